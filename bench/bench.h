@@ -1,0 +1,29 @@
+// rekta-bench: speed and memory figures over the real code. Each sub-command registers itself with a
+// static BenchCommand and prints one line of key=value pairs per input.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+struct BenchCommand {
+    BenchCommand(const char* name, const char* usage, CommandFn fn);
+};
+
+// Milliseconds since an arbitrary start, for timing spans.
+inline double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Peak resident set size of this process in KiB (VmHWM).
+long PeakRssKb();
+// Current resident set size in KiB (VmRSS).
+long CurrentRssKb();
+
+} // namespace bench

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the programs and starts the viewer on FILE (or on the bundled sample text).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/deps.sh"
+cmake --preset release -S "$here" >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+file="${1:-$here/samples/sample.txt}"
+[ -e "$file" ] && file="$(realpath "$file")"
+run=()
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${REKTA_UI:-}" != "headless" ]; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+exec "${run[@]}" "$here/build/release/bin/RektaViewer" "$file" "${@:2}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds with the sanitizers and runs every test; GUI tests run under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/deps.sh
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export REKTA_UI=headless
+cd build/asan
+ctest --output-on-failure -j"$(nproc)" -LE gui --timeout 600
+if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
+  REKTA_UI=gtk xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui --timeout 600
+fi
