@@ -1,29 +1,19 @@
 #include "pageview/text_area_layout.h"
 
-#include <cmath>
 #include <utility>
 
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
+#include "settings/scale_context.h"
 
 namespace pageview {
 
-int32_t RoundHalfAway(double v) {
-    double r = v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-    // Stored page sizes are not bounded; keep the cast defined.
-    if (!(r > -2147483648.0)) return INT32_MIN;
-    if (!(r < 2147483647.0)) return INT32_MAX;
-    return static_cast<int32_t>(r);
+int32_t LengthToPixelsX(const ScaleContext& s, int16_t unit, double length) {
+    return unit == 0 ? settings::CentimetersToPixelsX(s, length) : settings::InchesToPixelsX(s, length);
 }
 
-int32_t LengthToPixelsX(const PixelScale& s, int16_t unit, double length) {
-    double v = length * s.dpiX * s.scaleX;
-    return RoundHalfAway(unit == 0 ? v / s.cmPerInch : v);
-}
-
-int32_t LengthToPixelsY(const PixelScale& s, int16_t unit, double length) {
-    double v = length * s.dpiY * s.scaleY;
-    return RoundHalfAway(unit == 0 ? v / s.cmPerInch : v);
+int32_t LengthToPixelsY(const ScaleContext& s, int16_t unit, double length) {
+    return unit == 0 ? settings::CentimetersToPixelsY(s, length) : settings::InchesToPixelsY(s, length);
 }
 
 bool AddTextArea(PageFrame& page) {
@@ -55,7 +45,7 @@ struct Grid {
     bool downFirst; // reading order walks a column's rows before the next column
 };
 
-void LayoutGrid(PageFrame& page, const PixelScale& s, int swap, Grid g) {
+void LayoutGrid(PageFrame& page, const ScaleContext& s, int swap, Grid g) {
     const PageFormat& f = *page.format;
     const int16_t u = f.PageUnit;
     PageMargins m = EffectiveMargins(f);
@@ -107,7 +97,7 @@ void LayoutGrid(PageFrame& page, const PixelScale& s, int swap, Grid g) {
 
 } // namespace
 
-void LayoutSingleArea(PageFrame& page, const PixelScale& s, int swap) {
+void LayoutSingleArea(PageFrame& page, const ScaleContext& s, int swap) {
     const PageFormat& f = *page.format;
     PageMargins m = EffectiveMargins(f);
     if (swap == kSwapLeftRight) std::swap(m.left, m.right);
@@ -121,39 +111,39 @@ void LayoutSingleArea(PageFrame& page, const PixelScale& s, int swap) {
     page.currentArea = page.firstArea.get();
 }
 
-void LayoutTwoColumnsHorizontalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutTwoColumnsHorizontalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 1, false, true});
 }
-void LayoutTwoColumnsVerticalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutTwoColumnsVerticalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 1, true, true});
 }
-void LayoutThreeColumnsHorizontalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutThreeColumnsHorizontalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {3, 1, false, true});
 }
-void LayoutThreeColumnsVerticalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutThreeColumnsVerticalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {3, 1, true, true});
 }
-void LayoutTwoRows(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutTwoRows(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {1, 2, false, true});
 }
-void LayoutThreeRows(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutThreeRows(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {1, 3, false, true});
 }
-void LayoutGridDownFirstHorizontalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutGridDownFirstHorizontalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 2, false, true});
 }
-void LayoutGridDownFirstVerticalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutGridDownFirstVerticalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 2, true, true});
 }
-void LayoutGridAcrossFirstHorizontalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutGridAcrossFirstHorizontalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 2, false, false});
 }
-void LayoutGridAcrossFirstVerticalText(PageFrame& p, const PixelScale& s, int swap) {
+void LayoutGridAcrossFirstVerticalText(PageFrame& p, const ScaleContext& s, int swap) {
     LayoutGrid(p, s, swap, {2, 2, true, false});
 }
 
-void LayoutPageAreas(PageFrame& page, const PixelScale& s, int swap) {
-    using Layout = void (*)(PageFrame&, const PixelScale&, int);
+void LayoutPageAreas(PageFrame& page, const ScaleContext& s, int swap) {
+    using Layout = void (*)(PageFrame&, const ScaleContext&, int);
     static constexpr Layout kHorizontal[7] = {LayoutSingleArea,
                                               LayoutTwoColumnsHorizontalText,
                                               LayoutThreeColumnsHorizontalText,

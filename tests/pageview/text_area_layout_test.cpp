@@ -6,6 +6,7 @@
 
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
+#include "settings/scale_context.h"
 
 namespace pageview {
 namespace {
@@ -47,27 +48,24 @@ PageFrame PageAt(PageFormat& f, int32_t left, int32_t top, int32_t right) {
     return p;
 }
 
-TEST(TextAreaLayout, RoundsHalfAwayFromZero) {
-    EXPECT_EQ(RoundHalfAway(2.5), 3);
-    EXPECT_EQ(RoundHalfAway(2.49), 2);
-    EXPECT_EQ(RoundHalfAway(-2.5), -3);
-    EXPECT_EQ(RoundHalfAway(-2.49), -2);
-    EXPECT_EQ(RoundHalfAway(0.5), 1);
-    EXPECT_EQ(RoundHalfAway(-0.5), -1);
-    EXPECT_EQ(RoundHalfAway(1e300), INT32_MAX);
+settings::ScaleContext Dpi(double x = 96, double y = 96) {
+    settings::ScaleContext s;
+    settings::ConstructScaleContext(s);
+    settings::SetDeviceDpi(s, x, y);
+    return s;
 }
 
 TEST(TextAreaLayout, TwoColumnsBothDirections) {
     PageFormat h = A4(1, 0);
     PageFrame ph = PageAt(h, 10, 20, 804);
-    LayoutPageAreas(ph, PixelScale{}, kSwapNone);
+    LayoutPageAreas(ph, Dpi(), kSwapNone);
     EXPECT_EQ(Areas(ph), (std::vector<Rect>{{48, 58, 397, 1105}, {416, 58, 766, 1105}}));
     EXPECT_EQ(ph.currentArea, ph.firstArea.get());
     EXPECT_EQ(ph.lastArea, ph.firstArea->next.get());
 
     PageFormat v = A4(1, 1);
     PageFrame pv = PageAt(v, 10, 20, 804);
-    LayoutPageAreas(pv, PixelScale{}, kSwapNone);
+    LayoutPageAreas(pv, Dpi(), kSwapNone);
     EXPECT_EQ(Areas(pv), (std::vector<Rect>{{417, 58, 766, 1105}, {48, 58, 398, 1105}}));
 }
 
@@ -75,10 +73,7 @@ TEST(TextAreaLayout, ThreeRowsUseTheVerticalResolution) {
     PageFormat f = A4(4);
     ASSERT_DOUBLE_EQ(f.textAreaHeight, 8.9);
     PageFrame p = PageAt(f, 0, 0, 0);
-    PixelScale s;
-    s.dpiX = 300;
-    s.dpiY = 600;
-    LayoutThreeRows(p, s, kSwapNone);
+    LayoutThreeRows(p, Dpi(300, 600), kSwapNone);
     EXPECT_EQ(Areas(p),
               (std::vector<Rect>{{118, 236, 2362, 2339}, {118, 2457, 2362, 4559}, {118, 4677, 2362, 6780}}));
 }
@@ -96,7 +91,7 @@ TEST(TextAreaLayout, SingleAreaMarginSwap) {
                  {kSwapTopBottom, {76, 113, 756, 1085}}};
     for (const Case& c : cases) {
         PageFrame p = PageAt(f, 0, 0, 0);
-        LayoutSingleArea(p, PixelScale{}, c.swap);
+        LayoutSingleArea(p, Dpi(), c.swap);
         EXPECT_EQ(Areas(p), std::vector<Rect>{c.want}) << "swap " << c.swap;
     }
 }
@@ -107,7 +102,7 @@ TEST(TextAreaLayout, NoRoomUsesHalfCentimetreMargins) {
     f.PageMargineRight = 10;
     ComputeTextAreaSize(f);
     PageFrame p = PageAt(f, 0, 0, 0);
-    LayoutSingleArea(p, PixelScale{}, kSwapNone);
+    LayoutSingleArea(p, Dpi(), kSwapNone);
     EXPECT_EQ(Areas(p), (std::vector<Rect>{{19, 38, 775, 1085}}));
 }
 
@@ -128,7 +123,7 @@ TEST(TextAreaLayout, GridReadingOrders) {
     for (const Case& c : cases) {
         PageFormat f = A4(c.pattern, c.direction);
         PageFrame p = PageAt(f, 10, 20, 804);
-        LayoutPageAreas(p, PixelScale{}, kSwapNone);
+        LayoutPageAreas(p, Dpi(), kSwapNone);
         EXPECT_EQ(Areas(p), c.want) << "pattern " << c.pattern << " direction " << c.direction;
         EXPECT_EQ(p.currentArea, p.firstArea.get());
     }
@@ -137,7 +132,7 @@ TEST(TextAreaLayout, GridReadingOrders) {
 TEST(TextAreaLayout, ThreeColumnsEndAtTheOppositeMargin) {
     PageFormat h = A4(2, 0);
     PageFrame ph = PageAt(h, 0, 0, 794);
-    LayoutPageAreas(ph, PixelScale{}, kSwapNone);
+    LayoutPageAreas(ph, Dpi(), kSwapNone);
     std::vector<Rect> a = Areas(ph);
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].left, 38);
@@ -146,7 +141,7 @@ TEST(TextAreaLayout, ThreeColumnsEndAtTheOppositeMargin) {
 
     PageFormat v = A4(2, 1);
     PageFrame pv = PageAt(v, 0, 0, 794);
-    LayoutPageAreas(pv, PixelScale{}, kSwapNone);
+    LayoutPageAreas(pv, Dpi(), kSwapNone);
     a = Areas(pv);
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].right, 756);
@@ -157,17 +152,17 @@ TEST(TextAreaLayout, ThreeColumnsEndAtTheOppositeMargin) {
 TEST(TextAreaLayout, ExtraAreasStayAndUnknownPatternLaysOutNothing) {
     PageFormat f = A4(1);
     PageFrame p = PageAt(f, 0, 0, 0);
-    LayoutPageAreas(p, PixelScale{}, kSwapNone);
+    LayoutPageAreas(p, Dpi(), kSwapNone);
     f.Pattern = 0;
     ComputeTextAreaSize(f);
-    LayoutPageAreas(p, PixelScale{}, kSwapNone);
+    LayoutPageAreas(p, Dpi(), kSwapNone);
     std::vector<Rect> a = Areas(p);
     ASSERT_EQ(a.size(), 2u);
     EXPECT_EQ(a[1].left, 406); // second column of the earlier layout, untouched
 
     f.Pattern = 7;
     PageFrame q = PageAt(f, 0, 0, 0);
-    LayoutPageAreas(q, PixelScale{}, kSwapNone);
+    LayoutPageAreas(q, Dpi(), kSwapNone);
     EXPECT_EQ(Areas(q), (std::vector<Rect>{{0, 0, 0, 0}}));
 }
 
@@ -178,7 +173,7 @@ TEST(TextAreaLayout, InchesSkipTheCentimetreDivision) {
     f.PageMargineLeft = f.PageMargineTop = f.PageMargineRight = f.PageMargineBottom = 0.5;
     ComputeTextAreaSize(f);
     PageFrame p = PageAt(f, 0, 0, 0);
-    LayoutSingleArea(p, PixelScale{}, kSwapNone);
+    LayoutSingleArea(p, Dpi(), kSwapNone);
     EXPECT_EQ(Areas(p), (std::vector<Rect>{{48, 48, 720, 912}}));
 }
 
