@@ -1,5 +1,6 @@
 #include "compose/inline_image.h"
 
+#include <algorithm>
 #include <array>
 
 #include "compose/annotation_vocabulary.h"
@@ -62,9 +63,6 @@ bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName
             if (buffer[j] != u'（' && buffer[j] != u'(') continue;
             int from = j + 1, to = i + 1 + extLength;
             out.name.assign(buffer.data() + from, to - from);
-            for (char16_t& c : out.name) {
-                if (c == u'\\') c = u'/';
-            }
             out.tooLong = out.name.size() > kMaxImageNameUnits;
             return true;
         }
@@ -74,7 +72,9 @@ bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName
 
 bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageName& image,
                             std::u16string& path) {
-    const std::u16string& name = image.name;
+    // Names written with the Windows separator are read with ours.
+    std::u16string name = image.name;
+    std::replace(name.begin(), name.end(), u'\\', u'/');
     if (image.tooLong || name.empty() || name.find(u'\0') != std::u16string::npos || LeadsUpward(name))
         return false;
     if (settings::ClassifyPath(documentPath) != 0) {

@@ -15,6 +15,13 @@ LineWalk::LineWalk(const text::TextStore& store, const fonts::FontSetList& fontS
 
 bool LineWalk::Next() {
     if (next_.AtEnd()) return false;
+    // The page view acts on the breaks and clears them, and clears the box bits after every line, before it
+    // composes the next one.
+    state.layoutState &=
+        ~(LayoutState::NewSpread | LayoutState::NewPage | LayoutState::NewColumn | LayoutState::NewLeaf);
+    if (state.rangeState & RangeState::BoxExtentsUpdated) {
+        state.rangeState &= ~(RangeState::BoxExtentsUpdated | RangeState::BlockBoxFirstLine);
+    }
     line_ = std::make_unique<DisplayLine>();
     line_->firstRun = std::make_unique<TextRun>();
     line_->textBlock = next_.block();
@@ -25,12 +32,6 @@ bool LineWalk::Next() {
                        documentPath_, headings, titles,  blockNumber_, false};
     result_ = 0;
     count_ = ClassifyLineCells(ctx, result_);
-    // The page view acts on the breaks and clears them, and clears the box bits after every line.
-    state.layoutState &=
-        ~(LayoutState::NewSpread | LayoutState::NewPage | LayoutState::NewColumn | LayoutState::NewLeaf);
-    if (state.rangeState & RangeState::BoxExtentsUpdated) {
-        state.rangeState &= ~(RangeState::BoxExtentsUpdated | RangeState::BlockBoxFirstLine);
-    }
     for (int i = 0; i < count_ && !next_.AtEnd(); ++i)
         next_.Next();
     if (count_ == 0) {
