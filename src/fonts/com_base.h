@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "platform/dwrite/com.h"
 
@@ -91,5 +92,16 @@ private:
 
     std::atomic<int32_t> count_{0};
 };
+
+// Constructs a T (count 0) and takes the creator's reference; null when memory runs out.
+template <class T, class... Args> platform::ComPtr<T> MakeCounted(Args&&... args) {
+    T* object = nullptr;
+    try {
+        object = new T(std::forward<Args>(args)...);
+    } catch (...) {
+        return {};
+    }
+    return platform::ComPtr<T>(object, true);
+}
 
 } // namespace fonts
