@@ -1,5 +1,7 @@
 #include "platform/base/strings.h"
 
+#include <cstdint>
+
 #include <unicode/uchar.h>
 
 namespace platform {
@@ -129,6 +131,23 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+int32_t ParseLeadingInt(std::u16string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        if (v > (int64_t{1} << 32)) v = int64_t{1} << 32;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 std::u16string ToU16(int64_t value) {

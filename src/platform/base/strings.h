@@ -33,6 +33,10 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix);
 
+// The leading signed decimal integer (leading blanks and one sign allowed, reading stops at the first
+// non-digit), saturated to the int32 range; 0 when there is none.
+int32_t ParseLeadingInt(std::u16string_view text);
+
 // ASCII decimal rendering of integers as UTF-16, for the places that build texts of numbers.
 std::u16string ToU16(int64_t value);
 // ASCII-only UTF-16 from a narrow literal/printf result.
