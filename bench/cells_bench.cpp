@@ -14,6 +14,7 @@
 #include "compose/line_flags.h"
 #include "compose/line_walk.h"
 #include "platform/base/strings.h"
+#include "settings/ini_keys.h"
 #include "text/text_store.h"
 
 namespace {
@@ -199,14 +200,15 @@ int Run(const std::vector<std::string>& args) {
     text::TextStore store;
     FillStore(store, textUnits);
 
-    static int baseFont; // stands for the base font handle: the set's key
+    static int baseFont; // stands for the base font handle, the set's key; never dereferenced
     fonts::FontSet set;
-    set.gdiFonts[fonts::Base] = &baseFont;
+    set.gdiFonts[fonts::Base] = reinterpret_cast<platform::gfx::HFONT>(&baseFont);
     const char16_t* face = horizontal ? u"ＭＳ 明朝" : u"@ＭＳ 明朝";
     for (int i = 0; face[i] && i < 31; ++i)
         set.logFont.lfFaceName[i] = face[i];
     fonts::FontSetList list{&set, &set, &set};
     settings::WindowSettings ws{};
+    settings::SetDefaults(ws);
     if (mode == "unknown") ws.IgnoredNote = 0;
     const std::u16string documentPath = platform::Utf8ToUtf16(path);
     LineWalk walk(store, list, fonts::KeyOf(set), ws, documentPath);

@@ -7,7 +7,7 @@
 #include "platform/base/strings.h"
 #include "platform/fs/runtime_folder.h"
 #include "platform/image/image_decode.h"
-#include "settings/path_kinds.h"
+#include "settings/paths.h"
 #include "text/note_helpers.h"
 
 namespace compose {
@@ -77,7 +77,7 @@ bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageN
     std::replace(name.begin(), name.end(), u'\\', u'/');
     if (image.tooLong || name.empty() || name.find(u'\0') != std::u16string::npos || LeadsUpward(name))
         return false;
-    if (settings::ClassifyPath(documentPath) != 0) {
+    if (settings::ClassifyPath(documentPath) != settings::kPathOther) {
         // The importers write absolute names of the files they unpacked or fetched.
         if (name.front() != u'/' || !InsideImporterFolders(name)) return false;
         path = name;

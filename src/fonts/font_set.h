@@ -8,6 +8,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/dwrite/dwrite.h"
+#include "platform/gfx/gdi.h"
 #include "platform/gfx/log_font.h"
 
 namespace fonts {
@@ -16,10 +18,9 @@ class FlowLayout;
 class FlowLayoutSource;
 class FlowLayoutSink;
 
-// An opaque font handle made by the platform's font layer; the set only stores it.
-using GdiFontHandle = void*;
+using GdiFontHandle = platform::gfx::HFONT;
 // The key by which cells and runs name a set: its Base GDI font handle.
-using FontSetKey = const void*;
+using FontSetKey = const platform::gfx::Font*;
 
 // The 17 fixed variants, in the order of gdiFonts and dwVariants.
 enum FontSetVariant : int {
@@ -94,7 +95,7 @@ struct FontSet {
     uint8_t Ligature = 0;
     std::array<FlowLayoutTriple, kFontSetVariantCount> dwVariants{};
     std::array<FlowLayoutStepFamily, kFontStepFamilyCount> dwStepVariants{};
-    void* dwriteFactory = nullptr; // borrowed from the page view
+    platform::dwrite::IDWriteFactory* dwriteFactory = nullptr; // borrowed from the page view
     int16_t writingMode = 0;
     std::unique_ptr<float[]> dwAdvanceCache; // 65,536 entries, -1.0 = not measured
     int16_t metricUnit = 0;

@@ -4,6 +4,7 @@
 
 #include "compose/line_walk.h"
 #include "platform/base/strings.h"
+#include "settings/ini_keys.h"
 #include "text/text_store.h"
 
 namespace compose::testing {
@@ -50,6 +51,7 @@ bool LineSnapshot::NotesRecognised() const {
 }
 
 Harness::Harness() {
+    settings::SetDefaults(settings);
     settings.IgnoredNote = 1;
 }
 
@@ -65,9 +67,9 @@ Composition Harness::Run(std::u16string_view textUnits) const {
     for (size_t at = 0; at < withCrLf.size(); at += text::kLineUnits) {
         text::AddStoreLine(store, startsBlock, std::u16string_view(withCrLf).substr(at, text::kLineUnits));
     }
-    static int baseFont;
+    static int baseFont; // stands for the base font handle, the set's key; never dereferenced
     fonts::FontSet set;
-    set.gdiFonts[fonts::Base] = &baseFont;
+    set.gdiFonts[fonts::Base] = reinterpret_cast<platform::gfx::HFONT>(&baseFont);
     set.logFont.lfFaceName[0] = vertical ? u'@' : u'M';
     fonts::FontSetList list{&set, &set, &set};
 
