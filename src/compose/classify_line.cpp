@@ -72,6 +72,7 @@ private:
     void ScriptBreak(int o, char16_t m);
     void SidewaysRule(int o, char16_t m);
     void JoinBmpEmoji(int o, char16_t m);
+    void OpenJoinedCluster(int last);
     void SeparatorAtLineEnd(int lastBodyIndex);
 
     void CollectHeading(int count);
@@ -184,17 +185,7 @@ void LineClassifier::ClassifyPair(int o) {
         if (ws_.Ligature && o >= 2 && (buf_[o - 2] == 0x200D || skinTone)) {
             hi.flags = cf::ClusterMember;
             lo.flags = cf::ClusterMember | cf::ClusterEnd | cf::JoinedEmoji;
-            CharCell& before = cells_[o - 2];
-            if (before.flags & cf::ClusterEnd) {
-                before.flags &= ~cf::ClusterEnd;
-                int start = o - 2;
-                while (start > 0 && !(cells_[start].flags & cf::ClusterStart))
-                    --start;
-                cells_[start].flags |= cf::JoinedEmoji;
-            } else {
-                before.flags =
-                    (before.flags & ~cf::Body) | cf::ClusterMember | cf::ClusterStart | cf::JoinedEmoji;
-            }
+            OpenJoinedCluster(o - 2);
         }
     }
     if (hide) {
@@ -247,10 +238,26 @@ void LineClassifier::SidewaysRule(int o, char16_t m) {
 void LineClassifier::ClassifyPlain(int o, char16_t m) {
     cells_[o].flags = cf::Body;
     cells_[o].styleFlags = 0;
+    JoinBmpEmoji(o, m);
     if (!vertical_) return;
     ScriptBreak(o, m);
     if (frontState() != 2) SidewaysRule(o, m);
     if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+}
+
+// The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
+// there, a single character starts a joined cluster.
+void LineClassifier::OpenJoinedCluster(int last) {
+    CharCell& before = cells_[last];
+    if (before.flags & cf::ClusterEnd) {
+        before.flags &= ~cf::ClusterEnd;
+        int start = last;
+        while (start > 0 && !(cells_[start].flags & cf::ClusterStart))
+            --start;
+        cells_[start].flags |= cf::JoinedEmoji;
+    } else {
+        before.flags = (before.flags & ~cf::Body) | cf::ClusterMember | cf::ClusterStart | cf::JoinedEmoji;
+    }
 }
 
 void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
@@ -258,16 +265,7 @@ void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
     static constexpr std::u16string_view kZwjExtenders = u"\u2620\u2640\u2642\u2695\u2696\u2708\u2764";
     CharCell& before = cells_[o - 1];
     if (m == 0xFE0E || m == 0xFE0F || m == 0x200D) {
-        if (before.flags & cf::ClusterEnd) {
-            before.flags &= ~cf::ClusterEnd;
-            int start = o - 1;
-            while (start > 0 && !(cells_[start].flags & cf::ClusterStart))
-                --start;
-            cells_[start].flags |= cf::JoinedEmoji;
-        } else {
-            before.flags =
-                (before.flags & ~cf::Body) | cf::ClusterMember | cf::ClusterStart | cf::JoinedEmoji;
-        }
+        OpenJoinedCluster(o - 1);
         cells_[o].flags = cf::ClusterMember | cf::ClusterEnd | cf::JoinedEmoji;
     } else if (kZwjExtenders.find(m) != std::u16string_view::npos && buf_[o - 1] == 0x200D &&
                (before.flags & cf::ClusterEnd)) {
