@@ -1,2 +1,7 @@
 // The viewer's entry point.
-int main(int argc, char** argv) { return 0; }
+#include "platform/base/command_line.h"
+
+int main(int argc, char** argv) {
+    platform::SetCommandLineArgs(argc, argv);
+    return 0;
+}

@@ -1,0 +1,114 @@
+// PageView: the one page view of a viewer window. It owns the laid-out document (the chain of pages with
+// their areas and lines), the page index used for scrolling, the bookmarks and the view geometry the main
+// window sets; links to the window's other long-lived objects are borrowed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pageview/page_frame.h"
+#include "platform/base/geometry.h"
+#include "platform/base/handles.h"
+
+namespace settings {
+struct ScaleContext;
+}
+namespace text {
+struct TextStore;
+}
+
+namespace pageview {
+
+struct PageFormatList;
+
+inline constexpr int kBookmarkSlots = 10;
+inline constexpr int16_t kNoBookmarkTag = -1;
+
+struct BookmarkSlot {
+    int32_t position = -1; // TextPosition; -1 free
+    int32_t page = 0;      // page number shown for it
+    std::array<char16_t, 32> name{};
+};
+
+// One entry of the page index: the bottom edge of a page and the page. Bottoms never decrease.
+struct PageIndexEntry {
+    int32_t bottom = 0;
+    PageFrame* page = nullptr;
+};
+
+inline constexpr size_t kPageIndexFirstCapacity = 10000;
+inline constexpr size_t kPageIndexMaxPages = 2000000;
+
+struct PageView {
+    // Page chain, owned; freed one page at a time.
+    PageFrame* firstPage = nullptr;
+    PageFrame* lastPage = nullptr;
+    PageFrame* currentPage = nullptr; // being filled during pagination, afterwards the page shown
+
+    std::array<platform::Rect, 2> redrawRects{}; // all zero: the whole page area
+
+    // Borrowed links.
+    PageFormatList* pageFormats = nullptr;
+    text::TextStore* textStore = nullptr;
+    settings::ScaleContext* scale = nullptr;
+
+    std::array<BookmarkSlot, kBookmarkSlots> bookmarks;
+    std::array<int16_t, kBookmarkSlots> bookmarkTags;
+    uint8_t bookmarksChanged = 0;
+
+    uint8_t importRunning = 0;
+    platform::WindowHandle mainWindow = platform::kNoWindow;
+
+    // Page index.
+    int32_t pageCount = 0;
+    std::vector<PageIndexEntry> pageIndex; // capacity is the index's room: 10,000, then 2,000,000
+    int32_t currentPageNumber = 0;         // 1-based, cover pages included
+
+    // View geometry, set by the main window.
+    platform::Rect viewRect{};
+    int32_t pageAreaOffsetX = 0, pageAreaOffsetY = 0;
+    int32_t pageAreaInsetRight = 0, pageAreaInsetBottom = 0;
+    double pageGapX = 0, pageGapY = 0;
+    int16_t pageGapUnit = 0; // 0 centimetres, otherwise inches
+    uint8_t laidOut = 0;
+    uint8_t pagesPlaced = 0;
+    int32_t vScrollBarWidth = 0, hScrollBarHeight = 0;
+    uint8_t vScrollBarShown = 0, hScrollBarShown = 0;
+    int32_t layoutExtent = 0; // largest right edge of a placed page
+
+    uint8_t dragRunning = 0;
+    platform::Point dragAnchor{};
+    int16_t coverPages = 0; // leading pages not counted in the page numbers shown
+    int16_t hoveredLinkCount = 0;
+
+    PageView();
+    PageView(const PageView&) = delete;
+    PageView& operator=(const PageView&) = delete;
+    ~PageView();
+};
+
+// Resets a zero-filled view to an empty one: no pages, free bookmarks and tags.
+PageView& ConstructPageView(PageView& view);
+// Frees the page chain with everything it owns.
+void FreePageChain(PageView& view);
+void ResetBookmarks(PageView& view);
+
+// Inserts an empty page (with one empty area) after the current page and makes it current; the caller
+// sets its format.
+PageFrame* AppendPageFrame(PageView& view);
+void SetCurrentPageFrameFormat(PageView& view, struct PageFormat* format);
+inline PageFormat* GetPageFrameFormat(const PageFrame& page) {
+    return page.format;
+}
+inline void ResetHoveredLinkCount(PageView& view) {
+    view.hoveredLinkCount = 0;
+}
+
+// The page number shown to the user for a 1-based place in the chain.
+inline int32_t ShownPageNumber(const PageView& view, int64_t place) {
+    return static_cast<int32_t>(place - view.coverPages);
+}
+
+} // namespace pageview

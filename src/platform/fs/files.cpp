@@ -1,0 +1,284 @@
+#include "platform/fs/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "platform/base/last_error.h"
+#include "platform/base/strings.h"
+
+namespace platform {
+namespace {
+
+bool Fail() {
+    SetLastErrorFromErrno();
+    return false;
+}
+
+// Closes a descriptor on scope exit.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NativePath(std::u16string_view path) {
+    return Utf16ToUtf8(path);
+}
+
+bool PathExists(std::u16string_view path) {
+    struct stat st {};
+    if (lstat(NativePath(path).c_str(), &st) == 0) return true;
+    return Fail();
+}
+
+bool IsDirectory(std::u16string_view path) {
+    struct stat st {};
+    if (lstat(NativePath(path).c_str(), &st) != 0) return Fail();
+    return S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::u16string_view path) {
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0) return Fail();
+    return S_ISREG(st.st_mode);
+}
+
+bool CreateDirectory(std::u16string_view path) {
+    if (mkdir(NativePath(path).c_str(), 0777) == 0) return true;
+    return Fail();
+}
+
+bool CreateDirectories(std::u16string_view path) {
+    std::u16string p(path);
+    while (p.size() > 1 && p.back() == u'/')
+        p.pop_back();
+    if (p.empty()) return false;
+    if (IsDirectory(p)) return true;
+    size_t slash = p.rfind(u'/');
+    if (slash != std::u16string::npos && slash > 0) CreateDirectories(p.substr(0, slash));
+    if (CreateDirectory(p)) return true;
+    return IsDirectory(p);
+}
+
+bool RemoveDirectory(std::u16string_view path) {
+    if (rmdir(NativePath(path).c_str()) == 0) return true;
+    return Fail();
+}
+
+bool DeleteFile(std::u16string_view path) {
+    if (unlink(NativePath(path).c_str()) == 0) return true;
+    return Fail();
+}
+
+bool MoveFile(std::u16string_view from, std::u16string_view to) {
+    std::string a = NativePath(from), b = NativePath(to);
+    // renameat2 with RENAME_NOREPLACE is not on every file system; a link + unlink never overwrites
+    // either, and folders fall back to a checked rename.
+    if (link(a.c_str(), b.c_str()) == 0) {
+        unlink(a.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return Fail();
+    struct stat st {};
+    if (lstat(b.c_str(), &st) == 0) {
+        SetLastError(kErrorAlreadyExists);
+        return false;
+    }
+    if (rename(a.c_str(), b.c_str()) == 0) return true;
+    return Fail();
+}
+
+bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
+    auto bytes = ReadFileBytes(from);
+    if (!bytes) return false;
+    return WriteNewFile(to, *bytes, failIfExists);
+}
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxBytes) {
+    Fd fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) {
+        Fail();
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (fstat(fd.fd, &st) != 0) {
+        Fail();
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            SetLastError(kErrorNotEnoughMemory);
+            return std::nullopt;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+std::optional<std::string> ReadFilePrefix(std::u16string_view path, size_t n) {
+    Fd fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) {
+        Fail();
+        return std::nullopt;
+    }
+    std::string out(n, '\0');
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = read(fd.fd, out.data() + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+            return std::nullopt;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    out.resize(done);
+    return out;
+}
+
+bool WriteNewFile(std::u16string_view path, std::string_view bytes, bool failIfExists) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (failIfExists ? O_EXCL : O_TRUNC);
+    Fd fd(open(NativePath(path).c_str(), flags, 0666));
+    if (fd.fd < 0) return Fail();
+    if (!WriteAll(fd.fd, bytes)) return Fail();
+    return true;
+}
+
+bool SetFileTimeLocal(std::u16string_view path, const SystemTime& t) {
+    struct tm tm {};
+    tm.tm_year = t.wYear - 1900;
+    tm.tm_mon = t.wMonth - 1;
+    tm.tm_mday = t.wDay;
+    tm.tm_hour = t.wHour;
+    tm.tm_min = t.wMinute;
+    tm.tm_sec = t.wSecond;
+    tm.tm_isdst = -1;
+    time_t secs = mktime(&tm);
+    if (secs == static_cast<time_t>(-1)) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
+    struct timespec times[2] = {{secs, 0}, {secs, 0}};
+    if (utimensat(AT_FDCWD, NativePath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    return Fail();
+}
+
+std::u16string GetCurrentDirectory() {
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) {
+        Fail();
+        return {};
+    }
+    return Utf8ToUtf16(buf);
+}
+
+bool SetCurrentDirectory(std::u16string_view path) {
+    if (chdir(NativePath(path).c_str()) == 0) return true;
+    return Fail();
+}
+
+std::u16string ModuleFileName() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n < 0) {
+        Fail();
+        return {};
+    }
+    return Utf8ToUtf16(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+bool MatchPattern(std::u16string_view pattern, std::u16string_view name) {
+    // Iterative '*' / '?' matching with one backtrack point, compared without case.
+    size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() &&
+            (pattern[p] == u'?' || EqualsNoCase(pattern.substr(p, 1), name.substr(n, 1)))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::u16string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::u16string_view folder, std::u16string_view pattern) {
+    std::string native = NativePath(folder);
+    if (native.empty()) native = ".";
+    DIR* dir = opendir(native.c_str());
+    if (!dir) {
+        Fail();
+        return std::nullopt;
+    }
+    std::vector<DirEntry> out;
+    while (struct dirent* e = readdir(dir)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        DirEntry entry;
+        entry.name = Utf8ToUtf16(n);
+        if (!MatchPattern(pattern, entry.name)) continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.isDirectory = S_ISDIR(st.st_mode);
+            entry.isLink = S_ISLNK(st.st_mode);
+            entry.size = static_cast<uint64_t>(st.st_size);
+        }
+        out.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+        int c = CompareNoCase(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// Files and folders. Paths are UTF-16 with '/' as separator (converted to UTF-8 for the system).
+// Listing order is by name without case; patterns match without case; a move never overwrites.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/system_time.h"
+
+namespace platform {
+
+std::string NativePath(std::u16string_view path);
+
+bool PathExists(std::u16string_view path);  // anything, links not followed
+bool IsDirectory(std::u16string_view path); // a real folder (a link to one is not)
+bool IsRegularFile(std::u16string_view path);
+// Creates one folder (mode 0777 & umask); false with the last error set (kErrorAlreadyExists when it
+// exists).
+bool CreateDirectory(std::u16string_view path);
+// Creates the folder and its missing parents; true when it exists afterwards as a folder.
+bool CreateDirectories(std::u16string_view path);
+bool RemoveDirectory(std::u16string_view path);
+bool DeleteFile(std::u16string_view path); // a link itself, never its target
+// Never overwrites: false (kErrorAlreadyExists) when the target exists.
+bool MoveFile(std::u16string_view from, std::u16string_view to);
+bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+
+// The whole file, or nothing (last error set); a file larger than maxBytes is refused.
+std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxBytes = size_t{1} << 30);
+// Reads up to n bytes from the start of the file; nothing when it cannot be opened.
+std::optional<std::string> ReadFilePrefix(std::u16string_view path, size_t n);
+// Writes a new file (fails when it exists and failIfExists is set).
+bool WriteNewFile(std::u16string_view path, std::string_view bytes, bool failIfExists);
+// Sets the modification time from a local broken-down time.
+bool SetFileTimeLocal(std::u16string_view path, const SystemTime& local);
+
+std::u16string GetCurrentDirectory();
+bool SetCurrentDirectory(std::u16string_view path);
+// The running program's own path (/proc/self/exe).
+std::u16string ModuleFileName();
+
+struct DirEntry {
+    std::u16string name;
+    bool isDirectory = false; // a real folder; a link is never one
+    bool isLink = false;
+    uint64_t size = 0;
+};
+// The entries of a folder matching the pattern ("*", "*.syl", "a?c"; without case), "." and ".."
+// excluded, sorted by name without case. Nothing (last error set) when the folder cannot be listed.
+std::optional<std::vector<DirEntry>> ListDirectory(std::u16string_view folder,
+                                                   std::u16string_view pattern = u"*");
+bool MatchPattern(std::u16string_view pattern, std::u16string_view name);
+
+} // namespace platform

@@ -1,0 +1,51 @@
+#include "settings/app_settings.h"
+
+#include <atomic>
+
+#include "platform/base/command_line.h"
+#include "settings/command_line.h"
+
+namespace settings {
+namespace {
+std::atomic<AppSettings*> g_current{nullptr};
+} // namespace
+
+std::unique_ptr<AppSettings> CreateAppSettings(std::u16string_view commandLine) {
+    auto app = std::make_unique<AppSettings>();
+    ParseCommandLine(commandLine, *app);
+    // The registry mutex comes from platform/ipc; until it is opened the field stays null and the
+    // registry reports the missing mutex when it first needs it.
+    app->keptCloseCode = 0;
+    app->shutdownFlag = app->archiveFlag = app->sizeChangeSkip = app->printingFlag = 0;
+    app->fullScreenFlag = app->fullScreenSwitchFlag = app->selectMode = app->pointerOperationFlag = 0;
+    app->closingFlag = app->sizeMoveFlag = app->busyFlag = app->closeRequested = app->relayoutFlag = 0;
+    return app;
+}
+
+std::unique_ptr<AppSettings> CreateAppSettings() {
+    return CreateAppSettings(platform::CommandLine());
+}
+
+void DestroyAppSettings(std::unique_ptr<AppSettings> app) {
+    if (!app) return;
+    if (g_current.load() == app.get()) g_current.store(nullptr);
+    app->registryMutex.Reset();
+    app->registryMapping.Reset();
+}
+
+AppSettings* CurrentAppSettings() {
+    return g_current.load();
+}
+void SetCurrentAppSettings(AppSettings* app) {
+    g_current.store(app);
+}
+
+bool IsScrapbookWindow(const AppSettings& app) {
+    return app.windowNumber == kScrapbookWindowNumber;
+}
+
+std::u16string_view GetOpenedFileName(const AppSettings& app) {
+    return Text(app.documentFileName);
+}
+
+} // namespace settings

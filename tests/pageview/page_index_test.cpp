@@ -1,0 +1,202 @@
+#include "pageview/page_index.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pageview/page_format.h"
+#include "pageview/page_view.h"
+#include "settings/scale_context.h"
+
+namespace platform {
+bool operator==(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+} // namespace platform
+
+namespace pageview {
+namespace {
+
+// A view 600 px wide at 96 dpi with the main window's 0.125 cm page gap (5 px).
+struct Surface {
+    settings::ScaleContext scale;
+    PageFormatList formats;
+    PageView view;
+
+    explicit Surface(int16_t direction, double sizeCm = 5.0) {
+        settings::ConstructScaleContext(scale);
+        settings::SetDeviceDpi(scale, 96, 96);
+        PageFormat& f = AppendPageFormat(formats);
+        SetPageFormatDefaults(f);
+        SetPaperSize(f, sizeCm, sizeCm);
+        f.PageMargineLeft = f.PageMargineTop = f.PageMargineRight = f.PageMargineBottom = 0.5;
+        f.writingDirection = direction;
+        ComputeTextAreaSize(f);
+        view.scale = &scale;
+        view.pageFormats = &formats;
+        view.viewRect = {0, 0, 600, 400};
+        view.pageGapX = view.pageGapY = 0.125;
+    }
+
+    PageFrame* Add(PageFormat* format = nullptr) {
+        PageFrame* p = AppendPageFrame(view);
+        p->format = format ? format : GetCurrentEntry(formats);
+        PlaceCurrentPage(view, 0);
+        return p;
+    }
+};
+
+std::vector<platform::Rect> Rects(const PageView& view) {
+    std::vector<platform::Rect> out;
+    for (const PageFrame* p = view.firstPage; p; p = p->next)
+        out.push_back({p->left, p->top, p->right, p->bottom});
+    return out;
+}
+
+TEST(PageView, NewViewIsEmpty) {
+    PageView view;
+    EXPECT_EQ(view.firstPage, nullptr);
+    EXPECT_EQ(view.pageCount, 0);
+    for (int i = 0; i < kBookmarkSlots; ++i) {
+        EXPECT_EQ(view.bookmarks[i].position, -1);
+        EXPECT_EQ(view.bookmarks[i].page, 0);
+        EXPECT_EQ(view.bookmarks[i].name[0], u'\0');
+        EXPECT_EQ(view.bookmarkTags[i], -1);
+    }
+    int32_t number = 7;
+    EXPECT_EQ(FindPageAtPosition(view, {0, 0}, {0, 0}, number), nullptr);
+    EXPECT_EQ(GetNextPageScroll(view, {0, 0}), 0);
+    EXPECT_EQ(GetPrevPageScroll(view, {0, 0}), 0);
+}
+
+TEST(PageIndex, HorizontalRowsFillFromTheLeft) {
+    Surface s(0);
+    for (int i = 0; i < 4; ++i)
+        s.Add();
+    EXPECT_EQ(GetPageGapPixels(s.view).x, 5);
+    EXPECT_EQ(Rects(s.view),
+              (std::vector<platform::Rect>{
+                  {0, 0, 189, 189}, {194, 0, 383, 189}, {388, 0, 577, 189}, {0, 194, 189, 383}}));
+    EXPECT_EQ(s.view.pageCount, 4);
+    EXPECT_EQ(s.view.layoutExtent, 577);
+    EXPECT_EQ(s.view.pagesPlaced, 1);
+    // The area of a placed page is laid out inside it.
+    EXPECT_EQ(s.view.firstPage->next->firstArea->left, 194 + 19);
+}
+
+TEST(PageIndex, VerticalRowsFillFromTheRight) {
+    Surface s(1);
+    for (int i = 0; i < 4; ++i)
+        s.Add();
+    EXPECT_EQ(Rects(s.view),
+              (std::vector<platform::Rect>{
+                  {388, 0, 577, 189}, {194, 0, 383, 189}, {0, 0, 189, 189}, {388, 194, 577, 383}}));
+    EXPECT_EQ(s.view.layoutExtent, 577);
+}
+
+TEST(PageIndex, ScrollBarWidthNarrowsTheRow) {
+    Surface s(0);
+    s.view.vScrollBarWidth = 30; // 577 + 5 + 189 > 570: the third page still fits, a fourth never did
+    s.view.viewRect.right = 606;
+    for (int i = 0; i < 3; ++i)
+        s.Add();
+    EXPECT_EQ(Rects(s.view)[2].top, 194);
+    s.view.vScrollBarShown = 1; // a shown bar is already outside the client area
+    RepositionPages(s.view);
+    EXPECT_EQ(Rects(s.view)[2].top, 0);
+}
+
+TEST(PageIndex, AnotherFormatOrDirectionStartsARow) {
+    Surface s(1);
+    PageFormat other = *GetCurrentEntry(s.formats); // same geometry, another record
+    s.Add();
+    s.Add(&other);
+    EXPECT_EQ(Rects(s.view)[1].top, 194);
+
+    Surface h(0);
+    PageFormat vertical = *GetCurrentEntry(h.formats);
+    vertical.writingDirection = 1;
+    h.Add();
+    h.Add(&vertical);
+    EXPECT_EQ(Rects(h.view)[1].top, 194);
+}
+
+TEST(PageIndex, MarginSwapOnEvenPages) {
+    Surface s(0);
+    PageFormat& f = *GetCurrentEntry(s.formats);
+    f.MargineSwap = 1;
+    f.PageMargineLeft = 1.0;
+    ComputeTextAreaSize(f);
+    for (int i = 0; i < 4; ++i)
+        s.Add();
+    std::vector<int32_t> inset;
+    for (const PageFrame* p = s.view.firstPage; p; p = p->next)
+        inset.push_back(p->firstArea->left - p->left);
+    EXPECT_EQ(inset, (std::vector<int32_t>{38, 19, 38, 19}));
+}
+
+TEST(PageIndex, FindPageAtPosition) {
+    Surface s(0);
+    for (int i = 0; i < 5; ++i)
+        s.Add(); // rows: pages 1-3 bottom 189, pages 4-5 bottom 383
+    int32_t n = 0;
+    EXPECT_EQ(FindPageAtPosition(s.view, {0, -50}, {0, 0}, n), s.view.firstPage);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(FindPageAtPosition(s.view, {0, 100}, {0, 0}, n), s.view.firstPage);
+    // On the second row's bottom edge: the row above.
+    EXPECT_EQ(FindPageAtPosition(s.view, {0, 383}, {0, 0}, n), s.view.firstPage);
+    EXPECT_EQ(n, 1);
+    // Past the first row's bottom: the first page of the second row.
+    PageFrame* fourth = s.view.firstPage->next->next->next;
+    EXPECT_EQ(FindPageAtPosition(s.view, {0, 384}, {0, 0}, n), fourth);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(FindPageAtPosition(s.view, {0, 200}, {0, 194}, n), fourth); // scrolled by a row
+}
+
+TEST(PageIndex, RowSteps) {
+    Surface s(0);
+    for (int i = 0; i < 5; ++i)
+        s.Add();
+    EXPECT_EQ(GetNextPageScroll(s.view, {0, 0}), 194);
+    EXPECT_EQ(GetNextPageScroll(s.view, {0, 194}), 0); // last row
+    EXPECT_EQ(GetPrevPageScroll(s.view, {0, 194}), 194);
+    EXPECT_EQ(GetPrevPageScroll(s.view, {0, 250}), 56); // back to the top of the row partly shown
+    EXPECT_EQ(GetPrevPageScroll(s.view, {0, 0}), 0);
+}
+
+TEST(PageIndex, GrowsPastTenThousandPagesKeepingEntries) {
+    Surface s(0, 1.0);
+    s.view.viewRect.right = 40; // one page a row
+    for (size_t i = 0; i < kPageIndexFirstCapacity; ++i)
+        s.Add();
+    std::vector<PageIndexEntry> before = s.view.pageIndex;
+    EXPECT_EQ(s.view.pageIndex.capacity(), kPageIndexFirstCapacity);
+    s.Add();
+    EXPECT_EQ(s.view.pageCount, 10001);
+    EXPECT_GE(s.view.pageIndex.capacity(), kPageIndexMaxPages);
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(s.view.pageIndex[i].bottom, before[i].bottom);
+        ASSERT_EQ(s.view.pageIndex[i].page, before[i].page);
+    }
+    EXPECT_EQ(s.view.pageIndex.back().page, s.view.lastPage);
+}
+
+TEST(PageIndex, RepositionKeepsTheCurrentPage) {
+    Surface s(0);
+    for (int i = 0; i < 4; ++i)
+        s.Add();
+    PageFrame* current = s.view.firstPage->next;
+    s.view.currentPage = current;
+    GetCurrentEntry(s.formats)->dpiX = GetCurrentEntry(s.formats)->dpiY = 192;
+    RepositionPages(s.view);
+    EXPECT_EQ(s.view.currentPage, current);
+    EXPECT_EQ(Rects(s.view)[0].right, 378);
+    EXPECT_EQ(Rects(s.view)[1].top, 387); // two pages of 378 do not fit in 600; the gap is 9 px now
+    EXPECT_EQ(s.view.pageCount, 4);
+}
+
+} // namespace
+} // namespace pageview

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+#include "settings/app_settings.h"
+#include "settings/command_line.h"
+
+namespace {
+
+using settings::Text;
+
+struct Parsed {
+    std::u16string document, fileName, extra, style;
+    int charSelect, window, line;
+};
+
+Parsed Parse(std::u16string_view line) {
+    auto app = settings::CreateAppSettings(line);
+    return {std::u16string(Text(app->documentPath)),
+            std::u16string(Text(app->documentFileName)),
+            std::u16string(Text(app->extraPath)),
+            std::u16string(Text(app->styleName)),
+            app->charSelect,
+            app->windowNumber,
+            app->lineOption};
+}
+
+TEST(CommandLine, ProgramPathAloneDerivesEveryPath) {
+    auto app = settings::CreateAppSettings(u"\"/app/RektaViewer\"");
+    EXPECT_EQ(app->windowNumber, 999);
+    EXPECT_EQ(app->charSelect, -1);
+    EXPECT_EQ(app->lineOption, -1);
+    EXPECT_EQ(Text(app->documentPath), u"");
+    EXPECT_EQ(Text(app->programPath), u"/app/RektaViewer");
+    EXPECT_EQ(Text(app->iniPath), u"/app/RektaViewer.ini");
+    EXPECT_EQ(Text(app->historyDbPath), u"/app/RektaViewer.db");
+    EXPECT_EQ(Text(app->findHistoryPath), u"/app/RektaViewer.log");
+    EXPECT_EQ(Text(app->scrapbookPath), u"/app/Scrapbook/RektaViewer.srp");
+    EXPECT_EQ(Text(app->imageFolder), u"/app/Image/");
+    EXPECT_EQ(Text(app->helpPath), u"/app/Help/RektaViewer.html");
+    EXPECT_EQ(Text(app->catalogueProgramPath), u"/app/青空ヴェンダロア");
+    EXPECT_EQ(Text(app->searchProgramPath), u"/app/kibGrep");
+    EXPECT_EQ(Text(app->favoriteDbPath), u"/app/Favorite.db");
+    EXPECT_EQ(Text(app->fontFallbackDbPath), u"/app/FontFallback.db");
+    EXPECT_EQ(Text(app->folderDbPath), u"/app/Folder.db");
+    EXPECT_FALSE(settings::IsScrapbookWindow(*app));
+    // A Windows-style name keeps working: ".exe" is replaced.
+    EXPECT_EQ(settings::ReplaceProgramExtension(u"/x/RektaViewer.exe", u"db"), u"/x/RektaViewer.db");
+}
+
+TEST(CommandLine, Grammar) {
+    const std::u16string p = u"\"/app/RektaViewer\" ";
+    struct Case {
+        std::u16string line;
+        Parsed want;
+    } cases[] = {
+        {p + u"\"\" -0-888", {u"", u"", u"", u"", 0, 888, -1}},
+        {p + u"\"/t/a.txt\" \"\" -5-3-My Style", {u"/t/a.txt", u"a.txt", u"", u"My Style", 5, 3, -1}},
+        {p + u"\"/t/a.txt\" \"/t/b.zip\" -5-3-x", {u"/t/a.txt", u"a.txt", u"/t/b.zip", u"x", 5, 3, -1}},
+        {p + u"\"/t/a.txt\" --1-999-x", {u"/t/a.txt", u"a.txt", u"", u"999-x", 0, 1, -1}},
+        {p + u"%L=120 \"/t/a.txt\"", {u"/t/a.txt", u"a.txt", u"", u"", -1, 999, 120}},
+        {p + u"\"/t/a.txt\" %l=120", {u"/t/a.txt", u"a.txt", u"", u"", -1, 999, 120}},
+        {p + u"%L=0 \"a.txt\"", {u"a.txt", u"a.txt", u"", u"", -1, 999, 1}},
+        {p + u"%L=x \"a.txt\"", {u"a.txt", u"a.txt", u"", u"", -1, 999, 1}},
+        {p + u"%L=1x2 \"a.txt\"", {u"a.txt", u"a.txt", u"", u"", -1, 999, 12}},
+        {p + u"/t/a.txt -5-3", {u"/t/a.txt", u"a.txt", u"", u"", -1, 999, -1}},
+        {p + u"/t/a.txt %L=7 -5-3", {u"/t/a.txt", u"a.txt", u"", u"", -1, 999, 7}},
+        {p + u"\"/t/a.txt\" junk -2", {u"/t/a.txt", u"a.txt", u"", u"", 2, 999, -1}},
+        {p + u"\"/t/a.txt\" -2", {u"/t/a.txt", u"a.txt", u"", u"", 2, 999, -1}},
+        {p + u"a.txt", {u"a.txt", u"a.txt", u"", u"", -1, 999, -1}},
+        {p + u"\"a.txt\"", {u"a.txt", u"a.txt", u"", u"", -1, 999, -1}},
+        {p + u"\"/t/unclosed -5-3", {u"/t/unclosed -5-3", u"unclosed -5-3", u"", u"", -1, 999, -1}},
+        {p + u"%L=5", {u"", u"", u"", u"", -1, 999, 5}},
+        // Numbers are read from at most nine characters and clamped to 16 bits.
+        {p + u"\"a\" -1234567890-99999-s", {u"a", u"a", u"", u"s", 32767, 32767, -1}},
+        {p + u"\"a\" -5-3-" + std::u16string(80, u'n'),
+         {u"a", u"a", u"", std::u16string(64, u'n'), 5, 3, -1}},
+        {u"\"/app/RektaViewer\"\"x\" -5-3", {u"", u"", u"", u"", -1, 999, -1}},
+    };
+    for (const Case& c : cases) {
+        Parsed got = Parse(c.line);
+        std::string line = platform::Utf16ToUtf8(c.line);
+        EXPECT_EQ(got.document, c.want.document) << line;
+        EXPECT_EQ(got.fileName, c.want.fileName) << line;
+        EXPECT_EQ(got.extra, c.want.extra) << line;
+        EXPECT_EQ(got.style, c.want.style) << line;
+        EXPECT_EQ(got.charSelect, c.want.charSelect) << line;
+        EXPECT_EQ(got.window, c.want.window) << line;
+        EXPECT_EQ(got.line, c.want.line) << line;
+    }
+}
+
+TEST(CommandLine, OverlongItemsStayInTheirFields) {
+    std::u16string longPath(2000, u'a');
+    auto app = settings::CreateAppSettings(u"\"/app/RektaViewer\" \"/" + longPath + u"\" \"" + longPath +
+                                           u"\" -1-2-s");
+    EXPECT_EQ(Text(app->documentPath).size(), 511u);
+    EXPECT_EQ(Text(app->documentFileName).size(), 511u);
+    EXPECT_EQ(Text(app->extraPath).size(), 511u);
+    EXPECT_EQ(app->charSelect, 1);
+}
+
+TEST(CommandLine, ProgramWithoutFolderGivesRelativePaths) {
+    auto app = settings::CreateAppSettings(u"RektaViewer");
+    EXPECT_EQ(Text(app->scrapbookPath), u"Scrapbook/RektaViewer.srp");
+    EXPECT_EQ(Text(app->iniPath), u"RektaViewer.ini");
+}
+
+TEST(CommandLine, CreatesFoldersBesideTheProgram) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("rekta-cl-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::u16string program = platform::Utf8ToUtf16((dir / "RektaViewer").string());
+    auto app = settings::CreateAppSettings(u"\"" + program + u"\"");
+    EXPECT_TRUE(fs::is_directory(dir / "Scrapbook"));
+    EXPECT_TRUE(fs::is_directory(dir / "Image"));
+    EXPECT_TRUE(fs::is_directory(dir / "Style"));
+    fs::remove_all(dir);
+}
+
+// What the user types and what our programs pass, through the argv rebuild.
+TEST(CommandLine, FromArgv) {
+    struct Case {
+        std::vector<std::string> argv;
+        std::u16string document;
+        int line, charSelect, window;
+        std::u16string style;
+    } cases[] = {
+        {{"RektaViewer", "%L=120", "a.txt"}, u"a.txt", 120, -1, 999, u""},
+        {{"RektaViewer", "a.txt", "%l=120"}, u"a.txt", 120, -1, 999, u""},
+        {{"/app/RektaViewer", "/t/a b.txt", "", "-5-3-Style name"}, u"/t/a b.txt", -1, 5, 3, u"Style name"},
+        {{"/app/RektaViewer", "", "-0-888"}, u"", -1, 0, 888, u""},
+    };
+    for (const Case& c : cases) {
+        auto app = settings::CreateAppSettings(platform::BuildCommandLine(c.argv));
+        EXPECT_EQ(Text(app->documentPath), c.document) << c.argv[1];
+        EXPECT_EQ(app->lineOption, c.line) << c.argv[1];
+        EXPECT_EQ(app->charSelect, c.charSelect);
+        EXPECT_EQ(app->windowNumber, c.window);
+        EXPECT_EQ(Text(app->styleName), c.style);
+    }
+}
+
+} // namespace

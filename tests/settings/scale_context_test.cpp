@@ -1,0 +1,90 @@
+#include "settings/scale_context.h"
+
+#include <gtest/gtest.h>
+
+namespace settings {
+namespace {
+
+ScaleContext AtDpi(double x, double y) {
+    ScaleContext sc;
+    ConstructScaleContext(sc);
+    SetDeviceDpi(sc, x, y);
+    return sc;
+}
+
+TEST(ScaleContextTest, FreshContextHasBaseValues) {
+    ScaleContext sc;
+    sc.zoomLevel = 5;
+    sc.scaleX = 3.0;
+    ConstructScaleContext(sc);
+    EXPECT_EQ(sc.zoomLevel, 0);
+    EXPECT_EQ(sc.baseDpiX, 96.0);
+    EXPECT_EQ(sc.baseDpiY, 96.0);
+    EXPECT_EQ(sc.scaleX, 1.0);
+    EXPECT_EQ(sc.scaleY, 1.0);
+    EXPECT_EQ(sc.rulerUnit, 1);
+    EXPECT_EQ(sc.cmPerInch, 2.54);
+}
+
+TEST(ScaleContextTest, ConversionsAtBaseResolution) {
+    const ScaleContext sc = AtDpi(96, 96);
+    EXPECT_EQ(CentimetersToPixelsX(sc, 2.54), 96);
+    EXPECT_EQ(CentimetersToPixelsY(sc, 2.54), 96);
+    EXPECT_EQ(InchesToPixelsY(sc, 1.0), 96);
+    EXPECT_EQ(PointsToPixelsY(sc, -10.5), -14);
+    EXPECT_EQ(PointsToPixelsY(sc, -9.0), -12);
+    EXPECT_DOUBLE_EQ(PixelsToCentimetersX(sc, 96), 2.54);
+    EXPECT_DOUBLE_EQ(PixelsToInchesY(sc, 48), 0.5);
+    EXPECT_DOUBLE_EQ(CentimetersToInches(sc, 2.54), 1.0);
+    EXPECT_DOUBLE_EQ(InchesToCentimeters(sc, 2.0), 5.08);
+    EXPECT_FLOAT_EQ(CentimetersToPixelsXF(sc, 1.0), static_cast<float>(96.0 / 2.54));
+    EXPECT_FLOAT_EQ(InchesToPixelsXF(sc, 0.25), 24.0f);
+}
+
+TEST(ScaleContextTest, RoundsHalfAwayFromZero) {
+    struct Case {
+        double in;
+        int32_t out;
+    };
+    for (const Case c : {Case{0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.49, -2}, {0.0, 0}}) {
+        EXPECT_EQ(RoundHalfAwayFromZero(c.in), c.out) << c.in;
+    }
+    // An exact half pixel through a conversion (1 dpi makes the length the pixel count).
+    ScaleContext sc = AtDpi(96, 96);
+    SetConversionDpi(sc, 1, 1);
+    EXPECT_EQ(InchesToPixelsX(sc, 0.5), 1);
+    EXPECT_EQ(InchesToPixelsX(sc, -0.5), -1);
+    EXPECT_EQ(PointsToPixelsY(sc, 36.0), 1);
+    EXPECT_EQ(PointsToPixelsY(sc, -36.0), -1);
+}
+
+TEST(ScaleContextTest, ScaleAppliesToLengthsButNotToPoints) {
+    ScaleContext sc = AtDpi(96, 96);
+    sc.scaleX = 2.0;
+    sc.scaleY = 2.0;
+    EXPECT_EQ(InchesToPixelsX(sc, 1.0), 192);
+    EXPECT_EQ(CentimetersToPixelsY(sc, 2.54), 192);
+    EXPECT_EQ(PointsToPixelsY(sc, -10.5), -14);
+    EXPECT_DOUBLE_EQ(PixelsToInchesX(sc, 192), 1.0);
+}
+
+TEST(ScaleContextTest, DeviceAndConversionResolutions) {
+    ScaleContext sc = AtDpi(144, 144);
+    double rx = 0, ry = 0;
+    GetDeviceToBaseRatio(sc, rx, ry);
+    EXPECT_EQ(rx, 1.5);
+    EXPECT_EQ(ry, 1.5);
+    EXPECT_EQ(sc.conversionDpiX, 144.0);
+    EXPECT_EQ(sc.conversionDpiY, 144.0);
+
+    SetConversionDpi(sc, 300, 600);
+    EXPECT_EQ(GetDeviceDpiY(sc), 144.0);
+    GetDeviceToBaseRatio(sc, rx, ry);
+    EXPECT_EQ(rx, 1.5);
+    EXPECT_EQ(InchesToPixelsX(sc, 1.0), 300);
+    EXPECT_EQ(InchesToPixelsY(sc, 1.0), 600);
+    EXPECT_EQ(PointsToPixelsY(sc, -12.0), -100);
+}
+
+} // namespace
+} // namespace settings
