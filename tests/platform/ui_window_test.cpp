@@ -211,23 +211,15 @@ TEST(UiWindow, WatchedDescriptorRunsOnTheLoop) {
     close(fds[1]);
 }
 
-TEST(UiWindow, RemoteHandlesGoThroughTheRouter) {
-    WindowHandle foreign = (static_cast<uint64_t>(getpid() + 1) << 32) | 5;
+TEST(UiWindow, HandlesOfOtherProcessesAreNotOursAndDeadOnesGiveNothing) {
+    WindowHandle w = MakeWindow();
+    EXPECT_TRUE(IsLocalHandle(w));
+    WindowHandle foreign = (static_cast<uint64_t>(0x7FFFFFF0u) << 32) | 5; // no such process
+    EXPECT_FALSE(IsLocalHandle(foreign));
     EXPECT_FALSE(IsWindow(foreign));
-    std::vector<uint32_t> delivered;
-    RemoteRouter r;
-    r.deliver = [&](WindowHandle, uint32_t msg, uintptr_t, intptr_t, bool wait, intptr_t* result) {
-        delivered.push_back(msg);
-        if (wait) *result = 77;
-        return true;
-    };
-    r.isWindow = [&](WindowHandle h) { return h == foreign; };
-    SetRemoteRouter(r);
-    EXPECT_TRUE(IsWindow(foreign));
-    EXPECT_EQ(SendMessage(foreign, 32778, 0, 0), 77);
-    EXPECT_TRUE(PostMessage(foreign, 32779, 0, 0));
-    EXPECT_EQ(delivered, (std::vector<uint32_t>{32778, 32779}));
-    SetRemoteRouter({});
+    EXPECT_EQ(SendMessage(foreign, 32778, 0, 0), 0);
+    DestroyWindow(w);
+    EXPECT_FALSE(IsWindow(w));
 }
 
 TEST(UiWindow, DroppedFilesArriveOnlyWhenAccepted) {

@@ -125,7 +125,7 @@ struct ToolInfo {
     uint32_t flags = 0;
     WindowHandle window = 0; // the window that holds the tool
     uintptr_t id = 0;        // with TTF_IDISHWND the tool's own window handle
-    Rect rect;
+    Rect rect{};
     const char16_t* text = nullptr;
     intptr_t param = 0;
 };
@@ -199,7 +199,7 @@ struct NmListView {
     uint32_t newState = 0;
     uint32_t oldState = 0;
     uint32_t changed = 0;
-    Point action;
+    Point action{};
     intptr_t param = 0;
 };
 

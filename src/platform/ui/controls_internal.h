@@ -64,7 +64,7 @@ struct ToolState : ControlState {
         uint32_t flags = 0;
         WindowHandle window = 0;
         uintptr_t id = 0;
-        Rect rect;
+        Rect rect{};
         std::u16string text;
     };
     std::vector<Tool> tools;

@@ -49,8 +49,9 @@ WindowHandle CreateDialogWindow(const DialogTemplate& t, WindowHandle owner, Dia
     int32_t x = MulDiv(t.x, base.cx, 4), y = MulDiv(t.y, base.cy, 8);
     if (t.style & DS_CENTER) {
         Rect area = GetWorkArea();
-        Rect ownerRect;
-        if (!(t.style & WS_CHILD) && GetWindowRect(GetAncestorRoot(owner), &ownerRect) && !ownerRect.Empty())
+        Rect ownerRect{};
+        if (!(t.style & WS_CHILD) && GetWindowRect(GetAncestorRoot(owner), &ownerRect) &&
+            !IsEmptyRect(ownerRect))
             area = ownerRect;
         x = area.left + (area.Width() - cx) / 2;
         y = area.top + (area.Height() - cy) / 2;

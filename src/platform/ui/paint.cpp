@@ -12,8 +12,8 @@ namespace platform::ui {
 namespace {
 
 Rect Union(const Rect& a, const Rect& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
+    if (IsEmptyRect(a)) return b;
+    if (IsEmptyRect(b)) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
@@ -29,7 +29,7 @@ bool InvalidateRect(WindowHandle h, const Rect* rect, bool erase) {
     if (!w) return false;
     Size s = w->ClientSize();
     Rect r = rect ? Clip(*rect, s) : Rect{0, 0, s.cx, s.cy};
-    if (r.Empty()) return true;
+    if (IsEmptyRect(r)) return true;
     w->update = w->needsPaint ? Union(w->update, r) : r;
     w->needsPaint = true;
     w->eraseBackground = w->eraseBackground || erase;

@@ -13,7 +13,7 @@ struct PaintStruct {
     cairo_t* cr = nullptr; // clipped to the paint rectangle; valid until EndPaint
     cairo_surface_t* surface = nullptr;
     bool erase = false;
-    Rect paint;
+    Rect paint{};
 };
 
 bool InvalidateRect(WindowHandle w, const Rect* rect, bool erase); // null rect: the whole client area

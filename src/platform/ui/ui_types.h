@@ -1,14 +1,16 @@
-// Handles and plain records of the window layer. A window handle is 64 bits: the owning process id in the
-// high half and a per-process serial in the low half, so handles stay unique across our processes and can
-// travel in shared records and datagrams. Menus and accelerator tables are process-local handles.
+// Handles and plain records of the window layer. Window handles are the platform's 64-bit handles
+// (process id << 32 | serial), unique across our processes; menus and accelerator tables are
+// process-local handles.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/base/geometry.h"
+#include "platform/base/handles.h"
+
 namespace platform::ui {
 
-using WindowHandle = uint64_t;
 using MenuHandle = uint64_t;
 using AccelHandle = uint64_t;
 using DropHandle = uint64_t;
@@ -19,26 +21,16 @@ using WindowProc = intptr_t (*)(WindowHandle, uint32_t msg, uintptr_t wParam, in
 // Dialog procedure: returns nonzero when it handled the message; results go through DWLP_MSGRESULT.
 using DialogProc = intptr_t (*)(WindowHandle, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-};
+// Point, Size, Rect (platform/base/geometry.h) and WindowHandle (platform/base/handles.h) are the
+// platform's own records.
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+using platform::WindowHandle;
 
-struct Size {
-    int32_t cx = 0;
-    int32_t cy = 0;
-};
-
-struct Rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
-    bool Empty() const { return right <= left || bottom <= top; }
-};
-static_assert(sizeof(Rect) == 16);
+inline bool IsEmptyRect(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 struct Message {
     WindowHandle window = 0;
@@ -46,7 +38,7 @@ struct Message {
     uintptr_t wParam = 0;
     intptr_t lParam = 0;
     uint32_t time = 0;
-    Point pt;
+    Point pt{};
 };
 
 // lParam of WM_CREATE: the arguments of CreateWindowEx.
@@ -72,11 +64,11 @@ struct NotifyHeader {
 };
 
 struct MinMaxInfo {
-    Point reserved;
-    Point maxSize;
-    Point maxPosition;
-    Point minTrackSize;
-    Point maxTrackSize;
+    Point reserved{};
+    Point maxSize{};
+    Point maxPosition{};
+    Point minTrackSize{};
+    Point maxTrackSize{};
 };
 
 struct ScrollInfo {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/ipc/window_handles.h"
+#include "platform/ipc/window_messages.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -22,13 +24,12 @@ namespace detail {
 namespace {
 
 struct State {
-    std::map<uint32_t, std::unique_ptr<Window>> windows; // by serial: creation order
+    std::map<WindowHandle, std::unique_ptr<Window>> windows; // serials grow: creation order
     std::vector<WindowClass> classes;
-    uint32_t nextSerial = 1;
+    bool remoteInstalled = false;
     WindowHandle focus = 0;
     WindowHandle capture = 0;
     WindowHandle active = 0;
-    RemoteRouter router;
     std::array<bool, 256> keys{};
     int32_t cursorCount = 0;
     uint32_t cursor = IDC_ARROW;
@@ -87,13 +88,13 @@ bool Window::Enabled() const {
 Window* Find(WindowHandle h) {
     if (h == 0 || HandleProcess(h) != ProcessId()) return nullptr;
     auto& ws = S().windows;
-    auto it = ws.find(static_cast<uint32_t>(h & 0xFFFFFFFFu));
+    auto it = ws.find(h);
     return it == ws.end() ? nullptr : it->second.get();
 }
 
 std::vector<WindowHandle> AllWindows() {
     std::vector<WindowHandle> out;
-    for (auto& [serial, w] : S().windows)
+    for (auto& [handle, w] : S().windows)
         out.push_back(w->handle);
     return out;
 }
@@ -175,6 +176,30 @@ void TrackKeyState(const Message& m) {
     }
 }
 
+void InstallRemoteDelivery() {
+    auto& st = S();
+    if (st.remoteInstalled) return;
+    st.remoteInstalled = true;
+    // Messages from our other processes arrive on the message socket and are dispatched in this loop.
+    platform::SetWindowMessageHandler(
+        [](WindowHandle target, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+            return Find(target) ? SendMessage(target, msg, wParam, lParam) : 0;
+        });
+    platform::SetActivationHandler([](WindowHandle target) {
+        if (IsIconic(target))
+            ShowWindow(target, SW_RESTORE);
+        else if (!IsWindowVisible(target))
+            ShowWindow(target, SW_SHOW);
+        SetForegroundWindow(target);
+    });
+    int fd = platform::MessagePollFd();
+    if (fd >= 0)
+        AddWatch(fd, [] {
+            platform::DispatchPendingMessages();
+            return true;
+        });
+}
+
 } // namespace detail
 
 using detail::Find;
@@ -206,10 +231,12 @@ WindowHandle CreateWindowEx(uint32_t exStyle, std::u16string_view className, std
     if (!cls) return 0;
     if ((style & WS_CHILD) && !Find(parent)) return 0;
     auto& st = S();
+    WindowHandle fresh = platform::CreateWindowHandle();
+    if (fresh == kNoWindow) return 0;
+    detail::InstallRemoteDelivery();
     auto owned = std::make_unique<Window>();
     Window& w = *owned;
-    uint32_t serial = st.nextSerial++;
-    w.handle = (static_cast<uint64_t>(detail::ProcessId()) << 32) | serial;
+    w.handle = fresh;
     w.className = cls->name;
     w.classStyle = cls->style;
     w.proc = cls->proc;
@@ -233,7 +260,7 @@ WindowHandle CreateWindowEx(uint32_t exStyle, std::u16string_view className, std
     w.rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
     w.normalRect = w.rect;
     WindowHandle h = w.handle;
-    st.windows.emplace(serial, std::move(owned));
+    st.windows.emplace(h, std::move(owned));
     if (Window* p = Find(parent); p && (style & WS_CHILD)) p->children.push_back(h);
 
     detail::CurrentBackend().WindowCreated(w);
@@ -296,7 +323,8 @@ bool DestroyWindow(WindowHandle h) {
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
     }
     if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
-    st.windows.erase(static_cast<uint32_t>(h & 0xFFFFFFFFu));
+    st.windows.erase(h);
+    platform::DestroyWindowHandle(h);
     return true;
 }
 
@@ -362,21 +390,13 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     }
 }
 
-void SetRemoteRouter(RemoteRouter router) {
-    S().router = std::move(router);
-}
-
 bool IsLocalHandle(WindowHandle w) {
     return w != 0 && HandleProcess(w) == detail::ProcessId();
 }
 
 intptr_t SendMessage(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (h == 0) return 0;
-    if (!IsLocalHandle(h)) {
-        intptr_t result = 0;
-        if (S().router.deliver) S().router.deliver(h, msg, wParam, lParam, true, &result);
-        return result;
-    }
+    if (!IsLocalHandle(h)) return platform::SendMessageToWindow(h, msg, wParam, lParam).value_or(0);
     if (!detail::IsUiThread()) return detail::SendFromOtherThread(h, msg, wParam, lParam);
     Window* w = Find(h);
     if (!w || !w->proc) return 0;
@@ -384,28 +404,16 @@ intptr_t SendMessage(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lP
 }
 
 bool SendNotifyMessage(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (!IsLocalHandle(h)) {
-        intptr_t ignored = 0;
-        return S().router.deliver && S().router.deliver(h, msg, wParam, lParam, false, &ignored);
-    }
+    if (!IsLocalHandle(h)) return h != 0 && platform::SendNotifyMessageToWindow(h, msg, wParam, lParam);
     if (!detail::IsUiThread()) return PostMessage(h, msg, wParam, lParam);
     if (!Find(h)) return false;
     SendMessage(h, msg, wParam, lParam);
     return true;
 }
 
-intptr_t DeliverRemoteMessage(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam, bool sent) {
-    if (!Find(h)) return 0;
-    if (!sent) {
-        PostMessage(h, msg, wParam, lParam);
-        return 0;
-    }
-    return SendMessage(h, msg, wParam, lParam);
-}
-
 bool IsWindow(WindowHandle h) {
     if (h == 0) return false;
-    if (!IsLocalHandle(h)) return S().router.isWindow && S().router.isWindow(h);
+    if (!IsLocalHandle(h)) return platform::IsWindowAlive(h);
     Window* w = Find(h);
     return w && !w->destroying;
 }

@@ -4,7 +4,8 @@
 // - CreateWindowEx sends WM_CREATE (lParam: CreateStruct) and then WM_SIZE and WM_MOVE before it returns; a
 //   window that destroys itself during WM_CREATE, or whose WM_CREATE returns -1, makes it return 0.
 // - SendMessage calls the window procedure directly, nested sends included; a message to a handle of
-//   another process goes through the remote router (the cross-process sockets), to a dead handle gives 0.
+//   another process goes over the process-messaging sockets, to a dead handle gives 0. Messages that
+//   other processes send to our windows are dispatched by the UI thread's loop.
 // - DestroyWindow sends WM_DESTROY to the window, then destroys its children and owned windows, then
 //   WM_NCDESTROY; the handle is dead afterwards and posted messages for it are dropped.
 // - DefWindowProc: WM_CLOSE destroys the window, the text messages read and write the window text,
@@ -44,20 +45,12 @@ intptr_t SendMessage(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lP
 bool SendNotifyMessage(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t CallWindowProc(WindowProc proc, WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
-// Cross-process delivery, installed by the process-messaging module. Returns false when the target
-// cannot be reached; `wait` asks for the receiver's result (SendMessage).
-struct RemoteRouter {
-    std::function<bool(WindowHandle, uint32_t, uintptr_t, intptr_t, bool wait, intptr_t* result)> deliver;
-    std::function<bool(WindowHandle)> isWindow;
-};
-void SetRemoteRouter(RemoteRouter router);
-// The process id half of a handle.
+// The process id half of a handle; handles of other processes reach their windows through the
+// process-messaging sockets (SendMessage waits at most 5 s there).
 inline uint32_t HandleProcess(WindowHandle w) {
     return static_cast<uint32_t>(w >> 32);
 }
 bool IsLocalHandle(WindowHandle w);
-// Delivers a message that arrived from another process to a local window (posted or sent).
-intptr_t DeliverRemoteMessage(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam, bool sent);
 
 bool IsWindow(WindowHandle w);
 bool IsWindowVisible(WindowHandle w);

@@ -36,8 +36,8 @@ struct Window {
     uint32_t exStyle = 0;
     intptr_t id = 0;
     std::u16string text;
-    Rect rect;       // in the parent's client coordinates, or on the screen for top-level windows
-    Rect normalRect; // the rectangle to restore from maximised
+    Rect rect{};       // in the parent's client coordinates, or on the screen for top-level windows
+    Rect normalRect{}; // the rectangle to restore from maximised
     bool maximized = false;
     bool minimized = false;
     bool destroying = false;
@@ -60,7 +60,7 @@ struct Window {
     int32_t defaultId = 1;
 
     // Painting: one backing surface of the client size.
-    Rect update;
+    Rect update{};
     bool needsPaint = false;
     bool eraseBackground = false;
     cairo_surface_t* surface = nullptr;
@@ -96,6 +96,8 @@ void NotifyParentCommand(WindowHandle control, uint32_t code);
 // Sends WM_NOTIFY to the control's parent; the header's from, idFrom and code are filled in.
 intptr_t NotifyParent(WindowHandle control, NotifyHeader* header, int32_t code);
 
+// Routes messages from other processes into this loop (once, with the first window).
+void InstallRemoteDelivery();
 // Built-in control and dialog classes, registered on first use.
 void RegisterBuiltinClasses();
 // Timers of a window that is being destroyed.
