@@ -5,9 +5,9 @@
 
 #include "compose/annotation_vocabulary.h"
 #include "platform/base/strings.h"
-#include "platform/fs/runtime_folder.h"
 #include "platform/image/image_decode.h"
 #include "settings/paths.h"
+#include "settings/work_folder.h"
 #include "text/note_helpers.h"
 
 namespace compose {
@@ -44,10 +44,8 @@ bool LeadsUpward(std::u16string_view name) {
 
 // The folders an imported document's images may come from: the importer's work folder.
 bool InsideImporterFolders(std::u16string_view name) {
-    std::u16string temp = platform::TempPath();
-    if (temp.empty()) return false;
-    std::u16string work = temp + u"RektaViewer/";
-    return name.starts_with(work);
+    const std::u16string work = settings::WorkFolder();
+    return !work.empty() && name.size() > work.size() + 1 && name.starts_with(work) && name[work.size()] == u'/';
 }
 
 } // namespace

@@ -172,7 +172,9 @@ TEST(AnnotationForms, EveryKnownFormIsRecognisedWithItsEffect) {
             const CharCell& t = line.Cell(f.target);
             EXPECT_EQ(t.flags & f.targetFlags, f.targetFlags) << std::hex << t.flags;
             EXPECT_EQ(t.styleFlags & f.targetStyle, f.targetStyle) << std::hex << t.styleFlags;
-            if (f.targetValue >= 0) EXPECT_EQ(t.value, f.targetValue);
+            if (f.targetValue >= 0) {
+                EXPECT_EQ(t.value, f.targetValue);
+            }
         }
         const CharCell& c = line.LastClosing();
         EXPECT_EQ(c.flags & f.closingFlags, f.closingFlags) << std::hex << c.flags;

@@ -5,7 +5,7 @@
 #include "compose/inline_image.h"
 #include "compose/line_flags.h"
 #include "compose/navigation_records.h"
-#include "platform/fs/runtime_folder.h"
+#include "settings/work_folder.h"
 #include "support/compose_harness.h"
 #include "text/gaiji_tables.h"
 
@@ -284,7 +284,7 @@ TEST(ProgramNotes, NavigationRecordsOfAnEpubBook) {
 }
 
 TEST(InlineImages, NamesStayInsideTheirFolder) {
-    const std::u16string work = platform::TempPath() + u"RektaViewer/ePub/OEBPS/img/p1.png";
+    const std::u16string work = settings::WorkFolder() + u"/ePub/OEBPS/img/p1.png";
     struct Case {
         std::u16string_view document;
         std::u16string name;
@@ -301,6 +301,7 @@ TEST(InlineImages, NamesStayInsideTheirFolder) {
         {u"/books/kusa.epub", work, true, work},
         {u"/books/kusa.epub", u"/home/user/secret.png", false, u""},
         {u"/books/kusa.epub", u"img/p1.png", false, u""},
+        {u"/books/kusa.epub", settings::WorkFolder() + u"x/p1.png", false, u""}, // a sibling folder
         {u"/books/text/work.txt", std::u16string(252, u'a') + u".png", false, u""},
     };
     for (const Case& c : cases) {
@@ -308,7 +309,9 @@ TEST(InlineImages, NamesStayInsideTheirFolder) {
         InlineImageName name{c.name, c.name.size() > kMaxImageNameUnits};
         std::u16string path;
         EXPECT_EQ(ResolveInlineImagePath(c.document, name, path), c.allowed);
-        if (c.allowed) EXPECT_EQ(path, c.path);
+        if (c.allowed) {
+            EXPECT_EQ(path, c.path);
+        }
     }
 }
 
@@ -331,7 +334,9 @@ TEST(InlineImages, FileNameIsFoundInTheNote) {
         std::copy(c.note.begin(), c.note.end(), buffer.begin());
         InlineImageName name;
         EXPECT_EQ(FindInlineImageName(buffer, 0, static_cast<int>(c.note.size()) - 1, name), c.found);
-        if (c.found) EXPECT_EQ(name.name, c.name);
+        if (c.found) {
+            EXPECT_EQ(name.name, c.name);
+        }
     }
     // An overlong name is still an image note, one that shows nothing.
     Harness h;

@@ -142,7 +142,9 @@ TEST(GaijiNotes, ResolvedOrShown) {
 
     LineSnapshot unknown = h.Line(u"※［＃「ＸＹ」、ページ数-行数］");
     for (const CharCell& c : unknown.cells) {
-        if (!(c.styleFlags & (cs::CarriageReturn | cs::LineFeed))) EXPECT_TRUE(c.flags & cf::Body);
+        if (!(c.styleFlags & (cs::CarriageReturn | cs::LineFeed))) {
+            EXPECT_TRUE(c.flags & cf::Body);
+        }
     }
     EXPECT_FALSE(unknown.cells.back().flags & cf::GroupEnd);
 }
