@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "compose/inline_image.h"
 #include "compose/line_flags.h"
 #include "compose/navigation_records.h"
+#include "platform/base/strings.h"
 #include "settings/work_folder.h"
 #include "support/compose_harness.h"
 #include "text/gaiji_tables.h"
@@ -343,6 +350,55 @@ TEST(InlineImages, FileNameIsFoundInTheNote) {
     LineSnapshot line = h.Line(u"［＃図（" + std::u16string(256, u'a') + u".png）入る］");
     EXPECT_TRUE(line.LastClosing().flags & cf::InlineImage);
     EXPECT_EQ(line.LastClosing().advance, 0.0f);
+}
+
+} // namespace
+} // namespace compose
+
+namespace compose {
+namespace {
+
+// A 24-bit BMP of the given size, written by the test.
+void WriteBmp(const std::string& path, int32_t width, int32_t height) {
+    const int32_t row = (width * 3 + 3) / 4 * 4;
+    const int32_t size = 54 + row * height;
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    auto put32 = [&](size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    b[26] = 1;
+    b[28] = 24;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+TEST(InlineImages, SizeOfTheNamedFileAlongAndAcrossTheLine) {
+    char folder[] = "/tmp/rekta-images-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    WriteBmp(std::string(folder) + "/fig.bmp", 5, 3);
+    Harness h;
+    h.documentPath = platform::Utf8ToUtf16(std::string(folder) + "/work.txt");
+    LineSnapshot vertical = h.Line(u"［＃図（fig.bmp、横5×縦3）入る］［＃図（none.bmp）入る］");
+    EXPECT_EQ(vertical.LastClosing().advance, 0.0f); // a file that cannot be read: 0 × 0
+    const CharCell& first = vertical.cells[vertical.units.find(u'］')];
+    EXPECT_TRUE(first.flags & cf::InlineImage);
+    EXPECT_EQ(first.advance, 3.0f); // along a vertical line: the height
+    EXPECT_EQ(first.value, 5);
+    h.vertical = false;
+    LineSnapshot horizontal = h.Line(u"［＃図（fig.bmp）入る］");
+    EXPECT_EQ(horizontal.LastClosing().advance, 5.0f);
+    EXPECT_EQ(horizontal.LastClosing().value, 3);
+    h.settings.Picture = 0;
+    EXPECT_TRUE(h.Line(u"［＃図（fig.bmp）入る］").Cell(u'［').flags & cf::Body); // no image: an unknown note
+    std::remove((std::string(folder) + "/fig.bmp").c_str());
+    rmdir(folder);
 }
 
 } // namespace
