@@ -445,6 +445,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
 bool LineClassifier::CloseNote(int e, SourcePlace from) {
     const int s = noteStart_;
     noteStart_ = -1;
+    if (s < 0) return false; // a "］" that closes no top-level note
     const text::TextPosition at =
         text::MakeTextPosition(ctx_.blockNumber + from.blocksAdvanced, from.line, from.pos);
     const size_t headingsBefore = ctx_.headings.entries.size();

@@ -45,7 +45,8 @@ bool LeadsUpward(std::u16string_view name) {
 // The folders an imported document's images may come from: the importer's work folder.
 bool InsideImporterFolders(std::u16string_view name) {
     const std::u16string work = settings::WorkFolder();
-    return !work.empty() && name.size() > work.size() + 1 && name.starts_with(work) && name[work.size()] == u'/';
+    return !work.empty() && name.size() > work.size() + 1 && name.starts_with(work) &&
+           name[work.size()] == u'/';
 }
 
 } // namespace

@@ -270,3 +270,61 @@ TEST(FrontMatter, TitleLinesAndTheExplanationBlock) {
 
 } // namespace
 } // namespace compose
+
+namespace compose {
+namespace {
+
+// Texts made of the notation's specials in every order: each unit is classified exactly once, no line
+// passes its capacity, and nothing reads outside its buffers (the sanitizers watch).
+TEST(BadInput, ScrambledNotationNeverBreaksTheWalk) {
+    static const char16_t kHigh = 0xD842, kLow = 0xDF9F; // lone halves of a pair
+    const std::u16string_view kPieces[] = {
+        u"［",           u"＃",         u"］",
+        u"《",           u"》",         u"｜",
+        u"「",           u"」",         u"〔",
+        u"〕",           u"※",          u"\r",
+        u"\n",           u"\t",         u"e'",
+        u"１",           u"12",         u"！？",
+        u"／＼",         u"゛",         {&kHigh, 1},
+        {&kLow, 1},      u"\U000E0100", u"\u200D",
+        u"傍点",         u"に傍点",     u"終わり",
+        u"ここから",     u"字下げ",     u"罫囲み",
+        u"a href=",      u"label id=",  u"（a.png）入る",
+        u"キャプション", u"見出し",     u"割り注",
+        u"縦中横",       u"U+20B9F",    u"第3水準1-14-1",
+        u"----------",   u"漢",
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 60; ++round) {
+        std::u16string text;
+        const size_t length = round % 10 == 9 ? 9000 : 40 + next() % 400;
+        while (text.size() < length)
+            text += kPieces[next() % std::size(kPieces)];
+        for (bool vertical : {true, false}) {
+            Harness h;
+            h.vertical = vertical;
+            h.layoutState = round % 2 ? 0 : 3;
+            h.settings.AutoTate = 1;
+            h.settings.Ligature = 1;
+            h.settings.DashReplace = 1;
+            testing::Composition c = h.Run(text);
+            size_t units = 0;
+            for (const testing::LineSnapshot& line : c.lines) {
+                EXPECT_LE(line.units.size(), static_cast<size_t>(kCellCapacity));
+                EXPECT_FALSE(line.units.empty());
+                units += line.units.size();
+            }
+            size_t crlf = 0;
+            for (char16_t u : text)
+                crlf += u == u'\n';
+            EXPECT_EQ(units, text.size() + crlf) << "round " << round;
+        }
+    }
+}
+
+} // namespace
+} // namespace compose
