@@ -1,8 +1,7 @@
 // rekta-bench cells FILE LINE|all|unknown [h]: the classified cells and recognised notes of one source line
-// (1-based, counted by line ends) of a Shift_JIS or UTF-8 file; "all" classifies every line and prints the
-// figures; "unknown" lists every note the recogniser does not know. "h" composes in horizontal writing.
-#include <unicode/ucnv.h>
-
+// (1-based, counted by line ends) of a text file read as the viewer reads it; "all" classifies every line and
+// prints the figures; "unknown" lists every note the recogniser does not know. "h" composes in horizontal
+// writing.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "compose/line_walk.h"
 #include "platform/base/strings.h"
 #include "settings/ini_keys.h"
+#include "text/document_file.h"
 #include "text/text_store.h"
 
 namespace {
@@ -100,38 +100,6 @@ std::string Utf8(std::u16string_view s) {
     return platform::Utf16ToUtf8(s);
 }
 
-// The file's text: UTF-8 when it decodes as such, else Shift_JIS (code page 932).
-bool ReadText(const std::string& path, std::u16string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* name : {"UTF-8", "windows-31j"}) {
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* conv = ucnv_open(name, &status);
-        if (U_FAILURE(status)) continue;
-        ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        std::u16string text(bytes.size() + 1, u'\0');
-        int32_t n =
-            ucnv_toUChars(conv, reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                          bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-        ucnv_close(conv);
-        if (U_SUCCESS(status)) {
-            text.resize(n);
-            out = std::move(text);
-            return true;
-        }
-    }
-    return false;
-}
-
-void FillStore(text::TextStore& store, std::u16string_view textUnits) {
-    text::InitTextStore(store);
-    bool startsBlock = true;
-    for (size_t at = 0; at < textUnits.size(); at += text::kLineUnits) {
-        text::AddStoreLine(store, startsBlock, textUnits.substr(at, text::kLineUnits));
-    }
-}
-
 // The notes of a classified line: "［＃" … "］" spans with their closing cells.
 void PrintNotes(const LineWalk& walk, int& unknown, bool listUnknown, const std::string& where) {
     const WorkBuffer& buf = walk.buffer();
@@ -192,13 +160,20 @@ int Run(const std::vector<std::string>& args) {
     const std::string& path = args[0];
     const std::string& mode = args[1];
     const bool horizontal = args.size() > 2 && args[2] == "h";
-    std::u16string textUnits;
-    if (!ReadText(path, textUnits)) {
-        std::fprintf(stderr, "file=%s error=unreadable\n", path.c_str());
+    // The viewer's own reader: detection, decoding and the store's 1,024-unit lines.
+    text::TextStore store;
+    text::InitTextStore(store);
+    auto doc = std::make_unique<text::DocumentFile>();
+    text::ConstructDocumentFile(*doc);
+    doc->reader.store = &store;
+    int32_t lastError = 0;
+    const std::u16string documentPath = platform::Utf8ToUtf16(path);
+    if (int32_t code = text::LoadDocumentText(*doc, documentPath, &lastError, 0, nullptr); code != 0) {
+        std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, lastError);
+        text::FreeTextBlocks(store);
         return 1;
     }
-    text::TextStore store;
-    FillStore(store, textUnits);
+    const uint64_t units = doc->reader.totalUnits;
 
     static int baseFont; // stands for the base font handle, the set's key; never dereferenced
     fonts::FontSet set;
@@ -210,7 +185,6 @@ int Run(const std::vector<std::string>& args) {
     settings::WindowSettings ws{};
     settings::SetDefaults(ws);
     if (mode == "unknown") ws.IgnoredNote = 0;
-    const std::u16string documentPath = platform::Utf8ToUtf16(path);
     LineWalk walk(store, list, fonts::KeyOf(set), ws, documentPath);
 
     const bool all = mode == "all" || mode == "unknown";
@@ -236,10 +210,10 @@ int Run(const std::vector<std::string>& args) {
     const double ms = bench::NowMs() - start;
     if (all) {
         std::printf(
-            "file=%s units=%zu displayLines=%ld cells=%ld sourceLines=%ld unknownNotes=%d headings=%zu "
+            "file=%s units=%llu displayLines=%ld cells=%ld sourceLines=%ld unknownNotes=%d headings=%zu "
             "titles=%d ms=%.1f\n",
-            path.c_str(), textUnits.size(), lines, cells, sourceLine, unknown, walk.headings.entries.size(),
-            walk.titles.count, ms);
+            path.c_str(), static_cast<unsigned long long>(units), lines, cells, sourceLine, unknown,
+            walk.headings.entries.size(), walk.titles.count, ms);
     }
     text::FreeTextBlocks(store);
     return 0;
