@@ -285,8 +285,19 @@ void ApplyBackwardCode(Note& n, const BackwardMatch& m, CharCell& t, int a, int 
     }
 }
 
-int16_t RecognizeBackward(Note& n, const BackwardMatch& m) {
+// A tate-chu-yoko target written as an accent bracket ("〔e'〕") is decomposed first, as the body was;
+// then the target ends before the hidden "〕".
+void DecomposeAccentTarget(WorkBuffer& buf, BackwardMatch& m) {
+    if (m.xEnd - m.xOpen < 3 || buf[m.xOpen + 1] != u'〔' || buf[m.xEnd - 1] != u'〕') return;
+    bool applied = false;
+    for (int i = m.xOpen + 2; i < m.xEnd - 1; ++i)
+        applied = text::ApplyCombiningSequence(buf.data(), i) || applied;
+    if (applied) --m.xEnd;
+}
+
+int16_t RecognizeBackward(Note& n, BackwardMatch m) {
     ComposeContext& ctx = n.ctx;
+    if (m.code == BackwardCode::Tcy) DecomposeAccentTarget(ctx.buffer, m);
     WorkBuffer& buf = ctx.buffer;
     CellArray& cells = ctx.cells;
     const int16_t code = m.code;

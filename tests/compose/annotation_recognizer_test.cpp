@@ -403,3 +403,18 @@ TEST(InlineImages, SizeOfTheNamedFileAlongAndAcrossTheLine) {
 
 } // namespace
 } // namespace compose
+
+namespace compose {
+namespace {
+
+TEST(BackwardNotes, AccentTargetOfTateChuYoko) {
+    Harness h;
+    LineSnapshot line = h.Line(u"〔e'〕［＃「〔e'〕」は縦中横］");
+    EXPECT_EQ(line.units.substr(0, 4), u"〔é\u200B〕");
+    EXPECT_TRUE(line.cells[1].flags & cf::TateChuYoko);
+    EXPECT_TRUE(line.cells[2].flags & cf::TateChuYoko);
+    EXPECT_TRUE(line.LastClosing().styleFlags & cs::TcyEnd);
+}
+
+} // namespace
+} // namespace compose
