@@ -87,7 +87,9 @@ struct DocumentFile {
     uint8_t exportByteOrderMark = 0;
     int16_t scrapbookExportChoice = 0;
     EncodingCode scrapbookExportEncoding = kEncodingShiftJis;
-    uint32_t exportMlangMode = 0;
+    uint32_t exportMlangMode = 0; // the JIS shift state of one export
+    int fileHandle = -1;          // the export file while it is written
+    int64_t substitutedCount = 0; // characters the export encoding could not hold
 
     ProgressHolder* progress = nullptr;
     void* pageView = nullptr;
