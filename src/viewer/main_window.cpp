@@ -1,0 +1,479 @@
+#include "viewer/main_window.h"
+
+#include "databases/font_fallback_store.h"
+#include "pageview/page_format.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/window.h"
+#include "resources/viewer_resources.h"
+#include "settings/error_box.h"
+#include "settings/font_fallback.h"
+#include "settings/handover_mailbox.h"
+#include "settings/ini_settings.h"
+#include "settings/instance_map.h"
+#include "settings/paths.h"
+#include "settings/style_settings.h"
+#include "settings/window_state.h"
+#include "settings/work_folder.h"
+#include "text/detection_settings.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/private_messages.h"
+#include "viewer/progress_dialog.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+namespace {
+
+std::unique_ptr<MainWindowState> g_state;
+std::vector<std::u16string> g_teardown;
+
+constexpr double kScreenDpi = 96.0;
+
+// Rows the scrapbook window does not offer.
+constexpr uint16_t kScrapbookDisabledRows[] = {40070, 40023, 40012, 40334, 40074, 40108, 40133, 40261,
+                                               40051, 40272, 40377, 40032, 40368, 40269, 40383, 40397,
+                                               40398, 40413, 40414, 40433, 40443, 40444, 40445, 40446,
+                                               40448, 40537, 40538, 46006, 46007, 40568, 40569, 40570};
+
+constexpr const char16_t* kEncodingLabels[13] = {u"自動検出",
+                                                 u"日本語（Shift-JIS）",
+                                                 u"日本語（EUC-JP）",
+                                                 u"日本語（JIS）",
+                                                 u"UTF-8",
+                                                 u"Unicode（UTF16）",
+                                                 u"Unicode（UTF16BE）",
+                                                 u"UTF-7",
+                                                 u"西欧（Windows-1252）",
+                                                 u"韓国語（UHC）",
+                                                 u"CESU-8",
+                                                 u"Unicode（UTF32）",
+                                                 u"Unicode（UTF32BE）"};
+constexpr int kReopenFirstRow = 13;
+
+bool IsScrapbook(const MainWindowState& s) {
+    return settings::IsScrapbookWindow(*s.app);
+}
+
+// The position of the first item with this command id in a menu (-1 when none).
+int PositionOf(ui::MenuHandle menu, uint32_t id) {
+    for (int i = 0, n = ui::GetMenuItemCount(menu); i < n; ++i)
+        if (ui::GetMenuItemID(menu, i) == static_cast<int32_t>(id)) return i;
+    return -1;
+}
+
+int PositionOfText(ui::MenuHandle menu, std::u16string_view text) {
+    for (int i = 0, n = ui::GetMenuItemCount(menu); i < n; ++i)
+        if (ui::GetMenuString(menu, i, ui::MF_BYPOSITION) == text) return i;
+    return -1;
+}
+
+void InsertPopup(ui::MenuHandle into, int position, ui::MenuHandle popup, std::u16string_view text) {
+    ui::InsertMenu(into, static_cast<uint32_t>(position), ui::MF_BYPOSITION | ui::MF_POPUP, popup, text);
+}
+
+bool ReopenItemAvailable(const MainWindowState& s, int k) {
+    const settings::AppSettings& app = *s.app;
+    if (k == 0 && app.windowSettings.EncodeFix) return false;
+    std::u16string_view path = settings::Text(app.documentPath);
+    if (settings::Text(app.documentFileName).empty() || path.empty()) return false;
+    if (path.substr(0, 2) == u"*C") return false;
+    return settings::ClassifyPath(path) <= 0;
+}
+
+void BuildReopenMenu(MainWindowState& s, ui::MenuHandle fileMenu) {
+    s.reopenMenu = ui::CreatePopupMenu();
+    for (int k = 0; k < 13; ++k) {
+        const bool on = ReopenItemAvailable(s, k);
+        ui::AppendMenu(s.reopenMenu, on ? ui::MF_STRING : ui::MF_GRAYED, 43001 + k,
+                       FormatCommandMenuText(kReopenFirstRow + k, kEncodingLabels[k]));
+        CommandKeyTable()[kReopenFirstRow + k].enabled = on ? 1 : 0;
+    }
+    // After "クリップボードから開く(&L)" and its separator.
+    int at = PositionOf(fileMenu, 40414);
+    InsertPopup(fileMenu, at < 0 ? 0 : at + 2, s.reopenMenu, u"開き直す(&H)");
+}
+
+void BuildMenus(MainWindowState& s) {
+    const bool scrap = IsScrapbook(s);
+    s.mainMenu = ui::LoadMenu(scrap ? resources::kScrapbookMainMenu : resources::kMainMenu);
+    s.contextMenu = ui::LoadMenu(scrap ? resources::kScrapbookContextMenu : resources::kContextMenu);
+    s.contextPopup = ui::GetSubMenu(s.contextMenu, 0);
+    ui::MenuHandle fileMenu = ui::GetSubMenu(s.mainMenu, 0);
+    ui::MenuHandle editMenu = ui::GetSubMenu(s.mainMenu, 1);
+    s.navigationMenu = ui::GetSubMenu(editMenu, PositionOfText(editMenu, u"移動(&J)"));
+    if (!scrap) {
+        s.bookmarkMenu = ui::GetSubMenu(s.mainMenu, 3);
+        ui::MenuHandle viewMenu = ui::GetSubMenu(s.mainMenu, 4);
+        s.styleMenu = ui::GetSubMenu(viewMenu, PositionOfText(viewMenu, u"スタイル(&S)"));
+    }
+}
+
+// Creation: every object of the table in order, then the links between them.
+void CreateObjects(MainWindowState& s) {
+    s.scale = std::make_unique<settings::ScaleContext>();
+    settings::ConstructScaleContext(*s.scale);
+    s.textStore = std::make_unique<text::TextStore>();
+    text::InitTextStore(*s.textStore);
+    text::ClearTextStore(*s.textStore);
+    s.documentFile = std::make_unique<text::DocumentFile>();
+    text::ConstructDocumentFile(*s.documentFile);
+    s.pageFormats = std::make_unique<pageview::PageFormatList>();
+    pageview::InitPageFormatList(*s.pageFormats);
+    s.pageView = std::make_unique<pageview::PageView>();
+    pageview::ConstructPageView(*s.pageView);
+    s.app = settings::CreateAppSettings();
+    settings::SetCurrentAppSettings(s.app.get());
+    s.progress = std::make_unique<text::ProgressHolder>();
+    ClearProgressHolder(*s.progress);
+    s.fontFallback = std::make_unique<databases::FontFallbackStore>();
+    databases::CreateFontFallbackStore(*s.fontFallback);
+
+    s.documentFile->reader.store = s.textStore.get();
+    s.documentFile->pageView = s.pageView.get();
+    s.documentFile->progress = s.progress.get();
+    s.documentFile->pumpMessages = [] {
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (m.message == ui::WM_QUIT) {
+                ui::PostQuitMessage(static_cast<int32_t>(m.wParam));
+                break;
+            }
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    };
+    s.pageView->scale = s.scale.get();
+    s.pageView->pageFormats = s.pageFormats.get();
+    s.pageView->textStore = s.textStore.get();
+    s.pageView->mainWindow = s.window;
+    s.app->fontFallbackStore = s.fontFallback.get();
+    settings::SetFontFallbackEntryLoader(databases::LoadFontFallbackEntryForSettings);
+}
+
+void DestroyObjects(MainWindowState& s) {
+    g_teardown.clear();
+    auto note = [](const char16_t* name) { g_teardown.emplace_back(name); };
+    if (s.scale) {
+        s.scale.reset();
+        note(u"ScaleContext");
+    }
+    if (s.textStore) {
+        text::DestroyTextStore(s.textStore);
+        note(u"TextStore");
+    }
+    if (s.documentFile) {
+        s.documentFile.reset();
+        note(u"DocumentFile");
+    }
+    if (s.pageFormats) {
+        s.pageFormats.reset();
+        note(u"PageFormatList");
+    }
+    if (s.pageView) {
+        pageview::FreePageChain(*s.pageView);
+        s.pageView.reset();
+        note(u"PageView");
+    }
+    if (s.app) {
+        if (settings::CurrentAppSettings() == s.app.get()) settings::SetCurrentAppSettings(nullptr);
+        settings::DestroyAppSettings(std::move(s.app));
+        note(u"AppSettings");
+    }
+    if (s.progress) {
+        DestroyWindowHolder(s.progress);
+        note(u"ProgressHolder");
+    }
+    if (s.fontFallback) {
+        databases::DestroyFontFallbackStore(*s.fontFallback);
+        s.fontFallback.reset();
+        note(u"FontFallbackStore");
+    }
+}
+
+// Ends creation: the closing protocol destroys the window inside CreateWindowEx.
+intptr_t EndCreation(MainWindowState& s, intptr_t code) {
+    SendSelf(s, ui::WM_CLOSE, 0, code);
+    return 0;
+}
+
+intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
+    s.modeless = cs ? static_cast<ModelessSlots*>(cs->createParams) : nullptr;
+    CreateObjects(s);
+    settings::AppSettings& app = *s.app;
+    settings::LoadSettingsFromIni(app);
+
+    std::u16string style(settings::Text(app.styleName));
+    if (!style.empty()) {
+        uint32_t code = 0;
+        int r = settings::ReadStyleFile(app, style, code);
+        if (r == settings::kStyleFileOpenError || r == settings::kStyleFileReadError) {
+            settings::ShowErrorBox(s.window,
+                                   r == settings::kStyleFileOpenError ? u"スタイルファイル オープンエラー"
+                                                                      : u"スタイルファイル リードエラー",
+                                   r, code);
+            return EndCreation(s, kCloseStartupFailure);
+        }
+    }
+    const bool scrap = IsScrapbook(s);
+    std::u16string document(settings::Text(app.documentPath));
+    bool unpacked = false;
+    if (!scrap && !document.empty() && settings::IsZipPath(document)) {
+        if (settings::UnpackZipToTemp(document, s.archiveFiles) == 0) {
+            platform::MessageBox(s.window, u"テキストファイルが含まれていません", kMainWindowTitle,
+                                 platform::kMbIconWarning);
+            return EndCreation(s, kCloseStartupFailure);
+        }
+        unpacked = true;
+        app.archiveFlag = 1;
+        text::SetDocumentPath(*s.documentFile, document);
+        settings::SetOpenedFilePath(app, s.archiveFiles.front());
+    } else if (settings::IsZipPath(settings::Text(app.extraPath))) {
+        app.archiveFlag = 1;
+    }
+
+    if (platform::WindowHandle other = settings::RegisterInstance(app, s.window)) {
+        settings::FinishHandOverAtStart(app, other);
+        return EndCreation(s, kCloseStartupFailure);
+    }
+    text::CopyDocumentDetectionSettings(*s.documentFile, app);
+
+    BuildMenus(s);
+    platform::WindowHandle blank = RebuildWindowMenu(s, true);
+    if (!scrap && app.sharedSettings.SingleWindow && app.listCount > 0) {
+        for (int i = 0; i < app.listCount; ++i) {
+            const settings::WindowListEntry& e = app.windowList[i];
+            if (i == app.ownListPosition || e.window == blank || settings::Text(e.path).empty()) continue;
+            std::u16string path =
+                unpacked ? s.archiveFiles.front() : std::u16string(settings::Text(app.documentPath));
+            settings::HandOverDocument(app, i, path, settings::Text(app.styleName));
+            return EndCreation(s, kCloseHandedOver);
+        }
+    }
+    InsertPopup(s.mainMenu, scrap ? 4 : 6, s.windowMenu, u"ウィンドウ(&W)");
+    ui::MenuHandle fileMenu = ui::GetSubMenu(s.mainMenu, 0);
+    if (!scrap) BuildReopenMenu(s, fileMenu);
+    s.recentMenu = ui::CreatePopupMenu();
+    SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
+    InsertPopup(fileMenu, PositionOf(fileMenu, 40087), s.recentMenu, u"最近使ったファイル(&F)");
+    ui::MenuHandle editMenu = ui::GetSubMenu(s.mainMenu, 1);
+    ui::InsertMenu(editMenu, 1, ui::MF_BYPOSITION | ui::MF_SEPARATOR, 0, u"");
+    s.externalMenu = ui::CreatePopupMenu();
+    InsertPopup(editMenu, 2, s.externalMenu, u"外部プログラム(&X)");
+    SendSelf(s, kSharedSettingsChangedMessage, 0, 1);
+    if (!scrap) SendSelf(s, kStyleListChangedMessage, 0, 0);
+    ui::SetMenu(s.window, s.mainMenu);
+
+    if (settings::Text(app.documentPath).empty() || scrap)
+        settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
+    if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
+
+    settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
+    double preset[2] = {kScreenDpi, kScreenDpi};
+    settings::GetPresetDpi(app, kScreenDpi, kScreenDpi, preset);
+    if (app.windowSettings.DpiPreset != 0) settings::SetConversionDpi(*s.scale, preset[0], preset[1]);
+
+    if (scrap) {
+        for (uint16_t id : kScrapbookDisabledRows)
+            SetCommandRowEnabled(id, 0);
+        SetCommandRowEnabled(40248, 1);
+        SetCommandRowEnabled(40270, 1);
+    }
+    pageview::PageFormat& format = pageview::AppendPageFormat(*s.pageFormats);
+    pageview::SetPageFormatDefaults(format);
+    pageview::AppendPageFrame(*s.pageView);
+    pageview::SetCurrentPageFrameFormat(*s.pageView, &format);
+    s.pageView->pageGapX = 0.125;
+    s.pageView->pageGapY = 0.125;
+    s.pageView->pageGapUnit = 0;
+
+    CreateProgressDialog(*s.progress, s.window);
+
+    ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, kCreationComplete);
+    if (!scrap) {
+        if (unpacked && !app.sharedSettings.SingleWindow) {
+            // Further files of the archive open in viewers of their own once that launcher exists.
+            s.archiveFiles.clear();
+        } else if (!unpacked) {
+            std::u16string_view path = settings::Text(app.extraPath);
+            if (path.empty()) path = settings::Text(app.documentPath);
+            if (!path.empty()) text::SetDocumentPath(*s.documentFile, path);
+        }
+    }
+    SendSelf(s, scrap ? kRefreshScrapbookKeyTextsMessage : kRefreshMenuKeyTextsMessage, 0, 0);
+    if (!scrap) {
+        SendSelf(s, kUpdateFileStepItemsMessage, 0, 0);
+        if (app.sharedSettings.SingleWindow) {
+            settings::CloseOtherWindows(app);
+            settings::ClearOtherInstanceSlots(app);
+        }
+    }
+    ui::DragAcceptFiles(s.window, true);
+    if (!scrap)
+        settings::ToggleFullScreen(app, s.window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                   settings::FullScreenMode::Startup);
+    s.showMaximized = app.fullScreenFlag != 0;
+
+    bool clipboardText = false;
+    if (platform::OpenClipboard(s.window)) {
+        clipboardText = platform::GetClipboardText().has_value();
+        platform::CloseClipboard();
+    }
+    if (!clipboardText) {
+        SetCommandRowEnabled(40414, 0);
+        ui::EnableMenuItem(fileMenu, 40414, ui::MF_BYCOMMAND | ui::MF_GRAYED);
+    }
+    const uint32_t check = ui::MF_BYCOMMAND | (app.selectMode ? ui::MF_CHECKED : ui::MF_UNCHECKED);
+    ui::CheckMenuItem(editMenu, 40415, check);
+    ui::CheckMenuItem(s.contextPopup, 40415, check);
+    if (!scrap) {
+        for (ui::MenuHandle m : {s.mainMenu, s.contextPopup}) {
+            if (app.sharedSettings.NavigationBar)
+                ui::CheckMenuItem(m, 40443, ui::MF_BYCOMMAND | ui::MF_CHECKED);
+            if (app.sharedSettings.Favorite) ui::CheckMenuItem(m, 40448, ui::MF_BYCOMMAND | ui::MF_CHECKED);
+        }
+        for (uint32_t id : {40444u, 40445u, 40446u})
+            ui::EnableMenuItem(s.navigationMenu, id, ui::MF_BYCOMMAND | ui::MF_GRAYED);
+    }
+    s.firstSizePending = true;
+    // What other processes sent while the window was being made is handled now, in arrival order.
+    for (const auto& h : s.held)
+        ui::PostMessage(s.window, h.msg, h.wParam, h.lParam);
+    s.held.clear();
+    return 0;
+}
+
+intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
+    settings::AppSettings& app = *s.app;
+    app.closeRequested = 0;
+    if (app.busyFlag && lParam != kCloseForced) {
+        app.closeRequested = 1;
+        return 0;
+    }
+    if (app.relayoutFlag && !app.shutdownFlag) {
+        app.keptCloseCode = static_cast<int16_t>(lParam);
+        return 0;
+    }
+    app.closingFlag = 1;
+    ui::SetMenu(s.window, 0);
+    if (s.mainMenu) ui::DestroyMenu(s.mainMenu);
+    if (s.contextMenu) ui::DestroyMenu(s.contextMenu);
+    s.mainMenu = s.contextMenu = s.contextPopup = 0;
+    s.windowMenu = s.reopenMenu = s.recentMenu = s.externalMenu = 0;
+    s.navigationMenu = s.bookmarkMenu = s.styleMenu = 0;
+    if (lParam != kCloseAll && lParam != kCloseStartupFailure) {
+        settings::UnregisterInstance(app);
+        settings::NotifyOtherWindows(app, true, kWindowListChangedMessage2);
+        if (lParam == kCloseByUser) settings::ActivateMostRecentWindow(app);
+    }
+    return ui::DefWindowProc(s.window, ui::WM_CLOSE, wParam, lParam);
+}
+
+intptr_t OnDestroy(MainWindowState& s) {
+    s.archiveFiles.clear();
+    DestroyObjects(s);
+    ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, 0);
+    ui::PostQuitMessage(0);
+    return 0;
+}
+
+intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+    case kWindowListChangedMessage:
+    case kWindowListChangedMessage2:
+        if (!s.app || !s.windowMenu) return 0;
+        RebuildWindowMenu(s, false);
+        if (msg == kWindowListChangedMessage2) SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
+        return 0;
+    default:
+        // Listed messages whose handlers belong to later work do nothing yet.
+        return 0;
+    }
+}
+
+} // namespace
+
+MainWindowState* CurrentMainWindow() {
+    return g_state.get();
+}
+
+void DiscardMainWindowState() {
+    if (!g_state) return;
+    DestroyObjects(*g_state);
+    g_state.reset();
+}
+
+const std::vector<std::u16string>& LastTeardownOrder() {
+    return g_teardown;
+}
+
+intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    ++s.selfSendDepth;
+    intptr_t r = ui::SendMessage(s.window, msg, wParam, lParam);
+    --s.selfSendDepth;
+    return r;
+}
+
+bool IsListedPrivateMessage(uint32_t m) {
+    if (m < kFirstPrivateMessage || m > kLastPrivateMessage) return false;
+    if ((m >= 32778 && m <= 32786) || (m >= 32789 && m <= 32795) || m == 32800 ||
+        (m >= 32802 && m <= 32809) || (m >= 32811 && m <= 32825) || m == 32827 || m == 32828 ||
+        (m >= 32830 && m <= 32840) || m == 32847 || m == 32869 || m == 32871 || (m >= 32873 && m <= 32878) ||
+        (m >= 32881 && m <= 32884) || m == 32890 || m == 32892 || (m >= 32894 && m <= 32898) ||
+        (m >= 32900 && m <= 32902) || m == 32904)
+        return true;
+    return false;
+}
+
+bool RegisterMainWindowClass() {
+    resources::RegisterViewerResources();
+    ui::WindowClass cls;
+    cls.name = kMainWindowClass;
+    cls.proc = MainWindowProc;
+    cls.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
+    cls.cursor = ui::IDC_ARROW;
+    cls.background = 0xFFFFFF;
+    return ui::RegisterClass(cls);
+}
+
+intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == ui::WM_CREATE) {
+        g_state = std::make_unique<MainWindowState>();
+        g_state->window = w;
+        return OnCreate(*g_state, reinterpret_cast<const ui::CreateStruct*>(lParam));
+    }
+    MainWindowState* s = g_state && g_state->window == w ? g_state.get() : nullptr;
+    const bool complete = ui::GetWindowLongPtr(w, ui::GWLP_USERDATA) == kCreationComplete;
+    if (IsListedPrivateMessage(msg)) {
+        if (!s) return 0;
+        if (!complete && s->selfSendDepth == 0) {
+            s->held.push_back({msg, wParam, lParam});
+            return 0;
+        }
+        return OnPrivate(*s, msg, wParam, lParam);
+    }
+    if (!s) return ui::DefWindowProc(w, msg, wParam, lParam);
+    switch (msg) {
+    case ui::WM_CLOSE:
+        return s->app ? OnClose(*s, wParam, lParam) : ui::DefWindowProc(w, msg, wParam, lParam);
+    case ui::WM_DESTROY:
+        if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnDestroy(*s);
+    case ui::WM_QUERYENDSESSION:
+        return 1;
+    case ui::WM_ENDSESSION:
+        s->app->shutdownFlag = 1;
+        SendSelf(*s, ui::WM_CLOSE, 0, kCloseAll);
+        return 0;
+    case ui::WM_COMMAND:
+        if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return DispatchCommand(*s, ui::LoWord(wParam), wParam, lParam);
+    default:
+        return ui::DefWindowProc(w, msg, wParam, lParam);
+    }
+}
+
+} // namespace viewer

@@ -1,0 +1,84 @@
+#include "viewer/viewer_main.h"
+
+#include "platform/base/command_line.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+std::u16string IniPathFromCommandLine(std::u16string_view line) {
+    std::u16string path;
+    if (!line.empty() && line.front() == u'"') {
+        size_t end = line.find(u'"', 1);
+        path = std::u16string(
+            line.substr(1, end == std::u16string_view::npos ? std::u16string_view::npos : end - 1));
+    } else {
+        path = std::u16string(line.substr(0, line.find(u' ')));
+    }
+    if (path.size() >= 3) path.replace(path.size() - 3, 3, u"ini");
+    return path;
+}
+
+ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
+    if (!RegisterMainWindowClass()) return 0;
+    const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());
+    ClearCurrentAccelerators();
+    LoadKeyBindings(ini, 0);
+
+    const int32_t x = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini);
+    const int32_t y = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini);
+    const int32_t cx = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini);
+    const int32_t cy = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini);
+    ui::WindowHandle w = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, x,
+                                            y, cx, cy, 0, 0, &slots);
+    if (!w) {
+        DiscardMainWindowState();
+        ClearCurrentAccelerators();
+        return 0;
+    }
+    const bool fullScreen = CurrentMainWindow() && CurrentMainWindow()->showMaximized;
+    const int32_t windowMax = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
+    ui::ShowWindow(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);
+    return w;
+}
+
+int RunViewerMessageLoop(ui::WindowHandle w, const ModelessSlots& slots) {
+    ui::Message m;
+    int32_t exitCode = 0;
+    for (;;) {
+        int32_t r = ui::GetMessage(&m, 0, 0, 0);
+        if (r == 0) {
+            exitCode = static_cast<int32_t>(m.wParam);
+            break;
+        }
+        if (r < 0) break;
+        bool done = false;
+        for (ui::WindowHandle d : slots)
+            if (d && ui::IsDialogMessage(d, &m)) {
+                done = true;
+                break;
+            }
+        if (done) continue;
+        if (ui::TranslateAccelerator(w, CurrentAcceleratorTable(), &m)) continue;
+        ui::TranslateMessage(&m);
+        ui::DispatchMessage(&m);
+    }
+    DiscardMainWindowState();
+    ClearCurrentAccelerators();
+    return exitCode;
+}
+
+int ViewerWinMain() {
+    ModelessSlots slots{};
+    ui::WindowHandle w = StartViewerWindow(slots);
+    if (!w) return -1;
+    return RunViewerMessageLoop(w, slots);
+}
+
+} // namespace viewer

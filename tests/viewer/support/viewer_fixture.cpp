@@ -1,0 +1,70 @@
+#include "viewer_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+
+namespace testviewer {
+
+ProgramFolder::ProgramFolder() {
+    char tmpl[] = "/tmp/rekta-viewer-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ / "runtime");
+    setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+}
+
+ProgramFolder::~ProgramFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::u16string ProgramFolder::IniPath() const {
+    return platform::Utf8ToUtf16((dir_ / "RektaViewer.ini").string());
+}
+
+void ProgramFolder::UseCommandLine(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{(dir_ / "RektaViewer").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::SetCommandLineArgs(argv);
+}
+
+void ProgramFolder::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+std::string ProgramFolder::ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Utf16File(std::string_view utf8) {
+    std::u16string u = platform::Utf8ToUtf16(utf8);
+    std::string out = "\xFF\xFE";
+    for (char16_t c : u) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+std::string Words(std::initializer_list<int32_t> words) {
+    std::string out;
+    for (int32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((static_cast<uint32_t>(w) >> (8 * i)) & 0xFF));
+    return out;
+}
+
+std::string Record(uint8_t fVirt, uint16_t key, uint16_t command) {
+    return std::string{static_cast<char>(fVirt),          0,
+                       static_cast<char>(key & 0xFF),     static_cast<char>(key >> 8),
+                       static_cast<char>(command & 0xFF), static_cast<char>(command >> 8)};
+}
+
+} // namespace testviewer
