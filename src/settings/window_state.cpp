@@ -46,8 +46,9 @@ void LeaveBusyState(AppSettings& app, platform::WindowHandle window) {
     app.sizeChangeSkip = 1;
     app.busyFlag = 0;
     if (!app.windowSettings.FullScreenMode) ApplyFrameStyle(window, true);
-    if (app.closeRequested) ui::SendMessage(window, ui::WM_CLOSE, 0, kForcedCloseCode);
     app.sizeChangeSkip = 0;
+    // Last: the close destroys the window and with it this context.
+    if (app.closeRequested) ui::SendMessage(window, ui::WM_CLOSE, 0, kForcedCloseCode);
 }
 
 void GetPresetDpi(const AppSettings& app, double screenDpiX, double screenDpiY, double dpi[2]) {

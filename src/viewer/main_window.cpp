@@ -436,7 +436,9 @@ bool RegisterMainWindowClass() {
     cls.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
     cls.cursor = ui::IDC_ARROW;
     cls.background = 0xFFFFFF;
-    return ui::RegisterClass(cls);
+    // Once per process: a second window of the same process (tests) reuses the class.
+    static const bool registered = ui::RegisterClass(cls);
+    return registered;
 }
 
 intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {

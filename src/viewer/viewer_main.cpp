@@ -6,6 +6,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "settings/command_line.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 
@@ -21,8 +22,7 @@ std::u16string IniPathFromCommandLine(std::u16string_view line) {
     } else {
         path = std::u16string(line.substr(0, line.find(u' ')));
     }
-    if (path.size() >= 3) path.replace(path.size() - 3, 3, u"ini");
-    return path;
+    return settings::ReplaceProgramExtension(path, u"ini");
 }
 
 ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {

@@ -10,8 +10,8 @@
 
 namespace viewer {
 
-// The INI path from a raw command line: the quoted program path, or up to the first blank, with its
-// last three characters replaced by "ini".
+// The INI path from a raw command line: the quoted program path, or up to the first blank, with "ini"
+// for its extension.
 std::u16string IniPathFromCommandLine(std::u16string_view commandLine);
 
 // Start-up up to the shown main window (0 when none was made); the loop then runs until it is destroyed

@@ -1,0 +1,233 @@
+// The main window driven by messages, headless: start-up, the progress dialog, closing, teardown,
+// commands and private messages.
+#include <gtest/gtest.h>
+
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "resources/viewer_resources.h"
+#include "settings/window_state.h"
+#include "support/viewer_fixture.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/viewer_main.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ClearRecordedMessageBoxes();
+        ResetCommandKeyTable();
+    }
+    void TearDown() override {
+        if (window && ui::IsWindow(window)) ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        ClearCurrentAccelerators();
+        ResetCommandKeyTable();
+    }
+    ui::WindowHandle Start(const std::vector<std::string>& args = {}) {
+        dir.UseCommandLine(args);
+        window = StartViewerWindow(slots);
+        return window;
+    }
+    // Runs what is queued; returns the quit code when the loop would have ended.
+    int Pump() {
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (m.message == ui::WM_QUIT) return static_cast<int>(m.wParam);
+            ui::DispatchMessage(&m);
+        }
+        return -100;
+    }
+    testviewer::ProgramFolder dir;
+    ModelessSlots slots{};
+    ui::WindowHandle window = 0;
+};
+
+TEST_F(MainWindowTest, NoIniFileGivesADefaultWindowShownMaximised) {
+    ASSERT_NE(Start(), 0u);
+    EXPECT_TRUE(ui::IsZoomed(window));
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    ui::ShowWindow(window, ui::SW_RESTORE);
+    ui::Rect r{};
+    ui::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 800);
+    EXPECT_EQ(r.bottom - r.top, 600);
+    EXPECT_EQ(ui::GetWindowLongPtr(window, ui::GWLP_USERDATA), kCreationComplete);
+    EXPECT_EQ(CurrentAccelerators().size(), 29u); // no key-binding file: the built-in keys
+
+    // The menu bar of an ordinary window, with the Window menu before Help.
+    ui::MenuHandle bar = ui::GetMenu(window);
+    const char16_t* titles[] = {u"ファイル(&F)", u"編集(&E)", u"検索(&S)",       u"しおり(&B)",
+                                u"表示(&V)",     u"設定(&O)", u"ウィンドウ(&W)", u"ヘルプ(&H)"};
+    ASSERT_EQ(ui::GetMenuItemCount(bar), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ui::GetMenuString(bar, i, ui::MF_BYPOSITION), titles[i]);
+    ui::MenuHandle file = ui::GetSubMenu(bar, 0);
+    EXPECT_NE(ui::GetMenuString(file, 40414, ui::MF_BYCOMMAND), u"");
+    // No document: every reopen item is greyed and its row off.
+    EXPECT_EQ(ui::GetMenuState(bar, 43002, ui::MF_BYCOMMAND) & ui::MF_GRAYED, ui::MF_GRAYED);
+    EXPECT_FALSE(CommandRowEnabled(43002));
+    // The Window menu: the catalogue's two windows, Grep, scrapbook, and this window's entry, checked.
+    ui::MenuHandle wm = ui::GetSubMenu(bar, 6);
+    const char16_t* items[] = {u"インデックス(&X)\t",     u"本棚(&B)\t", u"Grep(&G)\t",
+                               u"スクラップブック(&S)\t", u"",           u"(空白)"};
+    ASSERT_EQ(ui::GetMenuItemCount(wm), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(ui::GetMenuString(wm, i, ui::MF_BYPOSITION), items[i]) << i;
+    EXPECT_EQ(ui::GetMenuItemID(wm, 5), 41001);
+    EXPECT_EQ(ui::GetMenuState(wm, 41001, ui::MF_BYCOMMAND) & ui::MF_CHECKED, ui::MF_CHECKED);
+    EXPECT_TRUE(CommandRowEnabled(41201));
+}
+
+TEST_F(MainWindowTest, DamagedKeyFileShowsOneBoxAndKeepsTheBuiltInKeys) {
+    dir.WriteFile("RektaViewer.kyb", testviewer::Words({-1, 2061900, 9}) + testviewer::Record(9, 79, 40075));
+    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[OtherSetting]\r\nVendalore=0\r\n"));
+    ASSERT_NE(Start(), 0u);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"RektaViewer");
+    EXPECT_EQ(boxes[0].text.rfind(u"キーバインドファイルアクセスエラー Place=7008 LastCode=", 0), 0u);
+    EXPECT_EQ(CurrentAccelerators().size(), 29u);
+    // Without the catalogue option the Window menu starts with Grep and the catalogue rows are off.
+    ui::MenuHandle wm = ui::GetSubMenu(ui::GetMenu(window), 6);
+    EXPECT_EQ(ui::GetMenuItemID(wm, 0), 40538);
+    EXPECT_FALSE(CommandRowEnabled(41201));
+    EXPECT_FALSE(CommandRowEnabled(41202));
+}
+
+TEST_F(MainWindowTest, StyleNamingNoFileEndsTheStartUp) {
+    dir.UseCommandLine({"doc.txt", "", "-1-999-NoSuchStyle"});
+    EXPECT_EQ(ViewerWinMain(), -1);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(u"スタイルファイル オープンエラー Place=2102 ", 0), 0u);
+    EXPECT_EQ(CurrentMainWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
+    ASSERT_NE(Start(), 0u);
+    settings::AppSettings& app = *CurrentMainWindow()->app;
+    settings::EnterBusyState(app, window);
+    EXPECT_EQ(ui::GetWindowLongPtr(window, ui::GWL_STYLE) & ui::WS_THICKFRAME, 0);
+    ui::SendMessage(window, ui::WM_CLOSE, 0, kCloseByUser);
+    EXPECT_TRUE(ui::IsWindow(window));
+    EXPECT_EQ(app.closeRequested, 1);
+    // A second close while still busy changes nothing more.
+    ui::SendMessage(window, ui::WM_CLOSE, 0, kCloseByUser);
+    EXPECT_TRUE(ui::IsWindow(window));
+    settings::LeaveBusyState(app, window);
+    EXPECT_FALSE(ui::IsWindow(window));
+    EXPECT_EQ(Pump(), 0);
+    const std::vector<std::u16string> order = {u"ScaleContext",   u"TextStore",        u"DocumentFile",
+                                               u"PageFormatList", u"PageView",         u"AppSettings",
+                                               u"ProgressHolder", u"FontFallbackStore"};
+    EXPECT_EQ(LastTeardownOrder(), order);
+}
+
+TEST_F(MainWindowTest, ProgressDialogHidesOnCloseAndCaptionResetsTheBar) {
+    ASSERT_NE(Start(), 0u);
+    ui::WindowHandle d = CurrentMainWindow()->progress->dialogWindow;
+    ASSERT_TRUE(ui::IsWindow(d));
+    EXPECT_FALSE(ui::IsWindowVisible(d));
+    ui::ShowWindow(d, ui::SW_SHOW);
+    ui::SendMessage(d, ui::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ui::IsWindow(d));
+    EXPECT_FALSE(ui::IsWindowVisible(d));
+    auto pos = [&] { return ui::SendDlgItemMessage(d, resources::kProgressBar, ui::PBM_GETPOS, 0, 0); };
+    struct Case {
+        intptr_t sent, shown;
+    } cases[] = {{40, 40}, {100, 100}, {150, 100}, {-5, 0}};
+    for (const auto& c : cases) {
+        ui::SendMessage(d, kProgressPercentMessage, 0, c.sent);
+        EXPECT_EQ(pos(), c.shown) << c.sent;
+    }
+    ui::SendMessage(d, kProgressPercentMessage, 0, 70);
+    ui::SendMessage(d, kProgressCaptionMessage, 0, reinterpret_cast<intptr_t>(u"ページ作成中"));
+    EXPECT_EQ(pos(), 0);
+    EXPECT_EQ(ui::GetDlgItemText(d, resources::kProgressCaption), u"ページ作成中");
+    EXPECT_EQ(ui::GetWindowText(d), u"進捗状況");
+}
+
+TEST_F(MainWindowTest, CommandsAndPrivateMessages) {
+    ASSERT_NE(Start(), 0u);
+    for (uint32_t m : {32787u, 32788u, 32801u, 32810u, 32829u, 32826u})
+        EXPECT_FALSE(IsListedPrivateMessage(m)) << m;
+    for (uint32_t m : {32778u, 32779u, 32781u, 32837u, 32883u, 32902u, 32904u})
+        EXPECT_TRUE(IsListedPrivateMessage(m)) << m;
+    for (uint32_t m : {32787u, 32801u, 32837u, 32883u})
+        EXPECT_EQ(ui::SendMessage(window, m, 0, 0), 0) << m;
+    // Identifiers after the generated blocks are no commands; the window stays.
+    ui::SendMessage(window, ui::WM_COMMAND, 43014, 0);
+    ui::SendMessage(window, ui::WM_COMMAND, 44011, 0);
+    ui::SendMessage(window, ui::WM_COMMAND, 40130, 0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"バージョン情報");
+    EXPECT_EQ(boxes[0].text.rfind(u"RektaViewer Version 2.6.19.0 x64", 0), 0u);
+    EXPECT_TRUE(ui::IsWindow(window));
+    // Close (40094) runs the closing protocol: the window leaves the registry and is destroyed.
+    ui::SendMessage(window, ui::WM_COMMAND, 40094, 0);
+    EXPECT_FALSE(ui::IsWindow(window));
+    EXPECT_EQ(Pump(), 0);
+}
+
+TEST_F(MainWindowTest, FullScreenAndDpiPresets) {
+    ASSERT_NE(Start(), 0u);
+    MainWindowState& s = *CurrentMainWindow();
+    settings::AppSettings& app = *s.app;
+    // Mode 1 with the setting off does nothing.
+    EXPECT_FALSE(settings::ToggleFullScreen(app, window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                            settings::FullScreenMode::Startup));
+    app.windowSettings.WindowMax = 0;
+    app.windowSettings.WindowPositionX = 10;
+    app.windowSettings.WindowPositionY = 20;
+    app.windowSettings.WindowSizeX = 640;
+    app.windowSettings.WindowSizeY = 480;
+    EXPECT_TRUE(settings::ToggleFullScreen(app, window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                           settings::FullScreenMode::Command));
+    EXPECT_EQ(ui::GetMenu(window), 0u);
+    EXPECT_EQ(app.windowSettings.FullScreenMode, 1);
+    EXPECT_EQ(ui::GetMenuState(s.mainMenu, 40413, ui::MF_BYCOMMAND) & ui::MF_CHECKED, ui::MF_CHECKED);
+    // Busy leaves the popup style alone while full screen.
+    settings::EnterBusyState(app, window);
+    EXPECT_EQ(static_cast<uint32_t>(ui::GetWindowLongPtr(window, ui::GWL_STYLE)),
+              ui::WS_POPUP | ui::WS_VISIBLE);
+    settings::LeaveBusyState(app, window);
+    EXPECT_TRUE(settings::ToggleFullScreen(app, window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                           settings::FullScreenMode::Command));
+    EXPECT_EQ(ui::GetMenu(window), s.mainMenu);
+    ui::Rect r{};
+    ui::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(app.windowSettings.FullScreenMode, 0);
+
+    struct Case {
+        int16_t preset;
+        double x, y;
+    } cases[] = {{0, 96, 96}, {1, 208, 208}, {2, 216, 216}, {3, 150.5, 120}, {4, 267, 267}, {5, -1, -1}};
+    app.windowSettings.DpiX = 150.5;
+    app.windowSettings.DpiY = 120;
+    for (const auto& c : cases) {
+        app.windowSettings.DpiPreset = c.preset;
+        double dpi[2] = {-1, -1};
+        settings::GetPresetDpi(app, 96, 96, dpi);
+        EXPECT_EQ(dpi[0], c.x) << c.preset;
+        EXPECT_EQ(dpi[1], c.y) << c.preset;
+    }
+}
+
+} // namespace
