@@ -9,6 +9,7 @@
 #include "platform/base/strings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ui/message_box.h"
+#include "settings/error_box.h"
 
 namespace text {
 

@@ -147,6 +147,17 @@ intptr_t NotifyParent(WindowHandle control, NotifyHeader* header, int32_t code) 
                        reinterpret_cast<intptr_t>(header));
 }
 
+void NoteModifiers(bool shift, bool control, bool alt) {
+    auto& keys = S().keys;
+    keys[VK_SHIFT] = shift;
+    keys[VK_CONTROL] = control;
+    keys[VK_MENU] = alt;
+}
+
+void SendSizeMessage(WindowHandle h) {
+    if (Window* w = Find(h)) SendSize(*w);
+}
+
 void TrackKeyState(const Message& m) {
     auto& keys = S().keys;
     switch (m.message) {

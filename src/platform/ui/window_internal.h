@@ -74,7 +74,10 @@ struct Window {
     ~Window();
     bool Visible() const;
     bool Enabled() const;
-    Size ClientSize() const { return {rect.Width(), rect.Height()}; }
+    // A backend that shows a frame and a menu bar reports the client size itself.
+    bool ownClient = false;
+    Size client{};
+    Size ClientSize() const { return ownClient ? client : Size{rect.Width(), rect.Height()}; }
 };
 
 Window* Find(WindowHandle h);
@@ -106,6 +109,11 @@ void ForgetTimers(WindowHandle w);
 intptr_t SendFromOtherThread(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 // Offers a retrieved key message to the thread keyboard hooks; true when a hook swallowed it.
 bool RunKeyboardHooks(const Message& m);
+
+// Sets the modifier keys' state from an input event of the backend.
+void NoteModifiers(bool shift, bool control, bool alt);
+// Sends WM_SIZE with the window's current client size and show state.
+void SendSizeMessage(WindowHandle w);
 
 // Applies the key state that an input message carries (used for GetKeyState).
 void TrackKeyState(const Message& m);
