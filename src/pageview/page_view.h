@@ -14,6 +14,9 @@
 #include "pageview/page_frame.h"
 #include "platform/base/geometry.h"
 #include "platform/base/handles.h"
+#include "platform/dwrite/com.h"
+#include "platform/dwrite/d2d.h"
+#include "platform/dwrite/dwrite.h"
 
 namespace settings {
 struct ScaleContext;
@@ -24,6 +27,9 @@ struct FontSetList;
 }
 namespace text {
 struct TextStore;
+}
+namespace platform::image {
+struct IWICImagingFactory;
 }
 
 namespace pageview {
@@ -71,6 +77,18 @@ struct PageView {
 
     // The composer's work cells, reused for every line (a display line holds at most 4,096 units).
     std::unique_ptr<compose::CellArray> cells = std::make_unique<compose::CellArray>();
+
+    // DirectWrite and Direct2D resources of the view; the last three are the view's own references.
+    platform::dwrite::IDWriteFactory* dwriteFactory = nullptr;
+    platform::dwrite::IDWriteRenderingParams* renderingParams = nullptr;
+    platform::dwrite::IDWriteBitmapRenderTarget* bitmapRenderTarget = nullptr;
+    platform::dwrite::ID2D1Bitmap* previousFrame = nullptr;
+    platform::image::IWICImagingFactory* wicFactory = nullptr;
+    int32_t scrollDistance = 0;
+    float pixelsPerDip = 1.0f;
+    platform::ComPtr<platform::dwrite::ID2D1Factory> d2dFactory;
+    platform::ComPtr<platform::dwrite::ID2D1RenderTarget> renderTarget;
+    platform::ComPtr<platform::dwrite::ID2D1SolidColorBrush> solidBrush;
 
     std::array<const compose::DisplayLine*, 2> selectionLines{};
     uint8_t importRunning = 0;
