@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compose/display_line.h"
+#include "compose/navigation_records.h"
 #include "pageview/page_index.h"
 #include "pageview/page_text.h"
 #include "pageview/view_position.h"
@@ -264,6 +265,24 @@ TEST(Pagination, StopsAtTheLastPageTheIndexHolds) {
     EXPECT_EQ(b.LinesOnPage(1), 8);
     ASSERT_EQ(b.warnings.size(), 1u);
     EXPECT_EQ(b.warnings[0], kTooManyPagesMessage);
+}
+
+TEST(Pagination, ContentsOfABookWithoutHeadingNotesBecomeHeadings) {
+    PaginationBench b(10, 10);
+    b.SetText(Lines(20));
+    compose::NavigationMode = true;
+    compose::EpubNavEntries.navTargets = {u"a", u"missing"};
+    compose::EpubNavEntries.navTitles = {u"第一章", u"第二章"};
+    compose::AnchorPositionMap[u"a"] = static_cast<int32_t>(MakePosition(0, 9, 0));
+    b.Paginate();
+    compose::NavigationMode = false;
+    ASSERT_EQ(b.view.headings.entries.size(), 2u);
+    EXPECT_EQ(b.view.headings.entries[0].level, 2);
+    EXPECT_EQ(b.view.headings.entries[0].text, u"第一章");
+    EXPECT_EQ(b.view.headings.entries[1].position, 0);
+    EXPECT_EQ(b.view.headingPages, (std::vector<int32_t>{2, 1}));
+    EXPECT_TRUE(compose::EpubNavEntries.navTargets.empty());
+    EXPECT_TRUE(compose::AnchorPositionMap.empty());
 }
 
 } // namespace
