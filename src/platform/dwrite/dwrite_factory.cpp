@@ -70,12 +70,19 @@ const SystemFamilies& Families() {
             fam.fonts.push_back(f);
         }
         if (set) FcFontSetDestroy(set);
+        // The Japanese default face comes first: a layout that finds no family takes index 0.
+        std::u16string first = gfx::ResolveFace(u"", 400, false).family;
+        if (auto it = byName.find(first); it != byName.end()) out->families.push_back(it->second);
         for (auto& [name, fam] : byName) {
+            if (name == first && !out->families.empty()) continue;
             uint32_t idx = static_cast<uint32_t>(out->families.size());
             for (auto& n : fam.names)
                 out->byFoldedName.emplace(FoldName(n), idx);
             out->families.push_back(std::move(fam));
         }
+        if (!out->families.empty() && out->families[0].names[0] == first)
+            for (auto& n : out->families[0].names)
+                out->byFoldedName.emplace(FoldName(n), 0);
         return out;
     }();
     return *families;
