@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "settings/app_settings.h"
 #include "settings/instance_map.h"
+#include "settings/work_folder.h"
 
 namespace {
 
@@ -64,7 +65,11 @@ TEST_F(RegistryTest, FirstWindowTakesSlotZeroWithOrWithoutDocument) {
             EXPECT_EQ(block->slots[0].window, w->Window());
             EXPECT_EQ(Text(block->slots[0].path), document);
         }
+        // The last window to leave empties the work folder of unpacked archives.
+        std::filesystem::path work = platform::Utf16ToUtf8(WorkFolder());
+        std::filesystem::create_directories(work / "book");
         w->Ask("unregister", "unregistered ");
+        EXPECT_FALSE(std::filesystem::exists(work));
         w->Ask("quit", "bye");
         EXPECT_EQ(w->WaitExit(), 0);
     }

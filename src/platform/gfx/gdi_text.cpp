@@ -18,14 +18,6 @@ int Round(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-bool StaysWithPrevious(char32_t cp) {
-    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
-        (cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F))
-        return true;
-    int8_t gc = u_charType(static_cast<UChar32>(cp));
-    return gc == U_NON_SPACING_MARK || gc == U_ENCLOSING_MARK || gc == U_COMBINING_SPACING_MARK;
-}
-
 cairo_antialias_t AntialiasOf(uint8_t quality) {
     return quality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY;
 }
@@ -366,9 +358,14 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
         cairo_matrix_init_rotate(&m, first.upright ? 0.0 : -theta);
         double em = f.scale * first.face->metrics().upem;
         cairo_matrix_scale(&m, first.upright ? em : em * f.xScale, em);
-        cairo_set_font_face(cr, first.face->cairoFace(f.synthBold, f.synthOblique));
-        cairo_set_font_matrix(cr, &m);
-        cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
+        if (first.face->HasColorBitmaps()) {
+            // GDI draws in one colour: a colour-bitmap glyph shows as its shape in the text colour.
+            PaintBitmapGlyphs(cr, *first.face, batch.data(), static_cast<int>(batch.size()), m, true);
+        } else {
+            cairo_set_font_face(cr, first.face->cairoFace(f.synthBold, f.synthOblique));
+            cairo_set_font_matrix(cr, &m);
+            cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
+        }
         k = e;
     }
     if (f.logFont.lfUnderline || f.logFont.lfStrikeOut) {
