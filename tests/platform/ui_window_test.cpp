@@ -123,6 +123,11 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
                 cairo_set_source_rgb(cr, 1, 0, 0);
                 cairo_rectangle(cr, 0, 0, 10, 10);
                 cairo_fill(cr);
+                // The device context draws on the same surface.
+                platform::gfx::Rect band{0, 25, 40, 30};
+                platform::gfx::HBRUSH green = platform::gfx::CreateSolidBrush(platform::gfx::RGB(0, 255, 0));
+                platform::gfx::FillRect(ps.hdc, &band, green);
+                platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(green));
                 EndPaint(w, &ps);
                 return 0;
             }
@@ -146,6 +151,7 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
     };
     EXPECT_EQ(pixel(5, 5), 0xFF0000u);
     EXPECT_EQ(pixel(20, 20), 0xFFFFFFu); // erased with the class background
+    EXPECT_EQ(pixel(20, 27), 0x00FF00u);
     DestroyWindow(w);
 }
 
