@@ -820,6 +820,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     gtk::InstallMessageBoxBackend();
+    gtk::InstallClipboardBackend();
     return std::make_unique<gtk::GtkBackend>();
 }
 

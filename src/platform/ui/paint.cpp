@@ -93,8 +93,7 @@ cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
 
 bool EndPaint(WindowHandle h, const PaintStruct* ps) {
     if (!ps || !ps->cr) return false;
-    if (ps->hdc)
-        gfx::DeleteDC(ps->hdc);
+    if (ps->hdc) gfx::DeleteDC(ps->hdc);
     cairo_surface_flush(ps->surface);
     cairo_destroy(ps->cr);
     if (detail::Window* w = detail::Find(h)) detail::CurrentBackend().WindowPainted(*w, ps->paint);
@@ -103,16 +102,13 @@ bool EndPaint(WindowHandle h, const PaintStruct* ps) {
 
 gfx::HDC GetDC(WindowHandle h) {
     detail::Window* w = detail::Find(h);
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     return gfx::CreateSurfaceDC(detail::EnsureSurface(*w));
 }
 
 void ReleaseDC(WindowHandle h, gfx::HDC dc) {
-    if (!dc)
-        return;
-    if (cairo_surface_t* s = gfx::GetDCSurface(dc))
-        cairo_surface_flush(s);
+    if (!dc) return;
+    if (cairo_surface_t* s = gfx::GetDCSurface(dc)) cairo_surface_flush(s);
     gfx::DeleteDC(dc);
     if (detail::Window* w = detail::Find(h)) {
         Size s = w->ClientSize();

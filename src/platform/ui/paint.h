@@ -12,7 +12,8 @@ namespace platform::ui {
 
 struct PaintStruct {
     gfx::HDC hdc = nullptr; // a device context on the window surface, clipped to the paint rectangle
-    cairo_t* cr = nullptr;  // the same surface for direct Cairo drawing, clipped likewise; valid until EndPaint
+    cairo_t* cr =
+        nullptr; // the same surface for direct Cairo drawing, clipped likewise; valid until EndPaint
     cairo_surface_t* surface = nullptr;
     bool erase = false;
     Rect paint{};
