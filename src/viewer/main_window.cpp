@@ -19,6 +19,7 @@
 #include "settings/window_state.h"
 #include "settings/work_folder.h"
 #include "text/detection_settings.h"
+#include "text/encoding.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/progress_dialog.h"
@@ -39,19 +40,6 @@ constexpr uint16_t kScrapbookDisabledRows[] = {40070, 40023, 40012, 40334, 40074
                                                40398, 40413, 40414, 40433, 40443, 40444, 40445, 40446,
                                                40448, 40537, 40538, 46006, 46007, 40568, 40569, 40570};
 
-constexpr const char16_t* kEncodingLabels[13] = {u"自動検出",
-                                                 u"日本語（Shift-JIS）",
-                                                 u"日本語（EUC-JP）",
-                                                 u"日本語（JIS）",
-                                                 u"UTF-8",
-                                                 u"Unicode（UTF16）",
-                                                 u"Unicode（UTF16BE）",
-                                                 u"UTF-7",
-                                                 u"西欧（Windows-1252）",
-                                                 u"韓国語（UHC）",
-                                                 u"CESU-8",
-                                                 u"Unicode（UTF32）",
-                                                 u"Unicode（UTF32BE）"};
 constexpr int kReopenFirstRow = 13;
 
 bool IsScrapbook(const MainWindowState& s) {
@@ -88,8 +76,9 @@ void BuildReopenMenu(MainWindowState& s, ui::MenuHandle fileMenu) {
     s.reopenMenu = ui::CreatePopupMenu();
     for (int k = 0; k < 13; ++k) {
         const bool on = ReopenItemAvailable(s, k);
-        ui::AppendMenu(s.reopenMenu, on ? ui::MF_STRING : ui::MF_GRAYED, 43001 + k,
-                       FormatCommandMenuText(kReopenFirstRow + k, kEncodingLabels[k]));
+        ui::AppendMenu(
+            s.reopenMenu, on ? ui::MF_STRING : ui::MF_GRAYED, 43001 + k,
+            FormatCommandMenuText(kReopenFirstRow + k, text::CharSelectName(static_cast<int16_t>(k))));
         CommandKeyTable()[kReopenFirstRow + k].enabled = on ? 1 : 0;
     }
     // After "クリップボードから開く(&L)" and its separator.
