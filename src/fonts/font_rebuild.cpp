@@ -12,15 +12,10 @@ namespace {
 namespace gfx = platform::gfx;
 
 void DeleteVariant(FontSet& set, FontSetVariant v) {
-    if (set.gdiFonts[v]) gfx::DeleteObject(GdiFont(set.gdiFonts[v]));
-    set.gdiFonts[v] = nullptr;
+    DeleteGdiFont(set.gdiFonts[v]);
 }
-
 void ReleaseVariant(FontSet& set, FontSetVariant v) {
-    FlowLayoutTriple& t = set.dwVariants[v];
-    t.layout.Reset();
-    t.sink.Reset();
-    t.source.Reset();
+    ReleaseTriple(set.dwVariants[v]);
 }
 
 void CopyFace(char16_t (&field)[32], const char16_t* face) {
@@ -121,11 +116,8 @@ HRESULT RebuildStepFonts(FontSet& set, gfx::HDC dc, const settings::ScaleContext
             GdiFontHandle& font = set.StepFont(family, i);
             FlowLayoutStepFamily& steps = set.DWriteSteps(family);
             existing[family][i] = font || steps.layouts[i];
-            if (font) gfx::DeleteObject(GdiFont(font));
-            font = nullptr;
-            steps.layouts[i].Reset();
-            steps.sinks[i].Reset();
-            steps.sources[i].Reset();
+            DeleteGdiFont(font);
+            ReleaseTriple(steps.sources[i], steps.sinks[i], steps.layouts[i]);
         }
     }
     ReleaseVariant(set, Sub);

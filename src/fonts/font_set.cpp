@@ -41,9 +41,7 @@ FontSet& InitFontSet(FontSet& set) {
     return set;
 }
 
-namespace {
-
-void DeleteFont(GdiFontHandle& font) {
+void DeleteGdiFont(GdiFontHandle& font) {
     if (font) gfx::DeleteObject(GdiFont(font));
     font = nullptr;
 }
@@ -55,19 +53,17 @@ void ReleaseTriple(platform::ComPtr<FlowLayoutSource>& source, platform::ComPtr<
     source.Reset();
 }
 
-} // namespace
-
 ExistingSteps ClearFontSetRemembering(FontSet& set) {
     ExistingSteps existing{};
     for (int i = 0; i < kFontStepCount; ++i) {
         for (int f = 0; f < kFontStepFamilyCount; ++f) {
             GdiFontHandle& font = set.StepFont(static_cast<FontStepFamily>(f), i);
             if (font) existing[f][i] = true;
-            DeleteFont(font);
+            DeleteGdiFont(font);
         }
     }
     for (GdiFontHandle& font : set.gdiFonts)
-        DeleteFont(font);
+        DeleteGdiFont(font);
     for (FlowLayoutTriple& t : set.dwVariants)
         ReleaseTriple(t.source, t.sink, t.layout);
     for (int i = 0; i < kFontStepCount; ++i) {

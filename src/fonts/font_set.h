@@ -210,6 +210,15 @@ void DestroyFontSet(FontSet& set);
 // DestroyFontSet and free every set of the list (made with new), then the list (made with new).
 void DestroyFontSetList(FontSetList* list);
 
+// Deletes a GDI font of the set and nulls its slot.
+void DeleteGdiFont(GdiFontHandle& font);
+// Releases a DirectWrite triple, layout before sink before source.
+void ReleaseTriple(platform::ComPtr<FlowLayoutSource>& source, platform::ComPtr<FlowLayoutSink>& sink,
+                   platform::ComPtr<FlowLayout>& layout);
+inline void ReleaseTriple(FlowLayoutTriple& t) {
+    ReleaseTriple(t.source, t.sink, t.layout);
+}
+
 // Size steps that exist, per GDI family and step (a step counts when either build had it).
 using ExistingSteps = std::array<std::array<bool, kFontStepCount>, kFontStepFamilyCount>;
 // Deletes every GDI font and releases every DirectWrite triple of the set, noting the existing steps.

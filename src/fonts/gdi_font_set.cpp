@@ -35,7 +35,7 @@ void SetLogFontFace(platform::LogFontW& lf, const char16_t* face) {
 }
 
 void MakeGdiVariant(FontSet& set, FontSetVariant variant, const platform::LogFontW& lf) {
-    if (set.gdiFonts[variant]) gfx::DeleteObject(GdiFont(set.gdiFonts[variant]));
+    DeleteGdiFont(set.gdiFonts[variant]);
     set.gdiFonts[variant] = gfx::CreateFontIndirectW(&lf);
 }
 

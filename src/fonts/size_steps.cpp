@@ -127,7 +127,7 @@ void BuildGdiStepFont(FontSet& set, FontStepFamily family, gfx::HDC dc, int16_t 
                                          : SmallerStepHeight(set.logFont.lfHeight, step);
 
     GdiFontHandle& slot = set.StepFont(family, step);
-    if (slot) gfx::DeleteObject(GdiFont(slot)); // never leak a font the slot already held
+    DeleteGdiFont(slot); // never leak a font the slot already held
     gfx::HFONT font = gfx::CreateFontIndirectW(&lf);
     slot = font;
     if (rule.upright && font && dc) {
