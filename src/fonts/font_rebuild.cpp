@@ -154,7 +154,8 @@ HRESULT RebuildStepFonts(FontSet& set, gfx::HDC dc, const settings::ScaleContext
     HRESULT hr = platform::S_OK;
     if (weightChanged) {
         set.FaceSubBold = faceSubBold;
-        DWriteVariantSpec spec = VariantSpecOf(set, r.Family(set.FaceNameDash, set.FaceSubBold), r.size);
+        const ResolvedFamily dash = r.Family(set.FaceNameDash, set.FaceSubBold);
+        DWriteVariantSpec spec = VariantSpecOf(set, dash, r.size);
         spec.colorFont = set.ColorFont != 0;
         hr = r.Make(DashSubWeight, spec);
     }

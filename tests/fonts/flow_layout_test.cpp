@@ -60,16 +60,17 @@ TEST(FlowLayoutTest, ShapesWithFixedAdvancesAndMetrics) {
     EXPECT_EQ(l.layout->readingDirection, 0u);
     ASSERT_EQ(l.Analyse(u"あいA"), platform::S_OK);
     EXPECT_TRUE(l.layout->ready);
-    ASSERT_EQ(l.layout->runs.size(), 1u);
+    ASSERT_EQ(l.layout->runs.size(), 2u); // kana and Latin are two scripts
     EXPECT_EQ(l.layout->runs[0].fontSlot, 0);
+    EXPECT_EQ(l.layout->runs[1].fontSlot, 0);
     EXPECT_EQ(l.layout->advances, (std::vector<float>{10.0f, 10.0f, 5.0f}));
-    EXPECT_EQ(l.layout->clusterMap, (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(l.layout->clusterMap, (std::vector<uint16_t>{0, 1, 0})); // counted from each run's first glyph
     EXPECT_EQ(l.layout->breakpoints.size(), 3u);
 }
 
 TEST(FlowLayoutTest, HorizontalAlignmentEndsOrCentresOnX) {
     Layout l(kFixedFace, 10.0f);
-    ASSERT_EQ(l.Analyse(u"あいう"), platform::S_OK);
+    ASSERT_EQ(l.Analyse(u"あい漢"), platform::S_OK);
     struct Case {
         uint32_t align;
         float start;
@@ -87,7 +88,7 @@ TEST(FlowLayoutTest, HorizontalAlignmentEndsOrCentresOnX) {
 TEST(FlowLayoutTest, VerticalLayoutCentresAlongTheColumn) {
     Layout l(kFixedFace, 10.0f, true);
     EXPECT_EQ(l.layout->readingDirection, 6u);
-    ASSERT_EQ(l.Analyse(u"あいう"), platform::S_OK);
+    ASSERT_EQ(l.Analyse(u"あい漢"), platform::S_OK);
     const auto& runs = l.Place(100, 100, kTaCenter, kTaBaseline);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_FLOAT_EQ(runs[0].y, 85.0f);
@@ -179,7 +180,7 @@ TEST(FlowLayoutTest, DrawsOnARenderTargetAndIsFreedByItsLastRelease) {
     ASSERT_TRUE(target);
     ComPtr<dw::ID2D1SolidColorBrush> brush;
     target->CreateSolidColorBrush(dw::ColorF(0, 0, 0), brush.Put());
-    ASSERT_EQ(l.Analyse(u"あいう"), platform::S_OK);
+    ASSERT_EQ(l.Analyse(u"あい漢"), platform::S_OK);
     target->BeginDraw();
     EXPECT_EQ(l.layout->DrawRuns(target.Get(), nullptr, l.factory.Get(), brush.Get(), kTaLeft, kTaTop, 10, 10,
                                  1.0f, 0x112233),

@@ -198,8 +198,11 @@ TEST(FontSetBuildTest, EveryBuildOfEveryStepIsReleased) {
                 for (int i = 0; i < kFontStepCount; ++i) {
                     const bool gdi = set.StepFont(FontStepFamily(family), i) != nullptr;
                     const bool dw = set.DWriteSteps(FontStepFamily(family)).layouts[i].Get() != nullptr;
+                    // The DirectWrite build makes the upright main steps again only for a vertical face.
+                    const bool uprightMain = family == LargerUpright || family == SmallerUpright;
+                    const bool vertical = face[0] == u'@';
                     EXPECT_EQ(gdi, directWrite) << family << " " << i;
-                    EXPECT_EQ(dw, !directWrite) << family << " " << i;
+                    EXPECT_EQ(dw, !directWrite && (vertical || !uprightMain)) << family << " " << i;
                 }
             }
             // And the same kind again frees what it replaces.
