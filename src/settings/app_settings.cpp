@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/base/command_line.h"
+#include "platform/ipc/named_mutex.h"
 #include "settings/command_line.h"
 
 namespace settings {
@@ -13,8 +14,8 @@ std::atomic<AppSettings*> g_current{nullptr};
 std::unique_ptr<AppSettings> CreateAppSettings(std::u16string_view commandLine) {
     auto app = std::make_unique<AppSettings>();
     ParseCommandLine(commandLine, *app);
-    // The registry mutex comes from platform/ipc; until it is opened the field stays null and the
-    // registry reports the missing mutex when it first needs it.
+    // A mutex that cannot be opened stays null; the registry reports it when it first needs it.
+    app->registryMutex = OpaqueHandle::Own(platform::NamedMutex::Open(u"REKTAVIEWER_INIT_MUTEX"));
     app->keptCloseCode = 0;
     app->shutdownFlag = app->archiveFlag = app->sizeChangeSkip = app->printingFlag = 0;
     app->fullScreenFlag = app->fullScreenSwitchFlag = app->selectMode = app->pointerOperationFlag = 0;

@@ -234,8 +234,8 @@ void ApplyStyleSettings(const StyleSettings& style, WindowSettings& ws);
 // Terminates the record's text fields at their capacity.
 void TerminateTexts(StyleSettings& style);
 
-// A style name may be joined to the Style folder only when it holds no '/', no '\' and no NUL, and is
-// neither empty, "." nor ".."; at most 64 units.
+// A style name may be joined to the Style folder only when it holds no '/', no backslash and no NUL
+// ("a.b" is fine: the extension is appended); at most 64 units.
 bool IsValidStyleName(std::u16string_view name);
 // The path of a style's file: the Style folder beside the INI file, the name and ".syl".
 std::u16string StyleFilePath(const AppSettings& app, std::u16string_view name);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx/log_font.h"
+
 namespace platform::gfx {
 
 struct ResolvedFace {

@@ -19,20 +19,47 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/base/geometry.h"
 #include "platform/gfx/log_font.h"
 
 namespace platform::gfx {
 
-struct GdiObject;
-struct Font;
-struct Pen;
-struct Brush;
-struct Bitmap;
-struct Region;
+// Base of the object handles; the fields are the layer's own.
+struct GdiObject {
+    enum class Kind : uint8_t { Font, Pen, Brush, Bitmap, Region };
+    explicit GdiObject(Kind k) : kind(k) {}
+    virtual ~GdiObject() = default;
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    const Kind kind;
+    std::atomic<int> refs{1};
+    bool stock = false;
+};
+struct Font : GdiObject {
+protected:
+    Font() : GdiObject(Kind::Font) {}
+};
+struct Pen : GdiObject {
+protected:
+    Pen() : GdiObject(Kind::Pen) {}
+};
+struct Brush : GdiObject {
+protected:
+    Brush() : GdiObject(Kind::Brush) {}
+};
+struct Bitmap : GdiObject {
+protected:
+    Bitmap() : GdiObject(Kind::Bitmap) {}
+};
+struct Region : GdiObject {
+protected:
+    Region() : GdiObject(Kind::Region) {}
+};
 class DeviceContext;
 
 using HGDIOBJ = GdiObject*;
@@ -57,23 +84,9 @@ constexpr uint8_t GetBValue(COLORREF c) {
     return (c >> 16) & 0xFF;
 }
 
-struct Rect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-static_assert(sizeof(Rect) == 16);
-
-struct Point {
-    int32_t x;
-    int32_t y;
-};
-
-struct Size {
-    int32_t cx;
-    int32_t cy;
-};
+using platform::Point;
+using platform::Rect;
+using platform::Size;
 
 struct TextMetricW {
     int32_t tmHeight;

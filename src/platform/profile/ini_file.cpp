@@ -269,7 +269,8 @@ bool EnsureIniFile(std::u16string_view path) {
     int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST) return true;
-        SetLastErrorFromErrno();
+        // With O_CREAT a missing name can only be a missing folder.
+        SetLastError(errno == ENOENT ? kErrorPathNotFound : ErrorFromErrno(errno));
         return false;
     }
     bool ok = write(fd, "\xFF\xFE", 2) == 2;

@@ -1,0 +1,255 @@
+#include "platform/gfx/font_face.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/base/strings.h"
+
+namespace platform::gfx {
+namespace {
+
+struct Table {
+    hb_blob_t* blob = nullptr;
+    const uint8_t* data = nullptr;
+    unsigned size = 0;
+    Table(hb_face_t* face, const char* tag) {
+        blob = hb_face_reference_table(face, hb_tag_from_string(tag, 4));
+        data = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &size));
+    }
+    ~Table() { hb_blob_destroy(blob); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    bool Has(unsigned offset, unsigned bytes) const { return data && offset + bytes <= size; }
+    uint16_t U16(unsigned o) const { return Has(o, 2) ? uint16_t(data[o] << 8 | data[o + 1]) : 0; }
+    int16_t S16(unsigned o) const { return static_cast<int16_t>(U16(o)); }
+    uint32_t U32(unsigned o) const { return Has(o, 4) ? (uint32_t(U16(o)) << 16) | U16(o + 2) : 0; }
+};
+
+FaceMetrics ReadMetrics(hb_face_t* face) {
+    FaceMetrics m;
+    m.upem = std::max(16u, hb_face_get_upem(face));
+    Table head(face, "head"), hhea(face, "hhea"), os2(face, "OS/2"), post(face, "post");
+    if (hhea.Has(0, 12)) {
+        m.hheaAscender = hhea.S16(4);
+        m.hheaDescender = hhea.S16(6);
+        m.hheaLineGap = hhea.S16(8);
+        m.advanceWidthMax = hhea.U16(10);
+    }
+    if (os2.Has(0, 78)) {
+        m.xAvgCharWidth = os2.S16(2);
+        m.weightClass = os2.U16(4);
+        m.strikeoutSize = os2.S16(26);
+        m.strikeoutPosition = os2.S16(28);
+        m.italic = (os2.U16(62) & 1) != 0;
+        m.typoAscender = os2.S16(68);
+        m.typoDescender = os2.S16(70);
+        m.typoLineGap = os2.S16(72);
+        m.winAscent = os2.U16(74);
+        m.winDescent = os2.U16(76);
+        if (os2.U16(0) >= 1 && os2.Has(0, 86)) {
+            m.codePageRange1 = os2.U32(78);
+            m.codePageRange2 = os2.U32(82);
+        }
+        if (os2.U16(0) >= 2 && os2.Has(0, 90)) {
+            m.xHeight = os2.S16(86);
+            m.capHeight = os2.S16(88);
+        }
+    } else {
+        m.winAscent = std::max(0, m.hheaAscender);
+        m.winDescent = std::max(0, -m.hheaDescender);
+    }
+    if (m.winAscent + m.winDescent == 0) {
+        m.winAscent = m.upem * 4 / 5;
+        m.winDescent = m.upem / 5;
+    }
+    if (post.Has(0, 12)) {
+        m.underlinePosition = post.S16(8);
+        m.underlineThickness = post.S16(10);
+    }
+    if (head.Has(0, 46) && (head.U16(44) & 2)) m.italic = true;
+    return m;
+}
+
+// Format 0 subtables of the legacy 'kern' table (the Microsoft and the Apple header), horizontal only.
+std::vector<GlyphKernPair> ReadKernPairs(hb_face_t* face) {
+    std::vector<GlyphKernPair> pairs;
+    Table kern(face, "kern");
+    if (!kern.Has(0, 4)) return pairs;
+    bool apple = kern.U16(0) == 1 && kern.U16(2) == 0;
+    unsigned count = apple ? kern.U32(4) : kern.U16(2);
+    unsigned o = apple ? 8 : 4;
+    for (unsigned t = 0; t < count && kern.Has(o, apple ? 8 : 6); ++t) {
+        unsigned length, format, headerSize;
+        bool horizontal;
+        if (apple) {
+            length = kern.U32(o);
+            uint16_t coverage = kern.U16(o + 4);
+            format = coverage & 0xFF;
+            horizontal = (coverage & 0xE000) == 0;
+            headerSize = 8;
+        } else {
+            length = kern.U16(o + 2);
+            uint16_t coverage = kern.U16(o + 4);
+            format = coverage >> 8;
+            horizontal = (coverage & 0x7) == 1; // horizontal, not minimum, not cross-stream
+            headerSize = 6;
+        }
+        if (format == 0 && horizontal && kern.Has(o + headerSize, 8)) {
+            unsigned n = kern.U16(o + headerSize);
+            unsigned p = o + headerSize + 8;
+            for (unsigned i = 0; i < n && kern.Has(p, 6); ++i, p += 6)
+                pairs.push_back({kern.U16(p), kern.U16(p + 2), kern.S16(p + 4)});
+        }
+        if (length < headerSize) break;
+        o += length;
+    }
+    return pairs;
+}
+
+std::mutex& FaceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+std::shared_ptr<const FaceData> FaceData::Open(const std::string& file, int index) {
+    static std::map<std::pair<std::string, int>, std::weak_ptr<const FaceData>>* cache =
+        new std::map<std::pair<std::string, int>, std::weak_ptr<const FaceData>>;
+    std::lock_guard lock(FaceMutex());
+    auto key = std::make_pair(file, index);
+    if (auto it = cache->find(key); it != cache->end())
+        if (auto p = it->second.lock()) return p;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (!blob) return nullptr;
+    if (index < 0 || static_cast<unsigned>(index) >= std::max(1u, hb_face_count(blob))) {
+        hb_blob_destroy(blob);
+        return nullptr;
+    }
+    std::shared_ptr<FaceData> face(new FaceData);
+    face->file_ = file;
+    face->index_ = index;
+    face->blob_ = blob;
+    face->hbFace_ = hb_face_create(blob, index);
+    face->glyphCount_ = hb_face_get_glyph_count(face->hbFace_);
+    if (face->glyphCount_ == 0) return nullptr;
+    hb_face_make_immutable(face->hbFace_);
+    face->hbFont_ = hb_font_create(face->hbFace_);
+    hb_font_make_immutable(face->hbFont_);
+    face->metrics_ = ReadMetrics(face->hbFace_);
+    face->kernPairs_ = ReadKernPairs(face->hbFace_);
+    face->hasPng_ = hb_ot_color_has_png(face->hbFace_);
+    face->hasLayers_ = hb_ot_color_has_layers(face->hbFace_) && hb_ot_color_has_palettes(face->hbFace_);
+    unsigned len = 128;
+    uint16_t name[128];
+    if (hb_ot_name_get_utf16(face->hbFace_, HB_OT_NAME_ID_FONT_FAMILY, hb_language_from_string("en", 2), &len,
+                             name) > 0)
+        face->family_.assign(reinterpret_cast<const char16_t*>(name), len);
+    (*cache)[key] = face;
+    return face;
+}
+
+FaceData::~FaceData() {
+    for (auto* f : cairoFaces_)
+        if (f) cairo_font_face_destroy(f);
+    hb_font_destroy(hbFont_);
+    hb_face_destroy(hbFace_);
+    hb_blob_destroy(blob_);
+}
+
+cairo_font_face_t* FaceData::cairoFace(bool synthBold, bool synthOblique) const {
+    int slot = (synthBold ? 1 : 0) | (synthOblique ? 2 : 0);
+    std::lock_guard lock(FaceMutex());
+    if (!cairoFaces_[slot]) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file_.c_str()));
+        FcPatternAddInteger(pattern, FC_INDEX, index_);
+        cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+        FcPatternDestroy(pattern);
+        unsigned synth =
+            (synthBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (synthOblique ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
+        if (synth) cairo_ft_font_face_set_synthesize(face, synth);
+        cairoFaces_[slot] = face;
+    }
+    return cairoFaces_[slot];
+}
+
+uint32_t FaceData::NominalGlyph(char32_t cp) const {
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(hbFont_, cp, &g) ? g : 0;
+}
+
+int32_t FaceData::HAdvance(uint32_t glyph) const {
+    return hb_font_get_glyph_h_advance(hbFont_, glyph);
+}
+
+int32_t FaceData::VAdvance(uint32_t glyph) const {
+    return -hb_font_get_glyph_v_advance(hbFont_, glyph);
+}
+
+void FaceData::VOrigin(uint32_t glyph, int32_t* x, int32_t* y) const {
+    hb_position_t px = 0, py = 0;
+    hb_font_get_glyph_v_origin(hbFont_, glyph, &px, &py);
+    *x = px;
+    *y = py;
+}
+
+const std::vector<std::pair<uint16_t, char16_t>>& FaceData::GlyphToChar() const {
+    std::lock_guard lock(FaceMutex());
+    if (!glyphToCharReady_) {
+        hb_set_t* set = hb_set_create();
+        hb_face_collect_unicodes(hbFace_, set);
+        hb_codepoint_t cp = HB_SET_VALUE_INVALID;
+        while (hb_set_next(set, &cp) && cp <= 0xFFFF) {
+            hb_codepoint_t g;
+            if (hb_font_get_nominal_glyph(hbFont_, cp, &g) && g <= 0xFFFF)
+                glyphToChar_.emplace_back(static_cast<uint16_t>(g), static_cast<char16_t>(cp));
+        }
+        hb_set_destroy(set);
+        std::sort(glyphToChar_.begin(), glyphToChar_.end());
+        glyphToCharReady_ = true;
+    }
+    return glyphToChar_;
+}
+
+void ShapeText(const FaceData& face, const char16_t* text, uint32_t textLength, uint32_t start,
+               uint32_t length, ShapeDirection direction, hb_script_t script, const char* language,
+               const hb_feature_t* features, unsigned featureCount, std::vector<ShapedGlyph>* out) {
+    out->clear();
+    if (length == 0) return;
+    thread_local struct Buffer {
+        hb_buffer_t* b = hb_buffer_create();
+        ~Buffer() { hb_buffer_destroy(b); }
+    } buffer;
+    hb_buffer_t* b = buffer.b;
+    hb_buffer_clear_contents(b);
+    hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(text), static_cast<int>(textLength), start,
+                        static_cast<int>(length));
+    hb_buffer_set_direction(b, direction == ShapeDirection::Ttb   ? HB_DIRECTION_TTB
+                               : direction == ShapeDirection::Rtl ? HB_DIRECTION_RTL
+                                                                  : HB_DIRECTION_LTR);
+    if (script) hb_buffer_set_script(b, script);
+    if (language && *language) hb_buffer_set_language(b, hb_language_from_string(language, -1));
+    hb_buffer_guess_segment_properties(b);
+    hb_shape(face.hbFont(), b, features, featureCount);
+    if (direction == ShapeDirection::Rtl) hb_buffer_reverse(b); // logical order, as the cluster maps expect
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+    out->resize(n);
+    for (unsigned i = 0; i < n; ++i)
+        (*out)[i] = {info[i].codepoint, info[i].cluster, pos[i].x_advance,
+                     pos[i].y_advance,  pos[i].x_offset, pos[i].y_offset};
+}
+
+bool IsUprightInVertical(char32_t cp) {
+    return u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_VERTICAL_ORIENTATION) != U_VO_ROTATED;
+}
+
+} // namespace platform::gfx

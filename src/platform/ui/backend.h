@@ -1,0 +1,60 @@
+// The two backends behind the window layer. The layer keeps all state; a backend mirrors it on a
+// display (GTK) or not at all (headless) and turns user input into messages. REKTA_UI=headless|gtk
+// forces one; otherwise GTK when DISPLAY is set and GTK starts, else headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+#include "platform/ui/window_internal.h"
+
+namespace platform::ui {
+struct OpenFileName;
+struct ChooseColorInfo;
+struct BrowseFolderInfo;
+struct PrintDialogInfo;
+} // namespace platform::ui
+
+namespace platform::ui::detail {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    virtual bool Headless() const = 0;
+
+    virtual void WindowCreated(Window&) {}
+    virtual void WindowDestroyed(Window&) {}
+    virtual void WindowShown(Window&) {}
+    virtual void WindowMoved(Window&) {}
+    virtual void WindowTextChanged(Window&) {}
+    virtual void WindowEnabled(Window&) {}
+    virtual void WindowPainted(Window&, const Rect&) {}
+    virtual void WindowFocused(Window&) {}
+    virtual void WindowMaximize(Window&, bool /*maximize*/) {}
+    virtual void MenuChanged(Window&) {}
+    virtual void ControlChanged(Window&) {}
+    virtual void ScrollChanged(Window&, int32_t /*bar*/) {}
+    virtual void CursorChanged(uint32_t /*cursorId*/, bool /*shown*/) {}
+    virtual void Activate(Window&) {}
+
+    // Popup menu at a screen point; returns the chosen command or 0.
+    virtual uint32_t TrackPopupMenu(MenuHandle menu, Point at, Window& owner) = 0;
+    // Common dialogs; false means cancelled.
+    virtual bool FileDialog(OpenFileName& ofn, bool save) = 0;
+    virtual bool ColorDialog(ChooseColorInfo& info) = 0;
+    virtual bool FolderDialog(BrowseFolderInfo& info) = 0;
+    virtual int32_t PrintDialog(PrintDialogInfo& info) = 0;
+    virtual bool ShellOpen(const std::string& target) = 0;
+
+    virtual Rect Screen() const { return {0, 0, 1920, 1080}; }
+    virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }
+};
+
+Backend& CurrentBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Backend> MakeGtkBackend(); // null when GTK cannot start
+
+} // namespace platform::ui::detail

@@ -1,0 +1,25 @@
+// The clipboard's text (CF_UNICODETEXT): a block of UTF-16 units, normally ending in a 0 unit. This is
+// the process-local clipboard of the headless backend; it must be opened before use and closed after.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/handles.h"
+
+namespace platform {
+
+// False when the clipboard is already open (or a test made opening fail).
+bool OpenClipboard(WindowHandle owner);
+void CloseClipboard();
+// Both need the clipboard open; false otherwise.
+bool EmptyClipboard();
+bool SetClipboardText(std::u16string_view block);
+// The text block, or nothing when the clipboard holds no text (or is not open).
+std::optional<std::u16string> GetClipboardText();
+
+// For tests: the next OpenClipboard calls fail while set.
+void SetClipboardOpenFails(bool fails);
+
+} // namespace platform

@@ -1,0 +1,826 @@
+// The GTK 3 backend: a GtkWindow (GtkDialog for dialogs) per top-level window with a GtkMenuBar and a
+// GtkLayout holding the drawing area that shows the window's backing surface and the child windows at
+// their positions; input on the drawing area becomes the window messages the procedures expect.
+#include <gdk/gdkkeysyms.h>
+
+#include <cmath>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui::gtk {
+
+GtkWin::~GtkWin() = default;
+
+GtkWin* Of(detail::Window& w) {
+    return static_cast<GtkWin*>(w.backend.get());
+}
+
+GtkWin* Of(WindowHandle h) {
+    detail::Window* w = detail::Find(h);
+    return w ? Of(*w) : nullptr;
+}
+
+std::string Utf8(std::u16string_view s) {
+    glong written = 0;
+    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(s.data()), static_cast<glong>(s.size()),
+                                  nullptr, &written, nullptr);
+    std::string out = utf8 ? std::string(utf8, static_cast<size_t>(written)) : std::string();
+    g_free(utf8);
+    return out;
+}
+
+std::u16string Utf16(const char* utf8) {
+    if (!utf8) return {};
+    glong written = 0;
+    gunichar2* w = g_utf8_to_utf16(utf8, -1, nullptr, &written, nullptr);
+    std::u16string out =
+        w ? std::u16string(reinterpret_cast<char16_t*>(w), static_cast<size_t>(written)) : u"";
+    g_free(w);
+    return out;
+}
+
+std::string MnemonicLabel(std::u16string_view s, std::string* keyText) {
+    size_t tab = s.find(u'\t');
+    if (keyText) *keyText = tab == std::u16string_view::npos ? std::string() : Utf8(s.substr(tab + 1));
+    std::u16string_view label = s.substr(0, tab);
+    std::u16string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        char16_t c = label[i];
+        if (c == u'&') {
+            if (i + 1 < label.size() && label[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            } else {
+                out += u'_';
+            }
+        } else if (c == u'_') {
+            out += u"__";
+        } else {
+            out += c;
+        }
+    }
+    return Utf8(out);
+}
+
+namespace {
+
+uint32_t KeyFromGdk(guint keyval) {
+    guint k = gdk_keyval_to_upper(keyval);
+    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) return k;
+    if (k >= GDK_KEY_F1 && k <= GDK_KEY_F24) return VK_F1 + (k - GDK_KEY_F1);
+    if (k >= GDK_KEY_KP_0 && k <= GDK_KEY_KP_9) return VK_NUMPAD0 + (k - GDK_KEY_KP_0);
+    switch (k) {
+    case GDK_KEY_BackSpace:
+        return VK_BACK;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+        return VK_TAB;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        return VK_RETURN;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+        return VK_MENU;
+    case GDK_KEY_Pause:
+        return VK_PAUSE;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_space:
+        return VK_SPACE;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+        return VK_NEXT;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        return VK_END;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        return VK_HOME;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        return VK_LEFT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        return VK_UP;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        return VK_RIGHT;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        return VK_DOWN;
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert:
+        return VK_INSERT;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+        return VK_DELETE;
+    case GDK_KEY_KP_Multiply:
+        return VK_MULTIPLY;
+    case GDK_KEY_KP_Add:
+        return VK_ADD;
+    case GDK_KEY_KP_Subtract:
+        return VK_SUBTRACT;
+    case GDK_KEY_KP_Decimal:
+        return VK_DECIMAL;
+    case GDK_KEY_KP_Divide:
+        return VK_DIVIDE;
+    case GDK_KEY_semicolon:
+    case GDK_KEY_colon:
+        return VK_OEM_1;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+        return VK_OEM_PLUS;
+    case GDK_KEY_comma:
+    case GDK_KEY_less:
+        return VK_OEM_COMMA;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+        return VK_OEM_MINUS;
+    case GDK_KEY_period:
+    case GDK_KEY_greater:
+        return VK_OEM_PERIOD;
+    case GDK_KEY_slash:
+    case GDK_KEY_question:
+        return VK_OEM_2;
+    case GDK_KEY_grave:
+    case GDK_KEY_at:
+        return VK_OEM_3;
+    case GDK_KEY_bracketleft:
+    case GDK_KEY_braceleft:
+        return VK_OEM_4;
+    case GDK_KEY_backslash:
+    case GDK_KEY_bar:
+    case GDK_KEY_yen:
+        return VK_OEM_5;
+    case GDK_KEY_bracketright:
+    case GDK_KEY_braceright:
+        return VK_OEM_6;
+    case GDK_KEY_apostrophe:
+    case GDK_KEY_quotedbl:
+        return VK_OEM_7;
+    default:
+        return 0;
+    }
+}
+
+uint32_t MouseFlags(guint state) {
+    uint32_t f = 0;
+    if (state & GDK_BUTTON1_MASK) f |= MK_LBUTTON;
+    if (state & GDK_BUTTON3_MASK) f |= MK_RBUTTON;
+    if (state & GDK_BUTTON2_MASK) f |= MK_MBUTTON;
+    if (state & GDK_SHIFT_MASK) f |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK) f |= MK_CONTROL;
+    return f;
+}
+
+void NoteState(guint state) {
+    detail::NoteModifiers(state & GDK_SHIFT_MASK, state & GDK_CONTROL_MASK, state & GDK_MOD1_MASK);
+}
+
+WindowHandle HandleOf(gpointer data) {
+    return static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(data));
+}
+gpointer DataOf(WindowHandle h) {
+    return reinterpret_cast<gpointer>(static_cast<uintptr_t>(h));
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    detail::Window* w = detail::Find(HandleOf(data));
+    if (!w) return FALSE;
+    if (w->surface) {
+        cairo_set_source_surface(cr, w->surface, 0, 0);
+        cairo_paint(cr);
+    } else {
+        double grey = w->isDialog ? 240 / 255.0 : 1.0;
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_paint(cr);
+    }
+    return TRUE;
+}
+
+gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    if (!w || !w->Enabled()) return TRUE;
+    gtk_widget_grab_focus(widget);
+    NoteState(e->state);
+    bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
+    if (e->type == GDK_3BUTTON_PRESS) return TRUE;
+    bool dbl = e->type == GDK_2BUTTON_PRESS && (w->classStyle & CS_DBLCLKS);
+    uint32_t flags = MouseFlags(e->state);
+    uint32_t msg = 0;
+    uintptr_t wParam = 0;
+    switch (e->button) {
+    case 1:
+        flags = down ? flags | MK_LBUTTON : flags & ~MK_LBUTTON;
+        msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        break;
+    case 2:
+        flags = down ? flags | MK_MBUTTON : flags & ~MK_MBUTTON;
+        msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        break;
+    case 3:
+        flags = down ? flags | MK_RBUTTON : flags & ~MK_RBUTTON;
+        msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        break;
+    case 8:
+    case 9:
+        msg = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        wParam = MakeWParam(flags, e->button == 8 ? XBUTTON1 : XBUTTON2);
+        break;
+    default:
+        return FALSE;
+    }
+    if (e->type == GDK_2BUTTON_PRESS && !dbl && e->button != 1 && e->button != 3) return TRUE;
+    if (!wParam) wParam = flags;
+    PostMessage(h, msg, wParam, MakeLParam(static_cast<int32_t>(e->x), static_cast<int32_t>(e->y)));
+    return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+    NoteState(e->state);
+    PostMessage(HandleOf(data), WM_MOUSEMOVE, MouseFlags(e->state),
+                MakeLParam(static_cast<int32_t>(e->x), static_cast<int32_t>(e->y)));
+    return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    GtkWin* g = Of(h);
+    if (!g) return FALSE;
+    NoteState(e->state);
+    double dy = 0, dx = 0;
+    switch (e->direction) {
+    case GDK_SCROLL_UP:
+        dy = -1;
+        break;
+    case GDK_SCROLL_DOWN:
+        dy = 1;
+        break;
+    case GDK_SCROLL_LEFT:
+        dx = -1;
+        break;
+    case GDK_SCROLL_RIGHT:
+        dx = 1;
+        break;
+    case GDK_SCROLL_SMOOTH:
+        dx = e->delta_x;
+        dy = e->delta_y;
+        break;
+    default:
+        break;
+    }
+    Point p{static_cast<int32_t>(e->x), static_cast<int32_t>(e->y)};
+    ClientToScreen(h, &p);
+    if (dy != 0) {
+        // Wheel up is a positive delta of 120 per notch.
+        g->wheelAccumulated += -dy * WHEEL_DELTA;
+        int32_t delta = static_cast<int32_t>(g->wheelAccumulated);
+        if (delta != 0) {
+            g->wheelAccumulated -= delta;
+            PostMessage(h, WM_MOUSEWHEEL,
+                        MakeWParam(MouseFlags(e->state), static_cast<uint32_t>(delta) & 0xFFFF),
+                        MakeLParam(p.x, p.y));
+        }
+    }
+    if (dx != 0)
+        PostMessage(h, WM_MOUSEHWHEEL,
+                    MakeWParam(MouseFlags(e->state),
+                               static_cast<uint32_t>(static_cast<int32_t>(dx * WHEEL_DELTA)) & 0xFFFF),
+                    MakeLParam(p.x, p.y));
+    return TRUE;
+}
+
+// Keys go to the layer's focus window when it belongs to this top-level window, else to the window.
+WindowHandle KeyTarget(WindowHandle top) {
+    WindowHandle f = GetFocus();
+    if (f && GetAncestorRoot(f) == top) return f;
+    return top;
+}
+
+gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
+    WindowHandle top = HandleOf(data);
+    detail::Window* w = detail::Find(top);
+    if (!w) return FALSE;
+    NoteState(e->state);
+    bool down = e->type == GDK_KEY_PRESS;
+    uint32_t vk = KeyFromGdk(e->keyval);
+    if (vk == 0) return FALSE;
+    bool alt = (e->state & GDK_MOD1_MASK) != 0 && vk != VK_MENU;
+    intptr_t lParam = 1 | ((e->hardware_keycode & 0xFF) << 16) | (alt ? (1 << 29) : 0);
+    if (!down) lParam |= static_cast<intptr_t>(0xC0000000u);
+    uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    WindowHandle target = KeyTarget(top);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
+    bool widgetHasKeys =
+        focus && (GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus) || GTK_IS_TREE_VIEW(focus) ||
+                  GTK_IS_COMBO_BOX(focus) || GTK_IS_BUTTON(focus) || GTK_IS_SCALE(focus));
+    bool dialogKey = vk == VK_RETURN || vk == VK_ESCAPE;
+    if (widgetHasKeys && !(dialogKey && w->isDialog)) {
+        // A real widget takes the key itself; the thread's hooks still see it first.
+        Message m{target, msg, vk, lParam, 0, {}};
+        return detail::RunKeyboardHooks(m) ? TRUE : FALSE;
+    }
+    gunichar uc = down ? gdk_keyval_to_unicode(e->keyval) : 0;
+    char16_t ch = uc > 0 && uc < 0x10000 ? static_cast<char16_t>(uc) : 0;
+    if (e->state & GDK_CONTROL_MASK) ch = (vk >= 'A' && vk <= 'Z') ? static_cast<char16_t>(vk - 'A' + 1) : 0;
+    if (vk == VK_RETURN)
+        ch = u'\r';
+    else if (vk == VK_ESCAPE)
+        ch = 0x1B;
+    else if (vk == VK_BACK)
+        ch = 8;
+    PostKeyMessage(target, msg, vk, lParam, ch);
+    return TRUE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    PostMessage(HandleOf(data), WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    if (!w) return FALSE;
+    bool moved = e->x != w->rect.left || e->y != w->rect.top;
+    w->rect = {e->x, e->y, e->x + e->width, e->y + e->height};
+    if (!w->maximized) w->normalRect = w->rect;
+    if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(e->x, e->y));
+    return FALSE;
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+    if (detail::Window* w = detail::Find(HandleOf(data))) {
+        w->maximized = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        w->minimized = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    }
+    return FALSE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    if (detail::Find(h) && GetForegroundWindow() != h) SetForegroundWindow(h);
+    return FALSE;
+}
+
+gboolean SendSizeLater(gpointer data) {
+    detail::SendSizeMessage(HandleOf(data));
+    if (detail::Window* w = detail::Find(HandleOf(data))) InvalidateRect(w->handle, nullptr, true);
+    return G_SOURCE_REMOVE;
+}
+
+void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!g) return;
+    if (g->area) gtk_widget_set_size_request(g->area, a->width, a->height);
+    if (!w->ownClient || (w->client.cx == a->width && w->client.cy == a->height)) return;
+    w->client = {a->width, a->height};
+    g_idle_add(SendSizeLater, data);
+}
+
+gboolean OnScrollbar(GtkRange* range, GtkScrollType type, gdouble value, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!g) return TRUE;
+    bool vertical = GTK_WIDGET(range) == g->vscroll;
+    int32_t bar = vertical ? SB_VERT : SB_HORZ;
+    uint32_t code = SB_ENDSCROLL;
+    switch (type) {
+    case GTK_SCROLL_STEP_BACKWARD:
+    case GTK_SCROLL_STEP_UP:
+    case GTK_SCROLL_STEP_LEFT:
+        code = SB_LINEUP;
+        break;
+    case GTK_SCROLL_STEP_FORWARD:
+    case GTK_SCROLL_STEP_DOWN:
+    case GTK_SCROLL_STEP_RIGHT:
+        code = SB_LINEDOWN;
+        break;
+    case GTK_SCROLL_PAGE_BACKWARD:
+    case GTK_SCROLL_PAGE_UP:
+    case GTK_SCROLL_PAGE_LEFT:
+        code = SB_PAGEUP;
+        break;
+    case GTK_SCROLL_PAGE_FORWARD:
+    case GTK_SCROLL_PAGE_DOWN:
+    case GTK_SCROLL_PAGE_RIGHT:
+        code = SB_PAGEDOWN;
+        break;
+    case GTK_SCROLL_START:
+        code = SB_TOP;
+        break;
+    case GTK_SCROLL_END:
+        code = SB_BOTTOM;
+        break;
+    case GTK_SCROLL_JUMP:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return TRUE;
+    }
+    int32_t pos = static_cast<int32_t>(std::lround(value));
+    w->scroll[bar].trackPos = pos;
+    PostMessage(h, vertical ? WM_VSCROLL : WM_HSCROLL, MakeWParam(code, static_cast<uint32_t>(pos)), 0);
+    return TRUE;
+}
+
+gboolean OnScrollbarRelease(GtkWidget* widget, GdkEventButton*, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!g) return FALSE;
+    bool vertical = widget == g->vscroll;
+    uint32_t msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+    uint32_t pos = static_cast<uint32_t>(w->scroll[vertical ? SB_VERT : SB_HORZ].trackPos);
+    PostMessage(h, msg, MakeWParam(SB_THUMBPOSITION, pos), 0);
+    PostMessage(h, msg, MakeWParam(SB_ENDSCROLL, 0), 0);
+    return FALSE;
+}
+
+// Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen.
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen);
+
+void OnMenuActivate(GtkMenuItem* item, gpointer data) {
+    auto id = static_cast<uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")));
+    if (auto* chosen = static_cast<uint32_t*>(g_object_get_data(G_OBJECT(item), "rekta-chosen"))) {
+        *chosen = id;
+        return;
+    }
+    PostMessage(HandleOf(data), WM_COMMAND, MakeWParam(id, 0), 0);
+}
+
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen) {
+    int32_t n = GetMenuItemCount(menu);
+    for (int32_t i = 0; i < n; ++i) {
+        char16_t buf[512];
+        MenuItemInfo info;
+        info.mask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+        info.buffer = buf;
+        info.cch = 512;
+        if (!GetMenuItemInfo(menu, static_cast<uint32_t>(i), true, &info)) continue;
+        GtkWidget* item = nullptr;
+        if (info.type & MFT_SEPARATOR) {
+            item = gtk_separator_menu_item_new();
+        } else {
+            std::string keyText;
+            std::string label = MnemonicLabel(buf, &keyText);
+            if (info.state & MFS_CHECKED) {
+                item = gtk_check_menu_item_new();
+                gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+            } else {
+                item = gtk_menu_item_new();
+            }
+            GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+            GtkWidget* text = gtk_label_new_with_mnemonic(label.c_str());
+            gtk_label_set_mnemonic_widget(GTK_LABEL(text), item);
+            gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+            if (!keyText.empty()) {
+                GtkWidget* key = gtk_label_new(keyText.c_str());
+                gtk_style_context_add_class(gtk_widget_get_style_context(key), "dim-label");
+                gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
+            }
+            gtk_container_add(GTK_CONTAINER(item), box);
+            gtk_widget_set_sensitive(item, !(info.state & MFS_GRAYED));
+            if (info.subMenu) {
+                GtkWidget* sub = gtk_menu_new();
+                FillMenu(sub, info.subMenu, target, chosen);
+                gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
+            } else {
+                g_object_set_data(G_OBJECT(item), "rekta-id", GUINT_TO_POINTER(info.id));
+                if (chosen) g_object_set_data(G_OBJECT(item), "rekta-chosen", chosen);
+                g_signal_connect(item, "activate", G_CALLBACK(OnMenuActivate), DataOf(target));
+            }
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
+    }
+}
+
+gboolean RebuildMenuBar(gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!g || !g->menuBar) return G_SOURCE_REMOVE;
+    g->menuDirty = false;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
+    for (GList* k = kids; k; k = k->next)
+        gtk_widget_destroy(GTK_WIDGET(k->data));
+    g_list_free(kids);
+    if (w->menu) {
+        FillMenu(g->menuBar, w->menu, h, nullptr);
+        gtk_widget_show_all(g->menuBar);
+    } else {
+        gtk_widget_hide(g->menuBar);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+const char* CursorName(uint32_t id) {
+    switch (id) {
+    case IDC_IBEAM:
+        return "text";
+    case IDC_WAIT:
+        return "wait";
+    case IDC_CROSS:
+        return "crosshair";
+    case IDC_SIZEWE:
+        return "col-resize";
+    case IDC_SIZENS:
+        return "row-resize";
+    case IDC_HAND:
+        return "pointer";
+    default:
+        return "default";
+    }
+}
+
+class GtkBackend : public detail::Backend {
+public:
+    const char* Name() const override { return "gtk"; }
+    bool Headless() const override { return false; }
+
+    void WindowCreated(detail::Window& w) override {
+        auto owned = std::make_unique<GtkWin>();
+        GtkWin& g = *owned;
+        g.handle = w.handle;
+        w.backend = std::move(owned);
+        gpointer data = DataOf(w.handle);
+        bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
+        if (control) {
+            g.widget = CreateControlWidget(w, g);
+        } else {
+            g.layout = gtk_layout_new(nullptr, nullptr);
+            g.area = gtk_drawing_area_new();
+            gtk_widget_set_can_focus(g.area, TRUE);
+            gtk_widget_add_events(g.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                              GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
+                                              GDK_SMOOTH_SCROLL_MASK);
+            g_signal_connect(g.area, "draw", G_CALLBACK(OnDraw), data);
+            g_signal_connect(g.area, "button-press-event", G_CALLBACK(OnButton), data);
+            g_signal_connect(g.area, "button-release-event", G_CALLBACK(OnButton), data);
+            g_signal_connect(g.area, "motion-notify-event", G_CALLBACK(OnMotion), data);
+            g_signal_connect(g.area, "scroll-event", G_CALLBACK(OnScroll), data);
+            g_signal_connect(g.layout, "size-allocate", G_CALLBACK(OnLayoutAllocate), data);
+            gtk_layout_put(GTK_LAYOUT(g.layout), g.area, 0, 0);
+            gtk_widget_set_size_request(g.area, w.rect.Width(), w.rect.Height());
+            gtk_widget_show(g.area);
+            gtk_widget_show(g.layout);
+            if (w.style & WS_CHILD)
+                g.widget = g.layout;
+            else
+                MakeToplevel(w, g);
+        }
+        if ((w.style & WS_CHILD) && g.widget) {
+            GtkWin* p = Of(w.parent);
+            if (p && p->layout) {
+                gtk_layout_put(GTK_LAYOUT(p->layout), g.widget, w.rect.left, w.rect.top);
+                gtk_widget_set_size_request(g.widget, std::max(1, w.rect.Width()),
+                                            std::max(1, w.rect.Height()));
+                gtk_widget_set_visible(g.widget, w.Visible());
+                gtk_widget_set_sensitive(g.widget, w.Enabled());
+            }
+        }
+    }
+
+    void MakeToplevel(detail::Window& w, GtkWin& g) {
+        gpointer data = DataOf(w.handle);
+        bool dialog = w.className == kDialogClass;
+        g.toplevel = dialog ? gtk_dialog_new() : gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(g.toplevel), Utf8(w.text).c_str());
+        GtkWidget* grid = gtk_grid_new();
+        gtk_widget_set_hexpand(g.layout, TRUE);
+        gtk_widget_set_vexpand(g.layout, TRUE);
+        gtk_grid_attach(GTK_GRID(grid), g.layout, 0, 0, 1, 1);
+        if (w.style & WS_VSCROLL) {
+            g.vscroll = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
+            gtk_grid_attach(GTK_GRID(grid), g.vscroll, 1, 0, 1, 1);
+            g_signal_connect(g.vscroll, "change-value", G_CALLBACK(OnScrollbar), data);
+            g_signal_connect(g.vscroll, "button-release-event", G_CALLBACK(OnScrollbarRelease), data);
+        }
+        if (w.style & WS_HSCROLL) {
+            g.hscroll = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, nullptr);
+            gtk_grid_attach(GTK_GRID(grid), g.hscroll, 0, 1, 1, 1);
+            g_signal_connect(g.hscroll, "change-value", G_CALLBACK(OnScrollbar), data);
+            g_signal_connect(g.hscroll, "button-release-event", G_CALLBACK(OnScrollbarRelease), data);
+        }
+        gtk_widget_show(grid);
+        if (dialog) {
+            GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(g.toplevel));
+            gtk_container_set_border_width(GTK_CONTAINER(content), 0);
+            gtk_box_set_spacing(GTK_BOX(content), 0);
+            gtk_box_pack_start(GTK_BOX(content), grid, TRUE, TRUE, 0);
+            gtk_widget_set_size_request(g.layout, w.rect.Width(), w.rect.Height());
+            gtk_window_set_resizable(GTK_WINDOW(g.toplevel), (w.style & WS_THICKFRAME) != 0);
+            ApplyDialogStyle(g.toplevel, w);
+        } else {
+            GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            g.menuBar = gtk_menu_bar_new();
+            gtk_box_pack_start(GTK_BOX(box), g.menuBar, FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(box), grid, TRUE, TRUE, 0);
+            gtk_container_add(GTK_CONTAINER(g.toplevel), box);
+            gtk_widget_show(box);
+            gtk_window_set_default_size(GTK_WINDOW(g.toplevel), std::max(1, w.rect.Width()),
+                                        std::max(1, w.rect.Height()));
+        }
+        if (GtkWin* owner = Of(GetAncestorRoot(w.owner)); owner && owner->toplevel)
+            gtk_window_set_transient_for(GTK_WINDOW(g.toplevel), GTK_WINDOW(owner->toplevel));
+        gtk_window_move(GTK_WINDOW(g.toplevel), w.rect.left, w.rect.top);
+        w.ownClient = !dialog;
+        w.client = {w.rect.Width(), w.rect.Height()};
+        gtk_widget_add_events(g.toplevel, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_STRUCTURE_MASK);
+        g_signal_connect(g.toplevel, "key-press-event", G_CALLBACK(OnKey), data);
+        g_signal_connect(g.toplevel, "key-release-event", G_CALLBACK(OnKey), data);
+        g_signal_connect(g.toplevel, "delete-event", G_CALLBACK(OnDelete), data);
+        g_signal_connect(g.toplevel, "configure-event", G_CALLBACK(OnConfigure), data);
+        g_signal_connect(g.toplevel, "window-state-event", G_CALLBACK(OnWindowState), data);
+        g_signal_connect(g.toplevel, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+        if (w.menu) MenuChanged(w);
+    }
+
+    void WindowDestroyed(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g) return;
+        if (g->toplevel)
+            gtk_widget_destroy(g->toplevel);
+        else if (g->widget)
+            gtk_widget_destroy(g->widget);
+        g->toplevel = g->widget = g->layout = g->area = g->menuBar = g->inner = nullptr;
+    }
+
+    void WindowShown(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g) return;
+        if (g->toplevel)
+            gtk_widget_set_visible(g->toplevel, w.Visible());
+        else if (g->widget)
+            gtk_widget_set_visible(g->widget, w.Visible());
+    }
+
+    void WindowMoved(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g) return;
+        if (g->toplevel) {
+            gtk_window_move(GTK_WINDOW(g->toplevel), w.rect.left, w.rect.top);
+            if (w.isDialog && !(w.style & WS_THICKFRAME))
+                gtk_widget_set_size_request(g->layout, w.rect.Width(), w.rect.Height());
+            else
+                gtk_window_resize(GTK_WINDOW(g->toplevel), std::max(1, w.rect.Width()),
+                                  std::max(1, w.rect.Height()));
+        } else if (g->widget) {
+            if (GtkWin* p = Of(w.parent); p && p->layout)
+                gtk_layout_move(GTK_LAYOUT(p->layout), g->widget, w.rect.left, w.rect.top);
+            gtk_widget_set_size_request(g->widget, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+        }
+    }
+
+    void WindowTextChanged(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g) return;
+        if (g->toplevel)
+            gtk_window_set_title(GTK_WINDOW(g->toplevel), Utf8(w.text).c_str());
+        else if (g->inner || g->widget)
+            SyncControl(w, *g);
+    }
+
+    void WindowEnabled(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (GtkWidget* widget = g ? (g->toplevel ? g->toplevel : g->widget) : nullptr)
+            gtk_widget_set_sensitive(widget, w.Enabled());
+    }
+
+    void WindowPainted(detail::Window& w, const Rect& r) override {
+        GtkWin* g = Of(w);
+        if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
+    }
+
+    void WindowFocused(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g) return;
+        GtkWidget* target = g->inner ? g->inner : (g->area ? g->area : g->widget);
+        if (target && gtk_widget_get_can_focus(target)) gtk_widget_grab_focus(target);
+    }
+
+    void WindowMaximize(detail::Window& w, bool maximize) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel) return;
+        if (maximize)
+            gtk_window_maximize(GTK_WINDOW(g->toplevel));
+        else
+            gtk_window_unmaximize(GTK_WINDOW(g->toplevel));
+    }
+
+    void MenuChanged(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->menuBar || g->menuDirty) return;
+        g->menuDirty = true;
+        g_idle_add(RebuildMenuBar, DataOf(w.handle));
+    }
+
+    void ControlChanged(detail::Window& w) override {
+        if (GtkWin* g = Of(w); g && !g->syncing) SyncControl(w, *g);
+    }
+
+    void ScrollChanged(detail::Window& w, int32_t bar) override {
+        GtkWin* g = Of(w);
+        GtkWidget* sb = g ? (bar == SB_VERT ? g->vscroll : g->hscroll) : nullptr;
+        if (!sb) return;
+        const ScrollInfo& s = w.scroll[bar];
+        GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(sb));
+        gtk_adjustment_configure(adj, s.pos, s.min, s.max + 1.0, 1, std::max<double>(1, s.page),
+                                 std::max<double>(1, s.page));
+        gtk_widget_set_visible(sb, w.scrollShown[bar]);
+    }
+
+    void CursorChanged(uint32_t id, bool shown) override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkCursor* cursor = gdk_cursor_new_from_name(display, shown ? CursorName(id) : "none");
+        for (WindowHandle h : detail::AllWindows()) {
+            GtkWin* g = Of(h);
+            if (g && g->area && gtk_widget_get_realized(g->area))
+                gdk_window_set_cursor(gtk_widget_get_window(g->area), cursor);
+        }
+        if (cursor) g_object_unref(cursor);
+    }
+
+    void Activate(detail::Window& w) override {
+        if (GtkWin* g = Of(w); g && g->toplevel && w.Visible()) gtk_window_present(GTK_WINDOW(g->toplevel));
+    }
+
+    uint32_t TrackPopupMenu(MenuHandle menu, Point, detail::Window& owner) override {
+        GtkWin* g = Of(GetAncestorRoot(owner.handle));
+        uint32_t chosen = 0;
+        bool done = false;
+        GtkWidget* popup = gtk_menu_new();
+        FillMenu(popup, menu, owner.handle, &chosen);
+        if (g && g->toplevel) gtk_menu_attach_to_widget(GTK_MENU(popup), g->toplevel, nullptr);
+        g_signal_connect(popup, "deactivate",
+                         G_CALLBACK(+[](GtkMenuShell*, gpointer d) { *static_cast<bool*>(d) = true; }),
+                         &done);
+        gtk_widget_show_all(popup);
+        gtk_menu_popup_at_pointer(GTK_MENU(popup), nullptr);
+        if (!gtk_widget_get_visible(popup)) done = true;
+        RunModalLoop([&] { return done; }, nullptr);
+        // The item's activate signal comes after the menu's deactivate.
+        ProcessPendingEvents();
+        gtk_widget_destroy(popup);
+        return chosen;
+    }
+
+    bool FileDialog(OpenFileName& ofn, bool save) override { return RunFileDialog(ofn, save); }
+    bool ColorDialog(ChooseColorInfo& info) override { return RunColorDialog(info); }
+    bool FolderDialog(BrowseFolderInfo& info) override { return RunFolderDialog(info); }
+    int32_t PrintDialog(PrintDialogInfo& info) override { return RunPrintDialog(info); }
+    bool ShellOpen(const std::string& target) override { return OpenUri(target); }
+
+    Rect Screen() const override {
+        GdkRectangle r{0, 0, 1920, 1080};
+        if (GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default()))
+            gdk_monitor_get_geometry(m, &r);
+        else if (GdkMonitor* m0 = gdk_display_get_monitor(gdk_display_get_default(), 0))
+            gdk_monitor_get_geometry(m0, &r);
+        return {r.x, r.y, r.x + r.width, r.y + r.height};
+    }
+
+    Rect WorkArea() const override {
+        GdkRectangle r{0, 0, 1920, 1040};
+        GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
+        if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
+        if (m) gdk_monitor_get_workarea(m, &r);
+        return {r.x, r.y, r.x + r.width, r.y + r.height};
+    }
+};
+
+} // namespace
+} // namespace platform::ui::gtk
+
+namespace platform::ui::detail {
+
+std::unique_ptr<Backend> MakeGtkBackend() {
+    // We draw with Cairo only; probing OpenGL at start costs seconds on software renderers.
+    g_setenv("GDK_GL", "disable", FALSE);
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    gtk::InstallMessageBoxBackend();
+    return std::make_unique<gtk::GtkBackend>();
+}
+
+} // namespace platform::ui::detail

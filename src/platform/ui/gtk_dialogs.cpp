@@ -1,0 +1,299 @@
+// GTK common dialogs (file chooser with the program's extra controls, colour, folder, print), message
+// boxes and the shell's "open".
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui::gtk {
+namespace {
+
+struct Response {
+    bool done = false;
+    int id = GTK_RESPONSE_NONE;
+};
+
+void OnResponse(GtkDialog*, gint id, gpointer data) {
+    auto* r = static_cast<Response*>(data);
+    r->done = true;
+    r->id = id;
+}
+
+// Runs a GTK dialog inside the layer's loop, so that posted messages and timers go on meanwhile.
+int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept = nullptr) {
+    Response r;
+    gulong id = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &r);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_show(dialog);
+    for (;;) {
+        RunModalLoop([&] { return r.done; }, nullptr);
+        if (!r.done || !accept || accept(r.id)) break;
+        r.done = false; // refused: the dialog stays open
+    }
+    g_signal_handler_disconnect(dialog, id);
+    return r.done ? r.id : GTK_RESPONSE_CANCEL;
+}
+
+gboolean MatchesFilter(const GtkFileFilterInfo* info, gpointer data) {
+    const auto* patterns = static_cast<std::vector<std::string>*>(data);
+    const char* name = info->display_name;
+    if (!name) return FALSE;
+    for (const std::string& p : *patterns)
+        if (fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0) return TRUE;
+    return FALSE;
+}
+
+std::vector<std::string> SplitPatterns(const std::u16string& patterns) {
+    std::vector<std::string> out;
+    std::string all = Utf8(patterns);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(';', start);
+        std::string p = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!p.empty()) out.push_back(p);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+int Reply(GtkResponseType r, uint32_t buttons) {
+    switch (r) {
+    case GTK_RESPONSE_OK:
+        return kIdOk;
+    case GTK_RESPONSE_YES:
+        return kIdYes;
+    case GTK_RESPONSE_NO:
+        return kIdNo;
+    case GTK_RESPONSE_CANCEL:
+        return kIdCancel;
+    default:
+        // Closing the box counts as its cancel button, or its only button.
+        return (buttons == kMbOk) ? kIdOk : (buttons == kMbYesNo ? kIdNo : kIdCancel);
+    }
+}
+
+} // namespace
+
+GtkWindow* ToplevelOf(WindowHandle owner) {
+    GtkWin* g = Of(GetAncestorRoot(owner));
+    return g && g->toplevel ? GTK_WINDOW(g->toplevel) : nullptr;
+}
+
+bool RunFileDialog(OpenFileName& ofn, bool save) {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        ofn.title.empty() ? nullptr : Utf8(ofn.title).c_str(), ToplevelOf(ofn.owner),
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "キャンセル", GTK_RESPONSE_CANCEL,
+        save ? "保存" : "開く", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    std::vector<std::unique_ptr<std::vector<std::string>>> patternLists;
+    std::vector<GtkFileFilter*> filters;
+    for (const auto& [label, patterns] : ofn.filters) {
+        GtkFileFilter* f = gtk_file_filter_new();
+        gtk_file_filter_set_name(f, Utf8(label).c_str());
+        patternLists.push_back(std::make_unique<std::vector<std::string>>(SplitPatterns(patterns)));
+        gtk_file_filter_add_custom(f, GTK_FILE_FILTER_DISPLAY_NAME, MatchesFilter, patternLists.back().get(),
+                                   nullptr);
+        gtk_file_chooser_add_filter(chooser, f);
+        filters.push_back(f);
+    }
+    if (ofn.filterIndex >= 1 && ofn.filterIndex <= filters.size())
+        gtk_file_chooser_set_filter(chooser, filters[ofn.filterIndex - 1]);
+    if (!ofn.initialDir.empty()) gtk_file_chooser_set_current_folder(chooser, Utf8(ofn.initialDir).c_str());
+    if (!ofn.file.empty()) {
+        std::string f = Utf8(ofn.file);
+        if (save && f.find('/') == std::string::npos)
+            gtk_file_chooser_set_current_name(chooser, f.c_str());
+        else
+            gtk_file_chooser_set_filename(chooser, f.c_str());
+    }
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, (ofn.flags & OFN_OVERWRITEPROMPT) != 0);
+
+    // The extra controls: a child dialog of a hidden host window, moved into the chooser.
+    WindowHandle host = 0, hook = 0;
+    if (ofn.flags & (OFN_ENABLETEMPLATE | OFN_ENABLEHOOK)) {
+        host = CreateWindowEx(0, u"#32770", u"", WS_POPUP, 0, 0, 10, 10, ofn.owner, 0, nullptr);
+        hook = detail::CreateFileDialogHook(ofn, host);
+        if (GtkWin* hg = Of(hook); hg && hg->widget) {
+            g_object_ref(hg->widget);
+            if (GtkWidget* parent = gtk_widget_get_parent(hg->widget))
+                gtk_container_remove(GTK_CONTAINER(parent), hg->widget);
+            detail::Window* hw = detail::Find(hook);
+            gtk_widget_set_size_request(hg->widget, hw->rect.Width(), hw->rect.Height());
+            gtk_widget_show(hg->widget);
+            gtk_file_chooser_set_extra_widget(chooser, hg->widget);
+            g_object_unref(hg->widget);
+            ApplyDialogStyle(dialog, *hw);
+        }
+    }
+    int r = RunDialog(dialog, [&](int id) {
+        if (id != GTK_RESPONSE_ACCEPT) return true;
+        gchar* name = gtk_file_chooser_get_filename(chooser);
+        ofn.file = Utf16(name);
+        g_free(name);
+        GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
+        for (size_t i = 0; i < filters.size(); ++i)
+            if (filters[i] == chosen) ofn.filterIndex = static_cast<uint32_t>(i + 1);
+        return detail::ConfirmFileOk(hook, ofn);
+    });
+    if (hook) DestroyWindow(hook);
+    if (host) DestroyWindow(host);
+    gtk_widget_destroy(dialog);
+    return r == GTK_RESPONSE_ACCEPT;
+}
+
+bool RunColorDialog(ChooseColorInfo& info) {
+    GtkWidget* dialog = gtk_color_chooser_dialog_new("色の設定", ToplevelOf(info.owner));
+    GdkRGBA c{(info.rgb & 0xFF) / 255.0, ((info.rgb >> 8) & 0xFF) / 255.0, ((info.rgb >> 16) & 0xFF) / 255.0,
+              1.0};
+    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+    if (info.flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &c);
+    if (info.flags & CC_FULLOPEN) g_object_set(dialog, "show-editor", TRUE, nullptr);
+    bool ok = RunDialog(dialog) == GTK_RESPONSE_OK;
+    if (ok) {
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
+        auto byte = [](double v) {
+            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
+        info.rgb = byte(c.red) | (byte(c.green) << 8) | (byte(c.blue) << 16);
+    }
+    gtk_widget_destroy(dialog);
+    return ok;
+}
+
+bool RunFolderDialog(BrowseFolderInfo& info) {
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(info.title.empty() ? nullptr : Utf8(info.title).c_str(),
+                                    ToplevelOf(info.owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                    "キャンセル", GTK_RESPONSE_CANCEL, "選択", GTK_RESPONSE_ACCEPT, nullptr);
+    if (!info.initialDir.empty())
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), Utf8(info.initialDir).c_str());
+    bool ok = RunDialog(dialog) == GTK_RESPONSE_ACCEPT;
+    if (ok) {
+        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        info.folder = Utf16(name);
+        g_free(name);
+    }
+    gtk_widget_destroy(dialog);
+    return ok && !info.folder.empty();
+}
+
+int32_t RunPrintDialog(PrintDialogInfo& info) {
+    // The print operation's dialog gathers the choices; the job itself is ours, so it is cancelled at once.
+    GtkPrintOperation* op = gtk_print_operation_new();
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    if (!info.printerName.empty()) gtk_print_settings_set_printer(settings, Utf8(info.printerName).c_str());
+    gtk_print_settings_set_n_copies(settings, static_cast<gint>(std::max<uint32_t>(1, info.copies)));
+    gtk_print_operation_set_print_settings(op, settings);
+    gtk_print_operation_set_n_pages(op, static_cast<gint>(std::max<uint32_t>(1, info.maxPage)));
+    gtk_print_operation_set_current_page(op, static_cast<gint>(info.fromPage > 0 ? info.fromPage - 1 : 0));
+    gtk_print_operation_set_embed_page_setup(op, TRUE);
+    g_signal_connect(op, "begin-print", G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext*, gpointer) {
+                         gtk_print_operation_cancel(o);
+                     }),
+                     nullptr);
+    GtkPrintOperationResult r =
+        gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, ToplevelOf(info.owner), nullptr);
+    int32_t result = PD_RESULT_CANCEL;
+    if (r == GTK_PRINT_OPERATION_RESULT_APPLY || r == GTK_PRINT_OPERATION_RESULT_CANCEL) {
+        GtkPrintSettings* chosen = gtk_print_operation_get_print_settings(op);
+        // Cancel is also what our own cancellation in begin-print reports; a chosen printer marks a print.
+        if (chosen && gtk_print_settings_get_printer(chosen) && r == GTK_PRINT_OPERATION_RESULT_CANCEL) {
+            result = PD_RESULT_PRINT;
+            info.printerName = Utf16(gtk_print_settings_get_printer(chosen));
+            info.copies = static_cast<uint32_t>(std::max(1, gtk_print_settings_get_n_copies(chosen)));
+            if (const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+                gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+                info.outputFile = Utf16(path);
+                g_free(path);
+            }
+            info.orientation =
+                gtk_print_settings_get_orientation(chosen) == GTK_PAGE_ORIENTATION_LANDSCAPE ? 1 : 0;
+            info.flags &= ~(PD_PAGENUMS | PD_CURRENTPAGE | PD_SELECTION);
+            GtkPrintPages pages = gtk_print_settings_get_print_pages(chosen);
+            if (pages == GTK_PRINT_PAGES_CURRENT) {
+                info.flags |= PD_CURRENTPAGE;
+            } else if (pages == GTK_PRINT_PAGES_RANGES) {
+                gint n = 0;
+                GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &n);
+                if (n > 0) {
+                    info.flags |= PD_PAGENUMS;
+                    info.fromPage = static_cast<uint32_t>(ranges[0].start + 1);
+                    info.toPage = static_cast<uint32_t>(ranges[0].end + 1);
+                }
+                g_free(ranges);
+            }
+        }
+    }
+    g_object_unref(settings);
+    g_object_unref(op);
+    return result;
+}
+
+bool OpenUri(const std::string& uri) {
+    // GIO hands the URI to the registered application as one argument; no shell sees it.
+    GError* error = nullptr;
+    bool ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+    if (error) g_error_free(error);
+    return ok;
+}
+
+void InstallMessageBoxBackend() {
+    SetMessageBoxBackend([](const MessageBoxRecord& box) {
+        uint32_t buttons = box.flags & 0xF;
+        GtkMessageType type = GTK_MESSAGE_OTHER;
+        switch (box.flags & 0xF0) {
+        case kMbIconError:
+            type = GTK_MESSAGE_ERROR;
+            break;
+        case kMbIconQuestion:
+            type = GTK_MESSAGE_QUESTION;
+            break;
+        case kMbIconWarning:
+            type = GTK_MESSAGE_WARNING;
+            break;
+        case kMbIconInformation:
+            type = GTK_MESSAGE_INFO;
+            break;
+        default:
+            break;
+        }
+        GtkWidget* dialog = gtk_message_dialog_new(ToplevelOf(box.owner), GTK_DIALOG_MODAL, type,
+                                                   GTK_BUTTONS_NONE, "%s", Utf8(box.text).c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), Utf8(box.title).c_str());
+        auto add = [&](const char* label, GtkResponseType r) {
+            gtk_dialog_add_button(GTK_DIALOG(dialog), label, r);
+        };
+        switch (buttons) {
+        case kMbOkCancel:
+            add("OK", GTK_RESPONSE_OK);
+            add("キャンセル", GTK_RESPONSE_CANCEL);
+            break;
+        case kMbYesNoCancel:
+            add("はい(_Y)", GTK_RESPONSE_YES);
+            add("いいえ(_N)", GTK_RESPONSE_NO);
+            add("キャンセル", GTK_RESPONSE_CANCEL);
+            break;
+        case kMbYesNo:
+            add("はい(_Y)", GTK_RESPONSE_YES);
+            add("いいえ(_N)", GTK_RESPONSE_NO);
+            break;
+        default:
+            add("OK", GTK_RESPONSE_OK);
+            break;
+        }
+        int r = RunDialog(dialog);
+        gtk_widget_destroy(dialog);
+        return Reply(static_cast<GtkResponseType>(r), buttons);
+    });
+}
+
+} // namespace platform::ui::gtk

@@ -1,0 +1,54 @@
+// Shared pieces of the GTK backend: the widgets a window is shown with and text conversion.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/window_internal.h"
+
+namespace platform::ui::gtk {
+
+struct GtkWin : detail::BackendWindow {
+    GtkWidget* toplevel = nullptr; // GtkWindow / GtkDialog of a top-level window
+    GtkWidget* menuBar = nullptr;
+    GtkWidget* layout = nullptr; // holds the drawing area and the child windows
+    GtkWidget* area = nullptr;   // drawing area showing the backing surface
+    GtkWidget* widget = nullptr; // the widget placed in the parent (control widget, or layout of a child)
+    GtkWidget* inner = nullptr;  // the control's working widget (tree view inside its scroller …)
+    GtkWidget* vscroll = nullptr;
+    GtkWidget* hscroll = nullptr;
+    WindowHandle handle = 0;
+    bool syncing = false; // set while the layer's state is pushed into the widgets
+    bool menuDirty = false;
+    bool controlDirty = false;
+    double wheelAccumulated = 0;
+    ~GtkWin() override;
+};
+
+GtkWin* Of(detail::Window& w);
+GtkWin* Of(WindowHandle h);
+
+std::string Utf8(std::u16string_view s);
+std::u16string Utf16(const char* utf8);
+// "&Open" becomes "_Open" ("&&" an ampersand, "_" doubled); the text after a tab is dropped.
+std::string MnemonicLabel(std::u16string_view s, std::string* keyText = nullptr);
+
+// Controls (gtk_widgets.cpp).
+GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
+void SyncControl(detail::Window& w, GtkWin& g);
+bool IsControlClass(std::u16string_view className);
+void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
+
+// Common dialogs, message boxes and the shell (gtk_dialogs.cpp).
+bool RunFileDialog(OpenFileName& ofn, bool save);
+bool RunColorDialog(ChooseColorInfo& info);
+bool RunFolderDialog(BrowseFolderInfo& info);
+int32_t RunPrintDialog(PrintDialogInfo& info);
+bool OpenUri(const std::string& uri);
+void InstallMessageBoxBackend();
+GtkWindow* ToplevelOf(WindowHandle owner);
+
+} // namespace platform::ui::gtk

@@ -1,0 +1,151 @@
+// Invalid areas, WM_PAINT bracketing and the per-window backing surface.
+#include "platform/ui/paint.h"
+
+#include <algorithm>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+#include "platform/ui/window_internal.h"
+
+namespace platform::ui {
+namespace {
+
+Rect Union(const Rect& a, const Rect& b) {
+    if (IsEmptyRect(a)) return b;
+    if (IsEmptyRect(b)) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Rect Clip(const Rect& r, Size s) {
+    return {std::max(0, r.left), std::max(0, r.top), std::min(s.cx, r.right), std::min(s.cy, r.bottom)};
+}
+
+} // namespace
+
+bool InvalidateRect(WindowHandle h, const Rect* rect, bool erase) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    Size s = w->ClientSize();
+    Rect r = rect ? Clip(*rect, s) : Rect{0, 0, s.cx, s.cy};
+    if (IsEmptyRect(r)) return true;
+    w->update = w->needsPaint ? Union(w->update, r) : r;
+    w->needsPaint = true;
+    w->eraseBackground = w->eraseBackground || erase;
+    return true;
+}
+
+bool ValidateRect(WindowHandle h, const Rect* rect) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    // The invalid area is kept as one rectangle, so a partial validation only ends it when it covers it.
+    if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                  rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
+        w->needsPaint = false;
+        w->eraseBackground = false;
+        w->update = {};
+    }
+    return true;
+}
+
+bool GetUpdateRect(WindowHandle h, Rect* rect) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    if (rect) *rect = w->needsPaint ? w->update : Rect{};
+    return w->needsPaint;
+}
+
+bool UpdateWindow(WindowHandle h) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    if (w->needsPaint && IsWindowVisible(h)) {
+        SendMessage(h, WM_PAINT, 0, 0);
+        if ((w = detail::Find(h)) && w->needsPaint) ValidateRect(h, nullptr);
+    }
+    return true;
+}
+
+cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
+    detail::Window* w = detail::Find(h);
+    if (!w || !ps) return nullptr;
+    cairo_surface_t* surface = detail::EnsureSurface(*w);
+    Size s = w->ClientSize();
+    ps->paint = w->needsPaint ? Clip(w->update, s) : Rect{};
+    ps->erase = w->eraseBackground;
+    w->needsPaint = false;
+    w->eraseBackground = false;
+    w->update = {};
+    ps->surface = surface;
+    ps->cr = cairo_create(surface);
+    cairo_rectangle(ps->cr, ps->paint.left, ps->paint.top, ps->paint.Width(), ps->paint.Height());
+    cairo_clip(ps->cr);
+    if (ps->erase && SendMessage(h, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(ps->cr), 0) != 0)
+        ps->erase = false;
+    return ps->cr;
+}
+
+bool EndPaint(WindowHandle h, const PaintStruct* ps) {
+    if (!ps || !ps->cr) return false;
+    cairo_surface_flush(ps->surface);
+    cairo_destroy(ps->cr);
+    if (detail::Window* w = detail::Find(h)) detail::CurrentBackend().WindowPainted(*w, ps->paint);
+    return true;
+}
+
+cairo_t* GetDC(WindowHandle h) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return nullptr;
+    return cairo_create(detail::EnsureSurface(*w));
+}
+
+void ReleaseDC(WindowHandle h, cairo_t* cr) {
+    if (!cr) return;
+    cairo_surface_flush(cairo_get_target(cr));
+    cairo_destroy(cr);
+    if (detail::Window* w = detail::Find(h)) {
+        Size s = w->ClientSize();
+        detail::CurrentBackend().WindowPainted(*w, Rect{0, 0, s.cx, s.cy});
+    }
+}
+
+bool ScrollWindow(WindowHandle h, int32_t dx, int32_t dy) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    cairo_surface_t* surface = detail::EnsureSurface(*w);
+    Size s = w->ClientSize();
+    cairo_surface_t* copy = cairo_surface_create_similar_image(surface, CAIRO_FORMAT_ARGB32,
+                                                               std::max(1, s.cx), std::max(1, s.cy));
+    cairo_t* c = cairo_create(copy);
+    cairo_set_source_surface(c, surface, 0, 0);
+    cairo_paint(c);
+    cairo_destroy(c);
+    c = cairo_create(surface);
+    cairo_set_source_surface(c, copy, dx, dy);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_destroy(copy);
+    if (dx > 0) {
+        Rect r{0, 0, dx, s.cy};
+        InvalidateRect(h, &r, true);
+    } else if (dx < 0) {
+        Rect r{s.cx + dx, 0, s.cx, s.cy};
+        InvalidateRect(h, &r, true);
+    }
+    if (dy > 0) {
+        Rect r{0, 0, s.cx, dy};
+        InvalidateRect(h, &r, true);
+    } else if (dy < 0) {
+        Rect r{0, s.cy + dy, s.cx, s.cy};
+        InvalidateRect(h, &r, true);
+    }
+    detail::CurrentBackend().WindowPainted(*w, Rect{0, 0, s.cx, s.cy});
+    return true;
+}
+
+cairo_surface_t* GetWindowSurface(WindowHandle h) {
+    detail::Window* w = detail::Find(h);
+    return w ? detail::EnsureSurface(*w) : nullptr;
+}
+
+} // namespace platform::ui

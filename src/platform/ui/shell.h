@@ -1,0 +1,28 @@
+// The shell's "open" and the thread keyboard hook.
+//
+// Contract:
+// - ShellOpen opens an http(s) URL in the browser or an existing local file with its application,
+//   through an argument array (never a shell); any other target is refused. Headless: recorded only.
+// - A keyboard hook sees every key message the UI thread retrieves, before it is dispatched (HC_ACTION,
+//   wParam = virtual key, lParam = the message's key flags with bit 31 set for a release); a nonzero
+//   answer swallows the message. Hooks run newest first; CallNextHookEx passes on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+namespace platform::ui {
+
+bool ShellOpen(std::u16string_view target);
+// Headless record of what ShellOpen was asked to open (UTF-8).
+std::vector<std::string> ShellOpenRequests();
+
+using HookProc = intptr_t (*)(int32_t code, uintptr_t wParam, intptr_t lParam);
+HookHandle SetWindowsHookEx(int32_t kind, HookProc proc);
+bool UnhookWindowsHookEx(HookHandle hook);
+intptr_t CallNextHookEx(HookHandle hook, int32_t code, uintptr_t wParam, intptr_t lParam);
+
+} // namespace platform::ui

@@ -1,0 +1,121 @@
+// The window table shared by the modules of the window layer and its backends (not for callers outside
+// src/platform/ui). One thread, the UI thread, owns every window; other threads only post messages.
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui_types.h"
+
+namespace platform::ui::detail {
+
+// State a built-in control keeps in the layer (check state, items, positions ...).
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+// What a backend attaches to a window (its widgets).
+struct BackendWindow {
+    virtual ~BackendWindow() = default;
+};
+
+struct Window {
+    WindowHandle handle = 0;
+    std::u16string className;
+    uint32_t classStyle = 0;
+    WindowProc proc = nullptr;
+    WindowHandle parent = 0; // child windows only
+    WindowHandle owner = 0;  // owned top-level windows (dialogs)
+    std::vector<WindowHandle> children;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    intptr_t id = 0;
+    std::u16string text;
+    Rect rect{};       // in the parent's client coordinates, or on the screen for top-level windows
+    Rect normalRect{}; // the rectangle to restore from maximised
+    bool maximized = false;
+    bool minimized = false;
+    bool destroying = false;
+    bool everShown = false;
+    intptr_t userData = 0;
+    uintptr_t font = 0;
+    MenuHandle menu = 0;
+    bool acceptFiles = false;
+    uint32_t cursor = 0;
+
+    // Dialog windows.
+    bool isDialog = false;
+    DialogProc dialogProc = nullptr;
+    intptr_t dialogResult = 0; // DWLP_MSGRESULT
+    intptr_t dialogUser = 0;   // DWLP_USER
+    bool modal = false;
+    bool modalEnded = false;
+    intptr_t modalResult = 0;
+    Size baseUnits{7, 14};
+    int32_t defaultId = 1;
+
+    // Painting: one backing surface of the client size.
+    Rect update{};
+    bool needsPaint = false;
+    bool eraseBackground = false;
+    cairo_surface_t* surface = nullptr;
+
+    std::array<ScrollInfo, 2> scroll{};
+    std::array<bool, 2> scrollShown{};
+
+    std::unique_ptr<ControlState> control;
+    std::unique_ptr<BackendWindow> backend;
+
+    ~Window();
+    bool Visible() const;
+    bool Enabled() const;
+    // A backend that shows a frame and a menu bar reports the client size itself.
+    bool ownClient = false;
+    Size client{};
+    Size ClientSize() const { return ownClient ? client : Size{rect.Width(), rect.Height()}; }
+};
+
+Window* Find(WindowHandle h);
+// Every live window in creation order (top-level and children).
+std::vector<WindowHandle> AllWindows();
+bool IsUiThread();
+void NoteUiThread();
+
+// Makes sure the backing surface has the client size; returns it.
+cairo_surface_t* EnsureSurface(Window& w);
+
+template <typename T> T* ControlOf(WindowHandle h) {
+    Window* w = Find(h);
+    return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
+}
+
+// Sends WM_COMMAND with a notification code to the control's parent.
+void NotifyParentCommand(WindowHandle control, uint32_t code);
+// Sends WM_NOTIFY to the control's parent; the header's from, idFrom and code are filled in.
+intptr_t NotifyParent(WindowHandle control, NotifyHeader* header, int32_t code);
+
+// Routes messages from other processes into this loop (once, with the first window).
+void InstallRemoteDelivery();
+// Built-in control and dialog classes, registered on first use.
+void RegisterBuiltinClasses();
+// Timers of a window that is being destroyed.
+void ForgetTimers(WindowHandle w);
+// SendMessage from a thread other than the UI thread: queued and waited for.
+intptr_t SendFromOtherThread(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Offers a retrieved key message to the thread keyboard hooks; true when a hook swallowed it.
+bool RunKeyboardHooks(const Message& m);
+
+// Sets the modifier keys' state from an input event of the backend.
+void NoteModifiers(bool shift, bool control, bool alt);
+// Sends WM_SIZE with the window's current client size and show state.
+void SendSizeMessage(WindowHandle w);
+
+// Applies the key state that an input message carries (used for GetKeyState).
+void TrackKeyState(const Message& m);
+
+} // namespace platform::ui::detail

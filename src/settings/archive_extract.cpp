@@ -1,0 +1,209 @@
+#include "settings/archive_extract.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/base/strings.h"
+#include "platform/codepage/codepage.h"
+#include "platform/fs/files.h"
+
+namespace settings {
+namespace {
+
+constexpr size_t kCopyBuffer = 8192;
+constexpr unsigned long kUtf8NameFlag = 0x800;
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80                   ? 1
+                  : (c >= 0xC2 && c <= 0xDF) ? 2
+                  : (c >= 0xE0 && c <= 0xEF) ? 3
+                  : (c >= 0xF0 && c <= 0xF4) ? 4
+                                             : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        char32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool HasWantedExtension(std::u16string_view name) {
+    for (std::u16string_view ext : {u".txt", u".png", u".jpg", u".gif", u".bmp", u".jpeg"})
+        if (platform::EndsWithNoCase(name, ext)) return true;
+    return false;
+}
+
+// Creates the folders of path below root, refusing to pass through anything but real folders.
+bool MakeParents(std::u16string_view root, std::u16string_view path) {
+    size_t from = root.size() + 1;
+    for (size_t slash = path.find(u'/', from); slash != std::u16string_view::npos;
+         slash = path.find(u'/', slash + 1)) {
+        std::u16string part(path.substr(0, slash));
+        if (platform::IsDirectory(part)) continue;
+        if (!platform::CreateDirectory(part) && !platform::IsDirectory(part)) return false;
+    }
+    return true;
+}
+
+void SetEntryTime(const std::u16string& path, const tm_unz& t) {
+    platform::SystemTime st{};
+    st.wYear = static_cast<uint16_t>(t.tm_year);
+    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
+    st.wDay = static_cast<uint16_t>(t.tm_mday);
+    st.wHour = static_cast<uint16_t>(t.tm_hour);
+    st.wMinute = static_cast<uint16_t>(t.tm_min);
+    st.wSecond = static_cast<uint16_t>(t.tm_sec);
+    platform::SetFileTimeLocal(path, st);
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(std::u16string_view path) {
+    zlib_filefunc64_def funcs;
+    fill_fopen64_filefunc(&funcs);
+    std::string native = platform::NativePath(path);
+    file_ = unzOpen2_64(native.c_str(), &funcs);
+}
+
+ZipArchive::~ZipArchive() {
+    if (file_) unzClose(file_);
+}
+
+std::u16string DecodeEntryName(std::string_view raw, bool utf8Flag) {
+    if (utf8Flag && IsValidUtf8(raw)) return platform::Utf8ToUtf16(raw);
+    int n = platform::MultiByteToWideChar(platform::kCodePageShiftJis, raw.data(),
+                                          static_cast<int>(raw.size()), nullptr, 0);
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    if (n > 0)
+        platform::MultiByteToWideChar(platform::kCodePageShiftJis, raw.data(), static_cast<int>(raw.size()),
+                                      out.data(), n);
+    return out;
+}
+
+bool JoinArchivePath(std::u16string_view folder, std::u16string_view name, std::u16string* joined) {
+    if (name.find(u':') != std::u16string_view::npos || name.find(u'\0') != std::u16string_view::npos)
+        return false;
+    std::u16string n(name);
+    for (char16_t& c : n)
+        if (c == u'\\') c = u'/';
+    if (!n.empty() && n[0] == u'/') return false;
+    std::vector<std::u16string_view> parts;
+    std::u16string_view rest = n;
+    while (!rest.empty()) {
+        size_t slash = rest.find(u'/');
+        std::u16string_view part = rest.substr(0, slash);
+        rest = slash == std::u16string_view::npos ? std::u16string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == u".") continue;
+        if (part == u"..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (joined) {
+        std::u16string base(folder);
+        while (base.size() > 1 && base.back() == u'/')
+            base.pop_back();
+        for (auto p : parts)
+            base += u"/" + std::u16string(p);
+        *joined = base;
+    }
+    return true;
+}
+
+int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targetFolder) {
+    unz_file_info64 info{};
+    int r = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (r != UNZ_OK) return r;
+    std::string raw(info.size_filename, '\0');
+    r = unzGetCurrentFileInfo64(archive, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
+                                nullptr, 0);
+    if (r != UNZ_OK) return r;
+    std::u16string name = DecodeEntryName(raw, (info.flag & kUtf8NameFlag) != 0);
+    std::u16string root =
+        targetFolder.empty() ? platform::GetCurrentDirectory() : std::u16string(targetFolder);
+    while (root.size() > 1 && root.back() == u'/')
+        root.pop_back();
+
+    size_t sep = name.find_last_of(u"/\\");
+    std::u16string_view baseName =
+        sep == std::u16string::npos ? std::u16string_view(name) : std::u16string_view(name).substr(sep + 1);
+    std::u16string path;
+    if (baseName.empty()) {
+        // A folder entry: made when it stays inside; its files make it on demand otherwise.
+        if (JoinArchivePath(root, name, &path) && path != root) MakeParents(root, path + u"/");
+        return UNZ_OK;
+    }
+
+    int opened = unzOpenCurrentFile(archive);
+    auto skip = [&] { return unzCloseCurrentFile(archive); };
+    if (opened == UNZ_OK) {
+        if (!JoinArchivePath(root, name, &path) || path == root) return skip();
+        if (platform::PathExists(path)) return skip(); // never overwrite, never follow a link
+    }
+    if (allFiles == 0 && (raw.size() < 4 || raw.size() > 255 || !HasWantedExtension(name))) return skip();
+    if (opened != UNZ_OK) {
+        unzCloseCurrentFile(archive);
+        return opened;
+    }
+    if (!MakeParents(root, path)) return skip();
+    std::string native = platform::NativePath(path);
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return skip();
+
+    std::vector<char> buffer(kCopyBuffer);
+    int result = UNZ_OK;
+    for (;;) {
+        int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            result = n;
+            break;
+        }
+        if (n == 0) break;
+        ssize_t done = 0;
+        while (done < n) {
+            ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+        if (done != n) {
+            result = UNZ_ERRNO;
+            break;
+        }
+    }
+    close(fd);
+    if (result != UNZ_OK) {
+        unzCloseCurrentFile(archive);
+        return result;
+    }
+    SetEntryTime(path, info.tmu_date);
+    return unzCloseCurrentFile(archive);
+}
+
+int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view targetFolder) {
+    if (!archive) return 0;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return 0;
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        if (ExtractArchiveEntry(archive, allFiles, targetFolder) != UNZ_OK) break;
+        if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) break;
+    }
+    return 0;
+}
+
+} // namespace settings

@@ -1,0 +1,41 @@
+// The work folder of unpacked archives (the temporary folder + "RektaViewer"): each archive of texts is
+// unpacked into a subfolder named after the archive, and its text files are listed for the viewer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings {
+
+inline constexpr int kMaxTextFiles = 50;
+
+// The work folder (no trailing '/'); empty when the temporary folder is unusable.
+std::u16string WorkFolder();
+
+// Asks whether a registered window shows a document inside the folder.
+using FolderInUse = std::function<bool(std::u16string_view folder)>;
+
+// Unpacks the archive's texts and images into the work folder's subfolder named after the archive's
+// file name without its extension, and lists up to 50 text files in it (the first is the document to
+// show); returns their number. An existing subfolder is emptied first unless inUse says a window shows
+// a document from it; then the archive goes to the same name with a numeric suffix ("name~2", ...).
+// Ends with the archive's own folder as the current directory.
+int UnpackZipToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,
+                    const FolderInUse& inUse = {});
+// The path a document of the work folder is known by (history, favourites): the path with the
+// subfolder's numeric suffix removed. Other paths are returned unchanged.
+std::u16string UsualWorkPath(std::u16string_view path);
+
+// Depth-first walk in name order (without case) of folder (ending in '/'): each file ending in .txt is
+// appended as folder + name. Stops everywhere once 50 are listed (result false); true otherwise.
+bool FindFirstTextFile(std::u16string_view folder, int& count, std::vector<std::u16string>& textFiles);
+
+// Removes the whole work folder.
+bool ClearTempFolder();
+// Removes a folder and everything in it; links are removed themselves and never followed. False when
+// something could not be removed.
+bool DeleteFolderTree(std::u16string_view folder);
+
+} // namespace settings

@@ -1,0 +1,383 @@
+#include "text/encoding_detect.h"
+
+namespace text {
+
+namespace {
+
+constexpr double kValid = 99.999;
+
+double Percent(double part, double whole) {
+    return whole > 0 ? part / whole * 100.0 : 0.0;
+}
+
+bool InRange(uint8_t b, int lo, int hi) {
+    return b >= lo && b <= hi;
+}
+bool InRange16(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+bool Utf7Direct(uint8_t b) {
+    return b == 0x09 || b == 0x0A || b == 0x0D || b == 0x20 || InRange(b, 0x27, 0x29) ||
+           InRange(b, 0x2C, 0x3A) || b == 0x3F || InRange(b, 0x41, 0x5A) || InRange(b, 0x61, 0x7A);
+}
+bool Utf7Optional(uint8_t b) {
+    return InRange(b, 0x21, 0x26) || b == 0x2A || InRange(b, 0x3B, 0x3E) || b == 0x40 || b == 0x5B ||
+           InRange(b, 0x5D, 0x60) || InRange(b, 0x7B, 0x7D);
+}
+bool Base64(uint8_t b) {
+    return InRange(b, 0x41, 0x5A) || InRange(b, 0x61, 0x7A) || InRange(b, 0x30, 0x39) || b == 0x2B ||
+           b == 0x2F;
+}
+
+void ScoreUtf7(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t bad = 0, shifts = 0;
+    int state = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        if (b == 0x2B || b == 0x2D) ++shifts;
+        if (b >= 0x80) {
+            ++bad;
+            state = 0;
+            continue;
+        }
+        bool directOrOptional = Utf7Direct(b) || Utf7Optional(b);
+        if (state == 0) {
+            if (b == 0x2B)
+                state = 1;
+            else if (!directOrOptional)
+                ++bad;
+        } else if (state == 1) {
+            if (b == 0x2D)
+                state = 0;
+            else if (Base64(b))
+                state = 11;
+            else
+                ++bad, state = 0;
+        } else if (state == 11 || state == 12) {
+            if (Base64(b))
+                ++state;
+            else
+                ++bad, state = 0;
+        } else { // 13 to 18
+            if (b == 0x2D) {
+                state = 0;
+            } else if (Base64(b)) {
+                state = state == 18 ? 11 : state + 1;
+            } else {
+                state = 0;
+                if (!directOrOptional) ++bad;
+            }
+        }
+    }
+    sc.utf7Validity = Percent(double(n - bad), double(n));
+    sc.utf7ShiftRate = Percent(double(shifts), double(n));
+}
+
+void ScoreUtf8(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t bad = 0;
+    for (size_t i = 0; i < n;) {
+        uint8_t b = s[i];
+        if (b <= 0x7F) {
+            ++i;
+            continue;
+        }
+        int need = InRange(b, 0xC2, 0xDF) ? 1 : InRange(b, 0xE0, 0xEF) ? 2 : InRange(b, 0xF0, 0xF7) ? 3 : 0;
+        if (need == 0) {
+            ++bad;
+            ++i;
+            continue;
+        }
+        for (int k = 1; k <= need && i + k < n; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                bad += static_cast<size_t>(k);
+                break;
+            }
+        }
+        i += static_cast<size_t>(need) + 1;
+    }
+    sc.utf8Validity = Percent(double(n - bad), double(n));
+}
+
+void ScoreShiftJis(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t chars = 0, bad = 0;
+    int state = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        if (state != 1) {
+            ++chars;
+            if (b <= 0x7F || InRange(b, 0xA1, 0xDF))
+                state = 0;
+            else if (InRange(b, 0x81, 0x9F) || InRange(b, 0xE0, 0xFC))
+                state = 1;
+            else
+                ++bad, state = 9;
+        } else if (InRange(b, 0x40, 0x7E) || InRange(b, 0x80, 0xFC)) {
+            state = 2;
+        } else {
+            ++bad;
+            state = 9;
+        }
+    }
+    sc.sjisValidity = Percent(double(chars - bad), double(chars));
+}
+
+void ScoreJis(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t bad = 0, escapes = 0;
+    int state = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        if (b == 0x1B) ++escapes;
+        int next = -1; // -1: bad
+        switch (state) {
+        case 0:
+        case 9:
+        case 301:
+        case 303:
+        case 304:
+            next = b == 0x1B ? 10 : b >= 0x80 ? -1 : state;
+            break;
+        case 10:
+            next = b == 0x24 ? 100 : b == 0x26 ? 200 : b == 0x28 ? 300 : -1;
+            break;
+        case 100:
+            next = b == 0x40 || b == 0x42 ? 101 : -1;
+            break;
+        case 101: {
+            bool notFirst = b <= 0x20 || InRange(b, 0x29, 0x2C) || b == 0x2E || b == 0x2F ||
+                            InRange(b, 0x75, 0x78) || b == 0x7D || b == 0x7E || b >= 0x98;
+            next = notFirst ? (b == 0x1B ? 10 : -1) : 102;
+            break;
+        }
+        case 102:
+            next = InRange(b, 0x21, 0x7E) ? 101 : -1;
+            break;
+        case 200:
+            next = b == 0x40 ? 201 : -1;
+            break;
+        case 201:
+            next = b == 0x1B ? 202 : -1;
+            break;
+        case 202:
+            next = b == 0x24 ? 203 : -1;
+            break;
+        case 203:
+            next = b == 0x42 ? 101 : -1;
+            break;
+        case 300:
+            next = b == 0x42 ? 301 : b == 0x49 ? 302 : b == 0x4A ? 303 : b == 0x48 ? 304 : -1;
+            break;
+        case 302:
+            next = InRange(b, 0x21, 0x5F) ? 302 : b == 0x1B ? 10 : -1;
+            break;
+        }
+        if (next < 0) {
+            ++bad;
+            next = 9;
+        }
+        state = next;
+    }
+    sc.jisValidity = Percent(double(n - bad), double(n));
+    sc.jisEscapeRate = Percent(double(escapes), double(n));
+}
+
+bool EucLead(uint8_t b) {
+    return InRange(b, 0xA1, 0xA8) || b == 0xAD || InRange(b, 0xB0, 0xF4) || InRange(b, 0xF9, 0xFC);
+}
+
+void ScoreEucJp(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t chars = 0, bad = 0, kana = 0;
+    int state = 0;
+    uint8_t prev = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        switch (state) {
+        case 1:
+            if (InRange(b, 0xA1, 0xFE)) {
+                state = 3;
+                int pair = prev << 8 | b;
+                if (InRange16(pair, 0xA4A1, 0xA4F3) || InRange16(pair, 0xA5A1, 0xA5F6)) ++kana;
+            } else {
+                ++bad, state = 9;
+            }
+            break;
+        case 2:
+            state = InRange(b, 0xA1, 0xDF) ? 4 : (++bad, 9);
+            break;
+        case 5:
+            state = InRange(b, 0xA1, 0xFE) ? 6 : (++bad, 9);
+            break;
+        case 6:
+            state = InRange(b, 0xA1, 0xFE) ? 7 : (++bad, 9);
+            break;
+        default:
+            ++chars;
+            if (b <= 0x7F)
+                state = 0;
+            else if (EucLead(b))
+                state = 1;
+            else if (b == 0x8E)
+                state = 2;
+            else if (b == 0x8F)
+                state = 5;
+            else
+                ++bad, state = 9;
+        }
+        prev = b;
+    }
+    sc.eucjpValidity = Percent(double(chars - bad), double(chars));
+    sc.eucjpKanaRate = Percent(double(kana), double(chars));
+}
+
+void ScoreUhc(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t chars = 0, bad = 0, hangul = 0;
+    int state = 0;
+    uint8_t prev = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = s[i];
+        if (state == 1) {
+            if (InRange(b, 'A', 'Z') || InRange(b, 'a', 'z') || InRange(b, 0x81, 0xFE)) {
+                state = 3;
+                int pair = prev << 8 | b;
+                if (InRange16(pair, 0xB0A1, 0xC8FE) && InRange(b, 0xA1, 0xFE)) ++hangul;
+            } else {
+                ++bad, state = 9;
+            }
+        } else {
+            ++chars;
+            if (b <= 0x7F)
+                state = 0;
+            else if (InRange(b, 0x81, 0xFE))
+                state = 1;
+            else
+                ++bad, state = 9;
+        }
+        prev = b;
+    }
+    sc.uhcValidity = Percent(double(chars - bad), double(chars));
+    sc.uhcHangulRate = Percent(double(hangul), double(chars));
+}
+
+void ScoreUtf16Probe(const uint8_t* s, size_t n, DetectionScores& sc) {
+    sc.utf16Probe = 2;
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        int unit = s[i] << 8 | s[i + 1];
+        if (unit == 0x000D || unit == 0x000A) {
+            sc.utf16Probe = 1;
+            return;
+        }
+    }
+}
+
+void ScoreUtf32(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t units = 0, badLe = 0, badBe = 0;
+    for (size_t i = 0; i < n; i += 4) {
+        ++units;
+        if (i + 4 > n) {
+            ++badLe, ++badBe;
+            continue;
+        }
+        uint32_t le =
+            uint32_t(s[i]) | uint32_t(s[i + 1]) << 8 | uint32_t(s[i + 2]) << 16 | uint32_t(s[i + 3]) << 24;
+        uint32_t be =
+            uint32_t(s[i + 3]) | uint32_t(s[i + 2]) << 8 | uint32_t(s[i + 1]) << 16 | uint32_t(s[i]) << 24;
+        if (le > 0x10FFFF) ++badLe;
+        if (be > 0x10FFFF) ++badBe;
+    }
+    sc.utf32LeValidity = Percent(double(units - badLe), double(units));
+    sc.utf32BeValidity = Percent(double(units - badBe), double(units));
+}
+
+} // namespace
+
+EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, const DetectionSettings& st,
+                                int16_t forced, DetectionScores& sc, DetectionVariant variant) {
+    auto admitted = [&](uint8_t enabled, int16_t charSelect) {
+        return (st.encodeFix == 0 && enabled) || forced == charSelect;
+    };
+    // Step 1: byte-order marks.
+    if (admitted(st.utf32le, 11) && n >= 4 && s[0] == 0xFF && s[1] == 0xFE && s[2] == 0 && s[3] == 0)
+        return kEncodingUtf32LeBom;
+    if (admitted(st.utf32be, 12) && n >= 4 && s[0] == 0 && s[1] == 0 && s[2] == 0xFE && s[3] == 0xFF)
+        return kEncodingUtf32BeBom;
+    if (admitted(st.utf16le, 5) && n >= 2 && s[0] == 0xFF && s[1] == 0xFE) return kEncodingUtf16LeBom;
+    if (admitted(st.utf16be, 6) && n >= 2 && s[0] == 0xFE && s[1] == 0xFF) return kEncodingUtf16BeBom;
+    if (admitted(st.utf8, 4) && n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF)
+        return kEncodingUtf8Bom;
+    if (admitted(st.utf7, 7) && n >= 4 && s[0] == 0x2B && s[1] == 0x2F && s[2] == 0x76 &&
+        (s[3] == 0x38 || s[3] == 0x39 || s[3] == 0x2B || s[3] == 0x2F))
+        return kEncodingUtf7Bom;
+    if (n == 0) return forced ? kEncodingNone : kEncodingShiftJis;
+
+    // Step 2: scores.
+    ScoreUtf7(s, n, sc);
+    ScoreUtf8(s, n, sc);
+    ScoreShiftJis(s, n, sc);
+    ScoreJis(s, n, sc);
+    ScoreEucJp(s, n, sc);
+    ScoreUhc(s, n, sc);
+    ScoreUtf16Probe(s, n, sc);
+    ScoreUtf32(s, n, sc);
+
+    // Step 3: ordered decisions.
+    bool sjisValid = sc.sjisValidity >= kValid, eucValid = sc.eucjpValidity >= kValid,
+         uhcValid = sc.uhcValidity >= kValid;
+    if (admitted(st.utf7, 7) && sc.utf7ShiftRate > st.utf7Rate && sc.utf7Validity >= kValid)
+        return kEncodingUtf7;
+    if (admitted(st.jis, 3) && sc.jisEscapeRate > st.jisRate && sc.jisValidity >= kValid) return kEncodingJis;
+    if (admitted(st.utf8, 4) && sc.utf8Validity >= kValid) return kEncodingUtf8;
+    if (st.encodeFix == 0) {
+        bool kana = sc.eucjpKanaRate >= st.eucjpRate, hangul = sc.uhcHangulRate >= st.uhcRate;
+        if (st.sjis && st.eucjp && st.uhc && sjisValid && eucValid && uhcValid)
+            return kana ? kEncodingEucJp : hangul ? kEncodingUhc : kEncodingShiftJis;
+        if (st.sjis && st.eucjp && sjisValid && eucValid) return kana ? kEncodingEucJp : kEncodingShiftJis;
+        if (st.sjis && st.uhc && sjisValid && uhcValid) return hangul ? kEncodingUhc : kEncodingShiftJis;
+        if (st.eucjp && st.uhc && eucValid && uhcValid) {
+            if (variant == DetectionVariant::Title) return kana ? kEncodingEucJp : kEncodingUhc;
+            if (kana) return kEncodingEucJp;
+            if (hangul) return kEncodingUhc;
+        }
+    }
+    if (admitted(st.sjis, 1) && sjisValid) return kEncodingShiftJis;
+    if (admitted(st.eucjp, 2) && eucValid) return kEncodingEucJp;
+    if (admitted(st.uhc, 9) && uhcValid) return kEncodingUhc;
+    size_t nul = 0;
+    for (size_t i = 0; i < n; ++i)
+        nul += s[i] == 0;
+    sc.nulRate = Percent(double(nul), double(n));
+    if (admitted(st.cp1252, 8) && st.cp1252Rate > sc.nulRate) return kEncodingWindows1252;
+    if (admitted(st.utf32le, 11) && sc.utf32LeValidity >= kValid) return kEncodingUtf32Le;
+    if (admitted(st.utf32be, 12) && sc.utf32BeValidity >= kValid) return kEncodingUtf32Be;
+    if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && sc.utf16Probe == 2) return kEncodingUtf16Le;
+    if (admitted(st.utf16be, 6) && fileSize % 2 == 0) return kEncodingUtf16Be;
+    if (forced != 0) return kEncodingNone;
+
+    struct Candidate {
+        uint8_t enabled;
+        EncodingCode code;
+        double score;
+    } candidates[] = {
+        {st.sjis, kEncodingShiftJis, sc.sjisValidity},
+        {st.eucjp, kEncodingEucJp, sc.eucjpValidity},
+        {st.jis, kEncodingJis, sc.jisValidity},
+        {st.utf8, kEncodingUtf8, sc.utf8Validity},
+        {st.utf16le, kEncodingUtf16Le, 85},
+        {st.utf16be, kEncodingUtf16Be, 85},
+        {st.utf7, kEncodingUtf7, sc.utf7Validity},
+        {st.uhc, kEncodingUhc, sc.uhcValidity},
+        {st.cp1252, kEncodingWindows1252, 85},
+        {st.utf32le, kEncodingUtf32Le, sc.utf32LeValidity},
+        {st.utf32be, kEncodingUtf32Be, sc.utf32BeValidity},
+    };
+    EncodingCode best = kEncodingShiftJis;
+    double bestScore = -1;
+    for (const Candidate& c : candidates) {
+        if (c.enabled && c.score > bestScore) {
+            best = c.code;
+            bestScore = c.score;
+        }
+    }
+    return best;
+}
+
+} // namespace text

@@ -1,0 +1,125 @@
+#include "text/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/base/last_error.h"
+#include "platform/base/strings.h"
+#include "text/document_file.h"
+
+namespace text {
+
+namespace {
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to n bytes, retrying short reads; -1 on error.
+ssize_t ReadFully(int fd, uint8_t* buffer, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd, buffer + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+int32_t Fail(int32_t* lastError, int32_t code) {
+    if (lastError) *lastError = static_cast<int32_t>(platform::SetLastErrorFromErrno());
+    return code;
+}
+
+} // namespace
+
+int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError, size_t sampleBytes,
+                     uint64_t sizeLimit, ReadMode mode, DetectionVariant variant, const ReadFileHooks& hooks,
+                     uint64_t* fileSizeOut) {
+    std::string utf8 = platform::Utf16ToUtf8(path);
+    FileHandle file(::open(utf8.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return Fail(lastError, kReadOpenFailed);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return Fail(lastError, kReadSizeFailed);
+    uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    if (fileSizeOut) *fileSizeOut = fileSize;
+    if (fileSize >= sizeLimit) {
+        if (lastError) *lastError = 0;
+        return kReadSizeFailed;
+    }
+    ResetDecodingState(r);
+
+    std::vector<uint8_t> sample(sampleBytes);
+    ssize_t sampled = ReadFully(file.get(), sample.data(), sample.size());
+    if (sampled < 0) return Fail(lastError, kReadFailed);
+    bool showProgress = fileSize > 500000;
+    if (showProgress) {
+        SendProgressCaption(hooks.progress, u"読み込み中");
+        ShowProgress(hooks.progress, true);
+    }
+    if (sampled > 0) {
+        EncodingCode detected = DetectTextEncoding(sample.data(), static_cast<size_t>(sampled), fileSize,
+                                                   r.detection, r.charSelect, r.scores, variant);
+        r.encoding = ApplyForcedChoice(r.charSelect, detected);
+    }
+    std::vector<uint8_t>().swap(sample);
+    if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+        if (showProgress) ShowProgress(hooks.progress, false);
+        return Fail(lastError, kReadFailed);
+    }
+
+    uint8_t chunk[kChunkBytes];
+    int lastPercent = 0;
+    for (;;) {
+        if (hooks.closeRequested && *hooks.closeRequested) {
+            if (lastError) *lastError = 0;
+            return kReadCancelled;
+        }
+        if (showProgress) {
+            int percent =
+                static_cast<int>(static_cast<double>(r.bytesProcessed) / static_cast<double>(fileSize) * 100);
+            if (percent != lastPercent) {
+                if (hooks.pumpMessages && *hooks.pumpMessages) (*hooks.pumpMessages)();
+                SendProgressPercent(hooks.progress, percent);
+                lastPercent = percent;
+            }
+        }
+        ssize_t got = ReadFully(file.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (showProgress) ShowProgress(hooks.progress, false);
+            return Fail(lastError, kReadFailed);
+        }
+        r.bytesProcessed += static_cast<uint64_t>(got);
+        if (got == 0) {
+            FlushOpenLine(r);
+            break;
+        }
+        uint64_t unitsBefore = r.totalUnits;
+        if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, chunk, static_cast<int>(got));
+        // A title needs only the first line.
+        if (mode == ReadMode::Head && r.totalUnits > unitsBefore) break;
+    }
+    if (showProgress) ShowProgress(hooks.progress, false);
+    if (r.totalUnits == 0) return r.bytesProcessed > 0 ? kReadNoText : kReadEmptyFile;
+    return kReadOk;
+}
+
+} // namespace text

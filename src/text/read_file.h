@@ -1,0 +1,33 @@
+// The read shared by the document reader and the title reader: open, size, sample and detection, then
+// the file in 4096-byte chunks through the decoders, with progress above 500000 bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "text/decoders.h"
+#include "text/progress_holder.h"
+
+namespace text {
+
+inline constexpr uint64_t kMaxFileSize = uint64_t(1) << 32;      // documents: below 4 GiB
+inline constexpr uint64_t kMaxTitleFileSize = uint64_t(1) << 31; // title reads: below 2 GiB
+
+enum class ReadMode {
+    Whole, // to the end of the file, flushing the open line
+    Head,  // only until a chunk has added a line (the open line is not flushed)
+};
+
+struct ReadFileHooks {
+    ProgressHolder* progress = nullptr;
+    const std::function<void()>* pumpMessages = nullptr;
+    const uint8_t* closeRequested = nullptr;
+};
+
+// Returns 0, 1 (empty file), 2 (no text), 3002, 3003, 3004 or 9999 (see document_file.h).
+int32_t ReadTextFile(TextReader& reader, std::u16string_view path, int32_t* lastError, size_t sampleBytes,
+                     uint64_t sizeLimit, ReadMode mode, DetectionVariant variant, const ReadFileHooks& hooks,
+                     uint64_t* fileSize);
+
+} // namespace text

@@ -1,0 +1,246 @@
+// The message layer: creation and destruction order, the queue, timers, painting, watches.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/ui/headless.h"
+#include "platform/ui/paint.h"
+#include "support/ui_test_support.h"
+
+using namespace platform::ui;
+using ui_test::Log;
+using ui_test::MessagesOf;
+using ui_test::PumpUntil;
+
+namespace {
+
+WindowHandle MakeWindow(WindowHandle parent = 0, uint32_t style = WS_OVERLAPPEDWINDOW) {
+    return CreateWindowEx(0, ui_test::RecorderClass(), u"t", style, 10, 20, 300, 200, parent, 7, nullptr);
+}
+
+intptr_t SelfClosingProc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == WM_CREATE) SendMessage(w, WM_CLOSE, 0, 5);
+    return DefWindowProc(w, msg, wParam, lParam);
+}
+
+TEST(UiWindow, BackendIsHeadlessInTests) {
+    EXPECT_TRUE(IsHeadless());
+}
+
+TEST(UiWindow, CreationSendsCreateSizeMoveAndHandleCarriesPid) {
+    Log().clear();
+    WindowHandle w = MakeWindow();
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(HandleProcess(w), static_cast<uint32_t>(getpid()));
+    std::vector<uint32_t> got = MessagesOf(w);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], WM_CREATE);
+    EXPECT_EQ(got[1], WM_SIZE);
+    EXPECT_EQ(got[2], WM_MOVE);
+    EXPECT_EQ(Log()[1].lParam, MakeLParam(300, 200));
+    Rect r;
+    ASSERT_TRUE(GetClientRect(w, &r));
+    EXPECT_EQ(r.Width(), 300);
+    DestroyWindow(w);
+}
+
+TEST(UiWindow, ClosingDuringCreationGivesNoWindow) {
+    WindowClass c;
+    c.name = u"SELFCLOSE";
+    c.proc = SelfClosingProc;
+    RegisterClass(c);
+    EXPECT_EQ(CreateWindowEx(0, u"SELFCLOSE", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, nullptr), 0u);
+    EXPECT_EQ(CreateWindowEx(0, u"NOSUCHCLASS", u"x", 0, 0, 0, 10, 10, 0, 0, nullptr), 0u);
+}
+
+TEST(UiWindow, DestroyGoesParentFirstAndKillsHandles) {
+    WindowHandle top = MakeWindow();
+    WindowHandle child = MakeWindow(top, WS_CHILD | WS_VISIBLE);
+    ASSERT_NE(child, 0u);
+    EXPECT_TRUE(IsChild(top, child));
+    Log().clear();
+    SendMessage(top, WM_CLOSE, 0, 0); // default processing destroys
+    std::vector<std::pair<WindowHandle, uint32_t>> destroys;
+    for (auto& r : Log())
+        if (r.message == WM_DESTROY || r.message == WM_NCDESTROY) destroys.push_back({r.window, r.message});
+    ASSERT_EQ(destroys.size(), 4u);
+    EXPECT_EQ(destroys[0], std::make_pair(top, WM_DESTROY));
+    EXPECT_EQ(destroys[1], std::make_pair(child, WM_DESTROY));
+    EXPECT_EQ(destroys[3], std::make_pair(top, WM_NCDESTROY));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(SendMessage(top, WM_USER, 0, 0), 0);
+}
+
+TEST(UiWindow, QueueOrderPostedThenQuitThenPaintThenTimer) {
+    WindowHandle w = MakeWindow();
+    ShowWindow(w, SW_SHOW);
+    ui_test::PumpPending();
+    SetTimer(w, 21, 1);
+    usleep(5000);
+    ProcessPendingEvents();
+    InvalidateRect(w, nullptr, false);
+    PostMessage(w, WM_APP + 1, 1, 2);
+    PostMessage(w, WM_APP + 2, 3, 4);
+    PostQuitMessage(3);
+    Message m;
+    std::vector<uint32_t> order;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        order.push_back(m.message);
+        if (m.message == WM_QUIT) EXPECT_EQ(m.wParam, 3u);
+        if (m.message == WM_TIMER) EXPECT_EQ(m.wParam, 21u);
+        DispatchMessage(&m);
+        if (m.message == WM_TIMER) break;
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{WM_APP + 1, WM_APP + 2, WM_QUIT, WM_PAINT, WM_TIMER}));
+    EXPECT_TRUE(KillTimer(w, 21));
+    EXPECT_FALSE(KillTimer(w, 21));
+    DestroyWindow(w);
+}
+
+TEST(UiWindow, TimerFiresRepeatedlyAndDiesWithWindow) {
+    WindowHandle w = MakeWindow();
+    Log().clear();
+    SetTimer(w, 2, 5);
+    auto timerCount = [&] {
+        int n = 0;
+        for (auto& r : Log())
+            n += r.window == w && r.message == WM_TIMER && r.wParam == 2;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return timerCount() >= 2; }));
+    DestroyWindow(w);
+    EXPECT_FALSE(KillTimer(w, 2));
+}
+
+TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
+    struct Painter {
+        static intptr_t Proc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+            if (msg == WM_PAINT) {
+                PaintStruct ps;
+                cairo_t* cr = BeginPaint(w, &ps);
+                cairo_set_source_rgb(cr, 1, 0, 0);
+                cairo_rectangle(cr, 0, 0, 10, 10);
+                cairo_fill(cr);
+                EndPaint(w, &ps);
+                return 0;
+            }
+            return DefWindowProc(w, msg, wParam, lParam);
+        }
+    };
+    WindowClass c;
+    c.name = u"PAINTER";
+    c.proc = Painter::Proc;
+    RegisterClass(c);
+    WindowHandle w =
+        CreateWindowEx(0, u"PAINTER", u"p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 30, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(w, nullptr); }));
+    cairo_surface_t* s = GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    auto pixel = [&](int x, int y) {
+        cairo_surface_flush(s);
+        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                                y * cairo_image_surface_get_stride(s));
+        return row[x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(pixel(20, 20), 0xFFFFFFu); // erased with the class background
+    DestroyWindow(w);
+}
+
+TEST(UiWindow, ShowMaximizedSendsSizeMaximizedAndRestoreGivesNormalRect) {
+    WindowHandle w = MakeWindow();
+    Log().clear();
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(w));
+    bool sawMax = false;
+    for (auto& r : Log())
+        sawMax |= r.window == w && r.message == WM_SIZE && r.wParam == SIZE_MAXIMIZED;
+    EXPECT_TRUE(sawMax);
+    ShowWindow(w, SW_RESTORE);
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.Width(), 300);
+    DestroyWindow(w);
+}
+
+TEST(UiWindow, PostFromAnotherThreadWakesTheLoopAndSendWaitsForResult) {
+    struct Echo {
+        static intptr_t Proc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+            if (msg == WM_APP + 5) return static_cast<intptr_t>(wParam) * 2;
+            return DefWindowProc(w, msg, wParam, lParam);
+        }
+    };
+    WindowClass c;
+    c.name = u"ECHO";
+    c.proc = Echo::Proc;
+    RegisterClass(c);
+    WindowHandle w = CreateWindowEx(0, u"ECHO", u"e", 0, 0, 0, 1, 1, 0, 0, nullptr);
+    intptr_t sent = 0;
+    std::thread t([&] {
+        PostMessage(w, WM_APP + 9, 0, 0);
+        sent = SendMessage(w, WM_APP + 5, 21, 0);
+    });
+    Message m;
+    ASSERT_EQ(GetMessage(&m, 0, 0, 0), 1);
+    EXPECT_EQ(m.message, WM_APP + 9u);
+    EXPECT_TRUE(PumpUntil([&] { return sent == 42; }));
+    t.join();
+    EXPECT_EQ(sent, 42);
+    DestroyWindow(w);
+}
+
+TEST(UiWindow, WatchedDescriptorRunsOnTheLoop) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int calls = 0;
+    WatchId id = AddWatch(fds[0], [&] {
+        char b;
+        ssize_t n = read(fds[0], &b, 1);
+        (void)n;
+        ++calls;
+        return true;
+    });
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(PumpUntil([&] { return calls == 1; }));
+    EXPECT_TRUE(RemoveWatch(id));
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(UiWindow, HandlesOfOtherProcessesAreNotOursAndDeadOnesGiveNothing) {
+    WindowHandle w = MakeWindow();
+    EXPECT_TRUE(IsLocalHandle(w));
+    WindowHandle foreign = (static_cast<uint64_t>(0x7FFFFFF0u) << 32) | 5; // no such process
+    EXPECT_FALSE(IsLocalHandle(foreign));
+    EXPECT_FALSE(IsWindow(foreign));
+    EXPECT_EQ(SendMessage(foreign, 32778, 0, 0), 0);
+    DestroyWindow(w);
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST(UiWindow, DroppedFilesArriveOnlyWhenAccepted) {
+    WindowHandle w = MakeWindow();
+    EXPECT_FALSE(PostDroppedFiles(w, {u"/tmp/a.txt"}));
+    DragAcceptFiles(w, true);
+    ASSERT_TRUE(PostDroppedFiles(w, {u"/tmp/a.txt", u"/tmp/b.zip"}));
+    Log().clear();
+    ui_test::PumpPending();
+    DropHandle d = 0;
+    for (auto& r : Log())
+        if (r.message == WM_DROPFILES) d = r.wParam;
+    ASSERT_NE(d, 0u);
+    EXPECT_EQ(DragQueryFile(d, 0xFFFFFFFF, nullptr, 0), 2u);
+    char16_t buf[6];
+    EXPECT_EQ(DragQueryFile(d, 1, buf, 6), 5u); // cut to the buffer
+    EXPECT_EQ(std::u16string(buf), u"/tmp/");
+    EXPECT_EQ(DragQueryFilePath(d, 1), u"/tmp/b.zip");
+    DragFinish(d);
+    EXPECT_EQ(DragQueryFile(d, 0xFFFFFFFF, nullptr, 0), 0u);
+    DestroyWindow(w);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "text/encoding_detect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace text {
+namespace {
+
+EncodingCode Detect(const std::string& sample, DetectionSettings st = {}, int16_t forced = 0,
+                    uint64_t fileSize = 0, DetectionVariant variant = DetectionVariant::Document) {
+    DetectionScores scores;
+    return DetectTextEncoding(reinterpret_cast<const uint8_t*>(sample.data()), sample.size(),
+                              fileSize ? fileSize : sample.size(), st, forced, scores, variant);
+}
+
+DetectionSettings Only(uint8_t DetectionSettings::*field) {
+    DetectionSettings st;
+    st.sjis = st.eucjp = st.jis = st.utf8 = st.utf16le = st.utf16be = st.utf7 = st.cp1252 = st.uhc =
+        st.utf32le = st.utf32be = 0;
+    if (field) st.*field = 1;
+    return st;
+}
+
+// A sample valid as Shift_JIS, EUC-JP and UHC (bytes A1-FE in pairs) with given kana and hangul shares:
+// of 1000 characters, `kana` are EUC hiragana (A4 A2), `hangul` are UHC hangul (B0 A1, not kana), the
+// rest EUC kanji D0 D0 (neither).
+std::string MixedSample(int kana, int hangul) {
+    std::string s;
+    for (int i = 0; i < kana; ++i)
+        s += "\xa4\xa2";
+    for (int i = 0; i < hangul; ++i)
+        s += "\xb0\xa1";
+    for (int i = kana + hangul; i < 1000; ++i)
+        s += "\xd0\xd0";
+    return s;
+}
+
+TEST(DetectTextEncoding, Table) {
+    DetectionSettings fixedSjis;
+    fixedSjis.encodeFix = 1;
+    DetectionSettings noUtf8;
+    noUtf8.utf8 = 0;
+    DetectionSettings utf16Only = Only(&DetectionSettings::utf16le);
+    utf16Only.utf16be = 1;
+    const std::string sjis = "\x82\xa0\x82\xa2\x8a\xbf\x8e\x9a\r\n";
+    struct Case {
+        const char* name;
+        std::string sample;
+        DetectionSettings settings;
+        int16_t forced;
+        EncodingCode expected;
+        uint64_t fileSize = 0;
+    } cases[] = {
+        {"utf32le mark", std::string("\xff\xfe\0\0a\0\0\0", 8), {}, 0, 16},
+        {"utf32le mark, only utf16le on", std::string("\xff\xfe\0\0a\0\0\0", 8),
+         Only(&DetectionSettings::utf16le), 0, 1},
+        {"utf32be mark", std::string("\0\0\xfe\xff", 4), {}, 0, 17},
+        {"utf16be mark", "\xfe\xff\x30\x42", {}, 0, 2},
+        {"utf8 mark",
+         "\xef\xbb\xbf"
+         "abc",
+         {},
+         0,
+         6},
+        {"utf7 mark", "+/v8-abc", {}, 0, 11},
+        {"not a utf7 mark", "+/v-", {}, 0, 7},
+        {"ascii only", "Hello world 123\r\n", {}, 0, 7},
+        {"shift_jis", sjis, {}, 0, 5},
+        {"jis", "\x1b$B$\"$$\x1b(B\r\n", {}, 0, 9},
+        {"euc-jp kana", "\xa4\xa2\xa4\xa4\xa4\xa6\xb4\xc1", {}, 0, 8},
+        {"all off", sjis, Only(nullptr), 0, 5},
+        {"all off, utf8 text", "\xe3\x81\x82", Only(nullptr), 0, 5},
+        {"fixed, forced sjis, utf8 mark", "\xef\xbb\xbf\xe3\x81\x82\xfd", fixedSjis, 1, 0},
+        {"fixed, forced sjis, sjis text", "\xef\xbb\xbf" + sjis, fixedSjis, 1, 5},
+        {"forced cesu-8, mark admitted",
+         "\xef\xbb\xbf"
+         "abc",
+         {},
+         10,
+         6},
+        {"forced cesu-8, utf8 off",
+         "\xef\xbb\xbf"
+         "abc",
+         noUtf8, 10, 5},
+        {"kana 1.5 hangul 1.0", MixedSample(15, 10), {}, 0, 5},
+        {"kana 2.0", MixedSample(20, 10), {}, 0, 8},
+        {"kana 1.5 hangul 3.0", MixedSample(15, 30), {}, 0, 13},
+        {"utf16le without mark", std::string("a\0b\0", 4), utf16Only, 0, 3},
+        {"utf16be by its line break", std::string("\0a\0\r", 4), utf16Only, 0, 4},
+        {"odd size excludes utf16", std::string("\xff\x00\x01", 3), Only(&DetectionSettings::utf16le), 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Detect(c.sample, c.settings, c.forced, c.fileSize), c.expected) << c.name;
+    // The forced-choice mapping then decides: CESU-8 keeps the mark only when its test was admitted.
+    EXPECT_EQ(ApplyForcedChoice(10, Detect("\xef\xbb\xbf"
+                                           "abc",
+                                           {}, 10)),
+              14);
+    EXPECT_EQ(ApplyForcedChoice(10, Detect("\xef\xbb\xbf"
+                                           "abc",
+                                           noUtf8, 10)),
+              15);
+    EXPECT_EQ(ApplyForcedChoice(1, Detect("\xef\xbb\xbf\xe3\x81\x82\xfd", fixedSjis, 1)), 5);
+}
+
+TEST(DetectTextEncoding, ForcedChoiceKeepsOnlyTheMarkVariant) {
+    EXPECT_EQ(ApplyForcedChoice(1, 0), 5);
+    EXPECT_EQ(ApplyForcedChoice(10, 6), 14);
+    EXPECT_EQ(ApplyForcedChoice(10, 0), 15);
+    EXPECT_EQ(ApplyForcedChoice(5, 1), 1);
+    EXPECT_EQ(ApplyForcedChoice(5, 7), 3);
+    EXPECT_EQ(ApplyForcedChoice(12, 17), 17);
+    EXPECT_EQ(EncodingToCharSelect(16), 11);
+    EXPECT_EQ(EncodingToCharSelect(15), 10);
+    EXPECT_EQ(EncodingToCharSelect(20), 0);
+}
+
+TEST(DetectTextEncoding, TitleVariantDecidesEucAgainstUhcByKanaAlone) {
+    // Valid as EUC-JP and UHC, not as Shift_JIS (FD is no Shift_JIS byte), Shift_JIS off.
+    std::string sample;
+    for (int i = 0; i < 10; ++i)
+        sample += "\xa4\xa2"; // 1% kana
+    for (int i = 0; i < 10; ++i)
+        sample += "\xb0\xa1"; // 1% hangul
+    for (int i = 0; i < 980; ++i)
+        sample += "\xd0\xfd"; // neither
+    DetectionSettings st;
+    st.sjis = 0;
+    EXPECT_EQ(Detect(sample, st, 0, 0, DetectionVariant::Title), 13);
+    EXPECT_EQ(Detect(sample, st), 8);
+}
+
+TEST(DetectTextEncoding, ScoresAreKept) {
+    DetectionScores scores;
+    std::string s = "ab\x1b$B$\"";
+    DetectTextEncoding(reinterpret_cast<const uint8_t*>(s.data()), s.size(), s.size(), {}, 0, scores);
+    EXPECT_DOUBLE_EQ(scores.jisEscapeRate, 100.0 / 7);
+    EXPECT_DOUBLE_EQ(scores.jisValidity, 100.0);
+    EXPECT_EQ(scores.utf16Probe, 2);
+}
+
+} // namespace
+} // namespace text
