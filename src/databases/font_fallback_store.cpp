@@ -71,6 +71,14 @@ void Finish(FontFallbackStore& store, bool locked) {
     if (locked && store.mutex) store.mutex->Release();
 }
 
+// Shows the failing step's box and ends the operation; returns its code.
+int Fail(FontFallbackStore& store, platform::WindowHandle owner, std::u16string_view text, int place,
+         int code) {
+    Report(owner, text, place, code);
+    Finish(store, true);
+    return code;
+}
+
 int Prepare(FontFallbackStore& store, const char16_t* sql) {
     return sqlite3_prepare16(store.database, sql, -1, &store.statement, nullptr);
 }
@@ -117,6 +125,36 @@ void ReadEntry(sqlite3_stmt* statement, FontFallbackEntry& entry) {
     }
 }
 
+// BEGIN, then the statement prepared, reset and its bindings cleared; places: begin, then prepare, reset
+// and clear_bindings from `preparePlace` on. On failure the box is shown and the store finished.
+int BeginWrite(FontFallbackStore& store, platform::WindowHandle owner, const char16_t* sql, int beginPlace,
+               int preparePlace) {
+    int rc = sqlite3_exec(store.database, "BEGIN;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 begin error", beginPlace, rc);
+    rc = Prepare(store, sql);
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 prepare error", preparePlace, rc);
+    rc = sqlite3_reset(store.statement);
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 reset error", preparePlace + 1, rc);
+    rc = sqlite3_clear_bindings(store.statement);
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 clear_bindings error", preparePlace + 2, rc);
+    return SQLITE_OK;
+}
+
+// Step, COMMIT and finalize (places stepPlace, + 1, + 2), then the store finished either way. The legacy
+// prepare reports a failing statement as the generic error at the step; its finalize tells what it was.
+int CompleteWrite(FontFallbackStore& store, platform::WindowHandle owner, int stepPlace) {
+    int rc = sqlite3_step(store.statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) {
+        Report(owner, u"SQLite3 step error", stepPlace, rc);
+    } else if ((rc = sqlite3_exec(store.database, "COMMIT;", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        Report(owner, u"SQLite3 commit error", stepPlace + 1, rc);
+    } else if ((rc = FinalizeStatement(store)) != SQLITE_OK) {
+        Report(owner, u"SQLite3 finalize error", stepPlace + 2, rc);
+    }
+    Finish(store, true);
+    return rc;
+}
+
 } // namespace
 
 void CreateFontFallbackStore(FontFallbackStore& store) {
@@ -147,6 +185,17 @@ int OpenFontFallbackDatabase(FontFallbackStore& store, platform::WindowHandle ow
     return rc;
 }
 
+namespace {
+
+// OpenFontFallbackDatabase that closes and releases again when it fails.
+int OpenOrFinish(FontFallbackStore& store, platform::WindowHandle owner, std::u16string_view path) {
+    int rc = OpenFontFallbackDatabase(store, owner, path);
+    if (rc != SQLITE_OK) Finish(store, rc != kMutexFailure);
+    return rc;
+}
+
+} // namespace
+
 int CountFontFallbackEntries(FontFallbackStore& store, platform::WindowHandle owner,
                              std::u16string_view keyFont, int& count) {
     count = 0;
@@ -171,66 +220,39 @@ int CountFontFallbackEntries(FontFallbackStore& store, platform::WindowHandle ow
 int SaveFontFallbackEntry(FontFallbackStore& store, platform::WindowHandle owner, std::u16string_view path,
                           std::u16string_view keyFont, const FontFallbackEntry& entry, int& count) {
     count = 0;
-    int rc = OpenFontFallbackDatabase(store, owner, path);
-    if (rc == SQLITE_OK) rc = CountFontFallbackEntries(store, owner, keyFont, count);
+    int rc = OpenOrFinish(store, owner, path);
+    if (rc != SQLITE_OK) return rc;
+    rc = CountFontFallbackEntries(store, owner, keyFont, count);
     if (rc != SQLITE_OK) {
-        Finish(store, rc != kMutexFailure);
+        Finish(store, true);
         return rc;
     }
-    auto fail = [&](std::u16string_view text, int place, int code) {
-        Report(owner, text, place, code);
-        Finish(store, true);
-        return code;
-    };
-    rc = sqlite3_exec(store.database, "BEGIN;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 begin error", 13006, rc);
     // The update binds the key last, the insert first; each has its own run of place numbers.
     const bool update = count != 0;
     const int base = update ? 13007 : 13040;
-    rc = Prepare(store, update ? kUpdate : kInsert);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 prepare error", base, rc);
-    rc = sqlite3_reset(store.statement);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 reset error", base + 1, rc);
-    rc = sqlite3_clear_bindings(store.statement);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 clear_bindings error", base + 2, rc);
+    rc = BeginWrite(store, owner, update ? kUpdate : kInsert, 13006, base);
+    if (rc != SQLITE_OK) return rc;
     int keyIndex = update ? 30 : 1;
     rc = BindText(store.statement, keyIndex, KeyOf(keyFont));
-    if (rc != SQLITE_OK) return fail(Number(u"SQLite3 bind error ", keyIndex), base + 2 + keyIndex, rc);
+    if (rc != SQLITE_OK)
+        return Fail(store, owner, Number(u"SQLite3 bind error ", keyIndex), base + 2 + keyIndex, rc);
     int failed = 0;
     rc = BindEntry(store.statement, entry, update ? 1 : 2, &failed);
-    if (rc != SQLITE_OK) return fail(Number(u"SQLite3 bind error ", failed), base + 2 + failed, rc);
-    rc = sqlite3_step(store.statement);
-    // The legacy prepare reports a failing statement as the generic error; finalize tells what it was.
-    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) return fail(u"SQLite3 step error", 13073, rc);
-    rc = sqlite3_exec(store.database, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 commit error", 13074, rc);
-    rc = FinalizeStatement(store);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 finalize error", 13075, rc);
-    Finish(store, true);
-    return SQLITE_OK;
+    if (rc != SQLITE_OK)
+        return Fail(store, owner, Number(u"SQLite3 bind error ", failed), base + 2 + failed, rc);
+    return CompleteWrite(store, owner, 13073);
 }
 
 int LoadFontFallbackEntry(FontFallbackStore& store, platform::WindowHandle owner, std::u16string_view path,
                           std::u16string_view keyFace, FontFallbackEntry& entry, int& rows) {
     rows = 0;
     if (!keyFace.empty() && keyFace.front() == u'@') keyFace.remove_prefix(1);
-    int rc = OpenFontFallbackDatabase(store, owner, path);
-    if (rc != SQLITE_OK) {
-        Finish(store, rc != kMutexFailure);
-        return rc;
-    }
+    int rc = OpenOrFinish(store, owner, path);
+    if (rc != SQLITE_OK) return rc;
     rc = Prepare(store, kSelect);
-    if (rc != SQLITE_OK) {
-        Report(owner, u"SQLite3 prepare error", 13076, rc);
-        Finish(store, true);
-        return rc;
-    }
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 prepare error", 13076, rc);
     rc = BindText(store.statement, 1, KeyOf(keyFace));
-    if (rc != SQLITE_OK) {
-        Report(owner, u"SQLite3 bind error", 13077, rc);
-        Finish(store, true);
-        return rc;
-    }
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 bind error", 13077, rc);
     while (sqlite3_step(store.statement) == SQLITE_ROW) {
         ReadEntry(store.statement, entry);
         ++rows;
@@ -243,34 +265,13 @@ int LoadFontFallbackEntry(FontFallbackStore& store, platform::WindowHandle owner
 
 int DeleteFontFallbackEntry(FontFallbackStore& store, platform::WindowHandle owner, std::u16string_view path,
                             std::u16string_view keyFont) {
-    int rc = OpenFontFallbackDatabase(store, owner, path);
-    if (rc != SQLITE_OK) {
-        Finish(store, rc != kMutexFailure);
-        return rc;
-    }
-    auto fail = [&](std::u16string_view text, int place, int code) {
-        Report(owner, text, place, code);
-        Finish(store, true);
-        return code;
-    };
-    rc = sqlite3_exec(store.database, "BEGIN;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 begin error", 13079, rc);
-    rc = Prepare(store, kDelete);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 prepare error", 13080, rc);
-    rc = sqlite3_reset(store.statement);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 reset error", 13081, rc);
-    rc = sqlite3_clear_bindings(store.statement);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 clear_bindings error", 13082, rc);
+    int rc = OpenOrFinish(store, owner, path);
+    if (rc != SQLITE_OK) return rc;
+    rc = BeginWrite(store, owner, kDelete, 13079, 13080);
+    if (rc != SQLITE_OK) return rc;
     rc = BindText(store.statement, 1, KeyOf(keyFont));
-    if (rc != SQLITE_OK) return fail(u"SQLite3 bind error 1", 13083, rc);
-    rc = sqlite3_step(store.statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ERROR) return fail(u"SQLite3 step error", 13084, rc);
-    rc = sqlite3_exec(store.database, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 commit error", 13085, rc);
-    rc = FinalizeStatement(store);
-    if (rc != SQLITE_OK) return fail(u"SQLite3 finalize error", 13086, rc);
-    Finish(store, true);
-    return SQLITE_OK;
+    if (rc != SQLITE_OK) return Fail(store, owner, u"SQLite3 bind error 1", 13083, rc);
+    return CompleteWrite(store, owner, 13084);
 }
 
 int LoadFontFallbackEntryForSettings(void* store, platform::WindowHandle owner, std::u16string_view path,

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../platform/ipc_test_util.h"
 #include "databases/font_fallback_store.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
@@ -18,22 +19,17 @@ namespace {
 using namespace databases;
 namespace fs = std::filesystem;
 
-class FontFallbackStoreTest : public ::testing::Test {
+class FontFallbackStoreTest : public ipc_test::RuntimeFolderTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rekta-ffnt-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+        RuntimeFolderTest::SetUp();
         path_ = platform::Utf8ToUtf16((base_ / "FontFallback.db").string());
         CreateFontFallbackStore(store_);
         platform::ClearRecordedMessageBoxes();
     }
     void TearDown() override {
         DestroyFontFallbackStore(store_);
-        std::error_code ec;
-        fs::permissions(base_ / "rekta", fs::perms::owner_all, ec);
-        fs::remove_all(base_, ec);
+        RuntimeFolderTest::TearDown();
     }
     // Runs one query straight on the file and returns the first column of the first row as text.
     std::string Query(const char* sql) {
@@ -73,7 +69,6 @@ protected:
                 << k;
         }
     }
-    fs::path base_;
     std::u16string path_;
     FontFallbackStore store_;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../platform/ipc_test_util.h"
 #include "databases/font_fallback_store.h"
 #include "platform/base/strings.h"
 #include "settings/app_settings.h"
@@ -13,13 +14,10 @@ namespace {
 using namespace settings;
 namespace fs = std::filesystem;
 
-class FontFallbackTest : public ::testing::Test {
+class FontFallbackTest : public ipc_test::RuntimeFolderTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rekta-fallback-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+        RuntimeFolderTest::SetUp();
         unsetenv("REKTA_WINVER");
         databases::CreateFontFallbackStore(store_);
         app_.fontFallbackStore = &store_;
@@ -35,8 +33,7 @@ protected:
     void TearDown() override {
         unsetenv("REKTA_WINVER");
         databases::DestroyFontFallbackStore(store_);
-        std::error_code ec;
-        fs::remove_all(base_, ec);
+        RuntimeFolderTest::TearDown();
     }
     void LoadAll() {
         LoadMainFontFallback(app_, 0);
@@ -46,7 +43,6 @@ protected:
     static std::u16string_view Face(FallbackKind kind, int slot) {
         return platform::FixedView(GetFallbackFaceTable(kind).faces[slot]);
     }
-    fs::path base_;
     databases::FontFallbackStore store_;
     AppSettings app_;
 };

@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "settings/app_settings.h"
 #include "settings/instance_map.h"
+#include "settings/work_folder.h"
 
 namespace {
 
@@ -64,7 +65,11 @@ TEST_F(RegistryTest, FirstWindowTakesSlotZeroWithOrWithoutDocument) {
             EXPECT_EQ(block->slots[0].window, w->Window());
             EXPECT_EQ(Text(block->slots[0].path), document);
         }
+        // The last window to leave empties the work folder of unpacked archives.
+        std::filesystem::path work = platform::Utf16ToUtf8(WorkFolder());
+        std::filesystem::create_directories(work / "book");
         w->Ask("unregister", "unregistered ");
+        EXPECT_FALSE(std::filesystem::exists(work));
         w->Ask("quit", "bye");
         EXPECT_EQ(w->WaitExit(), 0);
     }
@@ -307,11 +312,68 @@ TEST_F(RegistryTest, KilledHolderAndKilledWindowAreRecoveredFrom) {
         Block block;
         EXPECT_EQ(block->registeredCount, 2);
     }
-    // Killed while registered (not holding): the list drops it on the next refresh.
+    // Killed while registered (not holding): the list drops it on the next refresh, and a sibling cell
+    // that named it is cleared too.
+    {
+        Block block;
+        block->catalogueIndexWindow = other->Window();
+    }
     other->Kill();
     EXPECT_EQ(WindowProcess::IntField(next->Ask("list", "list "), "count"), 1);
     Block block;
     EXPECT_EQ(block->registeredCount, 1);
+    EXPECT_EQ(block->catalogueIndexWindow, 0u);
+}
+
+// Settings travel through the block between two windows of this process.
+TEST_F(RegistryTest, SettingsArePublishedToEverySlotAndLoadedBack) {
+    AppSettings first, second;
+    SetText(first.documentPath, u"/t/a.txt");
+    SetText(second.documentPath, u"/t/b.txt");
+    SetText(second.documentFileName, u"b.txt");
+    first.windowSettings.CheckSize = 64;
+    ASSERT_EQ(RegisterInstance(first, platform::CreateWindowHandle()), 0u);
+    ASSERT_EQ(RegisterInstance(second, platform::CreateWindowHandle()), 0u);
+    ASSERT_EQ(second.windowNumber, 1);
+
+    second.windowSettings.EncodeFix = 1;
+    second.windowSettings.CheckSize = 512;
+    second.windowSettings.UTF7_Rate = 9.5;
+    second.windowSettings.WordUnit = second.windowSettings.AutoClose = 1;
+    second.windowSettings.Title = 1; // outside both ranges: stays put
+    PublishEncodingSettings(second);
+    PublishFindOptions(second);
+    LoadOwnEncodingSettings(first);
+    LoadFirstFindOptions(first);
+    EXPECT_EQ(first.windowSettings.EncodeFix, 1);
+    EXPECT_EQ(first.windowSettings.CheckSize, 512);
+    EXPECT_EQ(first.windowSettings.UTF7_Rate, 9.5);
+    EXPECT_EQ(first.windowSettings.WordUnit, 1);
+    EXPECT_EQ(first.windowSettings.AutoClose, 1);
+    EXPECT_EQ(first.windowSettings.Title, 0);
+
+    second.sharedSettings.SingleWindow = 1;
+    PublishSharedSettings(second);
+    LoadSharedSettings(first);
+    EXPECT_EQ(first.sharedSettings.SingleWindow, 1);
+
+    SetInstanceFlag(second, 1);
+    second.windowSettings.Aozora = 1;
+    UpdateInstanceSlot(second, u"作品名");
+    EXPECT_EQ(second.windowList[second.ownListPosition].flag, 1);
+    EXPECT_EQ(Text(second.windowList[second.ownListPosition].title), u"作品名");
+    {
+        Block block;
+        EXPECT_EQ(block->slots[1].flag, 1);
+        EXPECT_EQ(Text(block->slots[1].title), u"作品名");
+        EXPECT_EQ(block->slots[1].windowSettings.Aozora, 1);
+    }
+    ClearOtherInstanceSlots(first);
+    EXPECT_EQ(first.listCount, 1);
+    UnregisterInstance(second); // its slot is gone already: the count stays right
+    UnregisterInstance(first);
+    Block block;
+    EXPECT_EQ(block->registeredCount, 0);
 }
 
 TEST_F(RegistryTest, BlockStartsZeroedWhenNobodyHoldsIt) {

@@ -489,18 +489,12 @@ private:
         cairo_set_font_options(cr, fo);
         cairo_font_options_destroy(fo);
         int n = static_cast<int>(glyphs.size());
-        if (color || !fd.HasColorBitmaps()) {
-            if (color) cairo_set_source_rgb(cr, 0, 0, 0);
+        if (!fd.HasColorBitmaps()) {
             cairo_show_glyphs(cr, glyphs.data(), n);
             return;
         }
-        // A bitmap-only colour face drawn plainly: its glyph shapes in the brush colour.
-        cairo_push_group(cr);
-        cairo_show_glyphs(cr, glyphs.data(), n);
-        cairo_pattern_t* mask = cairo_pop_group(cr);
-        Prepare(brush, true); // same transform as the group, so the mask lines up
-        cairo_mask(cr, mask);
-        cairo_pattern_destroy(mask);
+        // Colour-bitmap faces: their images, or drawn plainly their shapes in the brush colour.
+        gfx::PaintBitmapGlyphs(cr, fd, glyphs.data(), n, fm, !color);
     }
 
     cairo_surface_t* surface_;

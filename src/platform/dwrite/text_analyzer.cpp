@@ -109,7 +109,8 @@ struct ShapeCache {
 };
 
 bool SameFeatures(const std::vector<hb_feature_t>& a, const std::vector<hb_feature_t>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(hb_feature_t)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(hb_feature_t)) == 0);
 }
 
 class TextAnalyzer final : public RefCounted<IDWriteTextAnalyzer1> {

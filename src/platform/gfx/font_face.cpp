@@ -6,10 +6,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/base/strings.h"
+#include "platform/image/image_decode.h"
 
 namespace platform::gfx {
 namespace {
@@ -156,6 +158,8 @@ std::shared_ptr<const FaceData> FaceData::Open(const std::string& file, int inde
 }
 
 FaceData::~FaceData() {
+    for (auto& [g, surface] : bitmapGlyphs_)
+        if (surface) cairo_surface_destroy(surface);
     for (auto* f : cairoFaces_)
         if (f) cairo_font_face_destroy(f);
     hb_font_destroy(hbFont_);
@@ -178,6 +182,61 @@ cairo_font_face_t* FaceData::cairoFace(bool synthBold, bool synthOblique) const 
         cairoFaces_[slot] = face;
     }
     return cairoFaces_[slot];
+}
+
+cairo_surface_t* FaceData::BitmapGlyph(uint32_t glyph) const {
+    if (!hasPng_) return nullptr;
+    std::lock_guard lock(FaceMutex());
+    auto it = bitmapGlyphs_.find(glyph);
+    if (it != bitmapGlyphs_.end()) return it->second;
+    cairo_surface_t* surface = nullptr;
+    hb_blob_t* png = hb_ot_color_glyph_reference_png(hbFont_, glyph);
+    unsigned size = 0;
+    const char* data = hb_blob_get_data(png, &size);
+    image::DecodedImage img;
+    if (size && image::DecodeImageMemory(reinterpret_cast<const uint8_t*>(data), size, &img) ==
+                    image::ImageResult::Ok) {
+        const image::ImageFrame& f = img.frames[0];
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.width, f.height);
+        cairo_surface_flush(surface);
+        unsigned char* dst = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < f.height; ++y)
+            std::memcpy(dst + y * stride, f.pixels.data() + size_t(y) * f.width, size_t(f.width) * 4);
+        cairo_surface_mark_dirty(surface);
+    }
+    hb_blob_destroy(png);
+    bitmapGlyphs_[glyph] = surface;
+    return surface;
+}
+
+void PaintBitmapGlyphs(cairo_t* cr, const FaceData& face, const cairo_glyph_t* glyphs, int count,
+                       const cairo_matrix_t& fontMatrix, bool silhouette) {
+    double unit = 1.0 / face.metrics().upem;
+    for (int i = 0; i < count; ++i) {
+        cairo_surface_t* image = face.BitmapGlyph(static_cast<uint32_t>(glyphs[i].index));
+        hb_glyph_extents_t ext;
+        if (!image ||
+            !hb_font_get_glyph_extents(face.hbFont(), static_cast<hb_codepoint_t>(glyphs[i].index), &ext) ||
+            ext.width == 0 || ext.height == 0)
+            continue;
+        cairo_save(cr);
+        cairo_translate(cr, glyphs[i].x, glyphs[i].y);
+        cairo_transform(cr, &fontMatrix);
+        cairo_scale(cr, unit, unit);
+        // Extents are y-up font units: the image's top-left is at (x bearing, -y bearing).
+        cairo_translate(cr, ext.x_bearing, -ext.y_bearing);
+        cairo_scale(cr, double(ext.width) / cairo_image_surface_get_width(image),
+                    double(-ext.height) / cairo_image_surface_get_height(image));
+        if (silhouette) {
+            cairo_mask_surface(cr, image, 0, 0);
+        } else {
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_paint(cr);
+        }
+        cairo_restore(cr);
+    }
 }
 
 uint32_t FaceData::NominalGlyph(char32_t cp) const {

@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     // UTF-16 units (BMP) whose nominal glyph is g, for turning glyph pairs into character pairs.
     const std::vector<std::pair<uint16_t, char16_t>>& GlyphToChar() const;
     bool HasColorBitmaps() const { return hasPng_; }
+    // The colour image of a bitmap glyph (premultiplied ARGB), decoded once; null when it has none.
+    cairo_surface_t* BitmapGlyph(uint32_t glyph) const;
     bool HasColorLayers() const { return hasLayers_; }
     std::u16string FamilyName() const { return family_; }
 
@@ -88,6 +91,7 @@ private:
     mutable std::vector<std::pair<uint16_t, char16_t>> glyphToChar_;
     mutable bool glyphToCharReady_ = false;
     mutable cairo_font_face_t* cairoFaces_[4] = {};
+    mutable std::map<uint32_t, cairo_surface_t*> bitmapGlyphs_;
     bool hasPng_ = false;
     bool hasLayers_ = false;
     std::u16string family_;
@@ -111,6 +115,12 @@ enum class ShapeDirection : uint8_t { Ltr, Rtl, Ttb };
 void ShapeText(const FaceData& face, const char16_t* text, uint32_t textLength, uint32_t start,
                uint32_t length, ShapeDirection direction, hb_script_t script, const char* language,
                const hb_feature_t* features, unsigned featureCount, std::vector<ShapedGlyph>* out);
+
+// Paints glyphs of a colour-bitmap face, which Cairo's outline path leaves blank: in their own colours,
+// or as silhouettes in the current source. fontMatrix maps glyph space to user space, as the font matrix
+// of cairo_show_glyphs does.
+void PaintBitmapGlyphs(cairo_t* cr, const FaceData& face, const cairo_glyph_t* glyphs, int count,
+                       const cairo_matrix_t& fontMatrix, bool silhouette);
 
 // Unicode vertical orientation: true when the character stands upright in vertical text (U, Tu, Tr).
 bool IsUprightInVertical(char32_t cp);

@@ -366,9 +366,14 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
         cairo_matrix_init_rotate(&m, first.upright ? 0.0 : -theta);
         double em = f.scale * first.face->metrics().upem;
         cairo_matrix_scale(&m, first.upright ? em : em * f.xScale, em);
-        cairo_set_font_face(cr, first.face->cairoFace(f.synthBold, f.synthOblique));
-        cairo_set_font_matrix(cr, &m);
-        cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
+        if (first.face->HasColorBitmaps()) {
+            // GDI draws in one colour: a colour-bitmap glyph shows as its shape in the text colour.
+            PaintBitmapGlyphs(cr, *first.face, batch.data(), static_cast<int>(batch.size()), m, true);
+        } else {
+            cairo_set_font_face(cr, first.face->cairoFace(f.synthBold, f.synthOblique));
+            cairo_set_font_matrix(cr, &m);
+            cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
+        }
         k = e;
     }
     if (f.logFont.lfUnderline || f.logFont.lfStrikeOut) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../../platform/ipc_test_util.h"
 #include "platform/base/handles.h"
 #include "platform/ipc/process.h"
 
@@ -157,18 +158,8 @@ private:
 };
 
 // A private runtime folder (and so a private registry) for each test.
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ipc_test::RuntimeFolderTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/rekta-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        base_ = tmpl;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(base_, ec);
-    }
     std::unique_ptr<WindowProcess> StartRegistered(const std::vector<std::u16string>& args,
                                                    std::string* registered = nullptr) {
         auto w = WindowProcess::Start(args);
@@ -180,7 +171,6 @@ protected:
         if (registered) *registered = line;
         return w;
     }
-    std::filesystem::path base_;
 };
 
 } // namespace registry_test
