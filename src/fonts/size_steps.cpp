@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fonts/dwrite_variant.h"
-
 #include "platform/gfx/gdi.h"
 #include "settings/scale_context.h"
 
@@ -53,9 +52,6 @@ float SmallerStepSize(float size, int step) {
     return static_cast<float>(size * std::max(0.05, SmallerFactor(step)));
 }
 
-} // namespace fonts
-
-namespace fonts {
 namespace {
 
 namespace gfx = platform::gfx;
@@ -173,9 +169,6 @@ void BuildGdiSmallerHorizontalBoldFont(FontSet& set, gfx::HDC dc, int16_t step) 
     BuildGdiStepFont(set, SmallerSubUpright, dc, step);
 }
 
-} // namespace fonts
-
-namespace fonts {
 namespace {
 
 struct DWriteStepRule {
