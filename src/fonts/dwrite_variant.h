@@ -40,11 +40,11 @@ ResolvedFamily ResolveFamilyOfFace(dw::IDWriteGdiInterop* interop, const char16_
 // A variant of the family at the size with the set's directions (reading 2 and flow 3 for a vertical
 // set, else 0 and 0), no fallback and colorFont off.
 DWriteVariantSpec VariantSpecOf(const FontSet& set, const ResolvedFamily& family, float size);
-// The spec with fallback slots from a table (style as the variant's) and colorFont from the set.
+// The variant with fallback slots from a table (style as the variant's) and colorFont from the set.
 DWriteVariantSpec WithFallback(const FontSet& set, DWriteVariantSpec spec, FallbackKind kind, bool bold);
-// The spec drawn in oblique style.
+// The variant drawn in oblique style.
 DWriteVariantSpec Oblique(DWriteVariantSpec spec);
-// The spec with horizontal directions (also in a vertical set), fallback read left to right.
+// The variant with horizontal directions (also in a vertical set), fallback read left to right.
 DWriteVariantSpec Horizontal(DWriteVariantSpec spec);
 
 // The GDI interop of the set's factory (null without one).
