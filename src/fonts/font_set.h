@@ -25,13 +25,15 @@ struct ScaleContext;
 
 namespace fonts {
 
-// A GDI font of the platform's font layer, kept opaque in the record; GdiFont() gives the handle.
-using GdiFontHandle = void*;
+// A GDI font of the platform's font layer; GdiFont() names the conversion where a handle is used.
+using GdiFontHandle = platform::gfx::HFONT;
 inline platform::gfx::HFONT GdiFont(GdiFontHandle h) {
-    return static_cast<platform::gfx::HFONT>(h);
+    return h;
+}
+return static_cast<platform::gfx::HFONT>(h);
 }
 // The key by which cells and runs name a set: its Base GDI font handle.
-using FontSetKey = const void*;
+using FontSetKey = const platform::gfx::Font*;
 
 // The 17 fixed variants, in the order of gdiFonts and dwVariants.
 enum FontSetVariant : int {

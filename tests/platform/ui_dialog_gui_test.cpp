@@ -67,7 +67,7 @@ void Settle() {
 }
 
 TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
-    ASSERT_FALSE(IsHeadless()) << "run under a display with REKTA_UI=gtk";
+    if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
     AddDialogTemplate(SampleTemplate());
     WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
     ASSERT_NE(dlg, 0u);
@@ -129,7 +129,7 @@ intptr_t MainProc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lPara
 }
 
 TEST(UiDialogGui, MainWindowShowsItsMenuBarAndPaintedClient) {
-    ASSERT_FALSE(IsHeadless());
+    if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
     WindowClass c;
     c.name = u"GUIMAIN";
     c.proc = MainProc;

@@ -1,0 +1,646 @@
+#include "compose/classify_line.h"
+
+#include <string_view>
+
+#include "compose/annotation_recognizer.h"
+#include "compose/annotation_vocabulary.h"
+#include "compose/cell_rules.h"
+#include "compose/navigation_records.h"
+#include "compose/source_reader.h"
+#include "platform/chartype/chartype.h"
+#include "text/gaiji_tables.h"
+#include "text/note_helpers.h"
+#include "text/text_store.h"
+
+namespace compose {
+
+namespace {
+
+namespace cf = CharCellFlags;
+namespace cs = CharCellStyle;
+namespace rs = RangeState;
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool IsLineEnd(char16_t u) {
+    return u == kCR || u == kLF;
+}
+
+// Where a unit of the work buffer comes from.
+struct SourcePlace {
+    int blocksAdvanced;
+    int line;
+    int pos;
+};
+
+class LineClassifier {
+public:
+    LineClassifier(ComposeContext& ctx, uint16_t& result)
+        : ctx_(ctx), ws_(ctx.settings), buf_(ctx.buffer), cells_(ctx.cells), state_(ctx.state),
+          result_(result), reader_(ctx.line.textBlock, ctx.line.lineIndex, ctx.line.charIndex) {}
+
+    int16_t Run();
+
+private:
+    uint32_t& layout() { return state_.layoutState; }
+    uint32_t& range() { return state_.rangeState; }
+    int frontState() const { return static_cast<int>(state_.layoutState & LayoutState::FrontMatterMask); }
+    bool hidden() const { return depth_ >= 1 || inRuby_; }
+    bool autoTcy() const { return vertical_ && (ws_.AutoTate || ws_.TateReplace); }
+    uint32_t HiddenFlags() const {
+        return cf::Hidden | ((state_.rangeState & rs::TateChuYoko) ? cf::TateChuYoko : 0);
+    }
+
+    // Returns true when the display line ends after the unit at o.
+    bool Classify(int o, char16_t m, SourcePlace from);
+    void ClassifyPair(int o);
+    bool ClassifyLineEnd(int o, char16_t m);
+    void ClassifyPlain(int o, char16_t m);
+    bool ClassifyAozora(int o, char16_t m, SourcePlace from);
+    void ClassifyVisible(int o, char16_t m);
+    void ClassifyVoicedMark(int o, char16_t m);
+    bool CloseNote(int e, SourcePlace from);
+    bool ResolveGaijiNote(int s, int e);
+    void ShowNoteAsText(int s, int e);
+    void ScriptBreak(int o, char16_t m);
+    void SidewaysRule(int o, char16_t m);
+    void JoinBmpEmoji(int o, char16_t m);
+    void OpenJoinedCluster(int last);
+    void SeparatorAtLineEnd(int lastBodyIndex);
+
+    void CollectHeading(int count);
+    void FrontMatter(int& count);
+    void HideLine(int count);
+    int FirstLineEndCell(int count) const;
+
+    ComposeContext& ctx_;
+    const settings::WindowSettings& ws_;
+    WorkBuffer& buf_;
+    CellArray& cells_;
+    CarriedState& state_;
+    uint16_t& result_;
+    SourceReader reader_;
+
+    bool vertical_ = false;
+    bool plain_ = false;
+    int depth_ = 0;
+    bool inRuby_ = false;
+    int pendingBar_ = -1;
+    bool accentOpen_ = false;
+    int accentIndex_ = -1;
+    bool accentReplaced_ = false;
+    int noteStart_ = -1;
+    bool gaijiNote_ = false;
+    int scriptClass_ = 0;
+    int separator_ = 0; // 0 no line end seen, 1 ordinary line, 2 separator line
+};
+
+int16_t LineClassifier::Run() {
+    vertical_ = IsVerticalKey(ctx_, cells_[0].fontKey);
+    range() &= ~rs::PerLineBits;
+    accentOpen_ = range() & rs::AccentOpen;
+    plain_ = !ws_.Aozora || frontState() == 2;
+    if (!ctx_.line.textBlock) return 0;
+
+    int o = 0;
+    bool afterCR = false;
+    while (!reader_.AtEnd()) {
+        const char16_t m = reader_.Peek();
+        // A CR not followed by an LF ends the line before the next unit.
+        if (afterCR && m != kLF) break;
+        // The line holds 4,096 units, or 4,097 when the last is a surrogate pair.
+        if (o >= kCellLimit && !(o == kCellLimit && IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m))) break;
+        const SourcePlace from{reader_.blocksAdvanced(), reader_.line(), reader_.pos()};
+        reader_.Next();
+        buf_[o] = m;
+        CharCell& c = cells_[o];
+        const fonts::FontSetKey key = c.fontKey;
+        c = CharCell{};
+        c.fontKey = key;
+        const bool ends = Classify(o, m, from);
+        afterCR = m == kCR;
+        ++o;
+        if (ends) break;
+    }
+    if (o > 0 && reader_.AtEnd()) cells_[o - 1].styleFlags |= cs::TextEnd;
+    if (accentOpen_) {
+        range() |= rs::AccentOpen;
+    } else {
+        range() &= ~rs::AccentOpen;
+    }
+    CollectHeading(o);
+    if (ws_.Aozora) FrontMatter(o);
+    return static_cast<int16_t>(o);
+}
+
+bool LineClassifier::Classify(int o, char16_t m, SourcePlace from) {
+    if (o > 0 && IsLowSurrogate(m) && IsHighSurrogate(buf_[o - 1])) {
+        ClassifyPair(o);
+        return false;
+    }
+    if (m == u'\t') {
+        cells_[o].flags = hidden() && !plain_ ? HiddenFlags() : cf::Tab;
+        return false;
+    }
+    if (IsLineEnd(m)) return ClassifyLineEnd(o, m);
+    if (plain_) {
+        ClassifyPlain(o, m);
+        return false;
+    }
+    return ClassifyAozora(o, m, from);
+}
+
+void LineClassifier::ClassifyPair(int o) {
+    CharCell& lo = cells_[o];
+    CharCell& hi = cells_[o - 1];
+    const bool hide = hidden() && !plain_;
+    lo.styleFlags = hi.styleFlags;
+    lo.flags = cf::ClusterEnd;
+    hi.flags = cf::ClusterStart;
+    const char16_t h = buf_[o - 1], l = buf_[o];
+    if (h == 0xDB40 && (l & 0xFF00) == 0xDD00) {
+        // An ideographic variation selector joins the character before it.
+        lo.styleFlags |= cs::IvsUnit;
+        hi.styleFlags |= cs::IvsUnit;
+        hi.flags = cf::ClusterMember;
+        lo.flags = cf::ClusterMember | cf::ClusterEnd;
+        if (o >= 2 && (cells_[o - 2].flags & cf::ClusterEnd)) {
+            cells_[o - 2].flags &= ~cf::ClusterEnd;
+        } else if (o > 1) {
+            cells_[o - 2].flags = (cells_[o - 2].flags & ~cf::Body) | cf::ClusterMember | cf::ClusterStart;
+        } else {
+            cells_[0].flags = cf::ClusterMember | cf::ClusterStart;
+        }
+    } else {
+        lo.flags = cf::ClusterMember | cf::ClusterEnd;
+        hi.flags = cf::ClusterMember | cf::ClusterStart;
+        const bool skinTone = h == 0xD83C && l >= 0xDFFB && l <= 0xDFFF;
+        if (ws_.Ligature && o >= 2 && (buf_[o - 2] == 0x200D || skinTone)) {
+            hi.flags = cf::ClusterMember;
+            lo.flags = cf::ClusterMember | cf::ClusterEnd | cf::JoinedEmoji;
+            OpenJoinedCluster(o - 2);
+        }
+    }
+    if (hide) {
+        lo.flags |= cf::Hidden;
+        hi.flags |= cf::Hidden;
+    }
+}
+
+void LineClassifier::SeparatorAtLineEnd(int lastBodyIndex) {
+    separator_ = lastBodyIndex < 0 ? 1 : text::ClassifyDashLine(buf_.data(), lastBodyIndex);
+    if ((range() & rs::HideText) && lastBodyIndex >= 0) cells_[lastBodyIndex].flags |= cf::GroupEnd;
+}
+
+bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
+    if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+    CharCell& c = cells_[o];
+    c.flags = 0;
+    c.styleFlags = m == kLF ? cs::LineFeed : cs::CarriageReturn;
+    c.advance = 0;
+    if (ws_.Aozora) {
+        const bool crlf = m == kLF && o > 0 && buf_[o - 1] == kCR;
+        SeparatorAtLineEnd(crlf ? o - 2 : o - 1);
+        // A one-line bold ends with its source line.
+        if (range() & rs::BoldToLineEnd) range() &= ~(rs::Bold | rs::BoldToLineEnd);
+    }
+    result_ |= LineComposeResult::LineEndReached;
+    return m == kLF;
+}
+
+void LineClassifier::ScriptBreak(int o, char16_t m) {
+    if (!ws_.Separate) return;
+    const int cls = m >= 0x2000 ? 2 : (m == u' ' ? scriptClass_ : 1);
+    if (scriptClass_ != 0 && o > 0 && (cls != scriptClass_ || (m >= 0x2000 && buf_[o - 1] == u' '))) {
+        cells_[o - 1].flags |= cf::ScriptBreak;
+    }
+    scriptClass_ = cls;
+}
+
+void LineClassifier::SidewaysRule(int o, char16_t m) {
+    if (range() & rs::TateChuYoko) return;
+    for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i) {
+        if (ws_.Yokofont[i] == m) {
+            cells_[o].flags |= cf::Sideways;
+            cells_[o].styleFlags |= cs::Yokogumi;
+            return;
+        }
+    }
+}
+
+void LineClassifier::ClassifyPlain(int o, char16_t m) {
+    cells_[o].flags = cf::Body;
+    cells_[o].styleFlags = 0;
+    JoinBmpEmoji(o, m);
+    if (!vertical_) return;
+    ScriptBreak(o, m);
+    if (frontState() != 2) SidewaysRule(o, m);
+    if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+}
+
+// The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
+// there, a single character starts a joined cluster.
+void LineClassifier::OpenJoinedCluster(int last) {
+    CharCell& before = cells_[last];
+    if (before.flags & cf::ClusterEnd) {
+        before.flags &= ~cf::ClusterEnd;
+        int start = last;
+        while (start > 0 && !(cells_[start].flags & cf::ClusterStart))
+            --start;
+        cells_[start].flags |= cf::JoinedEmoji;
+    } else {
+        before.flags = (before.flags & ~cf::Body) | cf::ClusterMember | cf::ClusterStart | cf::JoinedEmoji;
+    }
+}
+
+void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
+    if (!ws_.Ligature || o == 0 || (cells_[o].flags & cf::Hidden)) return;
+    static constexpr std::u16string_view kZwjExtenders = u"\u2620\u2640\u2642\u2695\u2696\u2708\u2764";
+    CharCell& before = cells_[o - 1];
+    if (m == 0xFE0E || m == 0xFE0F || m == 0x200D) {
+        OpenJoinedCluster(o - 1);
+        cells_[o].flags = cf::ClusterMember | cf::ClusterEnd | cf::JoinedEmoji;
+    } else if (kZwjExtenders.find(m) != std::u16string_view::npos && buf_[o - 1] == 0x200D &&
+               (before.flags & cf::ClusterEnd)) {
+        before.flags &= ~cf::ClusterEnd;
+        cells_[o].flags = cf::ClusterMember | cf::ClusterEnd | cf::JoinedEmoji;
+    }
+}
+
+void LineClassifier::ClassifyVisible(int o, char16_t m) {
+    const bool hid = ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+    if (vertical_ && !hid) {
+        ScriptBreak(o, m);
+        ConvertKunojiten(buf_.data(), cells_.data(), o);
+        SidewaysRule(o, m);
+        if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+    }
+    if (ws_.DashReplace && !hid && m == 0x2015) {
+        cells_[o].flags = (cells_[o].flags & ~cf::Body) | cf::DashCell;
+    }
+}
+
+void LineClassifier::ClassifyVoicedMark(int o, char16_t m) {
+    const bool hid = ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+    const bool voiced = m == 0x3099 || m == 0x309B;
+    if (vertical_ && !hid) {
+        if (o == 0) return;
+        const char16_t base = buf_[o - 1];
+        const bool kana = platform::CharTypeCtype3(base) & (platform::kC3Hiragana | platform::kC3Katakana);
+        if (!kana && !(voiced && base == u'井')) return;
+        // The kana and its mark are drawn as one composed character.
+        for (int k : {o - 1, o}) {
+            cells_[k].flags = (cells_[k].flags & ~(cf::Body | cf::Sideways)) | cf::Hidden | cf::StyledTarget;
+            cells_[k].styleFlags &= ~cs::Yokogumi;
+        }
+        cells_[o].flags |= cf::GroupEnd;
+        buf_[o] = voiced ? u'\u3099' : u'\u309A';
+        return;
+    }
+    range() |= rs::NeedsShaping;
+}
+
+bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
+    CharCell& c = cells_[o];
+    const char16_t t = o > 0 ? buf_[o - 1] : 0;
+    switch (m) {
+    case u'《':
+        if (pendingBar_ >= 0) cells_[pendingBar_].flags = cf::Hidden | cf::GroupEnd;
+        pendingBar_ = -1;
+        c.flags = cf::Hidden;
+        if (depth_ == 0) inRuby_ = true;
+        return false;
+    case u'》':
+        if (depth_ >= 1) {
+            c.flags = cf::Hidden;
+        } else if (inRuby_) {
+            c.flags = cf::Hidden | ((range() & rs::HideText) ? 0 : cf::GroupEnd);
+            inRuby_ = false;
+        } else {
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+        }
+        return false;
+    case u'「':
+    case u'」':
+        if (hidden()) {
+            c.flags = HiddenFlags();
+        } else {
+            if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+        }
+        return false;
+    case u'〔':
+        if (hidden()) {
+            c.flags = cf::Hidden;
+        } else {
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+            accentOpen_ = true;
+            accentIndex_ = o;
+            accentReplaced_ = false;
+        }
+        return false;
+    case u'〕':
+        if (hidden()) {
+            c.flags = cf::Hidden;
+            return false;
+        }
+        if (accentOpen_ && accentReplaced_) {
+            const uint32_t f =
+                cf::Hidden | cf::GroupEnd | ((range() & rs::TateChuYoko) ? cf::TateChuYoko : 0);
+            c.flags = f;
+            if (accentIndex_ >= 0) cells_[accentIndex_].flags = f;
+        } else {
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+            if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        }
+        accentOpen_ = false;
+        accentIndex_ = -1;
+        accentReplaced_ = false;
+        return false;
+    case 0x3099:
+    case 0x309A:
+    case 0x309B:
+    case 0x309C:
+        if (hidden()) {
+            c.flags = cf::Hidden;
+        } else {
+            ClassifyVoicedMark(o, m);
+        }
+        return false;
+    case u'＃':
+        if (t != u'［') {
+            if (hidden()) {
+                c.flags = HiddenFlags();
+            } else {
+                ClassifyVisible(o, m);
+            }
+            return false;
+        }
+        if (hidden()) {
+            ++depth_;
+            cells_[o - 1].styleFlags = 0;
+            c.flags = HiddenFlags();
+            return false;
+        }
+        // A top-level note starts.
+        cells_[o - 1].flags = HiddenFlags();
+        cells_[o - 1].styleFlags = 0;
+        cells_[o - 1].code = cells_[o - 1].value = 0;
+        c.flags = HiddenFlags();
+        depth_ = 1;
+        noteStart_ = o - 1;
+        gaijiNote_ = o >= 2 && text::IsGaijiIntroducer(buf_[o - 2]);
+        return false;
+    case u'］':
+        if (inRuby_) {
+            c.flags = cf::Hidden;
+            if (depth_ > 0) --depth_;
+            return false;
+        }
+        if (depth_ == 1) {
+            c.flags = HiddenFlags() | cf::GroupEnd;
+            depth_ = 0;
+            return CloseNote(o, from);
+        }
+        if (depth_ > 1) {
+            c.flags = cf::Hidden;
+            --depth_;
+            return false;
+        }
+        if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+        return false;
+    case u'｜':
+        if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        if (hidden()) {
+            c.flags = cf::Hidden;
+        } else {
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+            pendingBar_ = o;
+        }
+        return false;
+    default:
+        break;
+    }
+    if (m >= 0x0E01 && m <= 0x0E5B) range() |= rs::NeedsShaping;
+    if (accentOpen_ && text::ApplyCombiningSequence(buf_.data(), o)) accentReplaced_ = true;
+    if (hidden()) {
+        c.flags = HiddenFlags();
+        if (vertical_) ConvertKunojiten(buf_.data(), cells_.data(), o);
+        if (t == u'［') ++depth_;
+        return false;
+    }
+    ClassifyVisible(o, buf_[o]);
+    JoinBmpEmoji(o, buf_[o]);
+    return false;
+}
+
+bool LineClassifier::CloseNote(int e, SourcePlace from) {
+    const int s = noteStart_;
+    noteStart_ = -1;
+    if (s < 0) return false; // a "］" that closes no top-level note
+    const text::TextPosition at =
+        text::MakeTextPosition(ctx_.blockNumber + from.blocksAdvanced, from.line, from.pos);
+    const size_t headingsBefore = ctx_.headings.entries.size();
+    const int16_t r = RecognizeInlineAnnotation(ctx_, static_cast<int16_t>(e), static_cast<int16_t>(s),
+                                                NavigationMode ? at : 0);
+    CharCell& closing = cells_[e];
+    if (r >= kNoteRecognised) {
+        if ((range() & rs::HideText) && r != kNoteCaptionStart) closing.flags &= ~cf::GroupEnd;
+        if (ctx_.headings.entries.size() > headingsBefore) ctx_.headings.entries.back().position = at - 6;
+        return closing.styleFlags & cs::ForcedBreak;
+    }
+    if (gaijiNote_) {
+        if (!ResolveGaijiNote(s, e)) ShowNoteAsText(s, e);
+        return false;
+    }
+    const std::u16string_view note(buf_.data() + s, e - s + 1);
+    bool keep = false;
+    for (std::u16string_view w : KeptHiddenNoteWords())
+        keep = keep || note.find(w) != std::u16string_view::npos;
+    auto bang = [](char16_t u) { return u == u'！' || u == u'？'; };
+    auto ascii = [](char16_t u) { return u == u'!' || u == u'?'; };
+    for (size_t i = 0; i + 1 < note.size() && !keep; ++i) {
+        keep = (bang(note[i]) && bang(note[i + 1])) || (ascii(note[i]) && ascii(note[i + 1]));
+    }
+    if (ws_.IgnoredNote && !keep) {
+        ShowNoteAsText(s, e);
+    } else {
+        closing.styleFlags |= cs::UnknownNote;
+    }
+    return false;
+}
+
+// A gaiji note's introducer cell becomes the character the note names.
+bool LineClassifier::ResolveGaijiNote(int s, int e) {
+    CharCell& intro = cells_[s - 1];
+    const std::u16string_view note(buf_.data() + s, e - s + 1);
+    std::u16string_view words = note.substr(2);
+    if (words.starts_with(u"「※」は")) words.remove_prefix(5);
+    const int index = text::FindGaijiDescription(words);
+    if (index >= 0) {
+        intro.flags = (intro.flags & ~cf::Body) | cf::GaijiNamed;
+        intro.code = static_cast<uint16_t>(index);
+        return true;
+    }
+    int16_t plane = 0, row = 0, cell = 0;
+    if (text::ParseJisPlaneNote(note.data(), static_cast<int>(note.size()), &plane, &row, &cell)) {
+        intro.flags = (intro.flags & ~cf::Body) | (plane == 3 ? cf::GaijiPlane1 : cf::GaijiPlane2);
+        intro.code = static_cast<uint16_t>(row * 96 + cell);
+        return true;
+    }
+    uint16_t units[2] = {0, 0};
+    if (text::ParseUnicodeNote(note.data(), static_cast<int>(note.size()), units)) {
+        intro.flags = (intro.flags & ~cf::Body) | cf::GaijiUnicode;
+        intro.code = units[0];
+        intro.value = units[1];
+        return true;
+    }
+    return false;
+}
+
+void LineClassifier::ShowNoteAsText(int s, int e) {
+    for (int i = s; i <= e; ++i)
+        cells_[i].flags = (cells_[i].flags & ~cf::Hidden) | cf::Body;
+    cells_[e].flags &= ~cf::GroupEnd;
+}
+
+int LineClassifier::FirstLineEndCell(int count) const {
+    for (int i = 0; i < count; ++i) {
+        if (cells_[i].styleFlags & (cs::CarriageReturn | cs::LineFeed)) return i;
+    }
+    return count;
+}
+
+void LineClassifier::CollectHeading(int count) {
+    static constexpr struct {
+        uint32_t bit;
+        int16_t level;
+    } kLevels[] = {{rs::NextHeading1, 1}, {rs::NextHeading2, 2}, {rs::NextHeading3, 3}};
+    if (!(range() & (rs::NextHeading1 | rs::NextHeading2 | rs::NextHeading3)) || ctx_.headings.Full()) return;
+    std::u16string heading = PlainText(buf_, 0, FirstLineEndCell(count));
+    if (heading.empty()) return;
+    for (auto level : kLevels) {
+        if (!(range() & level.bit)) continue;
+        range() &= ~level.bit;
+        const DisplayLine& line = ctx_.line;
+        ctx_.headings.Add(level.level,
+                          text::MakeTextPosition(ctx_.blockNumber, line.lineIndex, line.charIndex),
+                          std::move(heading));
+        return;
+    }
+}
+
+void LineClassifier::HideLine(int count) {
+    const int end = FirstLineEndCell(count);
+    for (int i = 0; i < end; ++i) {
+        cells_[i].flags = cf::Hidden;
+        cells_[i].styleFlags &= ~cs::Yokogumi;
+    }
+    if (end > 0) cells_[end - 1].flags |= cf::GroupEnd;
+}
+
+void LineClassifier::FrontMatter(int& count) {
+    uint32_t& l = layout();
+    const int state = frontState();
+    if (state == 3) return;
+    auto setState = [&](int next) { l = (l & ~LayoutState::FrontMatterMask) | static_cast<uint32_t>(next); };
+    const uint32_t cover = ws_.AozoraCover ? LayoutState::NewPage : 0;
+    int c = separator_;
+    if (c == 0) {
+        int dashes = 0;
+        while (dashes < count && buf_[dashes] == u'-')
+            ++dashes;
+        c = dashes == count && count >= 10 ? 2 : 1;
+    }
+    const bool startsEmpty = count > 0 && IsLineEnd(buf_[0]);
+
+    if (ctx_.continuation) {
+        if ((state == 1 || state == 2) && ((state == 2 && c == 1) || c == 2)) HideLine(count);
+        int now = state;
+        if (c == 2 && state == 2) {
+            setState(3);
+            return;
+        }
+        if (c == 2 && state == 1) {
+            setState(2);
+            now = 2;
+        }
+        if (now == 0 || now == 1) setState((now & ~1) | (startsEmpty ? 1 : 0));
+        return;
+    }
+
+    switch (state) {
+    case 0:
+        if (!startsEmpty) {
+            ctx_.titles.Add(PlainText(buf_, 0, FirstLineEndCell(count)));
+            return;
+        }
+        // The empty line after the title: what follows decides whether an explanation block comes.
+        if (reader_.AtEnd() || IsLineEnd(reader_.Peek())) return;
+        if (reader_.Peek() != u'-' || ws_.AozoraComment) {
+            setState(3);
+            l |= cover;
+            return;
+        }
+        {
+            SourceReader look = reader_;
+            while (!look.AtEnd() && look.Peek() == u'-')
+                look.Next();
+            if (look.AtEnd() || IsLineEnd(look.Peek())) {
+                setState(1);
+            } else {
+                setState(3);
+                l |= cover;
+            }
+        }
+        return;
+    case 1:
+        if (c == 2) {
+            HideLine(count);
+            setState(2);
+        } else {
+            setState(3);
+            ctx_.state.paragraphFlags |= ParagraphFlags::NoExplanationBlock;
+        }
+        return;
+    case 2:
+        HideLine(count);
+        if (c != 2) return;
+        setState(3);
+        if (!ws_.AozoraCover) return;
+        // The cover ends here: the empty lines after it go with it, and the body starts on a new page.
+        l |= LayoutState::NewPage;
+        while (!reader_.AtEnd() && IsLineEnd(reader_.Peek()) && count < kCellLimit) {
+            buf_[count] = reader_.Peek();
+            reader_.Next();
+            CharCell& cell = cells_[count];
+            const fonts::FontSetKey key = cell.fontKey;
+            cell = CharCell{};
+            cell.fontKey = key;
+            cell.flags = cf::Hidden;
+            ++count;
+        }
+        cells_[count - 1].flags |= cf::GroupEnd;
+        if (reader_.AtEnd()) cells_[count - 1].styleFlags |= cs::TextEnd;
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+int16_t ClassifyLineCells(ComposeContext& ctx, uint16_t& result) {
+    LineClassifier classifier(ctx, result);
+    return classifier.Run();
+}
+
+} // namespace compose

@@ -1,0 +1,47 @@
+// Reads a document's source units from a position on, line after line and block after block, passing
+// over empty lines: how classification walks the text store.
+#pragma once
+
+#include <string_view>
+
+#include "text/text_store.h"
+
+namespace compose {
+
+class SourceReader {
+public:
+    SourceReader(const text::TextBlock* block, int line, int pos) : block_(block), line_(line), pos_(pos) {
+        Settle();
+    }
+    bool AtEnd() const { return block_ == nullptr; }
+    char16_t Peek() const { return units_[pos_]; }
+    void Next() {
+        ++pos_;
+        Settle();
+    }
+    const text::TextBlock* block() const { return block_; }
+    int blocksAdvanced() const { return blocksAdvanced_; }
+    int line() const { return line_; }
+    int pos() const { return pos_; }
+
+private:
+    void Settle() {
+        while (block_) {
+            units_ = text::LineText(*block_, line_);
+            if (pos_ >= 0 && static_cast<size_t>(pos_) < units_.size()) return;
+            pos_ = 0;
+            if (++line_ >= block_->lineCount) {
+                block_ = block_->next;
+                line_ = 0;
+                ++blocksAdvanced_;
+            }
+        }
+    }
+    const text::TextBlock* block_;
+    int line_;
+    int pos_;
+    int blocksAdvanced_ = 0;
+    std::u16string_view units_;
+};
+
+} // namespace compose
