@@ -25,13 +25,9 @@ struct ScaleContext;
 
 namespace fonts {
 
-// A GDI font of the platform's font layer; GdiFont() names the conversion where a handle is used.
+// A GDI font of the platform's font layer.
 using GdiFontHandle = platform::gfx::HFONT;
-inline platform::gfx::HFONT GdiFont(GdiFontHandle h) {
-    return h;
-}
-return static_cast<platform::gfx::HFONT>(h);
-}
+
 // The key by which cells and runs name a set: its Base GDI font handle.
 using FontSetKey = const platform::gfx::Font*;
 
