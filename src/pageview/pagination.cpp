@@ -99,6 +99,8 @@ uint16_t Run::Compose(compose::DisplayLine& line, double extentLeft, double exte
     request.extentLeft = extentLeft;
     request.areaExtent = extent;
     request.lineLength = length;
+    request.settings = &ws_;
+    request.continueLayout = continue_;
     uint16_t result = p_.compose ? p_.compose(line, request, s_) : 0;
     next_ = request.next;
     lastAdvance_ = request.advance;

@@ -47,9 +47,11 @@ struct SourcePosition {
 // One composition: the line to fill (source position, position and paragraph format already set) and
 // the extents it may take, in the layout unit.
 struct ComposeRequest {
-    double extentLeft = 0; // across the lines, left in the area
-    double areaExtent = 0; // across the lines, the whole area
-    double lineLength = 0; // along the line
+    double extentLeft = 0;                              // across the lines, left in the area
+    double areaExtent = 0;                              // across the lines, the whole area
+    double lineLength = 0;                              // along the line
+    const settings::WindowSettings* settings = nullptr; // the run's copy, with the page format's values
+    uint8_t continueLayout = 0;
     // Out.
     SourcePosition next;
     double advance = 0; // from this line's position to the next line's
@@ -75,7 +77,8 @@ struct Paginator {
     ComposeLineFn compose;
     LineAdvanceFn lineAdvance;
     PaginationHooks hooks;
-    int16_t windowNumber = 999; // 888: the scrapbook window, which has no cover pages
+    std::u16string documentPath; // for inline images
+    int16_t windowNumber = 999;  // 888: the scrapbook window, which has no cover pages
     uint8_t olderThanWindows81 = 0;
     uint8_t olderThanWindows10 = 0;
 };

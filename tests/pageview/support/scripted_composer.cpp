@@ -32,6 +32,7 @@ uint16_t ScriptedCompose(PaginationBench& b, compose::DisplayLine& line, Compose
     namespace LS = compose::LayoutState;
     const text::TextBlock* block = line.textBlock;
     if (!block) return 0;
+    if (!req.settings) return 0;
     b.calls.push_back({block->number, line.lineIndex, line.charIndex, req.lineLength, req.extentLeft});
     std::u16string_view units = text::LineText(*block, line.lineIndex);
     std::u16string_view rest = units.substr(std::min<size_t>(line.charIndex, units.size()));
