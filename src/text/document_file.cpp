@@ -43,6 +43,11 @@ void ConstructDocumentFile(DocumentFile& doc) {
     doc.reader.scores = DetectionScores{};
     doc.reader.mlangMode = 0;
     doc.exportMlangMode = 0;
+    doc.conversionMutex = platform::NamedMutex::Open(kConversionMutexName);
+}
+
+void DestroyDocumentFile(std::unique_ptr<DocumentFile>& doc) {
+    doc.reset();
 }
 
 int32_t LoadDocumentText(DocumentFile& doc, std::u16string_view path, int32_t* lastError, int16_t sampleKb,

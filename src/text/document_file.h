@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/ipc/named_mutex.h"
 #include "text/decoders.h"
 #include "text/progress_holder.h"
 #include "text/text_store.h"
@@ -54,6 +56,9 @@ enum : int32_t {
 };
 
 struct DocumentFile {
+    // "REKTAVIEWER_CONV_MUTEX", which guards the scrapbook file; only held open here.
+    std::unique_ptr<platform::NamedMutex> conversionMutex;
+
     // Importer state of AppendAnnotatedText.
     uint8_t asideFlag = 0;
     uint8_t noteMarkFlag = 0;
@@ -97,7 +102,11 @@ struct DocumentFile {
     std::function<void()> pumpMessages;
 };
 
+inline constexpr std::u16string_view kConversionMutexName = u"REKTAVIEWER_CONV_MUTEX";
+
 void ConstructDocumentFile(DocumentFile& doc);
+// Closes the mutex and frees the object.
+void DestroyDocumentFile(std::unique_ptr<DocumentFile>& doc);
 
 // Reads the file at path into doc.reader.store. sampleKb is [Encode] CheckSize (0 or less samples 64 KB);
 // *closeRequested (may be null) ends the read with 9999. Returns a result code above; *lastError holds

@@ -12,6 +12,7 @@ void InitTitleReader(TitleReader& r) {
     r.reader.mlangMode = 0;
     r.reader.encoding = kEncodingNone;
     r.reader.scores = DetectionScores{};
+    r.conversionMutex = platform::NamedMutex::Open(kConversionMutexName);
 }
 
 void CopyDetectionSettings(TitleReader& r, const settings::AppSettings& app) {

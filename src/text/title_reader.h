@@ -13,8 +13,9 @@
 namespace text {
 
 struct TitleReader {
-    TextReader reader;                 // its store belongs to the folder manager
-    std::array<PathBuffer, 8> paths{}; // buffer 6 is the title
+    std::unique_ptr<platform::NamedMutex> conversionMutex; // its own handle of the scrapbook mutex
+    TextReader reader;                                     // its store belongs to the folder manager
+    std::array<PathBuffer, 8> paths{};                     // buffer 6 is the title
     int16_t styleKind = 2;
     uint64_t fileSize = 0;
     ProgressHolder* progress = nullptr;

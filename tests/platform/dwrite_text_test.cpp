@@ -162,6 +162,15 @@ TEST(DWriteFonts, CollectionFindsFamiliesAndAliases) {
     EXPECT_EQ(a, b);
     EXPECT_FALSE(ec);
     EXPECT_EQ(c, UINT32_MAX);
+    // The first family, which a layout takes for an unknown name, is a Japanese one.
+    ComPtr<IDWriteFontFamily> first;
+    ASSERT_EQ(coll->GetFontFamily(0, first.Put()), S_OK);
+    ComPtr<IDWriteFont> firstFont;
+    first->GetFirstMatchingFont(DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                                DWRITE_FONT_STYLE_NORMAL, firstFont.Put());
+    BOOL kana = 0;
+    firstFont->HasCharacter(U'あ', &kana);
+    EXPECT_TRUE(kana);
 
     // GDI interop: the face GDI would use, with the family's first name and a simulated bold weight.
     ComPtr<IDWriteGdiInterop> interop;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ui/clipboard.h"
+#include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
@@ -172,6 +174,37 @@ TEST(UiDialogGui, MainWindowShowsItsMenuBarAndPaintedClient) {
     gtk_menu_item_activate(GTK_MENU_ITEM(open));
     EXPECT_TRUE(PumpUntil([] { return gCommand == 40075; }));
     SavePng(g->toplevel, "ui_window_gui.png");
+    DestroyWindow(w);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UiDialogGui, ClipboardTextGoesThroughTheDisplayAndViewersHearOfIt) {
+    if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+    WindowHandle w =
+        CreateWindowEx(0, RecorderClass(), u"c", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, nullptr);
+    SetClipboardViewer(w);
+    Log().clear();
+    ASSERT_TRUE(platform::OpenClipboard(w));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(std::u16string(u"縦書き\0", 4));
+    platform::CloseClipboard();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "縦書き");
+    g_free(text);
+    EXPECT_TRUE(PumpUntil([&] {
+        for (auto& r : Log())
+            if (r.window == w && r.message == WM_DRAWCLIPBOARD) return true;
+        return false;
+    }));
+    ASSERT_TRUE(platform::OpenClipboard(w));
+    std::optional<std::u16string> back = platform::GetClipboardText();
+    platform::CloseClipboard();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, std::u16string(u"縦書き\0", 4));
     DestroyWindow(w);
 }
 

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "platform/ui/clipboard.h"
+#include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/paint.h"
 #include "support/ui_test_support.h"
@@ -123,6 +125,11 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
                 cairo_set_source_rgb(cr, 1, 0, 0);
                 cairo_rectangle(cr, 0, 0, 10, 10);
                 cairo_fill(cr);
+                // The device context draws on the same surface.
+                platform::gfx::Rect band{0, 25, 40, 30};
+                platform::gfx::HBRUSH green = platform::gfx::CreateSolidBrush(platform::gfx::RGB(0, 255, 0));
+                platform::gfx::FillRect(ps.hdc, &band, green);
+                platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(green));
                 EndPaint(w, &ps);
                 return 0;
             }
@@ -146,6 +153,7 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
     };
     EXPECT_EQ(pixel(5, 5), 0xFF0000u);
     EXPECT_EQ(pixel(20, 20), 0xFFFFFFu); // erased with the class background
+    EXPECT_EQ(pixel(20, 27), 0x00FF00u);
     DestroyWindow(w);
 }
 
@@ -241,6 +249,43 @@ TEST(UiWindow, DroppedFilesArriveOnlyWhenAccepted) {
     DragFinish(d);
     EXPECT_EQ(DragQueryFile(d, 0xFFFFFFFF, nullptr, 0), 0u);
     DestroyWindow(w);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UiWindow, ClipboardViewerChainHearsOfChangedText) {
+    WindowHandle first = MakeWindow();
+    WindowHandle second = MakeWindow();
+    Log().clear();
+    EXPECT_EQ(SetClipboardViewer(first), 0u);
+    EXPECT_EQ(SetClipboardViewer(second), first); // the successor to pass messages on to
+    auto draws = [](WindowHandle w) {
+        int n = 0;
+        for (auto& r : Log())
+            n += r.window == w && r.message == WM_DRAWCLIPBOARD;
+        return n;
+    };
+    EXPECT_EQ(draws(second), 1);
+    ASSERT_TRUE(platform::OpenClipboard(second));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(std::u16string(u"本文\0", 3));
+    platform::CloseClipboard();
+    EXPECT_EQ(draws(second), 2);
+    EXPECT_TRUE(platform::ClipboardHasText());
+    ChangeClipboardChain(first, 0); // not the head: the head is told
+    bool told = false;
+    for (auto& r : Log())
+        told |= r.window == second && r.message == WM_CHANGECBCHAIN && r.wParam == first;
+    EXPECT_TRUE(told);
+    ChangeClipboardChain(second, first);
+    platform::OpenClipboard(first);
+    platform::SetClipboardText(u"x");
+    platform::CloseClipboard();
+    EXPECT_EQ(draws(first), 2); // told when it joined, and now
+    DestroyWindow(first);
+    DestroyWindow(second);
 }
 
 } // namespace

@@ -179,6 +179,7 @@ TEST(Decoders, JisShiftStateDoesNotCarryToTheNextFile) {
 TEST(DocumentReading, ResultCodesAndProgress) {
     TempFolder dir;
     Reader r;
+    EXPECT_NE(r.doc->conversionMutex, nullptr);
     EXPECT_EQ(r.Read(WriteBytes(dir, "empty.txt", "")), kReadEmptyFile);
     EXPECT_EQ(r.Read(WriteBytes(dir, "bom.txt", "\xef\xbb\xbf")), kReadNoText);
     EXPECT_EQ(r.Read(dir.File("missing.txt")), kReadOpenFailed);

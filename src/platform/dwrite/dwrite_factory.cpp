@@ -70,12 +70,19 @@ const SystemFamilies& Families() {
             fam.fonts.push_back(f);
         }
         if (set) FcFontSetDestroy(set);
+        // The Japanese default face comes first: a layout that finds no family takes index 0.
+        std::u16string first = gfx::ResolveFace(u"", 400, false).family;
+        if (auto it = byName.find(first); it != byName.end()) out->families.push_back(it->second);
         for (auto& [name, fam] : byName) {
+            if (name == first && !out->families.empty()) continue;
             uint32_t idx = static_cast<uint32_t>(out->families.size());
             for (auto& n : fam.names)
                 out->byFoldedName.emplace(FoldName(n), idx);
             out->families.push_back(std::move(fam));
         }
+        if (!out->families.empty() && out->families[0].names[0] == first)
+            for (auto& n : out->families[0].names)
+                out->byFoldedName.emplace(FoldName(n), 0);
         return out;
     }();
     return *families;
@@ -92,6 +99,17 @@ uint32_t FindFamily(std::u16string_view name) {
     return UINT32_MAX;
 }
 
+HRESULT CopyOut(const std::u16string& s, char16_t* buffer, uint32_t size) {
+    if (!buffer) return E_INVALIDARG;
+    if (s.size() + 1 > size) {
+        if (size) buffer[0] = 0;
+        return E_NOT_SUFFICIENT_BUFFER;
+    }
+    std::copy(s.begin(), s.end(), buffer);
+    buffer[s.size()] = 0;
+    return S_OK;
+}
+
 class LocalizedStrings final : public RefCounted<IDWriteLocalizedStrings> {
 public:
     explicit LocalizedStrings(std::vector<std::u16string> s) : strings_(std::move(s)) {}
@@ -102,14 +120,7 @@ public:
         return S_OK;
     }
     HRESULT GetString(uint32_t index, char16_t* buffer, uint32_t size) override {
-        if (!buffer || index >= strings_.size()) return E_INVALIDARG;
-        if (strings_[index].size() + 1 > size) {
-            if (size) buffer[0] = 0;
-            return E_NOT_SUFFICIENT_BUFFER;
-        }
-        std::copy(strings_[index].begin(), strings_[index].end(), buffer);
-        buffer[strings_[index].size()] = 0;
-        return S_OK;
+        return index < strings_.size() ? CopyOut(strings_[index], buffer, size) : E_INVALIDARG;
     }
 
 private:
@@ -216,17 +227,6 @@ public:
         return S_OK;
     }
 };
-
-HRESULT CopyOut(const std::u16string& s, char16_t* buffer, uint32_t size) {
-    if (!buffer) return E_INVALIDARG;
-    if (s.size() + 1 > size) {
-        if (size) buffer[0] = 0;
-        return E_NOT_SUFFICIENT_BUFFER;
-    }
-    std::copy(s.begin(), s.end(), buffer);
-    buffer[s.size()] = 0;
-    return S_OK;
-}
 
 class TextFormat final : public RefCounted<IDWriteTextFormat> {
 public:

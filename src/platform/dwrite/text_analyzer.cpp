@@ -55,14 +55,6 @@ bool IsNoVisual(char32_t c) {
            gc == U_PARAGRAPH_SEPARATOR;
 }
 
-bool JoinsPrevious(char32_t c) {
-    if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
-        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F))
-        return true;
-    int8_t gc = u_charType(static_cast<UChar32>(c));
-    return gc == U_NON_SPACING_MARK || gc == U_ENCLOSING_MARK || gc == U_COMBINING_SPACING_MARK;
-}
-
 hb_script_t HbScript(const DWRITE_SCRIPT_ANALYSIS* s) {
     if (!s) return HB_SCRIPT_INVALID;
     auto code = static_cast<UScriptCode>(s->script);
@@ -336,7 +328,7 @@ HRESULT TextAnalyzer::AnalyzeVerticalGlyphOrientation(IDWriteTextAnalysisSource1
             uint32_t units;
             char32_t c = gfx::CodePointAt(text.data(), n, i, &units);
             Attr a;
-            if (i > 0 && JoinsPrevious(c)) {
+            if (i > 0 && gfx::StaysWithPrevious(c)) {
                 a = prev; // marks, joiners and selectors turn with their base
             } else {
                 bool upright =

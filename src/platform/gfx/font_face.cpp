@@ -307,6 +307,14 @@ void ShapeText(const FaceData& face, const char16_t* text, uint32_t textLength, 
                      pos[i].y_advance,  pos[i].x_offset, pos[i].y_offset};
 }
 
+bool StaysWithPrevious(char32_t cp) {
+    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
+        (cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F))
+        return true;
+    int8_t gc = u_charType(static_cast<UChar32>(cp));
+    return gc == U_NON_SPACING_MARK || gc == U_ENCLOSING_MARK || gc == U_COMBINING_SPACING_MARK;
+}
+
 bool IsUprightInVertical(char32_t cp) {
     return u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_VERTICAL_ORIENTATION) != U_VO_ROTATED;
 }

@@ -122,6 +122,10 @@ void ShapeText(const FaceData& face, const char16_t* text, uint32_t textLength, 
 void PaintBitmapGlyphs(cairo_t* cr, const FaceData& face, const cairo_glyph_t* glyphs, int count,
                        const cairo_matrix_t& fontMatrix, bool silhouette);
 
+// Marks, joiners, variation selectors, skin-tone modifiers and tags: they belong to the character before
+// them (same face, same orientation).
+bool StaysWithPrevious(char32_t cp);
+
 // Unicode vertical orientation: true when the character stands upright in vertical text (U, Tu, Tr).
 bool IsUprightInVertical(char32_t cp);
 

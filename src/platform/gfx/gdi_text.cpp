@@ -18,14 +18,6 @@ int Round(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-bool StaysWithPrevious(char32_t cp) {
-    if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) ||
-        (cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F))
-        return true;
-    int8_t gc = u_charType(static_cast<UChar32>(cp));
-    return gc == U_NON_SPACING_MARK || gc == U_ENCLOSING_MARK || gc == U_COMBINING_SPACING_MARK;
-}
-
 cairo_antialias_t AntialiasOf(uint8_t quality) {
     return quality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY;
 }

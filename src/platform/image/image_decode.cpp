@@ -425,22 +425,26 @@ ImageResult DecodeImageMemory(const uint8_t* data, size_t size, DecodedImage* ou
     return Decode(data, size, out, limits, false);
 }
 
-ImageResult DecodeImageFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits) {
+namespace {
+
+ImageResult DecodeFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits,
+                       bool firstOnly) {
     std::vector<uint8_t> bytes;
     if (ImageResult r = ReadFile(utf8Path, &bytes); r != ImageResult::Ok) {
         if (out) *out = DecodedImage{};
         return r;
     }
-    return Decode(bytes.data(), bytes.size(), out, limits, false);
+    return Decode(bytes.data(), bytes.size(), out, limits, firstOnly);
+}
+
+} // namespace
+
+ImageResult DecodeImageFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits) {
+    return DecodeFile(utf8Path, out, limits, false);
 }
 
 ImageResult DecodeFirstFrameFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits) {
-    std::vector<uint8_t> bytes;
-    if (ImageResult r = ReadFile(utf8Path, &bytes); r != ImageResult::Ok) {
-        if (out) *out = DecodedImage{};
-        return r;
-    }
-    return Decode(bytes.data(), bytes.size(), out, limits, true);
+    return DecodeFile(utf8Path, out, limits, true);
 }
 
 } // namespace platform::image

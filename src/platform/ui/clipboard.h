@@ -2,6 +2,7 @@
 // the process-local clipboard of the headless backend; it must be opened before use and closed after.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,21 @@ bool EmptyClipboard();
 bool SetClipboardText(std::u16string_view block);
 // The text block, or nothing when the clipboard holds no text (or is not open).
 std::optional<std::u16string> GetClipboardText();
+
+// Whether the clipboard holds text (no need to open it).
+bool ClipboardHasText();
+
+// A display's clipboard, installed by the UI layer's display backend: the text then lives there, and the
+// backend reports changes made by any program.
+struct ClipboardBackend {
+    std::function<void(std::u16string_view)> set;
+    std::function<std::optional<std::u16string>()> get;
+};
+void SetClipboardBackend(ClipboardBackend backend);
+// Called (without the clipboard open) after its text changed: by CloseClipboard after a change when no
+// backend is installed, by the backend otherwise.
+void SetClipboardChangedHandler(std::function<void()> handler);
+void NotifyClipboardChanged();
 
 // For tests: the next OpenClipboard calls fail while set.
 void SetClipboardOpenFails(bool fails);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
@@ -244,6 +245,30 @@ bool OpenUri(const std::string& uri) {
     bool ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
     if (error) g_error_free(error);
     return ok;
+}
+
+void InstallClipboardBackend() {
+    GtkClipboard* board = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    ClipboardBackend b;
+    b.set = [board](std::u16string_view text) {
+        // The block's terminating 0 unit is not part of the text.
+        size_t n = text.find(u'\0');
+        std::string utf8 = Utf8(text.substr(0, n));
+        gtk_clipboard_set_text(board, utf8.c_str(), static_cast<gint>(utf8.size()));
+        gtk_clipboard_store(board);
+    };
+    b.get = [board]() -> std::optional<std::u16string> {
+        gchar* text = gtk_clipboard_wait_for_text(board);
+        if (!text) return std::nullopt;
+        std::u16string out = Utf16(text);
+        g_free(text);
+        out.push_back(u'\0');
+        return out;
+    };
+    SetClipboardBackend(std::move(b));
+    g_signal_connect(board, "owner-change",
+                     G_CALLBACK(+[](GtkClipboard*, GdkEvent*, gpointer) { NotifyClipboardChanged(); }),
+                     nullptr);
 }
 
 void InstallMessageBoxBackend() {

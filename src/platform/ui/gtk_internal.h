@@ -49,6 +49,7 @@ bool RunFolderDialog(BrowseFolderInfo& info);
 int32_t RunPrintDialog(PrintDialogInfo& info);
 bool OpenUri(const std::string& uri);
 void InstallMessageBoxBackend();
+void InstallClipboardBackend();
 GtkWindow* ToplevelOf(WindowHandle owner);
 
 } // namespace platform::ui::gtk

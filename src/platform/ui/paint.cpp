@@ -80,6 +80,12 @@ cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
     ps->cr = cairo_create(surface);
     cairo_rectangle(ps->cr, ps->paint.left, ps->paint.top, ps->paint.Width(), ps->paint.Height());
     cairo_clip(ps->cr);
+    ps->hdc = gfx::CreateSurfaceDC(surface);
+    if (ps->hdc) {
+        gfx::HRGN clip = gfx::CreateRectRgn(ps->paint.left, ps->paint.top, ps->paint.right, ps->paint.bottom);
+        gfx::SelectClipRgn(ps->hdc, clip);
+        gfx::DeleteObject(reinterpret_cast<gfx::HGDIOBJ>(clip));
+    }
     if (ps->erase && SendMessage(h, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(ps->cr), 0) != 0)
         ps->erase = false;
     return ps->cr;
@@ -87,22 +93,23 @@ cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
 
 bool EndPaint(WindowHandle h, const PaintStruct* ps) {
     if (!ps || !ps->cr) return false;
+    if (ps->hdc) gfx::DeleteDC(ps->hdc);
     cairo_surface_flush(ps->surface);
     cairo_destroy(ps->cr);
     if (detail::Window* w = detail::Find(h)) detail::CurrentBackend().WindowPainted(*w, ps->paint);
     return true;
 }
 
-cairo_t* GetDC(WindowHandle h) {
+gfx::HDC GetDC(WindowHandle h) {
     detail::Window* w = detail::Find(h);
     if (!w) return nullptr;
-    return cairo_create(detail::EnsureSurface(*w));
+    return gfx::CreateSurfaceDC(detail::EnsureSurface(*w));
 }
 
-void ReleaseDC(WindowHandle h, cairo_t* cr) {
-    if (!cr) return;
-    cairo_surface_flush(cairo_get_target(cr));
-    cairo_destroy(cr);
+void ReleaseDC(WindowHandle h, gfx::HDC dc) {
+    if (!dc) return;
+    if (cairo_surface_t* s = gfx::GetDCSurface(dc)) cairo_surface_flush(s);
+    gfx::DeleteDC(dc);
     if (detail::Window* w = detail::Find(h)) {
         Size s = w->ClientSize();
         detail::CurrentBackend().WindowPainted(*w, Rect{0, 0, s.cx, s.cy});

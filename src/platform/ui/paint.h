@@ -5,12 +5,15 @@
 
 #include <cairo.h>
 
+#include "platform/gfx/gdi.h"
 #include "platform/ui/ui_types.h"
 
 namespace platform::ui {
 
 struct PaintStruct {
-    cairo_t* cr = nullptr; // clipped to the paint rectangle; valid until EndPaint
+    gfx::HDC hdc = nullptr; // a device context on the window surface, clipped to the paint rectangle
+    cairo_t* cr =
+        nullptr; // the same surface for direct Cairo drawing, clipped likewise; valid until EndPaint
     cairo_surface_t* surface = nullptr;
     bool erase = false;
     Rect paint{};
@@ -21,11 +24,13 @@ bool ValidateRect(WindowHandle w, const Rect* rect);
 bool GetUpdateRect(WindowHandle w, Rect* rect);
 // Sends WM_PAINT at once when the window has an invalid area.
 bool UpdateWindow(WindowHandle w);
+// Returns the paint structure's cairo context (null for a dead window); ps->hdc is the GDI-style context.
 cairo_t* BeginPaint(WindowHandle w, PaintStruct* ps);
 bool EndPaint(WindowHandle w, const PaintStruct* ps);
-// A drawing context on the window's surface outside WM_PAINT; release it with ReleaseDC.
-cairo_t* GetDC(WindowHandle w);
-void ReleaseDC(WindowHandle w, cairo_t* cr);
+// A device context on the window's surface outside WM_PAINT; release it with ReleaseDC, which shows
+// what was drawn.
+gfx::HDC GetDC(WindowHandle w);
+void ReleaseDC(WindowHandle w, gfx::HDC dc);
 // Moves the client contents by (dx, dy) and invalidates the uncovered band.
 bool ScrollWindow(WindowHandle w, int32_t dx, int32_t dy);
 // The backing surface (owned by the window); null for a dead window.
