@@ -42,7 +42,7 @@ FontSet& InitFontSet(FontSet& set) {
 }
 
 void DeleteGdiFont(GdiFontHandle& font) {
-    if (font) gfx::DeleteObject(GdiFont(font));
+    if (font) gfx::DeleteObject(font);
     font = nullptr;
 }
 

@@ -25,13 +25,11 @@ struct ScaleContext;
 
 namespace fonts {
 
-// A GDI font of the platform's font layer, kept opaque in the record; GdiFont() gives the handle.
-using GdiFontHandle = void*;
-inline platform::gfx::HFONT GdiFont(GdiFontHandle h) {
-    return static_cast<platform::gfx::HFONT>(h);
-}
+// A GDI font of the platform's font layer.
+using GdiFontHandle = platform::gfx::HFONT;
+
 // The key by which cells and runs name a set: its Base GDI font handle.
-using FontSetKey = const void*;
+using FontSetKey = const platform::gfx::Font*;
 
 // The 17 fixed variants, in the order of gdiFonts and dwVariants.
 enum FontSetVariant : int {

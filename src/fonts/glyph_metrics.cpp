@@ -39,7 +39,7 @@ public:
     }
     bool Select(GdiFontHandle font, gfx::TextMetricW* tm) {
         if (!dc_ || !font) return false;
-        gfx::HGDIOBJ previous = gfx::SelectObject(dc_, GdiFont(font));
+        gfx::HGDIOBJ previous = gfx::SelectObject(dc_, font);
         if (!selected_) entry_ = previous;
         selected_ = true;
         return !tm || gfx::GetTextMetricsW(dc_, tm);

@@ -18,7 +18,7 @@ void FillFallbackTables(const char16_t* emojiFace) {
 
 platform::LogFontW LogFontOf(GdiFontHandle font) {
     platform::LogFontW lf{};
-    if (font) platform::gfx::GetObjectW(GdiFont(font), sizeof(lf), &lf);
+    if (font) platform::gfx::GetObjectW(font, sizeof(lf), &lf);
     return lf;
 }
 
