@@ -16,7 +16,7 @@ void DeviceMeasureBackend::GdiExtents(fonts::GdiFontHandle font, const char16_t*
     }
     if (font != selected_) {
         auto* displaced =
-            platform::gfx::SelectObject(dc_, reinterpret_cast<platform::gfx::HGDIOBJ>(fonts::GdiFont(font)));
+            platform::gfx::SelectObject(dc_, reinterpret_cast<platform::gfx::HGDIOBJ>(font));
         if (!original_) original_ = displaced;
         selected_ = font;
     }

@@ -77,7 +77,7 @@ TEST_F(Runs, TabsAndLineEndsMakeRunsOfTheirOwn) {
 
 TEST_F(Runs, UnknownFontKeyFallsBackToTheCurrentSet) {
     static int other;
-    Add(F::Body).fontKey = &other;
+    Add(F::Body).fontKey = reinterpret_cast<fonts::FontSetKey>(&other);
     const auto runs = Build();
     EXPECT_EQ(runs[0]->fontSet, &fonts.set);
 }

@@ -114,7 +114,7 @@ TEST_F(MeasureTest, AutomaticTateChuYokoKeepsTheAdvanceOnTheLastDigit) {
 TEST_F(MeasureTest, UnknownKeyMeasuresWithTheListsCurrentSet) {
     Line l(u"漢", fonts.set);
     static int other;
-    l[0].fontKey = &other;
+    l[0].fontKey = reinterpret_cast<fonts::FontSetKey>(&other);
     Gdi(l);
     EXPECT_EQ(l[0].advance, 10);
 }

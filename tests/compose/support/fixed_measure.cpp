@@ -7,7 +7,7 @@
 namespace compose::testing {
 
 namespace {
-int g_fontTokens[64]; // addresses that stand for font handles
+alignas(16) char g_fontTokens[64][16]; // addresses that stand for font handles, never dereferenced
 }
 
 void FixedMeasure::GdiExtents(fonts::GdiFontHandle, const char16_t* units, int n, int32_t* dx) {
@@ -18,7 +18,7 @@ void FixedMeasure::GdiExtents(fonts::GdiFontHandle, const char16_t* units, int n
 }
 
 void FixedMeasure::BuildGdiStep(fonts::FontSet& set, fonts::FontStepFamily family, int16_t step) {
-    set.StepFont(family, step) = &g_fontTokens[40];
+    set.StepFont(family, step) = reinterpret_cast<platform::gfx::HFONT>(g_fontTokens[40]);
 }
 
 const ShapedText* FixedMeasure::Shape(fonts::FlowLayout*, const char16_t* units, int n, bool) {
@@ -36,7 +36,7 @@ const ShapedText* FixedMeasure::Shape(fonts::FlowLayout*, const char16_t* units,
 
 TestFontSet::TestFontSet(bool vertical) {
     for (int v = 0; v < fonts::kFontSetVariantCount; ++v)
-        set.gdiFonts[v] = &g_fontTokens[v];
+        set.gdiFonts[v] = reinterpret_cast<platform::gfx::HFONT>(g_fontTokens[v]);
     set.logFont.lfFaceName[0] = vertical ? u'@' : u'M';
     set.writingMode = vertical ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
     set.metricUnit = 0;
