@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/codepage/codepage.h"
+#include "text/jis_scan.h"
 
 namespace text {
 
@@ -312,70 +313,16 @@ int StepEucJp(TextReader& r, uint8_t b) {
     return r.gotBytes + 2;
 }
 
-bool JisFirstByte(uint8_t b) {
-    return !(b <= 0x20 || In(b, 0x29, 0x2C) || b == 0x2E || b == 0x2F || In(b, 0x75, 0x78) || b == 0x7D ||
-             b == 0x7E || b >= 0x98);
-}
-
 int StepJis(TextReader& r, uint8_t b) {
-    int16_t& st = r.decoderState;
-    int count = 0;
-    int next = -1;
-    switch (st) {
-    case 0:
-    case 9:
-    case 301:
-    case 303:
-    case 304:
-        if (b == 0x1B)
-            next = 10;
-        else if (b < 0x80)
-            next = st, count = 1;
-        break;
-    case 10:
-        next = b == 0x24 ? 100 : b == 0x26 ? 200 : b == 0x28 ? 300 : -1;
-        break;
-    case 100:
-        next = b == 0x40 || b == 0x42 ? 101 : -1;
-        break;
-    case 101:
-        next = JisFirstByte(b) ? 102 : b == 0x1B ? 10 : -1;
-        break;
-    case 102:
-        if (In(b, 0x21, 0x7E)) next = 101, count = 1;
-        break;
-    case 200:
-        next = b == 0x40 ? 201 : -1;
-        break;
-    case 201:
-        next = b == 0x1B ? 202 : -1;
-        break;
-    case 202:
-        next = b == 0x24 ? 203 : -1;
-        break;
-    case 203:
-        if (b == 0x42) {
-            next = 101;
-            // ESC & @ ESC $ B announces the 1990 revision; the converter needs only ESC $ B.
-            if (r.collectedBytes >= 6) {
-                uint8_t* end = r.lineBytes.data() + r.collectedBytes;
-                std::memmove(end - 6, end - 3, 3);
-                r.collectedBytes -= 3;
-            }
-        }
-        break;
-    case 300:
-        next = b == 0x42 ? 301 : b == 0x49 ? 302 : b == 0x4A ? 303 : b == 0x48 ? 304 : -1;
-        break;
-    case 302:
-        if (In(b, 0x21, 0x5F))
-            next = 302, count = 1;
-        else if (b == 0x1B)
-            next = 10;
-        break;
+    JisStep step = ScanJisByte(r.decoderState, b);
+    if (r.decoderState == 203 && step.next == 101 && r.collectedBytes >= 6) {
+        // ESC & @ ESC $ B announces the 1990 revision; the converter needs only ESC $ B.
+        uint8_t* end = r.lineBytes.data() + r.collectedBytes;
+        std::memmove(end - 6, end - 3, 3);
+        r.collectedBytes -= 3;
     }
-    st = static_cast<int16_t>(next < 0 ? 9 : next);
-    return count;
+    r.decoderState = step.next;
+    return step.character ? 1 : 0;
 }
 
 bool AtCharacterBoundary(const TextReader& r) {

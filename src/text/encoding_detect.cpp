@@ -1,5 +1,7 @@
 #include "text/encoding_detect.h"
 
+#include "text/jis_scan.h"
+
 namespace text {
 
 namespace {
@@ -124,58 +126,12 @@ void ScoreShiftJis(const uint8_t* s, size_t n, DetectionScores& sc) {
 
 void ScoreJis(const uint8_t* s, size_t n, DetectionScores& sc) {
     size_t bad = 0, escapes = 0;
-    int state = 0;
+    int16_t state = 0;
     for (size_t i = 0; i < n; ++i) {
-        uint8_t b = s[i];
-        if (b == 0x1B) ++escapes;
-        int next = -1; // -1: bad
-        switch (state) {
-        case 0:
-        case 9:
-        case 301:
-        case 303:
-        case 304:
-            next = b == 0x1B ? 10 : b >= 0x80 ? -1 : state;
-            break;
-        case 10:
-            next = b == 0x24 ? 100 : b == 0x26 ? 200 : b == 0x28 ? 300 : -1;
-            break;
-        case 100:
-            next = b == 0x40 || b == 0x42 ? 101 : -1;
-            break;
-        case 101: {
-            bool notFirst = b <= 0x20 || InRange(b, 0x29, 0x2C) || b == 0x2E || b == 0x2F ||
-                            InRange(b, 0x75, 0x78) || b == 0x7D || b == 0x7E || b >= 0x98;
-            next = notFirst ? (b == 0x1B ? 10 : -1) : 102;
-            break;
-        }
-        case 102:
-            next = InRange(b, 0x21, 0x7E) ? 101 : -1;
-            break;
-        case 200:
-            next = b == 0x40 ? 201 : -1;
-            break;
-        case 201:
-            next = b == 0x1B ? 202 : -1;
-            break;
-        case 202:
-            next = b == 0x24 ? 203 : -1;
-            break;
-        case 203:
-            next = b == 0x42 ? 101 : -1;
-            break;
-        case 300:
-            next = b == 0x42 ? 301 : b == 0x49 ? 302 : b == 0x4A ? 303 : b == 0x48 ? 304 : -1;
-            break;
-        case 302:
-            next = InRange(b, 0x21, 0x5F) ? 302 : b == 0x1B ? 10 : -1;
-            break;
-        }
-        if (next < 0) {
-            ++bad;
-            next = 9;
-        }
-        state = next;
+        if (s[i] == 0x1B) ++escapes;
+        JisStep step = ScanJisByte(state, s[i]);
+        bad += step.bad;
+        state = step.next;
     }
     sc.jisValidity = Percent(double(n - bad), double(n));
     sc.jisEscapeRate = Percent(double(escapes), double(n));

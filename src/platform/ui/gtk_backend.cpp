@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -27,22 +28,11 @@ GtkWin* Of(WindowHandle h) {
 }
 
 std::string Utf8(std::u16string_view s) {
-    glong written = 0;
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(s.data()), static_cast<glong>(s.size()),
-                                  nullptr, &written, nullptr);
-    std::string out = utf8 ? std::string(utf8, static_cast<size_t>(written)) : std::string();
-    g_free(utf8);
-    return out;
+    return Utf16ToUtf8(s);
 }
 
 std::u16string Utf16(const char* utf8) {
-    if (!utf8) return {};
-    glong written = 0;
-    gunichar2* w = g_utf8_to_utf16(utf8, -1, nullptr, &written, nullptr);
-    std::u16string out =
-        w ? std::u16string(reinterpret_cast<char16_t*>(w), static_cast<size_t>(written)) : u"";
-    g_free(w);
-    return out;
+    return utf8 ? Utf8ToUtf16(utf8) : std::u16string();
 }
 
 std::string MnemonicLabel(std::u16string_view s, std::string* keyText) {

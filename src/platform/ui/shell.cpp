@@ -9,20 +9,12 @@
 #include <iterator>
 #include <map>
 
+#include "platform/base/strings.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
 
 namespace platform::ui {
 namespace {
-
-std::string ToUtf8(std::u16string_view s) {
-    glong written = 0;
-    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(s.data()), static_cast<glong>(s.size()),
-                                  nullptr, &written, nullptr);
-    std::string out = utf8 ? std::string(utf8, static_cast<size_t>(written)) : std::string();
-    g_free(utf8);
-    return out;
-}
 
 bool HasPrefixNoCase(const std::string& s, const char* prefix) {
     return g_ascii_strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
@@ -41,7 +33,7 @@ Hooks& H() {
 } // namespace
 
 bool ShellOpen(std::u16string_view target) {
-    std::string t = ToUtf8(target);
+    std::string t = Utf16ToUtf8(target);
     if (t.empty()) return false;
     if (HasPrefixNoCase(t, "http://") || HasPrefixNoCase(t, "https://")) {
         // A URL with control characters or blanks could be taken apart by the opener; refuse it.
