@@ -47,6 +47,39 @@ struct IcuConverter {
             return 0;
         return static_cast<char16_t>(c);
     }
+    // All pairs of one lead in one conversion: each mapped pair gives one unit at its even offset;
+    // unmapped pairs are skipped, and a trail read on its own stands at an odd offset.
+    void PairRow(int lead, const std::array<bool, 256>& isTrail, std::vector<char16_t>& pairs) {
+        if (!cnv) return;
+        std::vector<char> src;
+        std::vector<int> trails;
+        for (int tr = 0; tr < 256; ++tr) {
+            if (!isTrail[tr]) continue;
+            src.push_back(static_cast<char>(lead));
+            src.push_back(static_cast<char>(tr));
+            trails.push_back(tr);
+        }
+        std::vector<UChar> out(src.size() + 16);
+        std::vector<int32_t> offsets(out.size());
+        ucnv_reset(cnv);
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_SKIP, nullptr, nullptr, nullptr, &err);
+        const char* s = src.data();
+        UChar* d = out.data();
+        err = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &d, out.data() + out.size(), &s, src.data() + src.size(), offsets.data(), true,
+                       &err);
+        size_t n = static_cast<size_t>(d - out.data());
+        for (size_t i = 0; i < n; ++i) {
+            int32_t o = offsets[i];
+            bool single = (i == 0 || offsets[i - 1] != o) && (i + 1 == n || offsets[i + 1] != o);
+            if (o < 0 || o % 2 != 0 || !single) continue;
+            UChar c = out[i];
+            if (c == 0xFFFD || c == 0x1A || (c >= 0xD800 && c <= 0xDFFF)) continue;
+            pairs[static_cast<size_t>(lead << 8 | trails[static_cast<size_t>(o / 2)])] = c;
+        }
+        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    }
 };
 
 void AddReverse(ByteTable& t, char16_t u, uint16_t code) {
@@ -69,14 +102,8 @@ std::unique_ptr<ByteTable> BuildTable(const char* icuName, bool (*lead)(int), bo
     }
     if (lead) {
         t->pairs.assign(65536, 0);
-        for (int l = 0; l < 256; ++l) {
-            if (!t->isLead[l]) continue;
-            for (int tr = 0; tr < 256; ++tr) {
-                if (!t->isTrail[tr]) continue;
-                char bytes[2] = {static_cast<char>(l), static_cast<char>(tr)};
-                t->pairs[l << 8 | tr] = icu.Char(bytes, 2);
-            }
-        }
+        for (int l = 0; l < 256; ++l)
+            if (t->isLead[l]) icu.PairRow(l, t->isTrail, t->pairs);
     }
     return t;
 }

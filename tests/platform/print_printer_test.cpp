@@ -1,0 +1,83 @@
+// The PDF file printer: papers, document properties, and a printer device context that writes pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/print/printer.h"
+
+using namespace platform::print;
+namespace gfx = platform::gfx;
+
+namespace {
+
+TEST(PrintPrinter, PdfPrinterIsTheDefaultAndListsItsPapers) {
+    EXPECT_EQ(DefaultPrinter(), kPdfPrinterName);
+    EXPECT_EQ(EnumPrinters().size(), 1u);
+    std::vector<int16_t> papers = Papers(kPdfPrinterName);
+    EXPECT_EQ(papers.size(), PaperNames(kPdfPrinterName).size());
+    for (int16_t code : {DMPAPER_A3, DMPAPER_A4, DMPAPER_B4, DMPAPER_B5, DMPAPER_A5})
+        EXPECT_NE(std::find(papers.begin(), papers.end(), code), papers.end()) << code;
+    EXPECT_TRUE(Papers(u"no such printer").empty());
+    EXPECT_EQ(OpenPrinter(u"no such printer"), nullptr);
+}
+
+TEST(PrintPrinter, DocumentPropertiesTakeOnlyTheMarkedFields) {
+    PrinterHandle p = OpenPrinter(kPdfPrinterName);
+    ASSERT_NE(p, nullptr);
+    DevMode current;
+    ASSERT_EQ(DocumentProperties(p.get(), &current, nullptr, DM_OUT_BUFFER), kIdOk);
+    EXPECT_NE(current.fields & DM_DUPLEX, 0u);
+    DevMode change = current;
+    change.fields = DM_PAPERSIZE | DM_ORIENTATION;
+    change.paperSize = DMPAPER_B5;
+    change.orientation = DMORIENT_LANDSCAPE;
+    change.duplex = DMDUP_HORIZONTAL; // not marked: stays
+    DevMode merged;
+    ASSERT_EQ(DocumentProperties(p.get(), &merged, &change, DM_IN_BUFFER | DM_OUT_BUFFER), kIdOk);
+    EXPECT_EQ(merged.paperSize, DMPAPER_B5);
+    EXPECT_EQ(merged.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(merged.duplex, DMDUP_SIMPLEX);
+    change.fields = DM_PAPERSIZE;
+    change.paperSize = 999; // unknown paper: kept as it was
+    DocumentProperties(p.get(), &merged, &change, DM_IN_BUFFER | DM_OUT_BUFFER);
+    EXPECT_EQ(merged.paperSize, DMPAPER_A4);
+    EXPECT_LT(DocumentProperties(nullptr, &merged, nullptr, DM_OUT_BUFFER), 0);
+}
+
+TEST(PrintPrinter, PrinterDcHasThePaperAtItsResolutionAndWritesPages) {
+    char dir[] = "/tmp/rekta-print-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/out.pdf";
+    DevMode m;
+    m.deviceName = kPdfPrinterName;
+    m.paperSize = DMPAPER_A4;
+    m.orientation = DMORIENT_LANDSCAPE;
+    m.printQuality = 300;
+    m.outputFile = std::u16string(path.begin(), path.end());
+    gfx::HDC dc = CreatePrinterDC(m);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::LOGPIXELSX), 300);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::HORZRES), 3508); // 297 mm across at 300 dpi
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::VERTRES), 2480);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_GT(gfx::StartPage(dc), 0);
+        EXPECT_GT(gfx::EndPage(dc), 0);
+    }
+    EXPECT_GT(gfx::EndDoc(dc), 0);
+    gfx::DeleteDC(dc);
+    std::ifstream f(path, std::ios::binary);
+    std::string pdf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    m.outputFile.clear();
+    EXPECT_EQ(CreatePrinterDC(m), nullptr);
+    m.outputFile = u"/nonexistent-folder/x.pdf";
+    EXPECT_EQ(CreatePrinterDC(m), nullptr);
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+} // namespace
