@@ -13,6 +13,10 @@ namespace pageview {
 
 struct PageFormat;
 
+// Box extents of no open paragraph.
+inline constexpr int16_t kExtentUnsetMin = 32767;
+inline constexpr int16_t kExtentUnsetMax = -32768;
+
 struct TextArea {
     std::unique_ptr<TextArea> next;
     TextArea* prev = nullptr;
@@ -24,18 +28,23 @@ struct TextArea {
     uint16_t startCarry = 0;
     uint16_t startParagraphFlags = 0;
     int16_t startExtentMin = 0, startExtentMax = 0;
-    int16_t extentMin = 0, extentMax = 0;
+    int16_t extentMin = kExtentUnsetMin, extentMax = kExtentUnsetMax;
     int32_t lineCount = 0;
-    compose::DisplayLine* firstLine = nullptr;
+    std::unique_ptr<compose::DisplayLine> firstLine;
     compose::DisplayLine* lastLine = nullptr;
     compose::DisplayLine* insertLine = nullptr; // new lines go in after it
+
+    TextArea();
+    TextArea(const TextArea&) = delete;
+    TextArea& operator=(const TextArea&) = delete;
+    ~TextArea();
 };
 
 struct PageFrame {
     PageFrame* next = nullptr;
     PageFrame* prev = nullptr;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    const char16_t* runningHead = nullptr; // text of a heading entry, not owned
+    int32_t runningHead = -1; // index of the heading shown as running head, -1 none
     std::unique_ptr<TextArea> firstArea;
     TextArea* lastArea = nullptr;
     TextArea* currentArea = nullptr;
@@ -45,8 +54,23 @@ struct PageFrame {
 // Appends an empty area after the page's current area (or as its only one) and makes it current.
 bool AddTextArea(PageFrame& page);
 
-inline bool AreaHasLines(const TextArea* area) {
-    return area && area->firstLine;
+// Calls fn(line) for every line of the page's areas in order; fn returns false to stop. Returns false
+// when it was stopped.
+template <class Fn> bool ForEachPageLine(const PageFrame& page, Fn&& fn);
+compose::DisplayLine* LineAfter(const compose::DisplayLine& line);
+
+// Inserts a line after the area's insertion line (first when there is none) and makes it the insertion line.
+void InsertAreaLine(TextArea& area, std::unique_ptr<compose::DisplayLine> line);
+// Frees the area's lines.
+void FreeAreaLines(TextArea& area);
+
+template <class Fn> bool ForEachPageLine(const PageFrame& page, Fn&& fn) {
+    for (const TextArea* a = page.firstArea.get(); a; a = a->next.get()) {
+        for (compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+            if (!fn(*l)) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace pageview

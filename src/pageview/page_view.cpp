@@ -1,5 +1,6 @@
 #include "pageview/page_view.h"
 
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
 
 namespace pageview {
@@ -18,8 +19,28 @@ PageView& ConstructPageView(PageView& view) {
     view.pageIndex.clear();
     view.currentPageNumber = 0;
     view.coverPages = 0;
+    ClearHeadings(view);
+    view.titleLines.Clear();
     ResetBookmarks(view);
     return view;
+}
+
+void ResetCharCellFonts(PageView& view) {
+    if (!view.fontSets || !view.fontSets->current) return;
+    fonts::FontSetKey key = fonts::KeyOf(*view.fontSets->current);
+    for (int i = 0; i < compose::kCellLimit; ++i)
+        (*view.cells)[static_cast<size_t>(i)].fontKey = key;
+}
+
+void ClearHeadings(PageView& view) {
+    view.headings.Clear();
+    view.headings.entries.reserve(compose::HeadingTable::kMaxEntries);
+    view.headingsInOrder = 0;
+}
+
+compose::ParagraphFormatList& ResetParagraphFormatList(PageView& view) {
+    view.paragraphFormats.Clear();
+    return view.paragraphFormats;
 }
 
 void FreePageChain(PageView& view) {

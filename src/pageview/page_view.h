@@ -8,15 +8,28 @@
 #include <memory>
 #include <vector>
 
+#include "compose/display_line.h"
+#include "compose/heading_table.h"
+#include "compose/paragraph_format.h"
 #include "pageview/page_frame.h"
 #include "platform/base/geometry.h"
 #include "platform/base/handles.h"
+#include "platform/dwrite/com.h"
+#include "platform/dwrite/d2d.h"
+#include "platform/dwrite/dwrite.h"
 
 namespace settings {
 struct ScaleContext;
+struct AppSettings;
+} // namespace settings
+namespace fonts {
+struct FontSetList;
 }
 namespace text {
 struct TextStore;
+}
+namespace platform::image {
+struct IWICImagingFactory;
 }
 
 namespace pageview {
@@ -49,22 +62,49 @@ struct PageView {
 
     std::array<platform::Rect, 2> redrawRects{}; // all zero: the whole page area
 
+    fonts::FontSetList* fontSets = nullptr; // the document's font sets
+    compose::ParagraphFormatList paragraphFormats;
+
     // Borrowed links.
     PageFormatList* pageFormats = nullptr;
     text::TextStore* textStore = nullptr;
+    settings::AppSettings* settings = nullptr;
     settings::ScaleContext* scale = nullptr;
 
     std::array<BookmarkSlot, kBookmarkSlots> bookmarks;
     std::array<int16_t, kBookmarkSlots> bookmarkTags;
     uint8_t bookmarksChanged = 0;
 
+    // The composer's work cells, reused for every line (a display line holds at most 4,096 units).
+    std::unique_ptr<compose::CellArray> cells = std::make_unique<compose::CellArray>();
+
+    // DirectWrite and Direct2D resources of the view; the last three are the view's own references.
+    platform::dwrite::IDWriteFactory* dwriteFactory = nullptr;
+    platform::dwrite::IDWriteRenderingParams* renderingParams = nullptr;
+    platform::dwrite::IDWriteBitmapRenderTarget* bitmapRenderTarget = nullptr;
+    platform::dwrite::ID2D1Bitmap* previousFrame = nullptr;
+    platform::image::IWICImagingFactory* wicFactory = nullptr;
+    int32_t scrollDistance = 0;
+    float pixelsPerDip = 1.0f;
+    platform::ComPtr<platform::dwrite::ID2D1Factory> d2dFactory;
+    platform::ComPtr<platform::dwrite::ID2D1RenderTarget> renderTarget;
+    platform::ComPtr<platform::dwrite::ID2D1SolidColorBrush> solidBrush;
+
+    std::array<const compose::DisplayLine*, 2> selectionLines{};
     uint8_t importRunning = 0;
+    compose::TitleLineTable titleLines;
     platform::WindowHandle mainWindow = platform::kNoWindow;
 
     // Page index.
     int32_t pageCount = 0;
     std::vector<PageIndexEntry> pageIndex; // capacity is the index's room: 10,000, then 2,000,000
     int32_t currentPageNumber = 0;         // 1-based, cover pages included
+
+    // Headings found by the composer. The table keeps its full room reserved, so the texts that running
+    // heads point at never move while the pages live.
+    compose::HeadingTable headings;
+    std::vector<int32_t> headingPages; // page number shown for each heading, beside the table
+    int32_t headingsInOrder = 0;       // first heading whose position falls back, or the count
 
     // View geometry, set by the main window.
     platform::Rect viewRect{};
@@ -93,6 +133,12 @@ struct PageView {
 PageView& ConstructPageView(PageView& view);
 // Frees the page chain with everything it owns.
 void FreePageChain(PageView& view);
+// Points the font of the first 4,096 work cells at the current font set's main font.
+void ResetCharCellFonts(PageView& view);
+// Empties the heading table, keeping its room for the whole table.
+void ClearHeadings(PageView& view);
+// Frees every paragraph format and installs an empty list.
+compose::ParagraphFormatList& ResetParagraphFormatList(PageView& view);
 void ResetBookmarks(PageView& view);
 
 // Inserts an empty page (with one empty area) after the current page and makes it current; the caller

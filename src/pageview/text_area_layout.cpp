@@ -16,26 +16,6 @@ int32_t LengthToPixelsY(const ScaleContext& s, int16_t unit, double length) {
     return unit == 0 ? settings::CentimetersToPixelsY(s, length) : settings::InchesToPixelsY(s, length);
 }
 
-bool AddTextArea(PageFrame& page) {
-    auto area = std::make_unique<TextArea>();
-    TextArea* raw = area.get();
-    TextArea* after = page.currentArea;
-    if (!after) {
-        area->next = std::move(page.firstArea);
-        if (area->next) area->next->prev = raw;
-        page.firstArea = std::move(area);
-        if (!page.lastArea) page.lastArea = raw;
-    } else {
-        area->prev = after;
-        area->next = std::move(after->next);
-        if (area->next) area->next->prev = raw;
-        after->next = std::move(area);
-        if (page.lastArea == after) page.lastArea = raw;
-    }
-    page.currentArea = raw;
-    return true;
-}
-
 namespace {
 
 struct Grid {

@@ -1,0 +1,49 @@
+// The text of a display line, re-read from its source: CopyLineText writes the line's visible text with,
+// for every unit, the running source position and its position on the line; CountLineCharacters says
+// how many units CopyLineText writes for the same options and state.
+// The state word is the line-state (range-annotation) word the page view carries from line to line within
+// a text area; only its accent bit is read and cleared here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compose {
+struct DisplayLine;
+}
+
+namespace geometry {
+
+struct LineTextOptions {
+    bool all = false;    // every source unit of every run, markup included
+    bool gaiji = false;  // resolve a gaiji marker and its note into the character named
+    bool accent = false; // combine letter sequences inside accent sections
+};
+
+// Text collected line after line. sourcePositions holds one entry more than text: the source counter
+// behind the last unit.
+struct LineTextBuffer {
+    std::u16string text;
+    std::vector<int32_t> sourcePositions;
+    std::vector<int32_t> linePositions;
+    int32_t sourceCounter = 0; // advances by one for every source unit passed, written or not
+
+    void Clear() {
+        text.clear();
+        sourcePositions.clear();
+        linePositions.clear();
+        sourceCounter = 0;
+    }
+};
+
+// Appends the line's text; returns the number of units appended.
+int32_t CopyLineText(const compose::DisplayLine& line, LineTextBuffer& out, const LineTextOptions& options,
+                     uint32_t& state);
+int32_t CountLineCharacters(const compose::DisplayLine& line, const LineTextOptions& options,
+                            uint32_t& state);
+
+// Characters of a line by its run counts alone (source units, markup included).
+int32_t CountRunUnits(const compose::DisplayLine& line);
+
+} // namespace geometry

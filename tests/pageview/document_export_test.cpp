@@ -1,0 +1,79 @@
+#include "pageview/document_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "compose/display_line.h"
+#include "pageview/view_position.h"
+#include "support/scripted_composer.h"
+#include "text/document_file.h"
+#include "text/progress_holder.h"
+#include "text/text_export.h"
+
+namespace pageview {
+namespace {
+
+using testing::PaginationBench;
+
+std::string ExportPath() {
+    return (std::filesystem::temp_directory_path() / ("rekta_export_" + std::to_string(::getpid()) + ".txt"))
+        .string();
+}
+
+std::u16string ReadUtf16(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return out;
+}
+
+void Select(compose::DisplayLine& line) {
+    line.selectionRanges = std::make_unique<compose::SelectionRange>();
+}
+
+TEST(DocumentExport, SelectedRecordsOnceInOrder) {
+    PaginationBench b(10, 10, 1); // two columns of three characters and eight lines
+    std::vector<std::u16string> text;
+    for (int i = 0; i < 7; ++i)
+        text.push_back(u"前" + std::u16string(1, static_cast<char16_t>(u'０' + i)));
+    text.push_back(std::u16string(7, u'跨')); // three display lines: two in the first column, one in the next
+    text.push_back(u"後");
+    b.SetText(text);
+    b.Paginate();
+    TextArea& first = *b.Page(1)->firstArea;
+    TextArea& second = *first.next;
+    Select(*second.firstLine);      // the part of the long record in the second column
+    Select(*first.firstLine->next); // the second record
+    Select(*second.lastLine);       // 後
+
+    text::ProgressHolder progress;
+    auto doc = std::make_unique<text::DocumentFile>();
+    text::ConstructDocumentFile(*doc);
+    doc->progress = &progress;
+    std::string path = ExportPath();
+    std::u16string upath(path.begin(), path.end());
+    text::SetPathText(doc->paths[text::kPathExportFile], upath);
+    doc->exportEncoding = text::kExportUtf16Le;
+    int32_t records = -1, err = -1;
+    ASSERT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
+    EXPECT_EQ(records, 3);
+    EXPECT_EQ(ReadUtf16(path), u"前１\r\n" + std::u16string(7, u'跨') + u"\r\n後\r\n");
+    EXPECT_FALSE(progress.percents.empty());
+
+    ClearSelectionRanges(b.view);
+    ASSERT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
+    EXPECT_EQ(records, 0);
+    EXPECT_EQ(ReadUtf16(path), u"");
+    std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace pageview
