@@ -1,6 +1,10 @@
 // FontSet: one text style's fonts (faces, options, the GDI fonts or DirectWrite layouts of every variant
 // and size step, metrics, width caches and kerning pairs), and the FontSetList the page view owns.
 // CharCells and TextRuns name their set by its key, the handle of its Base GDI font.
+//
+// A set owns its GDI fonts (deleted by DestroyFontSet), its references to the DirectWrite objects, both
+// width caches and the kerning map; it borrows the page view's DirectWrite factory. A null slot always
+// means that the variant is not built.
 #pragma once
 
 #include <array>
@@ -8,17 +12,22 @@
 #include <memory>
 #include <unordered_map>
 
+#include "fonts/flow_layout.h"
+#include "fonts/flow_layout_sink.h"
+#include "fonts/flow_layout_source.h"
 #include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/log_font.h"
 
+namespace settings {
+struct ScaleContext;
+}
+
 namespace fonts {
 
-class FlowLayout;
-class FlowLayoutSource;
-class FlowLayoutSink;
-
+// A GDI font of the platform's font layer.
 using GdiFontHandle = platform::gfx::HFONT;
+
 // The key by which cells and runs name a set: its Base GDI font handle.
 using FontSetKey = const platform::gfx::Font*;
 
@@ -66,16 +75,33 @@ inline constexpr int kFontStepCount = 10;
 inline constexpr int16_t kVerticalWritingMode = 64;
 inline constexpr int16_t kHorizontalWritingMode = 42;
 
+// One DirectWrite variant; released layout, then sink, then source (reverse member order).
 struct FlowLayoutTriple {
-    FlowLayoutSource* source = nullptr;
-    FlowLayoutSink* sink = nullptr;
-    FlowLayout* layout = nullptr;
+    platform::ComPtr<FlowLayoutSource> source;
+    platform::ComPtr<FlowLayoutSink> sink;
+    platform::ComPtr<FlowLayout> layout;
 };
 
 struct FlowLayoutStepFamily {
-    std::array<FlowLayoutSource*, kFontStepCount> sources{};
-    std::array<FlowLayoutSink*, kFontStepCount> sinks{};
-    std::array<FlowLayout*, kFontStepCount> layouts{};
+    std::array<platform::ComPtr<FlowLayoutSource>, kFontStepCount> sources{};
+    std::array<platform::ComPtr<FlowLayoutSink>, kFontStepCount> sinks{};
+    std::array<platform::ComPtr<FlowLayout>, kFontStepCount> layouts{};
+};
+
+// Step families in the order of dwStepVariants.
+inline constexpr std::array<FontStepFamily, kFontStepFamilyCount> kDWriteStepFamilyOrder = {
+    LargerMain,       SmallerMain,       LargerSub,  SmallerSub,  LargerUpright,       SmallerUpright,
+    LargerSubUpright, SmallerSubUpright, LargerDash, SmallerDash, LargerDashSubWeight, SmallerDashSubWeight,
+};
+// Index into dwStepVariants of a family.
+int DWriteStepIndex(FontStepFamily family);
+
+// The four upright height tables, in the order of gdiUprightStepHeights and dwUprightStepHeights.
+enum UprightHeightTable : int {
+    LargerSubUprightHeights = 0,
+    LargerUprightHeights = 1,
+    SmallerUprightHeights = 2,
+    SmallerSubUprightHeights = 3,
 };
 
 struct FontSet {
@@ -95,7 +121,7 @@ struct FontSet {
     uint8_t Ligature = 0;
     std::array<FlowLayoutTriple, kFontSetVariantCount> dwVariants{};
     std::array<FlowLayoutStepFamily, kFontStepFamilyCount> dwStepVariants{};
-    platform::dwrite::IDWriteFactory* dwriteFactory = nullptr; // borrowed from the page view
+    dw::IDWriteFactory* dwriteFactory = nullptr; // borrowed from the page view
     int16_t writingMode = 0;
     std::unique_ptr<float[]> dwAdvanceCache; // 65,536 entries, -1.0 = not measured
     int16_t metricUnit = 0;
@@ -138,6 +164,13 @@ struct FontSet {
     float dwUprightSmallLineGap = 0;
     double measuredDpiX = 0;
     double measuredDpiY = 0;
+
+    GdiFontHandle& StepFont(FontStepFamily family, int step) {
+        return gdiStepFonts[family * kFontStepCount + step];
+    }
+    FlowLayoutStepFamily& DWriteSteps(FontStepFamily family) {
+        return dwStepVariants[DWriteStepIndex(family)];
+    }
 };
 
 struct FontSetList {
@@ -150,7 +183,8 @@ inline FontSetKey KeyOf(const FontSet& set) {
     return set.gdiFonts[Base];
 }
 
-// A face name whose first unit is "@" makes a set vertical.
+// A face name whose first unit is "@" makes a set vertical (the GDI builds go by this, the DirectWrite
+// builds by writingMode, which agrees with it).
 inline bool IsVerticalFontSet(const FontSet& set) {
     return set.logFont.lfFaceName[0] == u'@';
 }
@@ -162,5 +196,39 @@ inline FontSet* FontSetByKey(const FontSetList& list, FontSetKey key) {
     }
     return nullptr;
 }
+
+// A set is built for DirectWrite when DWriteFlag is set and Windows 8.1 or later runs or the set is
+// horizontal; a vertical set on an older Windows is always a GDI set.
+bool UsesDirectWrite(const FontSet& set);
+
+// Initialises a zeroed record: no fonts, empty kerning map, 10.5 points, kerning on, rates 50, 60, 82, 60.
+FontSet& InitFontSet(FontSet& set);
+// Releases everything the set owns and nulls each slot; does not unlink or free the record.
+void DestroyFontSet(FontSet& set);
+// DestroyFontSet and free every set of the list (made with new), then the list (made with new).
+void DestroyFontSetList(FontSetList* list);
+
+// Deletes a GDI font of the set and nulls its slot.
+void DeleteGdiFont(GdiFontHandle& font);
+// Releases a DirectWrite triple, layout before sink before source.
+void ReleaseTriple(platform::ComPtr<FlowLayoutSource>& source, platform::ComPtr<FlowLayoutSink>& sink,
+                   platform::ComPtr<FlowLayout>& layout);
+inline void ReleaseTriple(FlowLayoutTriple& t) {
+    ReleaseTriple(t.source, t.sink, t.layout);
+}
+
+// Size steps that exist, per GDI family and step (a step counts when either build had it).
+using ExistingSteps = std::array<std::array<bool, kFontStepCount>, kFontStepFamilyCount>;
+// Deletes every GDI font and releases every DirectWrite triple of the set, noting the existing steps.
+ExistingSteps ClearFontSetRemembering(FontSet& set);
+
+// The LOGFONT quality of a quality option: 0 ClearType, 1 antialiased, 2 default, 3 draft,
+// 4 non-antialiased, any other value proof.
+uint8_t QualityOfOption(int16_t option);
+// Brings an extra face name into line with the writing direction of the main face: it gains or loses
+// the leading "@" (cut to its 32-unit field, never beyond).
+void HarmoniseFaceName(char16_t (&face)[32], const char16_t (&mainFace)[32]);
+// The face name without one leading "@".
+const char16_t* WithoutVerticalPrefix(const char16_t* face);
 
 } // namespace fonts
