@@ -1,0 +1,47 @@
+#include "pageview/background_image.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/fs/files.h"
+#include "platform/gfx/gdiplus.h"
+
+namespace pageview {
+
+namespace gfx = platform::gfx;
+
+std::u16string BackgroundImagePath(std::u16string_view imageFolder, std::u16string_view name) {
+    std::u16string path(imageFolder);
+    path += name;
+    return path;
+}
+
+bool IsUsableBackgroundFile(std::u16string_view path) {
+    if (!platform::IsRegularFile(path)) return false;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(platform::NativePath(path), error);
+    return !error && size <= kBackgroundImageMaxBytes;
+}
+
+gfx::HBITMAP LoadBackgroundImageGdi(bool enabled, std::u16string_view imageFolder, std::u16string_view name,
+                                    gfx::HDC reference, gfx::HDC memoryDc, int width, int height) {
+    if (!enabled || name.empty() || width <= 0 || height <= 0) return nullptr;
+    const std::u16string path = BackgroundImagePath(imageFolder, name);
+    if (!IsUsableBackgroundFile(path)) return nullptr;
+    gfx::GpImage* image = nullptr;
+    if (gfx::GdipLoadImageFromFile(path.c_str(), &image) != gfx::Ok || !image)
+        return nullptr; // not a picture: the page stays plain, silently
+    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(reference, width, height);
+    if (bitmap) {
+        gfx::SelectObject(memoryDc, bitmap);
+        gfx::GpGraphics* graphics = nullptr;
+        if (gfx::GdipCreateFromHDC(memoryDc, &graphics) == gfx::Ok && graphics) {
+            gfx::GdipDrawImageRectI(graphics, image, 0, 0, width, height);
+            gfx::GdipDeleteGraphics(graphics);
+        }
+    }
+    gfx::GdipDisposeImage(image);
+    return bitmap;
+}
+
+} // namespace pageview

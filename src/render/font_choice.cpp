@@ -1,0 +1,179 @@
+#include "render/font_choice.h"
+
+#include <array>
+
+#include "compose/line_flags.h"
+#include "text/note_helpers.h"
+
+namespace render {
+
+namespace RS = compose::RangeState;
+
+namespace {
+
+int StateStep(uint32_t state) {
+    return static_cast<int>((state & RS::StepBits) >> RS::StepShift);
+}
+
+FontChoice Variant(int v) {
+    return FontChoice{v, -1, 0, false};
+}
+FontChoice Step(int family, int step) {
+    return FontChoice{fonts::Base, family, step, false};
+}
+
+bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+bool EndsWith(std::u16string_view s, std::u16string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+struct BitNote {
+    std::u16string_view note;
+    uint32_t set;
+    uint32_t clear;
+};
+
+constexpr uint32_t kCaption = 0x8;
+
+// The notes that open or close a range by exact text.
+constexpr std::array<BitNote, 34> kBitNotes = {{
+    {u"［＃キャプション］", kCaption, 0},
+    {u"［＃ここからキャプション］", kCaption, 0},
+    {u"［＃キャプション終わり］", 0, kCaption},
+    {u"［＃ここでキャプション終わり］", 0, kCaption},
+    {u"［＃縦中横］", RS::TateChuYoko, 0},
+    {u"［＃縦中横終わり］", 0, RS::TateChuYoko},
+    {u"［＃上付き小文字］", RS::SmallRight, 0},
+    {u"［＃行右小書き］", RS::SmallRight, 0},
+    {u"［＃上付き小文字終わり］", 0, RS::SmallRight},
+    {u"［＃行右小書き終わり］", 0, RS::SmallRight},
+    {u"［＃下付き小文字］", RS::SmallLeft, 0},
+    {u"［＃行左小書き］", RS::SmallLeft, 0},
+    {u"［＃下付き小文字終わり］", 0, RS::SmallLeft},
+    {u"［＃行左小書き終わり］", 0, RS::SmallLeft},
+    {u"［＃横組み］", RS::Yokogumi, 0},
+    {u"［＃ここから横組み］", RS::Yokogumi, 0},
+    {u"［＃横組み終わり］", 0, RS::Yokogumi},
+    {u"［＃ここで横組み終わり］", 0, RS::Yokogumi},
+    {u"［＃ここから太字］", RS::Bold, 0},
+    {u"［＃ここからゴシック体］", RS::Bold, 0},
+    {u"［＃太字］", RS::Bold | RS::BoldToLineEnd, 0},
+    {u"［＃ゴシック体］", RS::Bold | RS::BoldToLineEnd, 0},
+    {u"［＃ここでゴシック体終わり］", 0, RS::Bold},
+    {u"［＃ここで太字終わり］", 0, RS::Bold},
+    {u"［＃太字終わり］", 0, RS::Bold | RS::BoldToLineEnd},
+    {u"［＃ゴシック体終わり］", 0, RS::Bold | RS::BoldToLineEnd},
+    {u"［＃斜体］", RS::Italic, 0},
+    {u"［＃ここから斜体］", RS::Italic, 0},
+    {u"［＃斜体終わり］", 0, RS::Italic},
+    {u"［＃ここで斜体終わり］", 0, RS::Italic},
+    {u"［＃割り注］", RS::Warichu, 0},
+    {u"［＃ここから割り注］", RS::Warichu, 0},
+    {u"［＃割り注終わり］", 0, RS::Warichu},
+    {u"［＃ここで割り注終わり］", 0, RS::Warichu},
+}};
+
+// "［＃" or "［＃ここから", a size digit (one unit, or "１０"), then the given tail. Gives the step.
+bool ParseSizeNote(std::u16string_view note, std::u16string_view tail, int& step) {
+    std::u16string_view rest;
+    if (StartsWith(note, u"［＃ここから"))
+        rest = note.substr(6);
+    else if (StartsWith(note, u"［＃"))
+        rest = note.substr(2);
+    else
+        return false;
+    if (StartsWith(rest, u"１０") && rest.substr(2) == tail) {
+        step = 9;
+        return true;
+    }
+    if (rest.size() == tail.size() + 1 && rest.substr(1) == tail) {
+        step = text::DigitToIndex(rest[0]);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FontChoice InitialFontChoice(uint32_t s) {
+    const int step = StateStep(s);
+    if ((s & RS::Bold) && (s & RS::Larger)) return Step(fonts::LargerSub, step);
+    if ((s & RS::Bold) && (s & RS::Smaller)) return Step(fonts::SmallerSub, step);
+    if (s & RS::Bold) return Variant(fonts::Sub);
+    if (s & RS::Italic) return Variant(fonts::Italic);
+    if (s & RS::Larger) return Step(fonts::LargerMain, step);
+    if (s & RS::Smaller) return Step(fonts::SmallerMain, step);
+    if (s & RS::Yokogumi) return Variant(fonts::Rotated);
+    return Variant(fonts::Base);
+}
+
+FontChoice ChooseRunFont(const RunFontInput& in) {
+    const uint32_t s = in.rangeState;
+    if (in.markedUpright) return FontChoice{fonts::Upright, -1, 0, true};
+    if (in.kunojiten) return Variant(fonts::Odorizi);
+    const bool alt = (s & RS::Bold) || (in.annotationMode && (in.runFlags & 0x214) == 0x214);
+    const bool ownLarger = in.annotationMode && (in.fontByte & 0x80);
+    const bool ownSmaller = in.annotationMode && (in.fontByte & 0x40);
+    const int ownStep = in.fontByte & 0x0F;
+    const bool larger = ((s & RS::Larger) && !ownSmaller) || ownLarger;
+    const bool smaller = ((s & RS::Smaller) && !ownLarger) || ownSmaller;
+    const int largerStep = ownLarger ? ownStep : StateStep(s);
+    const int smallerStep = ownSmaller ? ownStep : StateStep(s);
+    if (alt && larger) return Step(in.dash ? fonts::LargerDashSubWeight : fonts::LargerSub, largerStep);
+    if (alt && smaller) return Step(in.dash ? fonts::SmallerDashSubWeight : fonts::SmallerSub, smallerStep);
+    if (alt) return Variant(in.dash ? fonts::DashSubWeight : fonts::Sub);
+    if ((s & RS::Italic) || (in.fontByte & 0x20)) return Variant(fonts::Italic);
+    if (larger) return Step(in.dash ? fonts::LargerDash : fonts::LargerMain, largerStep);
+    if (ownSmaller || (s & RS::Smaller))
+        return Step(in.dash ? fonts::SmallerDash : fonts::SmallerMain, smallerStep);
+    if ((s & RS::Yokogumi) || (in.runFlags & 0x20)) return Variant(fonts::Rotated);
+    if (in.dash) return Variant(fonts::Dash);
+    return Variant(fonts::Base);
+}
+
+fonts::GdiFontHandle FontOfChoice(const fonts::FontSet& set, const FontChoice& choice) {
+    fonts::GdiFontHandle font = nullptr;
+    if (choice.stepFamily >= 0 && choice.stepFamily < fonts::kFontStepFamilyCount && choice.step >= 0 &&
+        choice.step < fonts::kFontStepCount)
+        font = set.gdiStepFonts[choice.stepFamily * fonts::kFontStepCount + choice.step];
+    else if (choice.stepFamily < 0 && choice.variant >= 0 && choice.variant < fonts::kFontSetVariantCount)
+        font = set.gdiFonts[choice.variant];
+    return font ? font : set.gdiFonts[fonts::Base];
+}
+
+bool ApplyRangeNote(std::u16string_view note, uint32_t& rangeState) {
+    for (const BitNote& b : kBitNotes) {
+        if (b.note == note) {
+            rangeState = (rangeState & ~b.clear) | b.set;
+            return true;
+        }
+    }
+    int step = 0;
+    if (ParseSizeNote(note, u"段階大きな文字］", step)) {
+        rangeState = (rangeState & ~(RS::Smaller | RS::StepBits)) | RS::Larger |
+                     (static_cast<uint32_t>(step) << RS::StepShift);
+        return true;
+    }
+    if (ParseSizeNote(note, u"段階小さな文字］", step)) {
+        rangeState = (rangeState & ~(RS::Larger | RS::StepBits)) | RS::Smaller |
+                     (static_cast<uint32_t>(step) << RS::StepShift);
+        return true;
+    }
+    if (StartsWith(note, u"［＃") && EndsWith(note, u"大きな文字終わり］")) {
+        rangeState &= ~(RS::Larger | RS::StepBits);
+        return true;
+    }
+    if (StartsWith(note, u"［＃") && EndsWith(note, u"小さな文字終わり］")) {
+        rangeState &= ~(RS::Smaller | RS::StepBits);
+        return true;
+    }
+    return false;
+}
+
+void EndSourceLine(uint32_t& rangeState) {
+    if (rangeState & RS::BoldToLineEnd) rangeState &= ~(RS::BoldToLineEnd | RS::Bold);
+}
+
+} // namespace render

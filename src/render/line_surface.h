@@ -1,0 +1,53 @@
+// What the line walk draws on: the few device calls of the GDI renderer behind one interface, so that
+// the same walk can draw on a device context, measure without drawing, or be recorded in tests.
+#pragma once
+
+#include <cstdint>
+
+#include "fonts/font_set.h"
+#include "platform/base/geometry.h"
+#include "platform/gfx/gdi.h"
+
+namespace render {
+
+struct Segment {
+    platform::Point from;
+    platform::Point to;
+    bool operator==(const Segment& o) const {
+        return from.x == o.from.x && from.y == o.from.y && to.x == o.to.x && to.y == o.to.y;
+    }
+};
+
+class LineSurface {
+public:
+    virtual ~LineSurface() = default;
+    // Returns the font displaced.
+    virtual fonts::GdiFontHandle SelectFont(fonts::GdiFontHandle font) = 0;
+    virtual uint32_t SetTextAlign(uint32_t align) = 0; // returns the previous alignment
+    virtual void SetTextColor(platform::gfx::COLORREF colour) = 0;
+    // Cumulative extents of count units in the selected font, and the whole extent.
+    virtual void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) = 0;
+    // Draws clipped to clip with explicit advances.
+    virtual void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
+                          const int32_t* advances) = 0;
+    // One-pixel solid lines in a colour.
+    virtual void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) = 0;
+};
+
+// Draws on a GDI device context.
+class GdiSurface final : public LineSurface {
+public:
+    explicit GdiSurface(platform::gfx::HDC dc) : dc_(dc) {}
+    fonts::GdiFontHandle SelectFont(fonts::GdiFontHandle font) override;
+    uint32_t SetTextAlign(uint32_t align) override;
+    void SetTextColor(platform::gfx::COLORREF colour) override;
+    void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override;
+    void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
+                  const int32_t* advances) override;
+    void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) override;
+
+private:
+    platform::gfx::HDC dc_;
+};
+
+} // namespace render

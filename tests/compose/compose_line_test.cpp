@@ -1,0 +1,128 @@
+// Composing our own short texts end to end, line after line, with advances of 10 px.
+#include "compose/compose_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "compose/compose_walk.h"
+#include "compose/range_tracking.h"
+#include "support/compose_harness.h"
+#include "support/fixed_measure.h"
+
+namespace compose {
+namespace {
+
+namespace R = LineComposeResult;
+
+struct Compose : ::testing::Test {
+    testing::TestFontSet fonts{true};
+    testing::FixedMeasure measure;
+    settings::WindowSettings ws = testing::TestSettings();
+    settings::ScaleContext sc{};
+    text::TextStore store;
+    AreaSize area{1.0, 3.0, 1}; // inches: 100 px along the line
+    Compose() {
+        settings::ConstructScaleContext(sc);
+        settings::SetConversionDpi(sc, 100, 100);
+        ws.Wordwrap = 1;
+        ws.KinsokuCheck = 1;
+        fonts.set.metricUnit = 1; // inches
+        fonts.set.ascent = 0.08;
+        fonts.set.descent = 0.02;
+    }
+    ~Compose() override { text::FreeTextBlocks(store); }
+
+    // Composes the whole text; checks that the lines cover every unit once, each starting where the
+    // previous one said the next begins. Returns the number of display lines.
+    int ComposeAll(std::u16string_view text, int lineUnits = 1024) {
+        testing::FillStore(store, text, lineUnits);
+        size_t units = 0;
+        for (const text::TextBlock* b = store.firstBlock; b; b = b->next) {
+            for (int l = 0; l < b->lineCount; ++l)
+                units += text::LineText(*b, l).size();
+        }
+        ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");
+        SourcePosition expected{store.firstBlock, 0, 0};
+        size_t covered = 0;
+        int lines = 0;
+        while (walk.Next()) {
+            EXPECT_EQ(walk.start().block, expected.block) << "line " << lines;
+            EXPECT_EQ(walk.start().lineIndex, expected.lineIndex) << "line " << lines;
+            EXPECT_EQ(walk.start().charIndex, expected.charIndex) << "line " << lines;
+            covered += walk.runUnits();
+            expected = walk.next();
+            last = walk.result();
+            layoutState = walk.state.layoutState;
+            ++lines;
+            if (lines > 100000) break;
+        }
+        EXPECT_EQ(covered, units);
+        return lines;
+    }
+    uint16_t last = 0;
+    uint32_t layoutState = 0;
+};
+
+TEST_F(Compose, EveryUnitIsComposedOnceLineAfterLine) {
+    const std::u16string_view cases[] = {
+        u"吾輩は猫である。名前はまだ無い。\nどこで生れたかとんと見当がつかぬ。\n",
+        u"「こんにちは」と言った。［＃傍点］強く［＃傍点終わり］\n\n\nhello world and more words\n",
+        u"［＃ここから２字下げ］\n一行目の文章がここにある。\n［＃ここで字下げ終わり］\n漢字《かんじ》の読み"
+        u"。\n",
+    };
+    for (std::u16string_view text : cases) {
+        text::FreeTextBlocks(store);
+        EXPECT_GE(ComposeAll(text), 2) << testing::Describe(text);
+    }
+}
+
+TEST_F(Compose, LongSourceLinesAreComposedInPieces) {
+    std::u16string text(5000, u'漢');
+    text += u"\n";
+    EXPECT_GT(ComposeAll(text, 700), 2);
+    // A surrogate pair straddling unit 4,096 of one composition.
+    text::FreeTextBlocks(store);
+    std::u16string pair(4095, u'漢');
+    pair += u"\U00020B9F漢漢\n";
+    ComposeAll(pair);
+}
+
+TEST_F(Compose, APageBreakLineIsAllHidden) {
+    testing::FillStore(store, u"［＃改ページ］\n");
+    ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");
+    ASSERT_TRUE(walk.Next());
+    EXPECT_TRUE(walk.state.layoutState & LayoutState::NewPage);
+    for (const TextRun* r = walk.line().firstRun.get(); r; r = r->next.get())
+        EXPECT_TRUE(r->flags & (0x40 | 0x8)) << r->flags;
+    EXPECT_NEAR(walk.advance(), 0, 1e-12);
+}
+
+TEST_F(Compose, ARowCutSetsTheEmphasisBackToItsStateAtTheCut) {
+    struct Case {
+        std::u16string_view close;
+        uint32_t kind;
+    } cases[] = {{u"［＃傍点終わり］", 0}, {u"［＃左に×傍点終わり］", 17}};
+    for (const Case& c : cases) {
+        text::FreeTextBlocks(store);
+        area.extent = 0.15; // one row of 0.1 inch fits, two do not
+        std::u16string text(10, u'漢');
+        text += u"漢漢";
+        text += c.close;
+        text += u"\n";
+        ComposeAll(text);
+        (void)last;
+        // Composed again from the cut: the closing note lies after it, so the range was open there.
+        testing::FillStore(store, text);
+        ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");
+        ASSERT_TRUE(walk.Next());
+        EXPECT_TRUE(walk.result() & R::RowCut);
+        EXPECT_FALSE(walk.result() & R::LineEndReached);
+        EXPECT_TRUE(walk.state.layoutState & LayoutState::EmphasisOpen);
+        EXPECT_EQ(walk.state.layoutState >> LayoutState::KindShift, c.kind);
+    }
+}
+
+} // namespace
+} // namespace compose

@@ -1,0 +1,183 @@
+// Fitting, word wrap and kinsoku on cells of fixed advances (10 px unless said otherwise).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "compose/kinsoku.h"
+#include "compose/line_fitting.h"
+#include "compose/paragraph_format.h"
+#include "support/compose_harness.h"
+#include "support/fixed_measure.h"
+
+namespace compose {
+namespace {
+
+namespace F = CharCellFlags;
+
+struct Fit : ::testing::Test {
+    testing::TestFontSet fonts;
+    testing::FixedMeasure measure;
+    settings::WindowSettings ws = testing::TestSettings();
+    settings::ScaleContext sc{};
+    ParagraphFormat pf{};
+    DisplayLine line;
+    TabStopList tabs;
+    std::unique_ptr<WorkBuffer> buf = std::make_unique<WorkBuffer>();
+    std::unique_ptr<CellArray> cells = std::make_unique<CellArray>();
+    int16_t n = 0;
+    uint32_t layoutState = 3, rangeState = 0;
+    uint16_t carried = 0;
+    int16_t paragraphFlags = 0, boxMin = 32767, boxMax = -32768;
+
+    Fit() {
+        settings::ConstructScaleContext(sc);
+        settings::SetConversionDpi(sc, 100, 100); // one inch is 100 px
+        InitParagraphFormat(pf);
+        line.paragraphFormat = &pf;
+        ws.Wordwrap = 1;
+        ws.KinsokuCheck = 1;
+        ws.Oikomigumi = 0;
+    }
+    void Text(std::u16string_view text) {
+        n = 0;
+        for (char16_t u : text) {
+            (*buf)[n] = u;
+            CharCell& c = (*cells)[n];
+            c = CharCell{};
+            c.flags = u == u'\t' ? F::Tab : F::Body;
+            c.fontKey = fonts::KeyOf(fonts.set);
+            c.advance = static_cast<float>(measure.WidthOf(u));
+            ++n;
+        }
+    }
+    // Fits into a line of px pixels; returns the text of each row, split at the break flags.
+    std::u16string Rows(int px) {
+        ConvertParagraphMetrics(line, tabs, *cells, 1, sc, px / 100.0, fonts.list);
+        FitLineCells(line, measure, *buf, n, *cells, tabs, fonts.list, sc, 1, 10, 10, px / 100.0, ws,
+                     FitState{layoutState, rangeState, carried, paragraphFlags, boxMin, boxMax}, 1.0f);
+        std::u16string out;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (*cells)[i].row != (*cells)[i - 1].row) out += u'|';
+            out += (*buf)[i];
+        }
+        return out;
+    }
+    CharCell& operator[](int i) { return (*cells)[i]; }
+};
+
+TEST_F(Fit, RightCentreAndDecimalTabStops) {
+    struct Case {
+        uint8_t kind;
+        std::u16string_view text;
+        float tab;
+    } cases[] = {{2, u"abcd\t12", 40}, {3, u"abcd\t12", 50}, {4, u"abcd\t1.5", 50}};
+    for (const Case& c : cases) {
+        pf.tabStopCount = 1;
+        pf.tabStopKind[0] = c.kind;
+        pf.tabStopPosition[0] = 1.0; // inches: 100 px
+        pf.indentUnit = pf.tabUnit = UnitInches;
+        Text(c.text);
+        Rows(300);
+        EXPECT_EQ((*this)[4].advance, c.tab) << int(c.kind);
+    }
+}
+
+TEST_F(Fit, ConvertParagraphMetricsClampsAStoredTabCount) {
+    pf.tabStopCount = 900;
+    pf.tabWidth = 0;
+    Text(u"a");
+    ConvertParagraphMetrics(line, tabs, *cells, 1, sc, 3.0, fonts.list);
+    EXPECT_EQ(tabs.count, kMaxTabStops);
+    pf.tabStopCount = -5;
+    ConvertParagraphMetrics(line, tabs, *cells, 1, sc, 3.0, fonts.list);
+    EXPECT_EQ(tabs.count, 0);
+}
+
+TEST_F(Fit, IndentInCharactersBecomesInches) {
+    pf.indentUnit = UnitCharacters;
+    pf.firstLineIndent = 2;
+    Text(u"a");
+    ConvertParagraphMetrics(line, tabs, *cells, 1, sc, 3.0, fonts.list);
+    EXPECT_DOUBLE_EQ(pf.lineFirstLineIndent, 0.2);
+}
+
+TEST_F(Fit, RubyBaseMovesToTheNextRowWhole) {
+    ws.Wordwrap = 0;
+    Text(u"ああ漢字《かんじ》");
+    for (int i = 4; i < n; ++i) {
+        (*this)[i].flags = F::Hidden;
+        (*this)[i].advance = 0;
+    }
+    (*this)[8].flags |= F::GroupEnd;
+    EXPECT_EQ(Rows(35), u"ああ|漢字《かんじ》");
+    EXPECT_TRUE((*this)[1].flags & F::BreakAfter);
+    EXPECT_EQ((*this)[1].slack, 5 + 10);
+    EXPECT_FALSE((*this)[2].flags & F::BreakAfter);
+    EXPECT_EQ((*this)[2].slack, 0);
+}
+
+TEST_F(Fit, HangingPunctuationStaysOnTheRow) {
+    Text(u"漢字漢、字");
+    EXPECT_EQ(Rows(35), u"漢字漢、|字");
+    EXPECT_TRUE((*this)[3].flags & F::BreakAfter);
+    EXPECT_EQ((*this)[3].slack, 0);
+    ws.Oikomigumi = 1;
+    Text(u"漢字漢、字");
+    Rows(35);
+    EXPECT_EQ((*this)[3].slack, -5);
+}
+
+TEST_F(Fit, ProhibitionsMoveTheBreakBackAtMostFourCells) {
+    Text(u"漢字ッッッッッ");
+    EXPECT_EQ(Rows(65), u"漢字ッッッッ|ッ");
+    Text(u"漢字ッッ");
+    EXPECT_EQ(Rows(35), u"漢|字ッッ");
+}
+
+TEST_F(Fit, LatinBreaksAtTheSpaceWhichHangs) {
+    Text(u"hello world");
+    EXPECT_EQ(Rows(85), u"hello |world");
+    EXPECT_TRUE((*this)[4].flags & F::BreakBeforeSpaces);
+    EXPECT_TRUE((*this)[5].flags & F::SpacesEnd);
+    Text(u"abc-def");
+    EXPECT_EQ(Rows(55), u"abc-|def");
+    EXPECT_TRUE((*this)[3].flags & F::BreakAfter);
+}
+
+TEST_F(Fit, WithoutWordwrapASurrogatePairIsNotSplit) {
+    ws.Wordwrap = 0;
+    Text(u"漢字\U00020B9F");
+    (*this)[2].flags |= F::ClusterStart;
+    (*this)[3].flags |= F::ClusterEnd;
+    EXPECT_EQ(Rows(35), std::u16string(u"漢字|") + u"\U00020B9F");
+}
+
+// Every character of the default lists, at the place of the overflow: no row starts with a KinsokuT
+// character nor ends with a KinsokuB one.
+TEST_F(Fit, DefaultKinsokuListsHoldAtEveryOverflow) {
+    ws.Aozora = 0; // 《 and ［ are plain characters here
+    auto check = [&](std::u16string_view list, bool head) {
+        for (char16_t u : list) {
+            if (!u) break;
+            std::u16string text =
+                head ? std::u16string(u"漢字漢字") + u + u"字漢" : std::u16string(u"漢字漢") + u + u"字漢";
+            Text(text);
+            Rows(45);
+            for (int i = 1; i < n; ++i) {
+                if ((*this)[i].row == (*this)[i - 1].row) continue;
+                EXPECT_FALSE(InKinsokuList(ws.KinsokuT, (*buf)[i]))
+                    << "row starts with " << testing::Describe(std::u16string(1, (*buf)[i]));
+                EXPECT_FALSE(InKinsokuList(ws.KinsokuB, (*buf)[i - 1]))
+                    << "row ends with " << testing::Describe(std::u16string(1, (*buf)[i - 1]));
+            }
+        }
+    };
+    check(ws.KinsokuT, true);
+    check(ws.KinsokuH, true);
+    check(ws.KinsokuB, false);
+}
+
+} // namespace
+} // namespace compose

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/justification.h"
+#include "render/run_advances.h"
+
+namespace render {
+namespace {
+
+struct JustifyCase {
+    const char* name;
+    std::u16string text;
+    int32_t amount;
+    bool squeezed;
+    bool notLast;
+    std::vector<int32_t> change; // per unit
+};
+
+TEST(DistributeJustificationGdi, ChangesAdvancesByExactlyTheAmount) {
+    const std::vector<JustifyCase> cases = {
+        {"two marks share -4", u"あ、い。う", -4, false, true, {0, -2, 0, -2, 0}},
+        {"remainder to the first mark", u"あ、い。う", -5, false, true, {0, -3, 0, -2, 0}},
+        {"one mark takes half, the rest over every cluster", u"あ、い", -6, false, true, {-1, -4, -1}},
+        {"squeezed skips the marks", u"あ、い", -6, true, true, {-2, -2, -2}},
+        {"last cluster of a row keeps its advance", u"あいう", -5, false, false, {-3, -2, 0}},
+        {"space takes the growth", u"ab cd", 3, false, true, {0, 0, 3, 0, 0}},
+        {"growth over clusters, last left out", u"abcd", 5, false, false, {2, 2, 1, 0}},
+        {"trailing space out of range: clusters grow", u"ab ", 4, false, false, {2, 2, 0}},
+        {"surrogate pair with selector is one cluster",
+         u"a\U00020B9F\U000E0100b",
+         4,
+         false,
+         true,
+         {2, 1, 0, 0, 0, 1}},
+        {"single cluster at row end takes nothing", u"あ", 7, false, false, {0}},
+    };
+    for (const JustifyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> advances(c.text.size(), 20);
+        DistributeJustificationGdi(c.text.data(), advances.data(), static_cast<int>(c.text.size()), c.amount,
+                                   c.squeezed, c.notLast);
+        std::vector<int32_t> change;
+        int32_t sum = 0;
+        for (int32_t a : advances) {
+            change.push_back(a - 20);
+            sum += a - 20;
+        }
+        EXPECT_EQ(change, c.change);
+        const bool takesNothing = c.text == u"あ";
+        EXPECT_EQ(sum, takesNothing ? 0 : c.amount);
+    }
+}
+
+TEST(DistributeJustification, FloatModelDividesExactly) {
+    const std::u16string text = u"あ、い";
+    std::vector<float> advances(3, 20.f);
+    DistributeJustification<float>(text.data(), advances.data(), 3, -6.f, false, true);
+    EXPECT_FLOAT_EQ(advances[0], 19.f);
+    EXPECT_FLOAT_EQ(advances[1], 16.f);
+    EXPECT_FLOAT_EQ(advances[2], 19.f);
+}
+
+fonts::FontSet KerningSet(int16_t scope) {
+    fonts::FontSet set;
+    set.Kerning = 1;
+    set.KerningScope = scope;
+    return set;
+}
+
+std::vector<int32_t> Cumulative(const std::vector<int32_t>& widths) {
+    std::vector<int32_t> out;
+    int32_t sum = 0;
+    for (int32_t w : widths)
+        out.push_back(sum += w);
+    return out;
+}
+
+TEST(BuildRunAdvances, LetterSpacingCarriesItsFraction) {
+    fonts::FontSet set;
+    const std::u16string text = u"あいうえ";
+    const auto extents = Cumulative({16, 16, 16, 16});
+    std::vector<int32_t> advances(4);
+    double carry = 0;
+    // Spacing 1 at zoom step 2 (1.5 times).
+    const RunAdvances r =
+        BuildRunAdvances(set, text.data(), 4, extents.data(), 64, 1 * 1.5, carry, false, advances.data());
+    EXPECT_EQ(advances, (std::vector<int32_t>{17, 18, 17, 18}));
+    EXPECT_EQ(r.total, 64);
+    EXPECT_DOUBLE_EQ(carry, 0);
+}
+
+TEST(BuildRunAdvances, KerningAndHalving) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int16_t scope;
+        std::vector<int32_t> advances;
+        bool squeezed;
+    };
+    const std::vector<Case> cases = {
+        {"closing before opening halves", u"」「", 1, {8, 15}, false},
+        {"two closing halve", u"」』", 1, {8, 15}, false},
+        {"opening before closing stays", u"「」", 1, {15, 15}, false},
+        {"scope 0 never halves", u"」「", 0, {15, 15}, false},
+        {"stop before bracket squeezes", u"、「", 1, {8, 15}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fonts::FontSet set = KerningSet(c.scope);
+        const auto extents = Cumulative({15, 15});
+        std::vector<int32_t> advances(2);
+        double carry = 0;
+        const RunAdvances r =
+            BuildRunAdvances(set, c.text.data(), 2, extents.data(), 30, 0, carry, false, advances.data());
+        EXPECT_EQ(advances, c.advances);
+        EXPECT_EQ(r.total, c.advances[0] + c.advances[1]);
+        EXPECT_EQ(r.squeezed, c.squeezed);
+    }
+}
+
+TEST(BuildRunAdvances, KerningPairAndSingleCluster) {
+    fonts::FontSet set = KerningSet(0);
+    set.kerningPairs[uint32_t{u'A'} << 16 | u'V'] = -3;
+    const std::u16string av = u"AV";
+    const auto extents = Cumulative({10, 10});
+    std::vector<int32_t> advances(4);
+    double carry = 0;
+    RunAdvances r = BuildRunAdvances(set, av.data(), 2, extents.data(), 20, 0, carry, false, advances.data());
+    EXPECT_EQ(advances[0], 7);
+    EXPECT_EQ(r.total, 17);
+
+    const std::u16string pair = u"\U00020B9F";
+    const auto pairExtents = Cumulative({0, 16});
+    r = BuildRunAdvances(set, pair.data(), 2, pairExtents.data(), 16, 2.5, carry, false, advances.data());
+    EXPECT_EQ(advances[0], 18);
+    EXPECT_EQ(advances[1], 0);
+    EXPECT_EQ(r.trailingUnits, 1);
+    EXPECT_DOUBLE_EQ(carry, 0);
+}
+
+} // namespace
+} // namespace render
