@@ -57,19 +57,23 @@ WindowDc::~WindowDc() {
     if (dc) ui::ReleaseDC(window, dc);
 }
 
-int32_t AtLeastOnePixel(int64_t pixels) {
-    return static_cast<int32_t>(std::clamp<int64_t>(pixels, 1, INT32_MAX));
-}
-
 void SetScreenPageSizes(MainWindowState& s, int32_t widthPixels, int32_t heightPixels, int32_t gapPixels) {
     pageview::PageFormat& f = CurrentFormat(s);
     const int16_t unit = f.PageUnit == 0 ? 0 : 1;
-    const int32_t w = AtLeastOnePixel(widthPixels), h = AtLeastOnePixel(heightPixels);
-    const int32_t spread = AtLeastOnePixel((static_cast<int64_t>(widthPixels) - gapPixels) / 2);
-    f.screenPageWidth = PixelsToUnit(*s.scale, unit, w, true);
-    f.screenPageHeight = PixelsToUnit(*s.scale, unit, h, false);
-    f.spreadPageWidth = PixelsToUnit(*s.scale, unit, spread, true);
+    const settings::ScaleContext& sc = *s.scale;
+    // The smallest page: the margins used when there is no room, and one pixel of text area.
+    const int32_t minX = pageview::LengthToPixelsX(sc, unit, 2 * pageview::kNoRoomMargin) + 1;
+    const int32_t minY = pageview::LengthToPixelsY(sc, unit, 2 * pageview::kNoRoomMargin) + 1;
+    const int32_t w = std::max(minX, widthPixels), h = std::max(minY, heightPixels);
+    const int32_t spread = std::max<int64_t>(minX, (static_cast<int64_t>(widthPixels) - gapPixels) / 2);
+    f.screenPageWidth = PixelsToUnit(sc, unit, w, true);
+    f.screenPageHeight = PixelsToUnit(sc, unit, h, false);
+    f.spreadPageWidth = PixelsToUnit(sc, unit, spread, true);
     f.spreadPageHeight = f.screenPageHeight;
+}
+
+int32_t ClampToInt(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 void SetViewOrigin(MainWindowState& s) {
@@ -104,8 +108,7 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
     const platform::Point gap = pageview::GetPageGapPixels(pv);
     const int64_t height = static_cast<int64_t>(client.bottom) - client.top - top.bottom - 10 + h;
     const int64_t width = static_cast<int64_t>(client.right) - client.left - v - left.right - 10;
-    SetScreenPageSizes(s, static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
-                       static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)), gap.x);
+    SetScreenPageSizes(s, ClampToInt(width), ClampToInt(height), gap.x);
     pageview::PageFormat& f = CurrentFormat(s);
     if (ws.PageSizeSel == pageview::kPaperScreen)
         pageview::SetPaperSize(f, f.screenPageWidth, f.screenPageHeight);

@@ -28,10 +28,10 @@ struct WindowDc {
     platform::gfx::HDC dc;
 };
 
-// A page side of at least one pixel: a window smaller than its rulers and margins still gets a page.
-int32_t AtLeastOnePixel(int64_t pixels);
+int32_t ClampToInt(int64_t v);
 // The current format's screen page (width x height pixels) and spread page ((width - gap) / 2), in its
-// unit, rounded to 1/1000.
+// unit, rounded to 1/1000. A window smaller than its rulers and margins gets the smallest page: the
+// margins used when there is no room plus one pixel.
 void SetScreenPageSizes(MainWindowState& s, int32_t widthPixels, int32_t heightPixels, int32_t gapPixels);
 // The page area's origin from the ruler strips (5 pixels beyond them).
 void SetViewOrigin(MainWindowState& s);

@@ -77,7 +77,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         const platform::Point gap = pageview::GetPageGapPixels(pv);
         const int64_t h = static_cast<int64_t>(client.bottom) - client.top - top.bottom - 10;
         const int64_t w = static_cast<int64_t>(client.right) - client.left - v - left.right - 10;
-        SetScreenPageSizes(s, AtLeastOnePixel(w), AtLeastOnePixel(h), gap.x);
+        SetScreenPageSizes(s, ClampToInt(w), ClampToInt(h), gap.x);
         pageview::ApplyPageFormat(ws, format);
     }
     pv.viewRect = client;
@@ -246,8 +246,8 @@ intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
         amount = d == 0 ? 1008 : d;
         break;
     }
-    case ui::SB_THUMBPOSITION:
-        amount = static_cast<int64_t>(info.pos) - y;
+    case ui::SB_THUMBPOSITION: // where the thumb was let go
+        amount = static_cast<int64_t>(info.trackPos) - y;
         break;
     case ui::SB_THUMBTRACK:
         if (info.trackPos != info.pos) amount = static_cast<int64_t>(info.trackPos) - info.pos;
@@ -295,7 +295,7 @@ intptr_t OnHScroll(MainWindowState& s, uint32_t code) {
         amount = 1008;
         break;
     case ui::SB_THUMBPOSITION:
-        amount = static_cast<int64_t>(info.pos) - x;
+        amount = static_cast<int64_t>(info.trackPos) - x;
         break;
     case ui::SB_THUMBTRACK:
         if (info.trackPos != info.pos) amount = static_cast<int64_t>(info.trackPos) - info.pos;

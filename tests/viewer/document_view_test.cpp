@@ -2,6 +2,8 @@
 // size, zoom, the scroll bars and the scrolling messages, and the view commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
@@ -37,12 +39,10 @@ protected:
         ResetCommandKeyTable();
     }
     // Settings: a custom page far taller than the window, so the view scrolls within one page.
-    void WriteIni(const std::string& extra = "") {
-        dir.WriteFile("RektaViewer.ini",
-                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\n"
-                                            "PageSizeY=200.0\r\n" +
-                                            extra));
+    void WriteIni(const std::string& page = kTallPage) {
+        dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[Page]\r\n" + page));
     }
+    static constexpr const char* kTallPage = "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=200.0\r\n";
     ui::WindowHandle Start(const std::vector<std::string>& args) {
         dir.UseCommandLine(args);
         window = StartViewerWindow(slots);
@@ -114,6 +114,162 @@ TEST_F(DocumentViewTest, OpensATextAndShowsItsFirstPage) {
     // Painting sets the vertical bar for a page taller than the window.
     ui::UpdateWindow(window);
     EXPECT_GT(s.view.vertical.max, static_cast<int32_t>(s.view.vertical.page));
+}
+
+} // namespace
+
+namespace {
+
+class ShownDocumentTest : public DocumentViewTest {
+protected:
+    void Open(const std::string& page = kTallPage) {
+        WriteIni(page);
+        dir.WriteFile("story.txt", "\xEF\xBB\xBF走れメロス\r\n太宰治\r\n\r\nメロスは激怒した。\r\n");
+        ASSERT_NE(Start({File("story.txt")}), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        ui::UpdateWindow(window);
+    }
+    int32_t Y() { return State().view.position.y; }
+    int32_t MaxY() {
+        const ui::ScrollInfo& v = State().view.vertical;
+        return v.max - static_cast<int32_t>(v.page) + 1;
+    }
+};
+
+TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
+    Open();
+    ASSERT_GT(MaxY(), 2000);
+    struct Step {
+        uint32_t code;
+        int32_t expected; // -1: the largest position
+    };
+    const Step steps[] = {
+        {ui::SB_LINEDOWN, 63}, {ui::SB_LINEDOWN, 126}, {ui::SB_LINEUP, 63}, {ui::SB_PAGEDOWN, 63 + 1008},
+        {ui::SB_BOTTOM, -1},   {ui::SB_LINEDOWN, -1},  {ui::SB_TOP, 0},     {ui::SB_LINEUP, 0},
+        {ui::SB_THUMBTRACK, 0}, // tracking to where the bar is changes nothing
+    };
+    for (const Step& st : steps) {
+        Send(ui::WM_VSCROLL, st.code);
+        EXPECT_EQ(Y(), st.expected < 0 ? MaxY() : st.expected) << "code " << st.code;
+        EXPECT_EQ(State().view.vertical.pos, Y());
+    }
+    // The keys' commands go the same way.
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    Send(ui::WM_COMMAND, 40229);
+    EXPECT_EQ(Y(), 63);
+    Send(ui::WM_COMMAND, 40228);
+    EXPECT_EQ(Y(), 0);
+    Send(ui::WM_COMMAND, 40348);
+    EXPECT_EQ(Y(), MaxY());
+    Send(ui::WM_COMMAND, 40347);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(ShownDocumentTest, PageStepsWithoutAnotherPage) {
+    Open();
+    // No next page: 1008 pixels in steps of 50, and no long page distance to report.
+    EXPECT_EQ(Send(kScrollToNextPageMessage), 0);
+    EXPECT_EQ(Y(), 1008);
+    EXPECT_EQ(State().view.accumulatedY, -1008);
+    // Back to the top of the page, in about twenty steps: a long distance.
+    EXPECT_EQ(Send(kScrollToPreviousPageMessage), 1);
+    EXPECT_EQ(Y(), 0);
+    // At the top there is nothing before: no move.
+    EXPECT_EQ(Send(kScrollToPreviousPageMessage), 0);
+    EXPECT_EQ(Y(), 0);
+    // Near the end the step stops at the bound.
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    Send(kScrollToNextPageMessage);
+    EXPECT_EQ(Y(), MaxY());
+    // The wheel: 63 pixels a notch.
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    Send(kWheelScrollVerticalMessage, 1);
+    EXPECT_EQ(Y(), 63);
+    Send(kWheelScrollVerticalMessage, 0);
+    Send(kWheelScrollVerticalMessage, 0);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(ShownDocumentTest, ZoomLevelsScaleThePresetResolution) {
+    Open();
+    MainWindowState& s = State();
+    const double preset = s.presetDpi[1];
+    const int32_t height = s.fontSets->current->logFont.lfHeight;
+    fonts::FontSet* set = s.fontSets->current;
+    Send(kSetZoomLevelMessage, 0, 0); // the current level: nothing happens
+    EXPECT_EQ(s.scale->conversionDpiY, preset);
+    EXPECT_EQ(s.fontSets->current, set);
+    EXPECT_EQ(s.fontSets->current->logFont.lfHeight, height);
+
+    Send(kSetZoomLevelMessage, 0, 4);
+    EXPECT_EQ(s.scale->zoomLevel, 4);
+    EXPECT_DOUBLE_EQ(s.scale->conversionDpiX, 2 * s.presetDpi[0]);
+    EXPECT_DOUBLE_EQ(s.scale->conversionDpiY, 2 * preset);
+    EXPECT_DOUBLE_EQ(pageview::GetCurrentEntry(*s.pageFormats)->dpiY, 2 * preset);
+    EXPECT_NEAR(s.fontSets->current->logFont.lfHeight, 2 * height, 1);
+
+    // The zoom commands stay within 0 to 8.
+    struct Case {
+        int from;
+        uint32_t command;
+        int expected;
+    };
+    const Case cases[] = {{4, 40568, 5}, {8, 40568, 8}, {4, 40569, 3}, {0, 40569, 0}, {6, 40570, 0}};
+    for (const Case& c : cases) {
+        Send(kSetZoomLevelMessage, 0, c.from);
+        Send(ui::WM_COMMAND, c.command);
+        EXPECT_EQ(s.scale->zoomLevel, c.expected) << c.command << " from " << c.from;
+    }
+}
+
+// PageSizeSel 6: the page is the view area less the rulers, the scroll-bar allowance and 10 pixels.
+TEST_F(ShownDocumentTest, ScreenSizedPageFollowsTheWindow) {
+    Open("PageSizeSel=6\r\n");
+    MainWindowState& s = State();
+    const pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    auto expectCm = [&](int32_t pixels) { return std::round(pixels / 96.0 * 2.54 * 1000) / 1000; };
+    auto check = [&] {
+        ui::Rect c{};
+        ui::GetClientRect(window, &c);
+        const int32_t v = s.pageView->vScrollBarShown ? 0 : s.pageView->vScrollBarWidth;
+        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - v - 10));
+        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - 10));
+        EXPECT_DOUBLE_EQ(f.PageSizeX, f.screenPageWidth);
+    };
+    check();
+    ui::MoveWindow(window, 0, 0, 700, 500, true);
+    check();
+    EXPECT_EQ(s.app->relayoutFlag, 0);
+    EXPECT_EQ(s.app->busyFlag, 0);
+    // A window smaller than its margins gets the smallest page, with a text area, never zero or less.
+    ui::MoveWindow(window, 0, 0, 12, 12, true);
+    EXPECT_GT(f.screenPageWidth, 0);
+    EXPECT_GT(f.screenPageHeight, 0);
+    EXPECT_GT(f.spreadPageWidth, 0);
+    EXPECT_GT(f.textAreaWidth, 0);
+    EXPECT_GT(f.textAreaHeight, 0);
+}
+
+TEST_F(ShownDocumentTest, BookmarksAddAndJump) {
+    Open();
+    MainWindowState& s = State();
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    Send(ui::WM_COMMAND, 40074);
+    EXPECT_TRUE(CommandRowEnabled(45001));
+    EXPECT_EQ(ui::GetMenuString(s.bookmarkMenu, 45001, ui::MF_BYCOMMAND), u"しおり &1 へ");
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    Send(ui::WM_COMMAND, 45001);
+    EXPECT_EQ(Y(), 0);
+    // Ten slots in use elsewhere: the eleventh is refused.
+    for (int i = 0; i < 10; ++i)
+        s.pageView->bookmarks[i].position = 1000 + i;
+    Send(kRebuildBookmarkMenuMessage);
+    EXPECT_EQ(ui::GetMenuString(s.bookmarkMenu, 45010, ui::MF_BYCOMMAND), u"しおり 1&0 へ");
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    Send(ui::WM_COMMAND, 40074);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"保存できるしおりの上限は10です。");
 }
 
 } // namespace
