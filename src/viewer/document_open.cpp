@@ -163,7 +163,7 @@ void RunFirstOpen(MainWindowState& s) {
     ui::GetWindowRect(s.window, &app.savedWindowRect);
     pv.laidOut = 1;
     {
-        WindowDc dc(s.window);
+        MeasureDc dc(s);
         PaginateWindowDocument(s, dc.dc);
     }
     if (Gone(s)) return;

@@ -171,12 +171,10 @@ void DestroyObjects(MainWindowState& s) {
     }
     if (s.pageView) {
         pageview::FreePageChain(*s.pageView);
-        s.pageView->fontSets = nullptr;
-        fonts::DestroyFontSetList(s.fontSets);
-        s.fontSets = nullptr;
         s.pageView.reset();
         note(u"PageView");
     }
+    s.measureDc.reset();
     if (s.app) {
         if (settings::CurrentAppSettings() == s.app.get()) settings::SetCurrentAppSettings(nullptr);
         settings::DestroyAppSettings(std::move(s.app));
@@ -281,10 +279,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     settings::LoadMainFontFallback(app, s.window);
     settings::LoadSubFontFallback(app, s.window);
     settings::LoadPoleFontFallback(app, s.window);
-    {
-        WindowDc dc(s.window);
-        RebuildFontSets(s, dc.dc);
-    }
+    s.measureDc.reset(platform::gfx::CreateCompatibleDC(nullptr));
+    RebuildFontSets(s, s.measureDc.get());
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
 

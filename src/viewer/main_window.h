@@ -12,6 +12,7 @@
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
+#include "platform/gfx/gdi.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
@@ -71,8 +72,8 @@ struct MainWindowState {
     std::unique_ptr<settings::AppSettings> app;
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
-    // The document's font sets (the page view borrows them).
-    fonts::FontSetList* fontSets = nullptr;
+    // The memory device context fonts are built and text is measured with.
+    platform::gfx::UniqueDC measureDc;
 
     platform::WindowHandle window = 0;
     ModelessSlots* modeless = nullptr;

@@ -73,7 +73,7 @@ void StepToPage(MainWindowState& s, int direction) {
         double dpi[2];
         pageview::GetPageFormatDpi(*page->format, dpi);
         settings::SetConversionDpi(*s.scale, dpi[0], dpi[1]);
-        WindowDc dc(s.window);
+        MeasureDc dc(s);
         LayoutWindowRuler(s, dc.dc);
     }
     InvalidateView(s);

@@ -52,6 +52,8 @@ double PixelsToUnit(const settings::ScaleContext& sc, int16_t unit, int32_t pixe
 
 } // namespace
 
+MeasureDc::MeasureDc(MainWindowState& s) : dc(s.measureDc.get()) {}
+
 WindowDc::WindowDc(platform::WindowHandle w) : window(w), dc(ui::GetDC(w)) {}
 WindowDc::~WindowDc() {
     if (dc) ui::ReleaseDC(window, dc);
@@ -139,7 +141,7 @@ namespace {
 intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
-    WindowDc dc(s.window);
+    MeasureDc dc(s);
     ComputePageGeometry(s, dc.dc);
     if (wParam == 1) return 0;
 
@@ -178,7 +180,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
 
 intptr_t RepositionPages(MainWindowState& s) {
     pageview::PageView& pv = *s.pageView;
-    WindowDc dc(s.window);
+    MeasureDc dc(s);
     LayoutWindowRuler(s, dc.dc);
     SetViewOrigin(s);
     ui::GetClientRect(s.window, &pv.viewRect);
@@ -207,9 +209,9 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     TakeTopPosition(s);
     const double factor = 1.0 + 0.25 * static_cast<double>(level);
     SetLayoutDpi(s, s.presetDpi[0] * factor, s.presetDpi[1] * factor);
-    WindowDc dc(s.window);
-    if (s.fontSets && s.fontSets->current) {
-        fonts::FontSet& set = *s.fontSets->current;
+    MeasureDc dc(s);
+    if (s.pageView->fontSets && s.pageView->fontSets->current) {
+        fonts::FontSet& set = *s.pageView->fontSets->current;
         fonts::BuildGdiFontSet(set, dc.dc, sc, 0);
         fonts::MeasureGdiGlyphWidths(set, dc.dc, sc, s.pageView->pixelsPerDip);
     }
@@ -243,7 +245,7 @@ intptr_t ApplyViewSettings(MainWindowState& s, intptr_t lParam) {
     settings::LoadMainFontFallback(app, s.window);
     settings::LoadSubFontFallback(app, s.window);
 
-    WindowDc dc(s.window);
+    MeasureDc dc(s);
     RebuildFontSets(s, dc.dc);
     if (lParam == 1 && s.history.foundCount == 0 && f.AutoAdjustment) {
         SendSelf(s, kRelayoutMessage, 1, 0);
@@ -267,16 +269,14 @@ void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title) {
 void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
     settings::AppSettings& app = *s.app;
     const settings::WindowSettings& ws = app.windowSettings;
-    fonts::DestroyFontSetList(s.fontSets);
-    s.fontSets = new fonts::FontSetList{};
-    s.pageView->fontSets = s.fontSets;
+    fonts::FontSetList& list = pageview::ResetFontSetList(*s.pageView);
     fonts::FontSetOptions options = fonts::FontSetOptionsOf(ws);
     options.writingMode = ws.FaceNameMain[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
     options.pixelsPerDip = s.pageView->pixelsPerDip;
     // The font rule: GDI sets while there is no DirectWrite renderer.
     if (!kDirectWriteRendering) options.DWriteFlag = 0;
-    fonts::AddFontSet(*s.fontSets, dc, fonts::MainLogFontOf(ws, *s.scale), options, *s.scale);
-    if (fonts::FontSet* set = s.fontSets->current) {
+    fonts::AddFontSet(list, dc, fonts::MainLogFontOf(ws, *s.scale), options, *s.scale);
+    if (fonts::FontSet* set = list.current) {
         fonts::ApplyFontSettings(app, *set, s.scale->conversionDpiY);
         fonts::MeasureGdiGlyphWidths(*set, dc, *s.scale, s.pageView->pixelsPerDip);
     }
@@ -284,8 +284,8 @@ void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
 
 FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
     pageview::PageView& pv = *s.pageView;
-    if (!s.fontSets || !s.fontSets->current) return FitOutcome::NoFont;
-    fonts::FontSet& fs = *s.fontSets->current;
+    if (!s.pageView->fontSets || !s.pageView->fontSets->current) return FitOutcome::NoFont;
+    fonts::FontSet& fs = *s.pageView->fontSets->current;
     pageview::PageFormat& f = CurrentFormat(s);
     const settings::ScaleContext& sc = *s.scale;
     const int16_t unit = f.PageUnit == 0 ? 0 : 1;
@@ -341,7 +341,7 @@ intptr_t OnLayoutMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, int
     case kRepositionPagesMessage:
         return RepositionPages(s);
     case kFitFontToAreaMessage: {
-        WindowDc dc(s.window);
+        MeasureDc dc(s);
         FitFontToArea(s, dc.dc);
         return 0;
     }

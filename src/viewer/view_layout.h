@@ -28,6 +28,12 @@ struct WindowDc {
     platform::gfx::HDC dc;
 };
 
+// The window's measuring device context (fonts, pagination, ruler layout).
+struct MeasureDc {
+    explicit MeasureDc(MainWindowState& s);
+    platform::gfx::HDC dc;
+};
+
 int32_t ClampToInt(int64_t v);
 // The current format's screen page (width x height pixels) and spread page ((width - gap) / 2), in its
 // unit, rounded to 1/1000. A window smaller than its rulers and margins gets the smallest page: the

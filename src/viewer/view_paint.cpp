@@ -108,7 +108,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         }
     }
     {
-        WindowDc dc(s.window);
+        MeasureDc dc(s);
         LayoutWindowRuler(s, dc.dc);
     }
     ui::InvalidateRect(s.window, nullptr, false);

@@ -39,7 +39,7 @@ void FollowCurrentPage(MainWindowState& s) {
         pageview::GetPageFormatDpi(*page->format, dpi);
         settings::SetConversionDpi(*s.scale, dpi[0], dpi[1]);
     }
-    WindowDc dc(s.window);
+    MeasureDc dc(s);
     LayoutWindowRuler(s, dc.dc);
 }
 

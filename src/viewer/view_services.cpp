@@ -1,5 +1,6 @@
 #include "viewer/view_services.h"
 
+#include "pageview/line_composer.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
@@ -11,19 +12,13 @@ namespace viewer {
 namespace gfx = platform::gfx;
 
 void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
-    (void)dc;
     pageview::Paginator paginator;
+    paginator.dc = dc;
     paginator.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
-    int32_t blocks = 0, lines = 0;
-    for (const text::TextBlock* b = s.textStore->firstBlock; b; b = b->next) {
-        ++blocks;
-        lines = b->lineCount;
-    }
-    pageview::ComposerState state;
-    pageview::PaginateDocument(*s.pageView, paginator, {s.textStore->firstBlock, 0, 0}, s.app->windowSettings,
-                               0, state, blocks, lines);
+    pageview::AttachLineComposer(paginator, *s.pageView);
+    pageview::PaginateTextStore(*s.pageView, paginator, s.app->windowSettings);
 }
 
 platform::Rect TopRulerRect(const MainWindowState&) {

@@ -6,6 +6,7 @@
 
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
+#include "pageview/page_index.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
@@ -39,8 +40,9 @@ protected:
         ResetCommandKeyTable();
     }
     // Settings: a custom page far taller than the window, so the view scrolls within one page.
-    void WriteIni(const std::string& page = kTallPage) {
-        dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[Page]\r\n" + page));
+    void WriteIni(const std::string& page = kTallPage, const std::string& setting = "") {
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n" + setting + "[Page]\r\n" + page));
     }
     static constexpr const char* kTallPage = "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=200.0\r\n";
     ui::WindowHandle Start(const std::vector<std::string>& args) {
@@ -109,8 +111,8 @@ TEST_F(DocumentViewTest, OpensATextAndShowsItsFirstPage) {
     EXPECT_EQ(s.app->busyFlag, 0);
     EXPECT_EQ(ui::GetWindowText(window), settings::MainWindowTitle(*s.app, text::GetDisplayFileName(*s.documentFile)));
     EXPECT_NE(ui::GetWindowText(window).find(u" - RektaViewer"), std::u16string::npos);
-    ASSERT_NE(s.fontSets, nullptr);
-    EXPECT_NE(s.fontSets->current, nullptr);
+    ASSERT_NE(s.pageView->fontSets, nullptr);
+    EXPECT_NE(s.pageView->fontSets->current, nullptr);
     // Painting sets the vertical bar for a page taller than the window.
     ui::UpdateWindow(window);
     EXPECT_GT(s.view.vertical.max, static_cast<int32_t>(s.view.vertical.page));
@@ -122,8 +124,8 @@ namespace {
 
 class ShownDocumentTest : public DocumentViewTest {
 protected:
-    void Open(const std::string& page = kTallPage) {
-        WriteIni(page);
+    void Open(const std::string& page = kTallPage, const std::string& setting = "") {
+        WriteIni(page, setting);
         dir.WriteFile("story.txt", "\xEF\xBB\xBF走れメロス\r\n太宰治\r\n\r\nメロスは激怒した。\r\n");
         ASSERT_NE(Start({File("story.txt")}), 0u);
         ASSERT_TRUE(ui::IsWindow(window));
@@ -139,19 +141,27 @@ protected:
 TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
     Open();
     ASSERT_GT(MaxY(), 2000);
+    MainWindowState& s = State();
     struct Step {
         uint32_t code;
-        int32_t expected; // -1: the largest position
+        int32_t expected; // -1: the largest position, -2: one page step on
     };
     const Step steps[] = {
-        {ui::SB_LINEDOWN, 63}, {ui::SB_LINEDOWN, 126}, {ui::SB_LINEUP, 63}, {ui::SB_PAGEDOWN, 63 + 1008},
+        {ui::SB_LINEDOWN, 63}, {ui::SB_LINEDOWN, 126}, {ui::SB_LINEUP, 63}, {ui::SB_PAGEDOWN, -2},
         {ui::SB_BOTTOM, -1},   {ui::SB_LINEDOWN, -1},  {ui::SB_TOP, 0},     {ui::SB_LINEUP, 0},
         {ui::SB_THUMBTRACK, 0}, // tracking to where the bar is changes nothing
     };
     for (const Step& st : steps) {
+        int32_t expected = st.expected;
+        if (expected == -2) {
+            const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+            expected = std::min(Y() + (d == 0 ? 1008 : d), MaxY());
+        } else if (expected == -1) {
+            expected = MaxY();
+        }
         Send(ui::WM_VSCROLL, st.code);
-        EXPECT_EQ(Y(), st.expected < 0 ? MaxY() : st.expected) << "code " << st.code;
-        EXPECT_EQ(State().view.vertical.pos, Y());
+        EXPECT_EQ(Y(), expected) << "code " << st.code;
+        EXPECT_EQ(s.view.vertical.pos, Y());
     }
     // The keys' commands go the same way.
     Send(ui::WM_VSCROLL, ui::SB_TOP);
@@ -165,24 +175,30 @@ TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
     EXPECT_EQ(Y(), 0);
 }
 
-TEST_F(ShownDocumentTest, PageStepsWithoutAnotherPage) {
+TEST_F(ShownDocumentTest, PageStepsAndWheel) {
     Open();
-    // No next page: 1008 pixels in steps of 50, and no long page distance to report.
+    MainWindowState& s = State();
+    // A step to the next page: the whole distance, reported as a long one.
+    const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+    const int32_t total = d == 0 ? 1008 : d;
+    EXPECT_EQ(Send(kScrollToNextPageMessage), d > 100 ? 1 : 0);
+    EXPECT_EQ(Y(), std::min(total, MaxY()));
+    EXPECT_EQ(s.view.accumulatedY, -Y());
+    // At the end nothing is left to move: no apply and no long step.
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    EXPECT_EQ(pageview::GetNextPageScroll(*s.pageView, s.view.position), 0);
     EXPECT_EQ(Send(kScrollToNextPageMessage), 0);
-    EXPECT_EQ(Y(), 1008);
-    EXPECT_EQ(State().view.accumulatedY, -1008);
-    // Back to the top of the page, in about twenty steps: a long distance.
+    EXPECT_EQ(Y(), MaxY());
+    // Back by the distance to the previous page's top.
+    const int32_t back = pageview::GetPrevPageScroll(*s.pageView, s.view.position);
+    ASSERT_GT(back, 100);
     EXPECT_EQ(Send(kScrollToPreviousPageMessage), 1);
-    EXPECT_EQ(Y(), 0);
+    EXPECT_EQ(Y(), std::max(0, MaxY() - back));
     // At the top there is nothing before: no move.
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
     EXPECT_EQ(Send(kScrollToPreviousPageMessage), 0);
     EXPECT_EQ(Y(), 0);
-    // Near the end the step stops at the bound.
-    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
-    Send(kScrollToNextPageMessage);
-    EXPECT_EQ(Y(), MaxY());
-    // The wheel: 63 pixels a notch.
-    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    // The wheel: 63 pixels a notch, never above the top.
     Send(kWheelScrollVerticalMessage, 1);
     EXPECT_EQ(Y(), 63);
     Send(kWheelScrollVerticalMessage, 0);
@@ -194,19 +210,19 @@ TEST_F(ShownDocumentTest, ZoomLevelsScaleThePresetResolution) {
     Open();
     MainWindowState& s = State();
     const double preset = s.presetDpi[1];
-    const int32_t height = s.fontSets->current->logFont.lfHeight;
-    fonts::FontSet* set = s.fontSets->current;
+    const int32_t height = s.pageView->fontSets->current->logFont.lfHeight;
+    fonts::FontSet* set = s.pageView->fontSets->current;
     Send(kSetZoomLevelMessage, 0, 0); // the current level: nothing happens
     EXPECT_EQ(s.scale->conversionDpiY, preset);
-    EXPECT_EQ(s.fontSets->current, set);
-    EXPECT_EQ(s.fontSets->current->logFont.lfHeight, height);
+    EXPECT_EQ(s.pageView->fontSets->current, set);
+    EXPECT_EQ(s.pageView->fontSets->current->logFont.lfHeight, height);
 
     Send(kSetZoomLevelMessage, 0, 4);
     EXPECT_EQ(s.scale->zoomLevel, 4);
     EXPECT_DOUBLE_EQ(s.scale->conversionDpiX, 2 * s.presetDpi[0]);
     EXPECT_DOUBLE_EQ(s.scale->conversionDpiY, 2 * preset);
     EXPECT_DOUBLE_EQ(pageview::GetCurrentEntry(*s.pageFormats)->dpiY, 2 * preset);
-    EXPECT_NEAR(s.fontSets->current->logFont.lfHeight, 2 * height, 1);
+    EXPECT_NEAR(s.pageView->fontSets->current->logFont.lfHeight, 2 * height, 1);
 
     // The zoom commands stay within 0 to 8.
     struct Case {
@@ -224,15 +240,15 @@ TEST_F(ShownDocumentTest, ZoomLevelsScaleThePresetResolution) {
 
 // PageSizeSel 6: the page is the view area less the rulers, the scroll-bar allowance and 10 pixels.
 TEST_F(ShownDocumentTest, ScreenSizedPageFollowsTheWindow) {
-    Open("PageSizeSel=6\r\n");
+    Open("PageSizeSel=6\r\n", "VScrollBar=1\r\n");
     MainWindowState& s = State();
     const pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
     auto expectCm = [&](int32_t pixels) { return std::round(pixels / 96.0 * 2.54 * 1000) / 1000; };
     auto check = [&] {
         ui::Rect c{};
         ui::GetClientRect(window, &c);
-        const int32_t v = s.pageView->vScrollBarShown ? 0 : s.pageView->vScrollBarWidth;
-        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - v - 10));
+        // The bar switched off takes no room.
+        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - 10));
         EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - 10));
         EXPECT_DOUBLE_EQ(f.PageSizeX, f.screenPageWidth);
     };
