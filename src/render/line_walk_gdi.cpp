@@ -312,4 +312,9 @@ int32_t DrawDisplayLine(const LineDrawRequest& request, LineSurface& surface) {
     return walk.Run();
 }
 
+int32_t DrawDisplayLineGdi(platform::gfx::HDC dc, const LineDrawRequest& request) {
+    GdiSurface surface(dc);
+    return DrawDisplayLine(request, surface);
+}
+
 } // namespace render

@@ -4,70 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "compose/display_line.h"
-#include "render/line_walk_gdi.h"
-#include "support/recording_surface.h"
-#include "text/text_store.h"
+#include "support/line_fixture.h"
 
 namespace render {
 namespace {
 
-using testing::MakeFakeFontSet;
-using testing::RecordingSurface;
-
-struct RunSpec {
-    int count;
-    uint16_t flags = 0;
-    uint8_t fontByte = 0;
-};
-
-// One source line, its runs, and everything a call needs.
-struct LineFixture {
-    explicit LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical = false)
-        : set(MakeFakeFontSet(vertical)), surface(set->gdiFonts[fonts::Base]) {
-        text::InitTextStore(store);
-        bool startsBlock = true;
-        text::AddStoreLine(store, startsBlock, source);
-        line.textBlock = store.firstBlock;
-        std::unique_ptr<compose::TextRun>* link = &line.firstRun;
-        for (const RunSpec& r : runs) {
-            *link = std::make_unique<compose::TextRun>();
-            (*link)->count = static_cast<int16_t>(r.count);
-            (*link)->flags = r.flags;
-            (*link)->targetStyle = r.fontByte;
-            (*link)->level = -1;
-            (*link)->fontSet = set.get();
-            link = &(*link)->next;
-        }
-        settings::ConstructScaleContext(scale);
-        settings::SetDeviceDpi(scale, 96, 96);
-        settings.Aozora = 1;
-        request.line = &line;
-        request.area = {0, 0, 600, 400};
-        request.scale = &scale;
-        request.clip = request.area;
-        request.settings = &settings;
-        request.carried = &carried;
-    }
-    ~LineFixture() { text::FreeTextBlocks(store); }
-
-    int32_t Draw() { return DrawDisplayLine(request, surface); }
-    std::vector<std::u16string> DrawnTexts() const {
-        std::vector<std::u16string> out;
-        for (const auto& t : surface.texts)
-            out.push_back(t.text);
-        return out;
-    }
-
-    text::TextStore store;
-    std::unique_ptr<fonts::FontSet> set;
-    compose::DisplayLine line;
-    settings::ScaleContext scale;
-    settings::WindowSettings settings{};
-    CarriedValues carried;
-    LineDrawRequest request;
-    RecordingSurface surface;
-};
+using testing::LineFixture;
+using testing::RunSpec;
 
 TEST(DrawDisplayLine, LetterSpacingCarryAtZoomStepTwo) {
     LineFixture f(u"あいうえ", {{4}});
