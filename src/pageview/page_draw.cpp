@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_index.h"
 #include "pageview/page_numbers.h"
 #include "pageview/page_view.h"
-#include "render/line_surface.h"
-#include "render/line_walk_gdi.h"
+#include "render/area_lines.h"
 #include "settings/color_rgb.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
@@ -108,41 +108,38 @@ platform::Rect PageWindowRect(const PageFrame& page, platform::Point p) {
     return platform::Rect{page.left - p.x, page.top - p.y, page.right - p.x + 1, page.bottom - p.y + 1};
 }
 
-platform::Rect AreaLineRectangle(const TextArea& a, platform::Point scroll, double sx, double sy, int32_t ox,
-                                 int32_t oy) {
-    if (sx == 0.0) return platform::Rect{a.left, a.top, a.right, a.bottom};
-    platform::Rect r;
-    r.top = static_cast<int32_t>((a.top - scroll.y) * sy) - oy + scroll.y;
-    r.bottom = r.top + static_cast<int32_t>((a.bottom - a.top) * sy);
-    r.left = static_cast<int32_t>((a.left - scroll.x) * sx) - ox + scroll.x;
-    r.right = r.left + static_cast<int32_t>((a.right - a.left) * sx);
-    return r;
+render::AreaLines AreaLinesOf(const TextArea& area) {
+    render::AreaLines lines;
+    lines.firstLine = area.firstLine.get();
+    lines.rect = platform::Rect{area.left, area.top, area.right, area.bottom};
+    lines.blockWidth = area.usedExtent;
+    lines.carried = render::CarriedValues{static_cast<int32_t>(area.startLayoutState), area.startRangeState,
+                                          static_cast<int16_t>(area.startCarry),
+                                          static_cast<int16_t>(area.startParagraphFlags)};
+    lines.ruledStart = area.extentMin;
+    lines.ruledEnd = area.extentMax;
+    return lines;
 }
 
-void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale,
-                      int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,
-                      const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
-                      std::u16string_view documentPath, double sx, double sy, int32_t ox, int32_t oy,
-                      int16_t direction) {
-    render::CarriedValues carried{static_cast<int32_t>(area.startLayoutState), area.startRangeState,
-                                  static_cast<int16_t>(area.startCarry),
-                                  static_cast<int16_t>(area.startParagraphFlags)};
-    render::GdiSurface surface(dc);
-    render::LineDrawRequest request;
-    request.area = AreaLineRectangle(area, scroll, sx, sy, ox, oy);
+void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale, int16_t pageUnit,
+                      platform::Point scroll, const platform::Rect& clip, const compose::SelectionRange* hit,
+                      const settings::WindowSettings& snapshot, std::u16string_view documentPath, double sx,
+                      double sy, int32_t ox, int32_t oy, int16_t direction) {
+    const std::u16string path(documentPath);
+    render::AreaDrawRequest request;
     request.scale = &scale;
     request.unitMode = pageUnit;
     request.origin = scroll;
     request.clip = clip;
     request.currentRange = hit;
     request.settings = &snapshot;
-    request.carried = &carried;
+    request.documentPath = path.c_str();
     request.zoomX = sx;
     request.zoomY = sy;
-    for (const compose::DisplayLine* line = area.firstLine.get(); line; line = LineAfter(*line)) {
-        request.line = line;
-        render::DrawDisplayLine(request, surface);
-    }
+    request.shiftX = ox;
+    request.shiftY = oy;
+    request.axisFlag = direction == 1 ? 1 : 0; // the used extent runs across vertical lines on the x axis
+    render::DrawAreaLinesGdi(dc, AreaLinesOf(area), request);
 }
 
 void DrawPageAreasGdi(PageFrame& page, gfx::HDC dc, const settings::ScaleContext& scale,

@@ -10,6 +10,7 @@
 #include "compose/display_line.h"
 #include "platform/base/geometry.h"
 #include "platform/gfx/gdi.h"
+#include "render/area_lines.h"
 
 namespace settings {
 struct ScaleContext;
@@ -46,10 +47,8 @@ void DrawPageAreasGdi(PageFrame& page, platform::gfx::HDC dc, const settings::Sc
                       settings::WindowSettings& snapshot, std::u16string_view documentPath, double scaleX,
                       double scaleY, int32_t offsetX, int32_t offsetY);
 
-// The rectangle an area's lines are drawn in: the area itself on the screen, scaled and shifted for a
-// printer sheet.
-platform::Rect AreaLineRectangle(const TextArea& area, platform::Point scroll, double scaleX, double scaleY,
-                                 int32_t offsetX, int32_t offsetY);
+// What the renderer reads of a text area: lines, rectangle, start state, used extent, ruled sides.
+render::AreaLines AreaLinesOf(const TextArea& area);
 
 // Draws one area's lines, carrying the renderer's state from line to line.
 void DrawAreaLinesGdi(const TextArea& area, platform::gfx::HDC dc, const settings::ScaleContext& scale,

@@ -267,20 +267,6 @@ TEST(DrawPageAreasGdi, SnapshotTakesThePageFormatsValues) {
     EXPECT_EQ(d.ws.Aozora, 1); // the live block is never changed
 }
 
-TEST(AreaLineRectangle, ScaledForAPrinterSheet) {
-    TextArea a;
-    a.left = 100, a.top = 50, a.right = 300, a.bottom = 450;
-    const platform::Rect screen = AreaLineRectangle(a, {10, 20}, 0.0, 0.0, 0, 0);
-    EXPECT_EQ(screen.left, 100);
-    EXPECT_EQ(screen.bottom, 450);
-    // top' = trunc((50 - 20) x 2.5) - 7 + 20 = 88; left' = trunc((100 - 10) x 3.1) - 5 + 10 = 284.
-    const platform::Rect sheet = AreaLineRectangle(a, {10, 20}, 3.1, 2.5, 5, 7);
-    EXPECT_EQ(sheet.top, 88);
-    EXPECT_EQ(sheet.bottom, 88 + 1000);
-    EXPECT_EQ(sheet.left, 284);
-    EXPECT_EQ(sheet.right, 284 + 620);
-}
-
 TEST(DrawPagesGdi, BackgroundPictureCombinesWithThePaper) {
     char pattern[] = "/tmp/rekta-bgdraw-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
