@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "compose/display_line.h"
@@ -10,6 +11,7 @@
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
+#include "pageview/text_area_layout.h"
 #include "platform/gfx/gdi.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
@@ -27,17 +29,11 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\u3000' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool PageHasText(const PageFrame& page) {
+bool LineHasText(const compose::DisplayLine& line, uint32_t& state) {
     geometry::LineTextBuffer text;
-    for (const TextArea* a = page.firstArea.get(); a; a = a->next.get()) {
-        uint32_t state = a->startRangeState;
-        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
-            text.Clear();
-            geometry::CopyLineText(*l, text, {.gaiji = true}, state);
-            for (char16_t c : text.text)
-                if (!IsBlank(c)) return true;
-        }
-    }
+    geometry::CopyLineText(line, text, {.gaiji = true}, state);
+    for (char16_t c : text.text)
+        if (!IsBlank(c)) return true;
     return false;
 }
 
@@ -45,11 +41,14 @@ bool Inside(const platform::Rect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+platform::Rect WindowRect(const TextArea& a, platform::Point scroll) {
+    return platform::Rect{a.left - scroll.x, a.top - scroll.y, a.right - scroll.x, a.bottom - scroll.y};
+}
+
 } // namespace
 
 PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings) {
     PageInk ink;
-    ink.hasText = PageHasText(page);
     if (!view.scale || !page.format) return ink;
     const int width = page.right - page.left + 1 + 2 * kBorder;
     const int height = page.bottom - page.top + 1 + 2 * kBorder;
@@ -74,8 +73,8 @@ PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSett
         settings::SetConversionDpi(*view.scale, page.format->dpiX, page.format->dpiY);
     auto snapshot = std::make_unique<settings::WindowSettings>(settings);
     snapshot->AreaSeparator = 0;
-    DrawPageAreasGdi(page, dc.get(), *view.scale, scroll, nullptr, nullptr, all, nullptr, *snapshot, u"", 0.0, 0.0,
-                     0, 0);
+    DrawPageAreasGdi(page, dc.get(), *view.scale, scroll, nullptr, nullptr, all, nullptr, *snapshot, u"", 0.0,
+                     0.0, 0, 0);
 
     const platform::Rect pageRect = PageWindowRect(page, scroll);
     cairo_surface_t* surface = gfx::GetDCSurface(dc.get());
@@ -83,22 +82,53 @@ PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSett
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const uint32_t paperPixel = (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | uint32_t{c.blue};
-    for (int y = 0; y < height; ++y) {
+    auto inked = [&](int x, int y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        return (row[x] & 0xFFFFFF) != paperPixel;
+    };
+    auto inkIn = [&](const platform::Rect& r) {
+        int64_t n = 0;
+        for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x)
+                n += inked(x, y);
+        return n;
+    };
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if ((row[x] & 0xFFFFFF) == paperPixel) continue;
+            if (!inked(x, y)) continue;
             if (!Inside(pageRect, x, y)) {
                 ++ink.outsidePage;
                 continue;
             }
             bool inArea = false;
             for (const TextArea* a = page.firstArea.get(); a && !inArea; a = a->next.get())
-                inArea = Inside(platform::Rect{a->left - scroll.x, a->top - scroll.y, a->right - scroll.x,
-                                               a->bottom - scroll.y},
-                                x, y);
+                inArea = Inside(WindowRect(*a, scroll), x, y);
             ++(inArea ? ink.insideAreas : ink.elsewhereOnPage);
         }
     }
+    // Each line with text must ink its own band of the area, from its position to the next line's.
+    const bool vertical = page.format->writingDirection != 0;
+    const int16_t unit = page.format->PageUnit;
+    auto toPixels = [&](double v) {
+        return vertical ? LengthToPixelsX(*view.scale, unit, v) : LengthToPixelsY(*view.scale, unit, v);
+    };
+    for (const TextArea* a = page.firstArea.get(); a; a = a->next.get()) {
+        const platform::Rect area = WindowRect(*a, scroll);
+        const int extent = vertical ? area.right - area.left : area.bottom - area.top;
+        uint32_t state = a->startRangeState;
+        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+            if (!LineHasText(*l, state)) continue;
+            ++ink.linesWithText;
+            const compose::DisplayLine* next = LineAfter(*l);
+            const int from = toPixels(l->position);
+            const int to = next ? toPixels(next->position) : std::max(toPixels(a->usedExtent), extent);
+            const platform::Rect band =
+                vertical ? platform::Rect{area.right - to, area.top, area.right - from, area.bottom}
+                         : platform::Rect{area.left, area.top + from, area.right, area.top + to};
+            ink.linesInked += inkIn(band) > 0;
+        }
+    }
+    ink.hasText = ink.linesWithText > 0;
     dc.reset();
     gfx::DeleteObject(bitmap);
     return ink;
