@@ -41,7 +41,7 @@ void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSu
     line.zoomY = request.zoomY;
     line.imageOut = &image;
     line.blockWidth = AreaBlockWidth(area, request);
-    for (const compose::DisplayLine* l = area.firstLine; l; l = l->next.get()) {
+    for (compose::DisplayLine* l = area.firstLine; l; l = l->next.get()) {
         line.line = l;
         DrawDisplayLine(line, surface);
     }

@@ -15,7 +15,7 @@ namespace render {
 
 // What the page layout stored with a text area, as the renderer reads it.
 struct AreaLines {
-    const compose::DisplayLine* firstLine = nullptr;
+    compose::DisplayLine* firstLine = nullptr;
     platform::Rect rect{};    // stored rectangle, view pixels at zoom 1
     double blockWidth = 0;    // width of the centred block of lines, in the unit mode; 0 none
     CarriedValues carried{};  // the state at the area's start; drawing never changes it

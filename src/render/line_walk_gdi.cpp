@@ -7,11 +7,13 @@
 
 #include "compose/cell_rules.h"
 #include "compose/line_flags.h"
+#include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
 #include "render/font_choice.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/run_advances.h"
+#include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
 
@@ -19,6 +21,11 @@ namespace render {
 
 namespace RS = compose::RangeState;
 namespace gfx = platform::gfx;
+
+void ClearMarkRects(compose::MarkRange& range) {
+    range.firstRect = {};
+    range.rects.reset();
+}
 
 namespace {
 
@@ -76,15 +83,30 @@ public:
 
 private:
     struct Row {
-        Number ascent = 0, descent = 0, leading = 0, topExtent = 0;
-        bool fits = false, hasFreeSpace = false;
-        const compose::TextRun* lastText = nullptr;
+        compose::RowExtents ext;       // in the unit mode
+        const compose::TextRun* next = nullptr; // first run of the following row
+        Number freeSpace = 0;          // pixels at the call's zoom
+        Number ascent = 0, descent = 0, leading = 0; // of the row's last run, pixels
+        Number baseline = 0, ascentEdge = 0, topEdge = 0, descentEdge = 0, lowerEdge = 0;
+        platform::Rect band{};
+        bool fits = false;
     };
 
-    Row MeasureRow(const compose::TextRun* first) const;
     Number Metric(const fonts::FontSet& set, double v, bool xAxis) const {
         return Model::Convert(*r_.scale, v, set.metricUnit != 0, xAxis);
     }
+    Number Across(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, vertical_); }
+    Number AlongX(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, true); }
+    // Integer part of count cells of "あ" with letter spacing; the fraction goes to the carry.
+    Number Cells(int count) {
+        const double v = (run0Spacing_ * zoom_ + widthA_) * count;
+        const Number whole = Model::Truncate(v);
+        carry_ += v - whole;
+        return whole;
+    }
+    double SpacingBefore() const;
+    void MeasureRow(const compose::TextRun* first);
+    void PlaceRow();
     void StartRow(const compose::TextRun* run);
     void SelectChoice(const fonts::FontSet& set, const FontChoice& choice);
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
@@ -104,10 +126,19 @@ private:
     bool annotation_ = false;
     double zoom_ = 1;
     double carry_ = 0;
+    int16_t unit_ = 1;
     Number pen_ = 0;
     Number baseline_ = 0;
-    Number baselineOffset_ = 0;
+    double baselineOffset_ = 0; // in the unit mode
     Row row_;
+    double run0Spacing_ = 0;  // letter spacing of the first run's set
+    Number widthA_ = 0;       // width of "あ" in the font selected at the start
+    Number startShift_ = 0;
+    int shiftLow_ = 0, shiftHigh_ = 0;
+    Number endIndent_ = 0;
+    // Copies taken at the start of the call.
+    uint32_t blockIndent_ = 0;
+    int firstCells_ = 0, wrapCells_ = 0, raiseCells_ = 0;
     fonts::GdiFontHandle displaced_ = nullptr; // the font in place before the walk's first selection
     fonts::GdiFontHandle selected_ = nullptr;
     std::array<char16_t, kTextCapacity> text_{};
@@ -115,35 +146,89 @@ private:
     std::array<int32_t, kTextCapacity> advances_{};
 };
 
-template <class Model>
-typename LineWalk<Model>::Row LineWalk<Model>::MeasureRow(const compose::TextRun* first) const {
-    Row row;
-    for (const compose::TextRun* run = first; run && run->level == first->level; run = run->next.get()) {
-        if (run->flags & (kRunLineEnd | 0x1)) row.fits = true;
-        if (run->space != 0 && !(run->flags & (kRunMarkup | kRunSpecial))) row.hasFreeSpace = true;
-        if (!run->fontSet) continue;
-        const bool xAxis = vertical_;
-        row.ascent = Metric(*run->fontSet, run->fontSet->ascent, xAxis);
-        row.descent = std::max(row.descent, Metric(*run->fontSet, run->fontSet->descent, xAxis));
-        row.leading = std::max(row.leading, Metric(*run->fontSet, run->fontSet->leading, xAxis));
-        row.topExtent = std::max(row.topExtent, row.ascent);
-        if (!(run->flags & (kRunMarkup | kRunLineEnd | kRunGaijiMarker))) row.lastText = run;
+template <class Model> double LineWalk<Model>::SpacingBefore() const {
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const compose::TextRun* first = r_.line->firstRun.get();
+    if (!pf) return 0;
+    if (pf->spacingUnit == compose::UnitCharacters) {
+        const fonts::FontSet& set = *first->fontSet;
+        double h = set.ascent + set.descent + set.leading;
+        if (set.metricUnit != unit_) h = set.metricUnit == 0 ? h / 2.54 : h * 2.54;
+        return h * pf->spaceBefore;
     }
-    return row;
+    if (pf->spacingUnit == unit_) return pf->spaceBefore;
+    return pf->spacingUnit == 0 ? pf->spaceBefore / 2.54 : pf->spaceBefore * 2.54;
 }
 
-template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
-    row_ = MeasureRow(run);
-    pen_ = 0;
-    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
-    if (format) {
-        const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
-        const double indent = continuation ? format->followingIndent : format->firstLineIndent;
-        pen_ += Model::Convert(*r_.scale, indent, r_.unitMode != 0, true);
+template <class Model> void LineWalk<Model>::MeasureRow(const compose::TextRun* first) {
+    row_ = Row{};
+    row_.next = compose::MeasureRunListExtents(*r_.line, first, *r_.scale, unit_, row_.ext, zoom_);
+    const int32_t free = row_.ext.spaceSum;
+    row_.freeSpace = zoom_ != 1 ? Model::Truncate(free * zoom_) : free;
+    bool ends = false;
+    for (const compose::TextRun* run = first; run && run != row_.next; run = run->next.get())
+        if (run->flags & (kRunLineEnd | 0x1)) ends = true;
+    row_.fits = ends && row_.ext.notNegative;
+}
+
+// Baseline, edges and band of the current row from the baseline offset.
+template <class Model> void LineWalk<Model>::PlaceRow() {
+    const compose::RowExtents& e = row_.ext;
+    Number centring = 0;
+    if (r_.carried->blockPlacement & 0x4000) {
+        const Number extent = vertical_ ? r_.area.right - r_.area.left : r_.area.bottom - r_.area.top;
+        if (extent > r_.blockWidth) centring = (extent - r_.blockWidth) / 2;
     }
-    const Number position = Model::Convert(*r_.scale, r_.line->position, r_.unitMode != 0, vertical_);
-    if (baselineOffset_ == 0) baselineOffset_ = r_.line->position <= 0 ? row_.ascent : row_.topExtent;
-    baseline_ = position + baselineOffset_;
+    const double at = r_.line->position + baselineOffset_;
+    row_.baseline = Across(at) + centring;
+    row_.ascentEdge = Across(at - e.lastAscent) + centring;
+    row_.topEdge = Across(at - e.ascent) + centring;
+    row_.descentEdge = Across(at + e.lastDescent) + centring;
+    row_.lowerEdge = Across(at + e.descent + e.leading) + centring;
+    row_.ascent = Across(e.lastAscent);
+    row_.descent = Across(e.lastDescent);
+    row_.leading = Across(e.lastLeading);
+    baseline_ = row_.baseline;
+    const int ox = r_.origin.x, oy = r_.origin.y;
+    platform::Rect& b = row_.band;
+    if (vertical_) {
+        b.left = r_.area.right - ox - row_.descentEdge;
+        b.right = r_.area.right - ox - row_.ascentEdge;
+        b.top = r_.area.top - oy;
+        b.bottom = r_.area.bottom - oy - endIndent_;
+    } else {
+        b.left = r_.area.left - ox;
+        b.right = r_.area.right - ox - endIndent_;
+        b.top = r_.area.top - oy + row_.ascentEdge;
+        b.bottom = r_.area.top - oy + row_.descentEdge;
+    }
+}
+
+// Where the pen starts on a row: indents, carried shifts, block indent or raise, alignment.
+template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
+    MeasureRow(run);
+    pen_ = 0;
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
+    const int alignment = pf ? pf->alignment : 0;
+    const bool centredOrEnd = alignment == compose::AlignCentre || alignment == compose::AlignEnd;
+    if (pf) {
+        pen_ += AlongX(continuation ? pf->lineFollowingIndent : pf->lineFirstLineIndent);
+        endIndent_ = AlongX(pf->lineEndIndent);
+    }
+    pen_ += startShift_;
+    const bool shiftGiven = shiftLow_ != 0;
+    const int indentCells = continuation ? wrapCells_ : firstCells_;
+    if (shiftHigh_ >= 1 && !centredOrEnd) {
+        if (!shiftGiven) pen_ += Cells(indentCells);
+        pen_ += row_.freeSpace;
+    } else if ((blockIndent_ & compose::LayoutState::BlockIndent) && !shiftGiven) {
+        pen_ += Cells(indentCells);
+    }
+    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd)
+        pen_ += row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+    if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
+    if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
 }
 
 template <class Model>
@@ -171,11 +256,11 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     total = measured.total;
     const compose::ParagraphFormat* format = r_.line->paragraphFormat;
     int32_t amount = 0;
-    if (format && format->alignment == 3 && run.space != 0 && row_.hasFreeSpace && !row_.fits &&
-        !(r_.carried->blockIndent & 0x4) && (r_.carried->nextLineShift >> 8) == 0) {
+    if (format && format->alignment == compose::AlignJustify && run.space != 0 && row_.freeSpace != 0 &&
+        !row_.fits && !(blockIndent_ & compose::LayoutState::BlockRaise) && shiftHigh_ == 0) {
         amount = static_cast<int32_t>(run.space * zoom_);
         DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, measured.squeezed,
-                                   &run != row_.lastText);
+                                   &run != row_.ext.lastVisible);
         total += amount;
     }
     const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
@@ -183,7 +268,7 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     int x = vertical_ ? right - baseline_ : left + pen_;
     int y = vertical_ ? top + pen_ : top + baseline_;
     if (upright && vertical_) {
-        x = right - (baseline_ - row_.ascent) - (row_.ascent + row_.descent) / 2 - total / 2;
+        x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
     s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
@@ -218,20 +303,47 @@ template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& r
 }
 
 template <class Model> int32_t LineWalk<Model>::Run() {
-    const compose::DisplayLine& line = *r_.line;
+    compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
+    unit_ = r_.unitMode != 0 ? 1 : 0;
     zoom_ = LineZoomFactor(*r_.scale, vertical_ ? r_.zoomY : r_.zoomX);
-    r_.carried->rangeState &= ~RS::BlockIndentStarts;
+    run0Spacing_ = first->fontSet->Spacing;
     SelectChoice(*first->fontSet, InitialFontChoice(r_.carried->rangeState));
     s_.SetTextAlign(gfx::TA_BASELINE);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    r_.carried->rangeState &= ~RS::BlockIndentStarts;
+    {
+        static constexpr char16_t kA[] = u"あ";
+        int32_t ext[1];
+        int32_t w = 0;
+        s_.Measure(kA, 1, ext, w);
+        widthA_ = w;
+    }
+    if (r_.carried->nextLineShift != 0) {
+        const uint16_t shift = static_cast<uint16_t>(r_.carried->nextLineShift);
+        shiftLow_ = shift & 0xFF;
+        shiftHigh_ = shift >> 8;
+        const double v = shiftLow_ * (run0Spacing_ * zoom_ + widthA_);
+        startShift_ = Model::Truncate(v);
+        carry_ = v - startShift_;
+        r_.carried->nextLineShift = 0;
+    }
+    blockIndent_ = static_cast<uint32_t>(r_.carried->blockIndent);
+    firstCells_ = (blockIndent_ >> compose::LayoutState::FirstIndentShift) & 0x1F;
+    wrapCells_ = (blockIndent_ >> compose::LayoutState::WrapIndentShift) & 0x1F;
+    raiseCells_ = r_.carried->blockPlacement & 0xFF;
     bool accent = (r_.carried->rangeState & RS::AccentOpen) != 0;
     bool visible = false;
     bool startReached = false;
+    bool linksReset = false;
     SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
     StartRow(first);
+    const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
+    baselineOffset_ = (line.position <= 0 ? row_.ext.lastAscent : row_.ext.ascent) + before;
+    PlaceRow();
     for (const compose::TextRun* run = first; run; run = run->next.get()) {
         const int count = std::clamp<int>(run->count, 0, kTextCapacity - 1);
         if (!reader.Read(count, text_.data())) {
@@ -258,8 +370,21 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 return pen_;
             }
         }
-        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & kRunQuotedTarget)) visible = true;
-        if (run->flags & kRunGaijiMarker) {
+        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
+            (run->flags & kRunQuotedTarget))
+            visible = true;
+        platform::Rect overlap{};
+        const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
+        if (drawn && !linksReset) {
+            linksReset = true;
+            if (r_.level == 0)
+                for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
+                    if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
+        }
+        const int dashState = r_.carried->blockIndent & 0x3;
+        if (!drawn) {
+            // Only the notes are read, so that the carried values stay right for the next lines.
+        } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
         } else if ((run->flags & kRunQuotedTarget) && !markup && !(run->flags & kRunSpecial) &&
                    !startReached && !(run->targetStyle & 0xE0)) {
@@ -270,24 +395,35 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         } else if (run->flags & kRunLineEnd) {
             if (annotation_) EndSourceLine(r_.carried->rangeState);
             const bool skipped = annotation_ && !visible && run != first;
+            if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && count == 1 && text_[0] == u'〔') accent = true;
-            if (annotation_ && count == 1 && text_[0] == u'〕') {
-                accent = false;
-                r_.carried->rangeState &= ~RS::AccentOpen;
-            }
-            if (annotation_) Interpret(*run, count);
+            // The markup passes draw here.
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
+        if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
+        if (markup && annotation_) {
+            if (count == 1 && text_[0] == u'〔') accent = true;
+            if (count == 1 && text_[0] == u'〕') {
+                accent = false;
+                r_.carried->rangeState &= ~RS::AccentOpen;
+            }
+            if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
+                r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
+            } else if (dashState != 2) {
+                Interpret(*run, count);
+            }
+        }
         const compose::TextRun* next = run->next.get();
-        if (next && next->level != run->level) {
-            const Number finished = row_.descent;
+        if (next && next == row_.next) {
+            const compose::RowExtents finished = row_.ext;
             StartRow(next);
-            baselineOffset_ += finished + row_.topExtent + row_.leading;
-            baseline_ =
-                Model::Convert(*r_.scale, line.position, r_.unitMode != 0, vertical_) + baselineOffset_;
+            if (finished.image > finished.ascent + finished.descent + finished.leading)
+                baselineOffset_ += finished.image;
+            else
+                baselineOffset_ += finished.descent + row_.ext.ascent + row_.ext.leading;
+            PlaceRow();
         }
     }
     Finish();

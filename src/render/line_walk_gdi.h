@@ -30,7 +30,7 @@ struct ImageRecord {
 };
 
 struct LineDrawRequest {
-    const compose::DisplayLine* line = nullptr;
+    compose::DisplayLine* line = nullptr; // its link ranges record where they were drawn
     platform::Rect area{};
     const settings::ScaleContext* scale = nullptr;
     int32_t unitMode = 1; // nonzero inches, zero centimetres
@@ -64,6 +64,9 @@ int32_t DrawDisplayLine(const LineDrawRequest& request, LineSurface& surface);
 
 // The same on a GDI device context.
 int32_t DrawDisplayLineGdi(platform::gfx::HDC dc, const LineDrawRequest& request);
+
+// Empties the drawn rectangles of a link range before a paint records them anew.
+void ClearMarkRects(compose::MarkRange& range);
 
 // Zoom factor of a call: the given one, or 1 + 0.25 x the zoom step when it is 0.
 double LineZoomFactor(const settings::ScaleContext& sc, double given);
