@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -158,23 +159,6 @@ platform::LogFontW PageTextLogFont(std::u16string_view face, double points, cons
     return font;
 }
 
-uint8_t RunningHeadQuality(int16_t choice) {
-    switch (choice) {
-    case 0:
-        return gfx::CLEARTYPE_QUALITY;
-    case 1:
-        return gfx::ANTIALIASED_QUALITY;
-    case 2:
-        return gfx::DEFAULT_QUALITY;
-    case 3:
-        return gfx::DRAFT_QUALITY;
-    case 4:
-        return gfx::NONANTIALIASED_QUALITY;
-    default:
-        return gfx::PROOF_QUALITY;
-    }
-}
-
 void CreatePageNumberFont(PageView& view, std::u16string_view face, double points) {
     view.pageNumberFont.reset();
     if (!view.scale) return;
@@ -188,7 +172,7 @@ void CreateRunningHeadFont(PageView& view, std::u16string_view face, double poin
     view.runningHeadFont.reset();
     if (!view.scale) return;
     const platform::LogFontW font = PageTextLogFont(
-        face, points, *view.scale, bold ? gfx::FW_BOLD : gfx::FW_NORMAL, RunningHeadQuality(quality));
+        face, points, *view.scale, bold ? gfx::FW_BOLD : gfx::FW_NORMAL, fonts::QualityOfOption(quality));
     view.runningHeadFont.reset(gfx::CreateFontIndirectW(&font));
 }
 

@@ -67,10 +67,8 @@ platform::Rect TextAreaFrame(const platform::Rect& page, const platform::Rect& m
 // Logical font of page numbers and running heads: em height size x resolution / 72 pixels, horizontal.
 platform::LogFontW PageTextLogFont(std::u16string_view face, double points,
                                    const settings::ScaleContext& scale, int32_t weight, uint8_t quality);
-// GDI quality of the running-head quality choice (0 ClearType ... 4 no antialiasing, other proof).
-uint8_t RunningHeadQuality(int16_t choice);
 
-// Replace the view's page-number font and running-head font.
+// Replace the view's page-number font and running-head font (quality: the settings' choice 0 to 5).
 void CreatePageNumberFont(PageView& view, std::u16string_view face, double points);
 void CreateRunningHeadFont(PageView& view, std::u16string_view face, double points, int16_t quality,
                            uint8_t bold);
