@@ -97,6 +97,7 @@ struct MainWindowState {
     ViewScrollState view;
     HistoryFindings history;
     double presetDpi[2] = {96.0, 96.0};
+    platform::Rect layoutClient{}; // the client rectangle the layout was last fitted to
     double rulerScale[2] = {1.0, 1.0};
     bool windowActive = false;
     uint64_t activatedTick = 0;

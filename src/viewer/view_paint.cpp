@@ -32,14 +32,27 @@ bool Gone(const MainWindowState& s) {
     return !s.app || !ui::IsWindow(s.window);
 }
 
-bool SizeChanged(const platform::Rect& a, const platform::Rect& b) {
-    return a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top;
+bool SameSize(const platform::Rect& a, const platform::Rect& b) {
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+platform::Rect ClientRect(const MainWindowState& s) {
+    platform::Rect r{};
+    ui::GetClientRect(s.window, &r);
+    return r;
+}
+
+// The window's size changed since the last layout. The client area counts as well: the window layer
+// may settle the client area (menu bar, scroll bars) after the window rectangle.
+bool SizeChanged(const MainWindowState& s, const platform::Rect& windowRect) {
+    return !SameSize(windowRect, s.app->savedWindowRect) || !SameSize(ClientRect(s), s.layoutClient);
 }
 
 // A later size: lay the document out again for the new size, keeping the text at the top of the view.
 void RelayoutForSize(MainWindowState& s, uint32_t sizeType, const platform::Rect& windowRect) {
     settings::AppSettings& app = *s.app;
     app.savedWindowRect = windowRect;
+    s.layoutClient = ClientRect(s);
     if (IsScrapbook(s)) {
         SendSelf(s, kRepositionPagesMessage, 0, 0);
     } else {
@@ -64,8 +77,8 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     pageview::PageView& pv = *s.pageView;
     s.firstSizePending = false;
     ui::GetWindowRect(s.window, &app.savedWindowRect);
-    platform::Rect client{};
-    ui::GetClientRect(s.window, &client);
+    const platform::Rect client = ClientRect(s);
+    s.layoutClient = client;
     const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
     SetViewOrigin(s);
     pv.vScrollBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
@@ -97,8 +110,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     } else {
         platform::Rect windowRect{};
         ui::GetWindowRect(s.window, &windowRect);
-        if ((sizeType == ui::SIZE_RESTORED || sizeType == ui::SIZE_MAXIMIZED) &&
-            SizeChanged(windowRect, app.savedWindowRect)) {
+        if ((sizeType == ui::SIZE_RESTORED || sizeType == ui::SIZE_MAXIMIZED) && SizeChanged(s, windowRect)) {
             RelayoutForSize(s, sizeType, windowRect);
             if (Gone(s)) return;
         }
@@ -129,7 +141,7 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
         platform::Rect windowRect{};
         ui::GetWindowRect(s.window, &windowRect);
         if (app.closingFlag || (sizeType != ui::SIZE_RESTORED && sizeType != ui::SIZE_MAXIMIZED) ||
-            !SizeChanged(windowRect, app.savedWindowRect))
+            !SizeChanged(s, windowRect))
             return 0;
         RelayoutForSize(s, sizeType, windowRect);
     }

@@ -1,6 +1,7 @@
 #include "viewer/view_services.h"
 
 #include "pageview/line_composer.h"
+#include "pageview/page_draw.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
@@ -37,34 +38,14 @@ void DrawWindowRulers(MainWindowState&, gfx::HDC, const platform::Rect&) {}
 
 void CreateWindowRulerTools(MainWindowState&) {}
 
-namespace {
-
-gfx::COLORREF Colour(settings::ColorRgb c) {
-    return gfx::RGB(c.red, c.green, c.blue);
+void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {
+    pageview::DrawPagesGdi(*s.pageView, dc, s.view.position, s.app->windowSettings,
+                           settings::Text(s.app->documentPath), settings::IsScrapbookWindow(*s.app));
 }
 
-void Fill(gfx::HDC dc, const platform::Rect& r, gfx::COLORREF colour) {
-    gfx::HBRUSH brush = gfx::CreateSolidBrush(colour);
-    gfx::FillRect(dc, &r, brush);
-    gfx::DeleteObject(brush);
+void DrawWindowPageFrames(MainWindowState& s, gfx::HDC dc) {
+    pageview::DrawPageFrames(*s.pageView, dc, s.view.position, s.app->windowSettings);
 }
-
-} // namespace
-
-void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect& paint) {
-    const settings::ColorTable& colours = s.app->windowSettings.NormalColor;
-    Fill(dc, paint, Colour(colours.Border));
-    const platform::Point scroll = s.view.position;
-    const pageview::PageView& view = *s.pageView;
-    for (const pageview::PageFrame* p = view.firstPage; p; p = p->next) {
-        platform::Rect r{p->left - scroll.x, p->top - scroll.y, p->right - scroll.x, p->bottom - scroll.y};
-        if (r.top > paint.bottom) break;
-        if (r.bottom < paint.top || r.right < paint.left || r.left > paint.right) continue;
-        Fill(dc, r, Colour(colours.Page));
-    }
-}
-
-void DrawWindowPageFrames(MainWindowState&, gfx::HDC) {}
 
 int32_t LoadWindowHistory(MainWindowState&, int16_t&) {
     return 0;
