@@ -19,6 +19,7 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_services.h"
 #include "viewer/viewer_main.h"
 
 using namespace viewer;
@@ -247,9 +248,12 @@ TEST_F(ShownDocumentTest, ScreenSizedPageFollowsTheWindow) {
     auto check = [&] {
         ui::Rect c{};
         ui::GetClientRect(window, &c);
-        // The bar switched off takes no room.
-        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - 10));
-        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - 10));
+        // The bar switched off takes no room; the rulers do.
+        const ui::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
+        EXPECT_GT(top.bottom, 0);
+        EXPECT_GT(left.right, 0);
+        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - left.right - 10));
+        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - top.bottom - 10));
         EXPECT_DOUBLE_EQ(f.PageSizeX, f.screenPageWidth);
     };
     check();
