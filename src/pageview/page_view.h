@@ -19,6 +19,7 @@
 #include "platform/dwrite/com.h"
 #include "platform/dwrite/d2d.h"
 #include "platform/dwrite/dwrite.h"
+#include "render/animation_slots.h"
 
 namespace settings {
 struct ScaleContext;
@@ -104,7 +105,8 @@ struct PageView {
     std::array<const compose::DisplayLine*, 2> selectionLines{};
     uint8_t importRunning = 0;
     compose::TitleLineTable titleLines;
-    platform::WindowHandle mainWindow = platform::kNoWindow;
+    platform::WindowHandle mainWindow = platform::kNoWindow; // owns the animation timer
+    render::AnimationTable animations;
 
     // Page index.
     int32_t pageCount = 0;
