@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/run_advances.h"
+#include "render/side_text.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
@@ -112,6 +115,25 @@ private:
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
     void DrawMark(const compose::TextRun& run, bool lineEnd);
     void Interpret(const compose::TextRun& run, int count);
+    void DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached);
+    // The base segment of side texts: what was drawn since the last restart.
+    void AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y);
+    int SizeLevel() const;
+    void DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached);
+    bool DrawSideNote(const compose::TextRun& run, int count);
+    struct SideText {
+        std::u16string text;
+        int baseStart = 0, baseEnd = 0; // in the base buffer
+        bool mainSide = true;
+        SpreadRule rule = SpreadRule::Ruby;
+        bool manyChars = false;
+        bool mama = false;
+        bool smallRows = false; // the ruby's small-text rows
+        bool endWithShift = false;
+        bool ruby = false; // the ruby's base leaves out the trailing letter spacing
+        const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
+    };
+    void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -141,6 +163,15 @@ private:
     int firstCells_ = 0, wrapCells_ = 0, raiseCells_ = 0;
     fonts::GdiFontHandle displaced_ = nullptr; // the font in place before the walk's first selection
     fonts::GdiFontHandle selected_ = nullptr;
+    std::array<char16_t, kTextCapacity> baseText_{};
+    std::array<int32_t, kTextCapacity> baseAdvances_{};
+    int baseCount_ = 0;
+    int segmentX_ = 0, segmentY_ = 0;
+    bool restart_ = true;
+    bool explicitBase_ = false;
+    bool walkedText_ = false; // a run other than a markup run was walked in this call
+    int32_t mainEnd_ = INT32_MIN, otherEnd_ = INT32_MIN;
+    const compose::TextRun* lastText_ = nullptr;
     std::array<char16_t, kTextCapacity> text_{};
     std::array<int32_t, kTextCapacity> extents_{};
     std::array<int32_t, kTextCapacity> advances_{};
@@ -208,6 +239,8 @@ template <class Model> void LineWalk<Model>::PlaceRow() {
 template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
     MeasureRow(run);
     pen_ = 0;
+    mainEnd_ = otherEnd_ = INT32_MIN;
+    restart_ = true;
     const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
     const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
     const int alignment = pf ? pf->alignment : 0;
@@ -272,6 +305,15 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         y = top + pen_;
     }
     s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+    lastText_ = &run;
+    const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
+    if (upright && vertical_) {
+        std::array<int32_t, 4> cell{};
+        cell[0] = set.uprightHeight;
+        AppendBase(text_.data(), cell.data(), std::min(count, 4), baseX, baseY);
+    } else {
+        AppendBase(text_.data(), advances_.data(), count, baseX, baseY);
+    }
     if (r_.carried->rangeState & RS::TateChuYoko) return;
     if (upright && vertical_)
         pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
@@ -300,6 +342,226 @@ template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& ru
 template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& run, int count) {
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     ApplyRangeNote(note, r_.carried->rangeState);
+}
+
+template <class Model>
+void LineWalk<Model>::AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y) {
+    if (restart_) {
+        segmentX_ = x;
+        segmentY_ = y;
+        baseCount_ = 0;
+        restart_ = false;
+    }
+    const int n = std::min(count, kTextCapacity - 1 - baseCount_);
+    for (int i = 0; i < n; ++i) {
+        baseText_[baseCount_ + i] = text[i];
+        baseAdvances_[baseCount_ + i] = advances[i];
+    }
+    baseCount_ += n;
+}
+
+// Signed size level: of the base run's own step, else of the range state.
+template <class Model> int LineWalk<Model>::SizeLevel() const {
+    const uint8_t own = lastText_ ? lastText_->targetStyle : 0;
+    if (own & 0x80) return (own & 0xF) + 1;
+    if (own & 0x40) return -((own & 0xF) + 1);
+    const uint32_t state = r_.carried->rangeState;
+    const int step = static_cast<int>(state >> RS::StepShift) + 1;
+    if (state & RS::Larger) return step;
+    if (state & RS::Smaller) return -step;
+    return 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached) {
+    if (count == 1 && text_[0] == u'｜') {
+        explicitBase_ = true;
+        restart_ = true;
+        return;
+    }
+    if (count >= 2 && text_[0] == u'《') {
+        DrawRuby(run, count, vertical_ && kunojiten, startReached);
+        return;
+    }
+    DrawSideNote(run, count);
+}
+
+template <class Model>
+void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached) {
+    std::array<char16_t, kTextCapacity> marks{};
+    SideText side;
+    side.text.resize(static_cast<size_t>(count));
+    bool overlay = false;
+    const int n = FilterCharacterTypes(text_.data() + 1, count - 2, side.text.data(), marks.data(),
+                                       kTextCapacity - 1, vertical_, overlay);
+    side.text.resize(static_cast<size_t>(n));
+    const bool nestedBefore = r_.level != 0 && !startReached;
+    int start = -1;
+    if (n > 0 && !nestedBefore && walkedText_ && baseCount_ > 0)
+        start = explicitBase_ ? 0 : RubyBaseStart(baseText_.data(), baseCount_);
+    if (start >= 0 && run.fontSet) {
+        side.baseStart = start;
+        side.baseEnd = baseCount_;
+        side.manyChars = n > 2;
+        side.ruby = true;
+        const uint32_t state = r_.carried->rangeState;
+        side.smallRows = (state & (RS::SmallRight | RS::Warichu)) || (r_.level == 31 && startReached);
+        if (overlay) side.overlay = marks.data();
+        PlaceAndDraw(*run.fontSet, side, longMark);
+    }
+    restart_ = true;
+    explicitBase_ = false;
+}
+
+// Measures, spreads, raises to the side's end, and draws a side text over its base.
+template <class Model>
+void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark) {
+    const int n = static_cast<int>(side.text.size());
+    if (n <= 0) return;
+    int32_t offset = 0, baseWidth = 0;
+    for (int i = 0; i < side.baseStart; ++i)
+        offset += baseAdvances_[i];
+    for (int i = side.baseStart; i < side.baseEnd; ++i)
+        baseWidth += baseAdvances_[i];
+    if (side.ruby && lastText_ && lastText_->fontSet)
+        baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
+    const fonts::GdiFontHandle rubyFont = set.gdiFonts[fonts::MainRate3] ? set.gdiFonts[fonts::MainRate3]
+                                                                           : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(rubyFont);
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(side.text.data(), n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const int32_t secondMeasured = n > 1 ? advances[1] : 0;
+    const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
+                                                   side.text.data(), n, longMark, side.rule, side.manyChars);
+    const int32_t along0 = vertical_ ? segmentY_ : segmentX_;
+    int32_t start = along0 + offset - placed.shift;
+    int32_t& end = side.mainSide ? mainEnd_ : otherEnd_;
+    if (start < end) start = end;
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double R = settings_.RubiAdjust;
+    const int S = side.smallRows || !side.mama ? SizeLevel() : 0;
+    const double sa = static_cast<int>(S * A) / 15;
+    double across = 0;
+    uint32_t align = gfx::TA_BOTTOM;
+    const double c0 = vertical_ ? segmentX_ : segmentY_;
+    if (!side.mainSide) {
+        align = gfx::TA_LEFT | gfx::TA_TOP;
+        across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
+    } else if (side.smallRows) {
+        across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
+    } else {
+        across = vertical_ ? c0 + A - A * R / 100 - 0.7 * L + sa : c0 - A + A * R / 100 + 0.7 * L - sa;
+    }
+    const int a = static_cast<int>(across);
+    const uint32_t previousAlign = s_.SetTextAlign(align);
+    s_.SetTextColor(Colour(settings_.NormalColor.Rubi));
+    if (settings_.Rubi) {
+        if (vertical_)
+            s_.DrawText(a, start, r_.clip, side.text.data(), n, advances.data());
+        else
+            s_.DrawText(start, a, r_.clip, side.text.data(), n, advances.data());
+    }
+    if (settings_.Rubi && side.overlay && vertical_)
+        s_.DrawText(a, start - static_cast<int>(0.45 * A), r_.clip, side.overlay, n, advances.data());
+    if (side.mama)
+        end = start + advances[0] + secondMeasured + placed.shift;
+    else
+        end = start + placed.extent + (side.endWithShift ? placed.shift : 0);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+
+namespace {
+
+// Index of the "」" that closes the "「" at open (nested quotes counted), or npos.
+size_t ClosingQuote(std::u16string_view s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == u'「') ++depth;
+        if (s[i] == u'」' && --depth == 0) return i;
+    }
+    return std::u16string_view::npos;
+}
+
+bool EndsWith(std::u16string_view s, std::u16string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+} // namespace
+
+// The side notes: "ママ" notes, notes and left ruby on a quoted target, and the ranges with a note.
+template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (note == u"［＃注記付き］" || note == u"［＃左に注記付き］" || note == u"［＃左にルビ付き］") {
+        restart_ = true;
+        return true;
+    }
+    if (!run.fontSet || !note.starts_with(u"［＃")) return false;
+    SideText side;
+    side.endWithShift = true;
+    // Ranges with a note: the base is everything since the range began.
+    const bool leftRange = note.starts_with(u"［＃左に「");
+    if (EndsWith(note, u"」の注記付き終わり］") || (leftRange && EndsWith(note, u"」のルビ付き終わり］"))) {
+        const bool ruby = EndsWith(note, u"」のルビ付き終わり］");
+        const size_t close = note.size() - 10; // the "」" before "の…付き終わり］"
+        size_t open = std::u16string_view::npos;
+        int depth = 0;
+        for (size_t i = close; i-- > 2;) {
+            if (note[i] == u'」') ++depth;
+            if (note[i] == u'「') {
+                if (depth == 0) {
+                    open = i;
+                    break;
+                }
+                --depth;
+            }
+        }
+        if (open == std::u16string_view::npos) return false;
+        const std::u16string_view y = note.substr(open + 1, close - open - 1);
+        side.text = ruby ? std::u16string(y) : text::StripAnnotations(y, true);
+        side.manyChars = y.size() > 2;
+        side.mainSide = !leftRange;
+        side.baseStart = 0;
+        side.baseEnd = baseCount_;
+    } else if (note.starts_with(u"［＃「")) {
+        const size_t close = ClosingQuote(note, 2);
+        if (close == std::u16string_view::npos) return false;
+        const std::u16string_view x = note.substr(3, close - 3);
+        const std::u16string_view rest = note.substr(close + 1);
+        std::u16string target(x);
+        if (rest == u"はママ］" || rest == u"の左にママ］") {
+            side.text = u"ママ";
+            side.mama = true;
+            side.rule = SpreadRule::Mama;
+            side.mainSide = rest == u"はママ］";
+            target = text::StripAnnotations(x, true);
+        } else if ((rest.starts_with(u"に「") || rest.starts_with(u"の左に「")) &&
+                   (EndsWith(rest, u"」の注記］") || EndsWith(rest, u"」のルビ］"))) {
+            side.mainSide = rest[0] == u'に';
+            const size_t from = side.mainSide ? 2 : 4;
+            const size_t tail = 5; // "」の注記］" or "」のルビ］"
+            if (rest.size() < from + tail) return false;
+            side.text = std::u16string(rest.substr(from, rest.size() - from - tail));
+            side.manyChars = side.text.size() >= 3;
+            side.endWithShift = true;
+        } else {
+            return false;
+        }
+        const int at = FindLastOccurrence(baseText_.data(), baseCount_, target);
+        if (at < 0) return true; // no such text drawn before: nothing, and nothing changes
+        side.baseStart = at;
+        side.baseEnd = at + static_cast<int>(target.size());
+    } else {
+        return false;
+    }
+    if (walkedText_ && !side.text.empty() && baseCount_ > 0) PlaceAndDraw(*run.fontSet, side, false);
+    restart_ = true;
+    return true;
 }
 
 template <class Model> int32_t LineWalk<Model>::Run() {
@@ -398,11 +660,12 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            // The markup passes draw here.
+            if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
         if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
+        if (!markup) walkedText_ = true;
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;
             if (count == 1 && text_[0] == u'〕') {
