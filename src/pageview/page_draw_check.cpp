@@ -133,7 +133,10 @@ PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSett
             const platform::Rect band =
                 vertical ? platform::Rect{area.right - to, area.top, area.right - from, area.bottom}
                          : platform::Rect{area.left, area.top + from, area.right, area.top + to};
-            ink.linesInked += inkIn(band) > 0;
+            if (inkIn(band) > 0)
+                ++ink.linesInked;
+            else if (!ink.firstUninked)
+                ink.firstUninked = l;
         }
     }
     ink.hasText = ink.linesWithText > 0;
