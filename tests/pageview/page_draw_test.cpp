@@ -213,6 +213,24 @@ TEST(DrawPagesGdi, ScrolledBandIsTheOnlyPartCopiedAndIsClearedAfterwards) {
     EXPECT_EQ(c.CountOf({0, 0, 400, 300}, old), 0);
 }
 
+TEST(DrawPagesGdi, ViewsWithoutRoomOrPagesDrawOnlyTheDesk) {
+    for (const platform::Rect view : {platform::Rect{0, 0, 0, 0}, platform::Rect{0, 0, -5, 40}}) {
+        DrawnView d;
+        d.AddPage(10, 10, 110, 160);
+        d.view.viewRect = view;
+        d.view.redrawRects[1] = {1, 2, 3, 4};
+        Canvas c(200, 200);
+        c.Fill(gfx::RGB(1, 2, 3));
+        d.Draw(c);
+        EXPECT_EQ(c.At(50, 50), gfx::RGB(1, 2, 3));
+        EXPECT_EQ(d.view.redrawRects[1].right, 0);
+    }
+    DrawnView empty; // no page placed yet
+    Canvas c(400, 300);
+    empty.Draw(c);
+    EXPECT_EQ(c.At(50, 50), Colour(empty.ws.NormalColor.Border));
+}
+
 TEST(DrawPageAreasGdi, CornerMarksOnTheScreenOnly) {
     DrawnView d;
     PageFrame& page = d.AddPage(10, 10, 110, 160);
