@@ -120,7 +120,6 @@ int Render(const std::vector<std::string>& args) {
     DetachedLayout layout;
     if (!Prepare(layout, path, o.ini, o.direction)) return 1;
     layout.Build();
-    pageview::MeasureCurrentFontSet(layout.view);
     double start = bench::NowMs();
     layout.Paginate();
     const double msPaginate = bench::NowMs() - start;
@@ -174,7 +173,6 @@ int RenderAll(const std::vector<std::string>& args) {
                 continue;
             }
             layout.Build();
-            pageview::MeasureCurrentFontSet(layout.view);
             const double start = bench::NowMs();
             layout.Paginate();
             BuildPageFonts(layout);

@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "compose/display_line.h"
-#include "fonts/font_set.h"
-#include "fonts/glyph_metrics.h"
 #include "geometry/line_text.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_format.h"
@@ -48,12 +46,6 @@ platform::Rect WindowRect(const TextArea& a, platform::Point scroll) {
 }
 
 } // namespace
-
-void MeasureCurrentFontSet(PageView& view) {
-    if (!view.fontSets || !view.fontSets->current || !view.scale) return;
-    gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
-    fonts::MeasureGdiGlyphWidths(*view.fontSets->current, dc.get(), *view.scale, view.pixelsPerDip);
-}
 
 PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings) {
     PageInk ink;

@@ -32,10 +32,6 @@ struct PageInk {
     }
 };
 
-// Measures the metrics, widths and kerning pairs of the view's current font set, as the main window does
-// after building it; a layout made without them composes every line with no extent.
-void MeasureCurrentFontSet(PageView& view);
-
 // Draws the page's areas only (no outline, corner marks, numbers or heads) and counts the ink.
 PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings);
 
