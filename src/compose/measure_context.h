@@ -37,6 +37,8 @@ public:
     // Builds a missing DirectWrite size-step layout.
     virtual void BuildDWriteStep(fonts::FontSet& set, fonts::FontStepFamily family, int16_t step,
                                  const settings::ScaleContext& sc, float sizeFactor) = 0;
+    // Gives the device back what measuring displaced; called when a layout run ends.
+    virtual void Restore() {}
 };
 
 // Measures through a device context and the sets' flow layouts. Fonts are selected only while measuring;
@@ -55,7 +57,7 @@ public:
     void BuildDWriteStep(fonts::FontSet& set, fonts::FontStepFamily family, int16_t step,
                          const settings::ScaleContext& sc, float sizeFactor) override;
     // Puts back the font the context held on entry.
-    void Restore();
+    void Restore() override;
     platform::gfx::HDC dc() const { return dc_; }
 
 private:

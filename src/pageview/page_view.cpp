@@ -1,11 +1,18 @@
 #include "pageview/page_view.h"
 
+#include "compose/compose_line.h"
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 
+namespace fonts {
+void FontSetListDeleter::operator()(FontSetList* list) const {
+    DestroyFontSetList(list);
+}
+} // namespace fonts
+
 namespace pageview {
 
-PageView::PageView() {
+PageView::PageView() : fontSets(new fonts::FontSetList{}) {
     ConstructPageView(*this);
 }
 
@@ -27,9 +34,12 @@ PageView& ConstructPageView(PageView& view) {
 
 void ResetCharCellFonts(PageView& view) {
     if (!view.fontSets || !view.fontSets->current) return;
-    fonts::FontSetKey key = fonts::KeyOf(*view.fontSets->current);
-    for (int i = 0; i < compose::kCellLimit; ++i)
-        (*view.cells)[static_cast<size_t>(i)].fontKey = key;
+    compose::ResetCharCellFonts(*view.cells, fonts::KeyOf(*view.fontSets->current));
+}
+
+fonts::FontSetList& ResetFontSetList(PageView& view) {
+    view.fontSets.reset(new fonts::FontSetList{});
+    return *view.fontSets;
 }
 
 void ClearHeadings(PageView& view) {

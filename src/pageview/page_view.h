@@ -10,6 +10,8 @@
 
 #include "compose/display_line.h"
 #include "compose/heading_table.h"
+#include "compose/line_fitting.h"
+#include "compose/measure_context.h"
 #include "compose/paragraph_format.h"
 #include "pageview/page_frame.h"
 #include "platform/base/geometry.h"
@@ -24,7 +26,11 @@ struct AppSettings;
 } // namespace settings
 namespace fonts {
 struct FontSetList;
-}
+struct FontSetListDeleter {
+    void operator()(FontSetList* list) const;
+};
+using OwnedFontSetList = std::unique_ptr<FontSetList, FontSetListDeleter>;
+} // namespace fonts
 namespace text {
 struct TextStore;
 }
@@ -62,7 +68,7 @@ struct PageView {
 
     std::array<platform::Rect, 2> redrawRects{}; // all zero: the whole page area
 
-    fonts::FontSetList* fontSets = nullptr; // the document's font sets
+    fonts::OwnedFontSetList fontSets; // the document's font sets, never null
     compose::ParagraphFormatList paragraphFormats;
 
     // Borrowed links.
@@ -77,6 +83,11 @@ struct PageView {
 
     // The composer's work cells, reused for every line (a display line holds at most 4,096 units).
     std::unique_ptr<compose::CellArray> cells = std::make_unique<compose::CellArray>();
+    // The composer's tab stops and measuring context, kept from line to line; the context is made on
+    // the device context pagination measures with (measureDc).
+    std::unique_ptr<compose::TabStopList> tabStops = std::make_unique<compose::TabStopList>();
+    std::unique_ptr<compose::MeasureBackend> measure;
+    platform::gfx::HDC measureDc = nullptr;
 
     // DirectWrite and Direct2D resources of the view; the last three are the view's own references.
     platform::dwrite::IDWriteFactory* dwriteFactory = nullptr;
@@ -133,8 +144,10 @@ struct PageView {
 PageView& ConstructPageView(PageView& view);
 // Frees the page chain with everything it owns.
 void FreePageChain(PageView& view);
-// Points the font of the first 4,096 work cells at the current font set's main font.
+// Points the font of every work cell at the current font set's main font.
 void ResetCharCellFonts(PageView& view);
+// Destroys every font set of the view and installs a new empty list, which it returns.
+fonts::FontSetList& ResetFontSetList(PageView& view);
 // Empties the heading table, keeping its room for the whole table.
 void ClearHeadings(PageView& view);
 // Frees every paragraph format and installs an empty list.

@@ -5,6 +5,7 @@
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
 #include "compose/navigation_records.h"
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
@@ -56,7 +57,10 @@ private:
     void FillPageAreas(PageFrame& page, AreaSize size, AreaSize nextPageSize);
     void FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, AreaSize nextSize);
     std::unique_ptr<compose::DisplayLine> NewLine(double position);
-    uint16_t Compose(compose::DisplayLine& line, double extentLeft, double extent, double length);
+    uint16_t Compose(compose::DisplayLine& line, double extentLeft, double extent, double length,
+                     int16_t unit);
+    void SelectMainFont();
+    void RestoreFont();
     bool AppendPage(PageFormat* format);
     void PlaceCurrent() { PlaceCurrentPage(view_, ws_.VScrollBar); }
     PageFormat* CurrentFormat() { return view_.pageFormats ? GetCurrentEntry(*view_.pageFormats) : nullptr; }
@@ -80,6 +84,7 @@ private:
     int64_t progressTotal_ = 0;
     int32_t firstBlockNumber_ = 0;
     int lastPercent_ = -1;
+    platform::gfx::HGDIOBJ previousFont_ = nullptr;
 };
 
 std::unique_ptr<compose::DisplayLine> Run::NewLine(double position) {
@@ -94,13 +99,16 @@ std::unique_ptr<compose::DisplayLine> Run::NewLine(double position) {
     return line;
 }
 
-uint16_t Run::Compose(compose::DisplayLine& line, double extentLeft, double extent, double length) {
+uint16_t Run::Compose(compose::DisplayLine& line, double extentLeft, double extent, double length,
+                      int16_t unit) {
     ComposeRequest request;
     request.extentLeft = extentLeft;
     request.areaExtent = extent;
     request.lineLength = length;
+    request.unit = unit;
     request.settings = &ws_;
     request.continueLayout = continue_;
+    request.documentPath = p_.documentPath;
     uint16_t result = p_.compose ? p_.compose(line, request, s_) : 0;
     next_ = request.next;
     lastAdvance_ = request.advance;
@@ -116,7 +124,8 @@ void Run::FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, Area
 
     double position = 0;
     if (area.insertLine) {
-        position = area.insertLine->position + (p_.lineAdvance ? p_.lineAdvance(*area.insertLine) : 0);
+        position = area.insertLine->position +
+                   (p_.lineAdvance ? p_.lineAdvance(*area.insertLine, ws_, page.format->PageUnit) : 0);
     } else {
         area.startLayoutState = s_.layoutState;
         area.startRangeState = s_.rangeState;
@@ -147,7 +156,7 @@ void Run::FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, Area
         const size_t headingsBefore = view_.headings.entries.size();
         const int titlesBefore = view_.titleLines.count;
         const ComposerState before = s_;
-        uint16_t result = Compose(*line, extent - position, extent, length);
+        uint16_t result = Compose(*line, extent - position, extent, length, page.format->PageUnit);
 
         if (result & LR::DoesNotFit) {
             if (!(nextSize == size)) {
@@ -160,7 +169,7 @@ void Run::FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, Area
                 line->firstRun = std::make_unique<compose::TextRun>();
                 line->markRanges.reset();
                 line->position = 0;
-                result = Compose(*line, nextExtent, nextExtent, nextLength);
+                result = Compose(*line, nextExtent, nextExtent, nextLength, page.format->PageUnit);
             }
             s_.paragraphFlags |= PF::LineWaiting;
             if (result & LR::RowCut) {
@@ -301,6 +310,8 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
         }
         if (p_.olderThanWindows10) ws_.Ligature = 0;
         s_ = ComposerState{};
+        ResetCharCellFonts(view_);
+        SelectMainFont();
     } else {
         view_.laidOut = 1;
     }
@@ -350,7 +361,10 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
             }
         }
 
-        if (p_.hooks.closeRequested && p_.hooks.closeRequested()) return;
+        if (p_.hooks.closeRequested && p_.hooks.closeRequested()) {
+            RestoreFont();
+            return;
+        }
         Progress();
         if (exhausted) break;
         if (s_.paragraphFlags & PF::LineWaiting) continue;
@@ -377,6 +391,21 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
         AddNavigationHeadings();
         AssignHeadingPages(view_);
     }
+    RestoreFont();
+}
+
+void Run::SelectMainFont() {
+    const fonts::FontSet* set = view_.fontSets ? view_.fontSets->current : nullptr;
+    if (!p_.dc || !set || !set->gdiFonts[fonts::Base]) return;
+    previousFont_ = platform::gfx::SelectObject(
+        p_.dc, reinterpret_cast<platform::gfx::HGDIOBJ>(set->gdiFonts[fonts::Base]));
+}
+
+// The measuring context first puts back what it displaced, then the run's own selection is undone.
+void Run::RestoreFont() {
+    if (view_.measure) view_.measure->Restore();
+    if (p_.dc && previousFont_) platform::gfx::SelectObject(p_.dc, previousFont_);
+    previousFont_ = nullptr;
 }
 
 void Run::AddNavigationHeadings() {

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "platform/gfx/gdi.h"
 
 namespace compose {
 struct DisplayLine;
@@ -50,8 +53,10 @@ struct ComposeRequest {
     double extentLeft = 0;                              // across the lines, left in the area
     double areaExtent = 0;                              // across the lines, the whole area
     double lineLength = 0;                              // along the line
+    int16_t unit = 0;                                   // the page format's PageUnit
     const settings::WindowSettings* settings = nullptr; // the run's copy, with the page format's values
     uint8_t continueLayout = 0;
+    std::u16string_view documentPath; // for inline images
     // Out.
     SourcePosition next;
     double advance = 0; // from this line's position to the next line's
@@ -62,7 +67,8 @@ struct ComposeRequest {
 using ComposeLineFn =
     std::function<uint16_t(compose::DisplayLine& line, ComposeRequest& request, ComposerState& state)>;
 // Advance of a line already placed, for continuing an area that holds lines.
-using LineAdvanceFn = std::function<double(const compose::DisplayLine& line)>;
+using LineAdvanceFn = std::function<double(const compose::DisplayLine& line,
+                                           const settings::WindowSettings& settings, int16_t unit)>;
 
 // What pagination reports and asks while it runs; every hook may be empty.
 struct PaginationHooks {
@@ -74,6 +80,9 @@ struct PaginationHooks {
 };
 
 struct Paginator {
+    // The device context measuring goes through; pagination selects the current font set's main font
+    // into it for the run and gives it its previous font back at the end.
+    platform::gfx::HDC dc = nullptr;
     ComposeLineFn compose;
     LineAdvanceFn lineAdvance;
     PaginationHooks hooks;

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <string>
 #include <cmath>
 #include <string_view>
 
 #include "compose/cell_rules.h"
 #include "compose/line_flags.h"
+#include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
 #include "render/font_choice.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/run_advances.h"
+#include "render/side_text.h"
+#include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
 
@@ -19,6 +24,11 @@ namespace render {
 
 namespace RS = compose::RangeState;
 namespace gfx = platform::gfx;
+
+void ClearMarkRects(compose::MarkRange& range) {
+    range.firstRect = {};
+    range.rects.reset();
+}
 
 namespace {
 
@@ -76,20 +86,54 @@ public:
 
 private:
     struct Row {
-        Number ascent = 0, descent = 0, leading = 0, topExtent = 0;
-        bool fits = false, hasFreeSpace = false;
-        const compose::TextRun* lastText = nullptr;
+        compose::RowExtents ext;       // in the unit mode
+        const compose::TextRun* next = nullptr; // first run of the following row
+        Number freeSpace = 0;          // pixels at the call's zoom
+        Number ascent = 0, descent = 0, leading = 0; // of the row's last run, pixels
+        Number baseline = 0, ascentEdge = 0, topEdge = 0, descentEdge = 0, lowerEdge = 0;
+        platform::Rect band{};
+        bool fits = false;
     };
 
-    Row MeasureRow(const compose::TextRun* first) const;
     Number Metric(const fonts::FontSet& set, double v, bool xAxis) const {
         return Model::Convert(*r_.scale, v, set.metricUnit != 0, xAxis);
     }
+    Number Across(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, vertical_); }
+    Number AlongX(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, true); }
+    // Integer part of count cells of "あ" with letter spacing; the fraction goes to the carry.
+    Number Cells(int count) {
+        const double v = (run0Spacing_ * zoom_ + widthA_) * count;
+        const Number whole = Model::Truncate(v);
+        carry_ += v - whole;
+        return whole;
+    }
+    double SpacingBefore() const;
+    void MeasureRow(const compose::TextRun* first);
+    void PlaceRow();
     void StartRow(const compose::TextRun* run);
     void SelectChoice(const fonts::FontSet& set, const FontChoice& choice);
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
     void DrawMark(const compose::TextRun& run, bool lineEnd);
     void Interpret(const compose::TextRun& run, int count);
+    void DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached);
+    // The base segment of side texts: what was drawn since the last restart.
+    void AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y);
+    int SizeLevel() const;
+    void DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached);
+    bool DrawSideNote(const compose::TextRun& run, int count);
+    struct SideText {
+        std::u16string text;
+        int baseStart = 0, baseEnd = 0; // in the base buffer
+        bool mainSide = true;
+        SpreadRule rule = SpreadRule::Ruby;
+        bool manyChars = false;
+        bool mama = false;
+        bool smallRows = false; // the ruby's small-text rows
+        bool endWithShift = false;
+        bool ruby = false; // the ruby's base leaves out the trailing letter spacing
+        const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
+    };
+    void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -104,46 +148,120 @@ private:
     bool annotation_ = false;
     double zoom_ = 1;
     double carry_ = 0;
+    int16_t unit_ = 1;
     Number pen_ = 0;
     Number baseline_ = 0;
-    Number baselineOffset_ = 0;
+    double baselineOffset_ = 0; // in the unit mode
     Row row_;
+    double run0Spacing_ = 0;  // letter spacing of the first run's set
+    Number widthA_ = 0;       // width of "あ" in the font selected at the start
+    Number startShift_ = 0;
+    int shiftLow_ = 0, shiftHigh_ = 0;
+    Number endIndent_ = 0;
+    // Copies taken at the start of the call.
+    uint32_t blockIndent_ = 0;
+    int firstCells_ = 0, wrapCells_ = 0, raiseCells_ = 0;
     fonts::GdiFontHandle displaced_ = nullptr; // the font in place before the walk's first selection
     fonts::GdiFontHandle selected_ = nullptr;
+    std::array<char16_t, kTextCapacity> baseText_{};
+    std::array<int32_t, kTextCapacity> baseAdvances_{};
+    int baseCount_ = 0;
+    int segmentX_ = 0, segmentY_ = 0;
+    bool restart_ = true;
+    bool explicitBase_ = false;
+    bool walkedText_ = false; // a run other than a markup run was walked in this call
+    int32_t mainEnd_ = INT32_MIN, otherEnd_ = INT32_MIN;
+    const compose::TextRun* lastText_ = nullptr;
     std::array<char16_t, kTextCapacity> text_{};
     std::array<int32_t, kTextCapacity> extents_{};
     std::array<int32_t, kTextCapacity> advances_{};
 };
 
-template <class Model>
-typename LineWalk<Model>::Row LineWalk<Model>::MeasureRow(const compose::TextRun* first) const {
-    Row row;
-    for (const compose::TextRun* run = first; run && run->level == first->level; run = run->next.get()) {
-        if (run->flags & (kRunLineEnd | 0x1)) row.fits = true;
-        if (run->space != 0 && !(run->flags & (kRunMarkup | kRunSpecial))) row.hasFreeSpace = true;
-        if (!run->fontSet) continue;
-        const bool xAxis = vertical_;
-        row.ascent = Metric(*run->fontSet, run->fontSet->ascent, xAxis);
-        row.descent = std::max(row.descent, Metric(*run->fontSet, run->fontSet->descent, xAxis));
-        row.leading = std::max(row.leading, Metric(*run->fontSet, run->fontSet->leading, xAxis));
-        row.topExtent = std::max(row.topExtent, row.ascent);
-        if (!(run->flags & (kRunMarkup | kRunLineEnd | kRunGaijiMarker))) row.lastText = run;
+template <class Model> double LineWalk<Model>::SpacingBefore() const {
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const compose::TextRun* first = r_.line->firstRun.get();
+    if (!pf) return 0;
+    if (pf->spacingUnit == compose::UnitCharacters) {
+        const fonts::FontSet& set = *first->fontSet;
+        double h = set.ascent + set.descent + set.leading;
+        if (set.metricUnit != unit_) h = set.metricUnit == 0 ? h / 2.54 : h * 2.54;
+        return h * pf->spaceBefore;
     }
-    return row;
+    if (pf->spacingUnit == unit_) return pf->spaceBefore;
+    return pf->spacingUnit == 0 ? pf->spaceBefore / 2.54 : pf->spaceBefore * 2.54;
 }
 
-template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
-    row_ = MeasureRow(run);
-    pen_ = 0;
-    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
-    if (format) {
-        const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
-        const double indent = continuation ? format->followingIndent : format->firstLineIndent;
-        pen_ += Model::Convert(*r_.scale, indent, r_.unitMode != 0, true);
+template <class Model> void LineWalk<Model>::MeasureRow(const compose::TextRun* first) {
+    row_ = Row{};
+    row_.next = compose::MeasureRunListExtents(*r_.line, first, *r_.scale, unit_, row_.ext, zoom_);
+    const int32_t free = row_.ext.spaceSum;
+    row_.freeSpace = zoom_ != 1 ? Model::Truncate(free * zoom_) : free;
+    bool ends = false;
+    for (const compose::TextRun* run = first; run && run != row_.next; run = run->next.get())
+        if (run->flags & (kRunLineEnd | 0x1)) ends = true;
+    row_.fits = ends && row_.ext.notNegative;
+}
+
+// Baseline, edges and band of the current row from the baseline offset.
+template <class Model> void LineWalk<Model>::PlaceRow() {
+    const compose::RowExtents& e = row_.ext;
+    Number centring = 0;
+    if (r_.carried->blockPlacement & 0x4000) {
+        const Number extent = vertical_ ? r_.area.right - r_.area.left : r_.area.bottom - r_.area.top;
+        if (extent > r_.blockWidth) centring = (extent - r_.blockWidth) / 2;
     }
-    const Number position = Model::Convert(*r_.scale, r_.line->position, r_.unitMode != 0, vertical_);
-    if (baselineOffset_ == 0) baselineOffset_ = r_.line->position <= 0 ? row_.ascent : row_.topExtent;
-    baseline_ = position + baselineOffset_;
+    const double at = r_.line->position + baselineOffset_;
+    row_.baseline = Across(at) + centring;
+    row_.ascentEdge = Across(at - e.lastAscent) + centring;
+    row_.topEdge = Across(at - e.ascent) + centring;
+    row_.descentEdge = Across(at + e.lastDescent) + centring;
+    row_.lowerEdge = Across(at + e.descent + e.leading) + centring;
+    row_.ascent = Across(e.lastAscent);
+    row_.descent = Across(e.lastDescent);
+    row_.leading = Across(e.lastLeading);
+    baseline_ = row_.baseline;
+    const int ox = r_.origin.x, oy = r_.origin.y;
+    platform::Rect& b = row_.band;
+    if (vertical_) {
+        b.left = r_.area.right - ox - row_.descentEdge;
+        b.right = r_.area.right - ox - row_.ascentEdge;
+        b.top = r_.area.top - oy;
+        b.bottom = r_.area.bottom - oy - endIndent_;
+    } else {
+        b.left = r_.area.left - ox;
+        b.right = r_.area.right - ox - endIndent_;
+        b.top = r_.area.top - oy + row_.ascentEdge;
+        b.bottom = r_.area.top - oy + row_.descentEdge;
+    }
+}
+
+// Where the pen starts on a row: indents, carried shifts, block indent or raise, alignment.
+template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
+    MeasureRow(run);
+    pen_ = 0;
+    mainEnd_ = otherEnd_ = INT32_MIN;
+    restart_ = true;
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
+    const int alignment = pf ? pf->alignment : 0;
+    const bool centredOrEnd = alignment == compose::AlignCentre || alignment == compose::AlignEnd;
+    if (pf) {
+        pen_ += AlongX(continuation ? pf->lineFollowingIndent : pf->lineFirstLineIndent);
+        endIndent_ = AlongX(pf->lineEndIndent);
+    }
+    pen_ += startShift_;
+    const bool shiftGiven = shiftLow_ != 0;
+    const int indentCells = continuation ? wrapCells_ : firstCells_;
+    if (shiftHigh_ >= 1 && !centredOrEnd) {
+        if (!shiftGiven) pen_ += Cells(indentCells);
+        pen_ += row_.freeSpace;
+    } else if ((blockIndent_ & compose::LayoutState::BlockIndent) && !shiftGiven) {
+        pen_ += Cells(indentCells);
+    }
+    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd)
+        pen_ += row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+    if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
+    if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
 }
 
 template <class Model>
@@ -171,11 +289,11 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     total = measured.total;
     const compose::ParagraphFormat* format = r_.line->paragraphFormat;
     int32_t amount = 0;
-    if (format && format->alignment == 3 && run.space != 0 && row_.hasFreeSpace && !row_.fits &&
-        !(r_.carried->blockIndent & 0x4) && (r_.carried->nextLineShift >> 8) == 0) {
+    if (format && format->alignment == compose::AlignJustify && run.space != 0 && row_.freeSpace != 0 &&
+        !row_.fits && !(blockIndent_ & compose::LayoutState::BlockRaise) && shiftHigh_ == 0) {
         amount = static_cast<int32_t>(run.space * zoom_);
         DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, measured.squeezed,
-                                   &run != row_.lastText);
+                                   &run != row_.ext.lastVisible);
         total += amount;
     }
     const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
@@ -183,10 +301,19 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     int x = vertical_ ? right - baseline_ : left + pen_;
     int y = vertical_ ? top + pen_ : top + baseline_;
     if (upright && vertical_) {
-        x = right - (baseline_ - row_.ascent) - (row_.ascent + row_.descent) / 2 - total / 2;
+        x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
     s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+    lastText_ = &run;
+    const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
+    if (upright && vertical_) {
+        std::array<int32_t, 4> cell{};
+        cell[0] = set.uprightHeight;
+        AppendBase(text_.data(), cell.data(), std::min(count, 4), baseX, baseY);
+    } else {
+        AppendBase(text_.data(), advances_.data(), count, baseX, baseY);
+    }
     if (r_.carried->rangeState & RS::TateChuYoko) return;
     if (upright && vertical_)
         pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
@@ -217,21 +344,268 @@ template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& r
     ApplyRangeNote(note, r_.carried->rangeState);
 }
 
+template <class Model>
+void LineWalk<Model>::AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y) {
+    if (restart_) {
+        segmentX_ = x;
+        segmentY_ = y;
+        baseCount_ = 0;
+        restart_ = false;
+    }
+    const int n = std::min(count, kTextCapacity - 1 - baseCount_);
+    for (int i = 0; i < n; ++i) {
+        baseText_[baseCount_ + i] = text[i];
+        baseAdvances_[baseCount_ + i] = advances[i];
+    }
+    baseCount_ += n;
+}
+
+// Signed size level: of the base run's own step, else of the range state.
+template <class Model> int LineWalk<Model>::SizeLevel() const {
+    const uint8_t own = lastText_ ? lastText_->targetStyle : 0;
+    if (own & 0x80) return (own & 0xF) + 1;
+    if (own & 0x40) return -((own & 0xF) + 1);
+    const uint32_t state = r_.carried->rangeState;
+    const int step = static_cast<int>(state >> RS::StepShift) + 1;
+    if (state & RS::Larger) return step;
+    if (state & RS::Smaller) return -step;
+    return 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached) {
+    if (count == 1 && text_[0] == u'｜') {
+        explicitBase_ = true;
+        restart_ = true;
+        return;
+    }
+    if (count >= 2 && text_[0] == u'《') {
+        DrawRuby(run, count, vertical_ && kunojiten, startReached);
+        return;
+    }
+    DrawSideNote(run, count);
+}
+
+template <class Model>
+void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached) {
+    std::array<char16_t, kTextCapacity> marks{};
+    SideText side;
+    side.text.resize(static_cast<size_t>(count));
+    bool overlay = false;
+    const int n = FilterCharacterTypes(text_.data() + 1, count - 2, side.text.data(), marks.data(),
+                                       kTextCapacity - 1, vertical_, overlay);
+    side.text.resize(static_cast<size_t>(n));
+    const bool nestedBefore = r_.level != 0 && !startReached;
+    int start = -1;
+    if (n > 0 && !nestedBefore && walkedText_ && baseCount_ > 0)
+        start = explicitBase_ ? 0 : RubyBaseStart(baseText_.data(), baseCount_);
+    if (start >= 0 && run.fontSet) {
+        side.baseStart = start;
+        side.baseEnd = baseCount_;
+        side.manyChars = n > 2;
+        side.ruby = true;
+        const uint32_t state = r_.carried->rangeState;
+        side.smallRows = (state & (RS::SmallRight | RS::Warichu)) || (r_.level == 31 && startReached);
+        if (overlay) side.overlay = marks.data();
+        PlaceAndDraw(*run.fontSet, side, longMark);
+    }
+    restart_ = true;
+    explicitBase_ = false;
+}
+
+// Measures, spreads, raises to the side's end, and draws a side text over its base.
+template <class Model>
+void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark) {
+    const int n = static_cast<int>(side.text.size());
+    if (n <= 0) return;
+    int32_t offset = 0, baseWidth = 0;
+    for (int i = 0; i < side.baseStart; ++i)
+        offset += baseAdvances_[i];
+    for (int i = side.baseStart; i < side.baseEnd; ++i)
+        baseWidth += baseAdvances_[i];
+    if (side.ruby && lastText_ && lastText_->fontSet)
+        baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
+    const fonts::GdiFontHandle rubyFont = set.gdiFonts[fonts::MainRate3] ? set.gdiFonts[fonts::MainRate3]
+                                                                           : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(rubyFont);
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(side.text.data(), n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const int32_t secondMeasured = n > 1 ? advances[1] : 0;
+    const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
+                                                   side.text.data(), n, longMark, side.rule, side.manyChars);
+    const int32_t along0 = vertical_ ? segmentY_ : segmentX_;
+    int32_t start = along0 + offset - placed.shift;
+    int32_t& end = side.mainSide ? mainEnd_ : otherEnd_;
+    if (start < end) start = end;
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double R = settings_.RubiAdjust;
+    const int S = side.smallRows || !side.mama ? SizeLevel() : 0;
+    const double sa = static_cast<int>(S * A) / 15;
+    double across = 0;
+    uint32_t align = gfx::TA_BOTTOM;
+    const double c0 = vertical_ ? segmentX_ : segmentY_;
+    if (!side.mainSide) {
+        align = gfx::TA_LEFT | gfx::TA_TOP;
+        across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
+    } else if (side.smallRows) {
+        across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
+    } else {
+        across = vertical_ ? c0 + A - A * R / 100 - 0.7 * L + sa : c0 - A + A * R / 100 + 0.7 * L - sa;
+    }
+    const int a = static_cast<int>(across);
+    const uint32_t previousAlign = s_.SetTextAlign(align);
+    s_.SetTextColor(Colour(settings_.NormalColor.Rubi));
+    if (settings_.Rubi) {
+        if (vertical_)
+            s_.DrawText(a, start, r_.clip, side.text.data(), n, advances.data());
+        else
+            s_.DrawText(start, a, r_.clip, side.text.data(), n, advances.data());
+    }
+    if (settings_.Rubi && side.overlay && vertical_)
+        s_.DrawText(a, start - static_cast<int>(0.45 * A), r_.clip, side.overlay, n, advances.data());
+    if (side.mama)
+        end = start + advances[0] + secondMeasured + placed.shift;
+    else
+        end = start + placed.extent + (side.endWithShift ? placed.shift : 0);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+
+namespace {
+
+// Index of the "」" that closes the "「" at open (nested quotes counted), or npos.
+size_t ClosingQuote(std::u16string_view s, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < s.size(); ++i) {
+        if (s[i] == u'「') ++depth;
+        if (s[i] == u'」' && --depth == 0) return i;
+    }
+    return std::u16string_view::npos;
+}
+
+bool EndsWith(std::u16string_view s, std::u16string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+} // namespace
+
+// The side notes: "ママ" notes, notes and left ruby on a quoted target, and the ranges with a note.
+template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (note == u"［＃注記付き］" || note == u"［＃左に注記付き］" || note == u"［＃左にルビ付き］") {
+        restart_ = true;
+        return true;
+    }
+    if (!run.fontSet || !note.starts_with(u"［＃")) return false;
+    SideText side;
+    side.endWithShift = true;
+    // Ranges with a note: the base is everything since the range began.
+    const bool leftRange = note.starts_with(u"［＃左に「");
+    if (EndsWith(note, u"」の注記付き終わり］") || (leftRange && EndsWith(note, u"」のルビ付き終わり］"))) {
+        const bool ruby = EndsWith(note, u"」のルビ付き終わり］");
+        const size_t close = note.size() - 10; // the "」" before "の…付き終わり］"
+        size_t open = std::u16string_view::npos;
+        int depth = 0;
+        for (size_t i = close; i-- > 2;) {
+            if (note[i] == u'」') ++depth;
+            if (note[i] == u'「') {
+                if (depth == 0) {
+                    open = i;
+                    break;
+                }
+                --depth;
+            }
+        }
+        if (open == std::u16string_view::npos) return false;
+        const std::u16string_view y = note.substr(open + 1, close - open - 1);
+        side.text = ruby ? std::u16string(y) : text::StripAnnotations(y, true);
+        side.manyChars = y.size() > 2;
+        side.mainSide = !leftRange;
+        side.baseStart = 0;
+        side.baseEnd = baseCount_;
+    } else if (note.starts_with(u"［＃「")) {
+        const size_t close = ClosingQuote(note, 2);
+        if (close == std::u16string_view::npos) return false;
+        const std::u16string_view x = note.substr(3, close - 3);
+        const std::u16string_view rest = note.substr(close + 1);
+        std::u16string target(x);
+        if (rest == u"はママ］" || rest == u"の左にママ］") {
+            side.text = u"ママ";
+            side.mama = true;
+            side.rule = SpreadRule::Mama;
+            side.mainSide = rest == u"はママ］";
+            target = text::StripAnnotations(x, true);
+        } else if ((rest.starts_with(u"に「") || rest.starts_with(u"の左に「")) &&
+                   (EndsWith(rest, u"」の注記］") || EndsWith(rest, u"」のルビ］"))) {
+            side.mainSide = rest[0] == u'に';
+            const size_t from = side.mainSide ? 2 : 4;
+            const size_t tail = 5; // "」の注記］" or "」のルビ］"
+            if (rest.size() < from + tail) return false;
+            side.text = std::u16string(rest.substr(from, rest.size() - from - tail));
+            side.manyChars = side.text.size() >= 3;
+            side.endWithShift = true;
+        } else {
+            return false;
+        }
+        const int at = FindLastOccurrence(baseText_.data(), baseCount_, target);
+        if (at < 0) return true; // no such text drawn before: nothing, and nothing changes
+        side.baseStart = at;
+        side.baseEnd = at + static_cast<int>(target.size());
+    } else {
+        return false;
+    }
+    if (walkedText_ && !side.text.empty() && baseCount_ > 0) PlaceAndDraw(*run.fontSet, side, false);
+    restart_ = true;
+    return true;
+}
+
 template <class Model> int32_t LineWalk<Model>::Run() {
-    const compose::DisplayLine& line = *r_.line;
+    compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
+    unit_ = r_.unitMode != 0 ? 1 : 0;
     zoom_ = LineZoomFactor(*r_.scale, vertical_ ? r_.zoomY : r_.zoomX);
-    r_.carried->rangeState &= ~RS::BlockIndentStarts;
+    run0Spacing_ = first->fontSet->Spacing;
     SelectChoice(*first->fontSet, InitialFontChoice(r_.carried->rangeState));
     s_.SetTextAlign(gfx::TA_BASELINE);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    r_.carried->rangeState &= ~RS::BlockIndentStarts;
+    {
+        static constexpr char16_t kA[] = u"あ";
+        int32_t ext[1];
+        int32_t w = 0;
+        s_.Measure(kA, 1, ext, w);
+        widthA_ = w;
+    }
+    if (r_.carried->nextLineShift != 0) {
+        const uint16_t shift = static_cast<uint16_t>(r_.carried->nextLineShift);
+        shiftLow_ = shift & 0xFF;
+        shiftHigh_ = shift >> 8;
+        const double v = shiftLow_ * (run0Spacing_ * zoom_ + widthA_);
+        startShift_ = Model::Truncate(v);
+        carry_ = v - startShift_;
+        r_.carried->nextLineShift = 0;
+    }
+    blockIndent_ = static_cast<uint32_t>(r_.carried->blockIndent);
+    firstCells_ = (blockIndent_ >> compose::LayoutState::FirstIndentShift) & 0x1F;
+    wrapCells_ = (blockIndent_ >> compose::LayoutState::WrapIndentShift) & 0x1F;
+    raiseCells_ = r_.carried->blockPlacement & 0xFF;
     bool accent = (r_.carried->rangeState & RS::AccentOpen) != 0;
     bool visible = false;
     bool startReached = false;
+    bool linksReset = false;
     SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
     StartRow(first);
+    const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
+    baselineOffset_ = (line.position <= 0 ? row_.ext.lastAscent : row_.ext.ascent) + before;
+    PlaceRow();
     for (const compose::TextRun* run = first; run; run = run->next.get()) {
         const int count = std::clamp<int>(run->count, 0, kTextCapacity - 1);
         if (!reader.Read(count, text_.data())) {
@@ -258,8 +632,21 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 return pen_;
             }
         }
-        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & kRunQuotedTarget)) visible = true;
-        if (run->flags & kRunGaijiMarker) {
+        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
+            (run->flags & kRunQuotedTarget))
+            visible = true;
+        platform::Rect overlap{};
+        const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
+        if (drawn && !linksReset) {
+            linksReset = true;
+            if (r_.level == 0)
+                for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
+                    if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
+        }
+        const int dashState = r_.carried->blockIndent & 0x3;
+        if (!drawn) {
+            // Only the notes are read, so that the carried values stay right for the next lines.
+        } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
         } else if ((run->flags & kRunQuotedTarget) && !markup && !(run->flags & kRunSpecial) &&
                    !startReached && !(run->targetStyle & 0xE0)) {
@@ -270,24 +657,36 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         } else if (run->flags & kRunLineEnd) {
             if (annotation_) EndSourceLine(r_.carried->rangeState);
             const bool skipped = annotation_ && !visible && run != first;
+            if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && count == 1 && text_[0] == u'〔') accent = true;
-            if (annotation_ && count == 1 && text_[0] == u'〕') {
-                accent = false;
-                r_.carried->rangeState &= ~RS::AccentOpen;
-            }
-            if (annotation_) Interpret(*run, count);
+            if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
+        if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
+        if (!markup) walkedText_ = true;
+        if (markup && annotation_) {
+            if (count == 1 && text_[0] == u'〔') accent = true;
+            if (count == 1 && text_[0] == u'〕') {
+                accent = false;
+                r_.carried->rangeState &= ~RS::AccentOpen;
+            }
+            if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
+                r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
+            } else if (dashState != 2) {
+                Interpret(*run, count);
+            }
+        }
         const compose::TextRun* next = run->next.get();
-        if (next && next->level != run->level) {
-            const Number finished = row_.descent;
+        if (next && next == row_.next) {
+            const compose::RowExtents finished = row_.ext;
             StartRow(next);
-            baselineOffset_ += finished + row_.topExtent + row_.leading;
-            baseline_ =
-                Model::Convert(*r_.scale, line.position, r_.unitMode != 0, vertical_) + baselineOffset_;
+            if (finished.image > finished.ascent + finished.descent + finished.leading)
+                baselineOffset_ += finished.image;
+            else
+                baselineOffset_ += finished.descent + row_.ext.ascent + row_.ext.leading;
+            PlaceRow();
         }
     }
     Finish();
@@ -310,6 +709,11 @@ int32_t DrawDisplayLine(const LineDrawRequest& request, LineSurface& surface) {
     if (!request.line || !request.scale || !request.settings || !request.carried) return 0;
     LineWalk<GdiNumberModel> walk(request, surface);
     return walk.Run();
+}
+
+int32_t DrawDisplayLineGdi(platform::gfx::HDC dc, const LineDrawRequest& request) {
+    GdiSurface surface(dc);
+    return DrawDisplayLine(request, surface);
 }
 
 } // namespace render

@@ -22,8 +22,15 @@ struct CarriedValues {
     int16_t blockPlacement = 0; // BlockPlacement
 };
 
+// The last image drawn in vertical writing, under which a caption is written; one per area painting.
+struct ImageRecord {
+    int16_t kind = 0; // 0 none; 1 drawn by the current run; 2 drawn earlier, a caption may follow
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t captionX = 0, captionY = 0;
+};
+
 struct LineDrawRequest {
-    const compose::DisplayLine* line = nullptr;
+    compose::DisplayLine* line = nullptr; // its link ranges record where they were drawn
     platform::Rect area{};
     const settings::ScaleContext* scale = nullptr;
     int32_t unitMode = 1; // nonzero inches, zero centimetres
@@ -32,11 +39,16 @@ struct LineDrawRequest {
     const compose::SelectionRange* currentRange = nullptr;
     const settings::WindowSettings* settings = nullptr;
     CarriedValues* carried = nullptr;
+    int16_t ruledStart = 0; // the area's ruled-block sides, pixels at zoom 1
+    int16_t ruledEnd = 0;
+    const char16_t* documentPath = nullptr;
     int32_t level = 0;
     const compose::TextRun* startRun = nullptr;
     const compose::TextRun* stopRun = nullptr;
     double zoomX = 0;
     double zoomY = 0;
+    ImageRecord* imageOut = nullptr;
+    int32_t blockWidth = 0; // device pixels; read only when the placement centres the block
 };
 
 // Integer model of the GDI renderer: device pixels as 32-bit integers, conversions rounded half away
@@ -49,6 +61,12 @@ struct GdiNumberModel {
 
 // Draws the line; returns 0 at the line end, or the pen position where a nested call meets its stop run.
 int32_t DrawDisplayLine(const LineDrawRequest& request, LineSurface& surface);
+
+// The same on a GDI device context.
+int32_t DrawDisplayLineGdi(platform::gfx::HDC dc, const LineDrawRequest& request);
+
+// Empties the drawn rectangles of a link range before a paint records them anew.
+void ClearMarkRects(compose::MarkRange& range);
 
 // Zoom factor of a call: the given one, or 1 + 0.25 x the zoom step when it is 0.
 double LineZoomFactor(const settings::ScaleContext& sc, double given);

@@ -122,7 +122,9 @@ PaginationBench::PaginationBench(double width, double height, int16_t pattern, i
     paginator.compose = [this](compose::DisplayLine& l, ComposeRequest& r, ComposerState& s) {
         return ScriptedCompose(*this, l, r, s);
     };
-    paginator.lineAdvance = [](const compose::DisplayLine&) { return 1.0; };
+    paginator.lineAdvance = [](const compose::DisplayLine&, const settings::WindowSettings&, int16_t) {
+        return 1.0;
+    };
     paginator.hooks.showProgress = [this](const char16_t* c) { captions.emplace_back(c); };
     paginator.hooks.setProgress = [this](int p) { percents.push_back(p); };
     paginator.hooks.hideProgress = [this] { ++hidden; };

@@ -1,0 +1,53 @@
+// rekta-bench paginate FILE [--ini INI] [h|v]: lays a text file out into pages the way the viewer does
+// (settings from the INI over the defaults, one font set, the current page format, pagination through the
+// line composer), checks that the pages hold every unit of the document once and in order, and prints
+// the figures. "h" or "v" overrides the writing direction of the settings.
+#include <cstdio>
+#include <string>
+
+#include "bench.h"
+#include "pageview/detached_layout.h"
+#include "platform/base/strings.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) return 2;
+    const std::string path = args[0];
+    std::string ini;
+    int direction = -1;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--ini" && i + 1 < args.size())
+            ini = args[++i];
+        else if (args[i] == "h")
+            direction = 0;
+        else if (args[i] == "v")
+            direction = 1;
+    }
+    pageview::DetachedLayout layout;
+    if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
+        std::fprintf(stderr, "file=%s error=cannot read %s\n", path.c_str(), ini.c_str());
+        return 1;
+    }
+    if (direction >= 0) layout.SetVertical(direction == 1);
+    if (int32_t code = layout.LoadDocument(platform::Utf8ToUtf16(path)); code != 0) {
+        std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
+        return 1;
+    }
+    layout.Build();
+    const double start = bench::NowMs();
+    layout.Paginate();
+    const double ms = bench::NowMs() - start;
+    const bool complete = layout.PagesText() == layout.StoreText();
+    std::printf(
+        "file=%s pages=%d display_lines=%lld headings=%zu ms=%.1f peak_kb=%ld dwrite=%d %s pattern=%d "
+        "complete=%d\n",
+        path.c_str(), layout.PageCount(), static_cast<long long>(layout.DisplayLineCount()),
+        layout.view.headings.entries.size(), ms, bench::PeakRssKb(), layout.ws.DWriteFlag == 1 ? 1 : 0,
+        layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal", layout.ws.Pattern, complete ? 1 : 0);
+    return complete ? 0 : 3;
+}
+
+bench::BenchCommand kPaginate("paginate", "FILE [--ini INI] [h|v]", Run);
+
+} // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "pageview/detached_layout.h"
+#include "platform/base/strings.h"
+
+namespace pageview {
+namespace {
+
+const std::u16string kStory = platform::Utf8ToUtf16(REKTA_FIXTURES "/pageview/snow_station.txt");
+
+// A short story with a title page, three headings, ruby, emphasis, a block indent and the page breaks
+// 改ページ and 改丁, laid out with the platform's fonts on small paper so that it needs many pages.
+TEST(ComposerPagination, EveryUnitLandsOnExactlyOnePage) {
+    struct Case {
+        bool vertical;
+        uint8_t dwrite;
+        int16_t pattern;
+    } cases[] = {{true, 0, 0}, {false, 0, 0}, {true, 1, 0}, {false, 1, 0}, {true, 0, 1}, {false, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "vertical " << c.vertical << " dwrite " << int(c.dwrite) << " pattern " << c.pattern);
+        DetachedLayout layout;
+        ASSERT_EQ(layout.LoadDocument(kStory), 0);
+        layout.SetVertical(c.vertical);
+        layout.ws.DWriteFlag = c.dwrite;
+        layout.ws.PageSizeSel = kPaperCustom;
+        layout.ws.PageSizeX = 7.0;
+        layout.ws.PageSizeY = 9.0;
+        layout.ws.PageUnit = 0;
+        layout.ws.Pattern = c.pattern;
+        layout.Build();
+        layout.Paginate();
+
+        EXPECT_GT(layout.PageCount(), 3);
+        EXPECT_EQ(layout.PageCount(), layout.view.pageCount);
+        EXPECT_GT(layout.DisplayLineCount(), layout.PageCount());
+        const std::u16string pages = layout.PagesText();
+        EXPECT_EQ(pages.size(), layout.StoreText().size());
+        EXPECT_TRUE(pages == layout.StoreText());
+
+        // Three headings, each starting a later page than the one before.
+        ASSERT_EQ(layout.view.headings.entries.size(), 3u);
+        ASSERT_EQ(layout.view.headingPages.size(), 3u);
+        EXPECT_LT(layout.view.headingPages[0], layout.view.headingPages[1]);
+        EXPECT_LT(layout.view.headingPages[1], layout.view.headingPages[2]);
+    }
+}
+
+// Laying the same document out twice in one view gives the same pages: nothing of the first run (cells,
+// tab stops, selected fonts, headings) leaks into the second.
+TEST(ComposerPagination, RepeatedLayoutIsTheSame) {
+    DetachedLayout layout;
+    ASSERT_EQ(layout.LoadDocument(kStory), 0);
+    layout.SetVertical(true);
+    layout.ws.PageSizeSel = kPaperCustom;
+    layout.ws.PageSizeX = 7.0;
+    layout.ws.PageSizeY = 9.0;
+    layout.Build();
+    layout.Paginate();
+    const int32_t pages = layout.PageCount();
+    const int64_t lines = layout.DisplayLineCount();
+    layout.Paginate();
+    EXPECT_EQ(layout.PageCount(), pages);
+    EXPECT_EQ(layout.DisplayLineCount(), lines);
+    EXPECT_EQ(layout.view.headings.entries.size(), 3u);
+}
+
+} // namespace
+} // namespace pageview

@@ -1,0 +1,53 @@
+// Source lines in a text store, display lines over them with runs of the fake font set, and everything
+// a line call needs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compose/display_line.h"
+#include "render/line_walk_gdi.h"
+#include "settings/scale_context.h"
+#include "settings/window_settings.h"
+#include "recording_surface.h"
+#include "text/text_store.h"
+
+namespace render::testing {
+
+struct RunSpec {
+    int count;
+    uint16_t flags = 0;
+    uint8_t fontByte = 0;
+    int8_t level = -1;
+};
+
+struct LineFixture {
+    // One source line and one display line over it.
+    explicit LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical = false);
+    // Source lines only; AddLine builds display lines over them.
+    explicit LineFixture(const std::vector<std::u16string>& sources, bool vertical = false);
+    ~LineFixture();
+
+    // A further display line starting at the source line index, chained after the last one.
+    compose::DisplayLine& AddLine(int sourceLine, const std::vector<RunSpec>& runs, int charIndex = 0);
+
+    int32_t Draw() { return DrawDisplayLine(request, surface); }
+    std::vector<std::u16string> DrawnTexts() const;
+
+    text::TextStore store;
+    std::unique_ptr<fonts::FontSet> set;
+    compose::DisplayLine line;
+    compose::DisplayLine* last = nullptr;
+    settings::ScaleContext scale;
+    settings::WindowSettings settings{};
+    CarriedValues carried;
+    LineDrawRequest request;
+    RecordingSurface surface;
+
+private:
+    void Init(const std::vector<std::u16string>& sources, bool vertical);
+};
+
+} // namespace render::testing
