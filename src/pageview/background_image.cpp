@@ -1,14 +1,27 @@
 #include "pageview/background_image.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "pageview/page_frame.h"
+#include "pageview/page_view.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gdiplus.h"
+#include "settings/app_settings.h"
 
 namespace pageview {
 
 namespace gfx = platform::gfx;
+
+namespace {
+
+// A settings text up to its terminator, never past the array.
+template <size_t N> std::u16string_view BoundedText(const char16_t (&text)[N]) {
+    return std::u16string_view(text, static_cast<size_t>(std::find(text, text + N, u'\0') - text));
+}
+
+} // namespace
 
 std::u16string BackgroundImagePath(std::u16string_view imageFolder, std::u16string_view name) {
     std::u16string path(imageFolder);
@@ -42,6 +55,19 @@ gfx::HBITMAP LoadBackgroundImageGdi(bool enabled, std::u16string_view imageFolde
     }
     gfx::GdipDisposeImage(image);
     return bitmap;
+}
+
+void LoadBackgroundImageGdi(PageView& view, gfx::HDC reference) {
+    view.backgroundBitmap.reset();
+    if (!view.settings || !view.firstPage || !view.backgroundDc) return;
+    const settings::AppSettings& app = *view.settings;
+    const settings::SharedSettings& shared = app.sharedSettings;
+    const std::u16string_view name = BoundedText(shared.BackgroundImage);
+    const std::u16string_view folder = BoundedText(app.imageFolder);
+    const PageFrame& first = *view.firstPage;
+    view.backgroundBitmap.reset(LoadBackgroundImageGdi(shared.EnableBackground != 0, folder, name, reference,
+                                                       view.backgroundDc, first.right - first.left + 1,
+                                                       first.bottom - first.top + 1));
 }
 
 } // namespace pageview

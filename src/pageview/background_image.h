@@ -10,6 +10,8 @@
 
 namespace pageview {
 
+struct PageView;
+
 // Pictures larger than this are not opened.
 inline constexpr uintmax_t kBackgroundImageMaxBytes = uintmax_t{64} << 20;
 
@@ -25,5 +27,9 @@ bool IsUsableBackgroundFile(std::u16string_view path);
 platform::gfx::HBITMAP LoadBackgroundImageGdi(bool enabled, std::u16string_view imageFolder,
                                               std::u16string_view name, platform::gfx::HDC reference,
                                               platform::gfx::HDC memoryDc, int width, int height);
+
+// The view's picture: replaces backgroundBitmap (selected into backgroundDc) by the picture stretched to
+// the first page's size, from the settings' switch and name in the image folder, or by nothing.
+void LoadBackgroundImageGdi(PageView& view, platform::gfx::HDC reference);
 
 } // namespace pageview

@@ -1,6 +1,17 @@
 #include "pageview/page_numbers.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "fonts/font_set.h"
+#include "pageview/page_format.h"
+#include "pageview/page_frame.h"
+#include "pageview/page_view.h"
+#include "pageview/text_area_layout.h"
 #include "platform/gfx/gdi.h"
+#include "settings/color_rgb.h"
+#include "settings/scale_context.h"
+#include "settings/window_settings.h"
 
 namespace pageview {
 
@@ -112,6 +123,130 @@ HeadPlaces RunningHeadPlaces(int16_t printMode, int16_t pageSizeSel, bool vertic
     if (printMode >= 1 && printMode <= 3)
         return even ? HeadPlaces{0, vertical ? 2 : 1} : HeadPlaces{vertical ? 1 : 2, 0};
     return {};
+}
+
+int MarginSwapCodeOfPage(const PageFormat& f, int32_t m) {
+    if (!f.MargineSwap || m % 2 != 0) return kSwapNone;
+    if (f.PrintMode == 1) return f.PageWay == 0 ? kSwapTopBottom : kSwapLeftRight;
+    if (f.PrintMode == 0) return f.PageWay == 1 ? kSwapTopBottom : kSwapLeftRight;
+    return kSwapLeftRight;
+}
+
+platform::Rect PageMarginPixels(const PageFormat& f, const settings::ScaleContext& s, int32_t m) {
+    PageMargins margins = EffectiveMargins(f);
+    const int swap = MarginSwapCodeOfPage(f, m);
+    if (swap == kSwapLeftRight) std::swap(margins.left, margins.right);
+    if (swap == kSwapTopBottom) std::swap(margins.top, margins.bottom);
+    return platform::Rect{
+        LengthToPixelsX(s, f.PageUnit, margins.left), LengthToPixelsY(s, f.PageUnit, margins.top),
+        LengthToPixelsX(s, f.PageUnit, margins.right), LengthToPixelsY(s, f.PageUnit, margins.bottom)};
+}
+
+platform::Rect TextAreaFrame(const platform::Rect& page, const platform::Rect& margins) {
+    return platform::Rect{page.left + margins.left, page.top + margins.top, page.right - margins.right,
+                          page.bottom - margins.bottom};
+}
+
+platform::LogFontW PageTextLogFont(std::u16string_view face, double points, const settings::ScaleContext& s,
+                                   int32_t weight, uint8_t quality) {
+    platform::LogFontW font{};
+    font.lfHeight = -settings::RoundHalfAwayFromZero(points * s.conversionDpiY / 72.0);
+    font.lfWeight = weight;
+    font.lfCharSet = gfx::DEFAULT_CHARSET;
+    font.lfQuality = quality;
+    const size_t n = std::min<size_t>(face.size(), 31);
+    std::copy_n(face.begin(), n, font.lfFaceName);
+    return font;
+}
+
+void CreatePageNumberFont(PageView& view, std::u16string_view face, double points) {
+    view.pageNumberFont.reset();
+    if (!view.scale) return;
+    const platform::LogFontW font =
+        PageTextLogFont(face, points, *view.scale, gfx::FW_NORMAL, gfx::CLEARTYPE_QUALITY);
+    view.pageNumberFont.reset(gfx::CreateFontIndirectW(&font));
+}
+
+void CreateRunningHeadFont(PageView& view, std::u16string_view face, double points, int16_t quality,
+                           uint8_t bold) {
+    view.runningHeadFont.reset();
+    if (!view.scale) return;
+    const platform::LogFontW font = PageTextLogFont(
+        face, points, *view.scale, bold ? gfx::FW_BOLD : gfx::FW_NORMAL, fonts::QualityOfOption(quality));
+    view.runningHeadFont.reset(gfx::CreateFontIndirectW(&font));
+}
+
+namespace {
+
+gfx::COLORREF Colour(const settings::ColorRgb& c) {
+    return gfx::RGB(c.red, c.green, c.blue);
+}
+
+// Draws one text with a font, colour and alignment, then puts font and alignment back.
+void DrawPlacedText(gfx::HDC dc, gfx::HFONT font, gfx::COLORREF colour, const PlacedText& at,
+                    const std::u16string& text) {
+    if (!font || !at.valid || text.empty()) return;
+    gfx::HGDIOBJ before = gfx::SelectObject(dc, font);
+    const uint32_t align = gfx::SetTextAlign(dc, at.align);
+    gfx::SetTextColor(dc, colour);
+    gfx::SetBkMode(dc, gfx::TRANSPARENT);
+    gfx::ExtTextOutW(dc, at.x, at.y, 0, nullptr, text.data(), static_cast<uint32_t>(text.size()), nullptr);
+    gfx::SetTextAlign(dc, align);
+    gfx::SelectObject(dc, before);
+}
+
+} // namespace
+
+void DrawPageNumberGdi(PageView& view, gfx::HDC dc, int16_t code, double adjustX, double adjustY,
+                       const platform::Rect& page, const platform::Rect& margins, int32_t m,
+                       const settings::WindowSettings& snapshot) {
+    if (!view.pageNumberFont || !view.scale) return;
+    const std::u16string text =
+        PageNumberText(m, view.coverPages, snapshot.TotalPageNumber != 0, view.pageCount);
+    if (text.empty()) return;
+    gfx::HGDIOBJ before = gfx::SelectObject(dc, view.pageNumberFont.get());
+    platform::Size size{};
+    gfx::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    gfx::SelectObject(dc, before);
+    const int32_t h = settings::CentimetersToPixelsX(*view.scale, adjustX + 0.5);
+    const int32_t v = settings::CentimetersToPixelsY(*view.scale, adjustY + 0.25);
+    const PlacedText at = PlacePageNumber(code, TextAreaFrame(page, margins), size.cx, h, v, m);
+    DrawPlacedText(dc, view.pageNumberFont.get(), Colour(snapshot.NormalColor.Pagenumber), at, text);
+}
+
+bool PageHasBookmark(const PageView& view, int32_t m) {
+    return std::any_of(view.bookmarks.begin(), view.bookmarks.end(), [&](const BookmarkSlot& slot) {
+        return slot.position >= 0 && slot.page == ShownPageNumber(view, m);
+    });
+}
+
+void DrawBookmarkMarkGdi(PageView& view, gfx::HDC dc, int16_t code, const platform::Rect& page, int32_t m) {
+    static const std::u16string kMark = u"\U0001F516";
+    DrawPlacedText(dc, view.pageNumberFont.get(), gfx::RGB(0xFF, 0, 0), PlaceBookmarkMark(code, page, m),
+                   kMark);
+}
+
+void DrawRunningHeadsGdi(PageView& view, gfx::HDC dc, const PageFrame& page, const platform::Rect& frame,
+                         int32_t m, int32_t x, int32_t y, const settings::WindowSettings& snapshot,
+                         bool scrapbook) {
+    if (!page.format) return;
+    const PageFormat& f = *page.format;
+    const auto& t = f.documentTitle;
+    const std::u16string title(t.data(), std::find(t.begin(), t.end(), u'\0') - t.begin());
+    const gfx::HFONT font = view.runningHeadFont.get();
+    const gfx::COLORREF colour = Colour(snapshot.NormalColor.Hashira);
+    if (scrapbook) {
+        if (snapshot.Hashira) DrawPlacedText(dc, font, colour, PlaceRunningHead(1, frame, x, y), title);
+        return;
+    }
+    const HeadPlaces places = RunningHeadPlaces(f.PrintMode, f.PageSizeSel, f.writingDirection != 0, m);
+    const auto heading = static_cast<size_t>(page.runningHead);
+    if (snapshot.Hashira && places.heading != 0 && page.runningHead >= 0 &&
+        heading < view.headings.entries.size())
+        DrawPlacedText(dc, font, colour, PlaceRunningHead(places.heading, frame, x, y),
+                       view.headings.entries[heading].text);
+    if (ShownPageNumber(view, m) > 1 && snapshot.TitleFlag && places.title != 0)
+        DrawPlacedText(dc, font, colour, PlaceRunningHead(places.title, frame, x, y), title);
 }
 
 } // namespace pageview

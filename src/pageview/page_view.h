@@ -19,6 +19,7 @@
 #include "platform/dwrite/com.h"
 #include "platform/dwrite/d2d.h"
 #include "platform/dwrite/dwrite.h"
+#include "platform/gfx/gdi.h"
 
 namespace settings {
 struct ScaleContext;
@@ -56,6 +57,14 @@ struct PageIndexEntry {
     int32_t bottom = 0;
     PageFrame* page = nullptr;
 };
+
+// Deletes a GDI object when its owner goes; a selected object lives until it is deselected.
+struct GdiObjectDeleter {
+    void operator()(platform::gfx::GdiObject* object) const {
+        if (object) platform::gfx::DeleteObject(object);
+    }
+};
+template <class T> using OwnedGdiObject = std::unique_ptr<T, GdiObjectDeleter>;
 
 inline constexpr size_t kPageIndexFirstCapacity = 10000;
 inline constexpr size_t kPageIndexMaxPages = 2000000;
@@ -133,6 +142,15 @@ struct PageView {
     platform::Point dragAnchor{};
     int16_t coverPages = 0; // leading pages not counted in the page numbers shown
     int16_t hoveredLinkCount = 0;
+
+    // ---- Page drawing (page_draw.h, page_numbers.h, background_image.h) ----
+    platform::gfx::HDC offscreenDc = nullptr;  // the main window's memory DC pages are composed in
+    platform::gfx::HDC backgroundDc = nullptr; // the main window's memory DC holding the picture
+    OwnedGdiObject<platform::gfx::Bitmap> backgroundBitmap; // selected into backgroundDc; null: none
+    OwnedGdiObject<platform::gfx::Font> pageNumberFont;     // page numbers and the bookmark mark
+    OwnedGdiObject<platform::gfx::Font> runningHeadFont;    // running heads, titles, scrap titles
+    const compose::SelectionRange* currentHit = nullptr;    // the search hit drawn highlighted
+    // ---- end of page drawing ----
 
     PageView();
     PageView(const PageView&) = delete;

@@ -1,0 +1,214 @@
+// rekta-bench render FILE --page N --out page.png [--ini INI] [--first K] [h|v]: lays the file out and draws
+// page N with GDI, as the window paints it, into a PNG; with --first K it draws pages 1 to K, each timed,
+// and ms_draw is their median.
+// rekta-bench render-all FILE...: every page of each file in both writing directions, drawn and checked:
+// ink inside the text areas of every page with text, none outside the page.
+// Both lay out and draw with GDI whatever DWriteFlag says.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "pageview/detached_layout.h"
+#include "pageview/page_draw.h"
+#include "pageview/page_draw_check.h"
+#include "pageview/page_frame.h"
+#include "pageview/page_numbers.h"
+#include "platform/base/strings.h"
+#include "platform/gfx/gdi.h"
+
+namespace {
+
+namespace gfx = platform::gfx;
+using pageview::DetachedLayout;
+using pageview::PageFrame;
+
+constexpr int kBorder = 16; // desk shown around the page
+
+struct Options {
+    std::vector<std::string> files;
+    std::string ini, out;
+    int page = 1, first = 0, direction = -1;
+};
+
+Options Parse(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--ini" && i + 1 < args.size())
+            o.ini = args[++i];
+        else if (a == "--out" && i + 1 < args.size())
+            o.out = args[++i];
+        else if (a == "--page" && i + 1 < args.size())
+            o.page = std::atoi(args[++i].c_str());
+        else if (a == "--first" && i + 1 < args.size())
+            o.first = std::atoi(args[++i].c_str());
+        else if (a == "h")
+            o.direction = 0;
+        else if (a == "v")
+            o.direction = 1;
+        else
+            o.files.push_back(a);
+    }
+    return o;
+}
+
+// Reads settings and the document; false (with a line on stderr) when either fails.
+bool Prepare(DetachedLayout& layout, const std::string& path, const std::string& ini, int direction) {
+    if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
+        std::fprintf(stderr, "file=%s error=cannot read %s\n", path.c_str(), ini.c_str());
+        return false;
+    }
+    layout.ws.DWriteFlag = 0;
+    if (direction >= 0) layout.SetVertical(direction == 1);
+    if (int32_t code = layout.LoadDocument(platform::Utf8ToUtf16(path)); code != 0) {
+        std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
+        return false;
+    }
+    return true;
+}
+
+void BuildPageFonts(DetachedLayout& layout) {
+    const settings::WindowSettings& ws = layout.ws;
+    pageview::CreatePageNumberFont(layout.view, ws.FaceNamePageN, ws.FontSizePageN);
+    pageview::CreateRunningHeadFont(layout.view, ws.FaceNamePole, ws.FontSizePole, ws.AntiAliasingPole,
+                                    ws.FacePoleBold);
+}
+
+PageFrame* PageAt(DetachedLayout& layout, int n) {
+    PageFrame* p = layout.view.firstPage;
+    while (p && --n > 0)
+        p = p->next;
+    return p;
+}
+
+// The window as a memory DC as large as a page with its border.
+struct Window {
+    gfx::UniqueDC target, offscreen;
+    gfx::HBITMAP bitmap = nullptr;
+    Window(int width, int height)
+        : target(gfx::CreateCompatibleDC(nullptr)), offscreen(gfx::CreateCompatibleDC(nullptr)) {
+        bitmap = gfx::CreateCompatibleBitmap(target.get(), width, height);
+        gfx::SelectObject(target.get(), bitmap);
+    }
+    ~Window() {
+        target.reset();
+        gfx::DeleteObject(bitmap);
+    }
+};
+
+// Paints the view scrolled so that the page stands kBorder pixels from the window's corner.
+double DrawPage(DetachedLayout& layout, PageFrame& page, Window& window) {
+    pageview::PageView& view = layout.view;
+    view.currentPage = &page;
+    view.redrawRects = {};
+    const platform::Point scroll{page.left - kBorder, page.top - kBorder};
+    const double start = bench::NowMs();
+    pageview::DrawPagesGdi(view, window.target.get(), scroll, layout.ws, layout.paginator.documentPath,
+                           false);
+    return bench::NowMs() - start;
+}
+
+int Render(const std::vector<std::string>& args) {
+    const Options o = Parse(args);
+    if (o.files.size() != 1 || (o.out.empty() && o.first <= 0)) return 2;
+    const std::string& path = o.files[0];
+    DetachedLayout layout;
+    if (!Prepare(layout, path, o.ini, o.direction)) return 1;
+    layout.Build();
+    pageview::MeasureCurrentFontSet(layout.view);
+    double start = bench::NowMs();
+    layout.Paginate();
+    const double msPaginate = bench::NowMs() - start;
+    BuildPageFonts(layout);
+    const int pages = layout.PageCount();
+    PageFrame* target = PageAt(layout, o.page);
+    if (!target) {
+        std::fprintf(stderr, "file=%s error=no page %d of %d\n", path.c_str(), o.page, pages);
+        return 1;
+    }
+    const int width = target->right - target->left + 1 + 2 * kBorder;
+    const int height = target->bottom - target->top + 1 + 2 * kBorder;
+    layout.view.viewRect = {0, 0, width, height};
+    Window window(width, height);
+    layout.view.offscreenDc = window.offscreen.get();
+
+    std::vector<double> times;
+    if (o.first > 0) {
+        int n = 0;
+        for (PageFrame* p = layout.view.firstPage; p && n < o.first; p = p->next, ++n)
+            times.push_back(DrawPage(layout, *p, window));
+    }
+    const double msOne = DrawPage(layout, *target, window);
+    if (times.empty()) times.push_back(msOne);
+    std::sort(times.begin(), times.end());
+    const double median = times.size() % 2 ? times[times.size() / 2]
+                                           : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    if (!o.out.empty()) {
+        cairo_surface_t* surface = gfx::GetDCSurface(window.target.get());
+        cairo_surface_flush(surface);
+        if (cairo_surface_write_to_png(surface, o.out.c_str()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "file=%s error=cannot write %s\n", path.c_str(), o.out.c_str());
+            return 1;
+        }
+    }
+    std::printf("file=%s page=%d ms_paginate=%.1f ms_draw=%.2f pages=%d drawn=%zu ms_draw_max=%.2f %s\n",
+                path.c_str(), o.page, msPaginate, median, pages, times.size(), times.back(),
+                layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
+    return 0;
+}
+
+int RenderAll(const std::vector<std::string>& args) {
+    const Options o = Parse(args);
+    if (o.files.empty()) return 2;
+    int failures = 0;
+    for (const std::string& path : o.files) {
+        for (int direction : {1, 0}) {
+            DetachedLayout layout;
+            if (!Prepare(layout, path, o.ini, direction)) {
+                ++failures;
+                continue;
+            }
+            layout.Build();
+            pageview::MeasureCurrentFontSet(layout.view);
+            const double start = bench::NowMs();
+            layout.Paginate();
+            BuildPageFonts(layout);
+            int pages = 0, withText = 0, unsound = 0;
+            for (PageFrame* p = layout.view.firstPage; p; p = p->next) {
+                ++pages;
+                const int width = p->right - p->left + 1 + 2 * kBorder;
+                const int height = p->bottom - p->top + 1 + 2 * kBorder;
+                layout.view.viewRect = {0, 0, width, height};
+                Window window(width, height);
+                DrawPage(layout, *p, window);
+                const pageview::PageInk ink = pageview::CheckPageInk(layout.view, *p, layout.ws);
+                withText += ink.hasText;
+                if (!ink.Sound()) {
+                    if (++unsound <= 5)
+                        std::fprintf(
+                            stderr,
+                            "file=%s %s page=%d has_text=%d inside=%lld elsewhere=%lld outside=%lld\n",
+                            path.c_str(), direction ? "vertical" : "horizontal", pages, ink.hasText,
+                            static_cast<long long>(ink.insideAreas),
+                            static_cast<long long>(ink.elsewhereOnPage),
+                            static_cast<long long>(ink.outsidePage));
+                }
+            }
+            failures += unsound != 0;
+            std::printf("file=%s %s pages=%d with_text=%d unsound=%d ms=%.0f\n", path.c_str(),
+                        direction ? "vertical" : "horizontal", pages, withText, unsound,
+                        bench::NowMs() - start);
+            std::fflush(stdout);
+        }
+    }
+    return failures == 0 ? 0 : 3;
+}
+
+bench::BenchCommand kRender("render", "FILE --page N --out page.png [--ini INI] [--first K] [h|v]", Render);
+bench::BenchCommand kRenderAll("render-all", "FILE... [--ini INI]", RenderAll);
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "pageview/page_draw_check.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "compose/display_line.h"
+#include "fonts/font_set.h"
+#include "fonts/glyph_metrics.h"
+#include "geometry/line_text.h"
+#include "pageview/page_draw.h"
+#include "pageview/page_format.h"
+#include "pageview/page_frame.h"
+#include "pageview/page_view.h"
+#include "pageview/text_area_layout.h"
+#include "platform/gfx/gdi.h"
+#include "settings/scale_context.h"
+#include "settings/window_settings.h"
+
+namespace pageview {
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+// Room around the page where misplaced ink shows.
+constexpr int kBorder = 96;
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\u3000' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool LineHasText(const compose::DisplayLine& line, uint32_t& state) {
+    geometry::LineTextBuffer text;
+    geometry::CopyLineText(line, text, {.gaiji = true}, state);
+    for (char16_t c : text.text)
+        if (!IsBlank(c)) return true;
+    return false;
+}
+
+bool Inside(const platform::Rect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+platform::Rect WindowRect(const TextArea& a, platform::Point scroll) {
+    return platform::Rect{a.left - scroll.x, a.top - scroll.y, a.right - scroll.x, a.bottom - scroll.y};
+}
+
+} // namespace
+
+void MeasureCurrentFontSet(PageView& view) {
+    if (!view.fontSets || !view.fontSets->current || !view.scale) return;
+    gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
+    fonts::MeasureGdiGlyphWidths(*view.fontSets->current, dc.get(), *view.scale, view.pixelsPerDip);
+}
+
+PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings) {
+    PageInk ink;
+    if (!view.scale || !page.format) return ink;
+    const int width = page.right - page.left + 1 + 2 * kBorder;
+    const int height = page.bottom - page.top + 1 + 2 * kBorder;
+    if (width <= 0 || height <= 0) return ink;
+    gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
+    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(dc.get(), width, height);
+    if (!bitmap) return ink;
+    gfx::SelectObject(dc.get(), bitmap);
+    const auto& c = settings.NormalColor.Page;
+    const gfx::COLORREF paper = gfx::RGB(c.red, c.green, c.blue);
+    gfx::HBRUSH brush = gfx::CreateSolidBrush(paper);
+    const platform::Rect all{0, 0, width, height};
+    gfx::FillRect(dc.get(), &all, brush);
+    gfx::DeleteObject(brush);
+    gfx::SetBkMode(dc.get(), gfx::TRANSPARENT);
+    gfx::SetTextAlign(dc.get(), gfx::TA_BASELINE);
+    const auto& text = settings.NormalColor.Standard;
+    gfx::SetTextColor(dc.get(), gfx::RGB(text.red, text.green, text.blue));
+
+    const platform::Point scroll{page.left - kBorder, page.top - kBorder};
+    if (page.format->dpiX > 0 && page.format->dpiY > 0)
+        settings::SetConversionDpi(*view.scale, page.format->dpiX, page.format->dpiY);
+    auto snapshot = std::make_unique<settings::WindowSettings>(settings);
+    snapshot->AreaSeparator = 0;
+    DrawPageAreasGdi(page, dc.get(), *view.scale, scroll, nullptr, nullptr, all, nullptr, *snapshot, u"", 0.0,
+                     0.0, 0, 0);
+
+    const platform::Rect pageRect = PageWindowRect(page, scroll);
+    cairo_surface_t* surface = gfx::GetDCSurface(dc.get());
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint32_t paperPixel = (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | uint32_t{c.blue};
+    auto inked = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        return (row[x] & 0xFFFFFF) != paperPixel;
+    };
+    auto inkIn = [&](const platform::Rect& r) {
+        int64_t n = 0;
+        for (int y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x)
+                n += inked(x, y);
+        return n;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!inked(x, y)) continue;
+            if (!Inside(pageRect, x, y)) {
+                ++ink.outsidePage;
+                continue;
+            }
+            bool inArea = false;
+            for (const TextArea* a = page.firstArea.get(); a && !inArea; a = a->next.get())
+                inArea = Inside(WindowRect(*a, scroll), x, y);
+            ++(inArea ? ink.insideAreas : ink.elsewhereOnPage);
+        }
+    }
+    // Each line with text must ink its own band of the area, from its position to the next line's.
+    const bool vertical = page.format->writingDirection != 0;
+    const int16_t unit = page.format->PageUnit;
+    auto toPixels = [&](double v) {
+        return vertical ? LengthToPixelsX(*view.scale, unit, v) : LengthToPixelsY(*view.scale, unit, v);
+    };
+    for (const TextArea* a = page.firstArea.get(); a; a = a->next.get()) {
+        const platform::Rect area = WindowRect(*a, scroll);
+        const int extent = vertical ? area.right - area.left : area.bottom - area.top;
+        uint32_t state = a->startRangeState;
+        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+            if (!LineHasText(*l, state)) continue;
+            ++ink.linesWithText;
+            const compose::DisplayLine* next = LineAfter(*l);
+            const int from = toPixels(l->position);
+            const int to = next ? toPixels(next->position) : std::max(toPixels(a->usedExtent), extent);
+            const platform::Rect band =
+                vertical ? platform::Rect{area.right - to, area.top, area.right - from, area.bottom}
+                         : platform::Rect{area.left, area.top + from, area.right, area.top + to};
+            ink.linesInked += inkIn(band) > 0;
+        }
+    }
+    ink.hasText = ink.linesWithText > 0;
+    dc.reset();
+    gfx::DeleteObject(bitmap);
+    return ink;
+}
+
+} // namespace pageview
