@@ -18,6 +18,12 @@ struct Segment {
     }
 };
 
+struct PenSpec {
+    platform::gfx::COLORREF colour = 0;
+    int style = platform::gfx::PS_SOLID;
+    int width = 0; // 0 draws one pixel wide
+};
+
 class LineSurface {
 public:
     virtual ~LineSurface() = default;
@@ -30,8 +36,13 @@ public:
     // Draws clipped to clip with explicit advances.
     virtual void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                           const int32_t* advances) = 0;
+    // Separate lines, and one connected line through points.
+    virtual void DrawLines(const PenSpec& pen, const Segment* segments, int count) = 0;
+    virtual void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) = 0;
     // One-pixel solid lines in a colour.
-    virtual void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) = 0;
+    void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) {
+        DrawLines(PenSpec{colour}, segments, count);
+    }
 };
 
 // Draws on a GDI device context.
@@ -44,7 +55,8 @@ public:
     void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override;
     void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                   const int32_t* advances) override;
-    void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) override;
+    void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
+    void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
 
 private:
     platform::gfx::HDC dc_;

@@ -11,6 +11,7 @@
 #include "compose/line_flags.h"
 #include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
+#include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
@@ -114,6 +115,9 @@ private:
     void SelectChoice(const fonts::FontSet& set, const FontChoice& choice);
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
     void DrawMark(const compose::TextRun& run, bool lineEnd);
+    // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
+    void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
+                         int32_t total);
     void Interpret(const compose::TextRun& run, int count);
     void DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached);
     // The base segment of side texts: what was drawn since the last restart.
@@ -314,12 +318,72 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     } else {
         AppendBase(text_.data(), advances_.data(), count, baseX, baseY);
     }
+    DrawDecorations(run, count, x, y, advances_.data(), total);
     if (r_.carried->rangeState & RS::TateChuYoko) return;
     if (upright && vertical_)
         pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
     else
         pen_ += total + Model::Truncate(set.Spacing * zoom_ * (count - measured.trailingUnits));
 }
+
+template <class Model>
+void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
+                                      const int32_t* advances, int32_t total) {
+    const uint32_t state = r_.carried->rangeState;
+    const bool collecting = vertical_ && (state & RS::TateChuYoko);
+    const int code = (run.flags >> 11) & 0x1F;
+    const fonts::FontSet& set = *run.fontSet;
+    if (annotation_ && settings_.Dotmark && (run.flags & 0x80) && !collecting && count > 0) {
+        std::array<char16_t, kTextCapacity> marks{};
+        if (EmphasisGlyphForKind(text_.data(), marks.data(), code, count)) {
+            const double A = row_.ascent, D = row_.descent, L = row_.leading;
+            const double adjust = A * settings_.DotmarkAdjust / 100;
+            const bool first = code < 9;
+            const uint32_t align = first ? gfx::TA_BOTTOM : gfx::TA_LEFT;
+            double across = 0;
+            if (vertical_)
+                across = first ? x + A - adjust - 0.7 * L : x - D + adjust + 0.7 * L;
+            else
+                across = first ? y - A + adjust + 0.7 * L : y + D - adjust - 0.7 * L;
+            const int along = (vertical_ ? y : x) +
+                              static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+            const fonts::GdiFontHandle markFont =
+                set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
+            const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
+            const uint32_t previousAlign = s_.SetTextAlign(align);
+            s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
+            const int a = static_cast<int>(across);
+            if (vertical_)
+                s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
+            else
+                s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
+            s_.SetTextAlign(previousAlign);
+            s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+            s_.SelectFont(previous);
+        }
+    }
+    if (!settings_.Linemark || collecting) return;
+    const int length = Model::Truncate(set.Spacing * zoom_ * count) + total;
+    const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
+    const int start = vertical_ ? y : x;
+    if (run.flags & 0x100) {
+        const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
+        PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
+        if (code == 2 || code == 7) pen = {pen.colour, gfx::PS_DOT, 1};
+        if (code == 3 || code == 8) pen = {pen.colour, gfx::PS_DASH, 1};
+        const SideLine line = SideLineGeometry(vertical_, ratio, zoom_, code, row_.band, start, length, offset);
+        if (!line.straight.empty())
+            s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
+        if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
+    }
+    if ((run.flags & 0x400) && !(state & RS::Warichu)) {
+        const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
+                          Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+        const std::vector<Segment> box = BoxSegments(vertical_, row_.band, start, length, offset);
+        s_.DrawLines(pen, box.data(), static_cast<int>(box.size()));
+    }
+}
+
 
 template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
     if (!run.fontSet) return;

@@ -33,10 +33,17 @@ void RecordingSurface::DrawText(int x, int y, const platform::Rect&, const char1
                                 const int32_t* advances) {
     texts.push_back(TextCall{x, y, std::u16string(text, static_cast<size_t>(count)),
                              std::vector<int32_t>(advances, advances + count), font_});
+    textAligns.push_back(align_);
+    textColours.push_back(colour_);
 }
 
-void RecordingSurface::DrawSegments(platform::gfx::COLORREF, const Segment* segments, int count) {
+void RecordingSurface::DrawLines(const PenSpec& pen, const Segment* segments, int count) {
     segmentCalls.emplace_back(segments, segments + count);
+    segmentPens.push_back(pen);
+}
+
+void RecordingSurface::DrawPolyline(const PenSpec&, const platform::Point* points, int count) {
+    polylines.emplace_back(points, points + count);
 }
 
 std::unique_ptr<fonts::FontSet> MakeFakeFontSet(bool vertical) {

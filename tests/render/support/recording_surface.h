@@ -28,10 +28,15 @@ public:
     void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override;
     void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                   const int32_t* advances) override;
-    void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) override;
+    void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
+    void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
 
     std::vector<TextCall> texts;
     std::vector<std::vector<Segment>> segmentCalls;
+    std::vector<PenSpec> segmentPens; // one per segment call
+    std::vector<std::vector<platform::Point>> polylines;
+    std::vector<uint32_t> textAligns;   // one per text call
+    std::vector<platform::gfx::COLORREF> textColours;
     std::vector<fonts::GdiFontHandle> selections;
     fonts::GdiFontHandle font() const { return font_; }
     uint32_t align() const { return align_; }
