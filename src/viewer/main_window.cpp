@@ -1,9 +1,14 @@
 #include "viewer/main_window.h"
 
+#include <chrono>
 #include <utility>
 
+#include "compose/paragraph_format.h"
 #include "databases/font_fallback_store.h"
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
+#include "pageview/page_format_settings.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -25,6 +30,8 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/view_layout.h"
+#include "viewer/view_services.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -34,7 +41,6 @@ namespace {
 std::unique_ptr<MainWindowState> g_state;
 std::vector<std::u16string> g_teardown;
 
-constexpr double kScreenDpi = 96.0;
 
 // Rows the scrapbook window does not offer.
 constexpr uint16_t kScrapbookDisabledRows[] = {40070, 40023, 40012, 40334, 40074, 40108, 40133, 40261,
@@ -169,6 +175,7 @@ void DestroyObjects(MainWindowState& s) {
         s.pageView.reset();
         note(u"PageView");
     }
+    s.measureDc.reset();
     if (s.app) {
         if (settings::CurrentAppSettings() == s.app.get()) settings::SetCurrentAppSettings(nullptr);
         settings::DestroyAppSettings(std::move(s.app));
@@ -230,6 +237,9 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
         settings::FinishHandOverAtStart(app, other);
         return EndCreation(s, kCloseStartupFailure);
     }
+    s.history = {};
+    if (!scrap && !settings::Text(app.documentPath).empty())
+        s.history.foundCount = LoadWindowHistory(s, s.history.charSelect);
     text::CopyDocumentDetectionSettings(*s.documentFile, app);
 
     BuildMenus(s);
@@ -263,9 +273,17 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
 
     settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
-    double preset[2] = {kScreenDpi, kScreenDpi};
+    double* preset = s.presetDpi;
+    preset[0] = preset[1] = kScreenDpi;
     settings::GetPresetDpi(app, kScreenDpi, kScreenDpi, preset);
     if (app.windowSettings.DpiPreset != 0) settings::SetConversionDpi(*s.scale, preset[0], preset[1]);
+    settings::LoadMainFontFallback(app, s.window);
+    settings::LoadSubFontFallback(app, s.window);
+    settings::LoadPoleFontFallback(app, s.window);
+    s.measureDc.reset(platform::gfx::CreateCompatibleDC(nullptr));
+    RebuildFontSets(s, s.measureDc.get());
+    pageview::ApplyParagraphSettings(app.windowSettings,
+                                     compose::AppendParagraphFormat(s.pageView->paragraphFormats));
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)
@@ -275,6 +293,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     }
     pageview::PageFormat& format = pageview::AppendPageFormat(*s.pageFormats);
     pageview::SetPageFormatDefaults(format);
+    format.dpiX = preset[0];
+    format.dpiY = preset[1];
     pageview::AppendPageFrame(*s.pageView);
     pageview::SetCurrentPageFrameFormat(*s.pageView, &format);
     s.pageView->pageGapX = 0.125;
@@ -348,6 +368,10 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
         app.keptCloseCode = static_cast<int16_t>(lParam);
         return 0;
     }
+    std::u16string_view path = settings::Text(app.documentPath);
+    if (!IsScrapbook(s) && !path.empty() && path.substr(0, 2) != u"*C" &&
+        (lParam == kCloseByUser || lParam == kCloseAll) && !app.busyFlag)
+        StoreWindowHistory(s);
     app.closingFlag = 1;
     ui::SetMenu(s.window, 0);
     if (s.mainMenu) ui::DestroyMenu(s.mainMenu);
@@ -379,7 +403,13 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         RebuildWindowMenu(s, false);
         if (msg == kWindowListChangedMessage2) SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
         return 0;
+    case kRebuildBookmarkMenuMessage:
+        RebuildBookmarkMenu(s);
+        return 0;
     default:
+        if (!s.app) return 0;
+        if (intptr_t r = OnLayoutMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }
@@ -427,6 +457,7 @@ bool RegisterMainWindowClass() {
     cls.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
     cls.cursor = ui::IDC_ARROW;
     cls.background = 0xFFFFFF;
+    settings::SetCaptionSetter([](platform::WindowHandle w, std::u16string_view title) { ui::SetWindowText(w, title); });
     // Once per process: a second window of the same process (tests) reuses the class.
     static const bool registered = ui::RegisterClass(cls);
     return registered;
@@ -466,6 +497,30 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     case ui::WM_COMMAND:
         if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
         return DispatchCommand(*s, ui::LoWord(wParam), wParam, lParam);
+    case ui::WM_SIZE:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnSize(*s, static_cast<uint32_t>(wParam));
+    case ui::WM_PAINT:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnPaint(*s);
+    case ui::WM_ERASEBKGND:
+        if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return 1;
+    case ui::WM_ACTIVATE:
+        if (complete) {
+            s->windowActive = ui::LoWord(wParam) != 0;
+            if (s->windowActive)
+                s->activatedTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                             std::chrono::steady_clock::now().time_since_epoch())
+                                                             .count());
+        }
+        return ui::DefWindowProc(w, msg, wParam, lParam);
+    case ui::WM_VSCROLL:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnVScroll(*s, ui::LoWord(wParam));
+    case ui::WM_HSCROLL:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnHScroll(*s, ui::LoWord(wParam));
     default:
         return ui::DefWindowProc(w, msg, wParam, lParam);
     }

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "databases/font_fallback_store.h"
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
 #include "settings/scale_context.h"
@@ -32,6 +35,33 @@ inline constexpr intptr_t kCloseByUser = 0, kCloseHandedOver = 1, kCloseNoTextIn
 // bookmarks, navigation bar, favourites, serial-file folders.
 using ModelessSlots = std::array<platform::WindowHandle, 5>;
 
+// Title-page states: a clipboard document, an imported web page or book, a window being resized without
+// its text being read again (also after a font-fallback change), and a text file (0 or a parsed role).
+inline constexpr int32_t kTitlePageClipboard = -2, kTitlePageImported = -1, kTitlePageResizing = -3;
+
+// Where the reader is and how the view scrolls: positions in view pixels, the two scroll-bar records
+// kept between messages, and what the top of the view shows.
+struct ViewScrollState {
+    platform::Point position{};                  // the view's scroll position
+    int32_t requestedX = 0, requestedY = 0;      // the positions the apply messages move to
+    int32_t lastScrollY = 0;                     // y at the last jump
+    platform::ui::ScrollInfo vertical, horizontal; // pos: the position last applied
+    int32_t lastDeltaX = 0, lastDeltaY = 0;
+    int32_t accumulatedX = 0, accumulatedY = 0;  // offsets the wheel and page steps add up
+    platform::Rect verticalBand{}, horizontalBand{}; // uncovered by the last scroll
+    int64_t topPosition = 0;                     // text position at the top of the view
+    int32_t topPage = 0;
+    int32_t pageCount = 0;
+    int32_t titlePageRole = 0;
+};
+
+// What the access history told about the document being opened.
+struct HistoryFindings {
+    int64_t storedPosition = 0;
+    int32_t foundCount = 0;
+    int16_t charSelect = -1; // the stored encoding choice
+};
+
 struct MainWindowState {
     // The long-lived objects, in creation order.
     std::unique_ptr<settings::ScaleContext> scale;
@@ -42,6 +72,8 @@ struct MainWindowState {
     std::unique_ptr<settings::AppSettings> app;
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
+    // The memory device context fonts are built and text is measured with.
+    platform::gfx::UniqueDC measureDc;
 
     platform::WindowHandle window = 0;
     ModelessSlots* modeless = nullptr;
@@ -61,6 +93,16 @@ struct MainWindowState {
     std::vector<Held> held;
     bool ownMessagePending = false; // set by SendSelf until the procedure takes its message
     bool exitAllInitiator = false;
+
+    ViewScrollState view;
+    HistoryFindings history;
+    double presetDpi[2] = {96.0, 96.0};
+    platform::Rect layoutClient{}; // the client rectangle the layout was last fitted to
+    double rulerScale[2] = {1.0, 1.0};
+    bool windowActive = false;
+    uint64_t activatedTick = 0;
+    bool cursorWait = false;
+    int32_t firstPaintReported = 0;
 };
 
 intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -75,6 +117,37 @@ const std::vector<std::u16string>& LastTeardownOrder();
 
 // Sends a message to the window itself: handled as a message of its own even during creation.
 intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+// Opening (document_open.cpp): the first open run by the first WM_SIZE, and the later form that replaces
+// the shown document (path: the text file to read; userPath: what the user named).
+void RunFirstOpen(MainWindowState& s);
+void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath);
+// Reads the document path with the reader of its kind; the title-page state is set for the kind.
+int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError);
+// Shows the report of a read result (none for 0, 9999 and unlisted codes); true when one was shown.
+bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError);
+
+// Sizing, painting and the scroll bars (view_paint.cpp).
+intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
+intptr_t OnPaint(MainWindowState& s);
+intptr_t OnVScroll(MainWindowState& s, uint32_t code);
+intptr_t OnHScroll(MainWindowState& s, uint32_t code);
+
+// Layout messages (view_layout.cpp) and scrolling messages (view_scroll.cpp); each returns the message's
+// result, or -1 when msg is not one of them.
+intptr_t OnLayoutMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t OnScrollMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// The view's page area commands (view_commands.cpp); -1 when id is not one of them.
+intptr_t OnViewCommand(MainWindowState& s, uint32_t id);
+
+// The bookmark items of "しおり(&B)" from the used slots, and the text of slot k's item.
+void RebuildBookmarkMenu(MainWindowState& s);
+std::u16string BookmarkMenuText(const pageview::BookmarkSlot& slot, int k);
+
+// The view rectangle: the client rectangle the page view keeps.
+platform::Rect GetPageViewRect(const MainWindowState& s);
+// Takes the top position and the page count of the view into the scroll state.
+void TakeTopPosition(MainWindowState& s);
 
 // Commands (command_dispatch.cpp).
 intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intptr_t lParam);

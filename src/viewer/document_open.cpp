@@ -1,0 +1,242 @@
+// The document opening sequence: the reader by the kind of path, the report of a failed read, the layout
+// and the reading position; the first open (run by the first WM_SIZE) and the later open that replaces
+// the shown document.
+#include "pageview/page_format.h"
+#include "pageview/page_view.h"
+#include "pageview/title_page.h"
+#include "pageview/view_position.h"
+#include "platform/base/system_time.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "settings/error_box.h"
+#include "settings/instance_map.h"
+#include "settings/paths.h"
+#include "settings/window_state.h"
+#include "text/clipboard_text.h"
+#include "text/detection_settings.h"
+#include "text/text_store.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+#include "viewer/view_services.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+namespace {
+
+bool IsClipboardPath(std::u16string_view path) {
+    return path.substr(0, 2) == u"*C";
+}
+
+bool Gone(const MainWindowState& s) {
+    return !s.app || !ui::IsWindow(s.window);
+}
+
+// The encoding choice of the command line, or of the settings when it gives none.
+int16_t EncodingChoice(const settings::AppSettings& app) {
+    if (app.charSelect >= 0) return app.charSelect;
+    const settings::WindowSettings& ws = app.windowSettings;
+    return ws.EncodeFix ? static_cast<int16_t>(ws.FixedEncode + 1) : int16_t{0};
+}
+
+// A fresh, empty store in place of what a failed read left.
+void ReplaceTextStore(MainWindowState& s) {
+    text::DestroyTextStore(s.textStore);
+    s.textStore = std::make_unique<text::TextStore>();
+    text::InitTextStore(*s.textStore);
+    s.documentFile->reader.store = s.textStore.get();
+    s.pageView->textStore = s.textStore.get();
+}
+
+bool StoreIsEmpty(const text::TextStore& store) {
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+        if (b->lineCount > 0) return false;
+    return true;
+}
+
+// The result 9999 (a close during the read) and the codes that have no report end differently from the
+// reported ones; returns true when the sequence must stop here.
+bool EndAfterUnreportedResult(MainWindowState& s, int32_t result) {
+    if (result == text::kReadCancelled) {
+        s.app->relayoutFlag = 0;
+        s.app->closeRequested = 0;
+        SendSelf(s, ui::WM_CLOSE, 0, kCloseForced);
+        return true;
+    }
+    SendSelf(s, kEnableCommandsMessage, 0, 0);
+    settings::LeaveBusyState(*s.app, s.window);
+    return true;
+}
+
+bool IsReportedResult(int32_t result) {
+    switch (result) {
+    case text::kReadEmptyFile:
+    case text::kReadNoText:
+    case text::kReadOpenFailed:
+    case text::kReadSizeFailed:
+    case text::kReadFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError) {
+    settings::AppSettings& app = *s.app;
+    const std::u16string path(settings::Text(app.documentPath));
+    lastError = 0;
+    if (IsClipboardPath(path)) {
+        s.view.titlePageRole = kTitlePageClipboard;
+        return text::OpenClipboardText(*s.documentFile, s.window, &lastError);
+    }
+    const int kind = settings::ClassifyPath(path);
+    if (kind == 0) {
+        s.view.titlePageRole = 0;
+        return text::LoadDocumentText(*s.documentFile, path, &lastError, app.windowSettings.CheckSize, app);
+    }
+    // EPUB books and web pages: their importer is not part of this system yet, so they yield no text.
+    s.view.titlePageRole = kTitlePageImported;
+    ReplaceTextStore(s);
+    s.pageView->importRunning = 1;
+    s.cursorWait = true;
+    const int32_t result = 0;
+    s.pageView->importRunning = 0;
+    s.cursorWait = false;
+    return result == 0 && StoreIsEmpty(*s.textStore) ? text::kReadEmptyFile : result;
+}
+
+bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError) {
+    const bool clip = IsClipboardPath(settings::Text(s.app->documentPath));
+    switch (result) {
+    case text::kReadEmptyFile:
+        platform::MessageBox(s.window, u"入力ファイルゼロ件", kMainWindowTitle, platform::kMbIconWarning);
+        return true;
+    case text::kReadNoText:
+        platform::MessageBox(s.window, u"変換エラー", kMainWindowTitle, platform::kMbIconWarning);
+        return true;
+    case text::kReadOpenFailed:
+        settings::ShowErrorBox(s.window, clip ? u"クリップボード オープンエラー" : u"ファイル オープンエラー", result,
+                               lastError);
+        return true;
+    case text::kReadSizeFailed:
+        settings::ShowErrorBox(s.window, clip ? u"クリップボード 取得エラー" : u"ファイル サイズエラー", result,
+                               lastError);
+        return true;
+    case text::kReadFailed:
+        settings::ShowErrorBox(s.window, u"ファイル リードエラー", result, lastError);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RunFirstOpen(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    pageview::PageView& pv = *s.pageView;
+    pageview::PageFormat& format = *pageview::GetCurrentEntry(*s.pageFormats);
+    if (s.history.foundCount == 0 && format.AutoAdjustment) SendSelf(s, kFitFontToAreaMessage, 0, 0);
+    pageview::ResetCharCellFonts(pv);
+    SendSelf(s, kDisableCommandsMessage, 0, 0);
+
+    int16_t choice = EncodingChoice(app);
+    if (s.history.foundCount > 0 && s.history.charSelect >= 0) choice = s.history.charSelect;
+    settings::EnterBusyState(app, s.window);
+    s.documentFile->reader.charSelect = choice;
+    app.accessTime = platform::GetLocalTime();
+
+    int32_t lastError = 0;
+    const int32_t result = ReadDocumentByKind(s, lastError);
+    if (result != 0) {
+        ReplaceTextStore(s);
+        if (!IsReportedResult(result)) {
+            EndAfterUnreportedResult(s, result);
+            return;
+        }
+        ReportReadResult(s, result, lastError);
+        SendSelf(s, ui::WM_CLOSE, 0, kCloseForced);
+        return;
+    }
+
+    ui::GetWindowRect(s.window, &app.savedWindowRect);
+    pv.laidOut = 1;
+    {
+        MeasureDc dc(s);
+        PaginateWindowDocument(s, dc.dc);
+    }
+    if (Gone(s)) return;
+    pv.currentPage = pv.firstPage;
+    if (pv.currentPage) pv.currentPage->currentArea = pv.currentPage->firstArea.get();
+
+    const std::u16string display(text::GetDisplayFileName(*s.documentFile));
+    settings::UpdateInstanceSlot(app, display);
+    settings::SetMainWindowTitle(app, s.window, display);
+    SendSelf(s, kWindowListChangedMessage, 0, 0);
+    settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
+    SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
+    if (s.view.titlePageRole >= 0)
+        s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);
+    const settings::WindowSettings& ws = app.windowSettings;
+    SetDocumentTitle(format, ws.Aozora && ws.Title && !display.empty() ? std::u16string_view(display)
+                                                                      : settings::GetOpenedFileName(app));
+
+    // The line of the command line wins over the stored reading position.
+    const int64_t position = app.lineOption >= 0 ? pageview::LineNumberToTextPosition(pv, app.lineOption)
+                                                 : s.history.storedPosition;
+    GoToTextPosition(s, position);
+    SendSelf(s, kEnableCommandsMessage, 0, 0);
+    TakeTopPosition(s);
+}
+
+void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath) {
+    settings::AppSettings& app = *s.app;
+    if (SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) return; // a new viewer takes it
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
+    settings::SetOpenedFilePath(app, path);
+    text::SetDocumentPath(*s.documentFile, userPath);
+    settings::SetText(app.extraPath, userPath);
+    s.history = {};
+
+    int16_t choice = EncodingChoice(app);
+    int16_t stored = -1;
+    s.history.foundCount = LoadWindowHistory(s, stored);
+    if (s.history.foundCount > 0) {
+        choice = stored;
+        if (app.windowSettings.DWriteFlag) SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
+    }
+    s.documentFile->reader.charSelect = choice;
+    if (settings::ToggleFullScreen(app, s.window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                   settings::FullScreenMode::SettingsReplaced))
+        s.pageView->vScrollBarShown = s.pageView->hScrollBarShown = 0;
+
+    SendSelf(s, kDisableCommandsMessage, 0, 0);
+    app.busyFlag = 1;
+    app.accessTime = platform::GetLocalTime();
+    int32_t lastError = 0;
+    const int32_t result = ReadDocumentByKind(s, lastError);
+    settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
+    if (result != 0 && !IsReportedResult(result)) {
+        EndAfterUnreportedResult(s, result);
+        return;
+    }
+    ReportReadResult(s, result, lastError);
+    if (result == 0) s.pageView->laidOut = 1;
+
+    SendSelf(s, kApplyViewSettingsMessage, 0, 1);
+    app.relayoutFlag = 1;
+    s.view.titlePageRole = 0;
+    s.view.topPosition = s.history.storedPosition;
+    SendSelf(s, kRelayoutMessage, 0, 0);
+    if (Gone(s)) return;
+    app.relayoutFlag = 0;
+    if (app.keptCloseCode) {
+        SendSelf(s, ui::WM_CLOSE, 0, app.keptCloseCode);
+        return;
+    }
+    SendSelf(s, kUpdateFileStepItemsMessage, 0, 0);
+}
+
+} // namespace viewer

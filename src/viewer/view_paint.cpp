@@ -1,0 +1,332 @@
+// Sizing, painting and the scroll bars of the main window.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "pageview/page_format.h"
+#include "pageview/page_format_settings.h"
+#include "pageview/page_index.h"
+#include "pageview/page_view.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "settings/ini_writers.h"
+#include "settings/instance_map.h"
+#include "settings/window_state.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+#include "viewer/view_services.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+namespace {
+
+bool IsScrapbook(const MainWindowState& s) {
+    return settings::IsScrapbookWindow(*s.app);
+}
+
+// The window is gone (a close during the handler destroyed it and freed its objects).
+bool Gone(const MainWindowState& s) {
+    return !s.app || !ui::IsWindow(s.window);
+}
+
+bool SameSize(const platform::Rect& a, const platform::Rect& b) {
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+platform::Rect ClientRect(const MainWindowState& s) {
+    platform::Rect r{};
+    ui::GetClientRect(s.window, &r);
+    return r;
+}
+
+// The window's size changed since the last layout. The client area counts as well: the window layer
+// may settle the client area (menu bar, scroll bars) after the window rectangle.
+bool SizeChanged(const MainWindowState& s, const platform::Rect& windowRect) {
+    return !SameSize(windowRect, s.app->savedWindowRect) || !SameSize(ClientRect(s), s.layoutClient);
+}
+
+// A later size: lay the document out again for the new size, keeping the text at the top of the view.
+void RelayoutForSize(MainWindowState& s, uint32_t sizeType, const platform::Rect& windowRect) {
+    settings::AppSettings& app = *s.app;
+    app.savedWindowRect = windowRect;
+    s.layoutClient = ClientRect(s);
+    if (IsScrapbook(s)) {
+        SendSelf(s, kRepositionPagesMessage, 0, 0);
+    } else {
+        SendSelf(s, kSetZoomLevelMessage, 0, 0);
+        s.view.titlePageRole = kTitlePageResizing;
+        if (pageview::GetAutoAdjustment(*pageview::GetCurrentEntry(*s.pageFormats))) {
+            SendSelf(s, kRelayoutMessage, 1, 0);
+            SendSelf(s, kFitFontToAreaMessage, 0, 0);
+        }
+        TakeTopPosition(s);
+        app.relayoutFlag = 1;
+        SendSelf(s, kRelayoutMessage, 0, 0);
+        if (Gone(s)) return;
+    }
+    settings::SaveWindowSize(app, s.window, sizeType == ui::SIZE_MAXIMIZED, windowRect);
+    ui::InvalidateRect(s.window, nullptr, false);
+}
+
+void FirstSize(MainWindowState& s, uint32_t sizeType) {
+    settings::AppSettings& app = *s.app;
+    const settings::WindowSettings& ws = app.windowSettings;
+    pageview::PageView& pv = *s.pageView;
+    s.firstSizePending = false;
+    ui::GetWindowRect(s.window, &app.savedWindowRect);
+    const platform::Rect client = ClientRect(s);
+    s.layoutClient = client;
+    const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
+    SetViewOrigin(s);
+    pv.vScrollBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    pv.hScrollBarHeight = ui::GetSystemMetrics(ui::SM_CYHSCROLL);
+    const bool scrap = IsScrapbook(s);
+    pageview::PageFormat& format = *pageview::GetCurrentEntry(*s.pageFormats);
+    if (!scrap) {
+        const int32_t v = ws.VScrollBar ? 0 : pv.vScrollBarWidth;
+        const platform::Point gap = pageview::GetPageGapPixels(pv);
+        const int64_t h = static_cast<int64_t>(client.bottom) - client.top - top.bottom - 10;
+        const int64_t w = static_cast<int64_t>(client.right) - client.left - v - left.right - 10;
+        SetScreenPageSizes(s, ClampToInt(w), ClampToInt(h), gap.x);
+        pageview::ApplyPageFormat(ws, format);
+    }
+    pv.viewRect = client;
+    if (scrap) {
+        // The scrapbook's reader belongs to the scrapbook window's own work; its first page is placed.
+        pageview::PlaceFirstPageHorizontal(pv);
+    } else {
+        if (settings::Text(app.documentPath).empty()) pageview::ResetCharCellFonts(pv);
+        if (format.writingDirection == 1)
+            pageview::PlaceFirstPageVertical(pv, ws.VScrollBar);
+        else
+            pageview::PlaceFirstPageHorizontal(pv);
+    }
+    if (!settings::Text(app.documentPath).empty() && !scrap) {
+        RunFirstOpen(s);
+        if (Gone(s)) return;
+    } else {
+        platform::Rect windowRect{};
+        ui::GetWindowRect(s.window, &windowRect);
+        if ((sizeType == ui::SIZE_RESTORED || sizeType == ui::SIZE_MAXIMIZED) && SizeChanged(s, windowRect)) {
+            RelayoutForSize(s, sizeType, windowRect);
+            if (Gone(s)) return;
+        }
+        if (!scrap && app.sharedSettings.StartupFile) {
+            SendSelf(s, kOpenRecentFileMessage, 0, 0);
+            if (Gone(s)) return;
+        }
+    }
+    {
+        MeasureDc dc(s);
+        LayoutWindowRuler(s, dc.dc);
+    }
+    ui::InvalidateRect(s.window, nullptr, false);
+}
+
+} // namespace
+
+intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
+    settings::AppSettings& app = *s.app;
+    if (app.sizeChangeSkip) {
+        app.sizeChangeSkip = 0;
+        return 0;
+    }
+    if (app.printingFlag || app.fullScreenSwitchFlag) return 0;
+    if (s.firstSizePending) {
+        FirstSize(s, sizeType);
+    } else {
+        platform::Rect windowRect{};
+        ui::GetWindowRect(s.window, &windowRect);
+        if (app.closingFlag || (sizeType != ui::SIZE_RESTORED && sizeType != ui::SIZE_MAXIMIZED) ||
+            !SizeChanged(s, windowRect))
+            return 0;
+        RelayoutForSize(s, sizeType, windowRect);
+    }
+    if (Gone(s)) return 0;
+    if (s.app->busyFlag) settings::LeaveBusyState(*s.app, s.window);
+    if (Gone(s)) return 0;
+    s.app->relayoutFlag = 0;
+    if (s.app->keptCloseCode && !s.app->closingFlag) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
+    return 0;
+}
+
+namespace {
+
+// The range, page and position of one bar; the position is clamped into the range.
+void FitScrollBar(ui::ScrollInfo& info, int32_t maximum, int32_t page, int32_t& position, uint8_t& shown,
+                  bool showable) {
+    if (page >= maximum + 1) {
+        page = maximum + 1;
+        shown = 0;
+    } else {
+        shown = showable ? 1 : 0;
+    }
+    const int32_t maxPosition = std::max(0, maximum - page + 1);
+    position = std::clamp(position, 0, maxPosition);
+    info.size = sizeof(ui::ScrollInfo);
+    info.mask = ui::SIF_RANGE | ui::SIF_PAGE | ui::SIF_POS | ui::SIF_DISABLENOSCROLL;
+    info.min = 0;
+    info.max = maximum;
+    info.page = static_cast<uint32_t>(std::max(0, page));
+    info.pos = position;
+}
+
+// A developer's figure: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages.
+void ReportFirstPaint(MainWindowState& s) {
+    if (s.firstPaintReported || !std::getenv("REKTA_TIMING")) return;
+    s.firstPaintReported = 1;
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    std::fprintf(stderr, "first_paint_realtime_ms=%.3f pages=%d\n", t.tv_sec * 1000.0 + t.tv_nsec / 1e6,
+                 s.pageView->pageCount);
+}
+
+} // namespace
+
+intptr_t OnPaint(MainWindowState& s) {
+    ui::PaintStruct ps;
+    ui::BeginPaint(s.window, &ps);
+    settings::AppSettings& app = *s.app;
+    pageview::PageView& pv = *s.pageView;
+    if (!app.busyFlag && pv.pagesPlaced && !pv.importRunning && ps.hdc) {
+        const bool scrap = IsScrapbook(s);
+        const settings::WindowSettings& ws = app.windowSettings;
+        platform::Rect client{};
+        ui::GetClientRect(s.window, &client);
+        pv.viewRect = client;
+
+        const int32_t lastBottom = pv.lastPage ? pv.lastPage->bottom : 0;
+        const int32_t vMax = lastBottom - client.top - pv.pageAreaOffsetY + 4;
+        FitScrollBar(s.view.vertical, vMax, client.bottom - client.top - pv.pageAreaOffsetY, s.view.position.y,
+                     pv.vScrollBarShown, scrap || !ws.VScrollBar);
+        ui::ScrollInfo shownV = s.view.vertical;
+        // With the bar switched off it is shown but cannot scroll.
+        if (!scrap && ws.VScrollBar) shownV.page = static_cast<uint32_t>(std::max(0, vMax + 1));
+        ui::SetScrollInfo(s.window, ui::SB_VERT, &shownV, true);
+
+        const int32_t hMax = pv.layoutExtent + 4 - client.left - pv.pageAreaOffsetX;
+        FitScrollBar(s.view.horizontal, hMax, client.right - client.left - pv.pageAreaOffsetX,
+                     s.view.position.x, pv.hScrollBarShown, true);
+        ui::SetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal, true);
+
+        DrawWindowPagesGdi(s, ps.hdc, ps.paint);
+        DrawWindowRulers(s, ps.hdc, ps.paint);
+        if (ws.TPageNumber)
+            settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
+                                                 pv.currentPageNumber, pv.pageCount, pv.coverPages);
+        ReportFirstPaint(s);
+    }
+    ui::EndPaint(s.window, &ps);
+    return 0;
+}
+
+namespace {
+
+int32_t MaxPosition(const ui::ScrollInfo& info) {
+    return std::max(0, info.max - static_cast<int32_t>(info.page) + 1);
+}
+
+} // namespace
+
+intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
+    settings::AppSettings& app = *s.app;
+    if (app.busyFlag) return 0;
+    const bool scrap = IsScrapbook(s);
+    ui::ScrollInfo& info = s.view.vertical;
+    if (scrap || !app.windowSettings.VScrollBar) {
+        info.mask = ui::SIF_ALL;
+        ui::GetScrollInfo(s.window, ui::SB_VERT, &info);
+    }
+    const int32_t maxPosition = MaxPosition(info);
+    const int32_t y = s.view.position.y;
+    int64_t amount = 0;
+    switch (code) {
+    case ui::SB_LINEUP:
+        amount = -63;
+        break;
+    case ui::SB_LINEDOWN:
+        amount = 63;
+        break;
+    case ui::SB_PAGEUP:
+        amount = -static_cast<int64_t>(pageview::GetPrevPageScroll(*s.pageView, s.view.position));
+        break;
+    case ui::SB_PAGEDOWN: {
+        const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+        amount = d == 0 ? 1008 : d;
+        break;
+    }
+    case ui::SB_THUMBPOSITION: // where the thumb was let go
+        amount = static_cast<int64_t>(info.trackPos) - y;
+        break;
+    case ui::SB_THUMBTRACK:
+        if (info.trackPos != info.pos) amount = static_cast<int64_t>(info.trackPos) - info.pos;
+        break;
+    case ui::SB_TOP:
+        amount = -y;
+        break;
+    case ui::SB_BOTTOM:
+        amount = static_cast<int64_t>(maxPosition) - y;
+        break;
+    default:
+        break;
+    }
+    const int32_t next = static_cast<int32_t>(std::clamp<int64_t>(y + amount, 0, maxPosition));
+    if (amount != 0 && next != info.pos) {
+        s.view.requestedY = next;
+        SendSelf(s, kApplyVerticalScrollMessage, 0, 0);
+        // Link hit testing comes with the mouse handling; no link is under the pointer.
+    }
+    // At the ends the next and previous documents open through the favourites and serial folders, which
+    // this system does not have yet.
+    return 0;
+}
+
+intptr_t OnHScroll(MainWindowState& s, uint32_t code) {
+    settings::AppSettings& app = *s.app;
+    if (app.busyFlag) return 0;
+    ui::ScrollInfo& info = s.view.horizontal;
+    info.mask = ui::SIF_ALL;
+    ui::GetScrollInfo(s.window, ui::SB_HORZ, &info);
+    const int32_t maxPosition = MaxPosition(info);
+    const int32_t x = s.view.position.x;
+    int64_t amount = 0;
+    switch (code) {
+    case ui::SB_LINELEFT:
+        amount = -63;
+        break;
+    case ui::SB_LINERIGHT:
+        amount = 63;
+        break;
+    case ui::SB_PAGELEFT:
+        amount = -1008;
+        break;
+    case ui::SB_PAGERIGHT:
+        amount = 1008;
+        break;
+    case ui::SB_THUMBPOSITION:
+        amount = static_cast<int64_t>(info.trackPos) - x;
+        break;
+    case ui::SB_THUMBTRACK:
+        if (info.trackPos != info.pos) amount = static_cast<int64_t>(info.trackPos) - info.pos;
+        break;
+    case ui::SB_LEFT:
+        amount = -x;
+        break;
+    case ui::SB_RIGHT:
+        amount = static_cast<int64_t>(maxPosition) - x;
+        break;
+    default:
+        break;
+    }
+    const int32_t next = static_cast<int32_t>(std::clamp<int64_t>(x + amount, 0, maxPosition));
+    if (amount != 0 && next != info.pos) {
+        s.view.requestedX = next;
+        SendSelf(s, kApplyHorizontalScrollMessage, 0, 0);
+    }
+    return 0;
+}
+
+} // namespace viewer

@@ -1,0 +1,204 @@
+// Every movement of the view: the requested positions applied, the page steps and the wheel steps.
+#include <algorithm>
+
+#include "pageview/page_format.h"
+#include "pageview/page_index.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "settings/scale_context.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+#include "viewer/view_services.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+namespace {
+
+bool IsScrapbook(const MainWindowState& s) {
+    return settings::IsScrapbookWindow(*s.app);
+}
+
+int32_t MaxPosition(const ui::ScrollInfo& info) {
+    return std::max(0, info.max - static_cast<int32_t>(info.page) + 1);
+}
+
+platform::Rect Client(const MainWindowState& s) {
+    platform::Rect r{};
+    ui::GetClientRect(s.window, &r);
+    return r;
+}
+
+// Page change after a move: the rulers follow the new page's format.
+void FollowCurrentPage(MainWindowState& s) {
+    if (const pageview::PageFrame* page = s.pageView->currentPage; page && page->format) {
+        double dpi[2];
+        pageview::GetPageFormatDpi(*page->format, dpi);
+        settings::SetConversionDpi(*s.scale, dpi[0], dpi[1]);
+    }
+    MeasureDc dc(s);
+    LayoutWindowRuler(s, dc.dc);
+}
+
+intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
+    settings::AppSettings& app = *s.app;
+    pageview::PageView& pv = *s.pageView;
+    const bool scrap = IsScrapbook(s);
+    ui::ScrollInfo& info = vertical ? s.view.vertical : s.view.horizontal;
+    const int32_t requested = vertical ? s.view.requestedY : s.view.requestedX;
+    int32_t delta = requested - info.pos;
+    info.pos = requested;
+    if (!vertical || scrap || !app.windowSettings.VScrollBar) {
+        info.mask = ui::SIF_RANGE | ui::SIF_PAGE | ui::SIF_POS | ui::SIF_DISABLENOSCROLL;
+        ui::SetScrollInfo(s.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info, true);
+    }
+    (vertical ? s.view.position.y : s.view.position.x) = requested;
+    delta = -delta;
+    (vertical ? s.view.lastDeltaY : s.view.lastDeltaX) = delta;
+
+    const platform::Rect client = Client(s);
+    platform::Rect area = client;
+    area.left = pv.pageAreaOffsetX;
+    area.top = pv.pageAreaOffsetY;
+    // The uncovered band, for a painter that redraws only it; the window layer cannot scroll a part of
+    // the client area, so the whole page area is drawn again.
+    platform::Rect band = area;
+    if (vertical) {
+        if (delta < 0)
+            band.top = std::max(area.top, band.bottom + delta);
+        else
+            band.bottom = std::min(client.bottom, band.top + delta + 1);
+        s.view.verticalBand = band;
+    } else {
+        if (delta < 0)
+            band.left = std::max(area.left, band.right + delta);
+        else
+            band.right = std::min(client.right, band.left + delta + 1);
+        s.view.horizontalBand = band;
+    }
+    ui::InvalidateRect(s.window, &area, false);
+
+    const platform::Rect topRuler = TopRulerRect(s), leftRuler = LeftRulerRect(s);
+    platform::Rect leftStrip{leftRuler.left, leftRuler.top + pv.pageAreaOffsetY, leftRuler.right, client.bottom};
+    platform::Rect topStrip{topRuler.left + pv.pageAreaOffsetX, topRuler.top, client.right, topRuler.bottom};
+    bool changed = false, frames = false;
+    if (lParam == 0) {
+        uint8_t moved = 0;
+        pageview::UpdateCurrentPage(pv, s.view.position, moved);
+        changed = frames = moved != 0;
+    } else {
+        frames = changed = true;
+    }
+    const bool rulersFollow = (lParam == 0 && changed) || lParam == 1;
+    if (rulersFollow) FollowCurrentPage(s);
+    if (vertical || rulersFollow) ui::InvalidateRect(s.window, &leftStrip, false);
+    if (!vertical || rulersFollow) ui::InvalidateRect(s.window, &topStrip, false);
+    if (frames) {
+        WindowDc dc(s.window);
+        DrawWindowPageFrames(s, dc.dc);
+    }
+    if (vertical && !scrap) TakeTopPosition(s); // favourites and serial folders follow once they exist
+    ui::UpdateWindow(s.window);
+    return 0;
+}
+
+// The vertical record from the bar when the window keeps the bar itself.
+void RefreshVertical(MainWindowState& s) {
+    if (IsScrapbook(s) || !s.app->windowSettings.VScrollBar) {
+        s.view.vertical.mask = ui::SIF_ALL;
+        ui::GetScrollInfo(s.window, ui::SB_VERT, &s.view.vertical);
+    }
+}
+
+// Moves towards total in steps, applying each; returns 1 when a step moved and the distance was long.
+intptr_t StepTowards(MainWindowState& s, int32_t total, int32_t step, int32_t distance) {
+    const int32_t max = MaxPosition(s.view.vertical);
+    intptr_t result = 0;
+    int64_t moved = 0;
+    const bool forward = total > 0;
+    do {
+        int64_t st = step;
+        moved += st;
+        if (forward ? moved > total : moved < total) {
+            st -= moved - total;
+            moved = total;
+        }
+        if (st != 0) {
+            s.view.requestedY = static_cast<int32_t>(std::clamp<int64_t>(s.view.requestedY + st, 0, max));
+            s.view.accumulatedY -= static_cast<int32_t>(st);
+            if (s.view.requestedY != s.view.vertical.pos) {
+                ApplyScroll(s, true, 0);
+                if (distance > 100) result = 1;
+            }
+        }
+    } while (forward ? moved < total : moved > total);
+    return result;
+}
+
+intptr_t ScrollToNextPage(MainWindowState& s) {
+    RefreshVertical(s);
+    const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+    if (d < 0) return 0;
+    if (d == 0) return StepTowards(s, 1008, 50, d);
+    return StepTowards(s, d, std::max(d / 20, 2), d);
+}
+
+intptr_t ScrollToPreviousPage(MainWindowState& s) {
+    RefreshVertical(s);
+    const int32_t d = pageview::GetPrevPageScroll(*s.pageView, s.view.position);
+    if (d <= 0) return 0;
+    return StepTowards(s, -d, std::min(-(d / 20), -2), d);
+}
+
+intptr_t WheelVertical(MainWindowState& s, bool down) {
+    RefreshVertical(s);
+    const int32_t max = MaxPosition(s.view.vertical);
+    const int32_t next = std::clamp(s.view.requestedY + (down ? 63 : -63), 0, max);
+    s.view.requestedY = next;
+    if (next != s.view.vertical.pos) {
+        s.view.accumulatedY += s.view.vertical.pos - next;
+        ApplyScroll(s, true, 0);
+    }
+    return 0;
+}
+
+intptr_t WheelHorizontal(MainWindowState& s, bool right) {
+    if (IsScrapbook(s)) {
+        s.view.horizontal.mask = ui::SIF_ALL;
+        ui::GetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal);
+    }
+    const int32_t max = MaxPosition(s.view.horizontal);
+    const int32_t next = std::clamp(s.view.requestedX + (right ? 63 : -63), 0, max);
+    s.view.requestedX = next;
+    if (next != s.view.horizontal.pos) {
+        s.view.accumulatedX += s.view.horizontal.pos - next;
+        ApplyScroll(s, false, 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+intptr_t OnScrollMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+    case kApplyVerticalScrollMessage:
+        return ApplyScroll(s, true, lParam);
+    case kApplyHorizontalScrollMessage:
+        return ApplyScroll(s, false, lParam);
+    case kScrollToNextPageMessage:
+        return ScrollToNextPage(s);
+    case kScrollToPreviousPageMessage:
+        return ScrollToPreviousPage(s);
+    case kWheelScrollVerticalMessage:
+        return WheelVertical(s, wParam != 0);
+    case kWheelScrollHorizontalMessage:
+        return WheelHorizontal(s, wParam != 0);
+    default:
+        return -1;
+    }
+}
+
+} // namespace viewer

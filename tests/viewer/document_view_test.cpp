@@ -1,0 +1,291 @@
+// The viewer showing a document, headless: opening and its failures, the page geometry for the window's
+// size, zoom, the scroll bars and the scrolling messages, and the view commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fonts/font_set.h"
+#include "pageview/page_format.h"
+#include "pageview/page_index.h"
+#include "pageview/page_view.h"
+#include "platform/base/strings.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "settings/instance_map.h"
+#include "settings/scale_context.h"
+#include "support/viewer_fixture.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/viewer_main.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+
+namespace {
+
+class DocumentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ClearRecordedMessageBoxes();
+        ResetCommandKeyTable();
+    }
+    void TearDown() override {
+        if (window && ui::IsWindow(window)) ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        ClearCurrentAccelerators();
+        ResetCommandKeyTable();
+    }
+    // Settings: a custom page far taller than the window, so the view scrolls within one page.
+    void WriteIni(const std::string& page = kTallPage, const std::string& setting = "") {
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n" + setting + "[Page]\r\n" + page));
+    }
+    static constexpr const char* kTallPage = "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=200.0\r\n";
+    ui::WindowHandle Start(const std::vector<std::string>& args) {
+        dir.UseCommandLine(args);
+        window = StartViewerWindow(slots);
+        return window;
+    }
+    std::string File(const std::string& name) const { return (dir.path() / name).string(); }
+    int Pump() {
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (m.message == ui::WM_QUIT) return static_cast<int>(m.wParam);
+            ui::DispatchMessage(&m);
+        }
+        return -100;
+    }
+    MainWindowState& State() { return *CurrentMainWindow(); }
+    intptr_t Send(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0) {
+        return ui::SendMessage(window, msg, wParam, lParam);
+    }
+    testviewer::ProgramFolder dir;
+    ModelessSlots slots{};
+    ui::WindowHandle window = 0;
+};
+
+// Read failures of the first open: each is reported once and the window closes with nothing to show.
+TEST_F(DocumentViewTest, FailedFirstOpenReportsAndCloses) {
+    struct Case {
+        const char* name;
+        const char* bytes; // null: no file
+        const char16_t* report;
+    };
+    const Case cases[] = {
+        {"missing.txt", nullptr, u"ファイル オープンエラー Place=3002 LastCode=2"},
+        {"empty.txt", "", u"入力ファイルゼロ件"},
+        // Books and web pages have no importer here: they yield no text.
+        {"book.epub", "PK\x03\x04", u"入力ファイルゼロ件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ClearRecordedMessageBoxes();
+        WriteIni();
+        if (c.bytes) dir.WriteFile(c.name, c.bytes);
+        Start({File(c.name)});
+        auto boxes = platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.report);
+        EXPECT_EQ(boxes[0].title, u"RektaViewer");
+        EXPECT_FALSE(window && ui::IsWindow(window));
+        EXPECT_EQ(Pump(), 0);
+        DiscardMainWindowState();
+        window = 0;
+    }
+}
+
+TEST_F(DocumentViewTest, OpensATextAndShowsItsFirstPage) {
+    WriteIni();
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF走れメロス\r\n太宰治\r\n\r\nメロスは激怒した。\r\n");
+    ASSERT_NE(Start({File("story.txt")}), 0u);
+    ASSERT_TRUE(ui::IsWindow(window));
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    MainWindowState& s = State();
+    EXPECT_EQ(s.pageView->laidOut, 1);
+    EXPECT_EQ(s.pageView->pagesPlaced, 1);
+    EXPECT_GE(s.pageView->pageCount, 1);
+    EXPECT_EQ(s.app->busyFlag, 0);
+    EXPECT_EQ(ui::GetWindowText(window), settings::MainWindowTitle(*s.app, text::GetDisplayFileName(*s.documentFile)));
+    EXPECT_NE(ui::GetWindowText(window).find(u" - RektaViewer"), std::u16string::npos);
+    ASSERT_NE(s.pageView->fontSets, nullptr);
+    EXPECT_NE(s.pageView->fontSets->current, nullptr);
+    // Painting sets the vertical bar for a page taller than the window.
+    ui::UpdateWindow(window);
+    EXPECT_GT(s.view.vertical.max, static_cast<int32_t>(s.view.vertical.page));
+}
+
+} // namespace
+
+namespace {
+
+class ShownDocumentTest : public DocumentViewTest {
+protected:
+    void Open(const std::string& page = kTallPage, const std::string& setting = "") {
+        WriteIni(page, setting);
+        dir.WriteFile("story.txt", "\xEF\xBB\xBF走れメロス\r\n太宰治\r\n\r\nメロスは激怒した。\r\n");
+        ASSERT_NE(Start({File("story.txt")}), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        ui::UpdateWindow(window);
+    }
+    int32_t Y() { return State().view.position.y; }
+    int32_t MaxY() {
+        const ui::ScrollInfo& v = State().view.vertical;
+        return v.max - static_cast<int32_t>(v.page) + 1;
+    }
+};
+
+TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
+    Open();
+    ASSERT_GT(MaxY(), 2000);
+    MainWindowState& s = State();
+    struct Step {
+        uint32_t code;
+        int32_t expected; // -1: the largest position, -2: one page step on
+    };
+    const Step steps[] = {
+        {ui::SB_LINEDOWN, 63}, {ui::SB_LINEDOWN, 126}, {ui::SB_LINEUP, 63}, {ui::SB_PAGEDOWN, -2},
+        {ui::SB_BOTTOM, -1},   {ui::SB_LINEDOWN, -1},  {ui::SB_TOP, 0},     {ui::SB_LINEUP, 0},
+        {ui::SB_THUMBTRACK, 0}, // tracking to where the bar is changes nothing
+    };
+    for (const Step& st : steps) {
+        int32_t expected = st.expected;
+        if (expected == -2) {
+            const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+            expected = std::min(Y() + (d == 0 ? 1008 : d), MaxY());
+        } else if (expected == -1) {
+            expected = MaxY();
+        }
+        Send(ui::WM_VSCROLL, st.code);
+        EXPECT_EQ(Y(), expected) << "code " << st.code;
+        EXPECT_EQ(s.view.vertical.pos, Y());
+    }
+    // The keys' commands go the same way.
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    Send(ui::WM_COMMAND, 40229);
+    EXPECT_EQ(Y(), 63);
+    Send(ui::WM_COMMAND, 40228);
+    EXPECT_EQ(Y(), 0);
+    Send(ui::WM_COMMAND, 40348);
+    EXPECT_EQ(Y(), MaxY());
+    Send(ui::WM_COMMAND, 40347);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(ShownDocumentTest, PageStepsAndWheel) {
+    Open();
+    MainWindowState& s = State();
+    // A step to the next page: the whole distance, reported as a long one.
+    const int32_t d = pageview::GetNextPageScroll(*s.pageView, s.view.position);
+    const int32_t total = d == 0 ? 1008 : d;
+    EXPECT_EQ(Send(kScrollToNextPageMessage), d > 100 ? 1 : 0);
+    EXPECT_EQ(Y(), std::min(total, MaxY()));
+    EXPECT_EQ(s.view.accumulatedY, -Y());
+    // At the end nothing is left to move: no apply and no long step.
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    EXPECT_EQ(pageview::GetNextPageScroll(*s.pageView, s.view.position), 0);
+    EXPECT_EQ(Send(kScrollToNextPageMessage), 0);
+    EXPECT_EQ(Y(), MaxY());
+    // Back by the distance to the previous page's top.
+    const int32_t back = pageview::GetPrevPageScroll(*s.pageView, s.view.position);
+    ASSERT_GT(back, 100);
+    EXPECT_EQ(Send(kScrollToPreviousPageMessage), 1);
+    EXPECT_EQ(Y(), std::max(0, MaxY() - back));
+    // At the top there is nothing before: no move.
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    EXPECT_EQ(Send(kScrollToPreviousPageMessage), 0);
+    EXPECT_EQ(Y(), 0);
+    // The wheel: 63 pixels a notch, never above the top.
+    Send(kWheelScrollVerticalMessage, 1);
+    EXPECT_EQ(Y(), 63);
+    Send(kWheelScrollVerticalMessage, 0);
+    Send(kWheelScrollVerticalMessage, 0);
+    EXPECT_EQ(Y(), 0);
+}
+
+TEST_F(ShownDocumentTest, ZoomLevelsScaleThePresetResolution) {
+    Open();
+    MainWindowState& s = State();
+    const double preset = s.presetDpi[1];
+    const int32_t height = s.pageView->fontSets->current->logFont.lfHeight;
+    fonts::FontSet* set = s.pageView->fontSets->current;
+    Send(kSetZoomLevelMessage, 0, 0); // the current level: nothing happens
+    EXPECT_EQ(s.scale->conversionDpiY, preset);
+    EXPECT_EQ(s.pageView->fontSets->current, set);
+    EXPECT_EQ(s.pageView->fontSets->current->logFont.lfHeight, height);
+
+    Send(kSetZoomLevelMessage, 0, 4);
+    EXPECT_EQ(s.scale->zoomLevel, 4);
+    EXPECT_DOUBLE_EQ(s.scale->conversionDpiX, 2 * s.presetDpi[0]);
+    EXPECT_DOUBLE_EQ(s.scale->conversionDpiY, 2 * preset);
+    EXPECT_DOUBLE_EQ(pageview::GetCurrentEntry(*s.pageFormats)->dpiY, 2 * preset);
+    EXPECT_NEAR(s.pageView->fontSets->current->logFont.lfHeight, 2 * height, 1);
+
+    // The zoom commands stay within 0 to 8.
+    struct Case {
+        int from;
+        uint32_t command;
+        int expected;
+    };
+    const Case cases[] = {{4, 40568, 5}, {8, 40568, 8}, {4, 40569, 3}, {0, 40569, 0}, {6, 40570, 0}};
+    for (const Case& c : cases) {
+        Send(kSetZoomLevelMessage, 0, c.from);
+        Send(ui::WM_COMMAND, c.command);
+        EXPECT_EQ(s.scale->zoomLevel, c.expected) << c.command << " from " << c.from;
+    }
+}
+
+// PageSizeSel 6: the page is the view area less the rulers, the scroll-bar allowance and 10 pixels.
+TEST_F(ShownDocumentTest, ScreenSizedPageFollowsTheWindow) {
+    Open("PageSizeSel=6\r\n", "VScrollBar=1\r\n");
+    MainWindowState& s = State();
+    const pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    auto expectCm = [&](int32_t pixels) { return std::round(pixels / 96.0 * 2.54 * 1000) / 1000; };
+    auto check = [&] {
+        ui::Rect c{};
+        ui::GetClientRect(window, &c);
+        // The bar switched off takes no room.
+        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - 10));
+        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - 10));
+        EXPECT_DOUBLE_EQ(f.PageSizeX, f.screenPageWidth);
+    };
+    check();
+    ui::MoveWindow(window, 0, 0, 700, 500, true);
+    check();
+    EXPECT_EQ(s.app->relayoutFlag, 0);
+    EXPECT_EQ(s.app->busyFlag, 0);
+    // A window smaller than its margins gets the smallest page, with a text area, never zero or less.
+    ui::MoveWindow(window, 0, 0, 12, 12, true);
+    EXPECT_GT(f.screenPageWidth, 0);
+    EXPECT_GT(f.screenPageHeight, 0);
+    EXPECT_GT(f.spreadPageWidth, 0);
+    EXPECT_GT(f.textAreaWidth, 0);
+    EXPECT_GT(f.textAreaHeight, 0);
+}
+
+TEST_F(ShownDocumentTest, BookmarksAddAndJump) {
+    Open();
+    MainWindowState& s = State();
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    Send(ui::WM_COMMAND, 40074);
+    EXPECT_TRUE(CommandRowEnabled(45001));
+    EXPECT_EQ(ui::GetMenuString(s.bookmarkMenu, 45001, ui::MF_BYCOMMAND), u"しおり &1 へ");
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    Send(ui::WM_COMMAND, 45001);
+    EXPECT_EQ(Y(), 0);
+    // Ten slots in use elsewhere: the eleventh is refused.
+    for (int i = 0; i < 10; ++i)
+        s.pageView->bookmarks[i].position = 1000 + i;
+    Send(kRebuildBookmarkMenuMessage);
+    EXPECT_EQ(ui::GetMenuString(s.bookmarkMenu, 45010, ui::MF_BYCOMMAND), u"しおり 1&0 へ");
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    Send(ui::WM_COMMAND, 40074);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"保存できるしおりの上限は10です。");
+}
+
+} // namespace
