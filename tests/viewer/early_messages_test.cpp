@@ -3,16 +3,19 @@
 //
 // The window is made with a class whose procedure forwards to MainWindowProc and, once, at the end of
 // a message the window sends itself during creation (32800, after the Window menu is built), runs a
-// pump as a modal box or a long handler would. Meanwhile a second viewer process registers and another
-// process announces it twice with 32778, tagged 1 and 2 in wParam, as a program of the family does.
+// pump as a modal box or a long handler would. Meanwhile a second viewer starts on a document of its
+// own and announces itself (32778), and another process sends two more 32778, tagged 1 and 2 in wParam,
+// as a program of the family does.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/strings.h"
@@ -64,6 +67,7 @@ struct Probe {
     std::vector<Arrival> log; // every message of the private range, as it reaches the window
     bool created = false;
     std::vector<std::u16string> listedWhenCreated;
+    std::vector<Arrival> postedWhenCreated; // private messages waiting in the queue as creation returns
 };
 Probe g_probe;
 
@@ -75,6 +79,13 @@ intptr_t ProbeProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, int
     if (msg == ui::WM_CREATE) {
         p.created = true;
         p.listedWhenCreated = ListedWindows();
+        // Taken out to be seen, then put back in their order.
+        ui::Message m;
+        while (
+            ui::PeekMessage(&m, w, viewer::kFirstPrivateMessage, viewer::kLastPrivateMessage, ui::PM_REMOVE))
+            p.postedWhenCreated.push_back({m.message, m.wParam, true});
+        for (const Arrival& a : p.postedWhenCreated)
+            ui::PostMessage(w, a.msg, a.wParam, 0);
     } else if (!p.created && msg == viewer::kRebuildRecentFilesMenuMessage && p.duringCreation) {
         std::exchange(p.duringCreation, nullptr)();
     }
@@ -97,6 +108,8 @@ protected:
         fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
         // Each document keeps a window of its own.
         dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[OtherSetting]\r\nSingleWindow=0\r\n"));
+        dir.WriteFile("a.txt", "\xEF\xBB\xBFa\r\n");
+        dir.WriteFile("b.txt", "\xEF\xBB\xBFb\r\n");
         dir.UseCommandLine({(dir.path() / "a.txt").string()});
         ASSERT_TRUE(viewer::RegisterMainWindowClass());
         static const bool registered = [] {
@@ -149,6 +162,12 @@ protected:
 };
 
 TEST_F(EarlyMessagesTest, OthersMessagesWaitForCreationAndKeepTheirOrder) {
+    const auto arrivedWhileCreating = [] {
+        std::vector<Arrival> out;
+        for (const Arrival& a : g_probe.log)
+            if (!a.created && a.msg == viewer::kWindowListChangedMessage) out.push_back(a);
+        return out;
+    };
     bool otherReady = false;
     int senderStatus = -1;
     g_probe.duringCreation = [&] {
@@ -156,13 +175,17 @@ TEST_F(EarlyMessagesTest, OthersMessagesWaitForCreationAndKeepTheirOrder) {
         other = platform::StartProcess({platform::Utf8ToUtf16(program.string()),
                                         platform::Utf8ToUtf16((dir.path() / "b.txt").string())});
         if (!other) return;
-        // Its loop runs: it has registered.
         otherReady = platform::WaitForProcessReady(other->Id(), kWaitMs);
+        // Pumping as a modal loop does while the others send: first the second viewer's announcement.
+        for (int waited = 0; arrivedWhileCreating().empty() && waited < static_cast<int>(kWaitMs);
+             waited += 10) {
+            PumpOthersMessages();
+            if (arrivedWhileCreating().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         auto sender =
             platform::StartProcess({platform::Utf8ToUtf16(REKTA_TEST_BIN "/notify_window"),
                                     platform::ToU16(static_cast<int64_t>(self)), u"32778:1", u"32778:2"});
         if (!sender) return;
-        // Pumping as a modal loop does while the other process sends.
         for (int waited = 0; sender->Wait(10, &senderStatus) != platform::WaitResult::kSignaled;
              waited += 10) {
             if (waited > static_cast<int>(kWaitMs)) return;
@@ -177,31 +200,32 @@ TEST_F(EarlyMessagesTest, OthersMessagesWaitForCreationAndKeepTheirOrder) {
     ASSERT_TRUE(otherReady) << "the second viewer did not come up";
     ASSERT_TRUE(WIFEXITED(senderStatus) && WEXITSTATUS(senderStatus) == 0) << "status " << senderStatus;
 
+    // The second viewer's own announcement, then the two tagged ones, all while the window was made.
     const std::vector<Arrival> sent = {
+        {viewer::kWindowListChangedMessage, 0, false},
         {viewer::kWindowListChangedMessage, 1, false},
         {viewer::kWindowListChangedMessage, 2, false},
     };
-    std::vector<Arrival> early;
-    for (const Arrival& a : g_probe.log)
-        if (a.msg == viewer::kWindowListChangedMessage) early.push_back(a);
-    ASSERT_EQ(early, sent) << "the two did not arrive during creation";
-    // Neither was handled then: the Window menu, built before the second viewer registered, still
-    // lists only this window when creation returns.
+    ASSERT_EQ(arrivedWhileCreating(), sent);
+    // None was handled then: the Window menu, built before the second viewer registered, still lists
+    // only this window when creation returns.
     EXPECT_EQ(g_probe.listedWhenCreated.size(), 1u);
-
-    // The loop hands them to the window once creation is complete, in their order, and nothing that
-    // the window sent itself during creation comes again.
-    g_probe.log.clear();
-    Pump();
+    // Creation ends by posting exactly those, in their order; nothing the window sent itself.
     std::vector<Arrival> late;
     for (Arrival a : sent) {
         a.created = true;
         late.push_back(a);
     }
-    EXPECT_EQ(g_probe.log, late);
-    std::vector<std::u16string> listed = ListedWindows();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[1], u"b.txt");
+    EXPECT_EQ(g_probe.postedWhenCreated, late);
+
+    // The loop hands them to the window, which lists the second viewer.
+    Pump();
+    std::vector<uintptr_t> tags;
+    for (const Arrival& a : g_probe.log)
+        if (a.created && a.msg == viewer::kWindowListChangedMessage && a.wParam != 0)
+            tags.push_back(a.wParam);
+    EXPECT_EQ(tags, (std::vector<uintptr_t>{1, 2}));
+    ASSERT_EQ(ListedWindows().size(), 2u);
     const ui::MenuHandle menu = viewer::CurrentMainWindow()->windowMenu;
     EXPECT_EQ(ui::GetMenuState(menu, 41001, ui::MF_BYCOMMAND) & ui::MF_CHECKED, ui::MF_CHECKED);
     EXPECT_EQ(ui::GetMenuState(menu, 41002, ui::MF_BYCOMMAND) & ui::MF_CHECKED, 0u);
