@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "fonts/add_font_set.h"
+#include "fonts/glyph_metrics.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/page_text.h"
@@ -108,6 +109,8 @@ void DetachedLayout::Build() {
     options.writingMode =
         ws.FaceNameMain[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
     fonts::AddFontSet(list, dc_.get(), fonts::MainLogFontOf(ws, scale), options, scale);
+    // The composer's line metrics and width caches come from here, as the main window takes them.
+    if (list.current) fonts::MeasureGdiGlyphWidths(*list.current, dc_.get(), scale, view.pixelsPerDip);
 
     InitPageFormatList(formats);
     PageFormat& f = AppendPageFormat(formats);

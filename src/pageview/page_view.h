@@ -20,6 +20,7 @@
 #include "platform/dwrite/d2d.h"
 #include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "render/animation_slots.h"
 
 namespace settings {
 struct ScaleContext;
@@ -113,7 +114,8 @@ struct PageView {
     std::array<const compose::DisplayLine*, 2> selectionLines{};
     uint8_t importRunning = 0;
     compose::TitleLineTable titleLines;
-    platform::WindowHandle mainWindow = platform::kNoWindow;
+    platform::WindowHandle mainWindow = platform::kNoWindow; // owns the animation timer
+    render::AnimationTable animations;
 
     // Page index.
     int32_t pageCount = 0;

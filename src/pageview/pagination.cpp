@@ -10,6 +10,7 @@
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
+#include "platform/ui/message_loop.h"
 #include "settings/window_settings.h"
 #include "text/text_store.h"
 
@@ -449,6 +450,13 @@ void ResetPagination(PageView& view, uint8_t vScrollBarOption) {
     view.selectionLines = {};
     view.coverPages = 0;
     view.hoveredLinkCount = 0;
+    if (view.animations.timerStarted) {
+        platform::ui::KillTimer(view.mainWindow, render::kAnimationTimerId);
+        view.animations.timerStarted = 0;
+    }
+    for (render::AnimationSlot& slot : view.animations.slots) {
+        if (slot.key != render::kFreeAnimationSlot) render::FreeAnimationSlot(slot);
+    }
 }
 
 int ClearPageSelection(PageFrame& page, int first) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/geometry.h"
+#include "text/text_position.h"
 
 namespace compose {
 struct DisplayLine;
@@ -17,16 +18,11 @@ namespace pageview {
 struct PageView;
 struct PageFrame;
 
-inline constexpr int32_t kNoPosition = -1;
-
+inline constexpr int32_t kNoPosition = text::kNoTextPosition;
 constexpr int64_t MakePosition(int64_t block, int64_t line, int64_t column) {
-    return (block * 1024 + line) * 1024 + column;
+    return text::MakeWidePosition(block, line, column);
 }
-
-// The 32-bit form every stored position takes; kNoPosition when it does not fit.
-constexpr int32_t StoredPosition(int64_t position) {
-    return position < 0 || position > INT32_MAX ? kNoPosition : static_cast<int32_t>(position);
-}
+using text::StoredPosition;
 
 // Position of a line's first character, and of the place right behind its last.
 int64_t LinePosition(const compose::DisplayLine& line);

@@ -156,6 +156,35 @@ TEST_F(Fit, WithoutWordwrapASurrogatePairIsNotSplit) {
 
 // Every character of the default lists, at the place of the overflow: no row starts with a KinsokuT
 // character nor ends with a KinsokuB one.
+// Inside a block box the fitter records the smallest row start and the largest row end (pixels) that the
+// box must enclose; outside one it leaves them alone.
+TEST_F(Fit, BlockBoxRecordsTheExtentOfItsRows) {
+    struct Case {
+        uint32_t rangeState;
+        int chars;
+        int16_t min, max;
+        bool updated;
+    } cases[] = {
+        {RangeState::BlockBox, 7, 0, 70, true},
+        {RangeState::BlockBox, 25, 0, 100, true},
+        {RangeState::BlockBoxEnds, 7, 0, 70, true},
+        {0, 25, 32767, -32768, false},
+    };
+    for (const Case& c : cases) {
+        rangeState = c.rangeState;
+        boxMin = 32767;
+        boxMax = -32768;
+        std::u16string text;
+        for (int i = 0; i < c.chars; ++i)
+            text += i % 2 ? u'字' : u'漢';
+        Text(text + u"\r\n");
+        Rows(100);
+        EXPECT_EQ(boxMin, c.min) << c.chars;
+        EXPECT_EQ(boxMax, c.max) << c.chars;
+        EXPECT_EQ((rangeState & RangeState::BoxExtentsUpdated) != 0, c.updated) << c.chars;
+    }
+}
+
 TEST_F(Fit, DefaultKinsokuListsHoldAtEveryOverflow) {
     ws.Aozora = 0; // 《 and ［ are plain characters here
     auto check = [&](std::u16string_view list, bool head) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compose/line_metrics.h"
 #include "pageview/detached_layout.h"
 #include "platform/base/strings.h"
 
@@ -37,6 +38,27 @@ TEST(ComposerPagination, EveryUnitLandsOnExactlyOnePage) {
         const std::u16string pages = layout.PagesText();
         EXPECT_EQ(pages.size(), layout.StoreText().size());
         EXPECT_TRUE(pages == layout.StoreText());
+
+        // An area continued later (the scrapbook) starts after its last line by that line's measured
+        // advance, so the measure must agree with the advance the composer placed the next line by.
+        // Lines take room: no area holds more than its extent, and full areas are nearly full.
+        int checked = 0;
+        double fullest = 0;
+        for (const PageFrame* p = layout.view.firstPage; p; p = p->next) {
+            const double extent = c.vertical ? p->format->textAreaWidth : p->format->textAreaHeight;
+            for (const TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+                EXPECT_LE(a->usedExtent, extent + 1e-9);
+                fullest = std::max(fullest, a->usedExtent / extent);
+                for (const compose::DisplayLine* l = a->firstLine.get(); l && l != a->lastLine;
+                     l = LineAfter(*l)) {
+                    const double advance = compose::MeasureLineAdvance(*l, layout.scale, 0, layout.ws);
+                    EXPECT_NEAR(LineAfter(*l)->position, l->position + advance, 1e-6);
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_GT(fullest, 0.8);
 
         // Three headings, each starting a later page than the one before.
         ASSERT_EQ(layout.view.headings.entries.size(), 3u);

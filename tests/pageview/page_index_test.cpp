@@ -66,6 +66,16 @@ TEST(PageView, NewViewIsEmpty) {
         EXPECT_EQ(view.bookmarks[i].name[0], u'\0');
         EXPECT_EQ(view.bookmarkTags[i], -1);
     }
+    for (const render::AnimationSlot& slot : view.animations.slots) {
+        EXPECT_EQ(slot.key, -1);
+        EXPECT_EQ(slot.drawn, 0);
+        EXPECT_TRUE(slot.frames.empty());
+    }
+    EXPECT_EQ(view.animations.timerStarted, 0);
+    ASSERT_NE(view.fontSets, nullptr);
+    EXPECT_EQ(view.fontSets->head, nullptr);
+    EXPECT_TRUE(view.headings.entries.empty());
+    EXPECT_GE(view.headings.entries.capacity(), size_t{compose::HeadingTable::kMaxEntries});
     int32_t number = 7;
     EXPECT_EQ(FindPageAtPosition(view, {0, 0}, {0, 0}, number), nullptr);
     EXPECT_EQ(GetNextPageScroll(view, {0, 0}), 0);

@@ -255,6 +255,30 @@ TEST(Pagination, RunningHeadChoice) {
     EXPECT_EQ(ChooseRunningHead(view, 0, compose::ParagraphFlags::Heading2Recorded), 1);
 }
 
+// A new layout drops the animated images of the old one: they belong to lines that no longer exist.
+TEST(Pagination, ResetFreesAnimationSlotsAndStopsTheTimer) {
+    PaginationBench b(10, 10);
+    b.SetText(Lines(3));
+    b.Paginate();
+    b.view.animations.timerStarted = 1;
+    for (int i : {0, 3}) {
+        render::AnimationSlot& slot = b.view.animations.slots[i];
+        slot.key = 1000 + i;
+        slot.frameCount = slot.currentFrame = 2;
+        slot.lastChange = 77;
+        slot.drawn = 1;
+        slot.frames.resize(2);
+    }
+    b.Paginate(); // laid out already: starts with a reset
+    EXPECT_EQ(b.view.animations.timerStarted, 0);
+    for (const render::AnimationSlot& slot : b.view.animations.slots) {
+        EXPECT_EQ(slot.key, -1);
+        EXPECT_EQ(slot.frameCount + slot.currentFrame + slot.lastChange + slot.drawn, 0u);
+        EXPECT_TRUE(slot.frames.empty());
+    }
+    EXPECT_EQ(b.PageCount(), 1);
+}
+
 TEST(Pagination, StopsAtTheLastPageTheIndexHolds) {
     PaginationBench b(10, 10);
     b.SetText(Lines(30));
