@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "geometry/line_text.h"
 #include "pageview/detached_layout.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_draw_check.h"
@@ -119,7 +120,6 @@ int Render(const std::vector<std::string>& args) {
     DetachedLayout layout;
     if (!Prepare(layout, path, o.ini, o.direction)) return 1;
     layout.Build();
-    pageview::MeasureCurrentFontSet(layout.view);
     double start = bench::NowMs();
     layout.Paginate();
     const double msPaginate = bench::NowMs() - start;
@@ -173,7 +173,6 @@ int RenderAll(const std::vector<std::string>& args) {
                 continue;
             }
             layout.Build();
-            pageview::MeasureCurrentFontSet(layout.view);
             const double start = bench::NowMs();
             layout.Paginate();
             BuildPageFonts(layout);
@@ -188,14 +187,24 @@ int RenderAll(const std::vector<std::string>& args) {
                 const pageview::PageInk ink = pageview::CheckPageInk(layout.view, *p, layout.ws);
                 withText += ink.hasText;
                 if (!ink.Sound()) {
-                    if (++unsound <= 5)
+                    if (++unsound <= 5) {
+                        std::string line;
+                        if (ink.firstUninked) {
+                            geometry::LineTextBuffer text;
+                            uint32_t state = 0;
+                            geometry::CopyLineText(*ink.firstUninked, text, {.all = true}, state);
+                            line = platform::Utf16ToUtf8(text.text.substr(0, 40));
+                        }
                         std::fprintf(
                             stderr,
-                            "file=%s %s page=%d has_text=%d inside=%lld elsewhere=%lld outside=%lld\n",
-                            path.c_str(), direction ? "vertical" : "horizontal", pages, ink.hasText,
+                            "file=%s %s page=%d inside=%lld elsewhere=%lld outside=%lld lines_inked=%d/%d "
+                            "first_uninked=[%s]\n",
+                            path.c_str(), direction ? "vertical" : "horizontal", pages,
                             static_cast<long long>(ink.insideAreas),
                             static_cast<long long>(ink.elsewhereOnPage),
-                            static_cast<long long>(ink.outsidePage));
+                            static_cast<long long>(ink.outsidePage), ink.linesInked, ink.linesWithText,
+                            line.c_str());
+                    }
                 }
             }
             failures += unsound != 0;

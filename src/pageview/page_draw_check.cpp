@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "compose/display_line.h"
-#include "fonts/font_set.h"
-#include "fonts/glyph_metrics.h"
 #include "geometry/line_text.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_format.h"
@@ -48,12 +46,6 @@ platform::Rect WindowRect(const TextArea& a, platform::Point scroll) {
 }
 
 } // namespace
-
-void MeasureCurrentFontSet(PageView& view) {
-    if (!view.fontSets || !view.fontSets->current || !view.scale) return;
-    gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
-    fonts::MeasureGdiGlyphWidths(*view.fontSets->current, dc.get(), *view.scale, view.pixelsPerDip);
-}
 
 PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings) {
     PageInk ink;
@@ -133,7 +125,10 @@ PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSett
             const platform::Rect band =
                 vertical ? platform::Rect{area.right - to, area.top, area.right - from, area.bottom}
                          : platform::Rect{area.left, area.top + from, area.right, area.top + to};
-            ink.linesInked += inkIn(band) > 0;
+            if (inkIn(band) > 0)
+                ++ink.linesInked;
+            else if (!ink.firstUninked)
+                ink.firstUninked = l;
         }
     }
     ink.hasText = ink.linesWithText > 0;

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+namespace compose {
+struct DisplayLine;
+}
 namespace settings {
 struct WindowSettings;
 }
@@ -19,7 +22,8 @@ struct PageFrame;
 struct PageInk {
     bool hasText = false; // the page's lines hold a visible character
     int32_t linesWithText = 0;
-    int32_t linesInked = 0;      // of those, lines with ink in their own band
+    int32_t linesInked = 0; // of those, lines with ink in their own band
+    const compose::DisplayLine* firstUninked = nullptr;
     int64_t insideAreas = 0;     // ink pixels inside the text areas
     int64_t elsewhereOnPage = 0; // on the page, outside every area (ruby, marks beside the first line)
     int64_t outsidePage = 0;
@@ -27,10 +31,6 @@ struct PageInk {
         return outsidePage == 0 && (!hasText || insideAreas > 0) && linesInked == linesWithText;
     }
 };
-
-// Measures the metrics, widths and kerning pairs of the view's current font set, as the main window does
-// after building it; a layout made without them composes every line with no extent.
-void MeasureCurrentFontSet(PageView& view);
 
 // Draws the page's areas only (no outline, corner marks, numbers or heads) and counts the ink.
 PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSettings& settings);

@@ -1,5 +1,6 @@
 #include "render/font_choice.h"
 
+#include <algorithm>
 #include <array>
 
 #include "compose/line_flags.h"
@@ -141,6 +142,52 @@ fonts::GdiFontHandle FontOfChoice(const fonts::FontSet& set, const FontChoice& c
     else if (choice.stepFamily < 0 && choice.variant >= 0 && choice.variant < fonts::kFontSetVariantCount)
         font = set.gdiFonts[choice.variant];
     return font ? font : set.gdiFonts[fonts::Base];
+}
+
+FontChoice UprightPieceChoice(uint32_t state, uint16_t runFlags, uint8_t fontByte, bool bold, bool italic) {
+    namespace RS = compose::RangeState;
+    FontChoice c;
+    c.leftAligned = true;
+    const int stateStep = static_cast<int>(state >> RS::StepShift) & 0xF;
+    const bool ownLarger = fontByte & 0x80, ownSmaller = fontByte & 0x40;
+    const bool alt = (state & RS::Bold) || (runFlags & 0x214) == 0x214 || bold;
+    const bool larger = (state & RS::Larger) || ownLarger;
+    const bool smaller = (state & RS::Smaller) || ownSmaller;
+    const int step = std::min((ownLarger || ownSmaller) ? (fontByte & 0xF) : stateStep, fonts::kFontStepCount - 1);
+    if (state & (RS::SmallRight | RS::SmallLeft)) {
+        c.variant = fonts::UprightRate5;
+    } else if (alt && larger) {
+        c.stepFamily = fonts::LargerSubUpright;
+        c.step = step;
+    } else if (alt && smaller) {
+        c.stepFamily = fonts::SmallerSubUpright;
+        c.step = step;
+    } else if (larger) {
+        c.stepFamily = fonts::LargerUpright;
+        c.step = step;
+    } else if (smaller) {
+        c.stepFamily = fonts::SmallerUpright;
+        c.step = step;
+    } else if (alt) {
+        c.variant = fonts::SubUpright;
+    } else if ((state & RS::Italic) || (fontByte & 0x20) || italic) {
+        c.variant = fonts::UprightItalic;
+    } else {
+        c.variant = fonts::Upright;
+    }
+    return c;
+}
+
+int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& c) {
+    auto table = [&](int t) { return set.gdiUprightStepHeights[t][c.step]; };
+    switch (c.stepFamily) {
+    case fonts::LargerSubUpright: return table(fonts::LargerSubUprightHeights);
+    case fonts::SmallerSubUpright: return table(fonts::SmallerSubUprightHeights);
+    case fonts::LargerUpright: return table(fonts::LargerUprightHeights);
+    case fonts::SmallerUpright: return table(fonts::SmallerUprightHeights);
+    default: break;
+    }
+    return c.variant == fonts::UprightRate5 ? set.uprightSmallHeight : set.uprightHeight;
 }
 
 bool ApplyRangeNote(std::u16string_view note, uint32_t& rangeState) {

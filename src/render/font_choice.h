@@ -34,6 +34,12 @@ FontChoice ChooseRunFont(const RunFontInput& in);
 // The handle a choice names; a missing font falls back to the main one.
 fonts::GdiFontHandle FontOfChoice(const fonts::FontSet& set, const FontChoice& choice);
 
+// The upright font of a piece set across a vertical column (tate-chu-yoko), and its height in pixels.
+// bold and italic: the piece itself was marked so.
+FontChoice UprightPieceChoice(uint32_t rangeState, uint16_t runFlags, uint8_t fontByte, bool bold,
+                              bool italic);
+int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& choice);
+
 // Applies a range note ("［＃…］") to the range state; returns false when the note changes none of
 // the bits kept here.
 bool ApplyRangeNote(std::u16string_view note, uint32_t& rangeState);

@@ -6,6 +6,7 @@
 #include <string>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "compose/cell_rules.h"
 #include "compose/line_flags.h"
@@ -138,6 +139,11 @@ private:
         const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
     };
     void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
+    // Draws units upright across a vertical column and moves the pen by one cell of the font.
+    void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
+    bool DrawQuotedNote(const compose::TextRun& run, int count);
+    void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
+    void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -176,6 +182,12 @@ private:
     bool walkedText_ = false; // a run other than a markup run was walked in this call
     int32_t mainEnd_ = INT32_MIN, otherEnd_ = INT32_MIN;
     const compose::TextRun* lastText_ = nullptr;
+    // The piece gathered between the tate-chu-yoko notes.
+    std::array<char16_t, 21> piece_{};
+    int pieceCount_ = 0;
+    bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
+    int32_t smallShift_ = 0;
+    int32_t kaeritenShift_ = 0;
     std::array<char16_t, kTextCapacity> text_{};
     std::array<int32_t, kTextCapacity> extents_{};
     std::array<int32_t, kTextCapacity> advances_{};
@@ -283,6 +295,17 @@ template <class Model>
 void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash,
                                   bool kunojiten) {
     const fonts::FontSet& set = *run.fontSet;
+    const int styleCode = (run.flags >> 11) & 0x1F;
+    if (vertical_ && styleCode == 31 &&
+        ((settings_.AutoTate && count <= settings_.AutoTateChars) || (settings_.TateReplace && count <= 3))) {
+        char16_t units[3] = {text_[0], count > 1 ? text_[1] : u'\0', count > 2 ? text_[2] : u'\0'};
+        if (settings_.TateReplace && count >= 2) compose::FoldExclamationPair(units, count);
+        lastText_ = &run;
+        smallShift_ = kaeritenShift_ = 0;
+        DrawUprightPiece(set, units, count,
+                         UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
+        return;
+    }
     RunFontInput in{
         r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
     SelectChoice(set, ChooseRunFont(in));
@@ -447,7 +470,36 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
         DrawRuby(run, count, vertical_ && kunojiten, startReached);
         return;
     }
-    DrawSideNote(run, count);
+    if (DrawSideNote(run, count)) return;
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (note == u"［＃縦中横］") {
+        pieceOpen_ = true;
+        pieceCount_ = 0;
+        pieceBold_ = pieceItalic_ = false;
+        return;
+    }
+    if (note == u"［＃縦中横終わり］") {
+        if (vertical_ && pieceOpen_ && pieceCount_ > 0 && run.fontSet) {
+            const uint32_t state = r_.carried->rangeState;
+            FontChoice choice;
+            choice.leftAligned = true;
+            if (pieceBold_ || (state & RS::Bold))
+                choice.variant = fonts::SubUpright;
+            else if (pieceItalic_ || (state & RS::Italic))
+                choice.variant = fonts::UprightItalic;
+            else
+                choice = UprightPieceChoice(state & ~RS::Bold, 0, 0, false, false);
+            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice);
+        }
+        pieceOpen_ = false;
+        pieceCount_ = 0;
+        pieceBold_ = pieceItalic_ = false;
+        smallShift_ = kaeritenShift_ = 0;
+        return;
+    }
+    if ((note == u"［＃太字］" || note == u"［＃斜体］") && (r_.carried->rangeState & RS::TateChuYoko))
+        (note == u"［＃太字］" ? pieceBold_ : pieceItalic_) = true;
+    DrawQuotedNote(run, count);
 }
 
 template <class Model>
@@ -628,6 +680,148 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
     return true;
 }
 
+template <class Model>
+void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n,
+                                       const FontChoice& choice) {
+    if (n <= 0) return;
+    const fonts::GdiFontHandle previous = s_.SelectFont(FontOfChoice(set, choice));
+    const int32_t height = UprightPieceHeight(set, choice);
+    std::array<int32_t, 24> extents{}, advances{};
+    n = std::min(n, 20);
+    int32_t W = 0;
+    s_.Measure(units, n, extents.data(), W);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const uint32_t state = r_.carried->rangeState;
+    const int right = r_.area.right - r_.origin.x, top = r_.area.top - r_.origin.y;
+    int x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - W / 2;
+    if (state & RS::SmallRight) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
+    else if (state & RS::SmallLeft) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
+    const int y = top + pen_;
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+    std::array<int32_t, 24> cell{};
+    cell[0] = height;
+    AppendBase(units, cell.data(), n, right - baseline_, y);
+    const double spacing = set.Spacing * zoom_;
+    const Number whole = Model::Truncate(spacing);
+    carry_ += spacing - whole;
+    pen_ += height + whole;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper) {
+    const fonts::FontSet& set = *run.fontSet;
+    const uint32_t state = r_.carried->rangeState;
+    if (state & RS::TateChuYoko || n <= 0) return;
+    const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
+    const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t W = 0;
+    s_.Measure(units, n, extents.data(), W);
+    const double spacing = set.Spacing * zoom_;
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+    const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
+    const int top = r_.area.top - r_.origin.y;
+    const int S = smallShift_;
+    int x = 0, y = 0;
+    if (vertical_) {
+        x = right - (upper ? row_.ascentEdge : row_.descentEdge);
+        y = top + pen_ - S;
+    } else {
+        x = left + pen_ - S;
+        y = top + (upper ? row_.ascentEdge : row_.descentEdge);
+    }
+    const uint32_t previousAlign = s_.SetTextAlign(upper ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
+    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+    const int32_t E = Model::Truncate(n * spacing) + W;
+    if (S < E) {
+        pen_ += E - S;
+        advances[0] -= S;
+        AppendBase(units, advances.data(), n, x, y);
+        smallShift_ = E;
+    }
+}
+
+template <class Model>
+void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n) {
+    const fonts::FontSet& set = *run.fontSet;
+    if (n <= 0) return;
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[fonts::Rotated] ? set.gdiFonts[fonts::Rotated] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t W = 0;
+    s_.Measure(units, n, extents.data(), W);
+    const double spacing = set.Spacing * zoom_;
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+    const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
+    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    s_.SelectFont(previous);
+    AppendBase(units, advances.data(), n, x, y);
+    const int lastCount = lastText_ ? lastText_->count : 0;
+    pen_ += Model::Truncate(spacing * lastCount) + W;
+}
+
+// Notes that act on the quoted text before them: set upright, horizontally or small in its place.
+template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (!note.starts_with(u"［＃「") || !run.fontSet) return false;
+    const size_t close = ClosingQuote(note, 2);
+    if (close == std::u16string_view::npos) return false;
+    const std::u16string_view rest = note.substr(close + 1);
+    const char16_t* x = text_.data() + 3;
+    const int n = static_cast<int>(close) - 3;
+    const uint32_t state = r_.carried->rangeState;
+    if (!walkedText_) return true;
+    if (rest == u"は縦中横］") {
+        if (!vertical_) return true;
+        int from = 3, length = n;
+        if (length >= 3 && note[3] == u'〔' && note[close - 1] == u'〕') {
+            std::u16string inner(note.substr(4, static_cast<size_t>(length - 2)));
+            bool combined = false;
+            for (int i = 0; i < static_cast<int>(inner.size()); ++i)
+                if (text::ApplyCombiningSequence(inner.data(), i)) combined = true;
+            if (combined) {
+                from = 4;
+                length -= 2;
+            }
+        }
+        DrawUprightPiece(*run.fontSet, text_.data() + from, length,
+                         UprightPieceChoice(state, 0, 0, false, false));
+        smallShift_ = kaeritenShift_ = 0;
+        return true;
+    }
+    if (rest == u"は横組み］") {
+        if (vertical_) DrawYokogumiNote(run, x, n);
+        return true;
+    }
+    if (rest == u"は上付き小文字］" || rest == u"は行右小書き］") {
+        DrawSmallNote(run, x, n, true);
+        return true;
+    }
+    if (rest == u"は下付き小文字］" || rest == u"は行左小書き］") {
+        DrawSmallNote(run, x, n, false);
+        return true;
+    }
+    const bool bold = rest == u"は太字］" || rest == u"はゴシック体］";
+    const bool italic = rest == u"は斜体］";
+    if ((bold || italic) && (state & RS::TateChuYoko)) {
+        (bold ? pieceBold_ : pieceItalic_) = true;
+        return true;
+    }
+    smallShift_ = kaeritenShift_ = 0;
+    return true;
+}
+
+
 template <class Model> int32_t LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
@@ -712,9 +906,16 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             // Only the notes are read, so that the carried values stay right for the next lines.
         } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
-        } else if ((run->flags & kRunQuotedTarget) && !markup && !(run->flags & kRunSpecial) &&
-                   !startReached && !(run->targetStyle & 0xE0)) {
-            // The note that follows draws its target.
+            smallShift_ = kaeritenShift_ = 0;
+        } else if ((run->flags & kRunQuotedTarget) && !markup &&
+                   (!(run->flags & kRunSpecial) ||
+                    ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
+                   !startReached &&
+                   (!(run->targetStyle & 0xE0) || (r_.carried->rangeState & RS::TateChuYoko))) {
+            // The note that follows draws its target; inside a tate-chu-yoko group it is gathered.
+            if (r_.carried->rangeState & RS::TateChuYoko)
+                for (int i = 0; i < count && pieceCount_ < 20; ++i)
+                    piece_[pieceCount_++] = text_[i];
         } else if ((run->flags & 0x214) == kRunSpecial) {
             if (settings_.Tab) DrawMark(*run, false);
             pen_ += run->space;

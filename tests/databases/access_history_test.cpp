@@ -572,4 +572,31 @@ TEST_F(AccessHistoryTest, SecondProcessWaitsForTheWholeSave) {
     close(out[0]);
 }
 
+// A viewer that dies in the middle of its save neither blocks the next one nor leaves half a write.
+TEST_F(AccessHistoryTest, HolderKilledMidWriteLeavesTheOldRowAndFreesTheMutex) {
+    HistoryEntry e = Entry(u"/a.txt", 100);
+    ASSERT_EQ(Save(e), 0);
+    const std::u16string path = path_;
+    ipc_test::Child child = ipc_test::Fork([&](int report, int) {
+        HistoryStore store;
+        CreateHistoryStore(store);
+        if (OpenHistoryDatabase(store, 0, path) != 0) return 1;
+        sqlite3_exec(store.database, "BEGIN; UPDATE logTable SET buffPosition = 999;", nullptr, nullptr,
+                     nullptr);
+        ipc_test::Report(report, "held");
+        pause();
+        return 0;
+    });
+    ASSERT_EQ(child.ReadLine(), "held");
+    child.Kill();
+
+    WindowSettings ws{};
+    HistoryLoad loaded = Load(e.key, ws);
+    EXPECT_EQ(loaded.rowCount, 1);
+    EXPECT_EQ(loaded.buffPosition, 100);
+    e.buffPosition = 300;
+    EXPECT_EQ(Save(e), 0);
+    EXPECT_EQ(Query("SELECT count, buffPosition FROM logTable"), std::vector<std::string>{"2|300"});
+}
+
 } // namespace

@@ -33,7 +33,6 @@ TEST(PageInk, EveryPageWithTextIsInkedInsideItsAreasOnly) {
         layout.SetVertical(c.vertical);
         ASSERT_EQ(layout.LoadDocument(kLighthouse), 0);
         layout.Build();
-        MeasureCurrentFontSet(layout.view);
         layout.Paginate();
         int pages = 0, withText = 0;
         for (PageFrame* p = layout.view.firstPage; p; p = p->next) {
@@ -60,7 +59,6 @@ TEST(PageInk, EmptyPagesAndPagesOfBlanksNeedNoInk) {
     layout.SetVertical(true);
     layout.SetText(u"　　\n［＃改ページ］\n本文");
     layout.Build();
-    MeasureCurrentFontSet(layout.view);
     layout.Paginate();
     ASSERT_NE(layout.view.firstPage, nullptr);
     const PageInk blank = CheckPageInk(layout.view, *layout.view.firstPage, layout.ws);

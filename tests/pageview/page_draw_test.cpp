@@ -213,6 +213,24 @@ TEST(DrawPagesGdi, ScrolledBandIsTheOnlyPartCopiedAndIsClearedAfterwards) {
     EXPECT_EQ(c.CountOf({0, 0, 400, 300}, old), 0);
 }
 
+TEST(DrawPagesGdi, ViewsWithoutRoomOrPagesDrawOnlyTheDesk) {
+    for (const platform::Rect view : {platform::Rect{0, 0, 0, 0}, platform::Rect{0, 0, -5, 40}}) {
+        DrawnView d;
+        d.AddPage(10, 10, 110, 160);
+        d.view.viewRect = view;
+        d.view.redrawRects[1] = {1, 2, 3, 4};
+        Canvas c(200, 200);
+        c.Fill(gfx::RGB(1, 2, 3));
+        d.Draw(c);
+        EXPECT_EQ(c.At(50, 50), gfx::RGB(1, 2, 3));
+        EXPECT_EQ(d.view.redrawRects[1].right, 0);
+    }
+    DrawnView empty; // no page placed yet
+    Canvas c(400, 300);
+    empty.Draw(c);
+    EXPECT_EQ(c.At(50, 50), Colour(empty.ws.NormalColor.Border));
+}
+
 TEST(DrawPageAreasGdi, CornerMarksOnTheScreenOnly) {
     DrawnView d;
     PageFrame& page = d.AddPage(10, 10, 110, 160);
@@ -353,6 +371,72 @@ TEST(DrawPagesGdi, PageNumbersAndBookmarkMarks) {
         EXPECT_EQ(c.CountOther(bottomMargin(2), paper) > 0, shown);
         EXPECT_EQ(c.CountOther(topRight(1), paper), 0);
         EXPECT_EQ(c.CountOther(topRight(2), paper) > 0, shown); // no mark where numbers are hidden
+    }
+    // Position 8 takes the page format's own: 3 puts the number above the frame, centred.
+    d.ws.PageNumberPosition = 8;
+    d.Format().PageNumberPosition = 3;
+    d.Format().PageNumber = 1;
+    d.view.bookmarks[0].position = -1;
+    Canvas c(700, 300);
+    d.Draw(c);
+    EXPECT_EQ(c.CountOther(bottomMargin(2), paper), 0);
+    EXPECT_GT(c.CountOther({480, 10, 671, 48}, paper), 0);
+}
+
+// Running heads and titles above the text-area frame, with real fonts: only presence is asserted.
+TEST(DrawPagesGdi, RunningHeadsAndTitlesByParity) {
+    DrawnView d;
+    d.view.viewRect = {0, 0, 940, 300};
+    for (int i = 0; i < 4; ++i)
+        d.AddPage(10 + i * 230, 10, 210 + i * 230, 290).runningHead = 0;
+    d.view.headings.Add(1, 0, u"第一章");
+    const std::u16string title = u"灯台"; // short texts: each stays in its half of the margin
+    std::copy(title.begin(), title.end(), d.Format().documentTitle.begin());
+    d.Format().PageSizeSel = 2; // A4, standard print mode
+    d.Format().writingDirection = 1;
+    d.ws.AreaSeparator = 0;
+    d.ws.PageFrame = 0;
+    d.ws.Hashira = 1;
+    d.ws.TitleFlag = 1;
+    CreateRunningHeadFont(d.view, u"メイリオ", 10.5, 0, 0);
+    ASSERT_NE(d.view.runningHeadFont, nullptr);
+    const gfx::COLORREF paper = Colour(d.ws.NormalColor.Page);
+    // Above the frame (1 cm margins): the left and the right half of the page's top margin.
+    auto left = [](int i) { return platform::Rect{10 + i * 230, 10, 110 + i * 230, 48}; };
+    auto right = [](int i) { return platform::Rect{110 + i * 230, 10, 211 + i * 230, 48}; };
+    struct Expect {
+        bool left, right;
+    };
+    {
+        Canvas c(940, 300);
+        d.Draw(c);
+        // m 1: nothing (a title only from the second numbered page on); m 2, 4: the heading at the left;
+        // m 3: the title at the right.
+        const Expect expected[] = {{false, false}, {true, false}, {false, true}, {true, false}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(c.CountOther(left(i), paper) > 0, expected[i].left);
+            EXPECT_EQ(c.CountOther(right(i), paper) > 0, expected[i].right);
+        }
+    }
+    {
+        // The scrapbook window: the scrap title at the left of every page, never the heading.
+        Canvas c(940, 300);
+        d.view.headings.entries[0].text.clear();
+        d.Draw(c, {0, 0}, true);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_GT(c.CountOther(left(i), paper), 0);
+            EXPECT_EQ(c.CountOther(right(i), paper), 0);
+        }
+    }
+    {
+        d.ws.Hashira = 0;
+        d.ws.TitleFlag = 0;
+        Canvas c(940, 300);
+        d.Draw(c);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(c.CountOther(left(i), paper) + c.CountOther(right(i), paper), 0);
     }
 }
 
