@@ -1,5 +1,7 @@
 #include "render/line_surface.h"
 
+#include "platform/gfx/gdiplus.h"
+
 namespace render {
 
 namespace gfx = platform::gfx;
@@ -25,6 +27,27 @@ void GdiSurface::Measure(const char16_t* text, int count, int32_t* extents, int3
 void GdiSurface::DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                           const int32_t* advances) {
     gfx::ExtTextOutW(dc_, x, y, gfx::ETO_CLIPPED, &clip, text, static_cast<uint32_t>(count), advances);
+}
+
+void GdiSurface::FillRect(const platform::Rect& rect, gfx::COLORREF colour, bool blend) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    if (!blend) {
+        gfx::HBRUSH brush = gfx::CreateSolidBrush(colour);
+        gfx::FillRect(dc_, &rect, brush);
+        gfx::DeleteObject(brush);
+        return;
+    }
+    gfx::GpGraphics* graphics = nullptr;
+    if (gfx::GdipCreateFromHDC(dc_, &graphics) != gfx::Ok || !graphics) return;
+    const gfx::ARGB argb = 0x80000000u | (uint32_t{gfx::GetRValue(colour)} << 16) |
+                           (uint32_t{gfx::GetGValue(colour)} << 8) | gfx::GetBValue(colour);
+    gfx::GpSolidFill* brush = nullptr;
+    if (gfx::GdipCreateSolidFill(argb, &brush) == gfx::Ok && brush) {
+        gfx::GdipFillRectangleI(graphics, brush, rect.left, rect.top, rect.right - rect.left,
+                                rect.bottom - rect.top);
+        gfx::GdipDeleteBrush(brush);
+    }
+    gfx::GdipDeleteGraphics(graphics);
 }
 
 void GdiSurface::DrawLines(const PenSpec& spec, const Segment* segments, int count) {

@@ -36,6 +36,8 @@ public:
     // Draws clipped to clip with explicit advances.
     virtual void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                           const int32_t* advances) = 0;
+    // A filled rectangle; blend: the colour at half opacity over what is drawn.
+    virtual void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) = 0;
     // Separate lines, and one connected line through points.
     virtual void DrawLines(const PenSpec& pen, const Segment* segments, int count) = 0;
     virtual void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) = 0;
@@ -55,6 +57,7 @@ public:
     void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override;
     void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                   const int32_t* advances) override;
+    void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) override;
     void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
     void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
 

@@ -14,6 +14,7 @@
 #include "compose/paragraph_format.h"
 #include "render/decorations.h"
 #include "render/font_choice.h"
+#include "render/highlights.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/run_advances.h"
@@ -120,6 +121,10 @@ private:
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
                          int32_t total);
     void Interpret(const compose::TextRun& run, int count);
+    // The pen as a device coordinate along the line.
+    int PenPoint() const {
+        return vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.left - r_.origin.x + pen_;
+    }
     void DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached);
     // The base segment of side texts: what was drawn since the last restart.
     void AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y);
@@ -187,6 +192,18 @@ private:
     int pieceCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     int32_t smallShift_ = 0;
+    int column_ = 0; // index within the line of the current run's first character
+    SelectionCursor selection_{nullptr, nullptr};
+    // Fills the selection ranges that meet the current run, count characters from along with advances.
+    void Highlight(int count, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
+        selection_.ForRun(column_, count, [&](const compose::SelectionRange& range, bool current) {
+            const platform::Rect rect =
+                RangeRect(vertical_, along, column_, count, range.start, range.length, band, advances);
+            if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+            const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+            s_.FillRect(rect, Colour(c), blend);
+        });
+    }
     int32_t kaeritenShift_ = 0;
     std::array<char16_t, kTextCapacity> text_{};
     std::array<int32_t, kTextCapacity> extents_{};
@@ -331,6 +348,7 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
+    Highlight(count, vertical_ ? y : x, advances_.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
@@ -698,6 +716,10 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     if (state & RS::SmallRight) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
     else if (state & RS::SmallLeft) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
     const int y = top + pen_;
+    selection_.ForRun(column_, std::max(1, n), [&](const compose::SelectionRange&, bool current) {
+        const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+        s_.FillRect(platform::Rect{x, y, x + W, y + height}, Colour(c), false);
+    });
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SetTextAlign(previousAlign);
@@ -860,6 +882,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     bool startReached = false;
     bool linksReset = false;
     SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    selection_ = SelectionCursor(line.selectionRanges.get(), r_.currentRange);
     StartRow(first);
     const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
     baselineOffset_ = (line.position <= 0 ? row_.ext.lastAscent : row_.ext.ascent) + before;
@@ -917,12 +940,21 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 for (int i = 0; i < count && pieceCount_ < 20; ++i)
                     piece_[pieceCount_++] = text_[i];
         } else if ((run->flags & 0x214) == kRunSpecial) {
+            if (run->fontSet) {
+                const int32_t average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
+                const int32_t one[1] = {std::min<int32_t>(average, run->space)};
+                Highlight(1, PenPoint(), one, row_.band, false);
+            }
             if (settings_.Tab) DrawMark(*run, false);
             pen_ += run->space;
         } else if (run->flags & kRunLineEnd) {
             if (annotation_) EndSourceLine(r_.carried->rangeState);
             const bool skipped = annotation_ && !visible && run != first;
             if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
+            if (!skipped && run->fontSet) {
+                const int32_t one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
+                Highlight(1, PenPoint(), one, row_.band, false);
+            }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
             if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
@@ -943,6 +975,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 Interpret(*run, count);
             }
         }
+        column_ += run->count;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {
             const compose::RowExtents finished = row_.ext;

@@ -1,6 +1,7 @@
 #include "viewer/main_window.h"
 
 #include <chrono>
+#include <utility>
 
 #include "compose/paragraph_format.h"
 #include "databases/font_fallback_store.h"
@@ -431,9 +432,9 @@ const std::vector<std::u16string>& LastTeardownOrder() {
 }
 
 intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    ++s.selfSendDepth;
+    s.ownMessagePending = true;
     intptr_t r = ui::SendMessage(s.window, msg, wParam, lParam);
-    --s.selfSendDepth;
+    s.ownMessagePending = false;
     return r;
 }
 
@@ -470,9 +471,11 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     }
     MainWindowState* s = g_state && g_state->window == w ? g_state.get() : nullptr;
     const bool complete = ui::GetWindowLongPtr(w, ui::GWLP_USERDATA) == kCreationComplete;
+    // Only the message SendSelf is sending is the window's own, not what arrives while it is handled.
+    const bool own = s && std::exchange(s->ownMessagePending, false);
     if (IsListedPrivateMessage(msg)) {
         if (!s) return 0;
-        if (!complete && s->selfSendDepth == 0) {
+        if (!complete && !own) {
             s->held.push_back({msg, wParam, lParam});
             return 0;
         }

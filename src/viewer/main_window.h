@@ -91,7 +91,7 @@ struct MainWindowState {
         intptr_t lParam;
     };
     std::vector<Held> held;
-    int selfSendDepth = 0;
+    bool ownMessagePending = false; // set by SendSelf until the procedure takes its message
     bool exitAllInitiator = false;
 
     ViewScrollState view;

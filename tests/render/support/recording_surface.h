@@ -28,6 +28,9 @@ public:
     void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override;
     void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
                   const int32_t* advances) override;
+    void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) override {
+        fills.push_back({rect, colour, blend});
+    }
     void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
     void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
 
@@ -35,6 +38,12 @@ public:
     std::vector<std::vector<Segment>> segmentCalls;
     std::vector<PenSpec> segmentPens; // one per segment call
     std::vector<std::vector<platform::Point>> polylines;
+    struct Fill {
+        platform::Rect rect;
+        platform::gfx::COLORREF colour;
+        bool blend;
+    };
+    std::vector<Fill> fills;
     std::vector<uint32_t> textAligns;   // one per text call
     std::vector<platform::gfx::COLORREF> textColours;
     std::vector<fonts::GdiFontHandle> selections;
