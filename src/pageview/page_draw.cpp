@@ -121,10 +121,11 @@ render::AreaLines AreaLinesOf(const TextArea& area) {
     return lines;
 }
 
-void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale, int16_t pageUnit,
-                      platform::Point scroll, const platform::Rect& clip, const compose::SelectionRange* hit,
-                      const settings::WindowSettings& snapshot, std::u16string_view documentPath, double sx,
-                      double sy, int32_t ox, int32_t oy, int16_t direction) {
+void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale,
+                      int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,
+                      const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
+                      std::u16string_view documentPath, double sx, double sy, int32_t ox, int32_t oy,
+                      int16_t direction) {
     const std::u16string path(documentPath);
     render::AreaDrawRequest request;
     request.scale = &scale;

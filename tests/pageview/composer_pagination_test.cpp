@@ -69,7 +69,8 @@ TEST(ComposerPagination, EveryUnitLandsOnExactlyOnePage) {
 }
 
 // Laying the same document out twice in one view gives the same pages: nothing of the first run (cells,
-// tab stops, selected fonts, headings) leaks into the second.
+// tab stops, selected fonts, headings) leaks into the second, and the device context gets back the font
+// it held before each run.
 TEST(ComposerPagination, RepeatedLayoutIsTheSame) {
     DetachedLayout layout;
     ASSERT_EQ(layout.LoadDocument(kStory), 0);
@@ -78,10 +79,14 @@ TEST(ComposerPagination, RepeatedLayoutIsTheSame) {
     layout.ws.PageSizeX = 7.0;
     layout.ws.PageSizeY = 9.0;
     layout.Build();
+    platform::gfx::HGDIOBJ held = platform::gfx::GetStockObject(platform::gfx::DEFAULT_GUI_FONT);
+    platform::gfx::SelectObject(layout.paginator.dc, held);
     layout.Paginate();
+    EXPECT_EQ(platform::gfx::SelectObject(layout.paginator.dc, held), held);
     const int32_t pages = layout.PageCount();
     const int64_t lines = layout.DisplayLineCount();
     layout.Paginate();
+    EXPECT_EQ(platform::gfx::SelectObject(layout.paginator.dc, held), held);
     EXPECT_EQ(layout.PageCount(), pages);
     EXPECT_EQ(layout.DisplayLineCount(), lines);
     EXPECT_EQ(layout.view.headings.entries.size(), 3u);
