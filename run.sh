@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the programs and starts the viewer on FILE (or on the bundled sample text).
+# Builds the programs and starts the viewer on FILE (or on the bundled sample text). JOBS limits the
+# parallel build (default: every processor).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 cmake --preset release -S "$here" >/dev/null
-cmake --build --preset release -j"$(nproc)" >/dev/null
+cmake --build --preset release -j"${JOBS:-$(nproc)}" >/dev/null
 file="${1:-$here/samples/sample.txt}"
 [ -e "$file" ] && file="$(realpath "$file")"
 run=()

@@ -99,7 +99,6 @@ void BuildMenus(MainWindowState& s) {
     s.mainMenu = ui::LoadMenu(scrap ? resources::kScrapbookMainMenu : resources::kMainMenu);
     s.contextMenu = ui::LoadMenu(scrap ? resources::kScrapbookContextMenu : resources::kContextMenu);
     s.contextPopup = ui::GetSubMenu(s.contextMenu, 0);
-    ui::MenuHandle fileMenu = ui::GetSubMenu(s.mainMenu, 0);
     ui::MenuHandle editMenu = ui::GetSubMenu(s.mainMenu, 1);
     s.navigationMenu = ui::GetSubMenu(editMenu, PositionOfText(editMenu, u"移動(&J)"));
     if (!scrap) {
