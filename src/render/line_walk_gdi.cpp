@@ -191,6 +191,7 @@ private:
     std::array<char16_t, 21> piece_{};
     int pieceCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
+    bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
     int32_t smallShift_ = 0;
     int column_ = 0; // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
@@ -479,6 +480,21 @@ template <class Model> int LineWalk<Model>::SizeLevel() const {
 
 template <class Model>
 void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached) {
+    if (afterGaijiMarker_ && count >= 3 && text_[0] == u'［' && text_[1] == u'＃' && run.fontSet) {
+        // The note names the character that the marker before it stands for.
+        std::u16string source = u"※";
+        source.append(text_.data(), static_cast<size_t>(count));
+        const std::u16string resolved = text::StripAnnotations(source, true);
+        if (!resolved.empty() && resolved.find(u"［＃") == std::u16string::npos) {
+            const int n = std::min<int>(static_cast<int>(resolved.size()), kTextCapacity - 1);
+            std::copy_n(resolved.data(), n, text_.data());
+            text_[n] = 0;
+            const bool upright = vertical_ && n >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
+            DrawTextRun(run, n, upright, false, false);
+        }
+        smallShift_ = kaeritenShift_ = 0;
+        return;
+    }
     if (count == 1 && text_[0] == u'｜') {
         explicitBase_ = true;
         restart_ = true;
@@ -930,6 +946,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
             smallShift_ = kaeritenShift_ = 0;
+            afterGaijiMarker_ = true;
         } else if ((run->flags & kRunQuotedTarget) && !markup &&
                    (!(run->flags & kRunSpecial) ||
                     ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
@@ -975,6 +992,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 Interpret(*run, count);
             }
         }
+        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = false;
         column_ += run->count;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {

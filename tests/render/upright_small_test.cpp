@@ -100,3 +100,31 @@ TEST(DrawDisplayLine, SmallTextNotes) {
 
 } // namespace
 } // namespace render
+
+namespace render {
+namespace {
+
+TEST(DrawDisplayLine, GaijiNotesDrawTheCharacterTheyName) {
+    struct Case {
+        const char* name;
+        std::u16string note;
+        std::vector<std::u16string> drawn;
+        int next; // where the text after it starts (the fake font measures 16 a unit)
+    };
+    const std::vector<Case> cases = {
+        {"by description", u"［＃感嘆疑問符、1-8-78］", {u"⁉", u"字"}, 16},
+        {"by code point", u"［＃「口＋世」、U+546D、12-3］", {u"呭", u"字"}, 16},
+        {"outside the basic plane", u"［＃「土＋口」、U+20B9F］", {u"\U00020B9F", u"字"}, 32},
+        {"names nothing known", u"［＃「謎の字」］", {u"字"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LineFixture f(u"※" + c.note + u"字", {{1, 0x2}, {static_cast<int>(c.note.size()), 0x40}, {1}});
+        f.Draw();
+        EXPECT_EQ(f.DrawnTexts(), c.drawn);
+        EXPECT_EQ(f.surface.texts.back().x, c.next) << "the pen moves by what was drawn";
+    }
+}
+
+} // namespace
+} // namespace render
