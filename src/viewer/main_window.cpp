@@ -126,6 +126,8 @@ void CreateObjects(MainWindowState& s) {
     settings::SetCurrentAppSettings(s.app.get());
     s.progress = std::make_unique<text::ProgressHolder>();
     ClearProgressHolder(*s.progress);
+    s.historyStore = std::make_unique<databases::HistoryStore>();
+    databases::CreateHistoryStore(*s.historyStore);
     s.fontFallback = std::make_unique<databases::FontFallbackStore>();
     databases::CreateFontFallbackStore(*s.fontFallback);
 
@@ -155,6 +157,7 @@ void DestroyObjects(MainWindowState& s) {
     g_teardown.clear();
     auto note = [](const char16_t* name) { g_teardown.emplace_back(name); };
     if (s.scale) {
+        pageview::DestroyRuler(s.ruler);
         s.scale.reset();
         note(u"ScaleContext");
     }
@@ -185,6 +188,11 @@ void DestroyObjects(MainWindowState& s) {
         DestroyWindowHolder(s.progress);
         note(u"ProgressHolder");
     }
+    if (s.historyStore) {
+        databases::DestroyHistoryStore(*s.historyStore);
+        s.historyStore.reset();
+        note(u"HistoryStore");
+    }
     if (s.fontFallback) {
         databases::DestroyFontFallbackStore(*s.fontFallback);
         s.fontFallback.reset();
@@ -203,6 +211,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     CreateObjects(s);
     settings::AppSettings& app = *s.app;
     settings::LoadSettingsFromIni(app);
+    CreateWindowRulerTools(s);
 
     std::u16string style(settings::Text(app.styleName));
     if (!style.empty()) {
@@ -284,6 +293,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     RebuildFontSets(s, s.measureDc.get());
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
+    pageview::CreateRulerFont(s.ruler, *s.scale, settings::Text(app.windowSettings.FaceNameRuler),
+                              app.windowSettings.FontSizeRuler);
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)
@@ -300,6 +311,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     s.pageView->pageGapX = 0.125;
     s.pageView->pageGapY = 0.125;
     s.pageView->pageGapUnit = 0;
+    LayoutWindowRuler(s, s.measureDc.get());
 
     CreateProgressDialog(*s.progress, s.window);
 

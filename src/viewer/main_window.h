@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "databases/access_history.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
+#include "pageview/ruler.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
@@ -71,9 +73,12 @@ struct MainWindowState {
     std::unique_ptr<pageview::PageView> pageView;
     std::unique_ptr<settings::AppSettings> app;
     std::unique_ptr<text::ProgressHolder> progress;
+    std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
     // The memory device context fonts are built and text is measured with.
     platform::gfx::UniqueDC measureDc;
+    // The rulers' state, beside the ScaleContext.
+    pageview::RulerState ruler;
 
     platform::WindowHandle window = 0;
     ModelessSlots* modeless = nullptr;

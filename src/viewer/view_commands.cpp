@@ -146,6 +146,7 @@ void AddBookmarkCommand(MainWindowState& s) {
                              platform::kMbIconWarning);
         return;
     }
+    s.pageView->bookmarksChanged = 1;
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
     InvalidateView(s);
 }

@@ -2,7 +2,11 @@
 
 #include "pageview/line_composer.h"
 #include "pageview/page_draw.h"
+#include "pageview/page_format.h"
 #include "pageview/page_frame.h"
+#include "pageview/ruler.h"
+#include "pageview/view_position.h"
+#include "platform/ui/window.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
 #include "pageview/pagination_hooks.h"
@@ -11,6 +15,7 @@
 
 namespace viewer {
 namespace gfx = platform::gfx;
+namespace ui = platform::ui;
 
 void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     pageview::Paginator paginator;
@@ -22,21 +27,57 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     pageview::PaginateTextStore(*s.pageView, paginator, s.app->windowSettings);
 }
 
-platform::Rect TopRulerRect(const MainWindowState&) {
-    return {};
+platform::Rect TopRulerRect(const MainWindowState& s) {
+    return pageview::GetTopRulerExtent(s.ruler);
 }
 
-platform::Rect LeftRulerRect(const MainWindowState&) {
-    return {};
+platform::Rect LeftRulerRect(const MainWindowState& s) {
+    return pageview::GetLeftRulerExtent(s.ruler);
 }
 
-void LayoutWindowRuler(MainWindowState& s, gfx::HDC) {
+namespace {
+
+gfx::COLORREF Colour(settings::ColorRgb c) {
+    return gfx::RGB(c.red, c.green, c.blue);
+}
+
+const pageview::PageFormat* RulerFormat(const MainWindowState& s) {
+    if (const pageview::PageFrame* page = s.pageView->currentPage; page && page->format) return page->format;
+    return pageview::GetCurrentEntry(*s.pageFormats);
+}
+
+} // namespace
+
+void LayoutWindowRuler(MainWindowState& s, gfx::HDC dc) {
+    const settings::WindowSettings& ws = s.app->windowSettings;
     s.rulerScale[0] = s.rulerScale[1] = 1.0;
+    pageview::SetTopRulerShown(s.ruler, ws.RulerTop);
+    pageview::SetLeftRulerShown(s.ruler, ws.RulerLeft);
+    platform::Rect client{};
+    ui::GetClientRect(s.window, &client);
+    pageview::SetRulerViewRect(s.ruler, client);
+    const pageview::PageFormat* f = RulerFormat(s);
+    if (!f) return;
+    pageview::LayoutRuler(s.ruler, *s.scale, dc, s.rulerScale[0], s.rulerScale[1],
+                          pageview::GetEffectivePageWidth(*f), pageview::GetEffectivePageHeight(*f), f->PageUnit,
+                          f->writingDirection);
+    pageview::SetRulerBandSizes(s.ruler, s.pageView->pageAreaOffsetX, s.pageView->pageAreaOffsetY);
 }
 
-void DrawWindowRulers(MainWindowState&, gfx::HDC, const platform::Rect&) {}
+void DrawWindowRulers(MainWindowState& s, gfx::HDC dc, const platform::Rect& paint) {
+    const pageview::PageFrame* page = s.pageView->currentPage ? s.pageView->currentPage : s.pageView->firstPage;
+    const platform::Rect pageRect = page ? platform::Rect{page->left, page->top, page->right, page->bottom}
+                                         : platform::Rect{};
+    // The rulers start at the client area's top-left corner.
+    pageview::DrawRulers(s.ruler, dc, pageRect, {s.pageView->viewRect.left, s.pageView->viewRect.top}, paint,
+                         s.view.position);
+}
 
-void CreateWindowRulerTools(MainWindowState&) {}
+void CreateWindowRulerTools(MainWindowState& s) {
+    const settings::ColorTable& c = s.app->windowSettings.NormalColor;
+    pageview::CreateRulerPen(s.ruler, Colour(c.Ruler));
+    pageview::CreateRulerBrush(s.ruler, Colour(c.Border));
+}
 
 void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {
     pageview::DrawPagesGdi(*s.pageView, dc, s.view.position, s.app->windowSettings,
@@ -47,10 +88,43 @@ void DrawWindowPageFrames(MainWindowState& s, gfx::HDC dc) {
     pageview::DrawPageFrames(*s.pageView, dc, s.view.position, s.app->windowSettings);
 }
 
-int32_t LoadWindowHistory(MainWindowState&, int16_t&) {
-    return 0;
+int32_t LoadWindowHistory(MainWindowState& s, int16_t& charSelect) {
+    settings::AppSettings& app = *s.app;
+    databases::HistoryLoad loaded;
+    const int r = databases::LoadHistoryDocument(*s.historyStore, s.window, settings::Text(app.historyDbPath),
+                                                 databases::MakeHistoryKey(settings::Text(app.documentPath)),
+                                                 app.windowSettings, loaded);
+    s.history.storedPosition = 0;
+    if (r != 0 || loaded.rowCount <= 0) return 0;
+    s.history.storedPosition = loaded.buffPosition;
+    charSelect = loaded.charSelect;
+    for (int k = 0; k < pageview::kBookmarkSlots && k < databases::kHistoryBookmarks; ++k) {
+        pageview::BookmarkSlot& slot = s.pageView->bookmarks[k];
+        slot.position = loaded.bookmarks[k];
+        slot.name.fill(u'\0');
+        const databases::HistoryDescription& d = loaded.descriptions[k];
+        for (size_t i = 0; i + 1 < slot.name.size() && i < d.size() && d[i]; ++i)
+            slot.name[i] = d[i];
+    }
+    return loaded.rowCount;
 }
 
-void StoreWindowHistory(MainWindowState&) {}
+void StoreWindowHistory(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    if (!databases::IsHistoryDocument(app)) return;
+    TakeTopPosition(s);
+    pageview::PageView& pv = *s.pageView;
+    databases::HistoryEntry e = databases::MakeHistoryEntry(app, *s.documentFile, s.view.topPage, pv.coverPages,
+                                                            pageview::StoredPosition(s.view.topPosition));
+    for (int k = 0; k < pageview::kBookmarkSlots && k < databases::kHistoryBookmarks; ++k) {
+        e.bookmarks[k] = pv.bookmarks[k].position;
+        const auto& name = pv.bookmarks[k].name;
+        for (size_t i = 0; i + 1 < e.descriptions[k].size() && i < name.size() && name[i]; ++i)
+            e.descriptions[k][i] = name[i];
+    }
+    databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(app.historyDbPath), e,
+                                pv.bookmarksChanged != 0);
+    pv.bookmarksChanged = 0;
+}
 
 } // namespace viewer

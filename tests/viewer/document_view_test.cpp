@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -19,6 +22,8 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+#include "viewer/view_services.h"
 #include "viewer/viewer_main.h"
 
 using namespace viewer;
@@ -247,9 +252,12 @@ TEST_F(ShownDocumentTest, ScreenSizedPageFollowsTheWindow) {
     auto check = [&] {
         ui::Rect c{};
         ui::GetClientRect(window, &c);
-        // The bar switched off takes no room.
-        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - 10));
-        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - 10));
+        // The bar switched off takes no room; the rulers do.
+        const ui::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
+        EXPECT_GT(top.bottom, 0);
+        EXPECT_GT(left.right, 0);
+        EXPECT_DOUBLE_EQ(f.screenPageWidth, expectCm(c.right - c.left - left.right - 10));
+        EXPECT_DOUBLE_EQ(f.screenPageHeight, expectCm(c.bottom - c.top - top.bottom - 10));
         EXPECT_DOUBLE_EQ(f.PageSizeX, f.screenPageWidth);
     };
     check();
@@ -286,6 +294,148 @@ TEST_F(ShownDocumentTest, BookmarksAddAndJump) {
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"保存できるしおりの上限は10です。");
+}
+
+} // namespace
+
+namespace {
+
+// A document of many pages: two hundred numbered paragraphs.
+std::string LongStory() {
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= 200; ++i)
+        text += "第" + std::to_string(i) + "段。メロスは走った。日は傾き、風は冷たく、道はまだ遠かった。\r\n";
+    return text;
+}
+
+class LongDocumentTest : public DocumentViewTest {
+protected:
+    // One page to a row: wide pages, so the first visible page is the page the reader is on.
+    static constexpr const char* kWidePage = "PageSizeSel=7\r\nPageWay=1\r\nPageSizeX=18.0\r\nPageSizeY=10.0\r\n";
+    void Open(const std::vector<std::string>& extraArgs = {}, const std::string& page = kWidePage,
+              const std::string& setting = "") {
+        WriteIni(page, setting);
+        dir.WriteFile("long.txt", LongStory());
+        std::vector<std::string> args = extraArgs;
+        args.push_back(File("long.txt"));
+        ASSERT_NE(Start(args), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        ui::UpdateWindow(window);
+    }
+    void CloseAndForget() {
+        Send(ui::WM_CLOSE, 0, kCloseByUser);
+        EXPECT_FALSE(ui::IsWindow(window));
+        EXPECT_EQ(Pump(), 0);
+        DiscardMainWindowState();
+        window = 0;
+    }
+    int32_t TopPage() {
+        TakeTopPosition(State());
+        return State().view.topPage;
+    }
+};
+
+TEST_F(LongDocumentTest, ReopeningRestoresWhereTheReaderWas) {
+    Open();
+    MainWindowState& s = State();
+    ASSERT_GT(s.pageView->pageCount, 13);
+    for (int i = 0; i < 30 && TopPage() < 12; ++i)
+        Send(ui::WM_COMMAND, 40224);
+    ASSERT_EQ(TopPage(), 12);
+    const int64_t position = s.view.topPosition;
+    Send(ui::WM_COMMAND, 40074);
+    s.app->windowSettings.NumOfDigits = 21; // a stored setting of this document
+    s.documentFile->reader.charSelect = 4;  // read as UTF-8
+    CloseAndForget();
+
+    // The database has the two tables with their columns.
+    const std::string db = File("RektaViewer.db");
+    const std::string cmd = "sqlite3 '" + db + "' '.schema' > '" + File("schema.txt") + "' 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+        const std::string schema = dir.ReadFile("schema.txt");
+        EXPECT_NE(schema.find("logTable"), std::string::npos) << schema;
+        EXPECT_NE(schema.find("bkDescTable"), std::string::npos) << schema;
+        EXPECT_NE(schema.find("iniData"), std::string::npos) << schema;
+    }
+
+    Open();
+    MainWindowState& again = State();
+    EXPECT_EQ(TopPage(), 12);
+    EXPECT_EQ(again.app->windowSettings.NumOfDigits, 21);
+    EXPECT_EQ(again.documentFile->reader.charSelect, 4);
+    EXPECT_EQ(again.pageView->bookmarks[0].position, pageview::StoredPosition(position));
+    EXPECT_TRUE(CommandRowEnabled(45001));
+    CloseAndForget();
+
+    // A line given on the command line wins over the stored position.
+    Open({"%L=1"});
+    EXPECT_EQ(TopPage(), 1);
+    EXPECT_EQ(State().pageView->bookmarks[0].position, pageview::StoredPosition(position));
+}
+
+// A screen-sized page: a new window size lays the document out again, and the text that was at the top
+// of the view is on the page now at the top.
+TEST_F(LongDocumentTest, ResizingKeepsTheTextAtTheTop) {
+    Open({}, "PageSizeSel=6\r\n");
+    MainWindowState& s = State();
+    for (int i = 0; i < 5; ++i)
+        Send(ui::WM_COMMAND, 40224);
+    TakeTopPosition(s);
+    const int64_t before = s.view.topPosition;
+    const int32_t pagesBefore = s.pageView->pageCount;
+    ASSERT_GT(before, 0);
+    ui::MoveWindow(window, 0, 0, 640, 420, true);
+    ui::UpdateWindow(window);
+    EXPECT_GT(s.pageView->pageCount, pagesBefore); // smaller pages, more of them
+    const pageview::PageFrame* top = s.pageView->currentPage;
+    ASSERT_NE(top, nullptr);
+    EXPECT_LE(pageview::PagePosition(*top), before);
+    if (top->next) EXPECT_GT(pageview::PagePosition(*top->next), before);
+    EXPECT_EQ(s.scale->zoomLevel, 0);
+}
+
+// The font fitting of AutoAdjustment: counts of 0 or less are their defaults, and a font without a line
+// height is left as it is.
+TEST_F(LongDocumentTest, FontFittingDefaultsAndZeroLineHeight) {
+    struct Case {
+        const char* counts;
+        const char* same; // the counts that must give the same font
+    };
+    const Case cases[] = {
+        {"NumOfLines=0\r\nNumOfDigits=20\r\n", "NumOfLines=16\r\nNumOfDigits=20\r\n"},
+        {"NumOfLines=-4\r\nNumOfDigits=20\r\n", "NumOfLines=16\r\nNumOfDigits=20\r\n"},
+        {"NumOfLines=10\r\nNumOfDigits=0\r\n", "NumOfLines=10\r\nNumOfDigits=33\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts);
+        double sizes[2] = {};
+        int i = 0;
+        for (const char* counts : {c.counts, c.same}) {
+            Open({}, std::string(kWidePage) + "AutoAdjustment=1\r\n" + counts);
+            const settings::WindowSettings& ws = State().app->windowSettings;
+            sizes[i++] = ws.FontSizeMain;
+            EXPECT_TRUE(std::isfinite(ws.Feed));
+            EXPECT_GT(ws.FontSizeMain, 0);
+            CloseAndForget();
+            std::filesystem::remove(dir.path() / "RektaViewer.db");
+        }
+        EXPECT_DOUBLE_EQ(sizes[0], sizes[1]);
+        EXPECT_NE(sizes[0], 10.5); // it was fitted
+    }
+
+    Open({}, std::string(kWidePage) + "AutoAdjustment=1\r\n");
+    MainWindowState& s = State();
+    fonts::FontSet& set = *s.pageView->fontSets->current;
+    set.ascent = set.descent = set.leading = 0;
+    const double size = s.app->windowSettings.FontSizeMain;
+    const int32_t height = set.logFont.lfHeight;
+    const double feed = s.app->windowSettings.Feed;
+    const uint16_t lines = pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats));
+    EXPECT_EQ(FitFontToArea(s, s.measureDc.get()), FitOutcome::NoLineHeight);
+    EXPECT_EQ(s.app->windowSettings.FontSizeMain, size);
+    EXPECT_EQ(set.logFont.lfHeight, height);
+    EXPECT_EQ(s.app->windowSettings.Feed, feed);
+    EXPECT_EQ(pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)), lines);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     EXPECT_EQ(Pump(), 0);
     const std::vector<std::u16string> order = {u"ScaleContext",   u"TextStore",        u"DocumentFile",
                                                u"PageFormatList", u"PageView",         u"AppSettings",
-                                               u"ProgressHolder", u"FontFallbackStore"};
+                                               u"ProgressHolder", u"HistoryStore",     u"FontFallbackStore"};
     EXPECT_EQ(LastTeardownOrder(), order);
 }
 
