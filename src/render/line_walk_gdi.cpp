@@ -158,6 +158,8 @@ private:
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
+    // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
+    void DrawRunPieces(int x, int y, int count);
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     void Finish() {
@@ -362,7 +364,7 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         y = top + pen_;
     }
     Highlight(count, vertical_ ? y : x, advances_.data(), row_.band, false);
-    s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+    DrawRunPieces(x, y, count);
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
     if (upright && vertical_) {
@@ -898,6 +900,68 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
         kaeritenShift_ = E;
     }
     AppendBase(units, advances.data(), n, x, y);
+}
+
+
+template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
+    compose::MarkRange* link = nullptr;
+    for (compose::MarkRange* m = r_.line->markRanges.get(); m && !link; m = m->next.get()) {
+        if ((m->kind & 0xF) >= 10) continue;
+        const int end = m->length < 0 ? INT32_MAX : m->start + m->length;
+        if (m->start < column_ + count && end > column_) link = m;
+    }
+    if (!link || count <= 0) {
+        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+        return;
+    }
+    const int a = std::clamp(link->start - column_, 0, count);
+    const int b = link->length < 0 ? count : std::clamp(link->start + link->length - column_, a, count);
+    int offset = 0;
+    const int bounds[4] = {0, a, b, count};
+    for (int k = 0; k < 3; ++k) {
+        const int from = bounds[k], n = bounds[k + 1] - bounds[k];
+        int width = 0;
+        for (int i = from; i < from + n; ++i)
+            width += advances_[i];
+        if (n > 0) {
+            const int px = vertical_ ? x : x + offset, py = vertical_ ? y + offset : y;
+            if (k == 1) {
+                s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
+                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+                s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+                platform::Rect rect = row_.band;
+                if (vertical_) {
+                    rect.top = py;
+                    rect.bottom = py + width;
+                } else {
+                    rect.left = px;
+                    rect.right = px + width;
+                }
+                if (link->kind & 0x10) {
+                    const Segment under = vertical_ ? Segment{{rect.left, rect.top}, {rect.left, rect.bottom}}
+                                                    : Segment{{rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}};
+                    s_.DrawSegments(Colour(settings_.NormalColor.Hyperlink), &under, 1);
+                }
+                rect.left += r_.origin.x;
+                rect.right += r_.origin.x;
+                rect.top += r_.origin.y;
+                rect.bottom += r_.origin.y;
+                const platform::Rect& first = link->firstRect;
+                if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
+                    link->firstRect = rect;
+                } else {
+                    std::unique_ptr<compose::MarkRect>* tail = &link->rects;
+                    while (*tail)
+                        tail = &(*tail)->next;
+                    *tail = std::make_unique<compose::MarkRect>();
+                    (*tail)->rect = rect;
+                }
+            } else {
+                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+            }
+        }
+        offset += width;
+    }
 }
 
 
