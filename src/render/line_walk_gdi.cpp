@@ -122,6 +122,15 @@ private:
                          int32_t total);
     void Interpret(const compose::TextRun& run, int count);
     // The pen as a device coordinate along the line.
+    // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
+    int32_t MeasureSpaced(const char16_t* units, int n, int32_t* advances, double spacing) {
+        std::vector<int32_t> extents(static_cast<size_t>(n));
+        int32_t total = 0;
+        s_.Measure(units, n, extents.data(), total);
+        for (int i = 0; i < n; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+        return total;
+    }
     int PenPoint() const {
         return vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.left - r_.origin.x + pen_;
     }
@@ -147,6 +156,10 @@ private:
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
+    // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
+    void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
+    // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
+    void DrawRunPieces(int x, int y, int count);
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     void Finish() {
@@ -313,6 +326,7 @@ template <class Model>
 void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash,
                                   bool kunojiten) {
     const fonts::FontSet& set = *run.fontSet;
+    kaeritenShift_ = 0;
     const int styleCode = (run.flags >> 11) & 0x1F;
     if (vertical_ && styleCode == 31 &&
         ((settings_.AutoTate && count <= settings_.AutoTateChars) || (settings_.TateReplace && count <= 3))) {
@@ -350,7 +364,7 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         y = top + pen_;
     }
     Highlight(count, vertical_ ? y : x, advances_.data(), row_.band, false);
-    s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+    DrawRunPieces(x, y, count);
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
     if (upright && vertical_) {
@@ -502,6 +516,13 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
     }
     if (count >= 2 && text_[0] == u'《') {
         DrawRuby(run, count, vertical_ && kunojiten, startReached);
+        return;
+    }
+    const bool kaeriten = text_[0] == u'［' && count >= 4 && text_[1] == u'＃' && text_[count - 1] == u'］' &&
+                          (count == 4 || (count == 5 && std::u16string_view(u"レ一二三").find(text_[3]) !=
+                                                            std::u16string_view::npos));
+    if (kaeriten && run.fontSet) {
+        DrawKaeriten(*run.fontSet, text_.data() + 2, count - 3);
         return;
     }
     if (DrawSideNote(run, count)) return;
@@ -757,12 +778,9 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
     const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int32_t W = 0;
-    s_.Measure(units, n, extents.data(), W);
+    std::vector<int32_t> advances(static_cast<size_t>(n));
     const double spacing = set.Spacing * zoom_;
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
     const int top = r_.area.top - r_.origin.y;
     const int S = smallShift_;
@@ -794,12 +812,9 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const fonts::GdiFontHandle font =
         set.gdiFonts[fonts::Rotated] ? set.gdiFonts[fonts::Rotated] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int32_t W = 0;
-    s_.Measure(units, n, extents.data(), W);
+    std::vector<int32_t> advances(static_cast<size_t>(n));
     const double spacing = set.Spacing * zoom_;
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
@@ -857,6 +872,96 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     }
     smallShift_ = kaeritenShift_ = 0;
     return true;
+}
+
+
+template <class Model>
+void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n) {
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[fonts::MainRate5] ? set.gdiFonts[fonts::MainRate5] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    std::array<int32_t, 4> advances{};
+    const double spacing = set.Spacing * zoom_;
+    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
+    const int K = kaeritenShift_;
+    int x = 0, y = 0;
+    if (vertical_) {
+        x = r_.area.right - r_.origin.x - baseline_ - row_.ascent / 4;
+        y = r_.area.top - r_.origin.y + pen_ - K;
+    } else {
+        x = r_.area.left - r_.origin.x + pen_ - K;
+        y = r_.area.top - r_.origin.y + row_.descentEdge;
+    }
+    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    s_.SelectFont(previous);
+    const int32_t E = W + Model::Truncate(spacing * n);
+    if (K < E) {
+        pen_ += E - K;
+        kaeritenShift_ = E;
+    }
+    AppendBase(units, advances.data(), n, x, y);
+}
+
+
+template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
+    compose::MarkRange* link = nullptr;
+    for (compose::MarkRange* m = r_.line->markRanges.get(); m && !link; m = m->next.get()) {
+        if ((m->kind & 0xF) >= 10) continue;
+        const int end = m->length < 0 ? INT32_MAX : m->start + m->length;
+        if (m->start < column_ + count && end > column_) link = m;
+    }
+    if (!link || count <= 0) {
+        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+        return;
+    }
+    const int a = std::clamp(link->start - column_, 0, count);
+    const int b = link->length < 0 ? count : std::clamp(link->start + link->length - column_, a, count);
+    int offset = 0;
+    const int bounds[4] = {0, a, b, count};
+    for (int k = 0; k < 3; ++k) {
+        const int from = bounds[k], n = bounds[k + 1] - bounds[k];
+        int width = 0;
+        for (int i = from; i < from + n; ++i)
+            width += advances_[i];
+        if (n > 0) {
+            const int px = vertical_ ? x : x + offset, py = vertical_ ? y + offset : y;
+            if (k == 1) {
+                s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
+                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+                s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+                platform::Rect rect = row_.band;
+                if (vertical_) {
+                    rect.top = py;
+                    rect.bottom = py + width;
+                } else {
+                    rect.left = px;
+                    rect.right = px + width;
+                }
+                if (link->kind & 0x10) {
+                    const Segment under = vertical_ ? Segment{{rect.left, rect.top}, {rect.left, rect.bottom}}
+                                                    : Segment{{rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}};
+                    s_.DrawSegments(Colour(settings_.NormalColor.Hyperlink), &under, 1);
+                }
+                rect.left += r_.origin.x;
+                rect.right += r_.origin.x;
+                rect.top += r_.origin.y;
+                rect.bottom += r_.origin.y;
+                const platform::Rect& first = link->firstRect;
+                if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
+                    link->firstRect = rect;
+                } else {
+                    std::unique_ptr<compose::MarkRect>* tail = &link->rects;
+                    while (*tail)
+                        tail = &(*tail)->next;
+                    *tail = std::make_unique<compose::MarkRect>();
+                    (*tail)->rect = rect;
+                }
+            } else {
+                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+            }
+        }
+        offset += width;
+    }
 }
 
 
@@ -963,6 +1068,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 Highlight(1, PenPoint(), one, row_.band, false);
             }
             if (settings_.Tab) DrawMark(*run, false);
+            kaeritenShift_ = 0;
             pen_ += run->space;
         } else if (run->flags & kRunLineEnd) {
             if (annotation_) EndSourceLine(r_.carried->rangeState);

@@ -185,6 +185,27 @@ TEST_F(Fit, BlockBoxRecordsTheExtentOfItsRows) {
     }
 }
 
+// 字詰め: rows end after N characters though the line has room for more; a comma that may hang stays on
+// the row it ends, before a closing mark that may not start a row the character in front of it moves
+// down with it, and the paragraph end makes no row of its own.
+TEST_F(Fit, CharacterCountEndsRowsBeforeTheLineLength) {
+    struct Case {
+        std::u16string_view text;
+        std::u16string_view rows;
+    } cases[] = {
+        {u"漢字漢字漢字漢字漢字漢字\r", u"漢字漢字漢|字漢字漢字|漢字\r"},
+        {u"漢字漢字漢、字漢字漢字\r", u"漢字漢字漢、|字漢字漢字\r"},
+        {u"漢字漢字漢」字漢字漢字\r", u"漢字漢字|漢」字漢字|漢字\r"},
+        {u"漢字漢字漢\r", u"漢字漢字漢\r"},
+    };
+    ws.Aozora = 1;
+    for (const Case& c : cases) {
+        layoutState = 3 | (5u << LayoutState::LineLengthShift);
+        Text(c.text);
+        EXPECT_EQ(Rows(200), c.rows) << testing::Describe(c.text);
+    }
+}
+
 TEST_F(Fit, DefaultKinsokuListsHoldAtEveryOverflow) {
     ws.Aozora = 0; // 《 and ［ are plain characters here
     auto check = [&](std::u16string_view list, bool head) {

@@ -90,3 +90,38 @@ TEST(DrawDisplayLine, TabHighlightIsOneAverageCharacterWide) {
 
 } // namespace
 } // namespace render
+
+namespace render {
+namespace {
+
+TEST(DrawDisplayLine, LinkPiecesAreColouredAndRecorded) {
+    testing::LineFixture f(u"前リンク後次", {{5}, {1}});
+    f.settings.NormalColor.Hyperlink = {0, 0, 255};
+    f.request.origin = {0, 100};
+    f.request.clip = {0, -100, 600, 400};
+    auto& link = f.line.markRanges;
+    link = std::make_unique<compose::MarkRange>();
+    link->kind = compose::kMarkLink | 0x10; // hovered
+    link->start = 1;
+    link->length = 3;
+    f.line.position = 0;
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"前", u"リンク", u"後", u"次"}));
+    EXPECT_EQ(f.surface.textColours[1], platform::gfx::RGB(0, 0, 255));
+    EXPECT_EQ(f.surface.textColours[2], f.surface.textColours[0]);
+    EXPECT_EQ(f.surface.texts[1].x, 16);
+    EXPECT_EQ(f.surface.texts[2].x, 64);
+    // Recorded in page coordinates: the band plus the origin.
+    EXPECT_EQ(link->firstRect.left, 16);
+    EXPECT_EQ(link->firstRect.right, 64);
+    EXPECT_EQ(link->firstRect.top, 0);
+    EXPECT_EQ(link->firstRect.bottom, 19);
+    EXPECT_EQ(link->rects, nullptr);
+    EXPECT_EQ(f.surface.segmentCalls.size(), 1u) << "underlined while hovered";
+    f.Draw();
+    EXPECT_EQ(link->firstRect.left, 16) << "a second paint records the same rectangle afresh";
+    EXPECT_EQ(link->rects, nullptr);
+}
+
+} // namespace
+} // namespace render

@@ -128,3 +128,24 @@ TEST(DrawDisplayLine, GaijiNotesDrawTheCharacterTheyName) {
 
 } // namespace
 } // namespace render
+
+namespace render {
+namespace {
+
+TEST(DrawDisplayLine, KaeritenShareTheirPlace) {
+    const std::u16string re = u"［＃レ］", one = u"［＃一］", two = u"［＃二レ］", word = u"［＃改ページ］";
+    testing::LineFixture f(u"読" + re + one + u"書" + two + word + u"字",
+                           {{1}, {4, 0x40}, {4, 0x40}, {1}, {5, 0x40}, {7, 0x40}, {1}});
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"読", u"レ", u"一", u"書", u"二レ", u"字"}));
+    EXPECT_EQ(f.surface.texts[1].font, f.set->gdiFonts[fonts::MainRate5]);
+    EXPECT_EQ(f.surface.texts[1].y, 19) << "at the descent edge";
+    EXPECT_EQ(f.surface.texts[1].x, 16);
+    EXPECT_EQ(f.surface.texts[2].x, 16) << "the second mark starts where the first did";
+    EXPECT_EQ(f.surface.texts[3].x, 36) << "the pen moved once, by one small mark";
+    EXPECT_EQ(f.surface.texts[4].x, 52);
+    EXPECT_EQ(f.surface.texts[5].x, 92) << "a longer note is no kaeriten";
+}
+
+} // namespace
+} // namespace render
