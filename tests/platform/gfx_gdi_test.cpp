@@ -1,6 +1,8 @@
 // GDI: font metrics, extents, kerning pairs, vertical fonts, text output with dx arrays and alignment,
 // pens, brushes, regions, clipping, bit-block transfer, alpha fills and PDF pages.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstdio>
 #include <fstream>
@@ -282,6 +284,44 @@ TEST(GdiDraw, PensBrushesAndRectangles) {
     EXPECT_TRUE(DeleteObject(dot));
     EXPECT_TRUE(DeleteObject(red));
     EXPECT_FALSE(DeleteObject(red)); // a stale handle is refused
+}
+
+TEST(GdiDraw, LinesIncludeTheStartAndExcludeTheEndInEveryDirection) {
+    const struct {
+        int width, x0, y0, x1, y1;
+    } cases[] = {
+        {1, 10, 20, 30, 20}, {1, 30, 20, 10, 20}, {1, 20, 10, 20, 30}, {1, 20, 30, 20, 10}, // axis lines
+        {1, 10, 10, 30, 30}, {1, 30, 30, 10, 10}, {1, 10, 30, 30, 10}, {1, 30, 10, 10, 30}, // diagonals
+        {1, 10, 15, 30, 25}, {1, 30, 25, 10, 15}, {1, 15, 10, 25, 30}, {1, 25, 30, 15, 10}, // shallow / steep
+        {3, 10, 20, 30, 20}, {3, 30, 20, 10, 20}, {3, 20, 10, 20, 30}, {3, 20, 30, 20, 10}, // wide pens
+        {2, 10, 20, 30, 20}, {2, 30, 20, 10, 20}, {2, 20, 10, 20, 30}, {2, 20, 30, 20, 10},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << t.width << " (" << t.x0 << "," << t.y0 << ")->(" << t.x1
+                                        << "," << t.y1 << ")");
+        Canvas c(40, 40);
+        HPEN pen = CreatePen(PS_SOLID, t.width, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        MoveToEx(c.dc, t.x0, t.y0, nullptr);
+        LineTo(c.dc, t.x1, t.y1);
+        int sx = (t.x1 > t.x0) - (t.x1 < t.x0), sy = (t.y1 > t.y0) - (t.y1 < t.y0);
+        EXPECT_EQ(c.Pixel(t.x0, t.y0), 0u) << "start pixel";
+        EXPECT_EQ(c.Pixel(t.x1, t.y1), 0xFFFFFFu) << "end pixel";
+        EXPECT_EQ(c.Pixel(t.x0 - sx, t.y0 - sy), 0xFFFFFFu) << "pixel behind the start";
+        if (t.x0 == t.x1 || t.y0 == t.y1 || std::abs(t.x1 - t.x0) == std::abs(t.y1 - t.y0)) {
+            EXPECT_EQ(c.Pixel(t.x1 - sx, t.y1 - sy), 0u) << "last pixel before the end";
+        }
+        if (t.width == 1) {
+            // One pixel per step along the longer axis, no gaps and no doubling.
+            int inked = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    inked += c.Pixel(x, y) == 0;
+            EXPECT_EQ(inked, std::max(std::abs(t.x1 - t.x0), std::abs(t.y1 - t.y0)));
+        }
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+    }
 }
 
 TEST(GdiDraw, XorRegionClipsOutTheOverlap) {

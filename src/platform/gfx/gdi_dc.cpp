@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -426,16 +427,36 @@ bool LineTo(HDC dc, int x, int y) {
     Point from = dc->current;
     dc->current = {x, y};
     if (dc->pen->style == PS_NULL) return true;
+    int dx = x - from.x, dy = y - from.y;
+    if (dx == 0 && dy == 0) return true;
     cairo_t* cr = dc->Cr();
+    int major = std::max(std::abs(dx), std::abs(dy));
+    if (dc->pen->width <= 1 && dc->pen->style == PS_SOLID && dx != 0 && dy != 0) {
+        // A thin slanted line is a pixel run from the start, one pixel per step along the longer axis; the
+        // end pixel is left out whichever way the line runs.
+        SetSourceColor(cr, dc->pen->color);
+        for (int i = 0; i < major; ++i) {
+            // Nearest pixel to the ideal line, ties rounded away from the start.
+            auto along = [&](int d) {
+                int q = (2 * std::abs(d) * i + major) / (2 * major);
+                return d < 0 ? -q : q;
+            };
+            cairo_rectangle(cr, from.x + along(dx), from.y + along(dy), 1, 1);
+        }
+        cairo_fill(cr);
+        return true;
+    }
     SetPenStroke(cr, dc->pen);
-    // Pixel centres, so that a one-pixel pen covers exactly the pixels GDI sets (the end pixel excluded).
+    // Across the line a pen of odd width is centred on the pixel centres. Along it the stroke is moved back half a
+    // pixel step, so that it covers the start pixel and stops short of the end pixel in either direction.
     double w = std::max(1, dc->pen->width);
     double off = std::fmod(w, 2.0) == 1.0 ? 0.5 : 0.0;
-    double dx = x - from.x, dy = y - from.y;
-    double len = std::hypot(dx, dy);
-    if (len == 0) return true;
-    cairo_move_to(cr, from.x + off, from.y + off);
-    cairo_line_to(cr, x + off, y + off);
+    double stepX = static_cast<double>(dx) / major, stepY = static_cast<double>(dy) / major;
+    bool alongX = std::abs(dx) >= std::abs(dy);
+    double baseX = alongX ? 0.5 : off, baseY = alongX ? off : 0.5;
+    double shiftX = baseX - 0.5 * stepX, shiftY = baseY - 0.5 * stepY;
+    cairo_move_to(cr, from.x + shiftX, from.y + shiftY);
+    cairo_line_to(cr, x + shiftX, y + shiftY);
     cairo_stroke(cr);
     return true;
 }
