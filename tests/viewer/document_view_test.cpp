@@ -31,46 +31,19 @@ namespace ui = platform::ui;
 
 namespace {
 
-class DocumentViewTest : public ::testing::Test {
+class DocumentViewTest : public testviewer::ViewerWindowTest {
 protected:
-    void SetUp() override {
-        platform::ClearRecordedMessageBoxes();
-        ResetCommandKeyTable();
-    }
-    void TearDown() override {
-        if (window && ui::IsWindow(window)) ui::DestroyWindow(window);
-        Pump();
-        DiscardMainWindowState();
-        ClearCurrentAccelerators();
-        ResetCommandKeyTable();
-    }
     // Settings: a custom page far taller than the window, so the view scrolls within one page.
     void WriteIni(const std::string& page = kTallPage, const std::string& setting = "") {
         dir.WriteFile("RektaViewer.ini",
                       testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n" + setting + "[Page]\r\n" + page));
     }
     static constexpr const char* kTallPage = "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=200.0\r\n";
-    ui::WindowHandle Start(const std::vector<std::string>& args) {
-        dir.UseCommandLine(args);
-        window = StartViewerWindow(slots);
-        return window;
-    }
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
-    int Pump() {
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (m.message == ui::WM_QUIT) return static_cast<int>(m.wParam);
-            ui::DispatchMessage(&m);
-        }
-        return -100;
-    }
     MainWindowState& State() { return *CurrentMainWindow(); }
     intptr_t Send(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0) {
         return ui::SendMessage(window, msg, wParam, lParam);
     }
-    testviewer::ProgramFolder dir;
-    ModelessSlots slots{};
-    ui::WindowHandle window = 0;
 };
 
 // Read failures of the first open: each is reported once and the window closes with nothing to show.

@@ -22,37 +22,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::ClearRecordedMessageBoxes();
-        ResetCommandKeyTable();
-    }
-    void TearDown() override {
-        if (window && ui::IsWindow(window)) ui::DestroyWindow(window);
-        Pump();
-        DiscardMainWindowState();
-        ClearCurrentAccelerators();
-        ResetCommandKeyTable();
-    }
-    ui::WindowHandle Start(const std::vector<std::string>& args = {}) {
-        dir.UseCommandLine(args);
-        window = StartViewerWindow(slots);
-        return window;
-    }
-    // Runs what is queued; returns the quit code when the loop would have ended.
-    int Pump() {
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (m.message == ui::WM_QUIT) return static_cast<int>(m.wParam);
-            ui::DispatchMessage(&m);
-        }
-        return -100;
-    }
-    testviewer::ProgramFolder dir;
-    ModelessSlots slots{};
-    ui::WindowHandle window = 0;
-};
+using MainWindowTest = testviewer::ViewerWindowTest;
 
 TEST_F(MainWindowTest, NoIniFileGivesADefaultWindowShownMaximised) {
     ASSERT_NE(Start(), 0u);

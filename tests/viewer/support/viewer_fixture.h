@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer_main.h"
+
 namespace testviewer {
 
 class ProgramFolder {
@@ -30,5 +39,41 @@ std::string Utf16File(std::string_view utf8);
 std::string Words(std::initializer_list<int32_t> words);
 // Key-binding records {modifier, 0, key, command}.
 std::string Record(uint8_t fVirt, uint16_t key, uint16_t command);
+
+// A viewer main window made from a command line in a program folder of its own; torn down after the
+// test with everything it left queued. Defined here whole: the helper programs link the support files
+// without the test library.
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ClearRecordedMessageBoxes();
+        viewer::ResetCommandKeyTable();
+    }
+    void TearDown() override {
+        if (window && platform::ui::IsWindow(window)) platform::ui::DestroyWindow(window);
+        Pump();
+        viewer::DiscardMainWindowState();
+        viewer::ClearCurrentAccelerators();
+        viewer::ResetCommandKeyTable();
+    }
+    platform::WindowHandle Start(const std::vector<std::string>& args = {}) {
+        dir.UseCommandLine(args);
+        window = viewer::StartViewerWindow(slots);
+        return window;
+    }
+    // Runs what is queued; returns the quit code when the loop would have ended, else -100.
+    int Pump() {
+        namespace ui = platform::ui;
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (m.message == ui::WM_QUIT) return static_cast<int>(m.wParam);
+            ui::DispatchMessage(&m);
+        }
+        return -100;
+    }
+    ProgramFolder dir;
+    viewer::ModelessSlots slots{};
+    platform::WindowHandle window = 0;
+};
 
 } // namespace testviewer
