@@ -1,5 +1,6 @@
 #include "viewer/view_services.h"
 
+#include "fonts/font_set.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_format.h"
@@ -24,7 +25,12 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);
-    pageview::PaginateTextStore(*s.pageView, paginator, s.app->windowSettings);
+    // The composer measures glyphs the way the font set was built: the window builds GDI sets whatever
+    // DWriteFlag says, and DirectWrite widths of a GDI set are all zero (one endless row per paragraph).
+    settings::WindowSettings ws = s.app->windowSettings;
+    const fonts::FontSetList* sets = s.pageView->fontSets.get();
+    if (!sets || !sets->current || !fonts::UsesDirectWrite(*sets->current)) ws.DWriteFlag = 0;
+    pageview::PaginateTextStore(*s.pageView, paginator, ws);
 }
 
 platform::Rect TopRulerRect(const MainWindowState& s) {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "compose/line_metrics.h"
 #include "fonts/font_set.h"
+#include "pageview/detached_layout.h"
 #include "pageview/page_format.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
@@ -409,6 +411,71 @@ TEST_F(LongDocumentTest, FontFittingDefaultsAndZeroLineHeight) {
     EXPECT_EQ(set.logFont.lfHeight, height);
     EXPECT_EQ(s.app->windowSettings.Feed, feed);
     EXPECT_EQ(pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)), lines);
+}
+
+} // namespace
+
+namespace {
+
+// Rows of every display line of the pages.
+int64_t CountRows(const pageview::PageView& pv) {
+    int64_t rows = 0;
+    for (const pageview::PageFrame* p = pv.firstPage; p; p = p->next)
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
+                for (const compose::TextRun* r = l->firstRun.get(); r;) {
+                    compose::RowExtents e;
+                    r = compose::MeasureRunListExtents(*l, r, *pv.scale, p->format->PageUnit, e, 1.0);
+                    ++rows;
+                }
+    return rows;
+}
+
+// A paragraph longer than a column goes on in the next column: the window lays a document out as the
+// detached layout does with the same settings, page for page and display line for display line.
+TEST_F(DocumentViewTest, LaysOutLongParagraphsAsTheDetachedLayout) {
+    const char* pages[] = {
+        "PageSizeSel=7\r\nPageSizeX=10.5\r\nPageSizeY=14.8\r\nPageWay=0\r\nPageUnit=0\r\n",
+        "PageSizeSel=7\r\nPageSizeX=18.0\r\nPageSizeY=10.0\r\nPageWay=1\r\nPageUnit=0\r\n",
+    };
+    for (const char* face : {"@Noto Serif CJK JP", "Noto Serif CJK JP"}) {
+        for (const char* page : pages) {
+            SCOPED_TRACE(std::string(face) + " " + page);
+            dir.WriteFile("RektaViewer.ini",
+                          testviewer::Utf16File(std::string("[Font]\r\nFaceNameMain=") + face +
+                                                "\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\nRulerLeft=0\r\n"
+                                                "[Page]\r\n" + page));
+            const std::filesystem::path text =
+                std::filesystem::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt";
+            ASSERT_NE(Start({text.string()}), 0u);
+            ASSERT_TRUE(ui::IsWindow(window));
+            const pageview::PageView& pv = *State().pageView;
+
+            pageview::DetachedLayout detached;
+            ASSERT_TRUE(detached.LoadSettings(dir.IniPath()));
+            ASSERT_EQ(detached.LoadDocument(platform::Utf8ToUtf16(text.string())), 0);
+            detached.Build();
+            detached.Paginate();
+            ASSERT_GT(detached.PageCount(), 2);
+
+            int32_t pageCount = 0;
+            int64_t lines = 0;
+            for (const pageview::PageFrame* p = pv.firstPage; p; p = p->next, ++pageCount)
+                for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+                    lines += a->lineCount;
+            EXPECT_EQ(lines, detached.DisplayLineCount());
+            EXPECT_EQ(pageCount, detached.PageCount());
+            // Rows (columns of a vertical page) are where a paragraph too long for one was broken.
+            EXPECT_GT(CountRows(pv), lines);
+            EXPECT_EQ(CountRows(pv), CountRows(detached.view));
+
+            Send(ui::WM_CLOSE, 0, kCloseByUser);
+            Pump();
+            DiscardMainWindowState();
+            window = 0;
+            std::filesystem::remove(dir.path() / "RektaViewer.db");
+        }
+    }
 }
 
 } // namespace
