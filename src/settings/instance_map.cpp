@@ -144,7 +144,9 @@ platform::WindowHandle Join(AppSettings& app, InstanceMap& map, platform::Window
             map.registeredCount += 1;
             FillSlot(slot, app, window, map.sequenceCounter, path);
             if (inherit >= 0 && inherit < kInstanceSlotCount) {
+                // Another process wrote this block: its texts must end inside their fields.
                 WindowSettings inherited = map.slots[inherit].windowSettings;
+                TerminateTexts(inherited);
                 slot.windowSettings = inherited;
                 app.windowSettings = inherited;
             } else {
@@ -352,7 +354,9 @@ void PublishSharedSettings(AppSettings& app) {
 
 void LoadSharedSettings(AppSettings& app) {
     RegistryAccess access(app, false, 2136, 2137);
-    if (access.Ok()) app.sharedSettings = access.Map().sharedSettings;
+    if (!access.Ok()) return;
+    app.sharedSettings = access.Map().sharedSettings;
+    TerminateTexts(app.sharedSettings);
 }
 
 namespace {

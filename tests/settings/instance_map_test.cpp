@@ -436,6 +436,16 @@ TEST_F(RegistryTest, UnterminatedFieldsAreCutAtCapacity) {
     std::string list = w->Ask("list", "list ");
     EXPECT_NE(list.find(":" + std::string(511, 'p') + "]"), std::string::npos);
     std::string mail = w->Ask("read", "mailbox ");
+    {
+        Block block;
+        for (char16_t& c : block->sharedSettings.ProgramPath1)
+            c = u'x';
+    }
+    AppSettings reader;
+    SetText(reader.documentPath, u"/t/b.txt");
+    ASSERT_EQ(RegisterInstance(reader, platform::CreateWindowHandle()), 0u);
+    LoadSharedSettings(reader);
+    EXPECT_EQ(std::u16string_view(reader.sharedSettings.ProgramPath1).size(), 511u);
     EXPECT_EQ(WindowProcess::Field(mail, "path"), std::string(511, 'm'));
     EXPECT_EQ(WindowProcess::Field(mail, "style"), std::string(64, 's'));
 }
