@@ -17,6 +17,7 @@
 #include "render/highlights.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
+#include "render/links.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
 #include "settings/numbers.h"
@@ -160,6 +161,8 @@ private:
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
     // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
     void DrawRunPieces(int x, int y, int count);
+    void DrawLinkPieces(int x, int y, int count);
+    compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     void Finish() {
@@ -904,63 +907,66 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
 
 
 template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
-    compose::MarkRange* link = nullptr;
-    for (compose::MarkRange* m = r_.line->markRanges.get(); m && !link; m = m->next.get()) {
-        if ((m->kind & 0xF) >= 10) continue;
-        const int end = m->length < 0 ? INT32_MAX : m->start + m->length;
-        if (m->start < column_ + count && end > column_) link = m;
-    }
-    if (!link || count <= 0) {
-        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
-        return;
-    }
-    const int a = std::clamp(link->start - column_, 0, count);
-    const int b = link->length < 0 ? count : std::clamp(link->start + link->length - column_, a, count);
-    int offset = 0;
-    const int bounds[4] = {0, a, b, count};
-    for (int k = 0; k < 3; ++k) {
-        const int from = bounds[k], n = bounds[k + 1] - bounds[k];
-        int width = 0;
-        for (int i = from; i < from + n; ++i)
-            width += advances_[i];
-        if (n > 0) {
-            const int px = vertical_ ? x : x + offset, py = vertical_ ? y + offset : y;
-            if (k == 1) {
+    DrawLinkPieces(x, y, count);
+}
+
+// The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
+template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
+    const bool horizontal = !vertical_;
+    int column = column_, n = count, from = 0;
+    int32_t extra = 0;
+    while (true) {
+        // Ranges that end at or before the piece are behind the walk for good.
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
+            linkCursor_ = linkCursor_->next.get();
+        if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
+            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from, n,
+                        advances_.data() + from);
+            return;
+        }
+        RunSplit split;
+        split.horizontal = horizontal;
+        split.runStart = column;
+        split.runLength = n;
+        split.rangeStart = linkCursor_->start;
+        split.rangeLength = linkCursor_->length;
+        split.piece = row_.band;
+        if (horizontal) split.piece.left = x;
+        else split.piece.top = y;
+        split.advances = advances_.data();
+        split.origin = r_.origin;
+        split.firstAdvance = from;
+        split.startOffset = extra;
+        split.penIncluded = true;
+        RunSegment segments[3];
+        const int k = SplitRunByRange(split, segments);
+        const bool held = k >= 2 && !segments[k - 1].inside && segments[k - 2].inside;
+        for (int i = 0; i < (held ? k - 1 : k); ++i) {
+            const RunSegment& g = segments[i];
+            const int along = extra + g.offset;
+            if (g.inside) {
+                AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+            }
+            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip, text_.data() + from + g.start,
+                        g.length, advances_.data() + from + g.start);
+            if (g.inside) {
+                if (linkCursor_->kind & 0x10) {
+                    const Segment under = LinkUnderline(horizontal, g.rect, r_.origin);
+                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+                }
                 s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-                platform::Rect rect = row_.band;
-                if (vertical_) {
-                    rect.top = py;
-                    rect.bottom = py + width;
-                } else {
-                    rect.left = px;
-                    rect.right = px + width;
-                }
-                if (link->kind & 0x10) {
-                    const Segment under = vertical_ ? Segment{{rect.left, rect.top}, {rect.left, rect.bottom}}
-                                                    : Segment{{rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}};
-                    s_.DrawSegments(Colour(settings_.NormalColor.Hyperlink), &under, 1);
-                }
-                rect.left += r_.origin.x;
-                rect.right += r_.origin.x;
-                rect.top += r_.origin.y;
-                rect.bottom += r_.origin.y;
-                const platform::Rect& first = link->firstRect;
-                if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
-                    link->firstRect = rect;
-                } else {
-                    std::unique_ptr<compose::MarkRect>* tail = &link->rects;
-                    while (*tail)
-                        tail = &(*tail)->next;
-                    *tail = std::make_unique<compose::MarkRect>();
-                    (*tail)->rect = rect;
-                }
-            } else {
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
             }
         }
-        offset += width;
+        if (!held) return;
+        const RunSegment& rest = segments[k - 1];
+        column += rest.start;
+        from += rest.start;
+        n = rest.length;
+        extra += rest.offset;
+        linkCursor_ = linkCursor_->next.get();
     }
 }
 
@@ -1041,6 +1047,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
         if (drawn && !linksReset) {
             linksReset = true;
+            linkCursor_ = line.markRanges.get();
             if (r_.level == 0)
                 for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
