@@ -18,6 +18,7 @@
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/links.h"
+#include "render/nested_pieces.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
 #include "settings/numbers.h"
@@ -84,7 +85,7 @@ template <class Model> class LineWalk {
 public:
     using Number = typename Model::Number;
 
-    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), s_(s), settings_(*r.settings) {}
+    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), gate_(s), s_(gate_), settings_(*r.settings) {}
 
     int32_t Run();
 
@@ -164,6 +165,13 @@ private:
     void DrawLinkPieces(int x, int y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
+    // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
+    void DrawNestedPiece(const compose::TextRun& note, int32_t level);
+    CarriedValues initial_{}; // as they were when the call began
+    const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
+    const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
+    const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
+    bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
@@ -173,6 +181,7 @@ private:
     }
 
     const LineDrawRequest& r_;
+    GatedSurface gate_; // closed while a nested walk goes over the runs before its piece
     LineSurface& s_;
     const settings::WindowSettings& settings_;
     bool vertical_ = false;
@@ -515,6 +524,9 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
     if (count == 1 && text_[0] == u'｜') {
         explicitBase_ = true;
         restart_ = true;
+        barRun_ = lastWalked_ && (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget
+                      ? lastWalked_
+                      : nullptr;
         return;
     }
     if (count >= 2 && text_[0] == u'《') {
@@ -570,8 +582,13 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
                                        kTextCapacity - 1, vertical_, overlay);
     side.text.resize(static_cast<size_t>(n));
     const bool nestedBefore = r_.level != 0 && !startReached;
+    // A ruby over text that a later note sets small waits for that note, which draws both.
+    const bool deferred = r_.level == 0 && lastWalked_ && walkedSinceNote_ &&
+                          (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget &&
+                          lastWalked_->targetStyle < 32;
+    if (deferred && !deferredStart_) deferredStart_ = barRun_ ? barRun_ : lastWalked_;
     int start = -1;
-    if (n > 0 && !nestedBefore && walkedText_ && baseCount_ > 0)
+    if (n > 0 && !nestedBefore && !deferred && walkedText_ && baseCount_ > 0)
         start = explicitBase_ ? 0 : RubyBaseStart(baseText_.data(), baseCount_);
     if (start >= 0 && run.fontSet) {
         side.baseStart = start;
@@ -585,6 +602,7 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
     }
     restart_ = true;
     explicitBase_ = false;
+    barRun_ = nullptr;
 }
 
 // Measures, spreads, raises to the side's end, and draws a side text over its base.
@@ -777,7 +795,13 @@ template <class Model>
 void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper) {
     const fonts::FontSet& set = *run.fontSet;
     const uint32_t state = r_.carried->rangeState;
-    if (state & RS::TateChuYoko || n <= 0) return;
+    if (state & RS::TateChuYoko) return;
+    walkedSinceNote_ = false;
+    if (r_.level == 0 && deferredStart_) {
+        DrawNestedPiece(run, upper ? 31 : 32);
+        return;
+    }
+    if (n <= 0) return;
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
     const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
@@ -806,6 +830,15 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
         AppendBase(units, advances.data(), n, x, y);
         smallShift_ = E;
     }
+}
+
+template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
+    CarriedValues copy = initial_;
+    const LineDrawRequest request = NestedPieceRequest(r_, copy, level, deferredStart_, &note);
+    deferredStart_ = nullptr;
+    // On the heap: a walk holds several line-sized buffers.
+    auto walk = std::make_unique<LineWalk<Model>>(request, gate_.Inner());
+    pen_ = walk->Run();
 }
 
 template <class Model>
@@ -853,10 +886,12 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         DrawUprightPiece(*run.fontSet, text_.data() + from, length,
                          UprightPieceChoice(state, 0, 0, false, false));
         smallShift_ = kaeritenShift_ = 0;
+        walkedSinceNote_ = false;
         return true;
     }
     if (rest == u"は横組み］") {
         if (vertical_) DrawYokogumiNote(run, x, n);
+        walkedSinceNote_ = false;
         return true;
     }
     if (rest == u"は上付き小文字］" || rest == u"は行右小書き］") {
@@ -947,7 +982,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
             const RunSegment& g = segments[i];
             const int along = extra + g.offset;
             if (g.inside) {
-                AppendMarkRect(*linkCursor_, g.rect);
+                if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
             }
             s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip, text_.data() + from + g.start,
@@ -975,6 +1010,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
+    initial_ = *r_.carried;
+    gate_.SetOpen(r_.level == 0);
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
     unit_ = r_.unitMode != 0 ? 1 : 0;
@@ -1034,7 +1071,10 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
         const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
         if (r_.level != 0) {
-            if (run == r_.startRun) startReached = true;
+            if (run == r_.startRun) {
+                startReached = true;
+                gate_.SetOpen(true);
+            }
             if (run == r_.stopRun) {
                 Finish();
                 return pen_;
@@ -1092,7 +1132,10 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
         if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
-        if (!markup) walkedText_ = true;
+        if (!markup) {
+            walkedText_ = walkedSinceNote_ = true;
+            lastWalked_ = run;
+        }
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;
             if (count == 1 && text_[0] == u'〕') {
