@@ -122,6 +122,9 @@ private:
     // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
                          int32_t total);
+    void DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                      const int32_t* advances, bool piece);
+    void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
     void Interpret(const compose::TextRun& run, int count);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
@@ -173,6 +176,15 @@ private:
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
     bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
+    // A kana with a voiced mark that has no composed form, set upright in a vertical column.
+    void DrawVoicedKana(const compose::TextRun& run);
+    // ［＃（X）］: okurigana of classical Chinese, small beside the line, sharing the kaeriten's place.
+    void DrawOkurigana(const compose::TextRun& run, int count);
+    // ［＃「X」は底本では…］: what the source edition prints, on the other side of X.
+    bool DrawSourceNote(const compose::TextRun& run, int count);
+    // ［＃「X」はキャプション］ under the last image of vertical writing.
+    void DrawCaption(const compose::TextRun& run, const char16_t* units, int n);
+    int kaeritenCount_ = 0; // characters the kaeriten at this place put in the base buffer
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -398,42 +410,63 @@ template <class Model>
 void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
                                       const int32_t* advances, int32_t total) {
     const uint32_t state = r_.carried->rangeState;
-    const bool collecting = vertical_ && (state & RS::TateChuYoko);
+    if (vertical_ && (state & RS::TateChuYoko)) return;
+    // A gaiji character comes here with its note run: one mark, and spacing once.
+    const bool gaiji = (run.flags & kRunMarkup) != 0;
+    DrawEmphasis(run, text_.data(), gaiji ? std::min(count, 1) : count, x, y, advances, gaiji);
+    const int length = Model::Truncate(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count)) + total;
+    DrawSideLineAndBox(run, vertical_ ? y : x, length, true);
+}
+
+// Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
+// a horizontal note) has its marks moved by the adjust the same way on both sides.
+template <class Model>
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                                   const int32_t* advances, bool piece) {
+    if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
+    if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
     const int code = (run.flags >> 11) & 0x1F;
-    const fonts::FontSet& set = *run.fontSet;
-    if (annotation_ && settings_.Dotmark && (run.flags & 0x80) && !collecting && count > 0) {
-        std::array<char16_t, kTextCapacity> marks{};
-        if (EmphasisGlyphForKind(text_.data(), marks.data(), code, count)) {
-            const double A = row_.ascent, D = row_.descent, L = row_.leading;
-            const double adjust = A * settings_.DotmarkAdjust / 100;
-            const bool first = code < 9;
-            const uint32_t align = first ? gfx::TA_BOTTOM : gfx::TA_LEFT;
-            double across = 0;
-            if (vertical_)
-                across = first ? x + A - adjust - 0.7 * L : x - D + adjust + 0.7 * L;
-            else
-                across = first ? y - A + adjust + 0.7 * L : y + D - adjust - 0.7 * L;
-            const int along = (vertical_ ? y : x) +
-                              static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
-            const fonts::GdiFontHandle markFont =
-                set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
-            const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
-            const uint32_t previousAlign = s_.SetTextAlign(align);
-            s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
-            const int a = static_cast<int>(across);
-            if (vertical_)
-                s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
-            else
-                s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
-            s_.SetTextAlign(previousAlign);
-            s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-            s_.SelectFont(previous);
-        }
+    std::array<char16_t, kTextCapacity> marks{};
+    if (piece) {
+        const char16_t probe = u'字'; // no voiced-mark test
+        if (!EmphasisGlyphForKind(&probe, marks.data(), code, 1)) return;
+        std::fill_n(marks.begin() + 1, count - 1, marks[0]);
+    } else if (!EmphasisGlyphForKind(units, marks.data(), code, count)) {
+        return;
     }
-    if (!settings_.Linemark || collecting) return;
-    const int length = Model::Truncate(set.Spacing * zoom_ * count) + total;
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double adjust = A * settings_.DotmarkAdjust / 100;
+    const bool first = code < 9;
+    const double toward = piece ? -adjust : adjust; // left or below: toward the text, away for a piece
+    double across = 0;
+    if (vertical_)
+        across = first ? x + A - adjust - 0.7 * L : x - D + toward + 0.7 * L;
+    else
+        across = first ? y - A + adjust + 0.7 * L : y + D - toward - 0.7 * L;
+    const int along = (vertical_ ? y : x) + static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle markFont =
+        set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
+    const uint32_t previousAlign = s_.SetTextAlign(first ? gfx::TA_BOTTOM : gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
+    const int a = static_cast<int>(across);
+    if (vertical_)
+        s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
+    else
+        s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
+    s_.SetTextAlign(previousAlign);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SelectFont(previous);
+}
+
+// The side line of a run from start over length pixels along the line, then its box.
+template <class Model>
+void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box) {
+    const uint32_t state = r_.carried->rangeState;
+    if (!settings_.Linemark || (vertical_ && (state & RS::TateChuYoko))) return;
+    const int code = (run.flags >> 11) & 0x1F;
     const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
-    const int start = vertical_ ? y : x;
     if (run.flags & 0x100) {
         const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
         PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
@@ -444,14 +477,13 @@ void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, in
             s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
         if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
     }
-    if ((run.flags & 0x400) && !(state & RS::Warichu)) {
+    if (box && (run.flags & 0x400) && !(state & RS::Warichu)) {
         const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
                           Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
-        const std::vector<Segment> box = BoxSegments(vertical_, row_.band, start, length, offset);
-        s_.DrawLines(pen, box.data(), static_cast<int>(box.size()));
+        const std::vector<Segment> edges = BoxSegments(vertical_, row_.band, start, length, offset);
+        s_.DrawLines(pen, edges.data(), static_cast<int>(edges.size()));
     }
 }
-
 
 template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
     if (!run.fontSet) return;
@@ -540,6 +572,16 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
         DrawKaeriten(*run.fontSet, text_.data() + 2, count - 3);
         return;
     }
+    if (vertical_ && count == 2 && run.fontSet && text_[1] >= 0x3099 && text_[1] <= 0x309C) {
+        DrawVoicedKana(run);
+        return;
+    }
+    if (count >= 5 && run.fontSet && text_[0] == u'［' && text_[1] == u'＃' && text_[2] == u'（' &&
+        text_[count - 2] == u'）' && text_[count - 1] == u'］') {
+        DrawOkurigana(run, count);
+        return;
+    }
+    if (DrawSourceNote(run, count)) return;
     if (DrawSideNote(run, count)) return;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     if (note == u"［＃縦中横］") {
@@ -852,11 +894,18 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const double spacing = set.Spacing * zoom_;
     const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
+    Highlight(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
     AppendBase(units, advances.data(), n, x, y);
-    const int lastCount = lastText_ ? lastText_->count : 0;
-    pen_ += Model::Truncate(spacing * lastCount) + W;
+    // The target run carries the marks and lines of the range it stands in.
+    const compose::TextRun* target = lastWalked_ ? lastWalked_ : &run;
+    if (target->fontSet) {
+        DrawEmphasis(*target, units, n, x, y, advances.data(), true);
+        DrawSideLineAndBox(*target, y, Model::Truncate(spacing * n) + W, false);
+    }
+    pen_ += Model::Truncate(spacing * target->count) + W;
+    smallShift_ = kaeritenShift_ = 0;
 }
 
 // Notes that act on the quoted text before them: set upright, horizontally or small in its place.
@@ -869,6 +918,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     const char16_t* x = text_.data() + 3;
     const int n = static_cast<int>(close) - 3;
     const uint32_t state = r_.carried->rangeState;
+    if (rest == u"はキャプション］") {
+        DrawCaption(run, x, n);
+        return true;
+    }
     if (!walkedText_) return true;
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
@@ -890,8 +943,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         return true;
     }
     if (rest == u"は横組み］") {
-        if (vertical_) DrawYokogumiNote(run, x, n);
-        walkedSinceNote_ = false;
+        if (vertical_) {
+            DrawYokogumiNote(run, x, n);
+            walkedSinceNote_ = false;
+        }
         return true;
     }
     if (rest == u"は上付き小文字］" || rest == u"は行右小書き］") {
@@ -938,7 +993,150 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
         kaeritenShift_ = E;
     }
     AppendBase(units, advances.data(), n, x, y);
+    kaeritenCount_ = n;
 }
+
+template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextRun& run) {
+    const fonts::FontSet& set = *run.fontSet;
+    if (text_[1] == 0x3099) text_[1] = 0x309B;
+    if (text_[1] == 0x309A) text_[1] = 0x309C;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    int32_t extent[1] = {0}, width = 0;
+    s_.Measure(text_.data(), 1, extent, width);
+    const int32_t advances[2] = {width / 2, width / 2};
+    const double L = row_.leading;
+    const int right = r_.area.right - r_.origin.x;
+    const int x = right - row_.descentEdge + Model::Truncate(L / 1.4);
+    pen_ -= Model::Truncate(L / 2);
+    const int y = r_.area.top - r_.origin.y + pen_;
+    const int32_t height = set.uprightHeight;
+    selection_.ForRun(column_, 2, [&](const compose::SelectionRange&, bool current) {
+        const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+        s_.FillRect(platform::Rect{x, y, x + width, y + height}, Colour(c), false);
+    });
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    s_.DrawText(x, y, r_.clip, text_.data(), 1, advances);
+    const int A = row_.ascent;
+    const std::u16string_view lowered = u"っゕヵㇷ";
+    const int markY = lowered.find(text_[0]) != std::u16string_view::npos ? y + A / 6 : y;
+    s_.DrawText(x + A * 3 / 4, markY, r_.clip, text_.data() + 1, 1, advances + 1);
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+    pen_ += height - Model::Truncate(L / 2);
+    lastText_ = &run;
+    const int32_t cell[2] = {height, 0};
+    AppendBase(text_.data(), cell, 2, right - baseline_, y);
+    DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
+    DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
+    smallShift_ = kaeritenShift_ = 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
+    ImageRecord* image = r_.imageOut;
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || n <= 0)
+        return;
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    image->captionY += 10;
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int x = image->captionX;
+    for (int from = 0; from < n;) {
+        const int rest = n - from;
+        int32_t total = 0;
+        s_.Measure(units + from, rest, extents.data(), total);
+        // The longest piece that fits the image's width, at least one character.
+        int k = 1;
+        while (k < rest && extents[k] <= image->width)
+            ++k;
+        for (int i = 0; i < k; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+        if (from == 0) x = (image->width - extents[k - 1]) / 2 + image->captionX;
+        s_.DrawText(x, image->captionY, r_.clip, units + from, k, advances.data());
+        image->captionY += set.uprightHeight;
+        from += k;
+    }
+    image->kind = 0;
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
+    const fonts::FontSet& set = *run.fontSet;
+    const std::u16string x = text::StripAnnotations(std::u16string_view(text_.data() + 3, count - 5), true);
+    const int n = std::min<int>(static_cast<int>(x.size()), kTextCapacity - 1);
+    if (n > 0) {
+        const fonts::GdiFontHandle previous = s_.SelectFont(
+            set.gdiFonts[fonts::MainRate5] ? set.gdiFonts[fonts::MainRate5] : set.gdiFonts[fonts::Base]);
+        std::vector<int32_t> advances(static_cast<size_t>(n));
+        const double spacing = set.Spacing * zoom_;
+        const int32_t W = MeasureSpaced(x.data(), n, advances.data(), spacing);
+        const int K = kaeritenShift_, A = row_.ascent;
+        const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
+        const int top = r_.area.top - r_.origin.y;
+        const int px = vertical_ ? right - A / 2 - row_.ascentEdge : left + pen_ - K;
+        const int py = vertical_ ? top + pen_ - K : A / 3 + top + row_.ascentEdge;
+        s_.DrawText(px, py, r_.clip, x.data(), n, advances.data());
+        s_.SelectFont(previous);
+        const int32_t E = W + Model::Truncate(spacing * n);
+        if (K < E) {
+            pen_ += E - K;
+            // It takes the place of the kaeriten or okurigana already standing here.
+            if (K != 0 && !restart_) baseCount_ = std::max(0, baseCount_ - kaeritenCount_);
+            AppendBase(x.data(), advances.data(), n, px, py);
+            kaeritenShift_ = E;
+        }
+        kaeritenCount_ = n;
+    }
+    smallShift_ = 0;
+    if (!explicitBase_) restart_ = true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawSourceNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    static constexpr std::u16string_view kSaid = u"」は底本では";
+    if (!note.starts_with(u"［＃「") || note.back() != u'］') return false;
+    const size_t said = note.find(kSaid);
+    if (said == std::u16string_view::npos || said != note.rfind(kSaid)) return false;
+    if (settings_.TeihonOff) return true;
+    std::u16string_view x = note.substr(3, said - 3);
+    if (x.ends_with(u'］')) {
+        const size_t open = x.rfind(u"［＃");
+        if (open != std::u16string_view::npos) x = x.substr(0, open);
+    }
+    // The base is the tail of what was drawn that agrees with X, however short.
+    int agree = 0;
+    while (agree < static_cast<int>(x.size()) && agree < baseCount_ &&
+           baseText_[baseCount_ - 1 - agree] == x[x.size() - 1 - agree])
+        ++agree;
+    const bool quoted = count >= 2 && note[count - 2] == u'」';
+    size_t from = said + kSaid.size(), to = note.size() - 1;
+    if (quoted && from < to && note[from] == u'「') {
+        ++from;
+        --to;
+    }
+    const std::u16string_view said_text = note.substr(from, to > from ? to - from : 0);
+    std::u16string shown(said_text.size() + 8, u'\0');
+    shown.resize(static_cast<size_t>(text::ResolveTeihonNote(said_text.data(), static_cast<int>(said_text.size()),
+                                                             shown.data(), quoted)));
+    if (walkedText_ && run.fontSet) {
+        SideText side;
+        side.text = std::move(shown);
+        side.baseStart = baseCount_ - agree;
+        side.baseEnd = baseCount_;
+        side.mainSide = false;
+        side.rule = SpreadRule::NoSpread;
+        side.manyChars = side.text.size() > 2;
+        side.endWithShift = true;
+        PlaceAndDraw(*run.fontSet, side, false);
+    }
+    restart_ = true;
+    return true;
+}
+
 
 
 template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
