@@ -21,6 +21,7 @@
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
+#include "render/warichu.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
@@ -118,6 +119,15 @@ private:
     void StartRow(const compose::TextRun* run);
     void SelectChoice(const fonts::FontSet& set, const FontChoice& choice);
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
+    // Superscript, subscript, warichu rows and nested pieces: small beside the line.
+    void DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted, bool upright,
+                      bool kunojiten);
+    // The justification share of a text run, spread over its advances; 0 when the row is not justified.
+    int32_t JustifyRun(const compose::TextRun& run, int count, bool squeezed);
+    RowAcross Across() const {
+        return {row_.baseline, row_.ascentEdge, row_.descentEdge, row_.ascent, row_.descent, row_.leading};
+    }
+    int32_t CrossEdge() const { return vertical_ ? r_.area.right - r_.origin.x : r_.area.top - r_.origin.y; }
     void DrawMark(const compose::TextRun& run, bool lineEnd);
     // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
@@ -129,6 +139,8 @@ private:
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);
+    // The notes that open and close a warichu; false for any other note.
+    bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
     int32_t MeasureSpaced(const char16_t* units, int n, int32_t* advances, double spacing) {
@@ -218,6 +230,10 @@ private:
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
     int32_t smallShift_ = 0;
+    SmallKind smallKind_ = SmallKind::None; // of the small text placed last
+    WarichuRows warichu_;
+    bool markerRow2_ = false;   // a gaiji marker of a warichu's second row hands its row to the note
+    bool startReached_ = false; // a nested call has met its start run
     int column_ = 0; // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
     // Fills the selection ranges that meet the current run, count characters from along with advances.
@@ -327,6 +343,7 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
     }
     if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
+    if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
 }
 
 template <class Model>
@@ -356,6 +373,15 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
                          UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
         return;
     }
+    const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};
+    const SmallKind kind = SmallKindOf(small);
+    if (kind != SmallKind::None) {
+        DrawSmallRun(run, count, kind, SmallKindLifted(small), upright, kunojiten);
+        return;
+    }
+    // Text of full size ends the place that superscript and subscript share.
+    smallShift_ = 0;
+    smallKind_ = SmallKind::None;
     RunFontInput in{
         r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
     SelectChoice(set, ChooseRunFont(in));
@@ -364,15 +390,8 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total,
                                                   set.Spacing * zoom_, carry_, kunojiten, advances_.data());
     total = measured.total;
-    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
-    int32_t amount = 0;
-    if (format && format->alignment == compose::AlignJustify && run.space != 0 && row_.freeSpace != 0 &&
-        !row_.fits && !(blockIndent_ & compose::LayoutState::BlockRaise) && shiftHigh_ == 0) {
-        amount = static_cast<int32_t>(run.space * zoom_);
-        DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, measured.squeezed,
-                                   &run != row_.ext.lastVisible);
-        total += amount;
-    }
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total += amount;
     const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
     const int right = r_.area.right - r_.origin.x;
     int x = vertical_ ? right - baseline_ : left + pen_;
@@ -381,7 +400,10 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
-    Highlight(count, vertical_ ? y : x, advances_.data(), row_.band, false);
+    const platform::Rect band =
+        upright && vertical_ ? row_.band
+                             : SizedTextBand(vertical_, r_.carried->rangeState, Across(), CrossEdge(), row_.band);
+    Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
     DrawRunPieces(x, y, count);
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
@@ -398,6 +420,80 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
     else
         pen_ += total + Model::Truncate(set.Spacing * zoom_ * (count - measured.trailingUnits));
+}
+
+template <class Model>
+int32_t LineWalk<Model>::JustifyRun(const compose::TextRun& run, int count, bool squeezed) {
+    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
+    if (!format || format->alignment != compose::AlignJustify || run.space == 0 || row_.freeSpace == 0 ||
+        row_.fits || (blockIndent_ & compose::LayoutState::BlockRaise) || shiftHigh_ != 0)
+        return 0;
+    const int32_t amount = static_cast<int32_t>(run.space * zoom_);
+    DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, squeezed,
+                               &run != row_.ext.lastVisible);
+    return amount;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted,
+                                   bool upright, bool kunojiten) {
+    const fonts::FontSet& set = *run.fontSet;
+    const uint32_t state = r_.carried->rangeState;
+    const bool cell = upright && vertical_; // a character set upright across the column
+    FontChoice choice;
+    choice.variant = cell ? fonts::UprightRate5 : (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
+    SelectChoice(set, choice);
+    const bool upper = kind == SmallKind::Upper;
+    s_.SetTextAlign(upper || cell ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
+    const double spacing = set.Spacing * zoom_;
+    int32_t total = 0;
+    s_.Measure(text_.data(), count, extents_.data(), total);
+    const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total, spacing,
+                                                  carry_, kunojiten || cell, advances_.data());
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total = measured.total + amount;
+    // Superscript and subscript share their place; the rows of warichu and nested pieces have their own pen.
+    const int32_t back = !lifted && smallKind_ != SmallKind::None && smallKind_ != kind ? smallShift_ : 0;
+    const int32_t cross = SmallRunCross(vertical_, kind, lifted, Across(), CrossEdge());
+    const int along = PenPoint() - back;
+    int x = vertical_ ? cross : along;
+    const int y = vertical_ ? along : cross;
+    if (cell) {
+        // The upright font runs across the column: upper text ends at the cross point, lower text starts there.
+        if (upper) x = cross - total;
+        const platform::Rect box{x, y, x + total, y + set.uprightSmallHeight};
+        selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
+            const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+            s_.FillRect(box, Colour(c), true);
+        });
+    } else {
+        const platform::Rect band = SmallRunBand(vertical_, kind, cross, Across(), settings_.Font5Rate, row_.band);
+        Highlight(count, along, advances_.data(), band, true);
+    }
+    DrawRunPieces(x, y, count);
+    s_.SetTextAlign(gfx::TA_BASELINE);
+    lastText_ = &run;
+    const int32_t first = count > 0 ? advances_[0] : 0;
+    if (cell) {
+        std::array<int32_t, 4> heights{};
+        heights[0] = set.uprightSmallHeight;
+        AppendBase(text_.data(), heights.data(), std::min(count, 4), x, y);
+    } else {
+        if (count > 0) advances_[0] -= back;
+        AppendBase(text_.data(), advances_.data(), count, x, y);
+        if (count > 0) advances_[0] = first;
+    }
+    DrawDecorations(run, count, x, y, advances_.data(), total);
+    if (state & RS::TateChuYoko) return;
+    const int32_t extent = cell ? Model::Truncate(spacing) + set.uprightSmallHeight + amount
+                                : total + Model::Truncate(spacing * count);
+    if (lifted) {
+        pen_ += extent;
+        return;
+    }
+    pen_ += std::max(0, extent - back);
+    smallShift_ = extent;
+    smallKind_ = kind;
 }
 
 template <class Model>
@@ -479,6 +575,7 @@ template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& ru
 
 template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& run, int count) {
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (InterpretWarichu(note)) return;
     ApplyRangeNote(note, r_.carried->rangeState);
 }
 
@@ -540,6 +637,23 @@ template <class Model> void LineWalk<Model>::DrawEndCaps(bool lineEnd) {
     const std::array<Segment, 2> caps = EndCaps(RuledRowNow());
     DrawRules(caps.data(), 2);
     state &= ~RS::BlockBoxStarts;
+}
+
+template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_view note) {
+    const int kind = WarichuRows::NoteKind(note);
+    if (kind == 0) return false;
+    uint32_t& state = r_.carried->rangeState;
+    if (settings_.DisableWarichu) return true; // the layout set the text in full size
+    if (kind > 0) {
+        state |= RS::Warichu;
+        warichu_.Open(pen_);
+        restart_ = true; // side text over the rows is placed from the rows' own points
+    } else if (state & RS::Warichu) {
+        state &= ~RS::Warichu;
+        warichu_.Close(pen_);
+        restart_ = true;
+    }
+    return true;
 }
 
 template <class Model>
@@ -687,7 +801,10 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
                                                    side.text.data(), n, longMark, side.rule, side.manyChars);
     const int32_t along0 = vertical_ ? segmentY_ : segmentX_;
     int32_t start = along0 + offset - placed.shift;
-    int32_t& end = side.mainSide ? mainEnd_ : otherEnd_;
+    // On a warichu's second row the small rows' side text stands on the other side.
+    const bool secondRow =
+        side.smallRows && (r_.carried->rangeState & RS::Warichu) && warichu_.SecondRow();
+    int32_t& end = side.mainSide && !(secondRow && !side.mama) ? mainEnd_ : otherEnd_;
     if (start < end) start = end;
     const double A = row_.ascent, D = row_.descent, L = row_.leading;
     const double R = settings_.RubiAdjust;
@@ -699,6 +816,9 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     if (!side.mainSide) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
         across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
+    } else if (secondRow) {
+        align = gfx::TA_LEFT | gfx::TA_TOP;
+        across = vertical_ ? A * R / 100 + (c0 - D) + 0.25 * A + L - sa : c0 + D - A * R / 100 - 0.2 * A - 0.7 * L + sa;
     } else if (side.smallRows) {
         across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
     } else {
@@ -788,6 +908,8 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
             side.mama = true;
             side.rule = SpreadRule::Mama;
             side.mainSide = rest == u"はママ］";
+            side.smallRows = side.mainSide && ((r_.carried->rangeState & (RS::SmallRight | RS::Warichu)) ||
+                                               (r_.level == 31 && startReached_));
             target = text::StripAnnotations(x, true);
         } else if ((rest.starts_with(u"に「") || rest.starts_with(u"の左に「")) &&
                    (EndsWith(rest, u"」の注記］") || EndsWith(rest, u"」のルビ］"))) {
@@ -1125,12 +1247,15 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
         }
         const int dashState = r_.carried->blockIndent & 0x3;
+        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_)) restart_ = true;
+        startReached_ = startReached;
         if (!drawn) {
             // Only the notes are read, so that the carried values stay right for the next lines.
         } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
             smallShift_ = kaeritenShift_ = 0;
             afterGaijiMarker_ = true;
+            markerRow2_ = (run->flags & 0x400) && (r_.carried->rangeState & RS::Warichu);
         } else if ((run->flags & kRunQuotedTarget) && !markup &&
                    (!(run->flags & kRunSpecial) ||
                     ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
@@ -1183,7 +1308,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             DrawRules(&rule, 1);
             r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
         }
-        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = false;
+        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
         column_ += run->count;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {
