@@ -12,12 +12,14 @@
 #include "compose/line_flags.h"
 #include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
+#include "render/block_notes.h"
 #include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/highlights.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/long_mark.h"
+#include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
 #include "render/warichu.h"
@@ -132,6 +134,12 @@ private:
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
                          int32_t total);
     void Interpret(const compose::TextRun& run, int count);
+    // Notes on indents, bottom alignment, centring, headings and ruled blocks.
+    void InterpretBlockNote(int count);
+    RuledRow RuledRowNow() const;
+    void DrawRules(const Segment* segments, int count);
+    // The short rules across the row at the ruled block's ends, when due.
+    void DrawEndCaps(bool lineEnd);
     // The notes that open and close a warichu; false for any other note.
     bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
@@ -206,6 +214,10 @@ private:
     Number startShift_ = 0;
     int shiftLow_ = 0, shiftHigh_ = 0;
     Number endIndent_ = 0;
+    Number blockOffset_ = 0; // the block indent or bottom alignment applied at the row start
+    int rowLevel_ = -1;
+    int endPushRow_ = INT_MIN; // level of the row last pushed to the line end
+    bool rowVisible_ = false;  // a run neither markup nor line end was met in the row
     // Copies taken at the start of the call.
     uint32_t blockIndent_ = 0;
     int firstCells_ = 0, wrapCells_ = 0, raiseCells_ = 0;
@@ -321,16 +333,22 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
         endIndent_ = AlongX(pf->lineEndIndent);
     }
     pen_ += startShift_;
-    const bool shiftGiven = shiftLow_ != 0;
+    rowLevel_ = run->level;
+    rowVisible_ = false;
+    blockOffset_ = 0;
+    const bool shiftGiven = shiftLow_ != 0 || startShift_ != 0;
     const int indentCells = continuation ? wrapCells_ : firstCells_;
     if (shiftHigh_ >= 1 && !centredOrEnd) {
-        if (!shiftGiven) pen_ += Cells(indentCells);
+        if (shiftLow_ == 0) pen_ += Cells(indentCells);
         pen_ += row_.freeSpace;
     } else if ((blockIndent_ & compose::LayoutState::BlockIndent) && !shiftGiven) {
-        pen_ += Cells(indentCells);
+        blockOffset_ = Cells(indentCells);
+        pen_ += blockOffset_;
     }
-    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd)
-        pen_ += row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd) {
+        blockOffset_ = row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+        pen_ += blockOffset_;
+    }
     if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
     if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
@@ -567,6 +585,66 @@ template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& r
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     if (InterpretWarichu(note)) return;
     ApplyRangeNote(note, r_.carried->rangeState);
+}
+
+template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    const BlockNoteEffect effect = ApplyBlockNote(note, *r_.carried);
+    if (effect.lineIndent >= 0) {
+        // The row starts that many cells in, whatever block offset it started with.
+        const double v = (run0Spacing_ * zoom_ + widthA_) * effect.lineIndent;
+        const Number whole = static_cast<int16_t>(Model::Truncate(v));
+        carry_ += v - Model::Truncate(v);
+        pen_ += whole - blockOffset_;
+        startShift_ = whole;
+        blockOffset_ = 0;
+        restart_ = true;
+    }
+    if (effect.endPush > 0) {
+        shiftHigh_ = effect.endPush;
+        if (rowLevel_ != endPushRow_) {
+            const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+            const int alignment = pf ? pf->alignment : 0;
+            if (alignment != compose::AlignCentre && alignment != compose::AlignEnd) pen_ += row_.freeSpace;
+            endPushRow_ = rowLevel_;
+            restart_ = true;
+        }
+    }
+    if (effect.closingRule) {
+        const Segment rule = ClosingRule(RuledRowNow(), rowVisible_);
+        DrawRules(&rule, 1);
+        if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
+    }
+}
+
+template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
+    RuledRow r;
+    r.vertical = vertical_;
+    r.area = r_.area;
+    r.origin = r_.origin;
+    r.topEdge = row_.topEdge;
+    r.lowerEdge = row_.lowerEdge;
+    r.leading = row_.leading;
+    r.ascent = row_.ascent;
+    r.start = Model::Truncate(r_.ruledStart * zoom_);
+    r.end = Model::Truncate(r_.ruledEnd * zoom_);
+    return r;
+}
+
+template <class Model> void LineWalk<Model>::DrawRules(const Segment* segments, int count) {
+    const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
+                      Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+    s_.DrawLines(pen, segments, count);
+}
+
+template <class Model> void LineWalk<Model>::DrawEndCaps(bool lineEnd) {
+    uint32_t& state = r_.carried->rangeState;
+    const bool open = (state & RS::BlockBox) != 0, pending = (state & RS::BlockBoxStarts) != 0;
+    const bool due = lineEnd ? (rowVisible_ && open) || pending : rowVisible_ && (open || pending);
+    if (!due) return;
+    const std::array<Segment, 2> caps = EndCaps(RuledRowNow());
+    DrawRules(caps.data(), 2);
+    state &= ~RS::BlockBoxStarts;
 }
 
 template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_view note) {
@@ -1213,6 +1291,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
             (run->flags & kRunQuotedTarget))
             visible = true;
+        if (!(run->flags & (kRunLineEnd | kRunMarkup))) rowVisible_ = true;
         platform::Rect overlap{};
         const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
         if (drawn && !linksReset) {
@@ -1275,12 +1354,19 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
             } else if (dashState != 2) {
                 Interpret(*run, count);
+                InterpretBlockNote(count);
             }
+        }
+        if (rowVisible_ && (r_.carried->rangeState & RS::BlockBoxFirstLine)) {
+            const Segment rule = OpeningRule(RuledRowNow());
+            DrawRules(&rule, 1);
+            r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
         }
         if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
         column_ += run->count;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {
+            DrawEndCaps(false);
             const compose::RowExtents finished = row_.ext;
             StartRow(next);
             if (finished.image > finished.ascent + finished.descent + finished.leading)
@@ -1290,6 +1376,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             PlaceRow();
         }
     }
+    DrawEndCaps(true);
     Finish();
     return 0;
 }
