@@ -19,6 +19,7 @@
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/links.h"
+#include "render/long_mark.h"
 #include "render/nested_pieces.h"
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
@@ -175,9 +176,16 @@ private:
         bool smallRows = false; // the ruby's small-text rows
         bool endWithShift = false;
         bool ruby = false; // the ruby's base leaves out the trailing letter spacing
+        bool rubyText = false; // a ruby written in a note: a long iteration mark switches fonts
         const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
     };
     void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
+    // Side text in the ruby font (selected by the caller); with a long iteration mark character by
+    // character, the marks in the iteration-mark ruby font. Both leave the ruby font selected.
+    int32_t MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n, bool perCharacter,
+                            int32_t* advances);
+    void DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text, int n,
+                      const int32_t* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
@@ -851,14 +859,10 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         baseWidth += baseAdvances_[i];
     if (side.ruby && lastText_ && lastText_->fontSet)
         baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
-    const fonts::GdiFontHandle rubyFont = set.gdiFonts[fonts::MainRate3] ? set.gdiFonts[fonts::MainRate3]
-                                                                           : set.gdiFonts[fonts::Base];
-    const fonts::GdiFontHandle previous = s_.SelectFont(rubyFont);
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int32_t total = 0;
-    s_.Measure(side.text.data(), n, extents.data(), total);
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const fonts::GdiFontHandle previous = s_.SelectFont(RubyFontsOf(set).ruby);
+    if (side.rubyText && vertical_ && HoldsLongIterationMark(side.text)) longMark = true;
+    std::vector<int32_t> advances(static_cast<size_t>(n));
+    MeasureSideText(set, side.text.data(), n, longMark, advances.data());
     const int32_t secondMeasured = n > 1 ? advances[1] : 0;
     const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
                                                    side.text.data(), n, longMark, side.rule, side.manyChars);
@@ -890,12 +894,7 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     const int a = static_cast<int>(across);
     const uint32_t previousAlign = s_.SetTextAlign(align);
     s_.SetTextColor(Colour(settings_.NormalColor.Rubi));
-    if (settings_.Rubi) {
-        if (vertical_)
-            s_.DrawText(a, start, r_.clip, side.text.data(), n, advances.data());
-        else
-            s_.DrawText(start, a, r_.clip, side.text.data(), n, advances.data());
-    }
+    if (settings_.Rubi) DrawSideText(set, a, start, side.text.data(), n, advances.data(), longMark);
     if (settings_.Rubi && side.overlay && vertical_)
         s_.DrawText(a, start - static_cast<int>(0.45 * A), r_.clip, side.overlay, n, advances.data());
     if (side.mama)
@@ -907,6 +906,59 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     s_.SelectFont(previous);
 }
 
+template <class Model>
+int32_t LineWalk<Model>::MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n,
+                                         bool perCharacter, int32_t* advances) {
+    if (n <= 0) return 0;
+    if (!perCharacter) {
+        std::vector<int32_t> extents(static_cast<size_t>(n));
+        int32_t total = 0;
+        s_.Measure(text, n, extents.data(), total);
+        for (int i = 0; i < n; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+        return total;
+    }
+    const RubyFonts fonts = RubyFontsOf(set);
+    bool mark = false; // the ruby font is in place
+    int32_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (IsLongIterationMarkUnit(text[i]) != mark) {
+            mark = !mark;
+            s_.SelectFont(mark ? fonts.mark : fonts.ruby);
+        }
+        int32_t extent = 0;
+        s_.Measure(text + i, 1, &extent, advances[i]);
+        total += advances[i];
+    }
+    if (mark) s_.SelectFont(fonts.ruby);
+    return total;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text,
+                                   int n, const int32_t* advances, bool perCharacter) {
+    if (!perCharacter) {
+        if (vertical_)
+            s_.DrawText(across, along, r_.clip, text, n, advances);
+        else
+            s_.DrawText(along, across, r_.clip, text, n, advances);
+        return;
+    }
+    const RubyFonts fonts = RubyFontsOf(set);
+    bool mark = false;
+    for (int i = 0; i < n; ++i) {
+        if (IsLongIterationMarkUnit(text[i]) != mark) {
+            mark = !mark;
+            s_.SelectFont(mark ? fonts.mark : fonts.ruby);
+        }
+        if (vertical_)
+            s_.DrawText(across, along, r_.clip, text + i, 1, advances + i);
+        else
+            s_.DrawText(along, across, r_.clip, text + i, 1, advances + i);
+        along += advances[i];
+    }
+    if (mark) s_.SelectFont(fonts.ruby);
+}
 
 namespace {
 
@@ -940,6 +992,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
     const bool leftRange = note.starts_with(u"［＃左に「");
     if (EndsWith(note, u"」の注記付き終わり］") || (leftRange && EndsWith(note, u"」のルビ付き終わり］"))) {
         const bool ruby = EndsWith(note, u"」のルビ付き終わり］");
+        side.rubyText = ruby;
         const size_t close = note.size() - 10; // the "」" before "の…付き終わり］"
         size_t open = std::u16string_view::npos;
         int depth = 0;
@@ -979,6 +1032,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
             side.mainSide = rest[0] == u'に';
             const size_t from = side.mainSide ? 2 : 4;
             const size_t tail = 5; // "」の注記］" or "」のルビ］"
+            side.rubyText = EndsWith(rest, u"」のルビ］");
             if (rest.size() < from + tail) return false;
             side.text = std::u16string(rest.substr(from, rest.size() - from - tail));
             side.manyChars = side.text.size() >= 3;
