@@ -187,7 +187,9 @@ private:
     void DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text, int n,
                       const int32_t* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
-    void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
+    // linked: the piece gathered up to a closing note, coloured and recorded when a link covers that note.
+    void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice,
+                          bool linked = false);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
@@ -801,7 +803,7 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
                 choice.variant = fonts::UprightItalic;
             else
                 choice = UprightPieceChoice(state & ~RS::Bold, 0, 0, false, false);
-            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice);
+            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice, true);
         }
         pieceOpen_ = false;
         pieceCount_ = 0;
@@ -1054,7 +1056,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
 
 template <class Model>
 void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n,
-                                       const FontChoice& choice) {
+                                       const FontChoice& choice, bool linked) {
     if (n <= 0) return;
     const fonts::GdiFontHandle previous = s_.SelectFont(FontOfChoice(set, choice));
     const int32_t height = UprightPieceHeight(set, choice);
@@ -1075,7 +1077,27 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
         s_.FillRect(platform::Rect{x, y, x + W, y + height}, Colour(c), false);
     });
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
-    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    compose::MarkRange* link = nullptr;
+    if (linked) {
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column_)))
+            linkCursor_ = linkCursor_->next.get();
+        if (linkCursor_ && linkCursor_->start <= column_) link = linkCursor_;
+    }
+    if (link) {
+        const platform::Rect page{x + r_.origin.x, y + r_.origin.y, x + W + r_.origin.x, y + height + r_.origin.y};
+        if (gate_.Open()) AppendMarkRect(*link, page);
+        s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
+        s_.DrawText(x, y, r_.clip, units, n, advances.data());
+        if (link->kind & 0x10) {
+            const Segment under = LinkUnderline(true, page, r_.origin);
+            s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+        }
+        s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    } else {
+        s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    }
     s_.SetTextAlign(previousAlign);
     s_.SelectFont(previous);
     std::array<int32_t, 24> cell{};

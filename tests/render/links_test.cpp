@@ -137,5 +137,38 @@ TEST(DrawDisplayLine, HoveredLinkInVerticalWritingIsUnderlinedOnTheRight) {
     EXPECT_EQ(under.to.y, 80);
 }
 
+
+TEST(DrawDisplayLine, UprightPieceIsALinkWhenTheLinkCoversItsClosingNote) {
+    const std::u16string open = u"［＃縦中横］", close = u"［＃縦中横終わり］";
+    struct Case {
+        const char* name;
+        int start, length;
+        bool linked;
+    };
+    // Columns: the opening note 0-5, the digits 6-7, the closing note 8-16.
+    const std::vector<Case> cases = {
+        {"covering the closing note", 8, 9, true},
+        {"covering only the digits", 6, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LineFixture f(open + u"12" + close, {{6, 0x40}, {2, 0x4}, {9, 0x40}}, true);
+        f.settings.NormalColor.Hyperlink = {0, 0, 255};
+        compose::MarkRange& range = AddRange(f.line.markRanges, c.start, c.length, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"12"}));
+        EXPECT_EQ(f.surface.textColours[0] == platform::gfx::RGB(0, 0, 255), c.linked);
+        const testing::TextCall& piece = f.surface.texts[0];
+        if (c.linked) {
+            EXPECT_EQ(range.firstRect.left, piece.x);
+            EXPECT_EQ(range.firstRect.right, piece.x + 40);
+            EXPECT_EQ(range.firstRect.top, 0);
+            EXPECT_EQ(range.firstRect.bottom, 18) << "one upright cell";
+        } else {
+            EXPECT_EQ(range.firstRect.right, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace render
