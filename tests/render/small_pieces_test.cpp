@@ -9,16 +9,10 @@ namespace render {
 namespace {
 
 namespace gfx = platform::gfx;
+using testing::Count;
 using testing::LineFixture;
+using testing::Style;
 using testing::RunSpec;
-
-int Count(const std::u16string& s) {
-    return static_cast<int>(s.size());
-}
-
-uint16_t Style(uint16_t flag, int code) {
-    return static_cast<uint16_t>(flag | (code << 11));
-}
 
 // Vertical column: right edge 600, baseline 14 from it, ascent edge 0, descent edge 19, ascent 14,
 // leading 0. The main font measures 16 a unit, every other font 20; an upright cell is 18 high.
