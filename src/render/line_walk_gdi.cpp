@@ -197,6 +197,8 @@ private:
     void DrawRunPieces(int x, int y, int count);
     void DrawLinkPieces(int x, int y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
+    const compose::TextRun* current_ = nullptr; // the run being drawn
+    bool uprightRun_ = false;                   // it is set upright across a vertical column
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
     void DrawNestedPiece(const compose::TextRun& note, int32_t level);
@@ -1421,7 +1423,13 @@ template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int cou
 
 // The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
 template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
-    const bool horizontal = !vertical_;
+    // Upright text in a vertical column is written along x.
+    const bool horizontal = !vertical_ || uprightRun_;
+    // A gaiji character is drawn for its note run, which is never part of a link.
+    if (current_ && (current_->flags & kRunMarkup)) {
+        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+        return;
+    }
     int column = column_, n = count, from = 0;
     int32_t extra = 0;
     while (true) {
@@ -1544,6 +1552,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool markup = (run->flags & kRunMarkup) != 0;
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
         const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
+        current_ = run;
+        uprightRun_ = upright;
         if (r_.level != 0) {
             if (run == r_.startRun) {
                 startReached = true;

@@ -170,5 +170,33 @@ TEST(DrawDisplayLine, UprightPieceIsALinkWhenTheLinkCoversItsClosingNote) {
     }
 }
 
+
+TEST(DrawDisplayLine, LinksOverGaijiAndUprightText) {
+    {
+        // A gaiji character is drawn for its note, which never takes part in a link.
+        const std::u16string note = u"［＃「口＋世」、U+546D、12-3］";
+        testing::LineFixture f(u"※" + note + u"字", {{1, 0x2}, {static_cast<int>(note.size()), 0x40}, {1}});
+        f.settings.NormalColor.Hyperlink = {0, 0, 255};
+        compose::MarkRange& range = AddRange(f.line.markRanges, 0, -1, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"呭", u"字"}));
+        EXPECT_NE(f.surface.textColours[0], platform::gfx::RGB(0, 0, 255));
+        EXPECT_EQ(f.surface.textColours[1], platform::gfx::RGB(0, 0, 255));
+        EXPECT_EQ(range.firstRect.left, 16) << "only the text after it is recorded";
+        EXPECT_EQ(range.rects, nullptr);
+    }
+    {
+        // Upright in a vertical column: the pieces follow each other along x.
+        const std::u16string text = u"𠮟𠮟";
+        testing::LineFixture f(text, {{4}}, true);
+        AddRange(f.line.markRanges, 2, 2, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"𠮟", u"𠮟"}));
+        const testing::TextCall &a = f.surface.texts[0], &b = f.surface.texts[1];
+        EXPECT_EQ(b.y, a.y);
+        EXPECT_EQ(b.x, a.x + a.advances[0] + a.advances[1]);
+    }
+}
+
 } // namespace
 } // namespace render
