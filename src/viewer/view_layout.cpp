@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "compose/compose_line.h"
-#include "fonts/add_font_set.h"
 #include "fonts/font_fit.h"
 #include "fonts/font_settings.h"
 #include "fonts/gdi_font_set.h"
 #include "fonts/glyph_metrics.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
+#include "pageview/main_font_set.h"
 #include "pageview/page_index.h"
 #include "pageview/pagination.h"
 #include "pageview/text_area_layout.h"
@@ -267,19 +267,8 @@ void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title) {
 }
 
 void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
-    settings::AppSettings& app = *s.app;
-    const settings::WindowSettings& ws = app.windowSettings;
-    fonts::FontSetList& list = pageview::ResetFontSetList(*s.pageView);
-    fonts::FontSetOptions options = fonts::FontSetOptionsOf(ws);
-    options.writingMode = ws.FaceNameMain[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
-    options.pixelsPerDip = s.pageView->pixelsPerDip;
     // The font rule: GDI sets while there is no DirectWrite renderer.
-    if (!kDirectWriteRendering) options.DWriteFlag = 0;
-    fonts::AddFontSet(list, dc, fonts::MainLogFontOf(ws, *s.scale), options, *s.scale);
-    if (fonts::FontSet* set = list.current) {
-        fonts::ApplyFontSettings(app, *set, s.scale->conversionDpiY);
-        fonts::MeasureGdiGlyphWidths(*set, dc, *s.scale, s.pageView->pixelsPerDip);
-    }
+    pageview::BuildMainFontSet(*s.pageView, dc, s.app->windowSettings, *s.scale, kDirectWriteRendering);
 }
 
 FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
