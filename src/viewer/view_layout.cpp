@@ -35,9 +35,6 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-// The DirectWrite decision points (font rule, fitting): no DirectWrite renderer yet, so always GDI.
-constexpr bool kDirectWriteRendering = false;
-
 pageview::PageFormat& CurrentFormat(MainWindowState& s) {
     return *pageview::GetCurrentEntry(*s.pageFormats);
 }
@@ -271,7 +268,7 @@ void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
     pageview::BuildMainFontSet(*s.pageView, dc, s.app->windowSettings, *s.scale, kDirectWriteRendering);
 }
 
-FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
+FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
     pageview::PageView& pv = *s.pageView;
     if (!s.pageView->fontSets || !s.pageView->fontSets->current) return FitOutcome::NoFont;
     fonts::FontSet& fs = *s.pageView->fontSets->current;
@@ -293,7 +290,7 @@ FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
     const double across = vertical ? f.textAreaWidth : f.textAreaHeight;
     const int32_t linePixels = vertical ? pageview::LengthToPixelsY(sc, unit, lineLength)
                                         : pageview::LengthToPixelsX(sc, unit, lineLength);
-    if (!kDirectWriteRendering) {
+    if (!directWrite) {
         const int32_t height = fonts::FitGdiFontToColumn(fs, dc, sc, unit, linePixels, across, d, n);
         fonts::BuildGdiFontSet(fs, dc, sc, height);
     } else {
