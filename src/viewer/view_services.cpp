@@ -85,8 +85,12 @@ void CreateWindowRulerTools(MainWindowState& s) {
 }
 
 void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {
-    pageview::DrawPagesGdi(*s.pageView, dc, s.view.position, s.app->windowSettings,
-                           settings::Text(s.app->documentPath), settings::IsScrapbookWindow(*s.app));
+    DrawWindowPagesAt(s, dc, s.view.position);
+}
+
+void DrawWindowPagesAt(MainWindowState& s, gfx::HDC dc, platform::Point position) {
+    pageview::DrawPagesGdi(*s.pageView, dc, position, s.app->windowSettings, settings::Text(s.app->documentPath),
+                           settings::IsScrapbookWindow(*s.app));
 }
 
 void DrawWindowPageFrames(MainWindowState& s, gfx::HDC dc) {

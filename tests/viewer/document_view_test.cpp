@@ -421,7 +421,9 @@ TEST_F(LongDocumentTest, ResizingKeepsTheTextAtTheTop) {
     const pageview::PageFrame* top = s.pageView->currentPage;
     ASSERT_NE(top, nullptr);
     EXPECT_LE(pageview::PagePosition(*top), before);
-    if (top->next) EXPECT_GT(pageview::PagePosition(*top->next), before);
+    if (top->next) {
+        EXPECT_GT(pageview::PagePosition(*top->next), before);
+    }
     EXPECT_EQ(s.scale->zoomLevel, 0);
 }
 
@@ -467,6 +469,36 @@ TEST_F(LongDocumentTest, FontFittingDefaultsAndZeroLineHeight) {
     EXPECT_EQ(set.logFont.lfHeight, height);
     EXPECT_EQ(s.app->windowSettings.Feed, feed);
     EXPECT_EQ(pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)), lines);
+}
+
+// After a paint the window draws the pages that come next off screen when it is idle: the view, the
+// current page, its number and the resolution stay as the paint left them, at every zoom level.
+TEST_F(LongDocumentTest, DrawingTheNextPagesAheadLeavesTheViewAsItWas) {
+    Open();
+    MainWindowState& s = State();
+    for (int zoom : {0, 3}) {
+        SCOPED_TRACE(zoom);
+        Send(kSetZoomLevelMessage, 0, zoom);
+        Send(ui::WM_COMMAND, 40224);
+        ui::UpdateWindow(window);
+        TakeTopPosition(s);
+        const int32_t page = s.view.topPage, number = s.pageView->currentPageNumber;
+        const pageview::PageFrame* current = s.pageView->currentPage;
+        const platform::Point position = s.view.position;
+        const double dpiX = s.scale->conversionDpiX, dpiY = s.scale->conversionDpiY;
+        ASSERT_TRUE(s.view.nextPagesPending);
+        EXPECT_EQ(Pump(), -100);
+        EXPECT_FALSE(s.view.nextPagesPending);
+        EXPECT_EQ(s.view.nextPagesDrawn[1], position.y + pageview::GetNextPageScroll(*s.pageView, position));
+        EXPECT_EQ(s.pageView->currentPage, current);
+        EXPECT_EQ(s.pageView->currentPageNumber, number);
+        EXPECT_EQ(s.view.position.x, position.x);
+        EXPECT_EQ(s.view.position.y, position.y);
+        EXPECT_EQ(s.scale->conversionDpiX, dpiX);
+        EXPECT_EQ(s.scale->conversionDpiY, dpiY);
+        TakeTopPosition(s);
+        EXPECT_EQ(s.view.topPage, page);
+    }
 }
 
 // The DirectWrite fitting of a set that has no DirectWrite layout gives -1: nothing is rebuilt or stored.
