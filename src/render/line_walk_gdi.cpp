@@ -691,8 +691,9 @@ template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun&
 
 template <class Model>
 void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
-    if (n <= 0) return;
     ImageRecord& rec = *r_.imageOut;
+    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
+    if (n <= 0 || rec.width <= 0) return;
     const fonts::GdiFontHandle font =
         set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);

@@ -115,19 +115,21 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
     std::filesystem::create_directories(dir);
     WriteBmp(dir / "fig.bmp", 200, 100);
     const std::u16string doc = platform::Utf8ToUtf16((dir / "work.txt").string());
-    const std::u16string image = u"［＃図（fig.bmp）入る］";
     const std::u16string caption = u"［＃「絵絵絵絵絵」はキャプション］";
     struct Case {
         const char* name;
         bool vertical;
+        const char* file;
         std::vector<std::u16string> texts;
     };
     const std::vector<Case> cases = {
-        {"vertical", true, {u"字", u"絵絵", u"絵絵", u"絵"}},
-        {"horizontal: no caption", false, {u"字"}},
+        {"vertical", true, "fig.bmp", {u"字", u"絵絵", u"絵絵", u"絵"}},
+        {"horizontal: no caption", false, "fig.bmp", {u"字"}},
+        {"missing picture: no length, no room for a caption", true, "none.bmp", {u"字"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::u16string image = u"［＃図（" + platform::Utf8ToUtf16(c.file) + u"）入る］";
         LineFixture f({image + u"字\n", u"絵絵絵絵絵" + caption + u"\n"}, c.vertical);
         compose::DisplayLine& first = f.AddLine(0, {{static_cast<int>(image.size()), 0x240}, {1}, {1, 0x8}});
         first.firstRun->space = 50;
@@ -140,7 +142,10 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
         f.request.line = f.line.next.get();
         f.Draw();
         ASSERT_EQ(f.DrawnTexts(), c.texts);
-        if (c.vertical) {
+        if (std::string(c.file) == "none.bmp") {
+            EXPECT_EQ(f.surface.texts[0].y, 0);
+            EXPECT_EQ(record.kind, 0);
+        } else if (c.vertical) {
             EXPECT_EQ(f.surface.texts[0].y, 25) << "200 x 100 fitted to 50 across is 25 long";
             // The image lies 550-600 across and 0-25 along; pieces of two cells fit its width.
             for (size_t i = 1; i < 4; ++i) {
