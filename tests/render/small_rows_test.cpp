@@ -204,6 +204,34 @@ TEST(DrawDisplayLine, RubyOnTheSecondWarichuRowStandsOnItsOuterSide) {
     EXPECT_EQ(t[3].y, 40);
 }
 
+TEST(SmallKindOf, FirstMatchOfStateRowAndNestedLevel) {
+    struct Case {
+        const char* name;
+        SmallRunInput in;
+        SmallKind kind;
+        bool lifted;
+    };
+    const std::vector<Case> cases = {
+        {"full-size text", {}, SmallKind::None, false},
+        {"superscript", {RS::SmallRight}, SmallKind::Upper, false},
+        {"subscript", {RS::SmallLeft}, SmallKind::Lower, false},
+        {"superscript wins over a warichu second row", {RS::SmallRight | RS::Warichu, 0x400}, SmallKind::Upper,
+         false},
+        {"warichu first row", {RS::Warichu}, SmallKind::Upper, true},
+        {"warichu second row", {RS::Warichu, 0x400}, SmallKind::Lower, true},
+        {"second row handed on by a gaiji marker", {RS::Warichu, 0, true}, SmallKind::Lower, true},
+        {"box flag outside a warichu", {0, 0x400}, SmallKind::None, false},
+        {"nested level 31 after its start", {0, 0, false, 31, true}, SmallKind::Upper, true},
+        {"nested level 32 after its start", {0, 0, false, 32, true}, SmallKind::Lower, true},
+        {"nested piece before its start", {0, 0, false, 31, false}, SmallKind::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SmallKindOf(c.in), c.kind);
+        EXPECT_EQ(SmallKindLifted(c.in), c.lifted);
+    }
+}
+
 TEST(WarichuRows, NoteForms) {
     EXPECT_EQ(WarichuRows::NoteKind(u"［＃割り注］"), 1);
     EXPECT_EQ(WarichuRows::NoteKind(u"［＃ここから割り注］"), 1);
