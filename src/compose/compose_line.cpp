@@ -24,7 +24,7 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     ComposeContext ctx{line,        *buffer,   *q.cells,       *q.fontSets,   ws, *q.state, q.documentPath,
                        *q.headings, *q.titles, *q.blockNumber, q.continuation};
     const int16_t n = ClassifyLineCells(ctx, result);
-    if (ws.DWriteFlag == 1) {
+    if (MeasuresWithFlowLayouts(ws, MeasuringFontSet(*q.fontSets, *q.cells))) {
         MeasureCellsDWrite(*q.measure, *buffer, n, *q.cells, *q.fontSets, q.state->rangeState, ws, *q.scale,
                            q.sizeFactor);
     } else {

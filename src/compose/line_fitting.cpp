@@ -264,7 +264,7 @@ float Fitter::CharUnit(int cell) {
     const uint32_t rs = st_.rangeState;
     const int step = static_cast<int>((rs >> RS::StepShift) & 0xF);
     const bool bold = rs & RS::Bold, larger = rs & RS::Larger, smaller = rs & RS::Smaller;
-    const bool dwrite = ws_.DWriteFlag == 1;
+    const bool dwrite = MeasuresWithFlowLayouts(ws_, set);
     int family = -1;
     if (bold && larger)
         family = fonts::LargerSub;

@@ -601,13 +601,21 @@ float MeasureRunWidthDWrite(const char16_t* text, fonts::FlowLayout* layout, flo
                                  zeroAdvanceOffsets);
 }
 
+fonts::FontSet* MeasuringFontSet(const fonts::FontSetList& fontSets, const CellArray& cells) {
+    FontSet* set = fonts::FontSetByKey(fontSets, cells[0].fontKey);
+    return set ? set : fontSets.current;
+}
+
+bool MeasuresWithFlowLayouts(const settings::WindowSettings& ws, const fonts::FontSet* set) {
+    return ws.DWriteFlag == 1 && set && set->dwVariants[fonts::Base].layout;
+}
+
 namespace {
 void MeasureWith(bool dwrite, MeasureBackend& backend, const WorkBuffer& buffer, int16_t count,
                  CellArray& cells, const fonts::FontSetList& fontSets, uint32_t rangeState,
                  const settings::ScaleContext& sc, const settings::WindowSettings& ws, float factor) {
     if (count < 1) return;
-    FontSet* set = fonts::FontSetByKey(fontSets, cells[0].fontKey);
-    if (!set) set = fontSets.current;
+    FontSet* set = MeasuringFontSet(fontSets, cells);
     if (!set) return;
     auto m = std::make_unique<CellMeasurer>(dwrite, backend, buffer, std::min<int>(count, kCellCapacity),
                                             cells, *set, rangeState, sc, ws, factor);

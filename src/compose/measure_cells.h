@@ -13,6 +13,13 @@
 
 namespace compose {
 
+// The set whose fonts measure the line: the set of its first cell, else the list's current set.
+fonts::FontSet* MeasuringFontSet(const fonts::FontSetList& fontSets, const CellArray& cells);
+
+// Whether a line is measured with flow layouts: DirectWrite is asked for and the set has them. A set
+// built with GDI fonts only measures with those, since its flow-layout widths would all be zero.
+bool MeasuresWithFlowLayouts(const settings::WindowSettings& ws, const fonts::FontSet* set);
+
 void MeasureCellsGdi(MeasureBackend& backend, const WorkBuffer& buffer, int16_t count, CellArray& cells,
                      const fonts::FontSetList& fontSets, uint32_t rangeState,
                      const settings::ScaleContext& sc, const settings::WindowSettings& ws);

@@ -1,5 +1,7 @@
 #include "render/justification.h"
 
+#include "fonts/flow_layout.h"
+
 namespace render {
 
 namespace {
@@ -32,9 +34,10 @@ bool Receives(Receivers who, char16_t first) {
 }
 
 // Gives amount ÷ n to each of the n receivers of the range, the integer remainder one unit at a time from
-// the front. Returns what was given.
-template <class Number>
-Number Give(const char16_t* text, Number* advances, int count, int rangeEnd, Receivers who, Number amount) {
+// the front, telling given(unit, share) of each. Returns what was given.
+template <class Number, class Given>
+Number Give(const char16_t* text, Number* advances, int count, int rangeEnd, Receivers who, Number amount,
+            Given& given) {
     int n = 0;
     for (int i = 0; i < rangeEnd; i += ClusterLength(text, count, i))
         n += Receives(who, text[i]) ? 1 : 0;
@@ -42,7 +45,7 @@ Number Give(const char16_t* text, Number* advances, int count, int rangeEnd, Rec
     Number share = amount / static_cast<Number>(n);
     Number remainder = Number{0};
     if constexpr (std::is_integral_v<Number>) remainder = amount % n;
-    Number given = Number{0};
+    Number sum = Number{0};
     for (int i = 0; i < rangeEnd; i += ClusterLength(text, count, i)) {
         if (!Receives(who, text[i])) continue;
         Number add = share;
@@ -54,9 +57,10 @@ Number Give(const char16_t* text, Number* advances, int count, int rangeEnd, Rec
             remainder += 1;
         }
         advances[i] += add;
-        given += add;
+        given(i, add);
+        sum += add;
     }
-    return given;
+    return sum;
 }
 
 } // namespace
@@ -68,9 +72,11 @@ int ClusterLength(const char16_t* text, int count, int i) {
     return 1;
 }
 
-template <class Number>
-void DistributeJustification(const char16_t* text, Number* advances, int count, Number amount, bool squeezed,
-                             bool notLast) {
+namespace {
+
+template <class Number, class Given>
+void Distribute(const char16_t* text, Number* advances, int count, Number amount, bool squeezed, bool notLast,
+                Given&& given) {
     if (!text || !advances || count <= 0) return;
     int rangeEnd = count;
     if (!notLast) {
@@ -86,22 +92,48 @@ void DistributeJustification(const char16_t* text, Number* advances, int count, 
             for (int i = 0; i < rangeEnd; i += ClusterLength(text, count, i))
                 marks += IsMark(text[i]) ? 1 : 0;
             if (marks >= 2) {
-                Give(text, advances, count, rangeEnd, Receivers::Marks, amount);
+                Give(text, advances, count, rangeEnd, Receivers::Marks, amount, given);
                 return;
             }
             if (marks == 1) {
                 Number half = std::is_integral_v<Number> ? amount / 2 : amount * static_cast<Number>(0.5);
-                left = amount - Give(text, advances, count, rangeEnd, Receivers::Marks, half);
+                left = amount - Give(text, advances, count, rangeEnd, Receivers::Marks, half, given);
             }
         }
-        Give(text, advances, count, rangeEnd, Receivers::Clusters, left);
+        Give(text, advances, count, rangeEnd, Receivers::Clusters, left, given);
         return;
     }
     // Spaces take all when the range holds one; otherwise every cluster takes a share.
     bool anySpace = false;
     for (int i = 0; i < rangeEnd; ++i)
         anySpace = anySpace || text[i] == u' ';
-    Give(text, advances, count, rangeEnd, anySpace ? Receivers::Spaces : Receivers::Clusters, amount);
+    Give(text, advances, count, rangeEnd, anySpace ? Receivers::Spaces : Receivers::Clusters, amount, given);
+}
+
+} // namespace
+
+template <class Number>
+void DistributeJustification(const char16_t* text, Number* advances, int count, Number amount, bool squeezed,
+                             bool notLast) {
+    Distribute(text, advances, count, amount, squeezed, notLast, [](int, Number) {});
+}
+
+void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
+                                std::span<float> glyphAdvances, const int32_t* glyphOfUnit, float scale,
+                                bool squeezed, bool notLast) {
+    Distribute(text, advances, count, amount, squeezed, notLast, [&](int unit, float share) {
+        if (!glyphOfUnit || scale == 0) return;
+        const int32_t g = glyphOfUnit[unit];
+        if (g >= 0 && static_cast<size_t>(g) < glyphAdvances.size()) glyphAdvances[static_cast<size_t>(g)] += share / scale;
+    });
+}
+
+void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
+                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale, bool squeezed,
+                                bool notLast) {
+    std::span<float> glyphs;
+    if (layout) glyphs = layout->advances;
+    DistributeJustificationD2D(text, advances, count, amount, glyphs, glyphOfUnit, scale, squeezed, notLast);
 }
 
 template void DistributeJustification<int32_t>(const char16_t*, int32_t*, int, int32_t, bool, bool);

@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <type_traits>
+
+namespace fonts {
+class FlowLayout;
+}
 
 namespace render {
 
@@ -24,6 +29,18 @@ inline void DistributeJustificationGdi(const char16_t* text, int32_t* advances, 
                                        bool squeezed, bool notLast) {
     DistributeJustification<int32_t>(text, advances, count, amount, squeezed, notLast);
 }
+
+// The float model for the Direct2D renderer: every share also goes, divided by the render target's DPI
+// scale, to the glyph advance of the glyph its unit belongs to (glyphOfUnit, one entry per unit), so the
+// glyph run and the pixel advances stay in step. Glyph indices outside the glyph advances, and a scale
+// of 0, leave the glyphs unchanged.
+void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
+                                std::span<float> glyphAdvances, const int32_t* glyphOfUnit, float scale,
+                                bool squeezed, bool notLast);
+// The same on the glyph advances of a shaped layout.
+void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
+                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale, bool squeezed,
+                                bool notLast);
 
 extern template void DistributeJustification<int32_t>(const char16_t*, int32_t*, int, int32_t, bool, bool);
 extern template void DistributeJustification<float>(const char16_t*, float*, int, float, bool, bool);

@@ -9,16 +9,24 @@
 #include <vector>
 
 #include "compose/cell_rules.h"
+#include "compose/inline_image.h"
 #include "compose/line_flags.h"
 #include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
+#include "render/block_notes.h"
 #include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/highlights.h"
+#include "render/image_runs.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
+#include "render/links.h"
+#include "render/long_mark.h"
+#include "render/nested_pieces.h"
+#include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
+#include "render/warichu.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
@@ -83,7 +91,7 @@ template <class Model> class LineWalk {
 public:
     using Number = typename Model::Number;
 
-    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), s_(s), settings_(*r.settings) {}
+    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), gate_(s), s_(gate_), settings_(*r.settings) {}
 
     int32_t Run();
 
@@ -116,11 +124,37 @@ private:
     void StartRow(const compose::TextRun* run);
     void SelectChoice(const fonts::FontSet& set, const FontChoice& choice);
     void DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash, bool kunojiten);
+    // Superscript, subscript, warichu rows and nested pieces: small beside the line.
+    void DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted, bool upright,
+                      bool kunojiten);
+    // The justification share of a text run, spread over its advances; 0 when the row is not justified.
+    int32_t JustifyRun(const compose::TextRun& run, int count, bool squeezed);
+    RowAcross Across() const {
+        return {row_.baseline, row_.ascentEdge, row_.descentEdge, row_.ascent, row_.descent, row_.leading};
+    }
+    int32_t CrossEdge() const { return vertical_ ? r_.area.right - r_.origin.x : r_.area.top - r_.origin.y; }
     void DrawMark(const compose::TextRun& run, bool lineEnd);
     // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
                          int32_t total);
+    void DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                      const int32_t* advances, bool piece);
+    void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
     void Interpret(const compose::TextRun& run, int count);
+    // Notes on indents, bottom alignment, centring, headings and ruled blocks.
+    void InterpretBlockNote(int count);
+    RuledRow RuledRowNow() const;
+    // An image run takes its place on the line; false when the run is no image run to take.
+    bool TakeImageRun(const compose::TextRun& run, int count);
+    // Caption notes and the text of a caption range, written under the last image; false when the
+    // run is none of these.
+    bool DrawCaption(const compose::TextRun& run, int count);
+    void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
+    void DrawRules(const Segment* segments, int count);
+    // The short rules across the row at the ruled block's ends, when due.
+    void DrawEndCaps(bool lineEnd);
+    // The notes that open and close a warichu; false for any other note.
+    bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
     int32_t MeasureSpaced(const char16_t* units, int n, int32_t* advances, double spacing) {
@@ -150,9 +184,16 @@ private:
         bool smallRows = false; // the ruby's small-text rows
         bool endWithShift = false;
         bool ruby = false; // the ruby's base leaves out the trailing letter spacing
+        bool rubyText = false; // a ruby written in a note: a long iteration mark switches fonts
         const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
     };
     void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
+    // Side text in the ruby font (selected by the caller); with a long iteration mark character by
+    // character, the marks in the iteration-mark ruby font. Both leave the ruby font selected.
+    int32_t MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n, bool perCharacter,
+                            int32_t* advances);
+    void DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text, int n,
+                      const int32_t* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
@@ -160,8 +201,26 @@ private:
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
     // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
     void DrawRunPieces(int x, int y, int count);
+    void DrawLinkPieces(int x, int y, int count);
+    compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
+    // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
+    void DrawNestedPiece(const compose::TextRun& note, int32_t level);
+    CarriedValues initial_{}; // as they were when the call began
+    const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
+    const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
+    const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
+    bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
+    // A kana with a voiced mark that has no composed form, set upright in a vertical column.
+    void DrawVoicedKana(const compose::TextRun& run);
+    // ［＃（X）］: okurigana of classical Chinese, small beside the line, sharing the kaeriten's place.
+    void DrawOkurigana(const compose::TextRun& run, int count);
+    // ［＃「X」は底本では…］: what the source edition prints, on the other side of X.
+    bool DrawSourceNote(const compose::TextRun& run, int count);
+    // ［＃「X」はキャプション］ under the last image of vertical writing.
+    void DrawCaption(const compose::TextRun& run, const char16_t* units, int n);
+    int kaeritenCount_ = 0; // characters the kaeriten at this place put in the base buffer
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -170,6 +229,7 @@ private:
     }
 
     const LineDrawRequest& r_;
+    GatedSurface gate_; // closed while a nested walk goes over the runs before its piece
     LineSurface& s_;
     const settings::WindowSettings& settings_;
     bool vertical_ = false;
@@ -186,6 +246,10 @@ private:
     Number startShift_ = 0;
     int shiftLow_ = 0, shiftHigh_ = 0;
     Number endIndent_ = 0;
+    Number blockOffset_ = 0; // the block indent or bottom alignment applied at the row start
+    int rowLevel_ = -1;
+    int endPushRow_ = INT_MIN; // level of the row last pushed to the line end
+    bool rowVisible_ = false;  // a run neither markup nor line end was met in the row
     // Copies taken at the start of the call.
     uint32_t blockIndent_ = 0;
     int firstCells_ = 0, wrapCells_ = 0, raiseCells_ = 0;
@@ -206,6 +270,10 @@ private:
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
     int32_t smallShift_ = 0;
+    SmallKind smallKind_ = SmallKind::None; // of the small text placed last
+    WarichuRows warichu_;
+    bool markerRow2_ = false;   // a gaiji marker of a warichu's second row hands its row to the note
+    bool startReached_ = false; // a nested call has met its start run
     int column_ = 0; // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
     // Fills the selection ranges that meet the current run, count characters from along with advances.
@@ -297,18 +365,25 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
         endIndent_ = AlongX(pf->lineEndIndent);
     }
     pen_ += startShift_;
-    const bool shiftGiven = shiftLow_ != 0;
+    rowLevel_ = run->level;
+    rowVisible_ = false;
+    blockOffset_ = 0;
+    const bool shiftGiven = shiftLow_ != 0 || startShift_ != 0;
     const int indentCells = continuation ? wrapCells_ : firstCells_;
     if (shiftHigh_ >= 1 && !centredOrEnd) {
-        if (!shiftGiven) pen_ += Cells(indentCells);
+        if (shiftLow_ == 0) pen_ += Cells(indentCells);
         pen_ += row_.freeSpace;
     } else if ((blockIndent_ & compose::LayoutState::BlockIndent) && !shiftGiven) {
-        pen_ += Cells(indentCells);
+        blockOffset_ = Cells(indentCells);
+        pen_ += blockOffset_;
     }
-    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd)
-        pen_ += row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd) {
+        blockOffset_ = row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+        pen_ += blockOffset_;
+    }
     if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
+    if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
 }
 
 template <class Model>
@@ -338,6 +413,15 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
                          UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
         return;
     }
+    const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};
+    const SmallKind kind = SmallKindOf(small);
+    if (kind != SmallKind::None) {
+        DrawSmallRun(run, count, kind, SmallKindLifted(small), upright, kunojiten);
+        return;
+    }
+    // Text of full size ends the place that superscript and subscript share.
+    smallShift_ = 0;
+    smallKind_ = SmallKind::None;
     RunFontInput in{
         r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
     SelectChoice(set, ChooseRunFont(in));
@@ -346,15 +430,8 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total,
                                                   set.Spacing * zoom_, carry_, kunojiten, advances_.data());
     total = measured.total;
-    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
-    int32_t amount = 0;
-    if (format && format->alignment == compose::AlignJustify && run.space != 0 && row_.freeSpace != 0 &&
-        !row_.fits && !(blockIndent_ & compose::LayoutState::BlockRaise) && shiftHigh_ == 0) {
-        amount = static_cast<int32_t>(run.space * zoom_);
-        DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, measured.squeezed,
-                                   &run != row_.ext.lastVisible);
-        total += amount;
-    }
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total += amount;
     const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
     const int right = r_.area.right - r_.origin.x;
     int x = vertical_ ? right - baseline_ : left + pen_;
@@ -363,7 +440,10 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
-    Highlight(count, vertical_ ? y : x, advances_.data(), row_.band, false);
+    const platform::Rect band =
+        upright && vertical_ ? row_.band
+                             : SizedTextBand(vertical_, r_.carried->rangeState, Across(), CrossEdge(), row_.band);
+    Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
     DrawRunPieces(x, y, count);
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
@@ -383,45 +463,140 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
 }
 
 template <class Model>
+int32_t LineWalk<Model>::JustifyRun(const compose::TextRun& run, int count, bool squeezed) {
+    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
+    if (!format || format->alignment != compose::AlignJustify || run.space == 0 || row_.freeSpace == 0 ||
+        row_.fits || (blockIndent_ & compose::LayoutState::BlockRaise) || shiftHigh_ != 0)
+        return 0;
+    const int32_t amount = static_cast<int32_t>(run.space * zoom_);
+    DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, squeezed,
+                               &run != row_.ext.lastVisible);
+    return amount;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted,
+                                   bool upright, bool kunojiten) {
+    const fonts::FontSet& set = *run.fontSet;
+    const uint32_t state = r_.carried->rangeState;
+    const bool cell = upright && vertical_; // a character set upright across the column
+    FontChoice choice;
+    choice.variant = cell ? fonts::UprightRate5 : (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
+    SelectChoice(set, choice);
+    const bool upper = kind == SmallKind::Upper;
+    s_.SetTextAlign(upper || cell ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
+    const double spacing = set.Spacing * zoom_;
+    int32_t total = 0;
+    s_.Measure(text_.data(), count, extents_.data(), total);
+    const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total, spacing,
+                                                  carry_, kunojiten || cell, advances_.data());
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total = measured.total + amount;
+    // Superscript and subscript share their place; the rows of warichu and nested pieces have their own pen.
+    const int32_t back = !lifted && smallKind_ != SmallKind::None && smallKind_ != kind ? smallShift_ : 0;
+    const int32_t cross = SmallRunCross(vertical_, kind, lifted, Across(), CrossEdge());
+    const int along = PenPoint() - back;
+    int x = vertical_ ? cross : along;
+    const int y = vertical_ ? along : cross;
+    if (cell) {
+        // The upright font runs across the column: upper text ends at the cross point, lower text starts there.
+        if (upper) x = cross - total;
+        const platform::Rect box{x, y, x + total, y + set.uprightSmallHeight};
+        selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
+            const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+            s_.FillRect(box, Colour(c), true);
+        });
+    } else {
+        const platform::Rect band = SmallRunBand(vertical_, kind, cross, Across(), settings_.Font5Rate, row_.band);
+        Highlight(count, along, advances_.data(), band, true);
+    }
+    DrawRunPieces(x, y, count);
+    s_.SetTextAlign(gfx::TA_BASELINE);
+    lastText_ = &run;
+    const int32_t first = count > 0 ? advances_[0] : 0;
+    if (cell) {
+        std::array<int32_t, 4> heights{};
+        heights[0] = set.uprightSmallHeight;
+        AppendBase(text_.data(), heights.data(), std::min(count, 4), x, y);
+    } else {
+        if (count > 0) advances_[0] -= back;
+        AppendBase(text_.data(), advances_.data(), count, x, y);
+        if (count > 0) advances_[0] = first;
+    }
+    DrawDecorations(run, count, x, y, advances_.data(), total);
+    if (state & RS::TateChuYoko) return;
+    const int32_t extent = cell ? Model::Truncate(spacing) + set.uprightSmallHeight + amount
+                                : total + Model::Truncate(spacing * count);
+    if (lifted) {
+        pen_ += extent;
+        return;
+    }
+    pen_ += std::max(0, extent - back);
+    smallShift_ = extent;
+    smallKind_ = kind;
+}
+
+template <class Model>
 void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
                                       const int32_t* advances, int32_t total) {
     const uint32_t state = r_.carried->rangeState;
-    const bool collecting = vertical_ && (state & RS::TateChuYoko);
+    if (vertical_ && (state & RS::TateChuYoko)) return;
+    // A gaiji character comes here with its note run: one mark, and spacing once.
+    const bool gaiji = (run.flags & kRunMarkup) != 0;
+    DrawEmphasis(run, text_.data(), gaiji ? std::min(count, 1) : count, x, y, advances, gaiji);
+    const int length = Model::Truncate(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count)) + total;
+    DrawSideLineAndBox(run, vertical_ ? y : x, length, true);
+}
+
+// Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
+// a horizontal note) has its marks moved by the adjust the same way on both sides.
+template <class Model>
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                                   const int32_t* advances, bool piece) {
+    if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
+    if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
     const int code = (run.flags >> 11) & 0x1F;
-    const fonts::FontSet& set = *run.fontSet;
-    if (annotation_ && settings_.Dotmark && (run.flags & 0x80) && !collecting && count > 0) {
-        std::array<char16_t, kTextCapacity> marks{};
-        if (EmphasisGlyphForKind(text_.data(), marks.data(), code, count)) {
-            const double A = row_.ascent, D = row_.descent, L = row_.leading;
-            const double adjust = A * settings_.DotmarkAdjust / 100;
-            const bool first = code < 9;
-            const uint32_t align = first ? gfx::TA_BOTTOM : gfx::TA_LEFT;
-            double across = 0;
-            if (vertical_)
-                across = first ? x + A - adjust - 0.7 * L : x - D + adjust + 0.7 * L;
-            else
-                across = first ? y - A + adjust + 0.7 * L : y + D - adjust - 0.7 * L;
-            const int along = (vertical_ ? y : x) +
-                              static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
-            const fonts::GdiFontHandle markFont =
-                set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
-            const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
-            const uint32_t previousAlign = s_.SetTextAlign(align);
-            s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
-            const int a = static_cast<int>(across);
-            if (vertical_)
-                s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
-            else
-                s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
-            s_.SetTextAlign(previousAlign);
-            s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-            s_.SelectFont(previous);
-        }
+    std::array<char16_t, kTextCapacity> marks{};
+    if (piece) {
+        const char16_t probe = u'字'; // no voiced-mark test
+        if (!EmphasisGlyphForKind(&probe, marks.data(), code, 1)) return;
+        std::fill_n(marks.begin() + 1, count - 1, marks[0]);
+    } else if (!EmphasisGlyphForKind(units, marks.data(), code, count)) {
+        return;
     }
-    if (!settings_.Linemark || collecting) return;
-    const int length = Model::Truncate(set.Spacing * zoom_ * count) + total;
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double adjust = A * settings_.DotmarkAdjust / 100;
+    const bool first = code < 9;
+    const double toward = piece ? -adjust : adjust; // left or below: toward the text, away for a piece
+    double across = 0;
+    if (vertical_)
+        across = first ? x + A - adjust - 0.7 * L : x - D + toward + 0.7 * L;
+    else
+        across = first ? y - A + adjust + 0.7 * L : y + D - toward - 0.7 * L;
+    const int along = (vertical_ ? y : x) + static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle markFont =
+        set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
+    const uint32_t previousAlign = s_.SetTextAlign(first ? gfx::TA_BOTTOM : gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
+    const int a = static_cast<int>(across);
+    if (vertical_)
+        s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
+    else
+        s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
+    s_.SetTextAlign(previousAlign);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SelectFont(previous);
+}
+
+// The side line of a run from start over length pixels along the line, then its box.
+template <class Model>
+void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box) {
+    const uint32_t state = r_.carried->rangeState;
+    if (!settings_.Linemark || (vertical_ && (state & RS::TateChuYoko))) return;
+    const int code = (run.flags >> 11) & 0x1F;
     const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
-    const int start = vertical_ ? y : x;
     if (run.flags & 0x100) {
         const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
         PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
@@ -432,14 +607,13 @@ void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, in
             s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
         if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
     }
-    if ((run.flags & 0x400) && !(state & RS::Warichu)) {
+    if (box && (run.flags & 0x400) && !(state & RS::Warichu)) {
         const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
                           Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
-        const std::vector<Segment> box = BoxSegments(vertical_, row_.band, start, length, offset);
-        s_.DrawLines(pen, box.data(), static_cast<int>(box.size()));
+        const std::vector<Segment> edges = BoxSegments(vertical_, row_.band, start, length, offset);
+        s_.DrawLines(pen, edges.data(), static_cast<int>(edges.size()));
     }
 }
-
 
 template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
     if (!run.fontSet) return;
@@ -461,7 +635,186 @@ template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& ru
 
 template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& run, int count) {
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (InterpretWarichu(note)) return;
     ApplyRangeNote(note, r_.carried->rangeState);
+}
+
+template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    const BlockNoteEffect effect = ApplyBlockNote(note, *r_.carried);
+    if (effect.lineIndent >= 0) {
+        // The row starts that many cells in, whatever block offset it started with.
+        const double v = (run0Spacing_ * zoom_ + widthA_) * effect.lineIndent;
+        const Number whole = static_cast<int16_t>(Model::Truncate(v));
+        carry_ += v - Model::Truncate(v);
+        pen_ += whole - blockOffset_;
+        startShift_ = whole;
+        blockOffset_ = 0;
+        restart_ = true;
+    }
+    if (effect.endPush > 0) {
+        shiftHigh_ = effect.endPush;
+        if (rowLevel_ != endPushRow_) {
+            const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+            const int alignment = pf ? pf->alignment : 0;
+            if (alignment != compose::AlignCentre && alignment != compose::AlignEnd) pen_ += row_.freeSpace;
+            endPushRow_ = rowLevel_;
+            restart_ = true;
+        }
+    }
+    if (effect.closingRule) {
+        const Segment rule = ClosingRule(RuledRowNow(), rowVisible_);
+        DrawRules(&rule, 1);
+        if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
+    }
+}
+
+template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun& run, int count) {
+    if (!settings_.Picture || (run.flags & 0x210) != 0x200) return false;
+    std::u16string path;
+    if (!ImageNotePath(text_.data(), count, r_.documentPath, path)) return true;
+    int width = 0, height = 0;
+    if (!path.empty()) compose::ProbeInlineImage(path, width, height);
+    ImageLineValues l;
+    l.vertical = vertical_;
+    l.area = r_.area;
+    l.origin = r_.origin;
+    l.pen = pen_;
+    l.topEdge = row_.topEdge;
+    l.ascentEdge = row_.ascentEdge;
+    l.descentEdge = row_.descentEdge;
+    l.lowerEdge = row_.lowerEdge;
+    l.hasText = row_.ext.visibleSum;
+    l.position = r_.line->position;
+    l.zoom = zoom_;
+    const ImagePlace place = PlaceImage(l, width, height, run.space);
+    // The picture is not drawn yet; it still takes its length, stands as one character for the notes
+    // that decorate what came before, and in vertical writing leaves its place for a caption.
+    pen_ += place.along;
+    const int32_t length[1] = {place.along};
+    restart_ = true;
+    if (vertical_)
+        AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
+    else
+        AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    if (vertical_ && r_.imageOut) {
+        ImageRecord& rec = *r_.imageOut;
+        rec.kind = 1;
+        rec.left = place.rect.left;
+        rec.top = place.rect.top;
+        rec.width = place.rect.right - place.rect.left;
+        rec.height = place.rect.bottom - place.rect.top;
+        rec.captionX = rec.left;
+        rec.captionY = rec.top + rec.height;
+    }
+    return true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun& run, int count) {
+    ImageRecord* rec = r_.imageOut;
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
+        return false;
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    uint32_t& state = r_.carried->rangeState;
+    constexpr uint32_t kCaption = 0x8;
+    if (count >= 13 && note.starts_with(u"［＃「") && note.ends_with(u"」はキャプション］")) {
+        rec->captionY += 10;
+        DrawCaptionText(*run.fontSet, text_.data() + 3, count - 12);
+        rec->kind = 0;
+        return true;
+    }
+    if (!(state & kCaption)) {
+        if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
+        state |= kCaption;
+        return true;
+    }
+    if (note == u"［＃キャプション終わり］" || note == u"［＃ここでキャプション終わり］") {
+        rec->kind = 0;
+        state &= ~kCaption;
+        return true;
+    }
+    if (run.flags & kRunLineEnd) return false;
+    const std::u16string text = text::StripAnnotations(note, true);
+    rec->captionY += 10;
+    DrawCaptionText(*run.fontSet, text.data(), static_cast<int>(text.size()));
+    rec->captionY -= 10;
+    return true;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
+    ImageRecord& rec = *r_.imageOut;
+    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
+    if (n <= 0 || rec.width <= 0) return;
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(units, n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    int at = 0, x = 0;
+    for (int piece : CaptionPieces(advances.data(), n, rec.width)) {
+        int32_t length = 0;
+        for (int i = at; i < at + piece; ++i)
+            length += advances[i];
+        if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
+        s_.DrawText(x, rec.captionY, r_.clip, units + at, piece, advances.data() + at);
+        rec.captionY += set.uprightHeight;
+        at += piece;
+    }
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
+    RuledRow r;
+    r.vertical = vertical_;
+    r.area = r_.area;
+    r.origin = r_.origin;
+    r.topEdge = row_.topEdge;
+    r.lowerEdge = row_.lowerEdge;
+    r.leading = row_.leading;
+    r.ascent = row_.ascent;
+    r.start = Model::Truncate(r_.ruledStart * zoom_);
+    r.end = Model::Truncate(r_.ruledEnd * zoom_);
+    return r;
+}
+
+template <class Model> void LineWalk<Model>::DrawRules(const Segment* segments, int count) {
+    const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
+                      Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+    s_.DrawLines(pen, segments, count);
+}
+
+template <class Model> void LineWalk<Model>::DrawEndCaps(bool lineEnd) {
+    uint32_t& state = r_.carried->rangeState;
+    const bool open = (state & RS::BlockBox) != 0, pending = (state & RS::BlockBoxStarts) != 0;
+    const bool due = lineEnd ? (rowVisible_ && open) || pending : rowVisible_ && (open || pending);
+    if (!due) return;
+    const std::array<Segment, 2> caps = EndCaps(RuledRowNow());
+    DrawRules(caps.data(), 2);
+    state &= ~RS::BlockBoxStarts;
+}
+
+template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_view note) {
+    const int kind = WarichuRows::NoteKind(note);
+    if (kind == 0) return false;
+    uint32_t& state = r_.carried->rangeState;
+    if (settings_.DisableWarichu) return true; // the layout set the text in full size
+    if (kind > 0) {
+        state |= RS::Warichu;
+        warichu_.Open(pen_);
+        restart_ = true; // side text over the rows is placed from the rows' own points
+    } else if (state & RS::Warichu) {
+        state &= ~RS::Warichu;
+        warichu_.Close(pen_);
+        restart_ = true;
+    }
+    return true;
 }
 
 template <class Model>
@@ -512,6 +865,9 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
     if (count == 1 && text_[0] == u'｜') {
         explicitBase_ = true;
         restart_ = true;
+        barRun_ = lastWalked_ && (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget
+                      ? lastWalked_
+                      : nullptr;
         return;
     }
     if (count >= 2 && text_[0] == u'《') {
@@ -525,6 +881,16 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
         DrawKaeriten(*run.fontSet, text_.data() + 2, count - 3);
         return;
     }
+    if (vertical_ && count == 2 && run.fontSet && text_[1] >= 0x3099 && text_[1] <= 0x309C) {
+        DrawVoicedKana(run);
+        return;
+    }
+    if (count >= 5 && run.fontSet && text_[0] == u'［' && text_[1] == u'＃' && text_[2] == u'（' &&
+        text_[count - 2] == u'）' && text_[count - 1] == u'］') {
+        DrawOkurigana(run, count);
+        return;
+    }
+    if (DrawSourceNote(run, count)) return;
     if (DrawSideNote(run, count)) return;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     if (note == u"［＃縦中横］") {
@@ -567,8 +933,13 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
                                        kTextCapacity - 1, vertical_, overlay);
     side.text.resize(static_cast<size_t>(n));
     const bool nestedBefore = r_.level != 0 && !startReached;
+    // A ruby over text that a later note sets small waits for that note, which draws both.
+    const bool deferred = r_.level == 0 && lastWalked_ && walkedSinceNote_ &&
+                          (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget &&
+                          lastWalked_->targetStyle < 32;
+    if (deferred && !deferredStart_) deferredStart_ = barRun_ ? barRun_ : lastWalked_;
     int start = -1;
-    if (n > 0 && !nestedBefore && walkedText_ && baseCount_ > 0)
+    if (n > 0 && !nestedBefore && !deferred && walkedText_ && baseCount_ > 0)
         start = explicitBase_ ? 0 : RubyBaseStart(baseText_.data(), baseCount_);
     if (start >= 0 && run.fontSet) {
         side.baseStart = start;
@@ -582,6 +953,7 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
     }
     restart_ = true;
     explicitBase_ = false;
+    barRun_ = nullptr;
 }
 
 // Measures, spreads, raises to the side's end, and draws a side text over its base.
@@ -596,20 +968,19 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         baseWidth += baseAdvances_[i];
     if (side.ruby && lastText_ && lastText_->fontSet)
         baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
-    const fonts::GdiFontHandle rubyFont = set.gdiFonts[fonts::MainRate3] ? set.gdiFonts[fonts::MainRate3]
-                                                                           : set.gdiFonts[fonts::Base];
-    const fonts::GdiFontHandle previous = s_.SelectFont(rubyFont);
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int32_t total = 0;
-    s_.Measure(side.text.data(), n, extents.data(), total);
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const fonts::GdiFontHandle previous = s_.SelectFont(RubyFontsOf(set).ruby);
+    if (side.rubyText && vertical_ && HoldsLongIterationMark(side.text)) longMark = true;
+    std::vector<int32_t> advances(static_cast<size_t>(n));
+    MeasureSideText(set, side.text.data(), n, longMark, advances.data());
     const int32_t secondMeasured = n > 1 ? advances[1] : 0;
     const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
                                                    side.text.data(), n, longMark, side.rule, side.manyChars);
     const int32_t along0 = vertical_ ? segmentY_ : segmentX_;
     int32_t start = along0 + offset - placed.shift;
-    int32_t& end = side.mainSide ? mainEnd_ : otherEnd_;
+    // On a warichu's second row the small rows' side text stands on the other side.
+    const bool secondRow =
+        side.smallRows && (r_.carried->rangeState & RS::Warichu) && warichu_.SecondRow();
+    int32_t& end = side.mainSide && !(secondRow && !side.mama) ? mainEnd_ : otherEnd_;
     if (start < end) start = end;
     const double A = row_.ascent, D = row_.descent, L = row_.leading;
     const double R = settings_.RubiAdjust;
@@ -621,6 +992,9 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     if (!side.mainSide) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
         across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
+    } else if (secondRow) {
+        align = gfx::TA_LEFT | gfx::TA_TOP;
+        across = vertical_ ? A * R / 100 + (c0 - D) + 0.25 * A + L - sa : c0 + D - A * R / 100 - 0.2 * A - 0.7 * L + sa;
     } else if (side.smallRows) {
         across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
     } else {
@@ -629,12 +1003,7 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     const int a = static_cast<int>(across);
     const uint32_t previousAlign = s_.SetTextAlign(align);
     s_.SetTextColor(Colour(settings_.NormalColor.Rubi));
-    if (settings_.Rubi) {
-        if (vertical_)
-            s_.DrawText(a, start, r_.clip, side.text.data(), n, advances.data());
-        else
-            s_.DrawText(start, a, r_.clip, side.text.data(), n, advances.data());
-    }
+    if (settings_.Rubi) DrawSideText(set, a, start, side.text.data(), n, advances.data(), longMark);
     if (settings_.Rubi && side.overlay && vertical_)
         s_.DrawText(a, start - static_cast<int>(0.45 * A), r_.clip, side.overlay, n, advances.data());
     if (side.mama)
@@ -646,6 +1015,59 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     s_.SelectFont(previous);
 }
 
+template <class Model>
+int32_t LineWalk<Model>::MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n,
+                                         bool perCharacter, int32_t* advances) {
+    if (n <= 0) return 0;
+    if (!perCharacter) {
+        std::vector<int32_t> extents(static_cast<size_t>(n));
+        int32_t total = 0;
+        s_.Measure(text, n, extents.data(), total);
+        for (int i = 0; i < n; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+        return total;
+    }
+    const RubyFonts fonts = RubyFontsOf(set);
+    bool mark = false; // the ruby font is in place
+    int32_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (IsLongIterationMarkUnit(text[i]) != mark) {
+            mark = !mark;
+            s_.SelectFont(mark ? fonts.mark : fonts.ruby);
+        }
+        int32_t extent = 0;
+        s_.Measure(text + i, 1, &extent, advances[i]);
+        total += advances[i];
+    }
+    if (mark) s_.SelectFont(fonts.ruby);
+    return total;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text,
+                                   int n, const int32_t* advances, bool perCharacter) {
+    if (!perCharacter) {
+        if (vertical_)
+            s_.DrawText(across, along, r_.clip, text, n, advances);
+        else
+            s_.DrawText(along, across, r_.clip, text, n, advances);
+        return;
+    }
+    const RubyFonts fonts = RubyFontsOf(set);
+    bool mark = false;
+    for (int i = 0; i < n; ++i) {
+        if (IsLongIterationMarkUnit(text[i]) != mark) {
+            mark = !mark;
+            s_.SelectFont(mark ? fonts.mark : fonts.ruby);
+        }
+        if (vertical_)
+            s_.DrawText(across, along, r_.clip, text + i, 1, advances + i);
+        else
+            s_.DrawText(along, across, r_.clip, text + i, 1, advances + i);
+        along += advances[i];
+    }
+    if (mark) s_.SelectFont(fonts.ruby);
+}
 
 namespace {
 
@@ -679,6 +1101,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
     const bool leftRange = note.starts_with(u"［＃左に「");
     if (EndsWith(note, u"」の注記付き終わり］") || (leftRange && EndsWith(note, u"」のルビ付き終わり］"))) {
         const bool ruby = EndsWith(note, u"」のルビ付き終わり］");
+        side.rubyText = ruby;
         const size_t close = note.size() - 10; // the "」" before "の…付き終わり］"
         size_t open = std::u16string_view::npos;
         int depth = 0;
@@ -710,12 +1133,15 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
             side.mama = true;
             side.rule = SpreadRule::Mama;
             side.mainSide = rest == u"はママ］";
+            side.smallRows = side.mainSide && ((r_.carried->rangeState & (RS::SmallRight | RS::Warichu)) ||
+                                               (r_.level == 31 && startReached_));
             target = text::StripAnnotations(x, true);
         } else if ((rest.starts_with(u"に「") || rest.starts_with(u"の左に「")) &&
                    (EndsWith(rest, u"」の注記］") || EndsWith(rest, u"」のルビ］"))) {
             side.mainSide = rest[0] == u'に';
             const size_t from = side.mainSide ? 2 : 4;
             const size_t tail = 5; // "」の注記］" or "」のルビ］"
+            side.rubyText = EndsWith(rest, u"」のルビ］");
             if (rest.size() < from + tail) return false;
             side.text = std::u16string(rest.substr(from, rest.size() - from - tail));
             side.manyChars = side.text.size() >= 3;
@@ -774,7 +1200,13 @@ template <class Model>
 void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper) {
     const fonts::FontSet& set = *run.fontSet;
     const uint32_t state = r_.carried->rangeState;
-    if (state & RS::TateChuYoko || n <= 0) return;
+    if (state & RS::TateChuYoko) return;
+    walkedSinceNote_ = false;
+    if (r_.level == 0 && deferredStart_) {
+        DrawNestedPiece(run, upper ? 31 : 32);
+        return;
+    }
+    if (n <= 0) return;
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
     const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
@@ -805,6 +1237,15 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     }
 }
 
+template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
+    CarriedValues copy = initial_;
+    const LineDrawRequest request = NestedPieceRequest(r_, copy, level, deferredStart_, &note);
+    deferredStart_ = nullptr;
+    // On the heap: a walk holds several line-sized buffers.
+    auto walk = std::make_unique<LineWalk<Model>>(request, gate_.Inner());
+    pen_ = walk->Run();
+}
+
 template <class Model>
 void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n) {
     const fonts::FontSet& set = *run.fontSet;
@@ -816,11 +1257,18 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const double spacing = set.Spacing * zoom_;
     const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
+    Highlight(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
     AppendBase(units, advances.data(), n, x, y);
-    const int lastCount = lastText_ ? lastText_->count : 0;
-    pen_ += Model::Truncate(spacing * lastCount) + W;
+    // The target run carries the marks and lines of the range it stands in.
+    const compose::TextRun* target = lastWalked_ ? lastWalked_ : &run;
+    if (target->fontSet) {
+        DrawEmphasis(*target, units, n, x, y, advances.data(), true);
+        DrawSideLineAndBox(*target, y, Model::Truncate(spacing * n) + W, false);
+    }
+    pen_ += Model::Truncate(spacing * target->count) + W;
+    smallShift_ = kaeritenShift_ = 0;
 }
 
 // Notes that act on the quoted text before them: set upright, horizontally or small in its place.
@@ -833,6 +1281,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     const char16_t* x = text_.data() + 3;
     const int n = static_cast<int>(close) - 3;
     const uint32_t state = r_.carried->rangeState;
+    if (rest == u"はキャプション］") {
+        DrawCaption(run, x, n);
+        return true;
+    }
     if (!walkedText_) return true;
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
@@ -850,10 +1302,14 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         DrawUprightPiece(*run.fontSet, text_.data() + from, length,
                          UprightPieceChoice(state, 0, 0, false, false));
         smallShift_ = kaeritenShift_ = 0;
+        walkedSinceNote_ = false;
         return true;
     }
     if (rest == u"は横組み］") {
-        if (vertical_) DrawYokogumiNote(run, x, n);
+        if (vertical_) {
+            DrawYokogumiNote(run, x, n);
+            walkedSinceNote_ = false;
+        }
         return true;
     }
     if (rest == u"は上付き小文字］" || rest == u"は行右小書き］") {
@@ -900,67 +1356,213 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
         kaeritenShift_ = E;
     }
     AppendBase(units, advances.data(), n, x, y);
+    kaeritenCount_ = n;
+}
+
+template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextRun& run) {
+    const fonts::FontSet& set = *run.fontSet;
+    if (text_[1] == 0x3099) text_[1] = 0x309B;
+    if (text_[1] == 0x309A) text_[1] = 0x309C;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    int32_t extent[1] = {0}, width = 0;
+    s_.Measure(text_.data(), 1, extent, width);
+    const int32_t advances[2] = {width / 2, width / 2};
+    const double L = row_.leading;
+    const int right = r_.area.right - r_.origin.x;
+    const int x = right - row_.descentEdge + Model::Truncate(L / 1.4);
+    pen_ -= Model::Truncate(L / 2);
+    const int y = r_.area.top - r_.origin.y + pen_;
+    const int32_t height = set.uprightHeight;
+    selection_.ForRun(column_, 2, [&](const compose::SelectionRange&, bool current) {
+        const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+        s_.FillRect(platform::Rect{x, y, x + width, y + height}, Colour(c), false);
+    });
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    s_.DrawText(x, y, r_.clip, text_.data(), 1, advances);
+    const int A = row_.ascent;
+    const std::u16string_view lowered = u"っゕヵㇷ";
+    const int markY = lowered.find(text_[0]) != std::u16string_view::npos ? y + A / 6 : y;
+    s_.DrawText(x + A * 3 / 4, markY, r_.clip, text_.data() + 1, 1, advances + 1);
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+    pen_ += height - Model::Truncate(L / 2);
+    lastText_ = &run;
+    const int32_t cell[2] = {height, 0};
+    AppendBase(text_.data(), cell, 2, right - baseline_, y);
+    DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
+    DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
+    smallShift_ = kaeritenShift_ = 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
+    ImageRecord* image = r_.imageOut;
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || n <= 0)
+        return;
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    image->captionY += 10;
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int x = image->captionX;
+    for (int from = 0; from < n;) {
+        const int rest = n - from;
+        int32_t total = 0;
+        s_.Measure(units + from, rest, extents.data(), total);
+        // The longest piece that fits the image's width, at least one character.
+        int k = 1;
+        while (k < rest && extents[k] <= image->width)
+            ++k;
+        for (int i = 0; i < k; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+        if (from == 0) x = (image->width - extents[k - 1]) / 2 + image->captionX;
+        s_.DrawText(x, image->captionY, r_.clip, units + from, k, advances.data());
+        image->captionY += set.uprightHeight;
+        from += k;
+    }
+    image->kind = 0;
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
+    const fonts::FontSet& set = *run.fontSet;
+    const std::u16string x = text::StripAnnotations(std::u16string_view(text_.data() + 3, count - 5), true);
+    const int n = std::min<int>(static_cast<int>(x.size()), kTextCapacity - 1);
+    if (n > 0) {
+        const fonts::GdiFontHandle previous = s_.SelectFont(
+            set.gdiFonts[fonts::MainRate5] ? set.gdiFonts[fonts::MainRate5] : set.gdiFonts[fonts::Base]);
+        std::vector<int32_t> advances(static_cast<size_t>(n));
+        const double spacing = set.Spacing * zoom_;
+        const int32_t W = MeasureSpaced(x.data(), n, advances.data(), spacing);
+        const int K = kaeritenShift_, A = row_.ascent;
+        const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
+        const int top = r_.area.top - r_.origin.y;
+        const int px = vertical_ ? right - A / 2 - row_.ascentEdge : left + pen_ - K;
+        const int py = vertical_ ? top + pen_ - K : A / 3 + top + row_.ascentEdge;
+        s_.DrawText(px, py, r_.clip, x.data(), n, advances.data());
+        s_.SelectFont(previous);
+        const int32_t E = W + Model::Truncate(spacing * n);
+        if (K < E) {
+            pen_ += E - K;
+            // It takes the place of the kaeriten or okurigana already standing here.
+            if (K != 0 && !restart_) baseCount_ = std::max(0, baseCount_ - kaeritenCount_);
+            AppendBase(x.data(), advances.data(), n, px, py);
+            kaeritenShift_ = E;
+        }
+        kaeritenCount_ = n;
+    }
+    smallShift_ = 0;
+    if (!explicitBase_) restart_ = true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawSourceNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    static constexpr std::u16string_view kSaid = u"」は底本では";
+    if (!note.starts_with(u"［＃「") || note.back() != u'］') return false;
+    const size_t said = note.find(kSaid);
+    if (said == std::u16string_view::npos || said != note.rfind(kSaid)) return false;
+    if (settings_.TeihonOff) return true;
+    std::u16string_view x = note.substr(3, said - 3);
+    if (x.ends_with(u'］')) {
+        const size_t open = x.rfind(u"［＃");
+        if (open != std::u16string_view::npos) x = x.substr(0, open);
+    }
+    // The base is the tail of what was drawn that agrees with X, however short.
+    int agree = 0;
+    while (agree < static_cast<int>(x.size()) && agree < baseCount_ &&
+           baseText_[baseCount_ - 1 - agree] == x[x.size() - 1 - agree])
+        ++agree;
+    const bool quoted = count >= 2 && note[count - 2] == u'」';
+    size_t from = said + kSaid.size(), to = note.size() - 1;
+    if (quoted && from < to && note[from] == u'「') {
+        ++from;
+        --to;
+    }
+    const std::u16string_view said_text = note.substr(from, to > from ? to - from : 0);
+    std::u16string shown(said_text.size() + 8, u'\0');
+    shown.resize(static_cast<size_t>(text::ResolveTeihonNote(said_text.data(), static_cast<int>(said_text.size()),
+                                                             shown.data(), quoted)));
+    if (walkedText_ && run.fontSet) {
+        SideText side;
+        side.text = std::move(shown);
+        side.baseStart = baseCount_ - agree;
+        side.baseEnd = baseCount_;
+        side.mainSide = false;
+        side.rule = SpreadRule::NoSpread;
+        side.manyChars = side.text.size() > 2;
+        side.endWithShift = true;
+        PlaceAndDraw(*run.fontSet, side, false);
+    }
+    restart_ = true;
+    return true;
 }
 
 
+
 template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
-    compose::MarkRange* link = nullptr;
-    for (compose::MarkRange* m = r_.line->markRanges.get(); m && !link; m = m->next.get()) {
-        if ((m->kind & 0xF) >= 10) continue;
-        const int end = m->length < 0 ? INT32_MAX : m->start + m->length;
-        if (m->start < column_ + count && end > column_) link = m;
-    }
-    if (!link || count <= 0) {
-        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
-        return;
-    }
-    const int a = std::clamp(link->start - column_, 0, count);
-    const int b = link->length < 0 ? count : std::clamp(link->start + link->length - column_, a, count);
-    int offset = 0;
-    const int bounds[4] = {0, a, b, count};
-    for (int k = 0; k < 3; ++k) {
-        const int from = bounds[k], n = bounds[k + 1] - bounds[k];
-        int width = 0;
-        for (int i = from; i < from + n; ++i)
-            width += advances_[i];
-        if (n > 0) {
-            const int px = vertical_ ? x : x + offset, py = vertical_ ? y + offset : y;
-            if (k == 1) {
+    DrawLinkPieces(x, y, count);
+}
+
+// The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
+template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
+    const bool horizontal = !vertical_;
+    int column = column_, n = count, from = 0;
+    int32_t extra = 0;
+    while (true) {
+        // Ranges that end at or before the piece are behind the walk for good.
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
+            linkCursor_ = linkCursor_->next.get();
+        if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
+            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from, n,
+                        advances_.data() + from);
+            return;
+        }
+        RunSplit split;
+        split.horizontal = horizontal;
+        split.runStart = column;
+        split.runLength = n;
+        split.rangeStart = linkCursor_->start;
+        split.rangeLength = linkCursor_->length;
+        split.piece = row_.band;
+        if (horizontal) split.piece.left = x;
+        else split.piece.top = y;
+        split.advances = advances_.data();
+        split.origin = r_.origin;
+        split.firstAdvance = from;
+        split.startOffset = extra;
+        split.penIncluded = true;
+        RunSegment segments[3];
+        const int k = SplitRunByRange(split, segments);
+        const bool held = k >= 2 && !segments[k - 1].inside && segments[k - 2].inside;
+        for (int i = 0; i < (held ? k - 1 : k); ++i) {
+            const RunSegment& g = segments[i];
+            const int along = extra + g.offset;
+            if (g.inside) {
+                if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+            }
+            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip, text_.data() + from + g.start,
+                        g.length, advances_.data() + from + g.start);
+            if (g.inside) {
+                if (linkCursor_->kind & 0x10) {
+                    const Segment under = LinkUnderline(horizontal, g.rect, r_.origin);
+                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+                }
                 s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-                platform::Rect rect = row_.band;
-                if (vertical_) {
-                    rect.top = py;
-                    rect.bottom = py + width;
-                } else {
-                    rect.left = px;
-                    rect.right = px + width;
-                }
-                if (link->kind & 0x10) {
-                    const Segment under = vertical_ ? Segment{{rect.left, rect.top}, {rect.left, rect.bottom}}
-                                                    : Segment{{rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}};
-                    s_.DrawSegments(Colour(settings_.NormalColor.Hyperlink), &under, 1);
-                }
-                rect.left += r_.origin.x;
-                rect.right += r_.origin.x;
-                rect.top += r_.origin.y;
-                rect.bottom += r_.origin.y;
-                const platform::Rect& first = link->firstRect;
-                if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
-                    link->firstRect = rect;
-                } else {
-                    std::unique_ptr<compose::MarkRect>* tail = &link->rects;
-                    while (*tail)
-                        tail = &(*tail)->next;
-                    *tail = std::make_unique<compose::MarkRect>();
-                    (*tail)->rect = rect;
-                }
-            } else {
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
             }
         }
-        offset += width;
+        if (!held) return;
+        const RunSegment& rest = segments[k - 1];
+        column += rest.start;
+        from += rest.start;
+        n = rest.length;
+        extra += rest.offset;
+        linkCursor_ = linkCursor_->next.get();
     }
 }
 
@@ -969,6 +1571,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
+    initial_ = *r_.carried;
+    gate_.SetOpen(r_.level == 0);
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
     unit_ = r_.unitMode != 0 ? 1 : 0;
@@ -1028,7 +1632,10 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
         const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
         if (r_.level != 0) {
-            if (run == r_.startRun) startReached = true;
+            if (run == r_.startRun) {
+                startReached = true;
+                gate_.SetOpen(true);
+            }
             if (run == r_.stopRun) {
                 Finish();
                 return pen_;
@@ -1037,21 +1644,26 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
             (run->flags & kRunQuotedTarget))
             visible = true;
+        if (!(run->flags & (kRunLineEnd | kRunMarkup))) rowVisible_ = true;
         platform::Rect overlap{};
         const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
         if (drawn && !linksReset) {
             linksReset = true;
+            linkCursor_ = line.markRanges.get();
             if (r_.level == 0)
                 for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
         }
         const int dashState = r_.carried->blockIndent & 0x3;
+        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_)) restart_ = true;
+        startReached_ = startReached;
         if (!drawn) {
             // Only the notes are read, so that the carried values stay right for the next lines.
         } else if (run->flags & kRunGaijiMarker) {
             // Nothing of the marker is drawn; the note after it names the character.
             smallShift_ = kaeritenShift_ = 0;
             afterGaijiMarker_ = true;
+            markerRow2_ = (run->flags & 0x400) && (r_.carried->rangeState & RS::Warichu);
         } else if ((run->flags & kRunQuotedTarget) && !markup &&
                    (!(run->flags & kRunSpecial) ||
                     ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
@@ -1080,12 +1692,16 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
+            if (annotation_ && dashState != 2 && !DrawCaption(*run, count))
+                DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
         if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
-        if (!markup) walkedText_ = true;
+        if (!markup) {
+            walkedText_ = walkedSinceNote_ = true;
+            lastWalked_ = run;
+        }
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;
             if (count == 1 && text_[0] == u'〕') {
@@ -1094,14 +1710,21 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
                 r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
-            } else if (dashState != 2) {
+            } else if (dashState != 2 && !TakeImageRun(*run, count)) {
                 Interpret(*run, count);
+                InterpretBlockNote(count);
             }
         }
-        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = false;
+        if (rowVisible_ && (r_.carried->rangeState & RS::BlockBoxFirstLine)) {
+            const Segment rule = OpeningRule(RuledRowNow());
+            DrawRules(&rule, 1);
+            r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
+        }
+        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
         column_ += run->count;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {
+            DrawEndCaps(false);
             const compose::RowExtents finished = row_.ext;
             StartRow(next);
             if (finished.image > finished.ascent + finished.descent + finished.leading)
@@ -1111,6 +1734,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             PlaceRow();
         }
     }
+    DrawEndCaps(true);
     Finish();
     return 0;
 }

@@ -124,5 +124,25 @@ TEST_F(Compose, ARowCutSetsTheEmphasisBackToItsStateAtTheCut) {
     }
 }
 
+// The set has GDI fonts only: asking for DirectWrite must not measure every width as zero (one endless
+// row), but lay the text out as GDI does, indent cells included.
+TEST_F(Compose, AGdiFontSetIsMeasuredWithItsFontsWhenDirectWriteIsAsked) {
+    measure.shapesWithoutLayout = false;
+    std::u16string text = u"［＃２字下げ］";
+    text += std::u16string(25, u'漢');
+    text += u"\n";
+    double advances[2] = {};
+    for (uint8_t dwrite : {0, 1}) {
+        ws.DWriteFlag = dwrite;
+        text::FreeTextBlocks(store);
+        testing::FillStore(store, text);
+        ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");
+        ASSERT_TRUE(walk.Next());
+        advances[dwrite] = walk.advance();
+    }
+    EXPECT_GT(advances[0], 0.35) << "four rows of 0.1 inch: 8 + 10 + 7 characters after the indent";
+    EXPECT_NEAR(advances[1], advances[0], 1e-12);
+}
+
 } // namespace
 } // namespace compose

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/flow_layout.h"
 #include "render/justification.h"
 #include "render/run_advances.h"
 
@@ -60,6 +61,46 @@ TEST(DistributeJustification, FloatModelDividesExactly) {
     EXPECT_FLOAT_EQ(advances[0], 19.f);
     EXPECT_FLOAT_EQ(advances[1], 16.f);
     EXPECT_FLOAT_EQ(advances[2], 19.f);
+}
+
+TEST(DistributeJustificationD2D, GlyphAdvancesTakeEachShareOverTheScale) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        float amount;
+        bool notLast;
+        std::vector<int32_t> glyphOfUnit;
+        std::vector<float> units;  // change per unit
+        std::vector<float> glyphs; // change per glyph, at scale 1.5
+    };
+    const std::vector<Case> cases = {
+        {"marks first when shrinking", u"あ、い", -6.f, true, {0, 1, 2}, {-1.f, -4.f, -1.f},
+         {-1.f / 1.5f, -4.f / 1.5f, -1.f / 1.5f}},
+        {"a surrogate pair takes one share on its glyph", u"a𠮟b", 3.f, false, {0, 1, 1, 2},
+         {1.5f, 1.5f, 0.f, 0.f}, {1.f, 1.f, 0.f}},
+        {"two units of one glyph both give to it", u"fi", 4.f, true, {0, 0}, {2.f, 2.f}, {4.f / 1.5f, 0.f}},
+        {"a glyph index past the layout is left alone", u"ab", 2.f, true, {0, 7}, {1.f, 1.f}, {1.f / 1.5f, 0.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layout = fonts::FlowLayout::Create(nullptr);
+        ASSERT_TRUE(layout);
+        layout->advances.assign(c.glyphs.size(), 10.f);
+        std::vector<float> advances(c.text.size(), 20.f);
+        DistributeJustificationD2D(c.text.data(), advances.data(), static_cast<int>(c.text.size()), c.amount,
+                                   layout.Get(), c.glyphOfUnit.data(), 1.5f, false, c.notLast);
+        for (size_t i = 0; i < advances.size(); ++i)
+            EXPECT_FLOAT_EQ(advances[i] - 20.f, c.units[i]) << "unit " << i;
+        for (size_t g = 0; g < c.glyphs.size(); ++g)
+            EXPECT_NEAR(layout->advances[g] - 10.f, c.glyphs[g], 1e-4) << "glyph " << g;
+    }
+    // Without a scale the pixel advances still change and the glyphs do not.
+    std::vector<float> advances(2, 20.f), glyphs(2, 10.f);
+    const std::vector<int32_t> map = {0, 1};
+    DistributeJustificationD2D(u"ab", advances.data(), 2, 2.f, std::span<float>(glyphs), map.data(), 0.f, false,
+                               true);
+    EXPECT_FLOAT_EQ(advances[0], 21.f);
+    EXPECT_FLOAT_EQ(glyphs[0], 10.f);
 }
 
 fonts::FontSet KerningSet(int16_t scope) {

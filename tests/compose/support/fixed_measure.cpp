@@ -21,7 +21,8 @@ void FixedMeasure::BuildGdiStep(fonts::FontSet& set, fonts::FontStepFamily famil
     set.StepFont(family, step) = reinterpret_cast<platform::gfx::HFONT>(g_fontTokens[40]);
 }
 
-const ShapedText* FixedMeasure::Shape(fonts::FlowLayout*, const char16_t* units, int n, bool) {
+const ShapedText* FixedMeasure::Shape(fonts::FlowLayout* layout, const char16_t* units, int n, bool) {
+    if (!layout && !shapesWithoutLayout) return nullptr;
     shaped_.runs.assign(1, fonts::LayoutRun{});
     shaped_.runs[0].textLength = static_cast<uint32_t>(n);
     shaped_.runs[0].glyphCount = static_cast<uint32_t>(n);

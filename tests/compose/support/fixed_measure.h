@@ -18,6 +18,7 @@ public:
     std::map<char16_t, int> widths;
     int defaultWidth = 10;
     int extentCalls = 0;
+    bool shapesWithoutLayout = true; // false: like the device, no layout shapes nothing
 
     int WidthOf(char16_t u) const {
         auto it = widths.find(u);

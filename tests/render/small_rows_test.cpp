@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compose/line_flags.h"
+#include "render/warichu.h"
+#include "support/line_fixture.h"
+
+namespace render {
+namespace {
+
+namespace gfx = platform::gfx;
+namespace RS = compose::RangeState;
+using testing::LineFixture;
+using testing::RunSpec;
+
+int Count(const std::u16string& s) {
+    return static_cast<int>(s.size());
+}
+
+const std::u16string kOpen = u"［＃割り注］", kClose = u"［＃割り注終わり］";
+
+// The fake set at 96 dpi: ascent 14 px, descent 5 px, ascent edge 0, descent edge 19, baseline 14; the
+// main font measures 16 a unit, every other font 20.
+TEST(DrawDisplayLine, WarichuRowsStandSmallOnBothSidesAndShareTheirPlace) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        double leading; // inches
+        int upperCross, lowerCross;
+    };
+    // Lifted by 0.15 x ascent (2.1 px) without external leading, by 0.05 x ascent (0.7 px) with it.
+    const std::vector<Case> cases = {
+        {"vertical: first row right of the column, second left", true, 0, 602, 578},
+        {"vertical with external leading", true, 0.02, 600, 580},
+        {"horizontal: first row above, second below", false, 0, -2, 19 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(u"前" + kOpen + u"淫売婦の鑑札" + kClose + u"後",
+                      {{1}, {Count(kOpen), 0x40}, {3}, {3, 0x400}, {Count(kClose), 0x40}, {1}}, c.vertical);
+        f.set->leading = c.leading;
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"前", u"淫売婦", u"の鑑札", u"後"}));
+        const auto& t = f.surface.texts;
+        auto along = [&](int i) { return c.vertical ? t[i].y : t[i].x; };
+        auto cross = [&](int i) { return c.vertical ? t[i].x : t[i].y; };
+        EXPECT_EQ(t[1].font, f.set->gdiFonts[fonts::MainRate5]);
+        EXPECT_EQ(t[2].font, f.set->gdiFonts[fonts::MainRate5]);
+        EXPECT_EQ(f.surface.textAligns[1], gfx::TA_LEFT | gfx::TA_TOP);
+        EXPECT_EQ(f.surface.textAligns[2], gfx::TA_BOTTOM);
+        EXPECT_EQ(cross(1), c.upperCross);
+        EXPECT_EQ(cross(2), c.lowerCross);
+        EXPECT_EQ(along(1), 16);
+        EXPECT_EQ(along(2), 16) << "the second row returns to where the first began";
+        EXPECT_EQ(along(3), 16 + 60);
+        EXPECT_EQ(f.surface.textAligns[3], gfx::TA_BASELINE);
+        EXPECT_EQ(f.carried.rangeState & RS::Warichu, 0u);
+    }
+}
+
+TEST(DrawDisplayLine, TextAfterAWarichuContinuesAfterItsLongerRow) {
+    struct Case {
+        const char* name;
+        int first, second;
+        int after;
+    };
+    const std::vector<Case> cases = {
+        {"longer first row", 3, 1, 16 + 60},
+        {"longer second row", 1, 3, 16 + 60},
+        {"first row only", 2, 0, 16 + 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RunSpec> runs = {{1}, {Count(kOpen), 0x40}, {c.first}};
+        if (c.second) runs.push_back({c.second, 0x400});
+        runs.push_back({Count(kClose), 0x40});
+        runs.push_back({1});
+        const std::u16string note(static_cast<size_t>(c.first + c.second), u'注');
+        LineFixture f(u"前" + kOpen + note + kClose + u"後", runs, true);
+        f.Draw();
+        ASSERT_FALSE(f.surface.texts.empty());
+        EXPECT_EQ(f.surface.texts.back().text, u"後");
+        EXPECT_EQ(f.surface.texts.back().y, c.after);
+    }
+}
+
+TEST(DrawDisplayLine, WarichuSwitchedOffIsDrawnInFullSize) {
+    LineFixture f(u"前" + kOpen + u"淫売婦の鑑札" + kClose + u"後",
+                  {{1}, {Count(kOpen), 0x40}, {3}, {3, 0x400}, {Count(kClose), 0x40}, {1}}, true);
+    f.settings.DisableWarichu = 1;
+    f.Draw();
+    ASSERT_EQ(f.surface.texts.size(), 4u);
+    EXPECT_EQ(f.surface.texts[1].font, f.set->gdiFonts[fonts::Base]);
+    EXPECT_EQ(f.surface.texts[1].x, 600 - 14);
+    EXPECT_EQ(f.surface.texts[2].y, 16 + 48) << "no return of the pen";
+    EXPECT_EQ(f.carried.rangeState & RS::Warichu, 0u);
+}
+
+TEST(DrawDisplayLine, GaijiMarkerHandsTheSecondRowToItsCharacter) {
+    const std::u16string gaiji = u"［＃「口＋世」、U+546D、12-3］";
+    LineFixture f(kOpen + u"淫※" + gaiji + kClose,
+                  {{Count(kOpen), 0x40}, {1}, {1, 0x402}, {Count(gaiji), 0x40}, {Count(kClose), 0x40}}, true);
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"淫", u"呭"}));
+    EXPECT_EQ(f.surface.textAligns[1], gfx::TA_BOTTOM);
+    EXPECT_EQ(f.surface.texts[1].x, 578);
+    EXPECT_EQ(f.surface.texts[1].y, 0) << "drawn on the second row";
+}
+
+TEST(DrawDisplayLine, SuperscriptAndSubscriptRunsShareOnlyWithTheOtherKind) {
+    const std::u16string sup = u"［＃上付き小文字］", supEnd = u"［＃上付き小文字終わり］";
+    const std::u16string sub = u"［＃下付き小文字］", subEnd = u"［＃下付き小文字終わり］";
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        // x, then 2 above and 1 below in one place, then 3 above once more after a base marker.
+        LineFixture f(u"x" + sup + u"2" + supEnd + sub + u"1" + subEnd + u"y" + sup + u"a｜b" + supEnd,
+                      {{1},
+                       {Count(sup), 0x40},
+                       {1},
+                       {Count(supEnd), 0x40},
+                       {Count(sub), 0x40},
+                       {1},
+                       {Count(subEnd), 0x40},
+                       {1},
+                       {Count(sup), 0x40},
+                       {1},
+                       {1, 0x40},
+                       {1},
+                       {Count(supEnd), 0x40}},
+                      vertical);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"x", u"2", u"1", u"y", u"a", u"b"}));
+        const auto& t = f.surface.texts;
+        auto along = [&](int i) { return vertical ? t[i].y : t[i].x; };
+        auto cross = [&](int i) { return vertical ? t[i].x : t[i].y; };
+        EXPECT_EQ(along(1), 16);
+        EXPECT_EQ(along(2), 16) << "the subscript begins where the superscript did";
+        EXPECT_EQ(along(3), 36) << "the pen moved once";
+        EXPECT_EQ(along(4), 52) << "full-size text ended the shared place";
+        EXPECT_EQ(along(5), 72) << "small text of one kind follows on";
+        EXPECT_EQ(cross(1), vertical ? 600 : 0) << "not lifted like a warichu row";
+        EXPECT_EQ(cross(2), vertical ? 600 - 19 : 19);
+    }
+}
+
+TEST(DrawDisplayLine, SmallAndSizedTextHighlightTheirOwnBands) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        std::u16string source;
+        std::vector<RunSpec> runs;
+        int run; // the highlighted text starts at this column
+        bool blend;
+        int from, to; // the band across the line
+    };
+    const std::u16string larger = u"［＃ここから１段階大きな文字］";
+    const std::vector<Case> cases = {
+        // (14 + 5) x 60 % = 11 px inward from the first row's point, outward from the second's.
+        {"warichu first row, vertical", true, kOpen + u"淫の",
+         {{Count(kOpen), 0x40}, {1}, {1, 0x400}}, Count(kOpen), true, 602 - 11, 602},
+        {"warichu second row, vertical", true, kOpen + u"淫の",
+         {{Count(kOpen), 0x40}, {1}, {1, 0x400}}, Count(kOpen) + 1, true, 578, 578 + 11},
+        {"warichu first row, horizontal", false, kOpen + u"淫の",
+         {{Count(kOpen), 0x40}, {1}, {1, 0x400}}, Count(kOpen), true, -2, -2 + 11},
+        // 1.1 x descent and ascent around the baseline (586 in vertical, 14 in horizontal).
+        {"one step larger, vertical", true, larger + u"大", {{Count(larger), 0x40}, {1}}, Count(larger), false,
+         580, 601},
+        {"one step larger, horizontal", false, larger + u"大", {{Count(larger), 0x40}, {1}}, Count(larger), false,
+         -1, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(c.source, c.runs, c.vertical);
+        f.line.selectionRanges = std::make_unique<compose::SelectionRange>();
+        f.line.selectionRanges->start = static_cast<int16_t>(c.run);
+        f.line.selectionRanges->length = 1;
+        f.settings.Font5Rate = 60;
+        f.Draw();
+        ASSERT_EQ(f.surface.fills.size(), 1u);
+        const auto& fill = f.surface.fills[0];
+        EXPECT_EQ(fill.blend, c.blend);
+        EXPECT_EQ(c.vertical ? fill.rect.left : fill.rect.top, c.from);
+        EXPECT_EQ(c.vertical ? fill.rect.right : fill.rect.bottom, c.to);
+    }
+}
+
+TEST(DrawDisplayLine, RubyOnTheSecondWarichuRowStandsOnItsOuterSide) {
+    const std::u16string ruby = u"《かん》";
+    // Row one 淫売, row two の鑑 with its ruby, then 札 on the same row.
+    LineFixture f(kOpen + u"淫売の鑑" + ruby + u"札" + kClose,
+                  {{Count(kOpen), 0x40}, {2}, {2, 0x400}, {Count(ruby), 0x40}, {1, 0x400}, {Count(kClose), 0x40}},
+                  true);
+    f.settings.Rubi = 1;
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"淫売", u"の鑑", u"かん", u"札"}));
+    const auto& t = f.surface.texts;
+    EXPECT_EQ(t[2].font, f.set->gdiFonts[fonts::MainRate3]);
+    EXPECT_EQ(f.surface.textAligns[2], gfx::TA_LEFT | gfx::TA_TOP);
+    // x0 = 578 (the row's point), D = 5, 0.25 x A = 3.5: 576.5.
+    EXPECT_EQ(t[2].x, 576);
+    EXPECT_EQ(t[2].y, 20) << "over 鑑, found from the second row's own start";
+    EXPECT_EQ(t[3].y, 40);
+}
+
+TEST(SmallKindOf, FirstMatchOfStateRowAndNestedLevel) {
+    struct Case {
+        const char* name;
+        SmallRunInput in;
+        SmallKind kind;
+        bool lifted;
+    };
+    const std::vector<Case> cases = {
+        {"full-size text", {}, SmallKind::None, false},
+        {"superscript", {RS::SmallRight}, SmallKind::Upper, false},
+        {"subscript", {RS::SmallLeft}, SmallKind::Lower, false},
+        {"superscript wins over a warichu second row", {RS::SmallRight | RS::Warichu, 0x400}, SmallKind::Upper,
+         false},
+        {"warichu first row", {RS::Warichu}, SmallKind::Upper, true},
+        {"warichu second row", {RS::Warichu, 0x400}, SmallKind::Lower, true},
+        {"second row handed on by a gaiji marker", {RS::Warichu, 0, true}, SmallKind::Lower, true},
+        {"box flag outside a warichu", {0, 0x400}, SmallKind::None, false},
+        {"nested level 31 after its start", {0, 0, false, 31, true}, SmallKind::Upper, true},
+        {"nested level 32 after its start", {0, 0, false, 32, true}, SmallKind::Lower, true},
+        {"nested piece before its start", {0, 0, false, 31, false}, SmallKind::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SmallKindOf(c.in), c.kind);
+        EXPECT_EQ(SmallKindLifted(c.in), c.lifted);
+    }
+}
+
+TEST(WarichuRows, NoteForms) {
+    EXPECT_EQ(WarichuRows::NoteKind(u"［＃割り注］"), 1);
+    EXPECT_EQ(WarichuRows::NoteKind(u"［＃ここから割り注］"), 1);
+    EXPECT_EQ(WarichuRows::NoteKind(u"［＃割り注終わり］"), -1);
+    EXPECT_EQ(WarichuRows::NoteKind(u"［＃ここで割り注終わり］"), -1);
+    EXPECT_EQ(WarichuRows::NoteKind(u"［＃割り注 ］"), 0);
+    EXPECT_EQ(WarichuRows::NoteKind(u"割り注"), 0);
+}
+
+} // namespace
+} // namespace render
