@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/cell_rules.h"
+#include "compose/inline_image.h"
 #include "compose/line_flags.h"
 #include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
@@ -16,6 +17,7 @@
 #include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/highlights.h"
+#include "render/image_runs.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/links.h"
@@ -142,6 +144,12 @@ private:
     // Notes on indents, bottom alignment, centring, headings and ruled blocks.
     void InterpretBlockNote(int count);
     RuledRow RuledRowNow() const;
+    // An image run takes its place on the line; false when the run is no image run to take.
+    bool TakeImageRun(const compose::TextRun& run, int count);
+    // Caption notes and the text of a caption range, written under the last image; false when the
+    // run is none of these.
+    bool DrawCaption(const compose::TextRun& run, int count);
+    void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);
@@ -663,6 +671,107 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
         DrawRules(&rule, 1);
         if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
     }
+}
+
+template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun& run, int count) {
+    if (!settings_.Picture || (run.flags & 0x210) != 0x200) return false;
+    std::u16string path;
+    if (!ImageNotePath(text_.data(), count, r_.documentPath, path)) return true;
+    int width = 0, height = 0;
+    if (!path.empty()) compose::ProbeInlineImage(path, width, height);
+    ImageLineValues l;
+    l.vertical = vertical_;
+    l.area = r_.area;
+    l.origin = r_.origin;
+    l.pen = pen_;
+    l.topEdge = row_.topEdge;
+    l.ascentEdge = row_.ascentEdge;
+    l.descentEdge = row_.descentEdge;
+    l.lowerEdge = row_.lowerEdge;
+    l.hasText = row_.ext.visibleSum;
+    l.position = r_.line->position;
+    l.zoom = zoom_;
+    const ImagePlace place = PlaceImage(l, width, height, run.space);
+    // The picture is not drawn yet; it still takes its length, stands as one character for the notes
+    // that decorate what came before, and in vertical writing leaves its place for a caption.
+    pen_ += place.along;
+    const int32_t length[1] = {place.along};
+    restart_ = true;
+    if (vertical_)
+        AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
+    else
+        AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    if (vertical_ && r_.imageOut) {
+        ImageRecord& rec = *r_.imageOut;
+        rec.kind = 1;
+        rec.left = place.rect.left;
+        rec.top = place.rect.top;
+        rec.width = place.rect.right - place.rect.left;
+        rec.height = place.rect.bottom - place.rect.top;
+        rec.captionX = rec.left;
+        rec.captionY = rec.top + rec.height;
+    }
+    return true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun& run, int count) {
+    ImageRecord* rec = r_.imageOut;
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
+        return false;
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    uint32_t& state = r_.carried->rangeState;
+    constexpr uint32_t kCaption = 0x8;
+    if (count >= 13 && note.starts_with(u"［＃「") && note.ends_with(u"」はキャプション］")) {
+        rec->captionY += 10;
+        DrawCaptionText(*run.fontSet, text_.data() + 3, count - 12);
+        rec->kind = 0;
+        return true;
+    }
+    if (!(state & kCaption)) {
+        if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
+        state |= kCaption;
+        return true;
+    }
+    if (note == u"［＃キャプション終わり］" || note == u"［＃ここでキャプション終わり］") {
+        rec->kind = 0;
+        state &= ~kCaption;
+        return true;
+    }
+    if (run.flags & kRunLineEnd) return false;
+    const std::u16string text = text::StripAnnotations(note, true);
+    rec->captionY += 10;
+    DrawCaptionText(*run.fontSet, text.data(), static_cast<int>(text.size()));
+    rec->captionY -= 10;
+    return true;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
+    ImageRecord& rec = *r_.imageOut;
+    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
+    if (n <= 0 || rec.width <= 0) return;
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(units, n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    int at = 0, x = 0;
+    for (int piece : CaptionPieces(advances.data(), n, rec.width)) {
+        int32_t length = 0;
+        for (int i = at; i < at + piece; ++i)
+            length += advances[i];
+        if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
+        s_.DrawText(x, rec.captionY, r_.clip, units + at, piece, advances.data() + at);
+        rec.captionY += set.uprightHeight;
+        at += piece;
+    }
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
 }
 
 template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
@@ -1615,7 +1724,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
+            if (annotation_ && dashState != 2 && !DrawCaption(*run, count))
+                DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
@@ -1632,7 +1742,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
                 r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
-            } else if (dashState != 2) {
+            } else if (dashState != 2 && !TakeImageRun(*run, count)) {
                 Interpret(*run, count);
                 InterpretBlockNote(count);
             }
