@@ -214,6 +214,14 @@ private:
     const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
     const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
+    int lastWalkedColumn_ = 0;
+    // Fills the selection over the quoted target that a note draws in its own place.
+    void HighlightTarget(int n, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
+        const int column = column_;
+        if (lastWalked_) column_ = lastWalkedColumn_;
+        Highlight(n, along, advances, band, blend);
+        column_ = column;
+    }
     bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     // A kana with a voiced mark that has no composed form, set upright in a vertical column.
@@ -222,8 +230,6 @@ private:
     void DrawOkurigana(const compose::TextRun& run, int count);
     // ［＃「X」は底本では…］: what the source edition prints, on the other side of X.
     bool DrawSourceNote(const compose::TextRun& run, int count);
-    // ［＃「X」はキャプション］ under the last image of vertical writing.
-    void DrawCaption(const compose::TextRun& run, const char16_t* units, int n);
     int kaeritenCount_ = 0; // characters the kaeriten at this place put in the base buffer
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
@@ -1248,6 +1254,9 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
         x = left + pen_ - S;
         y = top + (upper ? row_.ascentEdge : row_.descentEdge);
     }
+    const platform::Rect band = SmallRunBand(vertical_, upper ? SmallKind::Upper : SmallKind::Lower,
+                                             vertical_ ? x : y, Across(), settings_.Font5Rate, row_.band);
+    HighlightTarget(n, vertical_ ? y : x, advances.data(), band, true);
     const uint32_t previousAlign = s_.SetTextAlign(upper ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SetTextAlign(previousAlign);
@@ -1281,7 +1290,7 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const double spacing = set.Spacing * zoom_;
     const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
-    Highlight(n, y, advances.data(), row_.band, false);
+    HighlightTarget(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
     AppendBase(units, advances.data(), n, x, y);
@@ -1305,10 +1314,6 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     const char16_t* x = text_.data() + 3;
     const int n = static_cast<int>(close) - 3;
     const uint32_t state = r_.carried->rangeState;
-    if (rest == u"はキャプション］") {
-        DrawCaption(run, x, n);
-        return true;
-    }
     if (!walkedText_) return true;
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
@@ -1417,38 +1422,6 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
     DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
     DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
     smallShift_ = kaeritenShift_ = 0;
-}
-
-template <class Model>
-void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
-    ImageRecord* image = r_.imageOut;
-    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || n <= 0)
-        return;
-    const fonts::FontSet& set = *run.fontSet;
-    const fonts::GdiFontHandle previous =
-        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
-    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
-    image->captionY += 10;
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int x = image->captionX;
-    for (int from = 0; from < n;) {
-        const int rest = n - from;
-        int32_t total = 0;
-        s_.Measure(units + from, rest, extents.data(), total);
-        // The longest piece that fits the image's width, at least one character.
-        int k = 1;
-        while (k < rest && extents[k] <= image->width)
-            ++k;
-        for (int i = 0; i < k; ++i)
-            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
-        if (from == 0) x = (image->width - extents[k - 1]) / 2 + image->captionX;
-        s_.DrawText(x, image->captionY, r_.clip, units + from, k, advances.data());
-        image->captionY += set.uprightHeight;
-        from += k;
-    }
-    image->kind = 0;
-    s_.SetTextAlign(previousAlign);
-    s_.SelectFont(previous);
 }
 
 template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
@@ -1733,6 +1706,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         if (!markup) {
             walkedText_ = walkedSinceNote_ = true;
             lastWalked_ = run;
+            lastWalkedColumn_ = column_;
         }
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;
