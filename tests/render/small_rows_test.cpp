@@ -109,6 +109,19 @@ TEST(DrawDisplayLine, GaijiMarkerHandsTheSecondRowToItsCharacter) {
     EXPECT_EQ(f.surface.texts[1].y, 0) << "drawn on the second row";
 }
 
+TEST(DrawDisplayLine, UprightCharacterInAWarichuRowTakesTheSmallUprightCell) {
+    const std::u16string gaiji = u"［＃「土＋口」、U+20B9F］";
+    LineFixture f(kOpen + u"※" + gaiji + kClose + u"後",
+                  {{Count(kOpen), 0x40}, {1, 0x2}, {Count(gaiji), 0x40}, {Count(kClose), 0x40}, {1}}, true);
+    f.set->uprightSmallHeight = 12; // the fake fonts measure the pair 40 wide
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"\U00020B9F", u"後"}));
+    EXPECT_EQ(f.surface.texts[0].font, f.set->gdiFonts[fonts::UprightRate5]);
+    EXPECT_EQ(f.surface.textAligns[0], gfx::TA_LEFT | gfx::TA_TOP);
+    EXPECT_EQ(f.surface.texts[0].x, 602 - 40) << "the first row's cell ends at the row's point";
+    EXPECT_EQ(f.surface.texts[1].y, 12) << "one small upright cell";
+}
+
 TEST(DrawDisplayLine, SuperscriptAndSubscriptRunsShareOnlyWithTheOtherKind) {
     const std::u16string sup = u"［＃上付き小文字］", supEnd = u"［＃上付き小文字終わり］";
     const std::u16string sub = u"［＃下付き小文字］", subEnd = u"［＃下付き小文字終わり］";
