@@ -6,6 +6,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 cmake --preset release -S "$here" >/dev/null
 cmake --build --preset release -j"${JOBS:-$(nproc)}" >/dev/null
+# A first run starts from the bundled settings (vertical writing); an existing INI is never touched.
+ini="$here/build/release/bin/RektaViewer.ini"
+if [ ! -e "$ini" ]; then
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/samples/first_run.ini"; } >"$ini.new" && mv "$ini.new" "$ini"
+fi
 file="${1:-$here/samples/sample.txt}"
 [ -e "$file" ] && file="$(realpath "$file")"
 run=()

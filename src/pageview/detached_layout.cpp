@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "fonts/add_font_set.h"
-#include "fonts/glyph_metrics.h"
 #include "pageview/line_composer.h"
+#include "pageview/main_font_set.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/page_text.h"
 #include "platform/base/strings.h"
@@ -103,14 +102,8 @@ void DetachedLayout::SetText(std::u16string_view text) {
 void DetachedLayout::Build() {
     FreePageChain(view);
     view.laidOut = 0;
-    fonts::FontSetList& list = ResetFontSetList(view);
-    fonts::FontSetOptions options = fonts::FontSetOptionsOf(ws);
-    options.factory = factory_.Get();
-    options.writingMode =
-        ws.FaceNameMain[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
-    fonts::AddFontSet(list, dc_.get(), fonts::MainLogFontOf(ws, scale), options, scale);
-    // The composer's line metrics and width caches come from here, as the main window takes them.
-    if (list.current) fonts::MeasureGdiGlyphWidths(*list.current, dc_.get(), scale, view.pixelsPerDip);
+    // DWriteFlag decides the kind of set here; the window's font rule passes false.
+    BuildMainFontSet(view, dc_.get(), ws, scale, true);
 
     InitPageFormatList(formats);
     PageFormat& f = AppendPageFormat(formats);
@@ -129,7 +122,7 @@ void DetachedLayout::Build() {
 }
 
 void DetachedLayout::Paginate() {
-    PaginateTextStore(view, paginator, ws);
+    PaginateTextStore(view, paginator, MeasuringSettings(view, ws));
 }
 
 int32_t DetachedLayout::PageCount() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pageview/page_format.h"
+#include "pageview/page_numbers.h"
 #include "pageview/page_view.h"
 #include "pageview/text_area_layout.h"
 #include "settings/scale_context.h"
@@ -67,11 +68,9 @@ void AddIndexEntry(PageView& view, PageFrame& page) {
     view.pageCount = static_cast<int32_t>(view.pageIndex.size());
 }
 
+// The page being appended is the view's page pageCount + 1 (its parity is what counts).
 int MarginSwapCode(const PageView& view, const PageFormat& f) {
-    if (!f.MargineSwap || view.pageCount % 2 == 0) return kSwapNone;
-    if (f.PrintMode == 0) return f.PageWay == 1 ? kSwapTopBottom : kSwapLeftRight;
-    if (f.PrintMode == 1) return f.PageWay == 0 ? kSwapTopBottom : kSwapLeftRight;
-    return kSwapLeftRight;
+    return MarginSwapCodeOfPage(f, view.pageCount % 2 + 1);
 }
 
 void PlaceFirst(PageView& view, bool vertical, uint8_t option, bool takeFormatDpi) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/cell_rules.h"
+#include "compose/inline_image.h"
 #include "compose/line_flags.h"
 #include "compose/line_metrics.h"
 #include "compose/paragraph_format.h"
@@ -16,9 +17,12 @@
 #include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/highlights.h"
+#include "render/image_runs.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
+#include "render/links.h"
 #include "render/long_mark.h"
+#include "render/nested_pieces.h"
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
@@ -87,7 +91,7 @@ template <class Model> class LineWalk {
 public:
     using Number = typename Model::Number;
 
-    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), s_(s), settings_(*r.settings) {}
+    LineWalk(const LineDrawRequest& r, LineSurface& s) : r_(r), gate_(s), s_(gate_), settings_(*r.settings) {}
 
     int32_t Run();
 
@@ -133,10 +137,19 @@ private:
     // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
     void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
                          int32_t total);
+    void DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                      const int32_t* advances, bool piece);
+    void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
     void Interpret(const compose::TextRun& run, int count);
     // Notes on indents, bottom alignment, centring, headings and ruled blocks.
     void InterpretBlockNote(int count);
     RuledRow RuledRowNow() const;
+    // An image run takes its place on the line; false when the run is no image run to take.
+    bool TakeImageRun(const compose::TextRun& run, int count);
+    // Caption notes and the text of a caption range, written under the last image; false when the
+    // run is none of these.
+    bool DrawCaption(const compose::TextRun& run, int count);
+    void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);
@@ -188,8 +201,26 @@ private:
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
     // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
     void DrawRunPieces(int x, int y, int count);
+    void DrawLinkPieces(int x, int y, int count);
+    compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
+    // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
+    void DrawNestedPiece(const compose::TextRun& note, int32_t level);
+    CarriedValues initial_{}; // as they were when the call began
+    const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
+    const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
+    const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
+    bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
+    // A kana with a voiced mark that has no composed form, set upright in a vertical column.
+    void DrawVoicedKana(const compose::TextRun& run);
+    // ［＃（X）］: okurigana of classical Chinese, small beside the line, sharing the kaeriten's place.
+    void DrawOkurigana(const compose::TextRun& run, int count);
+    // ［＃「X」は底本では…］: what the source edition prints, on the other side of X.
+    bool DrawSourceNote(const compose::TextRun& run, int count);
+    // ［＃「X」はキャプション］ under the last image of vertical writing.
+    void DrawCaption(const compose::TextRun& run, const char16_t* units, int n);
+    int kaeritenCount_ = 0; // characters the kaeriten at this place put in the base buffer
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
         displaced_ = nullptr;
@@ -198,6 +229,7 @@ private:
     }
 
     const LineDrawRequest& r_;
+    GatedSurface gate_; // closed while a nested walk goes over the runs before its piece
     LineSurface& s_;
     const settings::WindowSettings& settings_;
     bool vertical_ = false;
@@ -508,42 +540,63 @@ template <class Model>
 void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
                                       const int32_t* advances, int32_t total) {
     const uint32_t state = r_.carried->rangeState;
-    const bool collecting = vertical_ && (state & RS::TateChuYoko);
+    if (vertical_ && (state & RS::TateChuYoko)) return;
+    // A gaiji character comes here with its note run: one mark, and spacing once.
+    const bool gaiji = (run.flags & kRunMarkup) != 0;
+    DrawEmphasis(run, text_.data(), gaiji ? std::min(count, 1) : count, x, y, advances, gaiji);
+    const int length = Model::Truncate(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count)) + total;
+    DrawSideLineAndBox(run, vertical_ ? y : x, length, true);
+}
+
+// Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
+// a horizontal note) has its marks moved by the adjust the same way on both sides.
+template <class Model>
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
+                                   const int32_t* advances, bool piece) {
+    if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
+    if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
     const int code = (run.flags >> 11) & 0x1F;
-    const fonts::FontSet& set = *run.fontSet;
-    if (annotation_ && settings_.Dotmark && (run.flags & 0x80) && !collecting && count > 0) {
-        std::array<char16_t, kTextCapacity> marks{};
-        if (EmphasisGlyphForKind(text_.data(), marks.data(), code, count)) {
-            const double A = row_.ascent, D = row_.descent, L = row_.leading;
-            const double adjust = A * settings_.DotmarkAdjust / 100;
-            const bool first = code < 9;
-            const uint32_t align = first ? gfx::TA_BOTTOM : gfx::TA_LEFT;
-            double across = 0;
-            if (vertical_)
-                across = first ? x + A - adjust - 0.7 * L : x - D + adjust + 0.7 * L;
-            else
-                across = first ? y - A + adjust + 0.7 * L : y + D - adjust - 0.7 * L;
-            const int along = (vertical_ ? y : x) +
-                              static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
-            const fonts::GdiFontHandle markFont =
-                set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
-            const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
-            const uint32_t previousAlign = s_.SetTextAlign(align);
-            s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
-            const int a = static_cast<int>(across);
-            if (vertical_)
-                s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
-            else
-                s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
-            s_.SetTextAlign(previousAlign);
-            s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-            s_.SelectFont(previous);
-        }
+    std::array<char16_t, kTextCapacity> marks{};
+    if (piece) {
+        const char16_t probe = u'字'; // no voiced-mark test
+        if (!EmphasisGlyphForKind(&probe, marks.data(), code, 1)) return;
+        std::fill_n(marks.begin() + 1, count - 1, marks[0]);
+    } else if (!EmphasisGlyphForKind(units, marks.data(), code, count)) {
+        return;
     }
-    if (!settings_.Linemark || collecting) return;
-    const int length = Model::Truncate(set.Spacing * zoom_ * count) + total;
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double adjust = A * settings_.DotmarkAdjust / 100;
+    const bool first = code < 9;
+    const double toward = piece ? -adjust : adjust; // left or below: toward the text, away for a piece
+    double across = 0;
+    if (vertical_)
+        across = first ? x + A - adjust - 0.7 * L : x - D + toward + 0.7 * L;
+    else
+        across = first ? y - A + adjust + 0.7 * L : y + D - toward - 0.7 * L;
+    const int along = (vertical_ ? y : x) + static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle markFont =
+        set.gdiFonts[fonts::Dotmark] ? set.gdiFonts[fonts::Dotmark] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(markFont);
+    const uint32_t previousAlign = s_.SetTextAlign(first ? gfx::TA_BOTTOM : gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
+    const int a = static_cast<int>(across);
+    if (vertical_)
+        s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
+    else
+        s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
+    s_.SetTextAlign(previousAlign);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SelectFont(previous);
+}
+
+// The side line of a run from start over length pixels along the line, then its box.
+template <class Model>
+void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box) {
+    const uint32_t state = r_.carried->rangeState;
+    if (!settings_.Linemark || (vertical_ && (state & RS::TateChuYoko))) return;
+    const int code = (run.flags >> 11) & 0x1F;
     const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
-    const int start = vertical_ ? y : x;
     if (run.flags & 0x100) {
         const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
         PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
@@ -554,14 +607,13 @@ void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, in
             s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
         if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
     }
-    if ((run.flags & 0x400) && !(state & RS::Warichu)) {
+    if (box && (run.flags & 0x400) && !(state & RS::Warichu)) {
         const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
                           Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
-        const std::vector<Segment> box = BoxSegments(vertical_, row_.band, start, length, offset);
-        s_.DrawLines(pen, box.data(), static_cast<int>(box.size()));
+        const std::vector<Segment> edges = BoxSegments(vertical_, row_.band, start, length, offset);
+        s_.DrawLines(pen, edges.data(), static_cast<int>(edges.size()));
     }
 }
-
 
 template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
     if (!run.fontSet) return;
@@ -615,6 +667,107 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
         DrawRules(&rule, 1);
         if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
     }
+}
+
+template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun& run, int count) {
+    if (!settings_.Picture || (run.flags & 0x210) != 0x200) return false;
+    std::u16string path;
+    if (!ImageNotePath(text_.data(), count, r_.documentPath, path)) return true;
+    int width = 0, height = 0;
+    if (!path.empty()) compose::ProbeInlineImage(path, width, height);
+    ImageLineValues l;
+    l.vertical = vertical_;
+    l.area = r_.area;
+    l.origin = r_.origin;
+    l.pen = pen_;
+    l.topEdge = row_.topEdge;
+    l.ascentEdge = row_.ascentEdge;
+    l.descentEdge = row_.descentEdge;
+    l.lowerEdge = row_.lowerEdge;
+    l.hasText = row_.ext.visibleSum;
+    l.position = r_.line->position;
+    l.zoom = zoom_;
+    const ImagePlace place = PlaceImage(l, width, height, run.space);
+    // The picture is not drawn yet; it still takes its length, stands as one character for the notes
+    // that decorate what came before, and in vertical writing leaves its place for a caption.
+    pen_ += place.along;
+    const int32_t length[1] = {place.along};
+    restart_ = true;
+    if (vertical_)
+        AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
+    else
+        AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    if (vertical_ && r_.imageOut) {
+        ImageRecord& rec = *r_.imageOut;
+        rec.kind = 1;
+        rec.left = place.rect.left;
+        rec.top = place.rect.top;
+        rec.width = place.rect.right - place.rect.left;
+        rec.height = place.rect.bottom - place.rect.top;
+        rec.captionX = rec.left;
+        rec.captionY = rec.top + rec.height;
+    }
+    return true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun& run, int count) {
+    ImageRecord* rec = r_.imageOut;
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
+        return false;
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    uint32_t& state = r_.carried->rangeState;
+    constexpr uint32_t kCaption = 0x8;
+    if (count >= 13 && note.starts_with(u"［＃「") && note.ends_with(u"」はキャプション］")) {
+        rec->captionY += 10;
+        DrawCaptionText(*run.fontSet, text_.data() + 3, count - 12);
+        rec->kind = 0;
+        return true;
+    }
+    if (!(state & kCaption)) {
+        if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
+        state |= kCaption;
+        return true;
+    }
+    if (note == u"［＃キャプション終わり］" || note == u"［＃ここでキャプション終わり］") {
+        rec->kind = 0;
+        state &= ~kCaption;
+        return true;
+    }
+    if (run.flags & kRunLineEnd) return false;
+    const std::u16string text = text::StripAnnotations(note, true);
+    rec->captionY += 10;
+    DrawCaptionText(*run.fontSet, text.data(), static_cast<int>(text.size()));
+    rec->captionY -= 10;
+    return true;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
+    ImageRecord& rec = *r_.imageOut;
+    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
+    if (n <= 0 || rec.width <= 0) return;
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle previous = s_.SelectFont(font);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(units, n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    int at = 0, x = 0;
+    for (int piece : CaptionPieces(advances.data(), n, rec.width)) {
+        int32_t length = 0;
+        for (int i = at; i < at + piece; ++i)
+            length += advances[i];
+        if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
+        s_.DrawText(x, rec.captionY, r_.clip, units + at, piece, advances.data() + at);
+        rec.captionY += set.uprightHeight;
+        at += piece;
+    }
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
 }
 
 template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
@@ -712,6 +865,9 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
     if (count == 1 && text_[0] == u'｜') {
         explicitBase_ = true;
         restart_ = true;
+        barRun_ = lastWalked_ && (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget
+                      ? lastWalked_
+                      : nullptr;
         return;
     }
     if (count >= 2 && text_[0] == u'《') {
@@ -725,6 +881,16 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
         DrawKaeriten(*run.fontSet, text_.data() + 2, count - 3);
         return;
     }
+    if (vertical_ && count == 2 && run.fontSet && text_[1] >= 0x3099 && text_[1] <= 0x309C) {
+        DrawVoicedKana(run);
+        return;
+    }
+    if (count >= 5 && run.fontSet && text_[0] == u'［' && text_[1] == u'＃' && text_[2] == u'（' &&
+        text_[count - 2] == u'）' && text_[count - 1] == u'］') {
+        DrawOkurigana(run, count);
+        return;
+    }
+    if (DrawSourceNote(run, count)) return;
     if (DrawSideNote(run, count)) return;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     if (note == u"［＃縦中横］") {
@@ -767,8 +933,13 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
                                        kTextCapacity - 1, vertical_, overlay);
     side.text.resize(static_cast<size_t>(n));
     const bool nestedBefore = r_.level != 0 && !startReached;
+    // A ruby over text that a later note sets small waits for that note, which draws both.
+    const bool deferred = r_.level == 0 && lastWalked_ && walkedSinceNote_ &&
+                          (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget &&
+                          lastWalked_->targetStyle < 32;
+    if (deferred && !deferredStart_) deferredStart_ = barRun_ ? barRun_ : lastWalked_;
     int start = -1;
-    if (n > 0 && !nestedBefore && walkedText_ && baseCount_ > 0)
+    if (n > 0 && !nestedBefore && !deferred && walkedText_ && baseCount_ > 0)
         start = explicitBase_ ? 0 : RubyBaseStart(baseText_.data(), baseCount_);
     if (start >= 0 && run.fontSet) {
         side.baseStart = start;
@@ -782,6 +953,7 @@ void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool long
     }
     restart_ = true;
     explicitBase_ = false;
+    barRun_ = nullptr;
 }
 
 // Measures, spreads, raises to the side's end, and draws a side text over its base.
@@ -1028,7 +1200,13 @@ template <class Model>
 void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper) {
     const fonts::FontSet& set = *run.fontSet;
     const uint32_t state = r_.carried->rangeState;
-    if (state & RS::TateChuYoko || n <= 0) return;
+    if (state & RS::TateChuYoko) return;
+    walkedSinceNote_ = false;
+    if (r_.level == 0 && deferredStart_) {
+        DrawNestedPiece(run, upper ? 31 : 32);
+        return;
+    }
+    if (n <= 0) return;
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
     const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
@@ -1059,6 +1237,15 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     }
 }
 
+template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
+    CarriedValues copy = initial_;
+    const LineDrawRequest request = NestedPieceRequest(r_, copy, level, deferredStart_, &note);
+    deferredStart_ = nullptr;
+    // On the heap: a walk holds several line-sized buffers.
+    auto walk = std::make_unique<LineWalk<Model>>(request, gate_.Inner());
+    pen_ = walk->Run();
+}
+
 template <class Model>
 void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n) {
     const fonts::FontSet& set = *run.fontSet;
@@ -1070,11 +1257,18 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const double spacing = set.Spacing * zoom_;
     const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
+    Highlight(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
     AppendBase(units, advances.data(), n, x, y);
-    const int lastCount = lastText_ ? lastText_->count : 0;
-    pen_ += Model::Truncate(spacing * lastCount) + W;
+    // The target run carries the marks and lines of the range it stands in.
+    const compose::TextRun* target = lastWalked_ ? lastWalked_ : &run;
+    if (target->fontSet) {
+        DrawEmphasis(*target, units, n, x, y, advances.data(), true);
+        DrawSideLineAndBox(*target, y, Model::Truncate(spacing * n) + W, false);
+    }
+    pen_ += Model::Truncate(spacing * target->count) + W;
+    smallShift_ = kaeritenShift_ = 0;
 }
 
 // Notes that act on the quoted text before them: set upright, horizontally or small in its place.
@@ -1087,6 +1281,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     const char16_t* x = text_.data() + 3;
     const int n = static_cast<int>(close) - 3;
     const uint32_t state = r_.carried->rangeState;
+    if (rest == u"はキャプション］") {
+        DrawCaption(run, x, n);
+        return true;
+    }
     if (!walkedText_) return true;
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
@@ -1104,10 +1302,14 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         DrawUprightPiece(*run.fontSet, text_.data() + from, length,
                          UprightPieceChoice(state, 0, 0, false, false));
         smallShift_ = kaeritenShift_ = 0;
+        walkedSinceNote_ = false;
         return true;
     }
     if (rest == u"は横組み］") {
-        if (vertical_) DrawYokogumiNote(run, x, n);
+        if (vertical_) {
+            DrawYokogumiNote(run, x, n);
+            walkedSinceNote_ = false;
+        }
         return true;
     }
     if (rest == u"は上付き小文字］" || rest == u"は行右小書き］") {
@@ -1154,67 +1356,213 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
         kaeritenShift_ = E;
     }
     AppendBase(units, advances.data(), n, x, y);
+    kaeritenCount_ = n;
+}
+
+template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextRun& run) {
+    const fonts::FontSet& set = *run.fontSet;
+    if (text_[1] == 0x3099) text_[1] = 0x309B;
+    if (text_[1] == 0x309A) text_[1] = 0x309C;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    int32_t extent[1] = {0}, width = 0;
+    s_.Measure(text_.data(), 1, extent, width);
+    const int32_t advances[2] = {width / 2, width / 2};
+    const double L = row_.leading;
+    const int right = r_.area.right - r_.origin.x;
+    const int x = right - row_.descentEdge + Model::Truncate(L / 1.4);
+    pen_ -= Model::Truncate(L / 2);
+    const int y = r_.area.top - r_.origin.y + pen_;
+    const int32_t height = set.uprightHeight;
+    selection_.ForRun(column_, 2, [&](const compose::SelectionRange&, bool current) {
+        const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+        s_.FillRect(platform::Rect{x, y, x + width, y + height}, Colour(c), false);
+    });
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    s_.DrawText(x, y, r_.clip, text_.data(), 1, advances);
+    const int A = row_.ascent;
+    const std::u16string_view lowered = u"っゕヵㇷ";
+    const int markY = lowered.find(text_[0]) != std::u16string_view::npos ? y + A / 6 : y;
+    s_.DrawText(x + A * 3 / 4, markY, r_.clip, text_.data() + 1, 1, advances + 1);
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+    pen_ += height - Model::Truncate(L / 2);
+    lastText_ = &run;
+    const int32_t cell[2] = {height, 0};
+    AppendBase(text_.data(), cell, 2, right - baseline_, y);
+    DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
+    DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
+    smallShift_ = kaeritenShift_ = 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
+    ImageRecord* image = r_.imageOut;
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || n <= 0)
+        return;
+    const fonts::FontSet& set = *run.fontSet;
+    const fonts::GdiFontHandle previous =
+        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
+    image->captionY += 10;
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int x = image->captionX;
+    for (int from = 0; from < n;) {
+        const int rest = n - from;
+        int32_t total = 0;
+        s_.Measure(units + from, rest, extents.data(), total);
+        // The longest piece that fits the image's width, at least one character.
+        int k = 1;
+        while (k < rest && extents[k] <= image->width)
+            ++k;
+        for (int i = 0; i < k; ++i)
+            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+        if (from == 0) x = (image->width - extents[k - 1]) / 2 + image->captionX;
+        s_.DrawText(x, image->captionY, r_.clip, units + from, k, advances.data());
+        image->captionY += set.uprightHeight;
+        from += k;
+    }
+    image->kind = 0;
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
+    const fonts::FontSet& set = *run.fontSet;
+    const std::u16string x = text::StripAnnotations(std::u16string_view(text_.data() + 3, count - 5), true);
+    const int n = std::min<int>(static_cast<int>(x.size()), kTextCapacity - 1);
+    if (n > 0) {
+        const fonts::GdiFontHandle previous = s_.SelectFont(
+            set.gdiFonts[fonts::MainRate5] ? set.gdiFonts[fonts::MainRate5] : set.gdiFonts[fonts::Base]);
+        std::vector<int32_t> advances(static_cast<size_t>(n));
+        const double spacing = set.Spacing * zoom_;
+        const int32_t W = MeasureSpaced(x.data(), n, advances.data(), spacing);
+        const int K = kaeritenShift_, A = row_.ascent;
+        const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
+        const int top = r_.area.top - r_.origin.y;
+        const int px = vertical_ ? right - A / 2 - row_.ascentEdge : left + pen_ - K;
+        const int py = vertical_ ? top + pen_ - K : A / 3 + top + row_.ascentEdge;
+        s_.DrawText(px, py, r_.clip, x.data(), n, advances.data());
+        s_.SelectFont(previous);
+        const int32_t E = W + Model::Truncate(spacing * n);
+        if (K < E) {
+            pen_ += E - K;
+            // It takes the place of the kaeriten or okurigana already standing here.
+            if (K != 0 && !restart_) baseCount_ = std::max(0, baseCount_ - kaeritenCount_);
+            AppendBase(x.data(), advances.data(), n, px, py);
+            kaeritenShift_ = E;
+        }
+        kaeritenCount_ = n;
+    }
+    smallShift_ = 0;
+    if (!explicitBase_) restart_ = true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawSourceNote(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    static constexpr std::u16string_view kSaid = u"」は底本では";
+    if (!note.starts_with(u"［＃「") || note.back() != u'］') return false;
+    const size_t said = note.find(kSaid);
+    if (said == std::u16string_view::npos || said != note.rfind(kSaid)) return false;
+    if (settings_.TeihonOff) return true;
+    std::u16string_view x = note.substr(3, said - 3);
+    if (x.ends_with(u'］')) {
+        const size_t open = x.rfind(u"［＃");
+        if (open != std::u16string_view::npos) x = x.substr(0, open);
+    }
+    // The base is the tail of what was drawn that agrees with X, however short.
+    int agree = 0;
+    while (agree < static_cast<int>(x.size()) && agree < baseCount_ &&
+           baseText_[baseCount_ - 1 - agree] == x[x.size() - 1 - agree])
+        ++agree;
+    const bool quoted = count >= 2 && note[count - 2] == u'」';
+    size_t from = said + kSaid.size(), to = note.size() - 1;
+    if (quoted && from < to && note[from] == u'「') {
+        ++from;
+        --to;
+    }
+    const std::u16string_view said_text = note.substr(from, to > from ? to - from : 0);
+    std::u16string shown(said_text.size() + 8, u'\0');
+    shown.resize(static_cast<size_t>(text::ResolveTeihonNote(said_text.data(), static_cast<int>(said_text.size()),
+                                                             shown.data(), quoted)));
+    if (walkedText_ && run.fontSet) {
+        SideText side;
+        side.text = std::move(shown);
+        side.baseStart = baseCount_ - agree;
+        side.baseEnd = baseCount_;
+        side.mainSide = false;
+        side.rule = SpreadRule::NoSpread;
+        side.manyChars = side.text.size() > 2;
+        side.endWithShift = true;
+        PlaceAndDraw(*run.fontSet, side, false);
+    }
+    restart_ = true;
+    return true;
 }
 
 
+
 template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
-    compose::MarkRange* link = nullptr;
-    for (compose::MarkRange* m = r_.line->markRanges.get(); m && !link; m = m->next.get()) {
-        if ((m->kind & 0xF) >= 10) continue;
-        const int end = m->length < 0 ? INT32_MAX : m->start + m->length;
-        if (m->start < column_ + count && end > column_) link = m;
-    }
-    if (!link || count <= 0) {
-        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
-        return;
-    }
-    const int a = std::clamp(link->start - column_, 0, count);
-    const int b = link->length < 0 ? count : std::clamp(link->start + link->length - column_, a, count);
-    int offset = 0;
-    const int bounds[4] = {0, a, b, count};
-    for (int k = 0; k < 3; ++k) {
-        const int from = bounds[k], n = bounds[k + 1] - bounds[k];
-        int width = 0;
-        for (int i = from; i < from + n; ++i)
-            width += advances_[i];
-        if (n > 0) {
-            const int px = vertical_ ? x : x + offset, py = vertical_ ? y + offset : y;
-            if (k == 1) {
+    DrawLinkPieces(x, y, count);
+}
+
+// The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
+template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
+    const bool horizontal = !vertical_;
+    int column = column_, n = count, from = 0;
+    int32_t extra = 0;
+    while (true) {
+        // Ranges that end at or before the piece are behind the walk for good.
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
+            linkCursor_ = linkCursor_->next.get();
+        if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
+            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from, n,
+                        advances_.data() + from);
+            return;
+        }
+        RunSplit split;
+        split.horizontal = horizontal;
+        split.runStart = column;
+        split.runLength = n;
+        split.rangeStart = linkCursor_->start;
+        split.rangeLength = linkCursor_->length;
+        split.piece = row_.band;
+        if (horizontal) split.piece.left = x;
+        else split.piece.top = y;
+        split.advances = advances_.data();
+        split.origin = r_.origin;
+        split.firstAdvance = from;
+        split.startOffset = extra;
+        split.penIncluded = true;
+        RunSegment segments[3];
+        const int k = SplitRunByRange(split, segments);
+        const bool held = k >= 2 && !segments[k - 1].inside && segments[k - 2].inside;
+        for (int i = 0; i < (held ? k - 1 : k); ++i) {
+            const RunSegment& g = segments[i];
+            const int along = extra + g.offset;
+            if (g.inside) {
+                if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
+            }
+            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip, text_.data() + from + g.start,
+                        g.length, advances_.data() + from + g.start);
+            if (g.inside) {
+                if (linkCursor_->kind & 0x10) {
+                    const Segment under = LinkUnderline(horizontal, g.rect, r_.origin);
+                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+                }
                 s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-                platform::Rect rect = row_.band;
-                if (vertical_) {
-                    rect.top = py;
-                    rect.bottom = py + width;
-                } else {
-                    rect.left = px;
-                    rect.right = px + width;
-                }
-                if (link->kind & 0x10) {
-                    const Segment under = vertical_ ? Segment{{rect.left, rect.top}, {rect.left, rect.bottom}}
-                                                    : Segment{{rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}};
-                    s_.DrawSegments(Colour(settings_.NormalColor.Hyperlink), &under, 1);
-                }
-                rect.left += r_.origin.x;
-                rect.right += r_.origin.x;
-                rect.top += r_.origin.y;
-                rect.bottom += r_.origin.y;
-                const platform::Rect& first = link->firstRect;
-                if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
-                    link->firstRect = rect;
-                } else {
-                    std::unique_ptr<compose::MarkRect>* tail = &link->rects;
-                    while (*tail)
-                        tail = &(*tail)->next;
-                    *tail = std::make_unique<compose::MarkRect>();
-                    (*tail)->rect = rect;
-                }
-            } else {
-                s_.DrawText(px, py, r_.clip, text_.data() + from, n, advances_.data() + from);
             }
         }
-        offset += width;
+        if (!held) return;
+        const RunSegment& rest = segments[k - 1];
+        column += rest.start;
+        from += rest.start;
+        n = rest.length;
+        extra += rest.offset;
+        linkCursor_ = linkCursor_->next.get();
     }
 }
 
@@ -1223,6 +1571,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
+    initial_ = *r_.carried;
+    gate_.SetOpen(r_.level == 0);
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
     unit_ = r_.unitMode != 0 ? 1 : 0;
@@ -1282,7 +1632,10 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
         const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
         if (r_.level != 0) {
-            if (run == r_.startRun) startReached = true;
+            if (run == r_.startRun) {
+                startReached = true;
+                gate_.SetOpen(true);
+            }
             if (run == r_.stopRun) {
                 Finish();
                 return pen_;
@@ -1296,6 +1649,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
         if (drawn && !linksReset) {
             linksReset = true;
+            linkCursor_ = line.markRanges.get();
             if (r_.level == 0)
                 for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
@@ -1338,12 +1692,16 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && dashState != 2) DrawMarkup(*run, count, kunojiten, startReached);
+            if (annotation_ && dashState != 2 && !DrawCaption(*run, count))
+                DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);
         }
         if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
-        if (!markup) walkedText_ = true;
+        if (!markup) {
+            walkedText_ = walkedSinceNote_ = true;
+            lastWalked_ = run;
+        }
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;
             if (count == 1 && text_[0] == u'〕') {
@@ -1352,7 +1710,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
                 r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
-            } else if (dashState != 2) {
+            } else if (dashState != 2 && !TakeImageRun(*run, count)) {
                 Interpret(*run, count);
                 InterpretBlockNote(count);
             }

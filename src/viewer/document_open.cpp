@@ -3,6 +3,7 @@
 // the shown document.
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
+#include "pageview/pagination.h"
 #include "pageview/title_page.h"
 #include "pageview/view_position.h"
 #include "platform/base/system_time.h"
@@ -215,6 +216,10 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
     SendSelf(s, kDisableCommandsMessage, 0, 0);
     app.busyFlag = 1;
     app.accessTime = platform::GetLocalTime();
+    // The readers add to the store they are given: the new text goes into a fresh one (else it would
+    // follow the old text), and the pages of the old text go first, since they point into its store.
+    pageview::ResetPagination(*s.pageView, app.windowSettings.VScrollBar);
+    ReplaceTextStore(s);
     int32_t lastError = 0;
     const int32_t result = ReadDocumentByKind(s, lastError);
     settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));

@@ -514,6 +514,9 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     case ui::WM_PAINT:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
         return OnPaint(*s);
+    case kPrepareNextPagesMessage:
+        if (complete && s->app) PrepareNextPages(*s);
+        return 0;
     case ui::WM_ERASEBKGND:
         if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
         return 1;

@@ -55,6 +55,10 @@ struct ViewScrollState {
     int32_t topPage = 0;
     int32_t pageCount = 0;
     int32_t titlePageRole = 0;
+    bool nextPagesPending = false;               // a kPrepareNextPagesMessage is queued
+    // What the pages that come next were last drawn for: position, zoom, font height, page count and
+    // extent (a missed change only costs speed).
+    std::array<int64_t, 6> nextPagesDrawn{-1, -1, -1, -1, -1, -1};
 };
 
 // What the access history told about the document being opened.
@@ -135,6 +139,8 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError);
 // Sizing, painting and the scroll bars (view_paint.cpp).
 intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
 intptr_t OnPaint(MainWindowState& s);
+// The pages a Page Down shows next, drawn once off screen (kPrepareNextPagesMessage).
+void PrepareNextPages(MainWindowState& s);
 intptr_t OnVScroll(MainWindowState& s, uint32_t code);
 intptr_t OnHScroll(MainWindowState& s, uint32_t code);
 

@@ -49,6 +49,10 @@ inline constexpr uint32_t kRunHandedOverFindMessage = 32902;
 inline constexpr uint32_t kFirstPrivateMessage = 32778;
 inline constexpr uint32_t kLastPrivateMessage = 32904;
 
+// Posted by the window to itself only, outside the shared range: draw the pages that come next off
+// screen while the window is idle.
+inline constexpr uint32_t kPrepareNextPagesMessage = 0xBF00;
+
 // True for the numbers the main window answers; the rest of the range goes to default processing.
 bool IsListedPrivateMessage(uint32_t msg);
 

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "compose/compose_line.h"
-#include "fonts/add_font_set.h"
 #include "fonts/font_fit.h"
 #include "fonts/font_settings.h"
 #include "fonts/gdi_font_set.h"
 #include "fonts/glyph_metrics.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
+#include "pageview/main_font_set.h"
 #include "pageview/page_index.h"
 #include "pageview/pagination.h"
 #include "pageview/text_area_layout.h"
@@ -34,9 +34,6 @@ namespace ui = platform::ui;
 namespace gfx = platform::gfx;
 
 namespace {
-
-// The DirectWrite decision points (font rule, fitting): no DirectWrite renderer yet, so always GDI.
-constexpr bool kDirectWriteRendering = false;
 
 pageview::PageFormat& CurrentFormat(MainWindowState& s) {
     return *pageview::GetCurrentEntry(*s.pageFormats);
@@ -267,22 +264,11 @@ void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title) {
 }
 
 void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
-    settings::AppSettings& app = *s.app;
-    const settings::WindowSettings& ws = app.windowSettings;
-    fonts::FontSetList& list = pageview::ResetFontSetList(*s.pageView);
-    fonts::FontSetOptions options = fonts::FontSetOptionsOf(ws);
-    options.writingMode = ws.FaceNameMain[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
-    options.pixelsPerDip = s.pageView->pixelsPerDip;
     // The font rule: GDI sets while there is no DirectWrite renderer.
-    if (!kDirectWriteRendering) options.DWriteFlag = 0;
-    fonts::AddFontSet(list, dc, fonts::MainLogFontOf(ws, *s.scale), options, *s.scale);
-    if (fonts::FontSet* set = list.current) {
-        fonts::ApplyFontSettings(app, *set, s.scale->conversionDpiY);
-        fonts::MeasureGdiGlyphWidths(*set, dc, *s.scale, s.pageView->pixelsPerDip);
-    }
+    pageview::BuildMainFontSet(*s.pageView, dc, s.app->windowSettings, *s.scale, kDirectWriteRendering);
 }
 
-FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
+FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
     pageview::PageView& pv = *s.pageView;
     if (!s.pageView->fontSets || !s.pageView->fontSets->current) return FitOutcome::NoFont;
     fonts::FontSet& fs = *s.pageView->fontSets->current;
@@ -304,7 +290,7 @@ FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
     const double across = vertical ? f.textAreaWidth : f.textAreaHeight;
     const int32_t linePixels = vertical ? pageview::LengthToPixelsY(sc, unit, lineLength)
                                         : pageview::LengthToPixelsX(sc, unit, lineLength);
-    if (!kDirectWriteRendering) {
+    if (!directWrite) {
         const int32_t height = fonts::FitGdiFontToColumn(fs, dc, sc, unit, linePixels, across, d, n);
         fonts::BuildGdiFontSet(fs, dc, sc, height);
     } else {

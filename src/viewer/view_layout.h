@@ -49,8 +49,12 @@ void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title);
 // A new font-set list with one set made from the window's settings.
 void RebuildFontSets(MainWindowState& s, platform::gfx::HDC dc);
 
+// The DirectWrite decision points (font rule, fitting): no DirectWrite renderer yet, so always GDI.
+inline constexpr bool kDirectWriteRendering = false;
+
 enum class FitOutcome { Fitted, NoFont, NoLineHeight, NotFitted };
-// Fits the main font so that NumOfDigits characters fill a line and NumOfLines lines the area.
-FitOutcome FitFontToArea(MainWindowState& s, platform::gfx::HDC dc);
+// Fits the main font so that NumOfDigits characters fill a line and NumOfLines lines the area, with the
+// GDI or the DirectWrite fitting of the current set.
+FitOutcome FitFontToArea(MainWindowState& s, platform::gfx::HDC dc, bool directWrite = kDirectWriteRendering);
 
 } // namespace viewer

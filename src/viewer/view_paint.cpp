@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
+#include "settings/scale_context.h"
 #include "settings/window_state.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -20,6 +23,7 @@
 
 namespace viewer {
 namespace ui = platform::ui;
+namespace gfx = platform::gfx;
 
 namespace {
 
@@ -218,9 +222,39 @@ intptr_t OnPaint(MainWindowState& s) {
             settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
                                                  pv.currentPageNumber, pv.pageCount, pv.coverPages);
         ReportFirstPaint(s);
+        if (!s.view.nextPagesPending && !scrap) {
+            s.view.nextPagesPending = true;
+            ui::PostMessage(s.window, kPrepareNextPagesMessage, 0, 0);
+        }
     }
     ui::EndPaint(s.window, &ps);
     return 0;
+}
+
+// The first drawing of a glyph (outline loaded, rasterised, cached) costs many times a later one, and a
+// page of a novel brings dozens of glyphs not drawn before: drawn here once, off screen, after a paint, the
+// pages a Page Down shows next are ready when the reader turns to them.
+void PrepareNextPages(MainWindowState& s) {
+    s.view.nextPagesPending = false;
+    pageview::PageView& pv = *s.pageView;
+    if (s.app->busyFlag || !pv.pagesPlaced || pv.importRunning || !pv.laidOut || IsScrapbook(s)) return;
+    if (!ui::IsWindow(s.window) || !s.measureDc) return;
+    const int32_t d = pageview::GetNextPageScroll(pv, s.view.position);
+    if (d <= 0) return;
+    const platform::Point next{s.view.position.x, s.view.position.y + d};
+    const fonts::FontSet* set = pv.fontSets ? pv.fontSets->current : nullptr;
+    const std::array<int64_t, 6> key{next.x, next.y, s.scale->zoomLevel, set ? set->logFont.lfHeight : 0,
+                                     pv.pageCount, pv.layoutExtent};
+    if (key == s.view.nextPagesDrawn) return;
+    s.view.nextPagesDrawn = key;
+    // The drawing sets the conversion resolution page by page and numbers the current page when it sees
+    // it: both stay as the last real paint left them.
+    const double dpiX = s.scale->conversionDpiX, dpiY = s.scale->conversionDpiY;
+    const int32_t pageNumber = pv.currentPageNumber;
+    gfx::UniqueDC target(gfx::CreateCompatibleDC(s.measureDc.get()));
+    DrawWindowPagesAt(s, target.get(), next);
+    settings::SetConversionDpi(*s.scale, dpiX, dpiY);
+    pv.currentPageNumber = pageNumber;
 }
 
 namespace {

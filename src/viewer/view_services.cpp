@@ -2,6 +2,7 @@
 
 #include "fonts/font_set.h"
 #include "pageview/line_composer.h"
+#include "pageview/main_font_set.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
@@ -25,12 +26,10 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);
-    // The composer measures glyphs the way the font set was built: the window builds GDI sets whatever
-    // DWriteFlag says, and DirectWrite widths of a GDI set are all zero (one endless row per paragraph).
-    settings::WindowSettings ws = s.app->windowSettings;
-    const fonts::FontSetList* sets = s.pageView->fontSets.get();
-    if (!sets || !sets->current || !fonts::UsesDirectWrite(*sets->current)) ws.DWriteFlag = 0;
-    pageview::PaginateTextStore(*s.pageView, paginator, ws);
+    // The composer measures glyphs the way the font set was built (the window builds GDI sets whatever
+    // DWriteFlag says).
+    pageview::PaginateTextStore(*s.pageView, paginator,
+                                pageview::MeasuringSettings(*s.pageView, s.app->windowSettings));
 }
 
 platform::Rect TopRulerRect(const MainWindowState& s) {
@@ -86,8 +85,12 @@ void CreateWindowRulerTools(MainWindowState& s) {
 }
 
 void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {
-    pageview::DrawPagesGdi(*s.pageView, dc, s.view.position, s.app->windowSettings,
-                           settings::Text(s.app->documentPath), settings::IsScrapbookWindow(*s.app));
+    DrawWindowPagesAt(s, dc, s.view.position);
+}
+
+void DrawWindowPagesAt(MainWindowState& s, gfx::HDC dc, platform::Point position) {
+    pageview::DrawPagesGdi(*s.pageView, dc, position, s.app->windowSettings, settings::Text(s.app->documentPath),
+                           settings::IsScrapbookWindow(*s.app));
 }
 
 void DrawWindowPageFrames(MainWindowState& s, gfx::HDC dc) {

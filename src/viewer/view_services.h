@@ -26,6 +26,8 @@ void CreateWindowRulerTools(MainWindowState& s);
 
 // Draws the visible pages with GDI onto the paint device context.
 void DrawWindowPagesGdi(MainWindowState& s, platform::gfx::HDC dc, const platform::Rect& paint);
+// The pages as the view would show them at another scroll position.
+void DrawWindowPagesAt(MainWindowState& s, platform::gfx::HDC dc, platform::Point position);
 // Redraws only the page outlines (after a scroll that moved the current page).
 void DrawWindowPageFrames(MainWindowState& s, platform::gfx::HDC dc);
 

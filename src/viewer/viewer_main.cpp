@@ -1,5 +1,7 @@
 #include "viewer/viewer_main.h"
 
+#include <malloc.h>
+
 #include "platform/base/command_line.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/dialog.h"
@@ -25,7 +27,24 @@ std::u16string IniPathFromCommandLine(std::u16string_view line) {
     return settings::ReplaceProgramExtension(path, u"ini");
 }
 
+namespace {
+
+// Every paint composes the view in a bitmap of its own (megabytes). Left to the allocator's default, the
+// first few come from fresh mappings whose pages all fault in (some 2000 faults, tens of milliseconds on
+// a page turn); from the heap, each paint reuses the memory of the last.
+void KeepPaintBuffersInTheHeap() {
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
 ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
+    KeepPaintBuffersInTheHeap();
     if (!RegisterMainWindowClass()) return 0;
     const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());
     ClearCurrentAccelerators();

@@ -191,5 +191,20 @@ TEST(RuledBlocks, ClosedOnARowWithTextTheRuleGoesBelowItAndCapsFollow) {
     EXPECT_EQ(f.carried.rangeState, 0u);
 }
 
+TEST(RuledBlocks, EachRowOfALineInsideABlockGetsItsCaps) {
+    LineFixture f(u"上下", {{1, 0, 0, -1}, {1, 0, 0, 0}});
+    f.request.ruledStart = 10;
+    f.request.ruledEnd = 200;
+    f.carried.rangeState = RS::BlockBox;
+    f.Draw();
+    // Horizontal rows: 0-19 and 19-38 across.
+    const std::vector<std::vector<Segment>> expected = {
+        {{{3, 0}, {3, 19}}, {{207, 0}, {207, 19}}},
+        {{{3, 19}, {3, 38}}, {{207, 19}, {207, 38}}},
+    };
+    EXPECT_EQ(f.surface.segmentCalls, expected);
+    EXPECT_EQ(f.carried.rangeState, RS::BlockBox) << "the block goes on";
+}
+
 } // namespace
 } // namespace render

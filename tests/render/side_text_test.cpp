@@ -174,5 +174,32 @@ TEST(DrawDisplayLine, SideNotesOnQuotedTargets) {
     }
 }
 
+
+TEST(DrawDisplayLine, SourceTextNoteOnTheOtherSide) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string note;
+        bool teihonOff;
+        std::vector<Drawn> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"quoted", u"誤字", u"［＃「誤字」は底本では「誤事」］", false, {{u"底本では「誤事」", 0, 19}}},
+        {"without quotes", u"誤字", u"［＃「誤字」は底本では誤事］", false, {{u"底本では誤事", 0, 19}}},
+        {"only the tail agrees", u"前字", u"［＃「誤字」は底本では「事」］", false, {{u"底本では「事」", 16, 19}}},
+        {"switched off", u"誤字", u"［＃「誤字」は底本では「誤事」］", true, {}},
+        {"said twice: no such note", u"誤字", u"［＃「誤字」は底本では「」は底本では」］", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(c.text + c.note, {{2}, {static_cast<int>(c.note.size()), 0x40}});
+        RubySettings(f);
+        f.settings.TeihonOff = c.teihonOff;
+        f.Draw();
+        EXPECT_EQ(RubyCalls(f), c.drawn);
+        if (!c.drawn.empty()) EXPECT_EQ(f.surface.textAligns.back(), platform::gfx::TA_LEFT);
+    }
+}
+
 } // namespace
 } // namespace render

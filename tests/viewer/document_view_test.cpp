@@ -155,6 +155,62 @@ TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
     EXPECT_EQ(Y(), 0);
 }
 
+// A page far wider than the window: the horizontal codes, keys and wheel, the bar kept in step and the
+// band a move uncovers.
+TEST_F(ShownDocumentTest, HorizontalScrollCodesMoveTheView) {
+    Open("PageSizeSel=7\r\nPageWay=1\r\nPageSizeX=200.0\r\nPageSizeY=10.0\r\n");
+    MainWindowState& s = State();
+    auto x = [&] { return s.view.position.x; };
+    auto maxX = [&] {
+        const ui::ScrollInfo& h = s.view.horizontal;
+        return h.max - static_cast<int32_t>(h.page) + 1;
+    };
+    ASSERT_GT(maxX(), 3000);
+    struct Step {
+        uint32_t code;
+        int32_t expected; // -1: the largest position
+    };
+    const Step steps[] = {
+        {ui::SB_LINERIGHT, 63}, {ui::SB_LINERIGHT, 126}, {ui::SB_LINELEFT, 63}, {ui::SB_PAGERIGHT, 1071},
+        {ui::SB_PAGELEFT, 63},  {ui::SB_PAGELEFT, 0},    {ui::SB_RIGHT, -1},    {ui::SB_LINERIGHT, -1},
+        {ui::SB_PAGERIGHT, -1}, {ui::SB_LEFT, 0},        {ui::SB_LINELEFT, 0},  {ui::SB_THUMBTRACK, 0},
+    };
+    for (const Step& st : steps) {
+        const int32_t expected = st.expected == -1 ? maxX() : st.expected;
+        Send(ui::WM_HSCROLL, st.code);
+        EXPECT_EQ(x(), expected) << "code " << st.code;
+        EXPECT_EQ(s.view.horizontal.pos, expected);
+        ui::ScrollInfo bar{};
+        bar.mask = ui::SIF_ALL;
+        ui::GetScrollInfo(window, ui::SB_HORZ, &bar);
+        EXPECT_EQ(bar.pos, expected) << "the bar follows, code " << st.code;
+    }
+    // The columns a move uncovers: on the right after a move right, on the left after a move left.
+    Send(ui::WM_HSCROLL, ui::SB_LINERIGHT);
+    const ui::Rect right = s.view.horizontalBand;
+    EXPECT_EQ(right.right - right.left, 63);
+    Send(ui::WM_HSCROLL, ui::SB_LINELEFT);
+    const ui::Rect left = s.view.horizontalBand;
+    EXPECT_EQ(left.left, s.pageView->pageAreaOffsetX);
+    EXPECT_EQ(left.right - left.left, 64);
+    EXPECT_GT(right.left, left.right);
+    // Keys and wheel.
+    Send(ui::WM_COMMAND, 40227);
+    EXPECT_EQ(x(), 63);
+    Send(ui::WM_COMMAND, 40226);
+    EXPECT_EQ(x(), 0);
+    Send(kWheelScrollHorizontalMessage, 1);
+    EXPECT_EQ(x(), 63);
+    Send(kWheelScrollHorizontalMessage, 0);
+    Send(kWheelScrollHorizontalMessage, 0);
+    EXPECT_EQ(x(), 0);
+    Send(ui::WM_COMMAND, 40348); // end: bottom and right edge
+    EXPECT_EQ(x(), maxX());
+    Send(ui::WM_COMMAND, 40347); // start: top and left edge
+    EXPECT_EQ(x(), 0);
+    EXPECT_EQ(s.view.position.y, 0);
+}
+
 TEST_F(ShownDocumentTest, PageStepsAndWheel) {
     Open();
     MainWindowState& s = State();
@@ -365,7 +421,9 @@ TEST_F(LongDocumentTest, ResizingKeepsTheTextAtTheTop) {
     const pageview::PageFrame* top = s.pageView->currentPage;
     ASSERT_NE(top, nullptr);
     EXPECT_LE(pageview::PagePosition(*top), before);
-    if (top->next) EXPECT_GT(pageview::PagePosition(*top->next), before);
+    if (top->next) {
+        EXPECT_GT(pageview::PagePosition(*top->next), before);
+    }
     EXPECT_EQ(s.scale->zoomLevel, 0);
 }
 
@@ -411,6 +469,113 @@ TEST_F(LongDocumentTest, FontFittingDefaultsAndZeroLineHeight) {
     EXPECT_EQ(set.logFont.lfHeight, height);
     EXPECT_EQ(s.app->windowSettings.Feed, feed);
     EXPECT_EQ(pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)), lines);
+}
+
+// After a paint the window draws the pages that come next off screen when it is idle: the view, the
+// current page, its number and the resolution stay as the paint left them, at every zoom level.
+TEST_F(LongDocumentTest, DrawingTheNextPagesAheadLeavesTheViewAsItWas) {
+    Open();
+    MainWindowState& s = State();
+    for (int zoom : {0, 3}) {
+        SCOPED_TRACE(zoom);
+        Send(kSetZoomLevelMessage, 0, zoom);
+        Send(ui::WM_COMMAND, 40224);
+        ui::UpdateWindow(window);
+        TakeTopPosition(s);
+        const int32_t page = s.view.topPage, number = s.pageView->currentPageNumber;
+        const pageview::PageFrame* current = s.pageView->currentPage;
+        const platform::Point position = s.view.position;
+        const double dpiX = s.scale->conversionDpiX, dpiY = s.scale->conversionDpiY;
+        ASSERT_TRUE(s.view.nextPagesPending);
+        EXPECT_EQ(Pump(), -100);
+        EXPECT_FALSE(s.view.nextPagesPending);
+        EXPECT_EQ(s.view.nextPagesDrawn[1], position.y + pageview::GetNextPageScroll(*s.pageView, position));
+        EXPECT_EQ(s.pageView->currentPage, current);
+        EXPECT_EQ(s.pageView->currentPageNumber, number);
+        EXPECT_EQ(s.view.position.x, position.x);
+        EXPECT_EQ(s.view.position.y, position.y);
+        EXPECT_EQ(s.scale->conversionDpiX, dpiX);
+        EXPECT_EQ(s.scale->conversionDpiY, dpiY);
+        TakeTopPosition(s);
+        EXPECT_EQ(s.view.topPage, page);
+    }
+}
+
+// The DirectWrite fitting of a set that has no DirectWrite layout gives -1: nothing is rebuilt or stored.
+// The GDI fitting of the same window does change the font, the line count and the spacing, so a fit that
+// went on after -1 would show.
+TEST_F(LongDocumentTest, FailedDirectWriteFitLeavesTheSetAsItIs) {
+    Open({}, std::string(kWidePage) + "NumOfLines=200\r\nNumOfDigits=20\r\n");
+    MainWindowState& s = State();
+    fonts::FontSet& set = *s.pageView->fontSets->current;
+    auto lines = [&] { return pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)); };
+    const int32_t height = set.logFont.lfHeight;
+    const double size = s.app->windowSettings.FontSizeMain;
+    const double feed = s.app->windowSettings.Feed;
+    ASSERT_EQ(lines(), 200);
+
+    EXPECT_EQ(FitFontToArea(s, s.measureDc.get(), true), FitOutcome::NotFitted);
+    EXPECT_EQ(s.pageView->fontSets->current, &set);
+    EXPECT_EQ(set.logFont.lfHeight, height);
+    EXPECT_EQ(s.app->windowSettings.FontSizeMain, size);
+    EXPECT_EQ(s.app->windowSettings.Feed, feed);
+    EXPECT_EQ(lines(), 200);
+
+    EXPECT_EQ(FitFontToArea(s, s.measureDc.get(), false), FitOutcome::Fitted);
+    EXPECT_NE(set.logFont.lfHeight, height);
+    EXPECT_NE(s.app->windowSettings.FontSizeMain, size);
+}
+
+// The later open: another document replaces the shown one in the same window, at its stored place when
+// the history knows it; a failed read is reported and the window stays.
+TEST_F(LongDocumentTest, LaterOpenReplacesTheDocumentInTheWindow) {
+    Open();
+    for (int i = 0; i < 30 && TopPage() < 12; ++i)
+        Send(ui::WM_COMMAND, 40224);
+    ASSERT_EQ(TopPage(), 12);
+    Send(ui::WM_COMMAND, 40074);
+    State().documentFile->reader.charSelect = 4;
+    const int32_t longPages = State().pageView->pageCount;
+    CloseAndForget();
+
+    WriteIni(kWidePage);
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF走れメロス\r\n太宰治\r\n\r\nメロスは激怒した。\r\n");
+    ASSERT_NE(Start({File("story.txt")}), 0u);
+    ui::UpdateWindow(window);
+    const platform::WindowHandle first = window;
+    MainWindowState& s = State();
+    ASSERT_LT(s.pageView->pageCount, longPages);
+    EXPECT_FALSE(CommandRowEnabled(45001));
+    Send(kSetZoomLevelMessage, 0, 3);
+
+    const std::u16string longPath = platform::Utf8ToUtf16(File("long.txt"));
+    OpenDocumentHere(s, longPath, longPath);
+    ui::UpdateWindow(window); // the paint that follows brings the scroll bar to the new pages
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    ASSERT_TRUE(ui::IsWindow(first));
+    EXPECT_EQ(CurrentMainWindow(), &s);
+    EXPECT_EQ(s.scale->zoomLevel, 0);
+    EXPECT_EQ(s.app->busyFlag, 0);
+    EXPECT_EQ(s.pageView->laidOut, 1);
+    EXPECT_EQ(s.pageView->pageCount, longPages); // the old text is gone, not kept in front of the new
+    EXPECT_EQ(TopPage(), 12);
+    EXPECT_EQ(s.documentFile->reader.charSelect, 4);
+    EXPECT_TRUE(CommandRowEnabled(45001));
+    EXPECT_EQ(ui::GetWindowText(window),
+              settings::MainWindowTitle(*s.app, text::GetDisplayFileName(*s.documentFile)));
+    Send(ui::WM_COMMAND, 40224); // the commands work again
+    EXPECT_EQ(TopPage(), 13);
+
+    // A later open of a missing file: the report, and the window goes on.
+    OpenDocumentHere(s, platform::Utf8ToUtf16(File("gone.txt")), platform::Utf8ToUtf16(File("gone.txt")));
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"ファイル オープンエラー Place=3002 LastCode=2");
+    EXPECT_TRUE(ui::IsWindow(first));
+    EXPECT_EQ(s.app->busyFlag, 0);
+    ui::UpdateWindow(window);
+    EXPECT_EQ(Pump(), -100); // nothing asked the window to close
+    EXPECT_TRUE(ui::IsWindow(first));
 }
 
 } // namespace

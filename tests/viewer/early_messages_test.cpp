@@ -108,8 +108,8 @@ protected:
         fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
         // Each document keeps a window of its own.
         dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[OtherSetting]\r\nSingleWindow=0\r\n"));
-        dir.WriteFile("a.txt", "\xEF\xBB\xBFa\r\n");
-        dir.WriteFile("b.txt", "\xEF\xBB\xBFb\r\n");
+        dir.WriteFile("a.txt", "\xEF\xBB\xBF" "a\r\n");
+        dir.WriteFile("b.txt", "\xEF\xBB\xBF" "b\r\n");
         dir.UseCommandLine({(dir.path() / "a.txt").string()});
         ASSERT_TRUE(viewer::RegisterMainWindowClass());
         static const bool registered = [] {

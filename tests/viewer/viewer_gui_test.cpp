@@ -97,8 +97,8 @@ TEST_F(ViewerProgramTest, StartsRegistersAndClosesInOrder) {
 TEST_F(ViewerProgramTest, TwoViewersRebuildTheirWindowMenus) {
     // This process is the first viewer, on a document of its own; each document keeps its own window.
     dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[OtherSetting]\r\nSingleWindow=0\r\n"));
-    dir.WriteFile("a.txt", "\xEF\xBB\xBFa\r\n");
-    dir.WriteFile("b.txt", "\xEF\xBB\xBFb\r\n");
+    dir.WriteFile("a.txt", "\xEF\xBB\xBF" "a\r\n");
+    dir.WriteFile("b.txt", "\xEF\xBB\xBF" "b\r\n");
     dir.UseCommandLine({(dir.path() / "a.txt").string()});
     viewer::ModelessSlots slots{};
     platform::WindowHandle own = viewer::StartViewerWindow(slots);

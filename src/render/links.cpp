@@ -1,0 +1,69 @@
+#include "render/links.h"
+
+#include <memory>
+
+namespace render {
+
+int SplitRunByRange(const RunSplit& s, RunSegment (&seg)[3]) {
+    const int m = s.runStart, c = s.runLength, o = s.rangeStart, t = s.rangeLength;
+    const int E = m + c;
+    struct Part {
+        int from, to;
+        bool inside;
+    };
+    Part parts[3];
+    int k = 0;
+    const bool toEnd = t < 0 || o + t >= E;
+    if (o >= E) {
+        parts[k++] = {0, c, false};
+    } else if (m < o) {
+        parts[k++] = {0, o - m, false};
+        parts[k++] = {o - m, toEnd ? c : o - m + t, true};
+        if (!toEnd) parts[k++] = {o - m + t, c, false};
+    } else {
+        // The range began at or before the run.
+        const int inside = toEnd ? c : o - m + t;
+        parts[k++] = {0, inside, true};
+        if (!toEnd) parts[k++] = {inside, c, false};
+    }
+    int32_t running = (s.horizontal ? s.piece.left + s.origin.x : s.piece.top + s.origin.y) + s.startOffset +
+                      (s.penIncluded ? 0 : s.penOffset);
+    int32_t offset = 0;
+    for (int i = 0; i < k; ++i) {
+        int32_t extent = 0;
+        for (int a = parts[i].from; a < parts[i].to; ++a)
+            extent += s.advances ? s.advances[s.firstAdvance + a] : 0;
+        RunSegment& r = seg[i];
+        r.start = static_cast<int16_t>(parts[i].from);
+        r.length = static_cast<int16_t>(parts[i].to - parts[i].from);
+        r.inside = parts[i].inside ? 1 : 0;
+        r.offset = offset;
+        if (s.horizontal)
+            r.rect = {running, s.piece.top + s.origin.y, running + extent, s.piece.bottom + s.origin.y};
+        else
+            r.rect = {s.piece.left + s.origin.x, running, s.piece.right + s.origin.x, running + extent};
+        running += extent;
+        offset += extent;
+    }
+    return k;
+}
+
+void AppendMarkRect(compose::MarkRange& range, const platform::Rect& rect) {
+    const platform::Rect& first = range.firstRect;
+    if (first.left == 0 && first.top == 0 && first.right == 0 && first.bottom == 0) {
+        range.firstRect = rect;
+        return;
+    }
+    std::unique_ptr<compose::MarkRect>* tail = &range.rects;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = std::make_unique<compose::MarkRect>();
+    (*tail)->rect = rect;
+}
+
+Segment LinkUnderline(bool horizontal, const platform::Rect& r, platform::Point origin) {
+    if (horizontal) return {{r.left - origin.x, r.bottom - origin.y}, {r.right - origin.x, r.bottom - origin.y}};
+    return {{r.right - origin.x, r.top - origin.y}, {r.right - origin.x, r.bottom - origin.y}};
+}
+
+} // namespace render
