@@ -146,9 +146,9 @@ private:
     RuledRow RuledRowNow() const;
     // An image run takes its place on the line; false when the run is no image run to take.
     bool TakeImageRun(const compose::TextRun& run, int count);
-    // Caption notes and the text of a caption range, written under the last image; false when the
-    // run is none of these.
-    bool DrawCaption(const compose::TextRun& run, int count);
+    // The notes and the text of a caption range, written under the last image; false when the run is
+    // none of these.
+    bool DrawCaptionRange(const compose::TextRun& run, int count);
     void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
@@ -230,6 +230,8 @@ private:
     void DrawOkurigana(const compose::TextRun& run, int count);
     // ［＃「X」は底本では…］: what the source edition prints, on the other side of X.
     bool DrawSourceNote(const compose::TextRun& run, int count);
+    // ［＃「X」はキャプション］ under the last image of vertical writing.
+    void DrawCaption(const compose::TextRun& run, const char16_t* units, int n);
     int kaeritenCount_ = 0; // characters the kaeriten at this place put in the base buffer
     void Finish() {
         if (displaced_) s_.SelectFont(displaced_);
@@ -720,19 +722,13 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
     return true;
 }
 
-template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun& run, int count) {
+template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::TextRun& run, int count) {
     ImageRecord* rec = r_.imageOut;
     if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
         return false;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     uint32_t& state = r_.carried->rangeState;
     constexpr uint32_t kCaption = 0x8;
-    if (count >= 13 && note.starts_with(u"［＃「") && note.ends_with(u"」はキャプション］")) {
-        rec->captionY += 10;
-        DrawCaptionText(*run.fontSet, text_.data() + 3, count - 12);
-        rec->kind = 0;
-        return true;
-    }
     if (!(state & kCaption)) {
         if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
         state |= kCaption;
@@ -1314,6 +1310,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     const char16_t* x = text_.data() + 3;
     const int n = static_cast<int>(close) - 3;
     const uint32_t state = r_.carried->rangeState;
+    if (rest == u"はキャプション］") {
+        DrawCaption(run, x, n);
+        return true;
+    }
     if (!walkedText_) return true;
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
@@ -1422,6 +1422,17 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
     DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
     DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
     smallShift_ = kaeritenShift_ = 0;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
+    ImageRecord* image = r_.imageOut;
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
+        return;
+    image->captionY += 10;
+    DrawCaptionText(*run.fontSet, units, n);
+    image->kind = 0;
 }
 
 template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
@@ -1697,7 +1708,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && dashState != 2 && !DrawCaption(*run, count))
+            if (annotation_ && dashState != 2 && !DrawCaptionRange(*run, count))
                 DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);

@@ -160,5 +160,47 @@ TEST(DrawDisplayLine, SmallNoteFillsTheSelectionOfItsTargetHalfTransparently) {
     EXPECT_EQ(fill.rect.bottom, 19);
 }
 
+TEST(DrawDisplayLine, CaptionUnderTheLastImage) {
+    const std::u16string note = u"［＃「あいうえお」はキャプション］";
+    struct Case {
+        const char* name;
+        int16_t kind;
+        bool vertical;
+        std::vector<std::u16string> drawn;
+    };
+    const std::vector<Case> cases = {
+        {"split to the image's width", 2, true, {u"あい", u"うえ", u"お"}},
+        {"no image before it", 0, true, {}},
+        {"horizontal writing", 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(note, {{Count(note), 0x40}}, c.vertical);
+        f.settings.Picture = 1;
+        ImageRecord image;
+        image.kind = c.kind;
+        image.left = image.captionX = 300;
+        image.top = 50;
+        image.width = 50;
+        image.height = 100;
+        image.captionY = 150;
+        f.request.imageOut = &image;
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), c.drawn);
+        if (c.drawn.empty()) {
+            EXPECT_EQ(image.kind, c.kind);
+            continue;
+        }
+        EXPECT_EQ(image.kind, 0);
+        const std::vector<int> ys = {160, 178, 196};
+        for (size_t i = 0; i < ys.size(); ++i) {
+            EXPECT_EQ(f.surface.texts[i].font, f.set->gdiFonts[fonts::Upright]);
+            EXPECT_EQ(f.surface.texts[i].x, 300 + (50 - 40) / 2) << "every piece at the first one's x";
+            EXPECT_EQ(f.surface.texts[i].y, ys[i]);
+        }
+        EXPECT_EQ(image.captionY, 150 + 10 + 3 * 18);
+    }
+}
+
 } // namespace
 } // namespace render
