@@ -146,9 +146,9 @@ private:
     RuledRow RuledRowNow() const;
     // An image run takes its place on the line; false when the run is no image run to take.
     bool TakeImageRun(const compose::TextRun& run, int count);
-    // Caption notes and the text of a caption range, written under the last image; false when the
-    // run is none of these.
-    bool DrawCaption(const compose::TextRun& run, int count);
+    // The notes and the text of a caption range, written under the last image; false when the run is
+    // none of these.
+    bool DrawCaptionRange(const compose::TextRun& run, int count);
     void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
@@ -710,19 +710,13 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
     return true;
 }
 
-template <class Model> bool LineWalk<Model>::DrawCaption(const compose::TextRun& run, int count) {
+template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::TextRun& run, int count) {
     ImageRecord* rec = r_.imageOut;
     if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
         return false;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     uint32_t& state = r_.carried->rangeState;
     constexpr uint32_t kCaption = 0x8;
-    if (count >= 13 && note.starts_with(u"［＃「") && note.ends_with(u"」はキャプション］")) {
-        rec->captionY += 10;
-        DrawCaptionText(*run.fontSet, text_.data() + 3, count - 12);
-        rec->kind = 0;
-        return true;
-    }
     if (!(state & kCaption)) {
         if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
         state |= kCaption;
@@ -1398,33 +1392,12 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
 template <class Model>
 void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
     ImageRecord* image = r_.imageOut;
-    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || n <= 0)
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
         return;
-    const fonts::FontSet& set = *run.fontSet;
-    const fonts::GdiFontHandle previous =
-        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
-    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
     image->captionY += 10;
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int x = image->captionX;
-    for (int from = 0; from < n;) {
-        const int rest = n - from;
-        int32_t total = 0;
-        s_.Measure(units + from, rest, extents.data(), total);
-        // The longest piece that fits the image's width, at least one character.
-        int k = 1;
-        while (k < rest && extents[k] <= image->width)
-            ++k;
-        for (int i = 0; i < k; ++i)
-            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
-        if (from == 0) x = (image->width - extents[k - 1]) / 2 + image->captionX;
-        s_.DrawText(x, image->captionY, r_.clip, units + from, k, advances.data());
-        image->captionY += set.uprightHeight;
-        from += k;
-    }
+    DrawCaptionText(*run.fontSet, units, n);
     image->kind = 0;
-    s_.SetTextAlign(previousAlign);
-    s_.SelectFont(previous);
 }
 
 template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRun& run, int count) {
@@ -1692,7 +1665,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
-            if (annotation_ && dashState != 2 && !DrawCaption(*run, count))
+            if (annotation_ && dashState != 2 && !DrawCaptionRange(*run, count))
                 DrawMarkup(*run, count, kunojiten, startReached);
         } else {
             DrawTextRun(*run, count, upright, dash, kunojiten);

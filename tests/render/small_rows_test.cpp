@@ -109,6 +109,19 @@ TEST(DrawDisplayLine, GaijiMarkerHandsTheSecondRowToItsCharacter) {
     EXPECT_EQ(f.surface.texts[1].y, 0) << "drawn on the second row";
 }
 
+TEST(DrawDisplayLine, UprightCharacterInAWarichuRowTakesTheSmallUprightCell) {
+    const std::u16string gaiji = u"［＃「土＋口」、U+20B9F］";
+    LineFixture f(kOpen + u"※" + gaiji + kClose + u"後",
+                  {{Count(kOpen), 0x40}, {1, 0x2}, {Count(gaiji), 0x40}, {Count(kClose), 0x40}, {1}}, true);
+    f.set->uprightSmallHeight = 12; // the fake fonts measure the pair 40 wide
+    f.Draw();
+    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"\U00020B9F", u"後"}));
+    EXPECT_EQ(f.surface.texts[0].font, f.set->gdiFonts[fonts::UprightRate5]);
+    EXPECT_EQ(f.surface.textAligns[0], gfx::TA_LEFT | gfx::TA_TOP);
+    EXPECT_EQ(f.surface.texts[0].x, 602 - 40) << "the first row's cell ends at the row's point";
+    EXPECT_EQ(f.surface.texts[1].y, 12) << "one small upright cell";
+}
+
 TEST(DrawDisplayLine, SuperscriptAndSubscriptRunsShareOnlyWithTheOtherKind) {
     const std::u16string sup = u"［＃上付き小文字］", supEnd = u"［＃上付き小文字終わり］";
     const std::u16string sub = u"［＃下付き小文字］", subEnd = u"［＃下付き小文字終わり］";
@@ -186,22 +199,56 @@ TEST(DrawDisplayLine, SmallAndSizedTextHighlightTheirOwnBands) {
     }
 }
 
-TEST(DrawDisplayLine, RubyOnTheSecondWarichuRowStandsOnItsOuterSide) {
-    const std::u16string ruby = u"《かん》";
-    // Row one 淫売, row two の鑑 with its ruby, then 札 on the same row.
-    LineFixture f(kOpen + u"淫売の鑑" + ruby + u"札" + kClose,
-                  {{Count(kOpen), 0x40}, {2}, {2, 0x400}, {Count(ruby), 0x40}, {1, 0x400}, {Count(kClose), 0x40}},
-                  true);
-    f.settings.Rubi = 1;
-    f.Draw();
-    ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"淫売", u"の鑑", u"かん", u"札"}));
-    const auto& t = f.surface.texts;
-    EXPECT_EQ(t[2].font, f.set->gdiFonts[fonts::MainRate3]);
-    EXPECT_EQ(f.surface.textAligns[2], gfx::TA_LEFT | gfx::TA_TOP);
-    // x0 = 578 (the row's point), D = 5, 0.25 x A = 3.5: 576.5.
-    EXPECT_EQ(t[2].x, 576);
-    EXPECT_EQ(t[2].y, 20) << "over 鑑, found from the second row's own start";
-    EXPECT_EQ(t[3].y, 40);
+TEST(DrawDisplayLine, SideTextOverWarichuRowsStandsOnEachRowsOuterSide) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        std::u16string note;
+        bool secondRow; // the note follows the second row's 鑑, else the first row's 売
+        std::u16string drawn;
+        uint32_t align;
+        int cross, along;
+    };
+    // The row's point is its cross coordinate (602 or 578 vertical, -2 or 21 horizontal); A 14, D 5. The
+    // first-row ruby stands over both ideographs 淫売, the others over 鑑 alone.
+    const std::vector<Case> cases = {
+        {"ruby, first row, vertical: outward from the row", true, u"《かん》", false, u"かん", gfx::TA_BOTTOM, 602, 0},
+        {"ruby, second row, vertical: x0 - D + 0.25 A", true, u"《かん》", true, u"かん", gfx::TA_LEFT | gfx::TA_TOP,
+         576, 20},
+        {"ruby, second row, horizontal: y0 + D - 0.2 A", false, u"《かん》", true, u"かん",
+         gfx::TA_LEFT | gfx::TA_TOP, 23, 20},
+        {"mama, second row, vertical", true, u"［＃「鑑」はママ］", true, u"ママ", gfx::TA_LEFT | gfx::TA_TOP, 576, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = Count(c.note);
+        // Row one 淫売, row two の鑑, and 札 on the second row after the note.
+        std::vector<RunSpec> runs = {{Count(kOpen), 0x40}, {2}};
+        std::u16string source = kOpen + u"淫売";
+        if (!c.secondRow) {
+            runs.push_back({n, 0x40});
+            source += c.note;
+        }
+        runs.push_back({2, 0x400});
+        source += u"の鑑";
+        if (c.secondRow) {
+            runs.push_back({n, 0x40});
+            source += c.note;
+        }
+        runs.push_back({1, 0x400});
+        runs.push_back({Count(kClose), 0x40});
+        LineFixture f(source + u"札" + kClose, runs, c.vertical);
+        f.settings.Rubi = 1;
+        f.Draw();
+        const auto& t = f.surface.texts;
+        ASSERT_EQ(t.size(), 4u);
+        const int i = c.secondRow ? 2 : 1;
+        EXPECT_EQ(t[i].text, c.drawn);
+        EXPECT_EQ(t[i].font, f.set->gdiFonts[fonts::MainRate3]);
+        EXPECT_EQ(f.surface.textAligns[i], c.align);
+        EXPECT_EQ(c.vertical ? t[i].x : t[i].y, c.cross);
+        EXPECT_EQ(c.vertical ? t[i].y : t[i].x, c.along) << "over its base, from that row's own start";
+    }
 }
 
 TEST(SmallKindOf, FirstMatchOfStateRowAndNestedLevel) {
