@@ -1334,8 +1334,12 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
                 length -= 2;
             }
         }
+        // The selection of the target is filled behind the piece drawn in its place.
+        const int column = column_;
+        if (lastWalked_) column_ = lastWalkedColumn_;
         DrawUprightPiece(*run.fontSet, text_.data() + from, length,
                          UprightPieceChoice(state, 0, 0, false, false));
+        column_ = column;
         smallShift_ = kaeritenShift_ = 0;
         walkedSinceNote_ = false;
         return true;
