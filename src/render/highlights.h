@@ -22,6 +22,19 @@ inline platform::Rect RangeRectGdiV(int runStartY, int first, int count, int ran
     return RangeRect(true, runStartY, first, count, rangeStart, rangeLength, band, advances);
 }
 
+// The float twin for the Direct2D renderer: sums in float, the rectangle's edges truncated; returns the
+// float end coordinate of the range along the line.
+float RangeRectD2D(bool vertical, float runStart, int first, int count, int rangeStart, int rangeLength,
+                   const platform::Rect& band, const float* advances, platform::Rect& out);
+inline float RangeRectD2DH(float runStartX, int first, int count, int rangeStart, int rangeLength,
+                           const platform::Rect& band, const float* advances, platform::Rect& out) {
+    return RangeRectD2D(false, runStartX, first, count, rangeStart, rangeLength, band, advances, out);
+}
+inline float RangeRectD2DV(float runStartY, int first, int count, int rangeStart, int rangeLength,
+                           const platform::Rect& band, const float* advances, platform::Rect& out) {
+    return RangeRectD2D(true, runStartY, first, count, rangeStart, rangeLength, band, advances, out);
+}
+
 // Walks a line's selection ranges (sorted, not overlapping) run by run.
 class SelectionCursor {
 public:

@@ -42,6 +42,35 @@ TEST(RangeRect, ClippedToTheRun) {
     }
 }
 
+TEST(RangeRectD2D, FloatSumsWithTruncatedEdges) {
+    struct Case {
+        const char* name;
+        int start, length;
+        int from, to;
+        float end;
+    };
+    const float advances[] = {10.4f, 20.4f, 30.4f};
+    const platform::Rect band{0, 5, 999, 25};
+    // The run starts at 100.5: 110.9, 131.3, 161.7.
+    const std::vector<Case> cases = {
+        {"second character", 11, 1, 110, 131, 131.3f},
+        {"clipped at both ends", 8, 99, 100, 161, 161.7f},
+        {"empty", 12, 0, 131, 131, 131.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Rect h{}, v{};
+        EXPECT_NEAR(RangeRectD2DH(100.5f, 10, 3, c.start, c.length, band, advances, h), c.end, 1e-3);
+        EXPECT_EQ(h.left, c.from);
+        EXPECT_EQ(h.right, c.to);
+        EXPECT_EQ(h.top, 5);
+        EXPECT_NEAR(RangeRectD2DV(100.5f, 10, 3, c.start, c.length, band, advances, v), c.end, 1e-3);
+        EXPECT_EQ(v.top, c.from);
+        EXPECT_EQ(v.bottom, c.to);
+        EXPECT_EQ(v.right, 999);
+    }
+}
+
 compose::SelectionRange* Add(std::unique_ptr<compose::SelectionRange>& link, int start, int length) {
     link = std::make_unique<compose::SelectionRange>();
     link->start = static_cast<int16_t>(start);
