@@ -195,7 +195,9 @@ private:
     void DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text, int n,
                       const int32_t* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
-    void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice);
+    // linked: the piece gathered up to a closing note, coloured and recorded when a link covers that note.
+    void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice,
+                          bool linked = false);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
@@ -203,6 +205,8 @@ private:
     void DrawRunPieces(int x, int y, int count);
     void DrawLinkPieces(int x, int y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
+    const compose::TextRun* current_ = nullptr; // the run being drawn
+    bool uprightRun_ = false;                   // it is set upright across a vertical column
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
     void DrawNestedPiece(const compose::TextRun& note, int32_t level);
@@ -210,6 +214,14 @@ private:
     const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
     const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
+    int lastWalkedColumn_ = 0;
+    // Fills the selection over the quoted target that a note draws in its own place.
+    void HighlightTarget(int n, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
+        const int column = column_;
+        if (lastWalked_) column_ = lastWalkedColumn_;
+        Highlight(n, along, advances, band, blend);
+        column_ = column;
+    }
     bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     // A kana with a voiced mark that has no composed form, set upright in a vertical column.
@@ -904,7 +916,7 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
                 choice.variant = fonts::UprightItalic;
             else
                 choice = UprightPieceChoice(state & ~RS::Bold, 0, 0, false, false);
-            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice);
+            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice, true);
         }
         pieceOpen_ = false;
         pieceCount_ = 0;
@@ -1157,7 +1169,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
 
 template <class Model>
 void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n,
-                                       const FontChoice& choice) {
+                                       const FontChoice& choice, bool linked) {
     if (n <= 0) return;
     const fonts::GdiFontHandle previous = s_.SelectFont(FontOfChoice(set, choice));
     const int32_t height = UprightPieceHeight(set, choice);
@@ -1178,7 +1190,27 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
         s_.FillRect(platform::Rect{x, y, x + W, y + height}, Colour(c), false);
     });
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
-    s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    compose::MarkRange* link = nullptr;
+    if (linked) {
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column_)))
+            linkCursor_ = linkCursor_->next.get();
+        if (linkCursor_ && linkCursor_->start <= column_) link = linkCursor_;
+    }
+    if (link) {
+        const platform::Rect page{x + r_.origin.x, y + r_.origin.y, x + W + r_.origin.x, y + height + r_.origin.y};
+        if (gate_.Open()) AppendMarkRect(*link, page);
+        s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
+        s_.DrawText(x, y, r_.clip, units, n, advances.data());
+        if (link->kind & 0x10) {
+            const Segment under = LinkUnderline(true, page, r_.origin);
+            s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+        }
+        s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    } else {
+        s_.DrawText(x, y, r_.clip, units, n, advances.data());
+    }
     s_.SetTextAlign(previousAlign);
     s_.SelectFont(previous);
     std::array<int32_t, 24> cell{};
@@ -1218,6 +1250,9 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
         x = left + pen_ - S;
         y = top + (upper ? row_.ascentEdge : row_.descentEdge);
     }
+    const platform::Rect band = SmallRunBand(vertical_, upper ? SmallKind::Upper : SmallKind::Lower,
+                                             vertical_ ? x : y, Across(), settings_.Font5Rate, row_.band);
+    HighlightTarget(n, vertical_ ? y : x, advances.data(), band, true);
     const uint32_t previousAlign = s_.SetTextAlign(upper ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SetTextAlign(previousAlign);
@@ -1251,7 +1286,7 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const double spacing = set.Spacing * zoom_;
     const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
     const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
-    Highlight(n, y, advances.data(), row_.band, false);
+    HighlightTarget(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
     AppendBase(units, advances.data(), n, x, y);
@@ -1481,7 +1516,13 @@ template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int cou
 
 // The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
 template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
-    const bool horizontal = !vertical_;
+    // Upright text in a vertical column is written along x.
+    const bool horizontal = !vertical_ || uprightRun_;
+    // A gaiji character is drawn for its note run, which is never part of a link.
+    if (current_ && (current_->flags & kRunMarkup)) {
+        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+        return;
+    }
     int column = column_, n = count, from = 0;
     int32_t extra = 0;
     while (true) {
@@ -1604,6 +1645,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         const bool markup = (run->flags & kRunMarkup) != 0;
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
         const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
+        current_ = run;
+        uprightRun_ = upright;
         if (r_.level != 0) {
             if (run == r_.startRun) {
                 startReached = true;
@@ -1674,6 +1717,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         if (!markup) {
             walkedText_ = walkedSinceNote_ = true;
             lastWalked_ = run;
+            lastWalkedColumn_ = column_;
         }
         if (markup && annotation_) {
             if (count == 1 && text_[0] == u'〔') accent = true;

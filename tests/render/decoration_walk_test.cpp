@@ -10,10 +10,7 @@ namespace render {
 namespace {
 
 using testing::LineFixture;
-
-uint16_t Style(uint16_t flag, int code) {
-    return static_cast<uint16_t>(flag | (code << 11));
-}
+using testing::Style;
 
 // The main font is 16 a unit; the baseline is 14 from the top (or the right edge), the descent 5.
 TEST(DrawDisplayLine, EmphasisMarksBesideTheirCharacters) {

@@ -137,5 +137,66 @@ TEST(DrawDisplayLine, HoveredLinkInVerticalWritingIsUnderlinedOnTheRight) {
     EXPECT_EQ(under.to.y, 80);
 }
 
+
+TEST(DrawDisplayLine, UprightPieceIsALinkWhenTheLinkCoversItsClosingNote) {
+    const std::u16string open = u"［＃縦中横］", close = u"［＃縦中横終わり］";
+    struct Case {
+        const char* name;
+        int start, length;
+        bool linked;
+    };
+    // Columns: the opening note 0-5, the digits 6-7, the closing note 8-16.
+    const std::vector<Case> cases = {
+        {"covering the closing note", 8, 9, true},
+        {"covering only the digits", 6, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LineFixture f(open + u"12" + close, {{6, 0x40}, {2, 0x4}, {9, 0x40}}, true);
+        f.settings.NormalColor.Hyperlink = {0, 0, 255};
+        compose::MarkRange& range = AddRange(f.line.markRanges, c.start, c.length, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"12"}));
+        EXPECT_EQ(f.surface.textColours[0] == platform::gfx::RGB(0, 0, 255), c.linked);
+        const testing::TextCall& piece = f.surface.texts[0];
+        if (c.linked) {
+            EXPECT_EQ(range.firstRect.left, piece.x);
+            EXPECT_EQ(range.firstRect.right, piece.x + 40);
+            EXPECT_EQ(range.firstRect.top, 0);
+            EXPECT_EQ(range.firstRect.bottom, 18) << "one upright cell";
+        } else {
+            EXPECT_EQ(range.firstRect.right, 0);
+        }
+    }
+}
+
+
+TEST(DrawDisplayLine, LinksOverGaijiAndUprightText) {
+    {
+        // A gaiji character is drawn for its note, which never takes part in a link.
+        const std::u16string note = u"［＃「口＋世」、U+546D、12-3］";
+        testing::LineFixture f(u"※" + note + u"字", {{1, 0x2}, {static_cast<int>(note.size()), 0x40}, {1}});
+        f.settings.NormalColor.Hyperlink = {0, 0, 255};
+        compose::MarkRange& range = AddRange(f.line.markRanges, 0, -1, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"呭", u"字"}));
+        EXPECT_NE(f.surface.textColours[0], platform::gfx::RGB(0, 0, 255));
+        EXPECT_EQ(f.surface.textColours[1], platform::gfx::RGB(0, 0, 255));
+        EXPECT_EQ(range.firstRect.left, 16) << "only the text after it is recorded";
+        EXPECT_EQ(range.rects, nullptr);
+    }
+    {
+        // Upright in a vertical column: the pieces follow each other along x.
+        const std::u16string text = u"𠮟𠮟";
+        testing::LineFixture f(text, {{4}}, true);
+        AddRange(f.line.markRanges, 2, 2, compose::kMarkLink);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"𠮟", u"𠮟"}));
+        const testing::TextCall &a = f.surface.texts[0], &b = f.surface.texts[1];
+        EXPECT_EQ(b.y, a.y);
+        EXPECT_EQ(b.x, a.x + a.advances[0] + a.advances[1]);
+    }
+}
+
 } // namespace
 } // namespace render

@@ -9,12 +9,9 @@
 namespace render {
 namespace {
 
+using testing::Count;
 using testing::LineFixture;
 using testing::RunSpec;
-
-int Count(const std::u16string& s) {
-    return static_cast<int>(s.size());
-}
 
 const testing::TextCall* Find(const LineFixture& f, const std::u16string& text) {
     for (const auto& t : f.surface.texts)

@@ -9,16 +9,10 @@ namespace render {
 namespace {
 
 namespace gfx = platform::gfx;
+using testing::Count;
 using testing::LineFixture;
+using testing::Style;
 using testing::RunSpec;
-
-int Count(const std::u16string& s) {
-    return static_cast<int>(s.size());
-}
-
-uint16_t Style(uint16_t flag, int code) {
-    return static_cast<uint16_t>(flag | (code << 11));
-}
 
 // Vertical column: right edge 600, baseline 14 from it, ascent edge 0, descent edge 19, ascent 14,
 // leading 0. The main font measures 16 a unit, every other font 20; an upright cell is 18 high.
@@ -145,6 +139,25 @@ TEST(DrawDisplayLine, GaijiEmphasisIsOneMarkMovedAwayOnBothSides) {
         EXPECT_EQ(mark.y, c.y);
         EXPECT_EQ(f.surface.textAligns[1], c.align);
     }
+}
+
+
+TEST(DrawDisplayLine, SmallNoteFillsTheSelectionOfItsTargetHalfTransparently) {
+    const std::u16string sub = u"［＃「2」は下付き小文字］";
+    LineFixture f(u"H2" + sub + u"O", {{1}, {1, 0x4}, {Count(sub), 0x40}, {1}});
+    f.settings.Font5Rate = 50;
+    f.line.selectionRanges = std::make_unique<compose::SelectionRange>();
+    f.line.selectionRanges->start = 1; // the quoted 2
+    f.line.selectionRanges->length = 1;
+    f.Draw();
+    ASSERT_EQ(f.surface.fills.size(), 1u);
+    const auto& fill = f.surface.fills[0];
+    EXPECT_TRUE(fill.blend);
+    // From the descent edge (19) inward by (ascent + descent) x 50%, along the small text.
+    EXPECT_EQ(fill.rect.left, 16);
+    EXPECT_EQ(fill.rect.right, 36);
+    EXPECT_EQ(fill.rect.top, 19 - (14 + 5) / 2);
+    EXPECT_EQ(fill.rect.bottom, 19);
 }
 
 TEST(DrawDisplayLine, CaptionUnderTheLastImage) {

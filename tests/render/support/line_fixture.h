@@ -23,6 +23,16 @@ struct RunSpec {
     int8_t level = -1;
 };
 
+// The length of a source piece, for its run.
+inline int Count(const std::u16string& s) {
+    return static_cast<int>(s.size());
+}
+
+// Run flags with a style code (emphasis kind or side-line code) in bits 11-15.
+inline uint16_t Style(uint16_t flag, int code) {
+    return static_cast<uint16_t>(flag | (code << 11));
+}
+
 struct LineFixture {
     // One source line and one display line over it.
     explicit LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical = false);
