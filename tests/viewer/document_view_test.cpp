@@ -597,49 +597,59 @@ int64_t CountRows(const pageview::PageView& pv) {
 }
 
 // A paragraph longer than a column goes on in the next column: the window lays a document out as the
-// detached layout does with the same settings, page for page and display line for display line.
+// detached layout does with the same settings, page for page and display line for display line, also
+// with the font settings its set takes from them (letter spacing: wider cells, more rows).
 TEST_F(DocumentViewTest, LaysOutLongParagraphsAsTheDetachedLayout) {
-    const char* pages[] = {
-        "PageSizeSel=7\r\nPageSizeX=10.5\r\nPageSizeY=14.8\r\nPageWay=0\r\nPageUnit=0\r\n",
-        "PageSizeSel=7\r\nPageSizeX=18.0\r\nPageSizeY=10.0\r\nPageWay=1\r\nPageUnit=0\r\n",
+    struct Case {
+        const char* face;
+        const char* page;
+        const char* font; // more [Font] keys
     };
-    for (const char* face : {"@Noto Serif CJK JP", "Noto Serif CJK JP"}) {
-        for (const char* page : pages) {
-            SCOPED_TRACE(std::string(face) + " " + page);
-            dir.WriteFile("RektaViewer.ini",
-                          testviewer::Utf16File(std::string("[Font]\r\nFaceNameMain=") + face +
-                                                "\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\nRulerLeft=0\r\n"
-                                                "[Page]\r\n" + page));
-            const std::filesystem::path text =
-                std::filesystem::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt";
-            ASSERT_NE(Start({text.string()}), 0u);
-            ASSERT_TRUE(ui::IsWindow(window));
-            const pageview::PageView& pv = *State().pageView;
+    const char* a6 = "PageSizeSel=7\r\nPageSizeX=10.5\r\nPageSizeY=14.8\r\nPageWay=0\r\nPageUnit=0\r\n";
+    const char* wide = "PageSizeSel=7\r\nPageSizeX=18.0\r\nPageSizeY=10.0\r\nPageWay=1\r\nPageUnit=0\r\n";
+    const Case cases[] = {
+        {"@Noto Serif CJK JP", a6, ""},   {"@Noto Serif CJK JP", wide, ""},
+        {"Noto Serif CJK JP", a6, ""},    {"Noto Serif CJK JP", wide, ""},
+        {"@Noto Serif CJK JP", a6, "Spacing=6\r\nDWriteFlag=0\r\n"},
+    };
+    int64_t unspacedRows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + c.page + c.font);
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File(std::string("[Font]\r\nFaceNameMain=") + c.face + "\r\n" + c.font +
+                                            "[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\nRulerLeft=0\r\n"
+                                            "[Page]\r\n" + c.page));
+        const std::filesystem::path text =
+            std::filesystem::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt";
+        ASSERT_NE(Start({text.string()}), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        const pageview::PageView& pv = *State().pageView;
 
-            pageview::DetachedLayout detached;
-            ASSERT_TRUE(detached.LoadSettings(dir.IniPath()));
-            ASSERT_EQ(detached.LoadDocument(platform::Utf8ToUtf16(text.string())), 0);
-            detached.Build();
-            detached.Paginate();
-            ASSERT_GT(detached.PageCount(), 2);
+        pageview::DetachedLayout detached;
+        ASSERT_TRUE(detached.LoadSettings(dir.IniPath()));
+        ASSERT_EQ(detached.LoadDocument(platform::Utf8ToUtf16(text.string())), 0);
+        detached.Build();
+        detached.Paginate();
+        ASSERT_GT(detached.PageCount(), 2);
 
-            int32_t pageCount = 0;
-            int64_t lines = 0;
-            for (const pageview::PageFrame* p = pv.firstPage; p; p = p->next, ++pageCount)
-                for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
-                    lines += a->lineCount;
-            EXPECT_EQ(lines, detached.DisplayLineCount());
-            EXPECT_EQ(pageCount, detached.PageCount());
-            // Rows (columns of a vertical page) are where a paragraph too long for one was broken.
-            EXPECT_GT(CountRows(pv), lines);
-            EXPECT_EQ(CountRows(pv), CountRows(detached.view));
+        int32_t pageCount = 0;
+        int64_t lines = 0;
+        for (const pageview::PageFrame* p = pv.firstPage; p; p = p->next, ++pageCount)
+            for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+                lines += a->lineCount;
+        EXPECT_EQ(lines, detached.DisplayLineCount());
+        EXPECT_EQ(pageCount, detached.PageCount());
+        // Rows (columns of a vertical page) are where a paragraph too long for one was broken.
+        EXPECT_GT(CountRows(pv), lines);
+        EXPECT_EQ(CountRows(pv), CountRows(detached.view));
+        if (&c == &cases[0]) unspacedRows = CountRows(pv);
+        if (*c.font) EXPECT_GT(CountRows(pv), unspacedRows);
 
-            Send(ui::WM_CLOSE, 0, kCloseByUser);
-            Pump();
-            DiscardMainWindowState();
-            window = 0;
-            std::filesystem::remove(dir.path() / "RektaViewer.db");
-        }
+        Send(ui::WM_CLOSE, 0, kCloseByUser);
+        Pump();
+        DiscardMainWindowState();
+        window = 0;
+        std::filesystem::remove(dir.path() / "RektaViewer.db");
     }
 }
 
