@@ -17,17 +17,24 @@ void ClipRange(int first, int count, int rangeStart, int rangeLength, int& offse
     if (offset + length > count) length = count - offset;
 }
 
+// The advances before the range and those of the range.
+template <class Number>
+void SumRange(const Number* advances, int offset, int length, Number& before, Number& span) {
+    before = span = Number{0};
+    for (int i = 0; i < offset; ++i)
+        before += advances[i];
+    for (int i = offset; i < offset + length; ++i)
+        span += advances[i];
+}
+
 } // namespace
 
 platform::Rect RangeRect(bool vertical, int runStart, int first, int count, int rangeStart, int rangeLength,
                          const platform::Rect& band, const int32_t* advances) {
     int offset = 0, length = 0;
     ClipRange(first, count, rangeStart, rangeLength, offset, length);
-    int before = 0, span = 0;
-    for (int i = 0; i < offset; ++i)
-        before += advances[i];
-    for (int i = offset; i < offset + length; ++i)
-        span += advances[i];
+    int32_t before = 0, span = 0;
+    SumRange(advances, offset, length, before, span);
     platform::Rect r = band;
     if (vertical) {
         r.top = runStart + before;
@@ -44,10 +51,7 @@ float RangeRectD2D(bool vertical, float runStart, int first, int count, int rang
     int offset = 0, length = 0;
     ClipRange(first, count, rangeStart, rangeLength, offset, length);
     float before = 0, span = 0;
-    for (int i = 0; i < offset; ++i)
-        before += advances[i];
-    for (int i = offset; i < offset + length; ++i)
-        span += advances[i];
+    SumRange(advances, offset, length, before, span);
     const float from = runStart + before, to = runStart + before + span;
     out = band;
     if (vertical) {

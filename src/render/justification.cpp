@@ -124,13 +124,14 @@ void DistributeJustificationD2D(const char16_t* text, float* advances, int count
     Distribute(text, advances, count, amount, squeezed, notLast, [&](int unit, float share) {
         if (!glyphOfUnit || scale == 0) return;
         const int32_t g = glyphOfUnit[unit];
-        if (g >= 0 && static_cast<size_t>(g) < glyphAdvances.size()) glyphAdvances[static_cast<size_t>(g)] += share / scale;
+        if (g >= 0 && static_cast<size_t>(g) < glyphAdvances.size())
+            glyphAdvances[static_cast<size_t>(g)] += share / scale;
     });
 }
 
 void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
-                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale, bool squeezed,
-                                bool notLast) {
+                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale,
+                                bool squeezed, bool notLast) {
     std::span<float> glyphs;
     if (layout) glyphs = layout->advances;
     DistributeJustificationD2D(text, advances, count, amount, glyphs, glyphOfUnit, scale, squeezed, notLast);

@@ -39,8 +39,8 @@ void DistributeJustificationD2D(const char16_t* text, float* advances, int count
                                 bool squeezed, bool notLast);
 // The same on the glyph advances of a shaped layout.
 void DistributeJustificationD2D(const char16_t* text, float* advances, int count, float amount,
-                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale, bool squeezed,
-                                bool notLast);
+                                fonts::FlowLayout* layout, const int32_t* glyphOfUnit, float scale,
+                                bool squeezed, bool notLast);
 
 extern template void DistributeJustification<int32_t>(const char16_t*, int32_t*, int, int32_t, bool, bool);
 extern template void DistributeJustification<float>(const char16_t*, float*, int, float, bool, bool);

@@ -452,9 +452,10 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         y = top + pen_;
     }
-    const platform::Rect band =
-        upright && vertical_ ? row_.band
-                             : SizedTextBand(vertical_, r_.carried->rangeState, Across(), CrossEdge(), row_.band);
+    const uint32_t state = r_.carried->rangeState;
+    const platform::Rect band = upright && vertical_
+                                    ? row_.band
+                                    : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
     Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
     DrawRunPieces(x, y, count);
     lastText_ = &run;
@@ -493,7 +494,9 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     const uint32_t state = r_.carried->rangeState;
     const bool cell = upright && vertical_; // a character set upright across the column
     FontChoice choice;
-    choice.variant = cell ? fonts::UprightRate5 : (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
+    choice.variant = cell                    ? fonts::UprightRate5
+                     : (state & RS::Italic) ? fonts::ItalicRate5
+                                            : fonts::MainRate5;
     SelectChoice(set, choice);
     const bool upper = kind == SmallKind::Upper;
     s_.SetTextAlign(upper || cell ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
@@ -511,7 +514,8 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     int x = vertical_ ? cross : along;
     const int y = vertical_ ? along : cross;
     if (cell) {
-        // The upright font runs across the column: upper text ends at the cross point, lower text starts there.
+        // The upright font runs across the column: upper text ends at the cross point, lower text
+        // starts there.
         if (upper) x = cross - total;
         const platform::Rect box{x, y, x + total, y + set.uprightSmallHeight};
         selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
@@ -519,7 +523,8 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
             s_.FillRect(box, Colour(c), true);
         });
     } else {
-        const platform::Rect band = SmallRunBand(vertical_, kind, cross, Across(), settings_.Font5Rate, row_.band);
+        const platform::Rect band =
+            SmallRunBand(vertical_, kind, cross, Across(), settings_.Font5Rate, row_.band);
         Highlight(count, along, advances_.data(), band, true);
     }
     DrawRunPieces(x, y, count);
@@ -1000,7 +1005,8 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
     } else if (secondRow) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
-        across = vertical_ ? A * R / 100 + (c0 - D) + 0.25 * A + L - sa : c0 + D - A * R / 100 - 0.2 * A - 0.7 * L + sa;
+        across = vertical_ ? A * R / 100 + (c0 - D) + 0.25 * A + L - sa
+                           : c0 + D - A * R / 100 - 0.2 * A - 0.7 * L + sa;
     } else if (side.smallRows) {
         across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
     } else {
@@ -1328,8 +1334,12 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
                 length -= 2;
             }
         }
+        // The selection of the target is filled behind the piece drawn in its place.
+        const int column = column_;
+        if (lastWalked_) column_ = lastWalkedColumn_;
         DrawUprightPiece(*run.fontSet, text_.data() + from, length,
                          UprightPieceChoice(state, 0, 0, false, false));
+        column_ = column;
         smallShift_ = kaeritenShift_ = 0;
         walkedSinceNote_ = false;
         return true;

@@ -18,10 +18,10 @@ enum class SmallKind : uint8_t {
 
 struct SmallRunInput {
     uint32_t rangeState = 0;
-    uint16_t runFlags = 0;     // 0x400 marks a warichu's second row
+    uint16_t runFlags = 0;            // 0x400 marks a warichu's second row
     bool secondRowFromMarker = false; // a gaiji marker of the second row handed its flag on
-    int32_t level = 0;         // of the call: 31 and 32 draw a nested piece small
-    bool startReached = false; // a nested call has met its start run
+    int32_t level = 0;                // of the call: 31 and 32 draw a nested piece small
+    bool startReached = false;        // a nested call has met its start run
 };
 
 // The kind a text run is drawn in, first match: superscript, warichu first row, nested level 31 are

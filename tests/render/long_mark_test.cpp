@@ -28,7 +28,11 @@ TEST(DrawDisplayLine, LongIterationMarkInSideTextSwitchesFontsPerCharacter) {
     };
     const std::vector<Case> cases = {
         {"ruby, vertical", u"《や／＼》", true, {u"や", u"〳", u"〵"}, true},
-        {"left ruby note, vertical", u"［＃「山」の左に「や／＼」のルビ］", true, {u"や", u"〳", u"〵"}, true},
+        {"left ruby note, vertical",
+         u"［＃「山」の左に「や／＼」のルビ］",
+         true,
+         {u"や", u"〳", u"〵"},
+         true},
         {"ruby, horizontal: nothing converted, one call", u"《や／＼》", false, {u"や／＼"}, false},
     };
     for (const Case& c : cases) {

@@ -142,6 +142,22 @@ TEST(DrawDisplayLine, GaijiEmphasisIsOneMarkMovedAwayOnBothSides) {
 }
 
 
+TEST(DrawDisplayLine, UprightNoteFillsTheSelectionOfItsTarget) {
+    const std::u16string note = u"［＃「12」は縦中横］";
+    LineFixture f(u"年12" + note, {{1}, {2, 0x4}, {Count(note), 0x40}}, true);
+    f.line.selectionRanges = std::make_unique<compose::SelectionRange>();
+    f.line.selectionRanges->start = 1; // the quoted 12
+    f.line.selectionRanges->length = 2;
+    f.Draw();
+    ASSERT_EQ(f.surface.fills.size(), 1u);
+    const auto& fill = f.surface.fills[0];
+    EXPECT_FALSE(fill.blend);
+    EXPECT_EQ(fill.rect.left, f.surface.texts[1].x);
+    EXPECT_EQ(fill.rect.right, f.surface.texts[1].x + 40);
+    EXPECT_EQ(fill.rect.top, 16);
+    EXPECT_EQ(fill.rect.bottom, 16 + 18);
+}
+
 TEST(DrawDisplayLine, SmallNoteFillsTheSelectionOfItsTargetHalfTransparently) {
     const std::u16string sub = u"［＃「2」は下付き小文字］";
     LineFixture f(u"H2" + sub + u"O", {{1}, {1, 0x4}, {Count(sub), 0x40}, {1}});
