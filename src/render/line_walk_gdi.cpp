@@ -205,6 +205,12 @@ private:
     void DrawRunPieces(int x, int y, int count);
     void DrawLinkPieces(int x, int y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
+    // Ranges that are no links or end at or before column are behind the walk for good.
+    void SkipLinksBefore(int column) {
+        while (linkCursor_ && (!IsLinkRange(*linkCursor_) ||
+                               (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
+            linkCursor_ = linkCursor_->next.get();
+    }
     const compose::TextRun* current_ = nullptr; // the run being drawn
     bool uprightRun_ = false;                   // it is set upright across a vertical column
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
@@ -1198,10 +1204,7 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
     compose::MarkRange* link = nullptr;
     if (linked) {
-        while (linkCursor_ &&
-               (!IsLinkRange(*linkCursor_) ||
-                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column_)))
-            linkCursor_ = linkCursor_->next.get();
+        SkipLinksBefore(column_);
         if (linkCursor_ && linkCursor_->start <= column_) link = linkCursor_;
     }
     if (link) {
@@ -1536,11 +1539,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
     int column = column_, n = count, from = 0;
     int32_t extra = 0;
     while (true) {
-        // Ranges that end at or before the piece are behind the walk for good.
-        while (linkCursor_ &&
-               (!IsLinkRange(*linkCursor_) ||
-                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
-            linkCursor_ = linkCursor_->next.get();
+        SkipLinksBefore(column);
         if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
             s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from, n,
                         advances_.data() + from);

@@ -178,9 +178,20 @@ void FitScrollBar(ui::ScrollInfo& info, int32_t maximum, int32_t page, int32_t& 
     info.pos = position;
 }
 
-// A developer's figure: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages.
-void ReportFirstPaint(MainWindowState& s) {
-    if (s.firstPaintReported || !std::getenv("REKTA_TIMING")) return;
+double MonotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Developer's figures: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages,
+// and how long each later paint took (the page turn's share).
+void ReportPaint(MainWindowState& s, double startMs) {
+    if (!std::getenv("REKTA_TIMING")) return;
+    if (s.firstPaintReported) {
+        std::fprintf(stderr, "paint_ms=%.2f\n", MonotonicMs() - startMs);
+        return;
+    }
     s.firstPaintReported = 1;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
@@ -191,6 +202,7 @@ void ReportFirstPaint(MainWindowState& s) {
 } // namespace
 
 intptr_t OnPaint(MainWindowState& s) {
+    const double startMs = MonotonicMs();
     ui::PaintStruct ps;
     ui::BeginPaint(s.window, &ps);
     settings::AppSettings& app = *s.app;
@@ -221,7 +233,7 @@ intptr_t OnPaint(MainWindowState& s) {
         if (ws.TPageNumber)
             settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
                                                  pv.currentPageNumber, pv.pageCount, pv.coverPages);
-        ReportFirstPaint(s);
+        ReportPaint(s, startMs);
         if (!s.view.nextPagesPending && !scrap) {
             s.view.nextPagesPending = true;
             ui::PostMessage(s.window, kPrepareNextPagesMessage, 0, 0);

@@ -116,24 +116,35 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
     WriteBmp(dir / "fig.bmp", 200, 100);
     const std::u16string doc = platform::Utf8ToUtf16((dir / "work.txt").string());
     const std::u16string caption = u"［＃「絵絵絵絵絵」はキャプション］";
+    const std::u16string open = u"［＃キャプション］", hidden = u"絵絵［＃「絵」は斜体］絵絵絵",
+                         close = u"［＃キャプション終わり］";
     struct Case {
         const char* name;
         bool vertical;
         const char* file;
+        bool range; // written as a caption range, not as a quoted note
         std::vector<std::u16string> texts;
+        int32_t captionY; // where the next caption line would go
     };
     const std::vector<Case> cases = {
-        {"vertical", true, "fig.bmp", {u"字", u"絵絵", u"絵絵", u"絵"}},
-        {"horizontal: no caption", false, "fig.bmp", {u"字"}},
-        {"missing picture: no length, no room for a caption", true, "none.bmp", {u"字"}},
+        {"vertical", true, "fig.bmp", false, {u"字", u"絵絵", u"絵絵", u"絵"}, 25 + 10 + 3 * 18},
+        {"vertical caption range", true, "fig.bmp", true, {u"字", u"絵絵", u"絵絵", u"絵"}, 25 + 3 * 18},
+        {"horizontal: no caption", false, "fig.bmp", false, {u"字"}, 0},
+        {"missing picture: no length, no room for a caption", true, "none.bmp", false, {u"字"}, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string image = u"［＃図（" + platform::Utf8ToUtf16(c.file) + u"）入る］";
-        LineFixture f({image + u"字\n", u"絵絵絵絵絵" + caption + u"\n"}, c.vertical);
+        const std::u16string second = c.range ? open + hidden + close : u"絵絵絵絵絵" + caption;
+        LineFixture f({image + u"字\n", second + u"\n"}, c.vertical);
         compose::DisplayLine& first = f.AddLine(0, {{static_cast<int>(image.size()), 0x240}, {1}, {1, 0x8}});
         first.firstRun->space = 50;
-        f.AddLine(1, {{5, 0x4}, {static_cast<int>(caption.size()), 0x40}, {1, 0x8}}).position = 0.5;
+        const auto size = [](const std::u16string& u) { return static_cast<int>(u.size()); };
+        if (c.range)
+            f.AddLine(1, {{size(open), 0x40}, {size(hidden), 0x40}, {size(close), 0x40}, {1, 0x8}});
+        else
+            f.AddLine(1, {{5, 0x4}, {size(caption), 0x40}, {1, 0x8}});
+        f.line.next->position = 0.5;
         f.settings.Picture = 1;
         f.request.documentPath = doc.c_str();
         ImageRecord record;
@@ -142,6 +153,8 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
         f.request.line = f.line.next.get();
         f.Draw();
         ASSERT_EQ(f.DrawnTexts(), c.texts);
+        EXPECT_EQ(record.captionY, c.captionY);
+        EXPECT_EQ(f.carried.rangeState & 0x8, 0u) << "no caption range stays open";
         if (std::string(c.file) == "none.bmp") {
             EXPECT_EQ(f.surface.texts[0].y, 0);
             EXPECT_EQ(record.kind, 0);

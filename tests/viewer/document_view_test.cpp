@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "compose/line_metrics.h"
 #include "fonts/font_set.h"
@@ -73,6 +75,33 @@ TEST_F(DocumentViewTest, FailedFirstOpenReportsAndCloses) {
         EXPECT_EQ(boxes[0].title, u"RektaViewer");
         EXPECT_FALSE(window && ui::IsWindow(window));
         EXPECT_EQ(Pump(), 0);
+        DiscardMainWindowState();
+        window = 0;
+    }
+}
+
+// A first ./run.sh writes the bundled settings beside the viewer (as UTF-16LE): the sample then shows in
+// vertical writing, where the program's own defaults write horizontally.
+TEST_F(DocumentViewTest, BundledFirstRunSettingsShowTheSampleVertically) {
+    std::ifstream in(REKTA_FIXTURES "/../../samples/first_run.ini", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string bundled((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sample = std::string(REKTA_FIXTURES) + "/../../samples/sample.txt";
+    for (bool seeded : {true, false}) {
+        SCOPED_TRACE(seeded);
+        std::filesystem::remove(dir.path() / "RektaViewer.ini");
+        std::filesystem::remove(dir.path() / "RektaViewer.db");
+        if (seeded) dir.WriteFile("RektaViewer.ini", testviewer::Utf16File(bundled));
+        ASSERT_NE(Start({sample}), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        MainWindowState& s = State();
+        EXPECT_GT(s.pageView->pageCount, 1);
+        EXPECT_EQ(pageview::GetCurrentEntry(*s.pageFormats)->writingDirection, seeded ? 1 : 0);
+        EXPECT_EQ(s.pageView->fontSets->current->writingMode,
+                  seeded ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode);
+        EXPECT_NE(ui::GetWindowText(window).find(u"灯台守の手紙"), std::u16string::npos);
+        Send(ui::WM_CLOSE, 0, kCloseByUser);
+        Pump();
         DiscardMainWindowState();
         window = 0;
     }
