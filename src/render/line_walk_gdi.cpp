@@ -16,6 +16,7 @@
 #include "render/block_notes.h"
 #include "render/decorations.h"
 #include "render/font_choice.h"
+#include "render/gaiji_glyph.h"
 #include "render/highlights.h"
 #include "render/image_runs.h"
 #include "render/justification.h"
@@ -287,6 +288,25 @@ private:
     int pieceCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
+    const GaijiGlyph* gaiji_ = nullptr; // the gaiji character the text step draws for its note
+    // The font of a gaiji character outside small text.
+    FontChoice GaijiFont(const GaijiGlyph& glyph, bool upright, const RunFontInput& in) const {
+        const uint32_t state = r_.carried->rangeState;
+        FontChoice choice;
+        if (upright) {
+            choice.leftAligned = true;
+            choice.variant = (state & RS::Bold)     ? fonts::SubUpright
+                             : (state & RS::Italic) ? fonts::UprightItalic
+                                                    : fonts::Upright;
+        } else if (glyph.reduced) {
+            choice.variant = fonts::MainRate4;
+        } else if (vertical_ && glyph.sideways) {
+            choice.variant = fonts::Rotated;
+        } else {
+            choice = ChooseRunFont(in);
+        }
+        return choice;
+    }
     int32_t smallShift_ = 0;
     SmallKind smallKind_ = SmallKind::None; // of the small text placed last
     WarichuRows warichu_;
@@ -442,11 +462,19 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     smallKind_ = SmallKind::None;
     RunFontInput in{
         r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
-    SelectChoice(set, ChooseRunFont(in));
+    const GaijiGlyph* gaiji = gaiji_;
+    SelectChoice(set, gaiji ? GaijiFont(*gaiji, upright, in) : ChooseRunFont(in));
     int32_t total = 0;
-    s_.Measure(text_.data(), count, extents_.data(), total);
-    const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total,
-                                                  set.Spacing * zoom_, carry_, kunojiten, advances_.data());
+    s_.Measure(text_.data(), gaiji && gaiji->splitMark && vertical_ ? 1 : count, extents_.data(), total);
+    if (gaiji && gaiji->splitMark && vertical_) {
+        // The kana and its mark share the kana's cell, half each.
+        extents_[1] = total;
+        extents_[0] = total / 2;
+    }
+    const bool cell = upright && vertical_;
+    const RunAdvances measured =
+        BuildRunAdvances(set, text_.data(), count, extents_.data(), total, set.Spacing * zoom_, carry_,
+                         kunojiten || (gaiji && cell), advances_.data());
     total = measured.total;
     const int32_t amount = JustifyRun(run, count, measured.squeezed);
     total += amount;
@@ -454,16 +482,29 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     const int right = r_.area.right - r_.origin.x;
     int x = vertical_ ? right - baseline_ : left + pen_;
     int y = vertical_ ? top + pen_ : top + baseline_;
-    if (upright && vertical_) {
+    if (gaiji && gaiji->reduced && vertical_)
+        x += Model::Truncate(0.12 * row_.ascent + 0.1 * row_.leading); // the smaller face to mid-column
+    if (cell) {
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
+        if (gaiji) {
+            // An upright gaiji character sits half the leading earlier.
+            pen_ -= Model::Truncate(row_.leading / 2);
+            if (gaiji->voicedKana) x = right - row_.descentEdge + Model::Truncate(row_.leading / 1.4);
+        }
         y = top + pen_;
     }
     const uint32_t state = r_.carried->rangeState;
-    const platform::Rect band = upright && vertical_
-                                    ? row_.band
-                                    : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
+    const platform::Rect band = cell ? row_.band : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
     Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
-    DrawRunPieces(x, y, count);
+    if (gaiji && gaiji->splitMark && vertical_ && count == 2) {
+        s_.DrawText(x, y, r_.clip, text_.data(), 1, advances_.data());
+        const char16_t mark[1] = {u'゛'};
+        const int A = row_.ascent;
+        const bool lowered = std::u16string_view(u"っゕヵ").find(text_[0]) != std::u16string_view::npos;
+        s_.DrawText(x + A * 3 / 4, lowered ? y + A / 6 : y, r_.clip, mark, 1, advances_.data() + 1);
+    } else {
+        DrawRunPieces(x, y, count);
+    }
     lastText_ = &run;
     const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
     if (upright && vertical_) {
@@ -866,15 +907,14 @@ template <class Model>
 void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached) {
     if (afterGaijiMarker_ && count >= 3 && text_[0] == u'［' && text_[1] == u'＃' && run.fontSet) {
         // The note names the character that the marker before it stands for.
-        std::u16string source = u"※";
-        source.append(text_.data(), static_cast<size_t>(count));
-        const std::u16string resolved = text::StripAnnotations(source, true);
-        if (!resolved.empty() && resolved.find(u"［＃") == std::u16string::npos) {
-            const int n = std::min<int>(static_cast<int>(resolved.size()), kTextCapacity - 1);
-            std::copy_n(resolved.data(), n, text_.data());
+        GaijiGlyph glyph;
+        if (ResolveGaijiGlyph(std::u16string_view(text_.data(), static_cast<size_t>(count)), glyph)) {
+            const int n = std::min<int>(static_cast<int>(glyph.text.size()), kTextCapacity - 1);
+            std::copy_n(glyph.text.data(), n, text_.data());
             text_[n] = 0;
-            const bool upright = vertical_ && n >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
-            DrawTextRun(run, n, upright, false, false);
+            gaiji_ = &glyph;
+            DrawTextRun(run, n, vertical_ && glyph.upright, false, false);
+            gaiji_ = nullptr;
         }
         smallShift_ = kaeritenShift_ = 0;
         return;

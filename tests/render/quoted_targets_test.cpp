@@ -112,13 +112,26 @@ TEST(QuotedTargets, EveryTargetIsDrawnOnceInItsForm) {
             }
             fonts::FontSet& set = *layout.view.fontSets->head;
             switch (c.font) {
-            case Font::Main: EXPECT_EQ(font, set.gdiFonts[fonts::Base]); break;
-            case Font::Larger1: EXPECT_EQ(font, set.StepFont(fonts::LargerMain, 1)); break;
-            case Font::Larger0: EXPECT_EQ(font, set.StepFont(fonts::LargerMain, 0)); break;
-            case Font::Smaller1: EXPECT_EQ(font, set.StepFont(fonts::SmallerMain, 1)); break;
-            case Font::Italic: EXPECT_EQ(font, set.gdiFonts[fonts::Italic]); break;
-            case Font::Bold: EXPECT_EQ(font, set.gdiFonts[fonts::Sub]); break;
-            case Font::Any: break;
+            case Font::Main:
+                EXPECT_EQ(font, set.gdiFonts[fonts::Base]);
+                break;
+            case Font::Larger1:
+                EXPECT_EQ(font, set.StepFont(fonts::LargerMain, 1));
+                break;
+            case Font::Larger0:
+                EXPECT_EQ(font, set.StepFont(fonts::LargerMain, 0));
+                break;
+            case Font::Smaller1:
+                EXPECT_EQ(font, set.StepFont(fonts::SmallerMain, 1));
+                break;
+            case Font::Italic:
+                EXPECT_EQ(font, set.gdiFonts[fonts::Italic]);
+                break;
+            case Font::Bold:
+                EXPECT_EQ(font, set.gdiFonts[fonts::Sub]);
+                break;
+            case Font::Any:
+                break;
             }
         }
     }
