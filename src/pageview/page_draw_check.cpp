@@ -99,8 +99,9 @@ std::vector<int> LineShifts(const TextArea& a, const render::AreaDrawRequest& re
     while (LineAfter(*lastLine))
         lastLine = LineAfter(*lastLine);
     auto across = [&](const platform::Point& p) { return vertical ? p.x : p.y; };
-    const std::vector<platform::Point> all = TextPositions(*lastLine, drawn, request, dc);
+    // The walk with the area's own width goes last: the link rectangles it records are those drawn.
     const std::vector<platform::Point> plain = TextPositions(*lastLine, uncentred, request, dc);
+    const std::vector<platform::Point> all = TextPositions(*lastLine, drawn, request, dc);
     bool same = all.size() == plain.size();
     for (size_t i = 0; same && i < all.size(); ++i)
         same = across(all[i]) == across(plain[i]);
@@ -108,8 +109,8 @@ std::vector<int> LineShifts(const TextArea& a, const render::AreaDrawRequest& re
     // Some line is shifted: walk each prefix of the area to learn which texts are whose.
     size_t drawnBefore = 0, plainBefore = 0, i = 0;
     for (compose::DisplayLine* l = a.firstLine.get(); l; l = LineAfter(*l), ++i) {
-        const std::vector<platform::Point> upTo = TextPositions(*l, drawn, request, dc);
         const std::vector<platform::Point> plainUpTo = TextPositions(*l, uncentred, request, dc);
+        const std::vector<platform::Point> upTo = TextPositions(*l, drawn, request, dc);
         if (upTo.size() > drawnBefore && plainUpTo.size() > plainBefore)
             shifts[i] = across(upTo[drawnBefore]) - across(plainUpTo[plainBefore]);
         drawnBefore = upTo.size();
