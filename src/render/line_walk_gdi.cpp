@@ -201,7 +201,7 @@ private:
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
-    // Draws the run text, the part inside a link in the link colour with its rectangle recorded.
+    // Draws the run text, the characters inside a link in the link colour with its rectangle recorded.
     void DrawRunPieces(int x, int y, int count);
     void DrawLinkPieces(int x, int y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
@@ -1531,7 +1531,7 @@ template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int cou
 template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
     // Upright text in a vertical column is written along x.
     const bool horizontal = !vertical_ || uprightRun_;
-    // A gaiji character is drawn for its note run, which is never part of a link.
+    // A gaiji character is drawn for its note run, which never belongs to a link.
     if (current_ && (current_->flags & kRunMarkup)) {
         s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
         return;

@@ -7,36 +7,36 @@ namespace render {
 int SplitRunByRange(const RunSplit& s, RunSegment (&seg)[3]) {
     const int m = s.runStart, c = s.runLength, o = s.rangeStart, t = s.rangeLength;
     const int E = m + c;
-    struct Part {
+    struct Span {
         int from, to;
         bool inside;
     };
-    Part parts[3];
+    Span spans[3];
     int k = 0;
     const bool toEnd = t < 0 || o + t >= E;
     if (o >= E) {
-        parts[k++] = {0, c, false};
+        spans[k++] = {0, c, false};
     } else if (m < o) {
-        parts[k++] = {0, o - m, false};
-        parts[k++] = {o - m, toEnd ? c : o - m + t, true};
-        if (!toEnd) parts[k++] = {o - m + t, c, false};
+        spans[k++] = {0, o - m, false};
+        spans[k++] = {o - m, toEnd ? c : o - m + t, true};
+        if (!toEnd) spans[k++] = {o - m + t, c, false};
     } else {
         // The range began at or before the run.
         const int inside = toEnd ? c : o - m + t;
-        parts[k++] = {0, inside, true};
-        if (!toEnd) parts[k++] = {inside, c, false};
+        spans[k++] = {0, inside, true};
+        if (!toEnd) spans[k++] = {inside, c, false};
     }
     int32_t running = (s.horizontal ? s.piece.left + s.origin.x : s.piece.top + s.origin.y) + s.startOffset +
                       (s.penIncluded ? 0 : s.penOffset);
     int32_t offset = 0;
     for (int i = 0; i < k; ++i) {
         int32_t extent = 0;
-        for (int a = parts[i].from; a < parts[i].to; ++a)
+        for (int a = spans[i].from; a < spans[i].to; ++a)
             extent += s.advances ? s.advances[s.firstAdvance + a] : 0;
         RunSegment& r = seg[i];
-        r.start = static_cast<int16_t>(parts[i].from);
-        r.length = static_cast<int16_t>(parts[i].to - parts[i].from);
-        r.inside = parts[i].inside ? 1 : 0;
+        r.start = static_cast<int16_t>(spans[i].from);
+        r.length = static_cast<int16_t>(spans[i].to - spans[i].from);
+        r.inside = spans[i].inside ? 1 : 0;
         r.offset = offset;
         if (s.horizontal)
             r.rect = {running, s.piece.top + s.origin.y, running + extent, s.piece.bottom + s.origin.y};

@@ -173,7 +173,7 @@ TEST(DrawDisplayLine, UprightPieceIsALinkWhenTheLinkCoversItsClosingNote) {
 
 TEST(DrawDisplayLine, LinksOverGaijiAndUprightText) {
     {
-        // A gaiji character is drawn for its note, which never takes part in a link.
+        // A gaiji character is drawn for its note, which never belongs to a link.
         const std::u16string note = u"［＃「口＋世」、U+546D、12-3］";
         testing::LineFixture f(u"※" + note + u"字", {{1, 0x2}, {static_cast<int>(note.size()), 0x40}, {1}});
         f.settings.NormalColor.Hyperlink = {0, 0, 255};
