@@ -3,7 +3,8 @@
 // and ms_draw is their median.
 // rekta-bench render-all FILE...: every page of each file in both writing directions, drawn and checked:
 // ink inside the text areas of every page with text, none outside the page.
-// Both lay out and draw with GDI whatever DWriteFlag says.
+// Both lay out and draw with GDI whatever DWriteFlag says, and read a file by its kind as the viewer
+// does: an archive of texts through its first text, EPUB books and web pages not at all (skipped).
 #include <cairo.h>
 
 #include <algorithm>
@@ -19,7 +20,10 @@
 #include "pageview/page_frame.h"
 #include "pageview/page_numbers.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/gfx/gdi.h"
+#include "settings/paths.h"
+#include "settings/work_folder.h"
 
 namespace {
 
@@ -57,15 +61,42 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-// Reads settings and the document; false (with a line on stderr) when either fails.
-bool Prepare(DetachedLayout& layout, const std::string& path, const std::string& ini, int direction) {
+enum class Source { Text, Skipped, Failed };
+
+// The text the viewer would lay out for path: an archive's first text, unpacked into the work folder;
+// the file itself when it is a text. EPUB books and web pages come through an importer the tools lack.
+Source DocumentText(const std::string& path, std::u16string& document) {
+    document = platform::Utf8ToUtf16(path);
+    if (settings::IsZipPath(document)) {
+        std::vector<std::u16string> texts;
+        // Unpacking moves the current directory; the later relative paths of the command line need it.
+        const std::u16string here = platform::GetCurrentDirectory();
+        const int count = settings::UnpackZipToTemp(document, texts);
+        platform::SetCurrentDirectory(here);
+        if (count == 0) {
+            std::fprintf(stderr, "file=%s error=no text file in the archive\n", path.c_str());
+            return Source::Failed;
+        }
+        document = texts.front();
+    }
+    if (settings::ClassifyPath(document) != settings::kPathOther) {
+        std::printf("file=%s skipped=no importer for EPUB books and web pages\n", path.c_str());
+        std::fflush(stdout);
+        return Source::Skipped;
+    }
+    return Source::Text;
+}
+
+// Reads settings and the document (the text of path); false (with a line on stderr) when either fails.
+bool Prepare(DetachedLayout& layout, const std::string& path, const std::u16string& document,
+             const std::string& ini, int direction) {
     if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
         std::fprintf(stderr, "file=%s error=cannot read %s\n", path.c_str(), ini.c_str());
         return false;
     }
     layout.ws.DWriteFlag = 0;
     if (direction >= 0) layout.SetVertical(direction == 1);
-    if (int32_t code = layout.LoadDocument(platform::Utf8ToUtf16(path)); code != 0) {
+    if (int32_t code = layout.LoadDocument(document); code != 0) {
         std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
         return false;
     }
@@ -117,8 +148,11 @@ int Render(const std::vector<std::string>& args) {
     const Options o = Parse(args);
     if (o.files.size() != 1 || (o.out.empty() && o.first <= 0)) return 2;
     const std::string& path = o.files[0];
+    std::u16string document;
+    if (const Source source = DocumentText(path, document); source != Source::Text)
+        return source == Source::Skipped ? 0 : 1;
     DetachedLayout layout;
-    if (!Prepare(layout, path, o.ini, o.direction)) return 1;
+    if (!Prepare(layout, path, document, o.ini, o.direction)) return 1;
     layout.Build();
     double start = bench::NowMs();
     layout.Paginate();
@@ -166,9 +200,14 @@ int RenderAll(const std::vector<std::string>& args) {
     if (o.files.empty()) return 2;
     int failures = 0;
     for (const std::string& path : o.files) {
+        std::u16string document;
+        if (const Source source = DocumentText(path, document); source != Source::Text) {
+            failures += source == Source::Failed;
+            continue;
+        }
         for (int direction : {1, 0}) {
             DetachedLayout layout;
-            if (!Prepare(layout, path, o.ini, direction)) {
+            if (!Prepare(layout, path, document, o.ini, direction)) {
                 ++failures;
                 continue;
             }

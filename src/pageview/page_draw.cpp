@@ -121,12 +121,12 @@ render::AreaLines AreaLinesOf(const TextArea& area) {
     return lines;
 }
 
-void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale,
-                      int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,
-                      const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
-                      std::u16string_view documentPath, double sx, double sy, int32_t ox, int32_t oy,
-                      int16_t direction) {
-    const std::u16string path(documentPath);
+render::AreaDrawRequest AreaDrawRequestOf(const settings::ScaleContext& scale, int16_t pageUnit,
+                                          platform::Point scroll, const platform::Rect& clip,
+                                          const compose::SelectionRange* hit,
+                                          const settings::WindowSettings& snapshot,
+                                          const char16_t* documentPath, double sx, double sy, int32_t ox,
+                                          int32_t oy, int16_t direction) {
     render::AreaDrawRequest request;
     request.scale = &scale;
     request.unitMode = pageUnit;
@@ -134,13 +134,24 @@ void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleCo
     request.clip = clip;
     request.currentRange = hit;
     request.settings = &snapshot;
-    request.documentPath = path.c_str();
+    request.documentPath = documentPath;
     request.zoomX = sx;
     request.zoomY = sy;
     request.shiftX = ox;
     request.shiftY = oy;
     request.axisFlag = direction == 1 ? 1 : 0; // the used extent runs across vertical lines on the x axis
-    render::DrawAreaLinesGdi(dc, AreaLinesOf(area), request);
+    return request;
+}
+
+void DrawAreaLinesGdi(const TextArea& area, gfx::HDC dc, const settings::ScaleContext& scale,
+                      int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,
+                      const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
+                      std::u16string_view documentPath, double sx, double sy, int32_t ox, int32_t oy,
+                      int16_t direction) {
+    const std::u16string path(documentPath);
+    render::DrawAreaLinesGdi(dc, AreaLinesOf(area),
+                             AreaDrawRequestOf(scale, pageUnit, scroll, clip, hit, snapshot, path.c_str(), sx,
+                                               sy, ox, oy, direction));
 }
 
 void DrawPageAreasGdi(PageFrame& page, gfx::HDC dc, const settings::ScaleContext& scale,

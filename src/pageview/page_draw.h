@@ -50,6 +50,14 @@ void DrawPageAreasGdi(PageFrame& page, platform::gfx::HDC dc, const settings::Sc
 // What the renderer reads of a text area: lines, rectangle, start state, used extent, ruled sides.
 render::AreaLines AreaLinesOf(const TextArea& area);
 
+// The renderer's request for one page's areas; documentPath must outlive it.
+render::AreaDrawRequest AreaDrawRequestOf(const settings::ScaleContext& scale, int16_t pageUnit,
+                                          platform::Point scroll, const platform::Rect& clip,
+                                          const compose::SelectionRange* hit,
+                                          const settings::WindowSettings& snapshot,
+                                          const char16_t* documentPath, double scaleX, double scaleY,
+                                          int32_t offsetX, int32_t offsetY, int16_t direction);
+
 // Draws one area's lines, carrying the renderer's state from line to line.
 void DrawAreaLinesGdi(const TextArea& area, platform::gfx::HDC dc, const settings::ScaleContext& scale,
                       int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
@@ -13,6 +14,8 @@
 #include "pageview/page_view.h"
 #include "pageview/text_area_layout.h"
 #include "platform/gfx/gdi.h"
+#include "render/area_lines.h"
+#include "render/line_surface.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
 
@@ -43,6 +46,77 @@ bool Inside(const platform::Rect& r, int x, int y) {
 
 platform::Rect WindowRect(const TextArea& a, platform::Point scroll) {
     return platform::Rect{a.left - scroll.x, a.top - scroll.y, a.right - scroll.x, a.bottom - scroll.y};
+}
+
+// Records where the renderer's walk puts its text and draws nothing; it measures on the device context,
+// so the walk places every run as it does when it draws.
+class PlacementProbe final : public render::LineSurface {
+public:
+    explicit PlacementProbe(gfx::HDC dc) : device_(dc) {}
+    fonts::GdiFontHandle SelectFont(fonts::GdiFontHandle font) override { return device_.SelectFont(font); }
+    uint32_t SetTextAlign(uint32_t align) override { return device_.SetTextAlign(align); }
+    void SetTextColor(gfx::COLORREF) override {}
+    void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override {
+        device_.Measure(text, count, extents, total);
+    }
+    void DrawText(int x, int y, const platform::Rect&, const char16_t*, int, const int32_t*) override {
+        texts.push_back(platform::Point{x, y});
+    }
+    void FillRect(const platform::Rect&, gfx::COLORREF, bool) override {}
+    void DrawLines(const render::PenSpec&, const render::Segment*, int) override {}
+    void DrawPolyline(const render::PenSpec&, const platform::Point*, int) override {}
+    std::vector<platform::Point> texts; // the position of every text drawn, in order
+
+private:
+    render::GdiSurface device_;
+};
+
+// The positions of the texts the renderer draws for the area's lines up to and including last.
+std::vector<platform::Point> TextPositions(compose::DisplayLine& last, const render::AreaLines& area,
+                                           const render::AreaDrawRequest& request, gfx::HDC dc) {
+    // The walk runs to the end of the chain: the lines after last are set aside meanwhile.
+    std::unique_ptr<compose::DisplayLine> rest = std::move(last.next);
+    PlacementProbe probe(dc);
+    render::DrawAreaLines(area, request, probe);
+    last.next = std::move(rest);
+    return std::move(probe.texts);
+}
+
+// The shift across the area the renderer gave each line, as it draws it (the centring of a block of lines
+// across its area): the first text of the line drawn with the area's block width, against the same walk
+// with a block width no area reaches, which centres nothing. Both walks are the renderer's own, so the
+// check finds a shifted line where it was drawn and cannot disagree with the rule that shifted it.
+std::vector<int> LineShifts(const TextArea& a, const render::AreaDrawRequest& request, bool vertical,
+                            gfx::HDC dc) {
+    std::vector<int> shifts;
+    for (const compose::DisplayLine* l = a.firstLine.get(); l; l = LineAfter(*l))
+        shifts.push_back(0);
+    if (!a.firstLine) return shifts;
+    const render::AreaLines drawn = AreaLinesOf(a);
+    render::AreaLines uncentred = drawn;
+    uncentred.blockWidth = 1e4; // page units: a hundred metres at least, yet in range as device pixels
+    compose::DisplayLine* lastLine = a.firstLine.get();
+    while (LineAfter(*lastLine))
+        lastLine = LineAfter(*lastLine);
+    auto across = [&](const platform::Point& p) { return vertical ? p.x : p.y; };
+    // The walk with the area's own width goes last: the link rectangles it records are those drawn.
+    const std::vector<platform::Point> plain = TextPositions(*lastLine, uncentred, request, dc);
+    const std::vector<platform::Point> all = TextPositions(*lastLine, drawn, request, dc);
+    bool same = all.size() == plain.size();
+    for (size_t i = 0; same && i < all.size(); ++i)
+        same = across(all[i]) == across(plain[i]);
+    if (same) return shifts;
+    // Some line is shifted: walk each prefix of the area to learn which texts are whose.
+    size_t drawnBefore = 0, plainBefore = 0, i = 0;
+    for (compose::DisplayLine* l = a.firstLine.get(); l; l = LineAfter(*l), ++i) {
+        const std::vector<platform::Point> plainUpTo = TextPositions(*l, uncentred, request, dc);
+        const std::vector<platform::Point> upTo = TextPositions(*l, drawn, request, dc);
+        if (upTo.size() > drawnBefore && plainUpTo.size() > plainBefore)
+            shifts[i] = across(upTo[drawnBefore]) - across(plainUpTo[plainBefore]);
+        drawnBefore = upTo.size();
+        plainBefore = plainUpTo.size();
+    }
+    return shifts;
 }
 
 } // namespace
@@ -112,19 +186,27 @@ PageInk CheckPageInk(PageView& view, PageFrame& page, const settings::WindowSett
     auto toPixels = [&](double v) {
         return vertical ? LengthToPixelsX(*view.scale, unit, v) : LengthToPixelsY(*view.scale, unit, v);
     };
+    const render::AreaDrawRequest request =
+        AreaDrawRequestOf(*view.scale, unit, scroll, all, nullptr, *snapshot, u"", 0.0, 0.0, 0, 0,
+                          page.format->writingDirection);
     for (const TextArea* a = page.firstArea.get(); a; a = a->next.get()) {
         const platform::Rect area = WindowRect(*a, scroll);
         const int extent = vertical ? area.right - area.left : area.bottom - area.top;
+        const std::vector<int> shifts = LineShifts(*a, request, vertical, dc.get());
         uint32_t state = a->startRangeState;
-        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+        size_t index = 0;
+        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l), ++index) {
             if (!LineHasText(*l, state)) continue;
             ++ink.linesWithText;
             const compose::DisplayLine* next = LineAfter(*l);
             const int from = toPixels(l->position);
             const int to = next ? toPixels(next->position) : std::max(toPixels(a->usedExtent), extent);
-            const platform::Rect band =
+            platform::Rect band =
                 vertical ? platform::Rect{area.right - to, area.top, area.right - from, area.bottom}
                          : platform::Rect{area.left, area.top + from, area.right, area.top + to};
+            const int shift = shifts[index];
+            (vertical ? band.left : band.top) += shift;
+            (vertical ? band.right : band.bottom) += shift;
             if (inkIn(band) > 0)
                 ++ink.linesInked;
             else if (!ink.firstUninked)

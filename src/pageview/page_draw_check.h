@@ -1,7 +1,8 @@
 // A check of one drawn page for the developer tools and the tests: the page's areas are drawn without a
 // device clip on paper with a wide border, and the ink is counted inside the text areas, elsewhere on the
 // page and outside the page, and each line with text is looked for in its own band of the area (from its
-// position to the next line's). Text outside the page, or lines drawn over each other, are placement
+// position to the next line's, moved across the area as far as the renderer moved the line when it
+// centres a block of lines). Text outside the page, or lines drawn over each other, are placement
 // faults the clip and the overdraw would hide.
 #pragma once
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "compose/display_line.h"
+#include "geometry/line_text.h"
 #include "pageview/detached_layout.h"
 #include "pageview/page_draw_check.h"
 #include "pageview/page_frame.h"
@@ -13,6 +16,8 @@ namespace pageview {
 namespace {
 
 const std::u16string kLighthouse = platform::Utf8ToUtf16(REKTA_FIXTURES "/pageview/lighthouse_winter.txt");
+// A page whose lines are centred across the area from a note after its first line.
+const std::u16string kCentred = platform::Utf8ToUtf16(REKTA_FIXTURES "/pageview/centred_midpage.txt");
 
 TEST(PageInk, EveryPageWithTextIsInkedInsideItsAreasOnly) {
     struct Case {
@@ -69,6 +74,51 @@ TEST(PageInk, EmptyPagesAndPagesOfBlanksNeedNoInk) {
     EXPECT_TRUE(text.hasText);
     EXPECT_GT(text.insideAreas, 0);
     EXPECT_TRUE(text.Sound());
+}
+
+// The lines after a mid-page centring note are drawn shifted across the area; the check looks for them
+// where they were drawn, and still catches two of them drawn over each other.
+TEST(PageInk, CentredLinesAreLookedForWhereTheyAreDrawn) {
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        DetachedLayout layout;
+        layout.ws.DWriteFlag = 0;
+        layout.SetVertical(vertical);
+        ASSERT_EQ(layout.LoadDocument(kCentred), 0);
+        layout.Build();
+        layout.Paginate();
+        // The centred page is the one with the rule line; its lines of text, in order.
+        PageFrame* centred = nullptr;
+        std::vector<compose::DisplayLine*> withText;
+        for (PageFrame* p = layout.view.firstPage; p; p = p->next) {
+            const PageInk ink = CheckPageInk(layout.view, *p, layout.ws);
+            SCOPED_TRACE(testing::Message() << "lines " << ink.linesInked << "/" << ink.linesWithText
+                                            << " outside " << ink.outsidePage);
+            EXPECT_TRUE(ink.Sound());
+            std::vector<compose::DisplayLine*> lines;
+            for (const TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+                uint32_t state = a->startRangeState;
+                for (compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+                    geometry::LineTextBuffer text;
+                    geometry::CopyLineText(*l, text, {}, state);
+                    if (text.text.find_first_not_of(u" \u3000\r\n") != std::u16string::npos)
+                        lines.push_back(l);
+                    if (text.text.find(u"――") != std::u16string::npos) centred = p;
+                }
+            }
+            if (centred == p) withText = lines;
+        }
+        ASSERT_NE(centred, nullptr);
+        ASSERT_GE(withText.size(), 3u);
+
+        // Move the last line of text onto the one before it: that line's band is left empty.
+        compose::DisplayLine* last = withText.back();
+        compose::DisplayLine* before = withText[withText.size() - 2];
+        ASSERT_EQ(LineAfter(*before), last);
+        last->position = before->position;
+        const PageInk overdrawn = CheckPageInk(layout.view, *centred, layout.ws);
+        EXPECT_FALSE(overdrawn.Sound());
+    }
 }
 
 } // namespace
