@@ -1234,8 +1234,12 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     const uint32_t state = r_.carried->rangeState;
     const int right = r_.area.right - r_.origin.x, top = r_.area.top - r_.origin.y;
     int x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - W / 2;
-    if (state & RS::SmallRight) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
-    else if (state & RS::SmallLeft) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
+    // In small text (superscript, subscript, a warichu row, a nested piece) the piece keeps to its side.
+    const SmallKind kind =
+        SmallKindOf(SmallRunInput{state, current_ ? current_->flags : uint16_t{0}, markerRow2_, r_.level,
+                                  startReached_});
+    if (kind == SmallKind::Upper) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
+    else if (kind == SmallKind::Lower) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
     const int y = top + pen_;
     selection_.ForRun(column_, std::max(1, n), [&](const compose::SelectionRange&, bool current) {
         const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;

@@ -324,3 +324,56 @@ TEST(WarichuRows, NoteForms) {
 
 } // namespace
 } // namespace render
+
+namespace render {
+namespace {
+
+// An upright piece in small text stands on its row's side of the column, not across the middle. The
+// fake upright font measures 20 a unit, so "12" is 40 wide; the small upright cell is 12 high.
+TEST(DrawDisplayLine, UprightPiecesInSmallTextKeepToTheirSide) {
+    const std::u16string open = u"［＃割り注］", close = u"［＃割り注終わり］";
+    const int upper = 600 - 0 - 12 / 2 - 40 / 2, lower = 600 - 19 + 12 / 2 - 40 / 2;
+    const int centred = 600 - 19 / 2 - 40 / 2;
+    struct Case {
+        const char* name;
+        int level; // of the call; 0 a warichu line, -1 plain text
+        std::vector<int> x;
+    };
+    const std::vector<Case> cases = {
+        {"warichu rows: the first row's piece right, the second's left", 0, {upper, lower}},
+        {"nested piece of the upper kind", 31, {upper}},
+        {"nested piece of the lower kind", 32, {lower}},
+        {"plain text: centred", -1, {centred}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<testing::LineFixture> f;
+        if (c.level == 0) {
+            f = std::make_unique<testing::LineFixture>(
+                open + u"1234" + close + u"後",
+                std::vector<testing::RunSpec>{{static_cast<int>(open.size()), 0x40},
+                                              {2, 0xF800},
+                                              {2, 0xFC00},
+                                              {static_cast<int>(close.size()), 0x40},
+                                              {1}},
+                true);
+        } else {
+            f = std::make_unique<testing::LineFixture>(u"12後", std::vector<testing::RunSpec>{{2, 0xF800}, {1}},
+                                                       true);
+            if (c.level > 0) {
+                f->request.level = c.level;
+                f->request.startRun = f->line.firstRun.get();
+            }
+        }
+        f->set->uprightSmallHeight = 12;
+        f->settings.AutoTate = 1;
+        f->settings.AutoTateChars = 2;
+        f->Draw();
+        ASSERT_GT(f->surface.texts.size(), c.x.size());
+        for (size_t i = 0; i < c.x.size(); ++i)
+            EXPECT_EQ(f->surface.texts[i].x, c.x[i]) << i;
+    }
+}
+
+} // namespace
+} // namespace render
