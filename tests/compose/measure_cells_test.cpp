@@ -7,6 +7,7 @@
 
 #include "support/compose_harness.h"
 #include "support/fixed_measure.h"
+#include "text/gaiji_tables.h"
 
 namespace compose {
 namespace {
@@ -117,6 +118,45 @@ TEST_F(MeasureTest, UnknownKeyMeasuresWithTheListsCurrentSet) {
     l[0].fontKey = reinterpret_cast<fonts::FontSetKey>(&other);
     Gdi(l);
     EXPECT_EQ(l[0].advance, 10);
+}
+
+// A named character without a code of its own (an empty replacement) is its name's last character in
+// the reduced font; one with a code is measured like text. The notes go through the classifier first.
+TEST_F(MeasureTest, NamedGaijiWithoutACodeMeasuresItsNamesLastCharacterReduced) {
+    struct Case {
+        std::u16string_view note;
+        bool vertical;
+        float advance;
+    } cases[] = {
+        {u"※［＃小書き平仮名た、ページ数-行数］", false, 2 + 10},
+        {u"※［＃小書き平仮名た、ページ数-行数］", true, 2 + 10},
+        {u"※［＃濁点付き小書き平仮名つ、ページ数-行数］", true, 2 + 15}, // no fixed upright cell
+        {u"※［＃小書き片仮名ヲ］", false, 2 + 20},
+        {u"※［＃小書き平仮名か、1-4-85］", true, 2 + 40}, // ゕ: its own code, the main font
+    };
+    measure.widths = {{u'た', 20}, {u'つ', 30}, {u'ヲ', 40}, {u'ゕ', 40}, {u'づ', 90}};
+    testing::Harness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.note));
+        testing::LineSnapshot snap = h.Line(c.note);
+        ASSERT_TRUE(snap.cells[0].flags & F::GaijiNamed);
+        TestFontSet set(c.vertical);
+        set.set.Spacing = 2;
+        measure.fontPercent = {{set.set.gdiFonts[fonts::MainRate4], 50}};
+        Line l(snap.units, set.set);
+        for (int i = 0; i < l.n; ++i) {
+            l[i] = snap.cells[i];
+            l[i].fontKey = fonts::KeyOf(set.set);
+        }
+        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
+        EXPECT_EQ(l[0].advance, c.advance);
+    }
+    // A row whose replacement and description are both empty (out of the table) takes no room.
+    Line none(u"※", fonts.set);
+    none[0].flags = F::GaijiNamed;
+    none[0].code = static_cast<uint16_t>(text::GaijiRowCount());
+    Gdi(none);
+    EXPECT_EQ(none[0].advance, 0);
 }
 
 ShapedText OneCluster(int units, float width) {

@@ -184,5 +184,48 @@ TEST(DrawDisplayLine, GaijiInHorizontalWritingIsText) {
     EXPECT_EQ(f.surface.texts[2].x, 32);
 }
 
+// A named character without a code of its own is its name's last character in the reduced font (20 a
+// unit), moved towards the middle of a vertical column, and advances by its width and the letter
+// spacing (2). "前" is 16 + 2. In small text it takes the small font.
+TEST(DrawDisplayLine, NamedGaijiWithoutACodeIsItsNamesLastCharacterReduced) {
+    struct Case {
+        const char* name;
+        std::u16string note;
+        bool vertical;
+        uint32_t rangeState;
+        int variant;
+        std::u16string shown;
+        int x, y;  // of the character; -1: not checked
+        int next;  // where "後" starts along the line; -1: not checked
+    };
+    const int across = 600 - 14 + 2; // 0.12 × ascent 14 + 0.1 × leading 6, truncated
+    const std::vector<Case> cases = {
+        {"vertical", u"［＃小書き平仮名た、ページ数-行数］", true, 0, fonts::MainRate4, u"た", across, 18, 18 + 22},
+        {"vertical, voiced name: the kana alone", u"［＃濁点付き小書き平仮名つ、ページ数-行数］", true, 0,
+         fonts::MainRate4, u"つ", across, 18, 18 + 22},
+        {"katakana, vertical", u"［＃小書き片仮名ヲ］", true, 0, fonts::MainRate4, u"ヲ", across, 18, 18 + 22},
+        {"horizontal: on the baseline", u"［＃小書き片仮名ン、ページ数-行数］", false, 0, fonts::MainRate4, u"ン",
+         18, -1, 18 + 22},
+        {"in small text: the small font", u"［＃小書き平仮名な、ページ数-行数］", true, RS::SmallRight,
+         fonts::MainRate5, u"な", -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(u"前※" + c.note + u"後", {{1}, {1, 0x2}, {Count(c.note), 0x40}, {1}}, c.vertical);
+        f.set->leading = 0.0625;
+        f.set->Spacing = 2;
+        f.carried.rangeState = c.rangeState;
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"前", c.shown, u"後"}));
+        const auto& drawn = f.surface.texts[1];
+        EXPECT_EQ(drawn.font, f.set->gdiFonts[c.variant]);
+        if (c.x >= 0) EXPECT_EQ(drawn.x, c.x);
+        if (c.y >= 0) EXPECT_EQ(drawn.y, c.y);
+        if (!c.vertical) EXPECT_EQ(drawn.y, f.surface.texts[0].y);
+        const auto& after = f.surface.texts[2];
+        if (c.next >= 0) EXPECT_EQ(c.vertical ? after.y : after.x, c.next);
+    }
+}
+
 } // namespace
 } // namespace render

@@ -68,6 +68,56 @@ TEST(GaijiTables, ListedRowsResolve) {
     EXPECT_EQ(FindGaijiDescription(u"「尓－小」の］"), -1);
 }
 
+bool IsSmallKana(char16_t c) {
+    return std::u16string_view(u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ").find(c) != std::u16string_view::npos ||
+           (c >= 0x31F0 && c <= 0x31FF);
+}
+
+// A small kana that has no code of its own has an empty replacement and stands for its name's last
+// character; giving the full-size kana instead would show it at full size.
+TEST(GaijiTables, SmallKanaWithoutACodeStandAsTheNamesLastCharacter) {
+    struct Case {
+        std::u16string_view note, replacement, stripped;
+    } cases[] = {
+        {u"※［＃小書き平仮名た、ページ数-行数］", u"", u"た"},
+        {u"※［＃小書き平仮名ん］", u"", u"ん"},
+        {u"※［＃濁点付き小書き平仮名つ、ページ数-行数］", u"", u"つ"},
+        {u"※［＃小書き片仮名ガ、ページ数-行数］", u"", u"ガ"},
+        {u"※［＃小書き片仮名ヲ、ページ数-行数］", u"", u"ヲ"},
+        {u"※［＃小書き平仮名か、1-4-85］", u"ゕ", u"ゕ"}, // rows with a code keep it
+        {u"※［＃小書き片仮名ク、1-6-78］", u"ㇰ", u"ㇰ"},
+        {u"※［＃半濁点付き小書き片仮名フ、1-6-88］", u"ㇷ\u309A", u"ㇷ\u309A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const int row = FindGaijiDescription(c.note.substr(3));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(GaijiReplacement(row), c.replacement);
+        const std::u16string in = u"前" + std::u16string(c.note) + u"後";
+        const std::u16string out = u"前" + std::u16string(c.stripped) + u"後";
+        EXPECT_EQ(StripAnnotations(in), out);
+        char16_t buffer[64];
+        const uint16_t n = StripAnnotations(in.data(), static_cast<int16_t>(in.size()), buffer, false);
+        EXPECT_EQ(std::u16string_view(buffer, n), out);
+    }
+    // Over the whole table: an empty replacement is only ever a small kana's, with a kana to show, and no
+    // small-kana row gives a full-size character.
+    for (int row = 0; row < GaijiRowCount(); ++row) {
+        const std::u16string_view d = GaijiDescription(row), r = GaijiReplacement(row);
+        if (d.find(u"小書き") == std::u16string_view::npos) {
+            EXPECT_FALSE(r.empty()) << row;
+            continue;
+        }
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(d.empty());
+        if (r.empty()) {
+            EXPECT_TRUE(d.back() >= 0x3041 && d.back() <= 0x30FA) << "last unit " << int(d.back());
+        } else {
+            EXPECT_TRUE(IsSmallKana(r[0])) << "replacement " << int(r[0]);
+        }
+    }
+}
+
 TEST(ParseJisPlaneNote, Cases) {
     struct Case {
         std::u16string_view note;

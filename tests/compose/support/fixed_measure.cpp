@@ -10,11 +10,11 @@ namespace {
 alignas(16) char g_fontTokens[64][16]; // addresses that stand for font handles, never dereferenced
 }
 
-void FixedMeasure::GdiExtents(fonts::GdiFontHandle, const char16_t* units, int n, int32_t* dx) {
+void FixedMeasure::GdiExtents(fonts::GdiFontHandle font, const char16_t* units, int n, int32_t* dx) {
     ++extentCalls;
     int32_t sum = 0;
     for (int k = 0; k < n; ++k)
-        dx[k] = sum += WidthOf(units[k]);
+        dx[k] = sum += WidthOf(font, units[k]);
 }
 
 void FixedMeasure::BuildGdiStep(fonts::FontSet& set, fonts::FontStepFamily family, int16_t step) {

@@ -17,12 +17,17 @@ class FixedMeasure final : public MeasureBackend {
 public:
     std::map<char16_t, int> widths;
     int defaultWidth = 10;
+    std::map<fonts::GdiFontHandle, int> fontPercent; // a GDI font whose units measure that share of the width
     int extentCalls = 0;
     bool shapesWithoutLayout = true; // false: like the device, no layout shapes nothing
 
     int WidthOf(char16_t u) const {
         auto it = widths.find(u);
         return it == widths.end() ? defaultWidth : it->second;
+    }
+    int WidthOf(fonts::GdiFontHandle font, char16_t u) const {
+        auto it = fontPercent.find(font);
+        return it == fontPercent.end() ? WidthOf(u) : WidthOf(u) * it->second / 100;
     }
     void GdiExtents(fonts::GdiFontHandle, const char16_t* units, int n, int32_t* dx) override;
     void BuildGdiStep(fonts::FontSet& set, fonts::FontStepFamily family, int16_t step) override;
