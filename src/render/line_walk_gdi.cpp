@@ -230,6 +230,10 @@ private:
         column_ = column;
     }
     bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
+    SourceReader* reader_ = nullptr; // positioned after the current run
+    // The text of an upright or horizontal note inside a piece that a small-text note draws by a walk of
+    // its own: that walk draws it as text, so the note itself draws nothing.
+    bool InsideSmallPiece();
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     // A kana with a voiced mark that has no composed form, set upright in a vertical column.
     void DrawVoicedKana(const compose::TextRun& run);
@@ -1319,6 +1323,22 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     }
 }
 
+template <class Model> bool LineWalk<Model>::InsideSmallPiece() {
+    if (r_.level != 0) return startReached_;
+    if (!deferredStart_ || !current_ || !reader_) return false;
+    // The outer walk: a small-text note later on the line draws the deferred piece.
+    SourceReader ahead = *reader_;
+    std::u16string units;
+    for (const compose::TextRun* run = current_->next.get(); run; run = run->next.get()) {
+        units.resize(static_cast<size_t>(std::max<int>(run->count, 0)));
+        if (!ahead.Read(static_cast<int>(units.size()), units.data())) return false;
+        if (!(run->flags & kRunMarkup) || !units.starts_with(u"［＃「")) continue;
+        for (std::u16string_view tail : {u"」は上付き小文字］", u"」は行右小書き］", u"」は下付き小文字］", u"」は行左小書き］"})
+            if (EndsWith(units, tail)) return true;
+    }
+    return false;
+}
+
 template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
     CarriedValues copy = initial_;
     const LineDrawRequest request = NestedPieceRequest(r_, copy, level, deferredStart_, &note);
@@ -1368,6 +1388,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         return true;
     }
     if (!walkedText_) return true;
+    if ((rest == u"は縦中横］" || rest == u"は横組み］") && vertical_ && InsideSmallPiece()) {
+        smallShift_ = kaeritenShift_ = 0;
+        return true;
+    }
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
         int from = 3, length = n;
@@ -1674,6 +1698,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     bool startReached = false;
     bool linksReset = false;
     SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    reader_ = &reader;
     selection_ = SelectionCursor(line.selectionRanges.get(), r_.currentRange);
     StartRow(first);
     const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
