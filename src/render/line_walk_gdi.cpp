@@ -197,8 +197,13 @@ private:
                       const int32_t* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
     // linked: the piece gathered up to a closing note, coloured and recorded when a link covers that note.
+    // pieceRuns: the runs the piece was gathered from; each fills the selection over its own share of the
+    // advances. Without them the selection over column_ fills the whole piece.
+    struct PieceRun {
+        int column = 0, units = 0;
+    };
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice,
-                          bool linked = false);
+                          bool linked = false, const PieceRun* pieceRuns = nullptr, int pieceRunCount = 0);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
@@ -230,6 +235,10 @@ private:
         column_ = column;
     }
     bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
+    SourceReader* reader_ = nullptr; // positioned after the current run
+    // The text of an upright or horizontal note inside a piece that a small-text note draws by a walk of
+    // its own: that walk draws it as text, so the note itself draws nothing.
+    bool InsideSmallPiece();
     void DrawYokogumiNote(const compose::TextRun& run, const char16_t* units, int n);
     // A kana with a voiced mark that has no composed form, set upright in a vertical column.
     void DrawVoicedKana(const compose::TextRun& run);
@@ -286,6 +295,8 @@ private:
     // The piece gathered between the tate-chu-yoko notes.
     std::array<char16_t, 21> piece_{};
     int pieceCount_ = 0;
+    std::array<PieceRun, 20> pieceRuns_{}; // each gives the piece at least one unit
+    int pieceRunCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
     const GaijiGlyph* gaiji_ = nullptr; // the gaiji character the text step draws for its note
@@ -952,7 +963,7 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     if (note == u"［＃縦中横］") {
         pieceOpen_ = true;
-        pieceCount_ = 0;
+        pieceCount_ = pieceRunCount_ = 0;
         pieceBold_ = pieceItalic_ = false;
         return;
     }
@@ -967,10 +978,11 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
                 choice.variant = fonts::UprightItalic;
             else
                 choice = UprightPieceChoice(state & ~RS::Bold, 0, 0, false, false);
-            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice, true);
+            DrawUprightPiece(*run.fontSet, piece_.data(), pieceCount_, choice, true, pieceRuns_.data(),
+                             pieceRunCount_);
         }
         pieceOpen_ = false;
-        pieceCount_ = 0;
+        pieceCount_ = pieceRunCount_ = 0;
         pieceBold_ = pieceItalic_ = false;
         smallShift_ = kaeritenShift_ = 0;
         return;
@@ -1221,7 +1233,8 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
 
 template <class Model>
 void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n,
-                                       const FontChoice& choice, bool linked) {
+                                       const FontChoice& choice, bool linked, const PieceRun* pieceRuns,
+                                       int pieceRunCount) {
     if (n <= 0) return;
     const fonts::GdiFontHandle previous = s_.SelectFont(FontOfChoice(set, choice));
     const int32_t height = UprightPieceHeight(set, choice);
@@ -1241,10 +1254,30 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     if (kind == SmallKind::Upper) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
     else if (kind == SmallKind::Lower) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
     const int y = top + pen_;
-    selection_.ForRun(column_, std::max(1, n), [&](const compose::SelectionRange&, bool current) {
-        const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
-        s_.FillRect(platform::Rect{x, y, x + W, y + height}, Colour(c), false);
-    });
+    const platform::Rect box{x, y, x + W, y + height};
+    if (pieceRuns) {
+        // The piece runs across the column; each run's selection covers its share of the advances.
+        int along = x, at = 0;
+        for (int i = 0; i < pieceRunCount && at < n; ++i) {
+            const int share = std::min(pieceRuns[i].units, n - at);
+            const int column = pieceRuns[i].column;
+            selection_.ForRun(column, share, [&](const compose::SelectionRange& range, bool current) {
+                const platform::Rect rect = RangeRectGdiH(along, column, share, range.start, range.length, box,
+                                                          advances.data() + at);
+                if (rect.right <= rect.left) return;
+                const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+                s_.FillRect(rect, Colour(c), false);
+            });
+            for (int k = 0; k < share; ++k)
+                along += advances[static_cast<size_t>(at + k)];
+            at += share;
+        }
+    } else {
+        selection_.ForRun(column_, std::max(1, n), [&](const compose::SelectionRange&, bool current) {
+            const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+            s_.FillRect(box, Colour(c), false);
+        });
+    }
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
     compose::MarkRange* link = nullptr;
     if (linked) {
@@ -1319,6 +1352,22 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     }
 }
 
+template <class Model> bool LineWalk<Model>::InsideSmallPiece() {
+    if (r_.level != 0) return startReached_;
+    if (!deferredStart_ || !current_ || !reader_) return false;
+    // The outer walk: a small-text note later on the line draws the deferred piece.
+    SourceReader ahead = *reader_;
+    std::u16string units;
+    for (const compose::TextRun* run = current_->next.get(); run; run = run->next.get()) {
+        units.resize(static_cast<size_t>(std::max<int>(run->count, 0)));
+        if (!ahead.Read(static_cast<int>(units.size()), units.data())) return false;
+        if (!(run->flags & kRunMarkup) || !units.starts_with(u"［＃「")) continue;
+        for (std::u16string_view tail : {u"」は上付き小文字］", u"」は行右小書き］", u"」は下付き小文字］", u"」は行左小書き］"})
+            if (EndsWith(units, tail)) return true;
+    }
+    return false;
+}
+
 template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
     CarriedValues copy = initial_;
     const LineDrawRequest request = NestedPieceRequest(r_, copy, level, deferredStart_, &note);
@@ -1368,6 +1417,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         return true;
     }
     if (!walkedText_) return true;
+    if ((rest == u"は縦中横］" || rest == u"は横組み］") && vertical_ && InsideSmallPiece()) {
+        smallShift_ = kaeritenShift_ = 0;
+        return true;
+    }
     if (rest == u"は縦中横］") {
         if (!vertical_) return true;
         int from = 3, length = n;
@@ -1674,6 +1727,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     bool startReached = false;
     bool linksReset = false;
     SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    reader_ = &reader;
     selection_ = SelectionCursor(line.selectionRanges.get(), r_.currentRange);
     StartRow(first);
     const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
@@ -1739,9 +1793,12 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                    !startReached &&
                    (!(run->targetStyle & 0xE0) || (r_.carried->rangeState & RS::TateChuYoko))) {
             // The note that follows draws its target; inside a tate-chu-yoko group it is gathered.
-            if (r_.carried->rangeState & RS::TateChuYoko)
+            if (r_.carried->rangeState & RS::TateChuYoko) {
+                const int before = pieceCount_;
                 for (int i = 0; i < count && pieceCount_ < 20; ++i)
                     piece_[pieceCount_++] = text_[i];
+                if (pieceCount_ > before) pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before};
+            }
         } else if ((run->flags & 0x214) == kRunSpecial) {
             if (run->fontSet) {
                 const int32_t average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);

@@ -55,7 +55,7 @@ std::u16string Joined(const std::vector<Drawn>& drawn) {
     return all;
 }
 
-enum class Font { Main, Larger1, Larger0, Smaller1, Italic, Bold, Any };
+enum class Font { Main, Larger1, Larger0, Smaller1, Italic, Bold, Upright, Any };
 
 struct Case {
     const char16_t* source;
@@ -81,6 +81,9 @@ TEST(QuotedTargets, EveryTargetIsDrawnOnceInItsForm) {
         {u"前文。太い字［＃「太い字」は太字］", u"太い字", Font::Bold},
         {u"Ｈ２Ｏ［＃「２」は下付き小文字］と書く", u"Ｈ", Font::Main},
         {u"前文。横の字［＃「横の字」は横組み］", u"横の字", Font::Any, true},
+        {u"前文。１２［＃「１２」は縦中横］後文", u"１２", Font::Upright, true},
+        // A ruby waits for a small-text note that never comes; the upright note still draws its text.
+        {u"前文。１２《じゅうに》［＃「１２」は縦中横］後文", u"１２", Font::Upright, true},
     };
     for (const Case& c : cases) {
         for (bool vertical : {true, false}) {
@@ -130,10 +133,50 @@ TEST(QuotedTargets, EveryTargetIsDrawnOnceInItsForm) {
             case Font::Bold:
                 EXPECT_EQ(font, set.gdiFonts[fonts::Sub]);
                 break;
+            case Font::Upright:
+                EXPECT_EQ(font, set.gdiFonts[fonts::Upright]);
+                break;
             case Font::Any:
                 break;
             }
         }
+    }
+}
+
+// An upright note whose text lies inside a piece that a later small-text note draws by a walk of its own:
+// the piece's walk draws that text, so the upright note must not draw it a second time, neither in the
+// piece's walk nor where the outer walk meets the note before the piece is drawn.
+TEST(QuotedTargets, UprightTextInsideASmallPieceIsDrawnOnce) {
+    struct Upright {
+        const char16_t* source;
+        const char16_t* target;
+    };
+    const Upright cases[] = {
+        // A ruby'd piece with the digits after its ruby.
+        {u"前文。漢字《かんじ》１２［＃「１２」は縦中横］［＃「漢字１２」は上付き小文字］後文", u"１２"},
+        // The digits carry the ruby themselves.
+        {u"前文。１２《じゅうに》［＃「１２」は縦中横］［＃「１２」は下付き小文字］後文", u"１２"},
+        // The small note quotes only the ruby'd word; the digits stand between it and the note.
+        {u"前文。漢字《かんじ》３４［＃「３４」は縦中横］［＃「漢字」は上付き小文字］後文", u"３４"},
+        // Horizontal composition inside the piece.
+        {u"前文。漢字《かんじ》ｘｙ［＃「ｘｙ」は横組み］［＃「漢字ｘｙ」は上付き小文字］後文", u"ｘｙ"},
+    };
+    for (const Upright& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << static_cast<int>(&c - cases));
+        pageview::DetachedLayout layout;
+        const std::vector<Drawn> drawn = DrawAll(layout, c.source, true);
+        const std::u16string all = Joined(drawn);
+        int times = 0;
+        for (size_t i = all.find(c.target); i != std::u16string::npos; i = all.find(c.target, i + 1))
+            ++times;
+        EXPECT_EQ(times, 1);
+        // The one copy is the piece's small text, and the text after the piece is still drawn.
+        const fonts::FontSet& set = *layout.view.fontSets->head;
+        bool small = false;
+        for (const Drawn& d : drawn)
+            if (d.text == c.target) small = d.font == set.gdiFonts[fonts::MainRate5];
+        EXPECT_TRUE(small);
+        EXPECT_NE(all.find(u"後文"), std::u16string::npos);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/line_fixture.h"
@@ -156,6 +157,44 @@ TEST(DrawDisplayLine, UprightNoteFillsTheSelectionOfItsTarget) {
     EXPECT_EQ(fill.rect.right, f.surface.texts[1].x + 40);
     EXPECT_EQ(fill.rect.top, 16);
     EXPECT_EQ(fill.rect.bottom, 16 + 18);
+}
+
+// A piece gathered between the range notes: each run fills the selection over its own share of the piece.
+TEST(DrawDisplayLine, UprightRangeFillsTheSelectionRunByRun) {
+    const std::u16string open = u"［＃縦中横］", close = u"［＃縦中横終わり］";
+    const int first = Count(open); // column of "1"; "34" is the second run
+    struct Case {
+        const char* name;
+        int start, length;
+        std::vector<std::pair<int, int>> spans; // left and right, from the piece's left edge
+    };
+    const Case cases[] = {
+        {"the tail of one run and the head of the next", first + 1, 2, {{20, 40}, {40, 60}}},
+        {"the whole piece", first, 4, {{0, 40}, {40, 80}}},
+        {"from the opening note into the first run", 0, first + 1, {{0, 20}}},
+        {"the second run only", first + 3, 1, {{60, 80}}},
+        {"the closing note only", first + 4, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(open + u"12" + u"34" + close + u"月",
+                      {{Count(open), 0x40}, {2, 0x4}, {2, 0x4}, {Count(close), 0x40}, {1}}, true);
+        f.line.selectionRanges = std::make_unique<compose::SelectionRange>();
+        f.line.selectionRanges->start = static_cast<int16_t>(c.start);
+        f.line.selectionRanges->length = static_cast<int16_t>(c.length);
+        f.Draw();
+        ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"1234", u"月"}));
+        const auto& piece = f.surface.texts[0];
+        ASSERT_EQ(f.surface.fills.size(), c.spans.size());
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            const auto& fill = f.surface.fills[i];
+            EXPECT_FALSE(fill.blend);
+            EXPECT_EQ(fill.rect.left, piece.x + c.spans[i].first);
+            EXPECT_EQ(fill.rect.right, piece.x + c.spans[i].second);
+            EXPECT_EQ(fill.rect.top, piece.y);
+            EXPECT_EQ(fill.rect.bottom, piece.y + 18) << "one upright cell";
+        }
+    }
 }
 
 TEST(DrawDisplayLine, SmallNoteFillsTheSelectionOfItsTargetHalfTransparently) {
