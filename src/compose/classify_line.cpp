@@ -483,7 +483,7 @@ bool LineClassifier::ResolveGaijiNote(int s, int e) {
     CharCell& intro = cells_[s - 1];
     const std::u16string_view note(buf_.data() + s, e - s + 1);
     std::u16string_view words = note.substr(2);
-    if (words.starts_with(u"「※」は")) words.remove_prefix(5);
+    if (words.starts_with(u"「※」は")) words.remove_prefix(4);
     const int index = text::FindGaijiDescription(words);
     if (index >= 0) {
         intro.flags = (intro.flags & ~cf::Body) | cf::GaijiNamed;

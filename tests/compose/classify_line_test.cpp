@@ -131,6 +131,16 @@ TEST(GaijiNotes, ResolvedOrShown) {
     EXPECT_EQ(text::GaijiDescription(named.cells[0].code), u"「めへん＋匡」");
     EXPECT_TRUE(named.Cell(u'］').flags & cf::Hidden);
 
+    // The "「※」は" form names the character after its four units.
+    for (const char16_t* quoted :
+         {u"※［＃「※」は「めへん＋匡」、第3水準1-88-81］", u"※［＃「※」は小書き平仮名た、ページ数-行数］"}) {
+        SCOPED_TRACE(testing::Describe(quoted));
+        LineSnapshot line = h.Line(quoted);
+        ASSERT_TRUE(line.cells[0].flags & cf::GaijiNamed);
+        EXPECT_EQ(text::GaijiDescription(line.cells[0].code),
+                  quoted[7] == u'「' ? std::u16string_view(u"「めへん＋匡」") : std::u16string_view(u"小書き平仮名た"));
+    }
+
     LineSnapshot plane = h.Line(u"※［＃「ＸＹ」、第3水準1-14-1］");
     EXPECT_TRUE(plane.cells[0].flags & cf::GaijiPlane1);
     EXPECT_EQ(plane.cells[0].code, 1); // row index 0, cell 1
