@@ -23,7 +23,7 @@
 #include "render/line_marks.h"
 #include "render/links.h"
 #include "render/long_mark.h"
-#include "render/nested_pieces.h"
+#include "render/gated_surface.h"
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"

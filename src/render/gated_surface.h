@@ -1,4 +1,4 @@
-// Nested pieces: a stretch of the line that a note sets small, with its ruby, drawn by a second walk of
+// Nested walks: a stretch of the line that a note sets small, with its ruby, drawn by a second walk of
 // the same line. That walk goes over the runs before the piece only to reach the same pen, base text and
 // carried state; a surface gate keeps it from drawing them a second time.
 #pragma once
