@@ -153,16 +153,23 @@ intptr_t ScrollToPreviousPage(MainWindowState& s) {
     return StepTowards(s, -d, std::min(-(d / 20), -2), d);
 }
 
-intptr_t WheelVertical(MainWindowState& s, bool down) {
-    RefreshVertical(s);
-    const int32_t max = MaxPosition(s.view.vertical);
-    const int32_t next = std::clamp(s.view.requestedY + (down ? 63 : -63), 0, max);
-    s.view.requestedY = next;
-    if (next != s.view.vertical.pos) {
-        s.view.accumulatedY += s.view.vertical.pos - next;
-        ApplyScroll(s, true, 0);
+// One wheel notch moves the requested position 63 px along one bar, within its range.
+intptr_t WheelStep(MainWindowState& s, bool vertical, bool forward) {
+    ui::ScrollInfo& bar = vertical ? s.view.vertical : s.view.horizontal;
+    int32_t& requested = vertical ? s.view.requestedY : s.view.requestedX;
+    int32_t& accumulated = vertical ? s.view.accumulatedY : s.view.accumulatedX;
+    const int32_t next = std::clamp(requested + (forward ? 63 : -63), 0, MaxPosition(bar));
+    requested = next;
+    if (next != bar.pos) {
+        accumulated += bar.pos - next;
+        ApplyScroll(s, vertical, 0);
     }
     return 0;
+}
+
+intptr_t WheelVertical(MainWindowState& s, bool down) {
+    RefreshVertical(s);
+    return WheelStep(s, true, down);
 }
 
 intptr_t WheelHorizontal(MainWindowState& s, bool right) {
@@ -170,14 +177,7 @@ intptr_t WheelHorizontal(MainWindowState& s, bool right) {
         s.view.horizontal.mask = ui::SIF_ALL;
         ui::GetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal);
     }
-    const int32_t max = MaxPosition(s.view.horizontal);
-    const int32_t next = std::clamp(s.view.requestedX + (right ? 63 : -63), 0, max);
-    s.view.requestedX = next;
-    if (next != s.view.horizontal.pos) {
-        s.view.accumulatedX += s.view.horizontal.pos - next;
-        ApplyScroll(s, false, 0);
-    }
-    return 0;
+    return WheelStep(s, false, right);
 }
 
 } // namespace
