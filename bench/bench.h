@@ -3,9 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace text {
+struct DocumentFile;
+}
 
 namespace bench {
 
@@ -25,5 +30,9 @@ inline double NowMs() {
 long PeakRssKb();
 // Current resident set size in KiB (VmRSS).
 long CurrentRssKb();
+
+// Reads a document as the viewer does by its kind: EPUB books, HTML files and addresses through the
+// importers (their hosts released at once), other files through the text reader. The reader's result.
+int32_t ReadByKind(text::DocumentFile& doc, const std::u16string& path, int32_t& lastError);
 
 } // namespace bench

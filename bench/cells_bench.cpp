@@ -168,7 +168,7 @@ int Run(const std::vector<std::string>& args) {
     doc->reader.store = &store;
     int32_t lastError = 0;
     const std::u16string documentPath = platform::Utf8ToUtf16(path);
-    if (int32_t code = text::LoadDocumentText(*doc, documentPath, &lastError, 0, nullptr); code != 0) {
+    if (int32_t code = bench::ReadByKind(*doc, documentPath, lastError); code != 0) {
         std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, lastError);
         text::FreeTextBlocks(store);
         return 1;

@@ -1,7 +1,7 @@
-// rekta-bench paginate FILE [--ini INI] [h|v]: lays a text file out into pages the way the viewer does
-// (settings from the INI over the defaults, one font set, the current page format, pagination through the
-// line composer), checks that the pages hold every unit of the document once and in order, and prints
-// the figures. "h" or "v" overrides the writing direction of the settings.
+// rekta-bench paginate FILE [--ini INI] [h|v]: lays a document (read by its kind) out into pages the way the
+// viewer does (settings from the INI over the defaults, one font set, the current page format, pagination
+// through the line composer), checks that the pages hold every unit of the document once and in order, and
+// prints the figures. "h" or "v" overrides the writing direction of the settings.
 #include <cstdio>
 #include <string>
 
@@ -30,7 +30,9 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     if (direction >= 0) layout.SetVertical(direction == 1);
-    if (int32_t code = layout.LoadDocument(platform::Utf8ToUtf16(path)); code != 0) {
+    const std::u16string document = platform::Utf8ToUtf16(path);
+    if (int32_t code = bench::ReadByKind(layout.NewDocument(document), document, layout.lastError);
+        code != 0) {
         std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
         return 1;
     }

@@ -4,7 +4,7 @@
 // rekta-bench render-all FILE...: every page of each file in both writing directions, drawn and checked:
 // ink inside the text areas of every page with text, none outside the page.
 // Both lay out and draw with GDI whatever DWriteFlag says, and read a file by its kind as the viewer
-// does: an archive of texts through its first text, EPUB books and web pages not at all (skipped).
+// does: an archive of texts through its first text, EPUB books and web pages through the importers.
 #include <cairo.h>
 
 #include <algorithm>
@@ -61,10 +61,10 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
 }
 
-enum class Source { Text, Skipped, Failed };
+enum class Source { Text, Failed };
 
 // The text the viewer would lay out for path: an archive's first text, unpacked into the work folder;
-// the file itself when it is a text. EPUB books and web pages come through an importer the tools lack.
+// the file itself otherwise (a book or page goes through its importer when it is read).
 Source DocumentText(const std::string& path, std::u16string& document) {
     document = platform::Utf8ToUtf16(path);
     if (settings::IsZipPath(document)) {
@@ -79,11 +79,6 @@ Source DocumentText(const std::string& path, std::u16string& document) {
         }
         document = texts.front();
     }
-    if (settings::ClassifyPath(document) != settings::kPathOther) {
-        std::printf("file=%s skipped=no importer for EPUB books and web pages\n", path.c_str());
-        std::fflush(stdout);
-        return Source::Skipped;
-    }
     return Source::Text;
 }
 
@@ -96,7 +91,8 @@ bool Prepare(DetachedLayout& layout, const std::string& path, const std::u16stri
     }
     layout.ws.DWriteFlag = 0;
     if (direction >= 0) layout.SetVertical(direction == 1);
-    if (int32_t code = layout.LoadDocument(document); code != 0) {
+    if (int32_t code = bench::ReadByKind(layout.NewDocument(document), document, layout.lastError);
+        code != 0) {
         std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
         return false;
     }
@@ -149,8 +145,7 @@ int Render(const std::vector<std::string>& args) {
     if (o.files.size() != 1 || (o.out.empty() && o.first <= 0)) return 2;
     const std::string& path = o.files[0];
     std::u16string document;
-    if (const Source source = DocumentText(path, document); source != Source::Text)
-        return source == Source::Skipped ? 0 : 1;
+    if (DocumentText(path, document) != Source::Text) return 1;
     DetachedLayout layout;
     if (!Prepare(layout, path, document, o.ini, o.direction)) return 1;
     layout.Build();
@@ -201,8 +196,8 @@ int RenderAll(const std::vector<std::string>& args) {
     int failures = 0;
     for (const std::string& path : o.files) {
         std::u16string document;
-        if (const Source source = DocumentText(path, document); source != Source::Text) {
-            failures += source == Source::Failed;
+        if (DocumentText(path, document) != Source::Text) {
+            ++failures;
             continue;
         }
         for (int direction : {1, 0}) {

@@ -73,7 +73,7 @@ void DetachedLayout::SetVertical(bool vertical) {
     ws.writingDirection = vertical ? 1 : 0;
 }
 
-int32_t DetachedLayout::LoadDocument(const std::u16string& path) {
+text::DocumentFile& DetachedLayout::NewDocument(const std::u16string& path) {
     if (doc_) text::DestroyDocumentFile(doc_);
     text::FreeTextBlocks(store);
     text::InitTextStore(store);
@@ -81,7 +81,11 @@ int32_t DetachedLayout::LoadDocument(const std::u16string& path) {
     text::ConstructDocumentFile(*doc_);
     doc_->reader.store = &store;
     paginator.documentPath = path;
-    return text::LoadDocumentText(*doc_, path, &lastError, 0, nullptr);
+    return *doc_;
+}
+
+int32_t DetachedLayout::LoadDocument(const std::u16string& path) {
+    return text::LoadDocumentText(NewDocument(path), path, &lastError, 0, nullptr);
 }
 
 void DetachedLayout::SetText(std::u16string_view text) {

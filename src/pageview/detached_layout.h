@@ -30,6 +30,8 @@ public:
     void SetVertical(bool vertical);
     // Reads the document; the text store's code (0 on success).
     int32_t LoadDocument(const std::u16string& path);
+    // An empty document file over the emptied store, for a reader of the caller's choice (the importers).
+    text::DocumentFile& NewDocument(const std::u16string& path);
     // Sets the text store directly (tests): CR LF ends every line of text.
     void SetText(std::u16string_view text);
     // Builds the font set and the page format from the settings (again when called again).

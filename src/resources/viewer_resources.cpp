@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/url_dialog.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -149,6 +150,7 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(false));
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
+    ui::AddDialogTemplate(UrlDialogTemplate());
 }
 
 } // namespace resources

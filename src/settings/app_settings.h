@@ -28,6 +28,12 @@ inline constexpr int kLinkPatternCapacity = 2000;
 inline constexpr int kDialogGeometryCount = 44;
 inline constexpr int kLinkTextCount = 8;
 inline constexpr int kLinkTextCapacity = 30;
+inline constexpr int kSiteHostCount = 5;
+inline constexpr int kSiteHostCapacity = 128;
+// The public hosts of the library and of web-novel sites A to D (the sites of the NarouNext,
+// KakuyomuNext, HamelnNext and AlphapolisNext link texts).
+inline constexpr const char16_t* kDefaultSiteHosts[kSiteHostCount] = {
+    u"www.aozora.gr.jp", u"ncode.syosetu.com", u"kakuyomu.jp", u"syosetu.org", u"www.alphapolis.co.jp"};
 
 // Window numbers with a meaning of their own.
 inline constexpr int16_t kDefaultWindowNumber = 999;
@@ -96,6 +102,10 @@ struct AppSettings {
     int32_t favoriteGroups[3] = {}; // [Favorite] GroupId, GroupId2, DisplaySeq
     int32_t folderGroups[3] = {};   // [Folder] Group2Id, Group2Id2, Display2Seq
     char16_t webNovelLinkTexts[kLinkTextCount][kLinkTextCapacity] = {};
+    // [OtherSetting] SiteHost1 to SiteHost5 (SiteHostRules): the host text of the library and of web-novel
+    // sites A to D, which the importers look for in a document's path or address (kDefaultSiteHosts when
+    // the INI file names none).
+    char16_t siteHosts[kSiteHostCount][kSiteHostCapacity] = {};
     platform::SystemTime accessTime = {};
     void* fontFallbackStore = nullptr; // the window's font-fallback store, owned by the main window
 };

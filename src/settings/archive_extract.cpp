@@ -133,7 +133,9 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
     r = unzGetCurrentFileInfo64(archive, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0,
                                 nullptr, 0);
     if (r != UNZ_OK) return r;
-    std::u16string name = DecodeEntryName(raw, (info.flag & kUtf8NameFlag) != 0);
+    // A book's names are UTF-8 whether or not the archive says so; a text archive's unflagged ones CP932.
+    const bool utf8 = (info.flag & kUtf8NameFlag) != 0 || (allFiles == 1 && IsValidUtf8(raw));
+    std::u16string name = DecodeEntryName(raw, utf8);
     std::u16string root =
         targetFolder.empty() ? platform::GetCurrentDirectory() : std::u16string(targetFolder);
     while (root.size() > 1 && root.back() == u'/')

@@ -27,7 +27,8 @@ private:
 
 // Extracts every entry from the current one (the first after opening) in archive order into the target
 // folder (empty: the current directory). allFiles 0 takes only .txt, .png, .jpg, .gif, .bmp and .jpeg
-// files (any case); 1 takes everything. The walk stops at the first entry that fails; returns 0.
+// files (any case); 1 takes everything and reads an unflagged name that is valid UTF-8 as UTF-8 (books).
+// The walk stops at the first entry that fails; returns 0.
 int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view targetFolder = {});
 // Extracts the current entry: 0 (also for a skipped entry), or minizip's code (-1 a write failed,
 // -104 internal error).

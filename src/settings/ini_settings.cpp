@@ -162,6 +162,10 @@ void LoadContextFields(const IniLookup& lookup, bool scrapbook, AppSettings& app
                                                     u"次の話",         u"前の話"};
     for (int i = 0; i < kLinkTextCount; ++i)
         SetText(app.webNovelLinkTexts[i], GetString(lookup, u"OtherSetting", linkKeys[i], linkDefaults[i]));
+    const char16_t* hostKeys[kSiteHostCount] = {u"SiteHost1", u"SiteHost2", u"SiteHost3", u"SiteHost4",
+                                                u"SiteHost5"};
+    for (int i = 0; i < kSiteHostCount; ++i)
+        SetText(app.siteHosts[i], GetString(lookup, u"OtherSetting", hostKeys[i], kDefaultSiteHosts[i]));
 }
 
 void LoadSettingsFromIni(AppSettings& app) {

@@ -25,6 +25,21 @@ bool PrepareSubfolder(const std::u16string& folder, const FolderInUse& inUse) {
 
 } // namespace
 
+std::u16string PrepareUnpackFolder(std::u16string_view parent, std::u16string_view name,
+                                   const FolderInUse& inUse,
+                                   std::initializer_list<std::u16string_view> reserved) {
+    bool taken = false;
+    for (std::u16string_view r : reserved)
+        taken = taken || platform::EqualsNoCase(name, r);
+    const std::u16string base = std::u16string(parent) + u"/" + std::u16string(name);
+    if (!taken && PrepareSubfolder(base, inUse)) return base;
+    for (int n = 2; n <= kMaxSuffix; ++n) {
+        std::u16string sub = base + kSuffixMark + platform::ToU16(n);
+        if (PrepareSubfolder(sub, inUse)) return sub;
+    }
+    return {};
+}
+
 std::u16string WorkFolder() {
     std::u16string temp = platform::TempPath();
     if (temp.empty()) return {};
@@ -44,14 +59,9 @@ int UnpackZipToTemp(std::u16string_view archivePath, std::vector<std::u16string>
     if (dot != std::u16string::npos) name.resize(dot);
     if (name.empty()) name = u"archive"; // ".zip": never unpack into the work folder itself
 
-    std::u16string sub = work + u"/" + name;
-    bool ready = PrepareSubfolder(sub, inUse);
-    for (int n = 2; !ready && n <= kMaxSuffix; ++n) {
-        sub = work + u"/" + name + kSuffixMark + platform::ToU16(n);
-        ready = PrepareSubfolder(sub, inUse);
-    }
+    const std::u16string sub = PrepareUnpackFolder(work, name, inUse, {kBookFolderName, kWebCacheFolderName});
     int count = 0;
-    if (ready) {
+    if (!sub.empty()) {
         ZipArchive archive(archivePath);
         ExtractArchiveEntries(archive.get(), 0, sub);
         FindFirstTextFile(sub + u"/", count, textFiles);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,16 @@ std::u16string WorkFolder();
 
 // Asks whether a registered window shows a document inside the folder.
 using FolderInUse = std::function<bool(std::u16string_view folder)>;
+
+// The folder parent/name made ready for a new archive: created, or emptied unless inUse says a window
+// shows a document from it; such a folder, or a name equal without case to one of `reserved`, moves the
+// archive to name~2, name~3 … (inUse is asked for each). Empty when no folder can be used.
+std::u16string PrepareUnpackFolder(std::u16string_view parent, std::u16string_view name, const FolderInUse& inUse,
+                                   std::initializer_list<std::u16string_view> reserved = {});
+// The books' folder and the download cache inside the work folder; an archive of texts never takes their
+// names.
+inline constexpr std::u16string_view kBookFolderName = u"ePub";
+inline constexpr std::u16string_view kWebCacheFolderName = u"Web";
 
 // Unpacks the archive's texts and images into the work folder's subfolder named after the archive's
 // file name without its extension, and lists up to 50 text files in it (the first is the document to

@@ -146,6 +146,7 @@ void ResetDocumentText(DocumentFile& doc) {
         c->text[0] = 0;
     }
     doc.importerByte = 0;
+    doc.authorPending = doc.authorFound = 0;
     doc.importerFlag1 = doc.importerFlag2 = 0;
     doc.paths[kPathChosen][0] = doc.paths[kPathDisplayName][0] = 0;
     doc.importerText1[0] = doc.importerText2[0] = 0;
@@ -196,14 +197,6 @@ void WriteAppendText(DocumentFile& doc, std::u16string_view s) {
     }
 }
 
-void AppendCapture(Capture& c, std::u16string_view s) {
-    size_t room = kCaptureUnits - 1 - static_cast<size_t>(c.length);
-    size_t n = std::min(room, s.size());
-    s.copy(c.text.data() + c.length, n);
-    c.length += static_cast<int32_t>(n);
-    c.text[static_cast<size_t>(c.length)] = 0;
-}
-
 // Appends the held text with its notes inserted and ends the holding.
 void ReappendHeld(DocumentFile& doc) {
     std::u16string held = std::move(doc.heldText);
@@ -217,6 +210,18 @@ void ReappendHeld(DocumentFile& doc) {
 }
 
 } // namespace
+
+void AppendToCapture(Capture& c, std::u16string_view s) {
+    size_t room = kCaptureUnits - 1 - static_cast<size_t>(c.length);
+    size_t n = std::min(room, s.size());
+    s.copy(c.text.data() + c.length, n);
+    c.length += static_cast<int32_t>(n);
+    c.text[static_cast<size_t>(c.length)] = 0;
+}
+
+void FlushHeldText(DocumentFile& doc) {
+    if (doc.holding) ReappendHeld(doc);
+}
 
 int32_t AppendAnnotatedText(DocumentFile& doc, std::u16string_view s) {
     size_t n = s.size();
@@ -256,9 +261,9 @@ int32_t AppendAnnotatedText(DocumentFile& doc, std::u16string_view s) {
         }
     }
     for (Capture* c : {&doc.captureA, &doc.captureB}) {
-        if (c->on) AppendCapture(*c, s);
+        if (c->on) AppendToCapture(*c, s);
     }
-    if (doc.captureC.on && !doc.asideFlag) AppendCapture(doc.captureC, s);
+    if (doc.captureC.on && !doc.asideFlag) AppendToCapture(doc.captureC, s);
     TextReader& r = doc.reader;
     if (r.totalUnits > 0 && s == u"\r\n" && doc.asideCount > 0 && doc.unitsSinceBreak == 0) {
         doc.asideCount = 0;

@@ -2,6 +2,14 @@
 // TextStore (detection, then the chunk decoders), makes the document's title, keeps the export
 // choices, and offers the importers the calls with which they fill the store with annotated text.
 // The EUC-JP and JIS converters are part of platform/codepage and always present.
+//
+// The importers' names of the fields: `noteMode` asideFlag, `rubyOpen` noteMarkFlag, `rubyMarksHeld`
+// holding, `rubyReadingDone` noteInsertionFlag, `gaijiNoteMode` markRecordingOff, `quoteEscapeOff`
+// escapingOff, `rubyMarkCount`, `rubyMarkIndex`, `rubyHeldLength` markCount, nextMark, heldLength;
+// `author`, `authorCapture`, `authorLength` captureA; `linkTarget` … captureB; `linkText` … captureC;
+// `siteCode` importerPosition; `nextLinkFound`, `nextLinkUrl` importerFlag1, importerText1;
+// `prevLinkFound`, `prevLinkUrl` importerFlag2, importerText2; `lineCompleted` lineBreakAppended;
+// `contentLength` the reader's totalUnits; `title` path buffer 7 (kPathDisplayName).
 #pragma once
 
 #include <array>
@@ -73,6 +81,8 @@ struct DocumentFile {
     Capture captureA, captureB, captureC;
     uint8_t importerByte = 0;
     int32_t importerPosition = -1;
+    uint8_t authorPending = 0; // the next text or link of the document is its author
+    uint8_t authorFound = 0;   // an author rule has matched: no other applies
     uint8_t importerFlag1 = 0, importerFlag2 = 0;
     std::array<char16_t, kPathUnits> importerText1{}, importerText2{};
     uint8_t lineBreakAppended = 0;
@@ -132,6 +142,10 @@ void ResetDocumentText(DocumentFile& doc);
 // Appends importer text: "《" and "》" escaped as notes, note marks held for their notes, lines of at
 // most 1024 units. Returns 0.
 int32_t AppendAnnotatedText(DocumentFile& doc, std::u16string_view s);
+// Writes out text held for note marks that no note followed (at the end of an importer's document).
+void FlushHeldText(DocumentFile& doc);
+// Appends to a capture's text, at most 511 units in all.
+void AppendToCapture(Capture& c, std::u16string_view s);
 bool IsAtLineBreak(const DocumentFile& doc);
 uint8_t WasLineBreakAppended(const DocumentFile& doc);
 uint64_t GetAppendedUnitCount(const DocumentFile& doc);

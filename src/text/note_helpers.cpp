@@ -221,6 +221,43 @@ int ApplyCombiningSequence(char16_t* buffer, int index) {
     return 0;
 }
 
+char16_t AccentedLetterByName(std::u16string_view name) {
+    struct Mark {
+        char16_t mark;
+        std::u16string_view word;
+    };
+    static constexpr Mark kMarks[] = {{u'`', u"グレーブアクセント"},
+                                      {u'\'', u"アキュートアクセント"},
+                                      {u'^', u"サーカムフレックスアクセント"},
+                                      {u'~', u"チルダ"},
+                                      {u':', u"ダイエレシス"},
+                                      {u'&', u"リング"},
+                                      {u',', u"セディラ"},
+                                      {u'/', u"ストローク"},
+                                      {u'_', u"マクロン"}};
+    for (const AccentRow& row : kAccentTable) {
+        std::u16string letters(row.letters);
+        std::u16string rowName;
+        if (row.mark == u'@') {
+            rowName = letters == u"!" ? u"逆感嘆符" : u"逆疑問符";
+        } else if (row.mark == u'&' && letters.size() == 2) {
+            rowName = letters == u"AE" || letters == u"ae" ? u"AE" : u"OE"; // the ligatures by their letters
+        } else if (letters == u"s") {
+            rowName = u"ドイツ語エスツェット";
+        } else {
+            for (const Mark& m : kMarks)
+                if (m.mark == row.mark) rowName = std::u16string(m.word) + u"付き";
+            char16_t upper =
+                letters[0] >= u'a' && letters[0] <= u'z' ? char16_t(letters[0] - 0x20) : letters[0];
+            rowName += upper;
+        }
+        if (row.mark != u'@' && letters != u"s" && letters[0] >= u'a' && letters[0] <= u'z')
+            rowName += u"小文字";
+        if (rowName == name) return row.result;
+    }
+    return 0;
+}
+
 int DigitToIndex(char16_t c) {
     if (c >= u'1' && c <= u'9') return c - u'1';
     if (c >= u'１' && c <= u'９') return c - u'１';

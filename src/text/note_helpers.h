@@ -30,6 +30,11 @@ int ParseUnicodeNote(const char16_t* note, int count, uint16_t units[2]);
 // becomes the accented letter and the rest U+200B; returns 1 then, else 0.
 int ApplyCombiningSequence(char16_t* buffer, int index);
 
+// The accented letter an Aozora name of the accent-sequence table gives ("グレーブアクセント付きA" -> À,
+// "アキュートアクセント付きE小文字" -> é, "逆感嘆符" -> ¡); 0 for any other name. Other names:
+// CombiningSequenceTable (the rows looked up by name).
+char16_t AccentedLetterByName(std::u16string_view name);
+
 // 0-8 for the digits 1-9 in ASCII, full width or kanji; 9 for anything else.
 int DigitToIndex(char16_t c);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "import/url_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell.h"
@@ -99,6 +100,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40087:
         ExitAll(s);
+        break;
+    case 40433:
+        import::ShowOpenUrlDialog(s.window);
         break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));

@@ -1,6 +1,12 @@
 // The document opening sequence: the reader by the kind of path, the report of a failed read, the layout
 // and the reading position; the first open (run by the first WM_SIZE) and the later open that replaces
 // the shown document.
+#include "compose/navigation_records.h"
+#include "import/document_host.h"
+#include "import/epub_open.h"
+#include "import/import_state.h"
+#include "import/url_dialog.h"
+#include "import/web_open.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
@@ -8,7 +14,9 @@
 #include "pageview/view_position.h"
 #include "platform/base/system_time.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "settings/dialog_window.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
@@ -70,7 +78,13 @@ bool EndAfterUnreportedResult(MainWindowState& s, int32_t result) {
     return true;
 }
 
+// A book or page that could not be loaded or converted (the load and conversion codes).
+bool IsImportFailure(int32_t result) {
+    return result >= 12001 && result <= 12014;
+}
+
 bool IsReportedResult(int32_t result) {
+    if (IsImportFailure(result)) return true;
     switch (result) {
     case text::kReadEmptyFile:
     case text::kReadNoText:
@@ -83,34 +97,62 @@ bool IsReportedResult(int32_t result) {
     }
 }
 
+// Runs the importer of the kind (EPUB or web) into a fresh store, with the wait cursor.
+int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int32_t& lastError) {
+    settings::AppSettings& app = *s.app;
+    ReplaceTextStore(s);
+    s.pageView->importRunning = 1;
+    s.cursorWait = true;
+    const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
+    import::ImportCancelFlag = false;
+    uint32_t error = 0;
+    int32_t result = 0;
+    if (kind == settings::kPathEpub) {
+        compose::Epub3Navigation = false;
+        result = import::OpenEpubFile(*s.documentFile, app, path, error);
+    } else {
+        result = import::OpenWebPage(*s.documentFile, app, path, error);
+    }
+    lastError = static_cast<int32_t>(error);
+    s.pageView->importRunning = 0;
+    s.cursorWait = false;
+    ui::SetCursor(cursor);
+    if (result != 0) {
+        import::ReleaseWebDocument();
+        import::ReleaseEpubDocuments();
+    }
+    return result == 0 && StoreIsEmpty(*s.textStore) ? text::kReadEmptyFile : result;
+}
+
 } // namespace
 
 int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError) {
     settings::AppSettings& app = *s.app;
     const std::u16string path(settings::Text(app.documentPath));
     lastError = 0;
+    const int kind = IsClipboardPath(path) ? settings::kPathOther : settings::ClassifyPath(path);
+    compose::NavigationMode = kind == settings::kPathEpub;
     if (IsClipboardPath(path)) {
         s.view.titlePageRole = kTitlePageClipboard;
         return text::OpenClipboardText(*s.documentFile, s.window, &lastError);
     }
-    const int kind = settings::ClassifyPath(path);
-    if (kind == 0) {
+    if (kind == settings::kPathOther) {
         s.view.titlePageRole = 0;
         return text::LoadDocumentText(*s.documentFile, path, &lastError, app.windowSettings.CheckSize, app);
     }
-    // EPUB books and web pages: their importer is not part of this system yet, so they yield no text.
     s.view.titlePageRole = kTitlePageImported;
-    ReplaceTextStore(s);
-    s.pageView->importRunning = 1;
-    s.cursorWait = true;
-    const int32_t result = 0;
-    s.pageView->importRunning = 0;
-    s.cursorWait = false;
-    return result == 0 && StoreIsEmpty(*s.textStore) ? text::kReadEmptyFile : result;
+    return RunImporter(s, path, kind, lastError);
 }
 
 bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError) {
     const bool clip = IsClipboardPath(settings::Text(s.app->documentPath));
+    if (IsImportFailure(result)) {
+        const bool address =
+            settings::ClassifyPath(settings::Text(s.app->documentPath)) == settings::kPathAddress;
+        settings::ShowErrorBox(s.window, address ? u"URL オープンエラー" : u"ファイル オープンエラー", result,
+                               lastError);
+        return true;
+    }
     switch (result) {
     case text::kReadEmptyFile:
         platform::MessageBox(s.window, u"入力ファイルゼロ件", kMainWindowTitle, platform::kMbIconWarning);
@@ -119,12 +161,12 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError) {
         platform::MessageBox(s.window, u"変換エラー", kMainWindowTitle, platform::kMbIconWarning);
         return true;
     case text::kReadOpenFailed:
-        settings::ShowErrorBox(s.window, clip ? u"クリップボード オープンエラー" : u"ファイル オープンエラー", result,
-                               lastError);
+        settings::ShowErrorBox(s.window, clip ? u"クリップボード オープンエラー" : u"ファイル オープンエラー",
+                               result, lastError);
         return true;
     case text::kReadSizeFailed:
-        settings::ShowErrorBox(s.window, clip ? u"クリップボード 取得エラー" : u"ファイル サイズエラー", result,
-                               lastError);
+        settings::ShowErrorBox(s.window, clip ? u"クリップボード 取得エラー" : u"ファイル サイズエラー",
+                               result, lastError);
         return true;
     case text::kReadFailed:
         settings::ShowErrorBox(s.window, u"ファイル リードエラー", result, lastError);
@@ -181,7 +223,7 @@ void RunFirstOpen(MainWindowState& s) {
         s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);
     const settings::WindowSettings& ws = app.windowSettings;
     SetDocumentTitle(format, ws.Aozora && ws.Title && !display.empty() ? std::u16string_view(display)
-                                                                      : settings::GetOpenedFileName(app));
+                                                                       : settings::GetOpenedFileName(app));
 
     // The line of the command line wins over the stored reading position.
     const int64_t position = app.lineOption >= 0 ? pageview::LineNumberToTextPosition(pv, app.lineOption)
@@ -189,7 +231,32 @@ void RunFirstOpen(MainWindowState& s) {
     GoToTextPosition(s, position);
     SendSelf(s, kEnableCommandsMessage, 0, 0);
     TakeTopPosition(s);
+    import::ReleaseWebDocument();
+    import::ReleaseEpubDocuments();
 }
+
+namespace {
+
+// Lays the document just read out and shows it: the end of every opening that replaces the shown one.
+void ShowReplacedDocument(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    SendSelf(s, kApplyViewSettingsMessage, 0, 1);
+    app.relayoutFlag = 1;
+    s.view.titlePageRole = 0;
+    s.view.topPosition = s.history.storedPosition;
+    SendSelf(s, kRelayoutMessage, 0, 0);
+    if (Gone(s)) return;
+    app.relayoutFlag = 0;
+    if (app.keptCloseCode) {
+        SendSelf(s, ui::WM_CLOSE, 0, app.keptCloseCode);
+        return;
+    }
+    SendSelf(s, kUpdateFileStepItemsMessage, 0, 0);
+    import::ReleaseWebDocument();
+    import::ReleaseEpubDocuments();
+}
+
+} // namespace
 
 void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath) {
     settings::AppSettings& app = *s.app;
@@ -230,18 +297,68 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
     ReportReadResult(s, result, lastError);
     if (result == 0) s.pageView->laidOut = 1;
 
-    SendSelf(s, kApplyViewSettingsMessage, 0, 1);
-    app.relayoutFlag = 1;
-    s.view.titlePageRole = 0;
-    s.view.topPosition = s.history.storedPosition;
-    SendSelf(s, kRelayoutMessage, 0, 0);
-    if (Gone(s)) return;
-    app.relayoutFlag = 0;
-    if (app.keptCloseCode) {
-        SendSelf(s, ui::WM_CLOSE, 0, app.keptCloseCode);
-        return;
+    ShowReplacedDocument(s);
+}
+
+intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam) {
+    settings::AppSettings& app = *s.app;
+    const auto* text = reinterpret_cast<const char16_t*>(lParam);
+    std::u16string url =
+        text ? std::u16string(platform::FixedView(std::span<const char16_t>(text, import::kUrlUnits)))
+             : std::u16string();
+    while (!url.empty() && url.back() <= u' ')
+        url.pop_back();
+    while (!url.empty() && url.front() <= u' ')
+        url.erase(0, 1);
+    auto closeDialog = [] {
+        if (platform::WindowHandle d = settings::CurrentDialogWindow())
+            ui::SendMessage(d, ui::WM_CLOSE, 0, 0);
+    };
+    if (url.empty() || SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) {
+        closeDialog();
+        return 0;
     }
-    SendSelf(s, kUpdateFileStepItemsMessage, 0, 0);
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
+    SendSelf(s, kDisableCommandsMessage, 0, 0);
+    app.busyFlag = 1;
+    pageview::ResetPagination(*s.pageView, app.windowSettings.VScrollBar);
+    s.view.titlePageRole = kTitlePageImported;
+    compose::NavigationMode = false;
+    int32_t lastError = 0;
+    const int32_t result = RunImporter(s, url, settings::kPathAddress, lastError);
+    if (result == text::kReadCancelled) {
+        closeDialog();
+        EndAfterUnreportedResult(s, result);
+        return 0;
+    }
+    closeDialog();
+    if (result == 0) {
+        settings::SetOpenedFilePath(app, url);
+        text::SetDocumentPath(*s.documentFile, url);
+        s.history = {};
+        int16_t stored = -1;
+        s.history.foundCount = LoadWindowHistory(s, stored);
+        if (s.history.foundCount > 0 && app.windowSettings.DWriteFlag)
+            SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
+        app.accessTime = platform::GetLocalTime();
+        settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
+        s.pageView->laidOut = 1;
+        ShowReplacedDocument(s);
+        return 0;
+    }
+    if (result != text::kReadEmptyFile)
+        settings::ShowErrorBox(s.window, u"URL オープンエラー", result, lastError);
+    ReplaceTextStore(s);
+    pageview::ResetPagination(*s.pageView, app.windowSettings.VScrollBar);
+    s.pageView->laidOut = 0;
+    SendSelf(s, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    SendSelf(s, ui::WM_HSCROLL, ui::SB_LEFT, 0);
+    ui::InvalidateRect(s.window, nullptr, true);
+    import::ReleaseWebDocument();
+    SendSelf(s, kEnableCommandsMessage, 0, 0);
+    settings::LeaveBusyState(app, s.window);
+    return 0;
 }
 
 } // namespace viewer

@@ -417,6 +417,8 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
     case kRebuildBookmarkMenuMessage:
         RebuildBookmarkMenu(s);
         return 0;
+    case kOpenUrlMessage:
+        return s.app ? OnOpenUrlMessage(s, lParam) : 0;
     default:
         if (!s.app) return 0;
         if (intptr_t r = OnLayoutMessage(s, msg, wParam, lParam); r != -1) return r;

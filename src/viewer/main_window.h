@@ -135,6 +135,8 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
 int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError);
 // Shows the report of a read result (none for 0, 9999 and unlisted codes); true when one was shown.
 bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError);
+// OpenUrlMessage 32827 (lParam: the address text): imports the web page into this window.
+intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam);
 
 // Sizing, painting and the scroll bars (view_paint.cpp).
 intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
