@@ -413,8 +413,22 @@ void Run::AddNavigationHeadings() {
     auto& nav = compose::EpubNavEntries;
     if (compose::NavigationMode && !nav.navTargets.empty() && view_.headings.entries.empty()) {
         for (size_t i = 0; i < nav.navTargets.size(); ++i) {
+            // A target with a fragment names its document by its path in the book ("text/ch1.xhtml$p3")
+            // while the labels of ids carry the file name alone ("ch1.xhtml$p3").
+            const std::u16string& target = nav.navTargets[i];
+            const size_t mark = target.find(u'$');
+            const size_t slash =
+                mark == std::u16string::npos ? std::u16string::npos : target.rfind(u'/', mark);
+            if (!compose::AnchorPositionMap.contains(target) && slash != std::u16string::npos) {
+                auto byName = compose::AnchorPositionMap.find(target.substr(slash + 1));
+                if (byName != compose::AnchorPositionMap.end()) {
+                    std::u16string label = i < nav.navTitles.size() ? nav.navTitles[i] : std::u16string();
+                    if (!view_.headings.Add(2, byName->second, std::move(label))) break;
+                    continue;
+                }
+            }
             // An anchor the composer never met counts as the document's start.
-            auto [it, added] = compose::AnchorPositionMap.try_emplace(nav.navTargets[i], 0);
+            auto [it, added] = compose::AnchorPositionMap.try_emplace(target, 0);
             std::u16string label = i < nav.navTitles.size() ? nav.navTitles[i] : std::u16string();
             if (!view_.headings.Add(2, it->second, std::move(label))) break; // the table is full
         }

@@ -1,6 +1,8 @@
 // The document opening sequence: the reader by the kind of path, the report of a failed read, the layout
 // and the reading position; the first open (run by the first WM_SIZE) and the later open that replaces
 // the shown document.
+#include <array>
+
 #include "compose/navigation_records.h"
 #include "import/document_host.h"
 #include "import/epub_open.h"
@@ -100,7 +102,6 @@ bool IsReportedResult(int32_t result) {
 // Runs the importer of the kind (EPUB or web) into a fresh store, with the wait cursor.
 int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int32_t& lastError) {
     settings::AppSettings& app = *s.app;
-    ReplaceTextStore(s);
     s.pageView->importRunning = 1;
     s.cursorWait = true;
     const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
@@ -141,6 +142,7 @@ int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError) {
         return text::LoadDocumentText(*s.documentFile, path, &lastError, app.windowSettings.CheckSize, app);
     }
     s.view.titlePageRole = kTitlePageImported;
+    ReplaceTextStore(s);
     return RunImporter(s, path, kind, lastError);
 }
 
@@ -300,12 +302,73 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
     ShowReplacedDocument(s);
 }
 
+namespace {
+
+// What an import changes of the DocumentFile besides the text: kept while a page loads beside the shown
+// document, so that a cancelled or failed load leaves the window as it was.
+struct ShownDocument {
+    std::unique_ptr<text::TextStore> store;
+    text::TextReader reader;
+    std::array<text::PathBuffer, 8> paths{};
+    text::Capture captureA, captureB, captureC;
+    uint8_t flag1 = 0, flag2 = 0, lineBreakAppended = 0, authorPending = 0, authorFound = 0;
+    std::array<char16_t, text::kPathUnits> text1{}, text2{};
+    int32_t site = -1, asideCount = 0, unitsSinceBreak = 0;
+};
+
+void KeepFields(const text::DocumentFile& d, ShownDocument& k) {
+    k.reader = d.reader;
+    k.paths = d.paths;
+    k.captureA = d.captureA;
+    k.captureB = d.captureB;
+    k.captureC = d.captureC;
+    k.flag1 = d.importerFlag1;
+    k.flag2 = d.importerFlag2;
+    k.text1 = d.importerText1;
+    k.text2 = d.importerText2;
+    k.site = d.importerPosition;
+    k.lineBreakAppended = d.lineBreakAppended;
+    k.authorPending = d.authorPending;
+    k.authorFound = d.authorFound;
+    k.asideCount = d.asideCount;
+    k.unitsSinceBreak = d.unitsSinceBreak;
+}
+
+void PutFields(text::DocumentFile& d, const ShownDocument& k) {
+    d.reader = k.reader;
+    d.paths = k.paths;
+    d.captureA = k.captureA;
+    d.captureB = k.captureB;
+    d.captureC = k.captureC;
+    d.importerFlag1 = k.flag1;
+    d.importerFlag2 = k.flag2;
+    d.importerText1 = k.text1;
+    d.importerText2 = k.text2;
+    d.importerPosition = k.site;
+    d.lineBreakAppended = k.lineBreakAppended;
+    d.authorPending = k.authorPending;
+    d.authorFound = k.authorFound;
+    d.asideCount = k.asideCount;
+    d.unitsSinceBreak = k.unitsSinceBreak;
+    d.appendLine = nullptr;
+}
+
+// Gives the window (document file and page view) this store; the one it had goes.
+void InstallTextStore(MainWindowState& s, std::unique_ptr<text::TextStore> store) {
+    text::DestroyTextStore(s.textStore);
+    s.textStore = std::move(store);
+    s.documentFile->reader.store = s.textStore.get();
+    s.pageView->textStore = s.textStore.get();
+}
+
+} // namespace
+
 intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam) {
     settings::AppSettings& app = *s.app;
-    const auto* text = reinterpret_cast<const char16_t*>(lParam);
+    const auto* address = reinterpret_cast<const char16_t*>(lParam);
     std::u16string url =
-        text ? std::u16string(platform::FixedView(std::span<const char16_t>(text, import::kUrlUnits)))
-             : std::u16string();
+        address ? std::u16string(platform::FixedView(std::span<const char16_t>(address, import::kUrlUnits)))
+                : std::u16string();
     while (!url.empty() && url.back() <= u' ')
         url.pop_back();
     while (!url.empty() && url.front() <= u' ')
@@ -314,50 +377,71 @@ intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam) {
         if (platform::WindowHandle d = settings::CurrentDialogWindow())
             ui::SendMessage(d, ui::WM_CLOSE, 0, 0);
     };
-    if (url.empty() || SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) {
+    if (url.empty() || app.busyFlag) {
         closeDialog();
         return 0;
     }
-    SendSelf(s, kSetZoomLevelMessage, 0, 0);
-    SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
-    SendSelf(s, kDisableCommandsMessage, 0, 0);
-    app.busyFlag = 1;
-    pageview::ResetPagination(*s.pageView, app.windowSettings.VScrollBar);
-    s.view.titlePageRole = kTitlePageImported;
+    // The page is read into a store of its own; the shown document stays on screen until it has come.
+    ShownDocument shown;
+    KeepFields(*s.documentFile, shown);
+    shown.store = std::move(s.textStore);
+    s.textStore = std::make_unique<text::TextStore>();
+    text::InitTextStore(*s.textStore);
+    s.documentFile->reader.store = s.textStore.get();
+    const bool navigation = compose::NavigationMode;
     compose::NavigationMode = false;
+    SendSelf(s, kDisableCommandsMessage, 0, 0);
+    settings::EnterBusyState(app, s.window);
     int32_t lastError = 0;
     const int32_t result = RunImporter(s, url, settings::kPathAddress, lastError);
+    closeDialog();
+
+    auto newStore = std::move(s.textStore);
+    ShownDocument page;
+    KeepFields(*s.documentFile, page);
+    s.textStore = std::move(shown.store);
+    PutFields(*s.documentFile, shown);
+    s.documentFile->reader.store = s.textStore.get();
     if (result == text::kReadCancelled) {
-        closeDialog();
+        text::DestroyTextStore(newStore);
         EndAfterUnreportedResult(s, result);
         return 0;
     }
-    closeDialog();
-    if (result == 0) {
-        settings::SetOpenedFilePath(app, url);
-        text::SetDocumentPath(*s.documentFile, url);
-        s.history = {};
-        int16_t stored = -1;
-        s.history.foundCount = LoadWindowHistory(s, stored);
-        if (s.history.foundCount > 0 && app.windowSettings.DWriteFlag)
-            SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
-        app.accessTime = platform::GetLocalTime();
-        settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
-        s.pageView->laidOut = 1;
-        ShowReplacedDocument(s);
+    if (result != 0) {
+        // The shown document stays (Cancel, a page without text, or a failure).
+        compose::NavigationMode = navigation;
+        text::DestroyTextStore(newStore);
+        if (result != text::kReadEmptyFile)
+            settings::ShowErrorBox(s.window, u"URL オープンエラー", result, lastError);
+        import::ReleaseWebDocument();
+        SendSelf(s, kEnableCommandsMessage, 0, 0);
+        settings::LeaveBusyState(app, s.window); // last: a close request closes the window here
         return 0;
     }
-    if (result != text::kReadEmptyFile)
-        settings::ShowErrorBox(s.window, u"URL オープンエラー", result, lastError);
-    ReplaceTextStore(s);
+    if (SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) {
+        text::DestroyTextStore(newStore);
+        import::ReleaseWebDocument();
+        SendSelf(s, kEnableCommandsMessage, 0, 0);
+        settings::LeaveBusyState(app, s.window);
+        return 0; // a new viewer takes it
+    }
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
     pageview::ResetPagination(*s.pageView, app.windowSettings.VScrollBar);
-    s.pageView->laidOut = 0;
-    SendSelf(s, ui::WM_VSCROLL, ui::SB_TOP, 0);
-    SendSelf(s, ui::WM_HSCROLL, ui::SB_LEFT, 0);
-    ui::InvalidateRect(s.window, nullptr, true);
-    import::ReleaseWebDocument();
-    SendSelf(s, kEnableCommandsMessage, 0, 0);
-    settings::LeaveBusyState(app, s.window);
+    InstallTextStore(s, std::move(newStore));
+    PutFields(*s.documentFile, page);
+    s.documentFile->reader.store = s.textStore.get();
+    settings::SetOpenedFilePath(app, url);
+    text::SetDocumentPath(*s.documentFile, url);
+    s.history = {};
+    int16_t stored = -1;
+    s.history.foundCount = LoadWindowHistory(s, stored);
+    if (s.history.foundCount > 0 && app.windowSettings.DWriteFlag)
+        SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
+    app.accessTime = platform::GetLocalTime();
+    settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
+    s.pageView->laidOut = 1;
+    ShowReplacedDocument(s);
     return 0;
 }
 

@@ -295,16 +295,19 @@ TEST(Pagination, ContentsOfABookWithoutHeadingNotesBecomeHeadings) {
     PaginationBench b(10, 10);
     b.SetText(Lines(20));
     compose::NavigationMode = true;
-    compose::EpubNavEntries.navTargets = {u"a", u"missing"};
-    compose::EpubNavEntries.navTitles = {u"第一章", u"第二章"};
+    // A target with a fragment is found by the file name its labels carry.
+    compose::EpubNavEntries.navTargets = {u"a", u"missing", u"text/ch1.xhtml$p3"};
+    compose::EpubNavEntries.navTitles = {u"第一章", u"第二章", u"第三章"};
     compose::AnchorPositionMap[u"a"] = static_cast<int32_t>(MakePosition(0, 9, 0));
+    compose::AnchorPositionMap[u"ch1.xhtml$p3"] = static_cast<int32_t>(MakePosition(0, 9, 0));
     b.Paginate();
     compose::NavigationMode = false;
-    ASSERT_EQ(b.view.headings.entries.size(), 2u);
+    ASSERT_EQ(b.view.headings.entries.size(), 3u);
     EXPECT_EQ(b.view.headings.entries[0].level, 2);
     EXPECT_EQ(b.view.headings.entries[0].text, u"第一章");
     EXPECT_EQ(b.view.headings.entries[1].position, 0);
-    EXPECT_EQ(b.view.headingPages, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(b.view.headings.entries[2].position, static_cast<int32_t>(MakePosition(0, 9, 0)));
+    EXPECT_EQ(b.view.headingPages, (std::vector<int32_t>{2, 1, 2}));
     EXPECT_TRUE(compose::EpubNavEntries.navTargets.empty());
     EXPECT_TRUE(compose::AnchorPositionMap.empty());
 }

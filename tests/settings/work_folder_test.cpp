@@ -107,6 +107,17 @@ TEST(UnpackZipToTemp, SameNameReplacesOrMovesAside) {
     EXPECT_TRUE(fs::exists(platform::Utf16ToUtf8(settings::WorkFolder() + u"/book/new.txt")));
     EXPECT_EQ(settings::UsualWorkPath(files[0]), settings::WorkFolder() + u"/book/old.txt");
     EXPECT_EQ(settings::UsualWorkPath(u"/t/book~2/a.txt"), u"/t/book~2/a.txt");
+
+    // Archives named like the books' folder or the download cache never empty them.
+    const std::u16string books = settings::WorkFolder() + u"/ePub/kept.xhtml";
+    fs::create_directories(platform::Utf16ToUtf8(settings::WorkFolder() + u"/ePub"));
+    std::ofstream(platform::Utf16ToUtf8(books)) << "book";
+    for (const char* name : {"ePub.zip", "web.ZIP"}) {
+        ASSERT_TRUE(testzip::MakeZip((dir.path() / name).string(), {{"t.txt", "t"}}));
+        ASSERT_EQ(settings::UnpackZipToTemp(dir.Path16(name), files), 1) << name;
+        EXPECT_TRUE(files[0].ends_with(u"~2/t.txt")) << platform::Utf16ToUtf8(files[0]);
+    }
+    EXPECT_TRUE(fs::exists(platform::Utf16ToUtf8(books)));
     EXPECT_TRUE(settings::ClearTempFolder());
     EXPECT_FALSE(fs::exists(platform::Utf16ToUtf8(settings::WorkFolder())));
 }

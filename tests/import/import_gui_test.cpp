@@ -1,0 +1,293 @@
+// The viewer on a display with imported documents: a book in vertical pages with the headings of its
+// navigation page; "URLから開く" on a page of a server here, with the wait cursor while it loads; and
+// "キャンセル" on a stalled page, which leaves the window as it was.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "import/import_state.h"
+#include "pageview/page_view.h"
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+#include "platform/ipc/process.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "resources/url_dialog.h"
+#include "settings/dialog_window.h"
+#include "support/book_maker.h"
+#include "support/http_server.h"
+#include "text/document_file.h"
+#include "text/text_store.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer_main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+
+bool Headless() {
+    const char* b = std::getenv("REKTA_UI");
+    return b && std::string(b) == "headless";
+}
+
+std::string Utf16File(const std::string& utf8) {
+    std::string out = "\xFF\xFE";
+    for (char16_t c : platform::Utf8ToUtf16(utf8)) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+void PumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (ui::TranslateAccelerator(m.window, viewer::CurrentAcceleratorTable(), &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+bool Screenshot(const std::string& name) {
+    if (!fs::exists("/usr/bin/import")) return false;
+    const fs::path out = fs::path(REKTA_TEST_BIN) / name;
+    auto p = platform::StartProcess(
+        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
+    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
+}
+
+// Vertical columns of dark ink inside the window's client area of the last screenshot.
+int InkColumns(const std::string& name, ui::WindowHandle w) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png((fs::path(REKTA_TEST_BIN) / name).c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return -1;
+    ui::Point o{0, 0};
+    ui::ClientToScreen(w, &o);
+    ui::Rect c{};
+    ui::GetClientRect(w, &c);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    int columns = 0, runStart = -1, top = height, bottom = -1;
+    for (int x = std::max(0, o.x + 6); x <= std::min(width - 1, o.x + c.right - 6); ++x) {
+        int t = -1, b = -1;
+        for (int y = std::max(0, o.y + 6); y < std::min(height, o.y + c.bottom - 6); ++y) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            if ((((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10 < 110) {
+                if (t < 0) t = y;
+                b = y;
+            }
+        }
+        if (t >= 0) {
+            if (runStart < 0) runStart = x, top = t, bottom = b;
+            top = std::min(top, t), bottom = std::max(bottom, b);
+        } else if (runStart >= 0) {
+            if (x - runStart >= 4 && bottom - top > 3 * (x - runStart)) ++columns;
+            runStart = -1;
+        }
+    }
+    cairo_surface_destroy(s);
+    return columns;
+}
+
+// A timer of a window of its own runs the user's steps while the viewer's nested loops run.
+struct Steps {
+    static inline std::function<bool()> step; // returns true when done
+    static intptr_t Proc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+        if (msg == ui::WM_TIMER && step && step()) {
+            ui::KillTimer(w, 1);
+            step = nullptr;
+        }
+        return msg == ui::WM_TIMER ? 0 : ui::DefWindowProc(w, msg, wParam, lParam);
+    }
+};
+
+class ImportGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Headless()) GTEST_SKIP();
+        char tmpl[] = "/tmp/rekta-import-gui-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        fs::create_directories(dir_ / "runtime");
+        setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        std::ofstream(dir_ / "RektaViewer.ini", std::ios::binary) << Utf16File(
+            "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\n"
+            "RulerLeft=0\r\nPageFrame=0\r\n");
+        ui::WindowClass cls;
+        cls.name = u"REKTA_IMPORT_GUI_STEPS";
+        cls.proc = Steps::Proc;
+        ui::RegisterClass(cls);
+        stepWindow_ = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        if (Headless()) return;
+        if (window_ && ui::IsWindow(window_)) ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
+        ui::DestroyWindow(stepWindow_);
+        viewer::DiscardMainWindowState();
+        viewer::ClearCurrentAccelerators();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    viewer::MainWindowState& Start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(dir_ / "RektaViewer").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        platform::SetCommandLineArgs(argv);
+        window_ = viewer::StartViewerWindow(slots_);
+        EXPECT_NE(window_, 0u);
+        PumpFor(std::chrono::milliseconds(2500));
+        return *viewer::CurrentMainWindow();
+    }
+    void RunSteps(std::function<bool()> step) {
+        Steps::step = std::move(step);
+        ui::SetTimer(stepWindow_, 1, 100);
+    }
+    std::string StoreText(const viewer::MainWindowState& s) {
+        std::u16string all;
+        for (const text::TextBlock* b = s.textStore->firstBlock; b; b = b->next)
+            for (int i = 0; i < b->lineCount; ++i)
+                all += text::LineText(*b, i);
+        return platform::Utf16ToUtf8(all);
+    }
+    // Types the address into the open URL dialog and presses OK (as the user does).
+    static bool TypeAndOpen(const std::string& url) {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return false;
+        ui::SetDlgItemText(d, resources::kUrlEdit, platform::Utf8ToUtf16(url));
+        ui::SendMessage(d, ui::WM_COMMAND, resources::kUrlEdit | (0x0300u << 16),
+                        static_cast<intptr_t>(ui::GetDlgItem(d, resources::kUrlEdit)));
+        ui::PostMessage(d, ui::WM_COMMAND, ui::IDOK, 0);
+        return true;
+    }
+    fs::path dir_;
+    viewer::ModelessSlots slots_{};
+    ui::WindowHandle window_ = 0, stepWindow_ = 0;
+    testimport::TestHttpServer server_;
+};
+
+std::string Chapter(const std::string& heading, const std::string& line) {
+    std::string body = "<h2>" + heading + "</h2><div class=\"main_text\">";
+    for (int i = 0; i < 30; ++i)
+        body += "<ruby>" + line.substr(0, 3) + "<rt>よみ</rt></ruby>" + line + "<br/>";
+    return testimport::Xhtml(body + "</div>");
+}
+
+TEST_F(ImportGui, BookInVerticalPagesWithTheHeadingsOfItsNavigationPage) {
+    using testimport::ManifestItem;
+    const std::string nav = testimport::Xhtml("<nav><ol><li><a href=\"c1.xhtml\">第一章　山路</a></li>"
+                                              "<li><a href=\"c2.xhtml#s\">第二章　茶屋</a></li></ol></nav>");
+    const std::string book = (dir_ / "yamaji.epub").string();
+    ASSERT_TRUE(testimport::MakeZip(
+        book,
+        {{"mimetype", "application/epub+zip"},
+         {"META-INF/container.xml", testimport::Container()},
+         {"OEBPS/content.opf",
+          testimport::Package("3.0", {"山路の本"}, "試し 書き手",
+                              {{"n", "nav.xhtml", "nav"}, {"a", "c1.xhtml", ""}, {"b", "c2.xhtml", ""}})},
+         {"OEBPS/nav.xhtml", nav},
+         {"OEBPS/c1.xhtml", Chapter("一", "山路を登りながら、こう考えた。智に働けば角が立つ。")},
+         {"OEBPS/c2.xhtml",
+          Chapter("<span id=\"s\">二</span>", "情に棹させば流される。意地を通せば窮屈だ。")}}));
+    viewer::MainWindowState& s = Start({book});
+    ASSERT_TRUE(ui::IsWindow(window_));
+    const auto& headings = s.pageView->headings.entries;
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_EQ(platform::Utf16ToUtf8(headings[0].text), "第一章　山路");
+    EXPECT_EQ(platform::Utf16ToUtf8(headings[1].text), "第二章　茶屋");
+    ASSERT_EQ(s.pageView->headingPages.size(), 2u);
+    EXPECT_GT(s.pageView->headingPages[1], s.pageView->headingPages[0]);
+    EXPECT_EQ(ui::GetWindowText(window_).rfind(u"山路の本", 0), 0u)
+        << platform::Utf16ToUtf8(ui::GetWindowText(window_));
+    ASSERT_TRUE(Screenshot("import_book.png")) << "no screenshot tool";
+    EXPECT_GE(InkColumns("import_book.png", window_), 2); // the navigation page's two entries
+    // The next spread holds the first chapter's text.
+    ui::PostMessage(window_, ui::WM_KEYDOWN, ui::VK_NEXT, 0);
+    PumpFor(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Screenshot("import_book_text.png"));
+    EXPECT_GE(InkColumns("import_book_text.png", window_), 10);
+}
+
+TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
+    server_.ServeAfter(
+        "/page.html",
+        "<html><head><title>試しの頁</title></head><body><h1>門</h1><p class=t>宗助は先刻から縁側へ"
+        "座蒲団を持ち出して、日当りの好さそうな所へ気楽に胡坐をかいて見たが、やがて手に持っている雑誌"
+        "を放り出すと共に、ごろりと横になった。</p></body></html>",
+        1200);
+    viewer::MainWindowState& s = Start({});
+    bool typed = false, waitSeen = false, dialogShot = false;
+    int tick = 0;
+    RunSteps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!typed) {
+            if (!d) return false;
+            if (++tick == 1)
+                ui::SetDlgItemText(d, resources::kUrlEdit, platform::Utf8ToUtf16(server_.Url("/page.html")));
+            if (tick == 4)
+                dialogShot = Screenshot("import_url_dialog.png"); // the dialog as the user filled it
+            if (tick == 5) typed = TypeAndOpen(server_.Url("/page.html"));
+            return false;
+        }
+        const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
+        ui::SetCursor(cursor);
+        waitSeen = waitSeen || cursor == ui::IDC_WAIT;
+        return !d;
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
+    PumpFor(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(dialogShot);
+    EXPECT_TRUE(waitSeen);
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_NE(StoreText(s).find("宗助は先刻から縁側へ"), std::string::npos);
+    EXPECT_EQ(ui::GetWindowText(window_).rfind(u"試しの頁", 0), 0u)
+        << platform::Utf16ToUtf8(ui::GetWindowText(window_));
+    ASSERT_TRUE(Screenshot("import_url_page.png"));
+    EXPECT_GE(InkColumns("import_url_page.png", window_), 2);
+}
+
+TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
+    std::ofstream(dir_ / "story.txt", std::ios::binary) << "雪の駅\r\n\r\n　汽車は雪の中を走っていた。\r\n";
+    viewer::MainWindowState& s = Start({(dir_ / "story.txt").string()});
+    const std::string before = StoreText(s);
+    const std::u16string caption = ui::GetWindowText(window_);
+    ASSERT_NE(before.find("汽車は雪の中"), std::string::npos);
+    server_.Stall("/slow.html");
+    int ticks = 0;
+    RunSteps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (ticks == 0) {
+            if (!d) return false;
+            TypeAndOpen(server_.Url("/slow.html"));
+        }
+        if (++ticks == 6) {
+            Screenshot("import_url_stalled.png");
+            ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
+            return true;
+        }
+        return false;
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
+    PumpFor(std::chrono::milliseconds(3000));
+    EXPECT_GE(ticks, 6);
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_EQ(StoreText(s), before);
+    EXPECT_EQ(ui::GetWindowText(window_), caption);
+    EXPECT_EQ(server_.Requests("/slow.html"), 1);
+    ASSERT_TRUE(Screenshot("import_url_cancelled.png"));
+    EXPECT_GE(InkColumns("import_url_cancelled.png", window_), 2);
+}
+
+} // namespace
