@@ -1,7 +1,7 @@
-// rekta-bench paginate FILE [--ini INI] [h|v]: lays a document (read by its kind) out into pages the way the
-// viewer does (settings from the INI over the defaults, one font set, the current page format, pagination
-// through the line composer), checks that the pages hold every unit of the document once and in order, and
-// prints the figures. "h" or "v" overrides the writing direction of the settings.
+// rekta-bench paginate FILE [--ini INI] [h|v] [--headings]: lays a document (read by its kind) out into pages
+// the way the viewer does (settings from the INI over the defaults, one font set, the current page format,
+// pagination through the line composer), checks that the pages hold every unit of the document once and in
+// order, and prints the figures. "h" or "v" overrides the writing direction of the settings.
 #include <cstdio>
 #include <string>
 
@@ -16,6 +16,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string path = args[0];
     std::string ini;
     int direction = -1;
+    bool listHeadings = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--ini" && i + 1 < args.size())
             ini = args[++i];
@@ -23,6 +24,8 @@ int Run(const std::vector<std::string>& args) {
             direction = 0;
         else if (args[i] == "v")
             direction = 1;
+        else if (args[i] == "--headings")
+            listHeadings = true;
     }
     pageview::DetachedLayout layout;
     if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
@@ -47,9 +50,14 @@ int Run(const std::vector<std::string>& args) {
         path.c_str(), layout.PageCount(), static_cast<long long>(layout.DisplayLineCount()),
         layout.view.headings.entries.size(), ms, bench::PeakRssKb(), layout.ws.DWriteFlag == 1 ? 1 : 0,
         layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal", layout.ws.Pattern, complete ? 1 : 0);
+    if (listHeadings)
+        for (size_t i = 0; i < layout.view.headings.entries.size(); ++i)
+            std::printf("heading level=%d page=%d text=%s\n", layout.view.headings.entries[i].level,
+                        i < layout.view.headingPages.size() ? layout.view.headingPages[i] : -1,
+                        platform::Utf16ToUtf8(layout.view.headings.entries[i].text).c_str());
     return complete ? 0 : 3;
 }
 
-bench::BenchCommand kPaginate("paginate", "FILE [--ini INI] [h|v]", Run);
+bench::BenchCommand kPaginate("paginate", "FILE [--ini INI] [h|v] [--headings]", Run);
 
 } // namespace

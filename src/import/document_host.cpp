@@ -80,7 +80,7 @@ int32_t Load(DocumentHost& host, std::u16string_view path, uint32_t& lastError, 
         lastError = error;
         return transfer;
     }
-    return doc.Body() ? kLoadOk : kLoadNotLoaded;
+    return doc.Body() ? int32_t{kLoadOk} : int32_t{kLoadNotLoaded};
 }
 
 } // namespace

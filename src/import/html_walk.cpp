@@ -594,16 +594,7 @@ bool Walk::Closing(const HtmlNode& e, Child& c, ListState& list, int32_t& textCo
 }
 
 void Walk::TextOnly(const HtmlNode& e, int32_t& textCount) {
-    std::u16string all;
-    std::vector<const HtmlNode*> stack{&e};
-    while (!stack.empty()) {
-        const HtmlNode* n = stack.back();
-        stack.pop_back();
-        if (n->IsText()) all += n->data;
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-            stack.push_back(*it);
-    }
-    std::u16string text = CollapseInlineWhitespace(all, textCount == 0);
+    std::u16string text = CollapseInlineWhitespace(w_.document.InnerText(e), textCount == 0);
     if (text.empty()) return;
     w_.Write(text);
     s_.lastEmitted = kLastEmittedText;

@@ -4,36 +4,12 @@
 #include <array>
 #include <tuple>
 
+#include "platform/html/html_text.h"
+
 namespace platform::html {
 namespace {
 
 constexpr int kMaxAncestorSteps = 1000;
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
-}
-
-std::u16string_view Trim(std::u16string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-char16_t Upper(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-std::u16string LowerAscii(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        c = Lower(c);
-    return out;
-}
 
 bool IsIdentChar(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
@@ -127,7 +103,7 @@ std::vector<std::u16string_view> SplitValues(std::u16string_view v) {
         const char16_t c = end ? u' ' : v[i];
         if (c == u'(') ++depth;
         if (c == u')' && depth > 0) --depth;
-        if (IsBlank(c) && depth == 0) {
+        if (IsHtmlBlank(c) && depth == 0) {
             if (start != std::u16string_view::npos) parts.push_back(v.substr(start, i - start));
             start = std::u16string_view::npos;
         } else if (start == std::u16string_view::npos) {
@@ -143,7 +119,7 @@ std::u16string LocalUpper(std::u16string_view name) {
     if (colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
     std::u16string out(name);
     for (char16_t& c : out)
-        c = Upper(c);
+        c = UpperAsciiChar(c);
     return out;
 }
 
@@ -235,19 +211,7 @@ std::u16string_view DefaultValue(StyleProperty p) {
 
 bool HasClass(const HtmlNode& e, std::u16string_view cls) {
     const std::u16string* attr = e.Attribute(u"class");
-    if (!attr) return false;
-    std::u16string_view s = *attr;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && IsBlank(s[i]))
-            ++i;
-        size_t j = i;
-        while (j < s.size() && !IsBlank(s[j]))
-            ++j;
-        if (j > i && s.substr(i, j - i) == cls) return true;
-        i = j;
-    }
-    return false;
+    return attr && HasToken(*attr, cls, false);
 }
 
 const HtmlNode* ParentElement(const HtmlNode* n) {
@@ -258,7 +222,7 @@ const HtmlNode* ParentElement(const HtmlNode* n) {
 } // namespace
 
 std::u16string NormalizeCssValue(std::u16string_view value) {
-    std::u16string_view v = Trim(value);
+    std::u16string_view v = TrimBlanks(value);
     if (v == u"0") return u"0px";
     bool keyword = !v.empty() && !(v[0] >= u'0' && v[0] <= u'9');
     for (char16_t c : v)
@@ -276,13 +240,13 @@ std::vector<CssDeclaration> ParseCssDeclarations(std::u16string_view text) {
         i = end + 1;
         size_t colon = decl.find(u':');
         if (colon == std::u16string_view::npos) continue;
-        std::u16string name = LowerAscii(Trim(decl.substr(0, colon)));
-        std::u16string_view value = Trim(decl.substr(colon + 1));
+        std::u16string name = LowerAscii(TrimBlanks(decl.substr(0, colon)));
+        std::u16string_view value = TrimBlanks(decl.substr(colon + 1));
         bool important = false;
         if (size_t bang = value.rfind(u'!'); bang != std::u16string_view::npos) {
-            if (LowerAscii(Trim(value.substr(bang + 1))) == u"important") {
+            if (LowerAscii(TrimBlanks(value.substr(bang + 1))) == u"important") {
                 important = true;
-                value = Trim(value.substr(0, bang));
+                value = TrimBlanks(value.substr(0, bang));
             }
         }
         if (value.empty()) continue;
@@ -307,7 +271,7 @@ void StyleCascade::AddStyleSheet(std::u16string_view css) {
     const std::u16string s = StripComments(css);
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && IsBlank(s[i]))
+        while (i < s.size() && IsHtmlBlank(s[i]))
             ++i;
         if (i >= s.size()) break;
         if (s.compare(i, 4, u"<!--") == 0) {
@@ -343,7 +307,7 @@ void StyleCascade::AddRule(std::u16string_view selectors, std::u16string_view bl
         size_t comma = selectors.find(u',', i);
         if (comma == std::u16string_view::npos) comma = selectors.size();
         Selector sel;
-        if (ParseSelector(Trim(selectors.substr(i, comma - i)), sel)) {
+        if (ParseSelector(TrimBlanks(selectors.substr(i, comma - i)), sel)) {
             const auto index = static_cast<uint32_t>(rules_.size());
             const Compound& key = sel.compounds.back();
             if (!key.id.empty())
@@ -366,7 +330,7 @@ std::u16string StyleCascade::TagKey(std::u16string_view name) const {
     std::u16string out(name);
     if (htmlNames_)
         for (char16_t& c : out)
-            c = Upper(c);
+            c = UpperAsciiChar(c);
     return out;
 }
 
@@ -382,7 +346,7 @@ bool StyleCascade::ParseSelector(std::u16string_view text, Selector& out) const 
     };
     while (true) {
         bool blank = false;
-        while (i < text.size() && IsBlank(text[i])) {
+        while (i < text.size() && IsHtmlBlank(text[i])) {
             blank = true;
             ++i;
         }
@@ -400,7 +364,7 @@ bool StyleCascade::ParseSelector(std::u16string_view text, Selector& out) const 
         combinator = 0;
         Compound c;
         bool first = true;
-        while (i < text.size() && !IsBlank(text[i]) && text[i] != u'>') {
+        while (i < text.size() && !IsHtmlBlank(text[i]) && text[i] != u'>') {
             const char16_t ch = text[i];
             if (ch == u'*' && first) {
                 ++i;

@@ -5,21 +5,18 @@
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
+#include "platform/html/html_text.h"
 #include "platform/html/url.h"
 #include "platform/html/url_cache.h"
 
 namespace platform::html {
 namespace {
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
-}
-
 std::u16string Collapse(std::u16string_view s) {
     std::u16string out;
     bool blank = false;
     for (char16_t c : s) {
-        if (IsBlank(c)) {
+        if (IsHtmlBlank(c)) {
             blank = !out.empty();
             continue;
         }
@@ -30,32 +27,11 @@ std::u16string Collapse(std::u16string_view s) {
     return out;
 }
 
-std::u16string LowerAscii(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
-
 // The local name in lower case ("TITLE", "title", "h:title" -> "title").
 std::u16string LocalLower(std::u16string_view name) {
     size_t colon = name.find(u':');
     if (colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
     return LowerAscii(name);
-}
-
-bool HasToken(std::u16string_view list, std::u16string_view token) {
-    size_t i = 0;
-    while (i < list.size()) {
-        while (i < list.size() && IsBlank(list[i]))
-            ++i;
-        size_t j = i;
-        while (j < list.size() && !IsBlank(list[j]))
-            ++j;
-        if (j > i && LowerAscii(list.substr(i, j - i)) == token) return true;
-        i = j;
-    }
-    return false;
 }
 
 std::u16string TextBelow(const HtmlNode& e) {
@@ -184,7 +160,7 @@ std::vector<HtmlDocument::SheetSource> HtmlDocument::StyleSheetSources() const {
         if (local == u"link") {
             const std::u16string* rel = n->Attribute(u"rel");
             const std::u16string* href = n->Attribute(u"href");
-            if (rel && href && HasToken(*rel, u"stylesheet") && !HasToken(*rel, u"alternate"))
+            if (rel && href && HasToken(*rel, u"stylesheet", true) && !HasToken(*rel, u"alternate", true))
                 out.push_back({{}, ResolveUrl(address_, *href)});
         }
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)

@@ -10,6 +10,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/html/html_document.h"
+#include "platform/html/html_text.h"
 
 namespace platform::html {
 
@@ -26,7 +27,7 @@ bool TakesOlderShape(const HtmlNode& n) {
 
 std::u16string UpperAscii(std::u16string s) {
     for (char16_t& c : s)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        c = UpperAsciiChar(c);
     return s;
 }
 
@@ -35,9 +36,7 @@ std::u16string GumboName(const GumboElement& e) {
     GumboStringPiece piece = e.original_tag;
     gumbo_tag_from_original_text(&piece);
     std::u16string name = Utf8ToUtf16(std::string_view(piece.data, piece.length));
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return name;
+    return LowerAscii(name);
 }
 
 std::string XmlQualifiedName(const xmlChar* name, const xmlNs* ns) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/base/strings.h"
+#include "platform/html/html_text.h"
 
 namespace platform::html {
 namespace {
@@ -14,10 +15,6 @@ struct Parts {
 
 bool IsAlpha(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-char16_t LowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
 size_t SchemeLength(std::u16string_view s) {
@@ -35,7 +32,7 @@ Parts Parse(std::u16string_view s) {
     if (size_t n = SchemeLength(s)) {
         std::u16string scheme(s.substr(0, n));
         for (char16_t& c : scheme)
-            c = LowerAscii(c);
+            c = LowerAsciiChar(c);
         p.scheme = scheme;
         s.remove_prefix(n + 1);
     }
@@ -68,9 +65,13 @@ std::u16string RemoveDotSegments(std::u16string_view in) {
         } else if (input.starts_with(u"/./")) {
             input.erase(0, 2);
         } else if (input == u"/.") {
-            input = u"/";
+            input.erase(1);
         } else if (input.starts_with(u"/../") || input == u"/..") {
-            input = input.size() == 3 ? std::u16string(u"/") : input.substr(3);
+            // "/../x" continues as "/x", "/.." as "/".
+            if (input.size() == 3)
+                input.erase(1);
+            else
+                input.erase(0, 3);
             size_t last = output.rfind(u'/');
             output.erase(last == std::u16string::npos ? 0 : last);
         } else if (input == u"." || input == u"..") {
@@ -207,7 +208,7 @@ std::u16string UrlScheme(std::u16string_view url) {
     size_t n = SchemeLength(url);
     std::u16string s(url.substr(0, n));
     for (char16_t& c : s)
-        c = LowerAscii(c);
+        c = LowerAsciiChar(c);
     return s;
 }
 
