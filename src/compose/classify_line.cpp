@@ -450,7 +450,7 @@ bool LineClassifier::CloseNote(int e, SourcePlace from) {
         text::MakeTextPosition(ctx_.blockNumber + from.blocksAdvanced, from.line, from.pos);
     const size_t headingsBefore = ctx_.headings.entries.size();
     const int16_t r = RecognizeInlineAnnotation(ctx_, static_cast<int16_t>(e), static_cast<int16_t>(s),
-                                                NavigationMode ? at : 0);
+                                                !ctx_.search && NavigationMode ? at : 0);
     CharCell& closing = cells_[e];
     if (r >= kNoteRecognised) {
         if ((range() & rs::HideText) && r != kNoteCaptionStart) closing.flags &= ~cf::GroupEnd;
