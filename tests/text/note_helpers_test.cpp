@@ -14,7 +14,8 @@ TEST(StripAnnotations, Cases) {
         std::u16string_view out;
     } cases[] = {
         {u"漢字《かんじ》を｜読む《よむ》", false, u"漢字を読む"},
-        {u"※［＃「めへん＋匡」、第3水準1-88-81］", false, u"眶"}, // description wins over the plane
+        {u"《》：ルビ、頗《すこぶ》る", false, u"《》：ルビ、頗る"}, // empty brackets are text
+        {u"※［＃「めへん＋匡」、第3水準1-88-81］", false, u"眶"},    // description wins over the plane
         {u"※［＃「ＡＢ」］", true, u"※［＃「ＡＢ」］"},
         {u"※［＃「ＡＢ」］", false, u"※"},
         {u"※［＃「目＋匡」、第3水準1-88-81］の", false, u"眶の"},
