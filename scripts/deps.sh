@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the programs need, only when one is missing.
+# --fuzz adds the compiler and runtime scripts/fuzz.sh builds with.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   libcurl4-openssl-dev ca-certificates fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont fonts-noto-cjk
   fonts-noto-color-emoji fonts-dejavu-core xvfb xauth xdotool imagemagick zip unzip poppler-utils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
