@@ -10,6 +10,7 @@
 #include "import/link_notes.h"
 #include "import/walk_context.h"
 #include "platform/base/strings.h"
+#include "platform/fs/file_lock.h"
 #include "platform/fs/files.h"
 #include "platform/html/url.h"
 #include "platform/xml/xml_document.h"
@@ -67,6 +68,9 @@ void ReadNcxNavPoints(const platform::xml::XmlElement& navPoint) {
     for (const platform::xml::XmlElement& child : navPoint.Children(u"navPoint"))
         ReadNcxNavPoints(child);
 }
+
+// Held while this process shows a book unpacked into that folder.
+std::unique_ptr<platform::SharedFileLock> g_shownBook;
 
 void DestroyAllHosts() {
     for (auto& h : EpubHostList.hosts)
@@ -141,6 +145,11 @@ bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std
                 const settings::FolderInUse& inUse) {
     containerPath.clear();
     unpackFolder.clear();
+    // The book this window showed is no longer shown; a folder another viewer holds is in use.
+    g_shownBook.reset();
+    auto inUseHere = [&inUse](std::u16string_view folder) {
+        return platform::FileLockHeld(std::u16string(folder) + u".lock") || (inUse && inUse(folder));
+    };
     const std::u16string work = settings::WorkFolder();
     if (work.empty()) return false;
     const std::u16string books = work + u"/" + std::u16string(settings::kBookFolderName);
@@ -149,8 +158,9 @@ bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std
         epubPath.substr(epubPath.rfind(u'/') == std::u16string_view::npos ? 0 : epubPath.rfind(u'/') + 1));
     if (size_t dot = name.rfind(u'.'); dot != std::u16string::npos) name.resize(dot);
     if (name.empty()) name = u"book";
-    unpackFolder = settings::PrepareUnpackFolder(books, name, inUse);
+    unpackFolder = settings::PrepareUnpackFolder(books, name, inUseHere);
     if (unpackFolder.empty()) return false;
+    g_shownBook = std::make_unique<platform::SharedFileLock>(unpackFolder + u".lock");
     {
         settings::ZipArchive archive(epubPath);
         if (!archive.get()) return false;

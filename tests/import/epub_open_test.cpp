@@ -9,6 +9,7 @@
 #include "import/epub_open.h"
 #include "import/import_state.h"
 #include "platform/base/strings.h"
+#include "platform/fs/file_lock.h"
 #include "settings/app_settings.h"
 #include "settings/work_folder.h"
 #include "support/book_maker.h"
@@ -167,11 +168,13 @@ TEST_F(EpubOpen, BooksOfOneFileNameNeverMix) {
               "［＃label id=rektaviewer_file_label0］［＃label id=c.xhtml］二の本");
     const fs::path books = fs::path(platform::Utf16ToUtf8(settings::WorkFolder())) / "ePub";
     EXPECT_TRUE(fs::exists(books / "same" / "OEBPS" / "c.xhtml"));
-    // A window shows the first: the second takes a folder of its own.
-    auto inUse = [&](std::u16string_view f) { return f.ends_with(u"/same"); };
-    EXPECT_EQ(Open("one/same.epub", book("三の本"), nullptr, inUse),
+    // Another viewer shows the second (it holds the folder's lock): the next takes a folder of its own.
+    platform::SharedFileLock otherViewer(platform::Utf8ToUtf16((books / "same.lock").string()));
+    ASSERT_TRUE(otherViewer.Held());
+    EXPECT_EQ(Open("one/same.epub", book("三の本")),
               "［＃label id=rektaviewer_file_label0］［＃label id=c.xhtml］三の本");
     EXPECT_TRUE(fs::exists(books / "same~2" / "OEBPS" / "c.xhtml"));
+    EXPECT_TRUE(fs::exists(books / "same" / "OEBPS" / "c.xhtml"));
 }
 
 TEST_F(EpubOpen, NamesEscapesAndHrefsOutOfTheBook) {
