@@ -352,47 +352,36 @@ int GrepSearchRecords(const HitSearchRequest& q) {
                         fails = true;
                     }
                 }
-                for (size_t i = 0; i < cond.number.size() && !fails; ++i) {
-                    const auto& r = cond.number[i];
-                    if (!r.Enabled) continue;
-                    if (columnTooFar(r.Column)) {
-                        fails = true;
-                        break;
+                // A number or text condition: a field of fixed length at its column, checked by accepts.
+                auto checkFields = [&](const auto& fields, auto&& accepts) {
+                    for (size_t i = 0; i < fields.size() && !fails; ++i) {
+                        const auto& r = fields[i];
+                        if (!r.Enabled) continue;
+                        if (columnTooFar(r.Column)) {
+                            fails = true;
+                            break;
+                        }
+                        if (r.Column != c) continue;
+                        if (q2 + r.Length > content) {
+                            fails = true;
+                            break;
+                        }
+                        std::u16string_view field(base + q2, static_cast<size_t>(r.Length));
+                        if (!accepts(std::u16string_view(r.Value.data()), field, r.Operator)) {
+                            fails = true;
+                            break;
+                        }
+                        hits.push_back({q2 - rs, r.Length});
+                        holds = true;
                     }
-                    if (r.Column != c) continue;
-                    if (q2 + r.Length > content) {
-                        fails = true;
-                        break;
-                    }
-                    std::u16string_view field(base + q2, static_cast<size_t>(r.Length));
-                    if (field.empty() || !pageview::IsDecimalText(field) ||
-                        !pageview::CompareNumbers(std::u16string_view(r.Value.data()), field, r.Operator)) {
-                        fails = true;
-                        break;
-                    }
-                    hits.push_back({q2 - rs, r.Length});
-                    holds = true;
-                }
-                for (size_t i = 0; i < cond.text.size() && !fails; ++i) {
-                    const auto& r = cond.text[i];
-                    if (!r.Enabled) continue;
-                    if (columnTooFar(r.Column)) {
-                        fails = true;
-                        break;
-                    }
-                    if (r.Column != c) continue;
-                    if (q2 + r.Length > content) {
-                        fails = true;
-                        break;
-                    }
-                    std::u16string_view field(base + q2, static_cast<size_t>(r.Length));
-                    if (!GrepCompareStrings(std::u16string_view(r.Value.data()), field, r.Operator)) {
-                        fails = true;
-                        break;
-                    }
-                    hits.push_back({q2 - rs, r.Length});
-                    holds = true;
-                }
+                };
+                checkFields(cond.number, [](std::u16string_view value, std::u16string_view field, auto op) {
+                    return !field.empty() && pageview::IsDecimalText(field) &&
+                           pageview::CompareNumbers(value, field, op);
+                });
+                checkFields(cond.text, [](std::u16string_view value, std::u16string_view field, auto op) {
+                    return GrepCompareStrings(value, field, op);
+                });
             }
             if (holds && !fails) {
                 for (const Hit& h : hits) {

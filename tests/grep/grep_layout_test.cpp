@@ -3,6 +3,7 @@
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
 #include "geometry/line_text.h"
+#include "settings/app_settings.h"
 #include "support/grep_fixtures.h"
 
 namespace {
@@ -95,12 +96,44 @@ TEST(GrepLayout, LineNumbersAdvanceAtCopiedLineEnds) {
     EXPECT_EQ(buffer.lineCounter, 4);
 }
 
-TEST(GrepLayout, FontSetIsBuiltThroughGdi) {
-    SearchLayout layout;
-    layout.ws.DWriteFlag = 1;
-    const fonts::FontSet* set = layout.doc->view.fontSets->current;
-    ASSERT_NE(set, nullptr);
-    EXPECT_FALSE(fonts::UsesDirectWrite(*set));
+TEST(GrepLayout, FontSetIsAGdiBuildOfTheViewerFontKeys) {
+    struct Case {
+        const char16_t* face;
+        double size;
+        uint8_t bold, directWrite;
+        int32_t height, weight, escapement;
+        int16_t writingMode;
+    } cases[] = {
+        {u"@X", 10.5, 0, 0, -14, 400, 2700, fonts::kVerticalWritingMode},
+        {u"X", 10.5, 0, 0, -14, 400, 0, fonts::kHorizontalWritingMode},
+        {u"@X", 10.5, 0, 1, -14, 400, 2700, fonts::kVerticalWritingMode},
+        {u"@X", 10.5, 1, 0, -14, 700, 2700, fonts::kVerticalWritingMode},
+        {u"X", 12.0, 0, 0, -16, 400, 0, fonts::kHorizontalWritingMode},
+    };
+    double plainAscent = 0, plainDescent = 0;
+    for (const Case& c : cases) {
+        SearchLayout layout(true, 1, [&c](settings::WindowSettings& ws) {
+            settings::SetText(ws.FaceNameMain, c.face);
+            ws.FontSizeMain = c.size;
+            ws.FaceMainBold = c.bold;
+            ws.DWriteFlag = c.directWrite;
+        });
+        const fonts::FontSet* set = layout.doc->view.fontSets->current;
+        ASSERT_NE(set, nullptr) << c.directWrite;
+        EXPECT_FALSE(fonts::UsesDirectWrite(*set));
+        EXPECT_NE(set->gdiFonts[fonts::Base], nullptr);
+        EXPECT_EQ(set->logFont.lfHeight, c.height);
+        EXPECT_EQ(set->logFont.lfWeight, c.weight);
+        EXPECT_EQ(set->logFont.lfEscapement, c.escapement);
+        EXPECT_EQ(set->writingMode, c.writingMode);
+        EXPECT_GT(set->ascent, 0);
+        if (c.face[0] == u'@' && !c.bold) {
+            // The DirectWrite switch changes nothing: the same GDI metrics.
+            if (plainAscent == 0) plainAscent = set->ascent, plainDescent = set->descent;
+            EXPECT_DOUBLE_EQ(set->ascent, plainAscent);
+            EXPECT_DOUBLE_EQ(set->descent, plainDescent);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "grep/hit_search.h"
+#include "pageview/detached_layout.h"
+#include "pageview/view_position.h"
 #include "platform/ui/message_box.h"
 #include "support/grep_fixtures.h"
 
@@ -142,6 +144,53 @@ TEST_F(HitSearch, ColumnConditions) {
     EXPECT_EQ(Search(u"abc   \r\n", u"", 1).size(), 0u);
     EXPECT_TRUE(GrepCompareStrings(u"abc", u"abd", 2));
     EXPECT_FALSE(GrepCompareStrings(u"abc", u"abc", 9));
+}
+
+// A hit handed over to the viewer opens at its line number: the viewer must count lines as the search
+// does, or the reader lands on another line.
+TEST_F(HitSearch, ViewerFindsTheSourceLineOfEveryHitsLineNumber) {
+    const std::vector<std::u16string> lines = {
+        u"冒頭目印0",
+        u"［＃ここから２字下げ］",
+        u"目印1 字下げの中",
+        u"",
+        u"漢字《かんじ》の目印2",
+        u"［＃改ページ］",
+        u"大見出し目印3［＃「大見出し目印3」は大見出し］",
+        std::u16string(900, u'長') + u"目印4",
+        u"［＃ここで字下げ終わり］",
+        u"［＃挿絵（a.png）入る］",
+        u"［＃３字下げ］目印5",
+        u"｜青空《あおぞら》に目印6［＃「目印6」に傍点］",
+        u"［＃地付き］目印7",
+        u"※［＃「木＋吶のつくり」、第3水準1-85-54］目印8",
+        u"最後の目印9",
+    };
+    std::u16string grepText, viewerText;
+    for (const std::u16string& l : lines) {
+        grepText += l + u"\r\n";
+        viewerText += (viewerText.empty() ? u"" : u"\n") + l;
+    }
+    auto rows = Search(grepText, u"目印");
+    ASSERT_EQ(rows.size(), 10u);
+
+    pageview::DetachedLayout viewer;
+    viewer.SetText(viewerText);
+    viewer.Build();
+    viewer.Paginate();
+    for (const Row& row : rows) {
+        const size_t mark = row.text.find(u"目印");
+        ASSERT_NE(mark, std::u16string::npos);
+        const std::u16string marker = row.text.substr(mark, 3);
+        size_t source = 0;
+        while (source < lines.size() && lines[source].find(marker) == std::u16string::npos)
+            ++source;
+        const int64_t position = pageview::LineNumberToTextPosition(viewer.view, row.line);
+        const auto stored = text::StoredPosition(position);
+        EXPECT_EQ(text::TextPositionBlock(stored), 0);
+        EXPECT_EQ(text::TextPositionLine(stored), static_cast<int32_t>(source))
+            << platform::Utf16ToUtf8(marker) << " line " << row.line;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,9 +67,11 @@ struct SearchLayout {
     settings::WindowSettings ws{};
     text::TextStore store;
 
-    explicit SearchLayout(bool vertical = true, uint8_t aozora = 1) {
+    explicit SearchLayout(bool vertical = true, uint8_t aozora = 1,
+                          const std::function<void(settings::WindowSettings&)>& adjust = {}) {
         settings::SetDefaults(ws);
         ws.Aozora = aozora;
+        if (adjust) adjust(ws);
         if (!vertical && ws.FaceNameMain[0] == u'@') {
             std::u16string face(ws.FaceNameMain + 1);
             std::fill(std::begin(ws.FaceNameMain), std::end(ws.FaceNameMain), u'\0');
