@@ -1,16 +1,18 @@
 // The viewer on a display with imported documents: a book in vertical pages with the headings of its
 // navigation page; "URLから開く" on a page of a server here, with the wait cursor while it loads; and
-// "キャンセル" on a stalled page, which leaves the window as it was.
+// "キャンセル" on a stalled page, which leaves the window as it was (pages from the tests' server).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "../support/local_http_server.h"
 #include "import/import_state.h"
 #include "pageview/page_view.h"
 #include "platform/base/command_line.h"
@@ -22,7 +24,6 @@
 #include "resources/url_dialog.h"
 #include "settings/dialog_window.h"
 #include "support/book_maker.h"
-#include "support/http_server.h"
 #include "text/document_file.h"
 #include "text/text_store.h"
 #include "viewer/key_binding_file.h"
@@ -174,7 +175,7 @@ protected:
     fs::path dir_;
     viewer::ModelessSlots slots_{};
     ui::WindowHandle window_ = 0, stepWindow_ = 0;
-    testimport::TestHttpServer server_;
+    test_support::LocalHttpServer server_;
 };
 
 std::string Chapter(const std::string& heading, const std::string& line) {
@@ -220,12 +221,11 @@ TEST_F(ImportGui, BookInVerticalPagesWithTheHeadingsOfItsNavigationPage) {
 }
 
 TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
-    server_.ServeAfter(
-        "/page.html",
-        "<html><head><title>試しの頁</title></head><body><h1>門</h1><p class=t>宗助は先刻から縁側へ"
-        "座蒲団を持ち出して、日当りの好さそうな所へ気楽に胡坐をかいて見たが、やがて手に持っている雑誌"
-        "を放り出すと共に、ごろりと横になった。</p></body></html>",
-        1200);
+    server_.Put("page.html",
+                "<html><head><meta charset=utf-8><title>試しの頁</title></head><body><h1>門</h1>"
+                "<p class=t>宗助は先刻から縁側へ座蒲団を持ち出して、日当りの好さそうな所へ気楽に胡坐をかいて"
+                "見たが、やがて手に持っている雑誌を放り出すと共に、ごろりと横になった。</p></body></html>");
+    const std::string url = server_.Url("/slow/1200/page.html");
     viewer::MainWindowState& s = Start({});
     bool typed = false, waitSeen = false, dialogShot = false;
     int tick = 0;
@@ -237,7 +237,7 @@ TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
                 ui::SetDlgItemText(d, resources::kUrlEdit, platform::Utf8ToUtf16(server_.Url("/page.html")));
             if (tick == 4)
                 dialogShot = Screenshot("import_url_dialog.png"); // the dialog as the user filled it
-            if (tick == 5) typed = TypeAndOpen(server_.Url("/page.html"));
+            if (tick == 5) typed = TypeAndOpen(url);
             return false;
         }
         const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
@@ -264,13 +264,12 @@ TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
     const std::string before = StoreText(s);
     const std::u16string caption = ui::GetWindowText(window_);
     ASSERT_NE(before.find("汽車は雪の中"), std::string::npos);
-    server_.Stall("/slow.html");
     int ticks = 0;
     RunSteps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (ticks == 0) {
             if (!d) return false;
-            TypeAndOpen(server_.Url("/slow.html"));
+            TypeAndOpen(server_.Url("/stall"));
         }
         if (++ticks == 6) {
             Screenshot("import_url_stalled.png");
@@ -285,7 +284,8 @@ TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
     EXPECT_EQ(StoreText(s), before);
     EXPECT_EQ(ui::GetWindowText(window_), caption);
-    EXPECT_EQ(server_.Requests("/slow.html"), 1);
+    const std::vector<std::string> requests = server_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/stall"), 1);
     ASSERT_TRUE(Screenshot("import_url_cancelled.png"));
     EXPECT_GE(InkColumns("import_url_cancelled.png", window_), 2);
 }

@@ -1,4 +1,4 @@
-// The web road against a server on 127.0.0.1: a page with its picture fetched into the cache, the
+// The web road against the tests' server on 127.0.0.1: a page with its picture fetched into the cache, the
 // charset of the HTTP header, redirects, failed transfers and schemes, and a load cancelled or stopped
 // by a close request while the server stalls.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "../support/local_http_server.h"
 #include "import/document_host.h"
 #include "import/import_state.h"
 #include "import/link_notes.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "settings/work_folder.h"
-#include "support/http_server.h"
 #include "support/walk_harness.h"
 #include "text/encoding.h"
 
@@ -30,6 +30,7 @@ std::string S(const std::u16string& s) {
 class WebOpen : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(server_.Running());
         ::setenv("no_proxy", "127.0.0.1,localhost", 1);
         ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         import::ImportCancelFlag = false;
@@ -40,48 +41,52 @@ protected:
         import::ImportCancelFlag = false;
         settings::ClearTempFolder();
     }
+    int Count(const std::string& path) const {
+        int n = 0;
+        for (const std::string& r : server_.Requests())
+            n += r == path;
+        return n;
+    }
     int32_t Open(const std::string& url, uint32_t& error) {
         return import::OpenWebPage(h_->file(), h_->app(), platform::Utf8ToUtf16(url), error);
     }
-    testimport::TestHttpServer server_;
+    test_support::LocalHttpServer server_;
     std::unique_ptr<testimport::WalkHarness> h_;
 };
 
 TEST_F(WebOpen, PageWithItsPictureInTheCache) {
-    server_.Serve("/img/p.png", "\x89PNG picture", "image/png");
-    server_.Serve("/style.css", ".s{margin-left:2em}", "text/css");
-    server_.Serve("/work/page.html",
-                  "<html><head><title> 頁 の 題 </title><link rel=stylesheet href=/style.css></head><body>"
-                  "<div class=s>本文<img src=../img/p.png></div></body></html>",
-                  "text/html; charset=utf-8");
-    server_.Redirect("/start", server_.Url("/work/page.html"));
+    server_.Put("img/p.png", "\x89PNG picture");
+    server_.Put("style.css", ".s{margin-left:2em}");
+    server_.Put("work/page.html", "<html><head><meta charset=utf-8><title> 頁 の 題 </title>"
+                                  "<link rel=stylesheet href=/files/style.css></head><body>"
+                                  "<div class=s>本文<img src=../img/p.png></div></body></html>");
     uint32_t error = 0;
-    ASSERT_EQ(Open(server_.Url("/start"), error), 0);
+    ASSERT_EQ(Open(server_.Url("/redirect-to?url=") + server_.Url("/files/work/page.html"), error), 0);
     const std::u16string text = h_->StoreText();
     std::u16string cached;
     uint32_t cacheError = 0;
     ASSERT_TRUE(
-        import::GetCachedUrlFile(platform::Utf8ToUtf16(server_.Url("/img/p.png")), cached, cacheError));
+        import::GetCachedUrlFile(platform::Utf8ToUtf16(server_.Url("/files/img/p.png")), cached, cacheError));
     EXPECT_TRUE(cached.starts_with(settings::WorkFolder() + u"/Web/"));
     EXPECT_EQ(S(text), "［＃２字下げ］本文［＃（" + S(cached) + "）入る］\r\n");
     EXPECT_EQ(S(std::u16string(text::PathText(h_->file().paths[text::kPathDisplayName]))), "頁 の 題");
     EXPECT_EQ(h_->file().reader.encoding, text::kEncodingUtf8);
-    EXPECT_EQ(server_.Requests("/img/p.png"), 1);
+    EXPECT_EQ(Count("/files/img/p.png"), 1);
 }
 
 TEST_F(WebOpen, CharsetOfTheHttpHeader) {
-    server_.Serve("/sjis.html", "<html><body>\x82\xA0\x87\x40</body></html>", "text/html; charset=Shift_JIS");
+    server_.Put("sjis.html", "<html><body>\x82\xA0\x87\x40</body></html>");
     uint32_t error = 0;
-    ASSERT_EQ(Open(server_.Url("/sjis.html"), error), 0);
+    ASSERT_EQ(Open(server_.Url("/files/sjis.html?type=text/html;%20charset=Shift_JIS"), error), 0);
     EXPECT_EQ(S(h_->StoreText()), "あ①");
     EXPECT_EQ(h_->file().reader.encoding, text::kEncodingShiftJis);
 }
 
 TEST_F(WebOpen, FailedTransfersAndSchemes) {
     uint32_t error = 0;
-    EXPECT_EQ(Open(server_.Url("/missing.html"), error), 12010);
+    EXPECT_EQ(Open(server_.Url("/status/404"), error), 12010);
     EXPECT_EQ(error, 404u);
-    EXPECT_EQ(server_.Requests("/missing.html"), 1); // no retry after an error code
+    EXPECT_EQ(Count("/status/404"), 1); // no retry after an error code
     EXPECT_EQ(Open("ftp://127.0.0.1/x.html", error), 12007);
     EXPECT_EQ(Open("http://127.0.0.1:1/closed.html", error), 12010);
 }
@@ -108,7 +113,6 @@ TEST_F(WebOpen, CancelOrCloseDuringAStalledLoad) {
     cls.name = u"REKTA_IMPORT_INTERRUPTER";
     cls.proc = Interrupter::Proc;
     ui::RegisterClass(cls);
-    server_.Stall("/slow.html");
     for (int action : {0, 1}) {
         Interrupter::action = action;
         Interrupter::app = &h_->app();
@@ -117,14 +121,14 @@ TEST_F(WebOpen, CancelOrCloseDuringAStalledLoad) {
         platform::WindowHandle w = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
         ui::SetTimer(w, 1, 150);
         uint32_t error = 0;
-        const int32_t result = Open(server_.Url("/slow.html"), error);
+        const int32_t result = Open(server_.Url("/stall"), error);
         const auto after =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Interrupter::at);
         EXPECT_EQ(result, action == 0 ? 1 : 9999);
         EXPECT_LT(after.count(), 200) << action;
         ui::DestroyWindow(w);
     }
-    EXPECT_EQ(server_.Requests("/slow.html"), 2); // one request each: no retry
+    EXPECT_EQ(Count("/stall"), 2); // one request each: no retry
     h_->app().closeRequested = 0;
 }
 

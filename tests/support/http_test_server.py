@@ -6,7 +6,9 @@ certificate could be made with openssl), then serves until killed; the TLS port 
 answers behind a certificate no system trusts. Every request path is appended to
 <root>/requests.log (one line each) so that a test can tell what was fetched.
 
-  /files/NAME            the file NAME under the root (404 when missing), read at request time
+  /files/NAME            the file NAME under the root (404 when missing), read at request time; the type by
+                         its extension, or the query's type=T
+  /slow/MS/NAME          the same after a pause of MS milliseconds
   /status/CODE           that status with a short body
   /redirect/N            N redirects, then 200 "done"
   /redirect-to?url=U     one redirect to U
@@ -52,13 +54,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = url.path.split("/", 2)[1:]
         kind = parts[0] if parts else ""
         arg = urllib.parse.unquote(parts[1]) if len(parts) > 1 else ""
+        if kind == "slow":
+            ms, _, arg = arg.partition("/")
+            time.sleep(int(ms) / 1000)
+            kind = "files"
         if kind == "files":
             path = os.path.normpath(os.path.join(ROOT, arg))
             if not path.startswith(os.path.abspath(ROOT)) or not os.path.isfile(path):
                 return self.send_body(404, b"not found", "text/plain")
             with open(path, "rb") as f:
                 data = f.read()
-            ctype = "application/zip" if path.endswith(".zip") else "application/octet-stream"
+            types = {".zip": "application/zip", ".html": "text/html", ".css": "text/css", ".png": "image/png"}
+            ctype = types.get(os.path.splitext(path)[1], "application/octet-stream")
+            ctype = urllib.parse.parse_qs(url.query).get("type", [ctype])[0]
             return self.send_body(200, data, ctype)
         if kind == "status":
             return self.send_body(int(arg), b"status body", "text/plain")

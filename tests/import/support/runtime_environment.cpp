@@ -1,29 +1,8 @@
 // Every import test runs with its own runtime folder: the work folder of unpacked books and the
 // download cache live there.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "../../support/runtime_folder_environment.h"
 
 namespace {
-
-class RuntimeFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rekta-import-run-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-private:
-    std::string folder_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
-
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new rekta::testing::RuntimeFolderEnvironment("rekta-import-run"));
 } // namespace

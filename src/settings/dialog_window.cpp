@@ -1,0 +1,106 @@
+#include "settings/dialog_window.h"
+
+#include <map>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+namespace settings {
+namespace ui = platform::ui;
+
+namespace {
+
+platform::WindowHandle g_current = 0;
+
+// The procedures of the dialogs and pages opened through the wrappers, by window. A dialog's window is
+// the first window its wrapper call meets (creation is synchronous); a property page is known on its
+// WM_INITDIALOG by its template, since pages are made when first shown.
+struct Waiting {
+    bool sheet = false;
+    std::vector<std::pair<uint32_t, ui::DialogProc>> procs; // template, procedure
+};
+
+struct Routing {
+    std::map<platform::WindowHandle, ui::DialogProc> procs;
+    std::vector<Waiting> waiting;
+};
+
+Routing& Routes() {
+    static Routing r;
+    return r;
+}
+
+ui::DialogProc Claim(platform::WindowHandle dialog, uint32_t msg, intptr_t lParam) {
+    Routing& r = Routes();
+    if (r.waiting.empty()) return nullptr;
+    Waiting& w = r.waiting.back();
+    if (!w.sheet) {
+        if (w.procs.empty()) return nullptr;
+        const ui::DialogProc proc = w.procs.front().second;
+        w.procs.clear();
+        return r.procs[dialog] = proc;
+    }
+    if (msg != ui::WM_INITDIALOG || !lParam) return nullptr;
+    const uint32_t id = reinterpret_cast<const ui::PropSheetPage*>(lParam)->templateId;
+    for (const auto& [templateId, proc] : w.procs)
+        if (templateId == id) return r.procs[dialog] = proc;
+    return nullptr;
+}
+
+intptr_t RecordingProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    Routing& r = Routes();
+    auto it = r.procs.find(dialog);
+    const ui::DialogProc proc = it != r.procs.end() ? it->second : Claim(dialog, msg, lParam);
+    if (msg == ui::WM_INITDIALOG) g_current = ui::GetAncestorRoot(dialog);
+    const intptr_t result = proc ? proc(dialog, msg, wParam, lParam) : 0;
+    if (msg == ui::WM_NCDESTROY) Routes().procs.erase(dialog);
+    return result;
+}
+
+// One wrapper call: its procedures wait for their windows; the previous dialog is restored at the end.
+class Opening {
+public:
+    explicit Opening(Waiting waiting) : previous_(g_current) {
+        Routes().waiting.push_back(std::move(waiting));
+    }
+    ~Opening() {
+        Routes().waiting.pop_back();
+        g_current = previous_;
+    }
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+
+private:
+    platform::WindowHandle previous_;
+};
+
+} // namespace
+
+platform::WindowHandle CurrentDialogWindow() {
+    return g_current;
+}
+
+void SetCurrentDialogWindow(platform::WindowHandle dialog) {
+    g_current = dialog;
+}
+
+intptr_t ModalDialogBox(uint32_t templateId, platform::WindowHandle owner, ui::DialogProc proc,
+                        intptr_t param) {
+    Opening opening({false, {{templateId, proc}}});
+    return ui::DialogBoxParam(templateId, owner, RecordingProc, param);
+}
+
+intptr_t ModalPropertySheet(const ui::PropSheetHeader& header) {
+    ui::PropSheetHeader routed = header;
+    Waiting waiting{true, {}};
+    for (ui::PropSheetPage& page : routed.pages) {
+        waiting.procs.emplace_back(page.templateId, page.proc);
+        page.proc = RecordingProc;
+    }
+    Opening opening(std::move(waiting));
+    return ui::PropertySheet(routed);
+}
+
+} // namespace settings
