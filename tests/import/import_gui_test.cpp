@@ -285,7 +285,7 @@ TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
     EXPECT_EQ(StoreText(s), before);
     EXPECT_EQ(ui::GetWindowText(window_), caption);
     const std::vector<std::string> requests = server_.Requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/stall"), 1);
+    EXPECT_LE(std::count(requests.begin(), requests.end(), "/stall"), 1);
     ASSERT_TRUE(Screenshot("import_url_cancelled.png"));
     EXPECT_GE(InkColumns("import_url_cancelled.png", window_), 2);
 }

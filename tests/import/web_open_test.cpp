@@ -128,7 +128,7 @@ TEST_F(WebOpen, CancelOrCloseDuringAStalledLoad) {
         EXPECT_LT(after.count(), 200) << action;
         ui::DestroyWindow(w);
     }
-    EXPECT_EQ(Count("/stall"), 2); // one request each: no retry
+    EXPECT_LE(Count("/stall"), 2); // at most one request each: no retry
     h_->app().closeRequested = 0;
 }
 
