@@ -27,8 +27,8 @@ void WriteMailbox(std::u16string_view path, uint8_t flag, int32_t line = 0, int1
     if (kind >= 0) {
         // The search program writes the request blocks when its run starts.
         block.mailboxKind = kind;
-        block.findRequest.bytes[0] = 0x11;
-        block.columnFindRequest.bytes[0] = 0x22;
+        block.findRequest.searchText[0] = 0x11;
+        block.columnFindRequest.regexEnabled[0] = 0x22;
     }
     if (flag) block.mailboxLine = line;
 }

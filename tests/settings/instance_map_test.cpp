@@ -93,7 +93,7 @@ TEST_F(RegistryTest, SecondWindowOnTheSameDocumentHandsOverWithItsLine) {
         block->mailboxFlag = 1;
         block->mailboxLine = 77;
         block->mailboxKind = 0;
-        block->findRequest.bytes[0] = 0x5A;
+        block->findRequest.searchText[0] = 0x5A;
     }
     auto third = StartRegistered({u"%L=5", u"/t/a.txt"}, &line);
     EXPECT_EQ(WindowProcess::IntField(line, "pending"), 1);

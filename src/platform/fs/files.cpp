@@ -10,6 +10,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 
@@ -174,6 +176,29 @@ std::optional<std::string> ReadFilePrefix(std::u16string_view path, size_t n) {
     }
     out.resize(done);
     return out;
+}
+
+ReplaceResult ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
+    std::string target = NativePath(path);
+    std::string tmp = target + ".tmp." + std::to_string(getpid());
+    mode_t mode = 0666;
+    struct stat st {};
+    bool existed = stat(target.c_str(), &st) == 0;
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                  existed ? st.st_mode & 07777 : mode);
+    if (fd < 0) {
+        Fail();
+        return ReplaceResult::kOpenFailed;
+    }
+    bool ok = WriteAll(fd, bytes);
+    if (!ok) Fail();
+    if (close(fd) != 0 && ok) ok = Fail();
+    if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = Fail();
+    if (!ok) {
+        unlink(tmp.c_str());
+        return ReplaceResult::kWriteFailed;
+    }
+    return ReplaceResult::kOk;
 }
 
 bool WriteNewFile(std::u16string_view path, std::string_view bytes, bool failIfExists) {

@@ -34,6 +34,11 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxByt
 std::optional<std::string> ReadFilePrefix(std::u16string_view path, size_t n);
 // Writes a new file (fails when it exists and failIfExists is set).
 bool WriteNewFile(std::u16string_view path, std::string_view bytes, bool failIfExists);
+// Replaces a file's content at once: writes a temporary file in the same folder and renames it over
+// path (a link is replaced, not followed), so readers see the old or the new content, never a mix.
+// A failure leaves the old file as it was. kOpenFailed: the temporary file could not be created.
+enum class ReplaceResult { kOk, kOpenFailed, kWriteFailed };
+ReplaceResult ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 // Sets the modification time from a local broken-down time.
 bool SetFileTimeLocal(std::u16string_view path, const SystemTime& local);
 

@@ -60,8 +60,8 @@ std::string PendingLine() {
     AppSettings& app = *g_app;
     return "pending=" + std::to_string(app.findHandOverFlag) +
            " line=" + std::to_string(app.findHandOverLine) + " kind=" + std::to_string(app.findHandOverKind) +
-           " request=" + std::to_string(app.findRequest.bytes[0]) +
-           " column=" + std::to_string(app.columnFindRequest.bytes[0]);
+           " request=" + std::to_string(app.findRequest.searchText[0]) +
+           " column=" + std::to_string(app.columnFindRequest.regexEnabled[0]);
 }
 
 intptr_t OnMessage(platform::WindowHandle target, uint32_t message, uintptr_t wParam, intptr_t lParam) {

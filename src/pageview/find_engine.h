@@ -1,0 +1,91 @@
+// The find engine: one per viewer window. It binds the regular-expression library, holds the text and
+// options of the current search, the search history ring, and the record-search conditions. The find
+// dialog works on the dialog block (main window to BRegexpVersion), the column dialog on a copy of the
+// ColumnSearchConditions. The search program builds its own state from the same pieces
+// (ConstructFindEngine, HistoryRing, ColumnSearchConditions).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "pageview/find_history.h"
+#include "platform/base/handles.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/regex/regex.h"
+#include "settings/find_request.h"
+
+namespace pageview {
+
+inline constexpr int kSearchTextCapacity = 30001; // 30000 characters and the terminator
+
+struct RegexCondition {
+    uint8_t Enabled = 0;
+    int32_t Column = 0; // 1-based position in the record where the match must begin
+    int16_t ColumnInvalid = 0;
+    std::array<char16_t, settings::kColumnPatternCapacity> RegexPattern{};
+};
+struct NumberCondition {
+    uint8_t Enabled = 0;
+    int32_t Column = 0;
+    int16_t ColumnInvalid = 0;
+    int32_t Length = 0; // 1 to 32 characters
+    int16_t LengthInvalid = 0;
+    std::array<char16_t, settings::kColumnNumberValueCapacity> Value{};
+    int16_t ValueInvalid = 0;
+    int16_t Operator = 0; // 0 equal .. 5 less or equal
+};
+struct TextCondition {
+    uint8_t Enabled = 0;
+    int32_t Column = 0;
+    int16_t ColumnInvalid = 0;
+    int32_t Length = 0; // 1 to 1024 characters
+    int16_t LengthInvalid = 0;
+    std::array<char16_t, settings::kColumnTextValueCapacity> Value{};
+    int16_t Operator = 0;
+};
+
+// The record-search conditions. The invalid-entry flags are non-zero only in the column dialog's copy.
+struct ColumnSearchConditions {
+    std::array<RegexCondition, settings::kColumnRegexRows> regex{};
+    std::array<NumberCondition, settings::kColumnNumberRows> number{};
+    std::array<TextCondition, settings::kColumnTextRows> text{};
+    // A second copy of the version entry point, so that the dialog's copy knows whether regular
+    // expressions are available.
+    platform::BRegexpVersionFn BRegexpVersion = nullptr;
+};
+
+// What the find dialog works on.
+struct FindDialogBlock {
+    platform::WindowHandle mainWindow = platform::kNoWindow;
+    std::array<char16_t, kSearchTextCapacity> SearchText{};
+    std::array<char16_t, kSearchTextCapacity> LastSearchText{};
+    HistoryRing history;
+    uint8_t WordUnit = 0;
+    uint8_t LastWordUnit = 0;
+    uint8_t Uppercase = 0; // 1: upper and lower case are told apart
+    uint8_t LastUppercase = 0;
+    uint8_t RegularExpression = 0;
+    uint8_t LastRegularExpression = 0;
+    uint8_t AutoClose = 0;
+    // 1 while the document holds the hits of the search the dialog last started with LastSearchText and
+    // the last-option bytes: a repeated press then only steps between hits.
+    uint8_t LastSearchValid = 0;
+    // Regular expressions are available exactly when this is set.
+    platform::BRegexpVersionFn BRegexpVersion = nullptr;
+};
+
+struct FindEngine {
+    platform::RegexLibrary library; // boMatch, bRegfree, bRegexpVersion; all null when missing
+    platform::WindowHandle findDialog = platform::kNoWindow;
+    FindDialogBlock block;
+    ColumnSearchConditions columns;
+    std::unique_ptr<platform::NamedMutex> findMutex;
+};
+
+// Opens the find mutex, binds the library and clears the search state and the conditions. Never fails.
+FindEngine& ConstructFindEngine(FindEngine& engine);
+std::unique_ptr<FindEngine> ConstructFindEngine();
+void ClearColumnSearchConditions(ColumnSearchConditions& conditions);
+
+} // namespace pageview

@@ -1,0 +1,105 @@
+// The regular-expression library as the searches call it: the text start seen by look-behind and ^, the
+// target's end seen by $, options "m" and "mi", compile-once reuse and the missing-library switch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/regex/regex.h"
+
+namespace {
+
+using platform::BRegexp;
+
+struct Match {
+    int result;
+    int start = -1;
+    int end = -1;
+};
+
+Match RunMatch(const char16_t* pattern, const char16_t* options, std::u16string_view text, size_t from,
+               size_t to) {
+    BRegexp* slot = nullptr;
+    std::u16string message;
+    Match m{platform::BoMatch(pattern, options, text.data(), text.data() + from, text.data() + to, 0, &slot,
+                              &message)};
+    if (m.result > 0) {
+        m.start = static_cast<int>(slot->startp - text.data());
+        m.end = static_cast<int>(slot->endp - text.data());
+    }
+    platform::BRegfree(slot);
+    return m;
+}
+
+TEST(Regex, MatchesAsTheSearchesExpect) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* options;
+        std::u16string_view text;
+        size_t from, to;
+        int result, start, end;
+    } cases[] = {
+        {u"b+", u"m", u"abbbc", 0, 5, 1, 1, 4},
+        {u"B", u"m", u"abc", 0, 3, 0, -1, -1},     // case told apart
+        {u"B", u"mi", u"abc", 0, 3, 1, 1, 2},      // ignore case
+        {u"ｂ", u"mi", u"ａＢｃ", 0, 3, 1, 1, 2},  // fullwidth letters fold too
+        {u"^c", u"m", u"ab\r\ncd", 4, 6, 1, 4, 5}, // ^ after a line break of the text before
+        {u"^b", u"m", u"ab", 1, 2, 0, -1, -1},     // the text start is not the target start
+        {u"(?<=a)b", u"m", u"ab", 1, 2, 1, 1, 2},  // look-behind sees back to the text start
+        {u"a.c", u"m", u"a\nc", 0, 3, 0, -1, -1},  // dot is not dot-all
+        {u"b$", u"m", u"abc", 0, 2, 1, 1, 2},      // $ at the target's end
+        {u"\\d{2}", u"m", u"x123", 0, 4, 1, 1, 3},
+        {u"ラスコーリニコ[フヴ]", u"m", u"はラスコーリニコヴと", 0, 10, 1, 1, 9},
+        {u"x*", u"m", u"abc", 1, 3, 1, 1, 1}, // an empty match is a match
+    };
+    for (const auto& c : cases) {
+        Match m = RunMatch(c.pattern, c.options, c.text, c.from, c.to);
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        EXPECT_EQ(m.result > 0 ? 1 : m.result, c.result);
+        EXPECT_EQ(m.start, c.start);
+        EXPECT_EQ(m.end, c.end);
+    }
+}
+
+TEST(Regex, ReusesTheCompiledExpressionAndRecompilesAnotherPattern) {
+    std::u16string text = u"one two";
+    BRegexp* slot = nullptr;
+    std::u16string message;
+    const char16_t* s = text.data();
+    ASSERT_EQ(platform::BoMatch(u"o", u"m", s, s, s + text.size(), 0, &slot, &message), 1);
+    EXPECT_EQ(slot->startp, s);
+    ASSERT_EQ(platform::BoMatch(nullptr, u"m", s, s + 1, s + text.size(), 0, &slot, &message), 1);
+    EXPECT_EQ(slot->startp, s + 6);
+    ASSERT_EQ(platform::BoMatch(u"t", u"m", s, s, s + text.size(), 1, &slot, &message), 1);
+    EXPECT_EQ(slot->startp, s + 4);
+    platform::BRegfree(slot);
+}
+
+TEST(Regex, AnInvalidExpressionIsNegativeWithAMessage) {
+    std::u16string text = u"abc";
+    BRegexp* slot = nullptr;
+    std::u16string message;
+    EXPECT_LT(platform::BoMatch(u"a(", u"m", text.data(), text.data(), text.data() + 3, 0, &slot, &message),
+              0);
+    EXPECT_FALSE(message.empty());
+    message.clear();
+    EXPECT_LT(platform::BoMatch(nullptr, u"m", text.data(), text.data(), text.data() + 3, 0, &slot, &message),
+              0);
+    EXPECT_FALSE(message.empty());
+    platform::BRegfree(slot);
+}
+
+TEST(Regex, TheTestSwitchMakesTheLibraryMissing) {
+    platform::RegexLibrary lib;
+    EXPECT_TRUE(platform::LoadRegexLibrary(&lib));
+    ASSERT_NE(lib.bRegexpVersion, nullptr);
+    EXPECT_NE(std::u16string(lib.bRegexpVersion()).find(u"Oniguruma"), std::u16string::npos);
+    platform::SetRegexLibraryMissingForTest(true);
+    EXPECT_FALSE(platform::LoadRegexLibrary(&lib));
+    EXPECT_EQ(lib.boMatch, nullptr);
+    EXPECT_EQ(lib.bRegfree, nullptr);
+    EXPECT_EQ(lib.bRegexpVersion, nullptr);
+    platform::SetRegexLibraryMissingForTest(false);
+    EXPECT_TRUE(platform::LoadRegexLibrary(&lib));
+}
+
+} // namespace
