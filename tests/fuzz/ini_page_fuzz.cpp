@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto ws = std::make_unique<settings::WindowSettings>();
     auto ss = std::make_unique<settings::SharedSettings>();
-    const bool scrapbook = size > 0 && (data[0] & 1);
+    // The scrapbook window's sections for files whose last byte is odd.
+    const bool scrapbook = size > 0 && (data[size - 1] & 1);
     settings::LoadBlocks([&ini](std::u16string_view s, std::u16string_view k) { return ini.Find(s, k); },
                          scrapbook, *ws, *ss);
     fuzz::CheckLoadedValues(*ws);

@@ -53,7 +53,8 @@ bool ReadAt(int fd, uint64_t at, uint8_t* out, size_t n) {
     return true;
 }
 
-// Bytes of a picture by position, from memory or from a file.
+// Bytes of a picture by position, from memory or from a file (read through a window of 4 KB, so that
+// a walk over a JPEG's segments costs a few reads).
 class Source {
 public:
     Source(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -65,13 +66,26 @@ public:
             std::memcpy(out, data_ + at, n);
             return true;
         }
-        return ReadAt(fd_, at, out, n);
+        if (n > sizeof window_) return ReadAt(fd_, at, out, n);
+        if (at < windowAt_ || at + n > windowAt_ + windowSize_) {
+            windowAt_ = at;
+            windowSize_ = static_cast<size_t>(std::min<uint64_t>(sizeof window_, size_ - at));
+            if (!ReadAt(fd_, at, window_, windowSize_)) {
+                windowSize_ = 0;
+                return false;
+            }
+        }
+        std::memcpy(out, window_ + (at - windowAt_), n);
+        return true;
     }
 
 private:
     const uint8_t* data_ = nullptr;
     int fd_ = -1;
     uint64_t size_;
+    mutable uint8_t window_[4096];
+    mutable uint64_t windowAt_ = 0;
+    mutable size_t windowSize_ = 0;
 };
 
 uint32_t Be16(const uint8_t* p) {
