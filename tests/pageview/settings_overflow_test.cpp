@@ -24,6 +24,14 @@ std::string ReadAll(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::unique_ptr<settings::WindowSettings> Load(const platform::IniFile& file) {
+    auto ws = std::make_unique<settings::WindowSettings>();
+    auto ss = std::make_unique<settings::SharedSettings>();
+    settings::LoadBlocks([&](std::u16string_view s, std::u16string_view k) { return file.Find(s, k); }, false,
+                         *ws, *ss);
+    return ws;
+}
+
 // The field's bytes in a block.
 std::string FieldBytes(const settings::WindowSettings& ws, const settings::IniKey& k) {
     const size_t size = k.kind == settings::IniKind::Double ? 8 : 4;
@@ -36,21 +44,36 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"Page", "PageSizeX", "1e308"},        {"Page", "PageSizeY", "-1e9"},
-        {"Page", "PageMargineLeft", "1e308"},  {"Page", "PageMargineTop", "-1e9"},
-        {"Page", "PageMargineRight", "1e9"},   {"Page", "PageMargineBottom", "-1e308"},
-        {"Page", "IntervalX", "1e9"},          {"Page", "IntervalY", "-1e308"},
-        {"Page", "PagenumAdjustX", "1e308"},   {"Page", "PagenumAdjustY", "-1e9"},
-        {"Font", "FontSizeMain", "1e308"},     {"Font", "FontSizeMain", "-1e9"},
-        {"Font", "FontSizePageN", "1e9"},      {"Font", "FontSizeRuler", "-1e308"},
-        {"Font", "FontSizePole", "1e9"},       {"Font", "Spacing", "2147483647"},
-        {"Font", "Spacing", "-2147483648"},    {"Section", "Indent", "1e9"},
-        {"Section", "LPos", "-1e308"},         {"Section", "RPos", "1e308"},
-        {"Section", "BeforeL", "1e308"},       {"Section", "AfterL", "-1e9"},
-        {"Section", "Feed", "1e9"},            {"Section", "TabWidth", "1e308"},
-        {"Setting", "HashiraHoseiX", "1e308"}, {"Setting", "HashiraHoseiY", "-1e9"},
-        {"Setting", "WindowPositionX", "2147483600"}, {"Setting", "WindowPositionY", "-2147483600"},
-        {"Setting", "WindowSizeX", "2147483647"},     {"Setting", "WindowSizeY", "-5"},
+        {"Page", "PageSizeX", "1e308"},
+        {"Page", "PageSizeY", "-1e9"},
+        {"Page", "PageMargineLeft", "1e308"},
+        {"Page", "PageMargineTop", "-1e9"},
+        {"Page", "PageMargineRight", "1e9"},
+        {"Page", "PageMargineBottom", "-1e308"},
+        {"Page", "IntervalX", "1e9"},
+        {"Page", "IntervalY", "-1e308"},
+        {"Page", "PagenumAdjustX", "1e308"},
+        {"Page", "PagenumAdjustY", "-1e9"},
+        {"Font", "FontSizeMain", "1e308"},
+        {"Font", "FontSizeMain", "-1e9"},
+        {"Font", "FontSizePageN", "1e9"},
+        {"Font", "FontSizeRuler", "-1e308"},
+        {"Font", "FontSizePole", "1e9"},
+        {"Font", "Spacing", "2147483647"},
+        {"Font", "Spacing", "-2147483648"},
+        {"Section", "Indent", "1e9"},
+        {"Section", "LPos", "-1e308"},
+        {"Section", "RPos", "1e308"},
+        {"Section", "BeforeL", "1e308"},
+        {"Section", "AfterL", "-1e9"},
+        {"Section", "Feed", "1e9"},
+        {"Section", "TabWidth", "1e308"},
+        {"Setting", "HashiraHoseiX", "1e308"},
+        {"Setting", "HashiraHoseiY", "-1e9"},
+        {"Setting", "WindowPositionX", "2147483600"},
+        {"Setting", "WindowPositionY", "-2147483600"},
+        {"Setting", "WindowSizeX", "2147483647"},
+        {"Setting", "WindowSizeY", "-5"},
     };
     const std::string base = ReadAll(REKTA_FIXTURES "/pageview/overflow_base.ini");
     ASSERT_FALSE(base.empty());
@@ -70,10 +93,7 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
             bytes.insert(at + header.size(), line);
         std::ofstream(ini, std::ios::binary | std::ios::trunc) << bytes;
         const platform::IniFile file = platform::IniFile::Load(platform::Utf8ToUtf16(ini.string()));
-        auto ws = std::make_unique<settings::WindowSettings>();
-        auto ss = std::make_unique<settings::SharedSettings>();
-        settings::LoadBlocks([&](std::u16string_view s, std::u16string_view k) { return file.Find(s, k); }, false,
-                             *ws, *ss);
+        const auto ws = Load(file);
         const settings::IniKey* key =
             settings::FindIniKey(platform::Utf8ToUtf16(c.section), platform::Utf8ToUtf16(c.key));
         ASSERT_NE(key, nullptr);
@@ -102,10 +122,7 @@ TEST(SettingsOverflow, SaneValuesStay) {
         SCOPED_TRACE(c.key);
         const std::string bytes = std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n";
         const platform::IniFile file = platform::IniFile::Parse(bytes);
-        auto ws = std::make_unique<settings::WindowSettings>();
-        auto ss = std::make_unique<settings::SharedSettings>();
-        settings::LoadBlocks([&](std::u16string_view s, std::u16string_view k) { return file.Find(s, k); }, false,
-                             *ws, *ss);
+        const auto ws = Load(file);
         const settings::IniKey* key =
             settings::FindIniKey(platform::Utf8ToUtf16(c.section), platform::Utf8ToUtf16(c.key));
         ASSERT_NE(key, nullptr);

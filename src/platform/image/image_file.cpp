@@ -12,29 +12,19 @@
 #include <new>
 #include <utility>
 
+#include "platform/ipc/ipc_files.h"
+
 namespace platform::image {
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = ipc_detail::UniqueFd;
 
 // A file opened for reading as a picture. O_NONBLOCK keeps the open of a FIFO without a writer from
 // waiting; the type is tested on what was opened, so a name swapped after a test cannot slip a device in.
 struct Opened {
     explicit Opened(const std::string& path, int64_t maxBytes)
         : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         result = st.st_size > maxBytes ? ImageResult::TooLarge : ImageResult::Ok;
     }
     Fd fd;
@@ -221,7 +211,7 @@ ImageResult ReadImageFile(const std::string& utf8Path, std::vector<uint8_t>* byt
     } catch (const std::bad_alloc&) {
         return ImageResult::OutOfMemory;
     }
-    if (!bytes->empty() && !ReadAt(o.fd.get(), 0, bytes->data(), bytes->size())) {
+    if (!bytes->empty() && !ReadAt(o.fd.Get(), 0, bytes->data(), bytes->size())) {
         bytes->clear();
         return ImageResult::ReadError;
     }
@@ -248,7 +238,7 @@ ImageResult ReadImageFileSize(const std::string& utf8Path, int32_t* width, int32
     const Opened o(utf8Path, kMaxImageFileBytes);
     ImageResult r = o.result;
     if (r == ImageResult::Ok)
-        r = SizeFromHeader(Source(o.fd.get(), static_cast<uint64_t>(o.st.st_size)), &w, &h, limits);
+        r = SizeFromHeader(Source(o.fd.Get(), static_cast<uint64_t>(o.st.st_size)), &w, &h, limits);
     if (width) *width = w;
     if (height) *height = h;
     return r;
@@ -277,7 +267,7 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
         r = ImageResult::OutOfMemory;
         return nullptr;
     }
-    if (!bytes.empty() && !ReadAt(o.fd.get(), 0, bytes.data(), bytes.size())) {
+    if (!bytes.empty() && !ReadAt(o.fd.Get(), 0, bytes.data(), bytes.size())) {
         r = ImageResult::ReadError;
         return nullptr;
     }
