@@ -53,7 +53,8 @@ TEST(ProbeInlineImage, SizesFromTheHeaderAndNeverWaits) {
         EXPECT_EXIT(
             {
                 alarm(10);
-                int w = -1, h = -1;
+                int w = -1;
+                int h = -1;
                 ProbeInlineImage(path, w, h);
                 std::exit(w == c.width && h == c.height ? 0 : 1);
             },
