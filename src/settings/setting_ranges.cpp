@@ -55,6 +55,15 @@ constexpr Range kLengths[] = {
     {offsetof(WindowSettings, TabWidth), UnitOf::Tab, Sign::Size},
     {offsetof(WindowSettings, HashiraHoseiX), UnitOf::Cm, Sign::Signed},
     {offsetof(WindowSettings, HashiraHoseiY), UnitOf::Cm, Sign::Signed},
+    {offsetof(WindowSettings, Font2Rate), UnitOf::Percent, Sign::Size},
+    {offsetof(WindowSettings, Font3Rate), UnitOf::Percent, Sign::Size},
+    {offsetof(WindowSettings, Font4Rate), UnitOf::Percent, Sign::Size},
+    {offsetof(WindowSettings, Font5Rate), UnitOf::Percent, Sign::Size},
+    {offsetof(WindowSettings, RubiAdjust), UnitOf::Percent, Sign::Signed},
+    {offsetof(WindowSettings, DotmarkAdjust), UnitOf::Percent, Sign::Signed},
+    {offsetof(WindowSettings, LinemarkAdjust), UnitOf::Percent, Sign::Signed},
+    {offsetof(WindowSettings, DpiX), UnitOf::Dpi, Sign::Size},
+    {offsetof(WindowSettings, DpiY), UnitOf::Dpi, Sign::Size},
 };
 
 double Get(const WindowSettings& ws, size_t offset) {
@@ -94,14 +103,19 @@ double CmPerUnit(const WindowSettings& ws, UnitOf unit, size_t offset) {
         return byCode(ws.UnitT);
     case UnitOf::Points:
         return kCmPerPoint;
+    case UnitOf::Percent:
+        return kMaxLengthCm / kMaxPercent;
+    case UnitOf::Dpi:
+        return kMaxLengthCm / kMaxDpi;
     case UnitOf::Cm:
         break;
     }
     return 1.0;
 }
 
-bool Sane(double v, double cmPerUnit, Sign sign) {
+bool Sane(double v, double cmPerUnit, Sign sign, UnitOf unit) {
     if (!std::isfinite(v) || (sign == Sign::Size && v < 0)) return false;
+    if (unit == UnitOf::Dpi && v <= 0) return false;
     // A unit of no size (a character of a font of size 0) holds any number of them.
     return cmPerUnit <= 0 || std::fabs(v) * cmPerUnit <= kMaxLengthCm;
 }
@@ -118,7 +132,7 @@ int SanitizeWindowSettings(WindowSettings& ws) {
     for (const bool fontsPass : {true, false}) {
         for (const Range& r : kLengths) {
             if ((r.unit == UnitOf::Points) != fontsPass) continue;
-            if (Sane(Get(ws, r.offset), CmPerUnit(ws, r.unit, r.offset), r.sign)) continue;
+            if (Sane(Get(ws, r.offset), CmPerUnit(ws, r.unit, r.offset), r.sign, r.unit)) continue;
             Set(ws, r.offset, DefaultOf(r.offset));
             ++replaced;
         }

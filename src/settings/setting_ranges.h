@@ -15,7 +15,8 @@ inline constexpr int32_t kMaxWindowPixels = 1 << 20;
 // Letter spacing in pixels beyond this leaves one character per line at most.
 inline constexpr int32_t kMaxLetterSpacing = 1 << 15;
 
-// Replaces every out-of-range length, font size, letter spacing and window geometry value by its default.
+// Replaces every out-of-range length, font size, size rate and offset in percent (at most 1000), custom
+// resolution, letter spacing and window geometry value by its default.
 // Returns the number of values replaced.
 int SanitizeWindowSettings(WindowSettings& ws);
 

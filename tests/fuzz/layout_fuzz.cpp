@@ -48,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const pageview::PageFrame* p = layout.view.firstPage; p; p = p->next) {
         for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
             for (const compose::DisplayLine* l = a->firstLine.get(); l; l = pageview::LineAfter(*l)) {
-                FUZZ_CHECK(l->textBlock != nullptr);
+                // An empty store still gets one line, of no block.
+                if (!l->textBlock) {
+                    FUZZ_CHECK(!layout.store.firstBlock || layout.store.firstBlock->lineCount == 0);
+                    continue;
+                }
                 const std::tuple<int32_t, int, int> at{l->textBlock->number, l->lineIndex, l->charIndex};
                 if (first) {
                     FUZZ_CHECK(l->textBlock == layout.store.firstBlock && l->lineIndex == 0 &&

@@ -74,6 +74,10 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
         {"Setting", "WindowPositionY", "-2147483600"},
         {"Setting", "WindowSizeX", "2147483647"},
         {"Setting", "WindowSizeY", "-5"},
+        {"Setting", "Font2Rate", "1e308"},
+        {"Setting", "Font3Rate", "-1"},
+        {"Setting", "RubiAdjust", "-1e308"},
+        {"Setting", "DpiX", "0"},
     };
     const std::string base = ReadAll(REKTA_FIXTURES "/pageview/overflow_base.ini");
     ASSERT_FALSE(base.empty());

@@ -26,12 +26,13 @@ std::string MakeScratch() {
 } // namespace
 
 const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        std::string f = MakeScratch();
+    // Never destroyed: the removal at exit still needs the name.
+    static const std::string* folder = [] {
+        auto* f = new std::string(MakeScratch());
         std::atexit(RemoveScratch);
         return f;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
