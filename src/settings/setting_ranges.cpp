@@ -21,7 +21,12 @@ enum class UnitOf : uint8_t {
     Tab,     // UnitT
     Points,  // font sizes
     Cm,      // always centimetres
+    Percent, // of the body size or of a line: at most kMaxPercent
+    Dpi,     // a resolution: above 0, at most kMaxDpi
 };
+
+constexpr double kMaxPercent = 1000.0;
+constexpr double kMaxDpi = 100000.0;
 
 enum class Sign : uint8_t { Size, Signed }; // a size may not be negative
 
