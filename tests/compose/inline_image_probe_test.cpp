@@ -56,7 +56,7 @@ TEST(ProbeInlineImage, SizesFromTheHeaderAndNeverWaits) {
                 int w = -1;
                 int h = -1;
                 ProbeInlineImage(path, w, h);
-                std::exit(w == c.width && h == c.height ? 0 : 1);
+                _exit(w == c.width && h == c.height ? 0 : 1); // no exit handlers in the child
             },
             ::testing::ExitedWithCode(0), "");
     }

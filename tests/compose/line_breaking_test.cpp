@@ -265,7 +265,7 @@ TEST_F(Fit, TabWidthBelowAPixelTakesTheDefaultWidth) {
             {
                 alarm(20);
                 ConvertParagraphMetrics(line, tabs, *cells, 1, sc, c.lineLength, fonts.list);
-                std::exit(0);
+                _exit(0); // no exit handlers in the child
             },
             ::testing::ExitedWithCode(0), "");
         ConvertParagraphMetrics(line, tabs, *cells, 1, sc, c.lineLength, fonts.list);

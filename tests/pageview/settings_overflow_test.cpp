@@ -14,6 +14,7 @@
 #include "platform/profile/ini_file.h"
 #include "settings/ini_keys.h"
 #include "settings/ini_settings.h"
+#include "settings/numbers.h"
 #include "support/drawn_layout.h"
 
 namespace pageview {
@@ -30,6 +31,16 @@ std::unique_ptr<settings::WindowSettings> Load(const platform::IniFile& file) {
     settings::LoadBlocks([&](std::u16string_view s, std::u16string_view k) { return file.Find(s, k); }, false,
                          *ws, *ss);
     return ws;
+}
+
+// The bytes of the key's default.
+std::string DefaultBytes(const settings::IniKey& k) {
+    if (k.kind == settings::IniKind::Double) {
+        const double v = settings::ParseDecimal(k.textDefault);
+        return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    const int32_t v = k.intDefault;
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
 // The field's bytes in a block.
@@ -82,8 +93,6 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
     const std::string base = ReadAll(REKTA_FIXTURES "/pageview/overflow_base.ini");
     ASSERT_FALSE(base.empty());
     const std::filesystem::path ini = std::filesystem::path(::testing::TempDir()) / "overflow.ini";
-    auto defaults = std::make_unique<settings::WindowSettings>();
-    settings::SetDefaults(*defaults);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         // The key goes first into its section (of duplicate keys the first counts).
@@ -101,7 +110,7 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
         const settings::IniKey* key =
             settings::FindIniKey(platform::Utf8ToUtf16(c.section), platform::Utf8ToUtf16(c.key));
         ASSERT_NE(key, nullptr);
-        EXPECT_EQ(FieldBytes(*ws, *key), FieldBytes(*defaults, *key));
+        EXPECT_EQ(FieldBytes(*ws, *key), DefaultBytes(*key));
         const testing::DrawnLayout drawn = testing::LayOutAndDrawFirstPage(*ws);
         EXPECT_GE(drawn.pages, 1);
         EXPECT_TRUE(drawn.textKept);
