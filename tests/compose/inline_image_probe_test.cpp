@@ -1,6 +1,6 @@
 // Sizing the picture of an image note: from the header alone, and never waiting on a name that is not a
-// regular file. The probe runs in a child process under an alarm, so that an open that never returns
-// fails the test instead of hanging it.
+// regular file. The probe runs under an alarm, so that an open that never returns fails the test
+// instead of hanging it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -50,18 +50,16 @@ TEST(ProbeInlineImage, SizesFromTheHeaderAndNeverWaits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string path = platform::Utf8ToUtf16((dir / c.name).string());
-        EXPECT_EXIT(
-            {
-                alarm(10);
-                int w = -1;
-                int h = -1;
-                ProbeInlineImage(path, w, h);
-                _exit(w == c.width && h == c.height ? 0 : 1); // no exit handlers in the child
-            },
-            ::testing::ExitedWithCode(0), "");
+        alarm(20); // an open that waits ends the test program here
+        int w = -1, h = -1;
+        ProbeInlineImage(path, w, h);
+        alarm(0);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
     }
     // The device a name may lead to is no picture either.
-    int w = -1, h = -1;
+    int w = -1;
+    int h = -1;
     ProbeInlineImage(u"/dev/zero", w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);

@@ -240,8 +240,8 @@ namespace compose {
 namespace {
 
 // A tab width of a tiny fraction of a pixel once took LPos ÷ width steps to pass the indent's stop; it is
-// the default width of four characters now, and the steps start past the indent. Run in a child process
-// under an alarm, so that a loop that never ends fails the test instead of hanging it.
+// the default width of four characters now, and the steps start past the indent. Run under an alarm, so
+// that a loop that never ends fails the test instead of hanging it.
 TEST_F(Fit, TabWidthBelowAPixelTakesTheDefaultWidth) {
     struct Case {
         double tabWidth; // inches
@@ -261,14 +261,9 @@ TEST_F(Fit, TabWidthBelowAPixelTakesTheDefaultWidth) {
         pf.followingIndent = c.lpos;
         pf.tabWidth = c.tabWidth;
         Text(u"a\tb");
-        EXPECT_EXIT(
-            {
-                alarm(20);
-                ConvertParagraphMetrics(line, tabs, *cells, 1, sc, c.lineLength, fonts.list);
-                _exit(0); // no exit handlers in the child
-            },
-            ::testing::ExitedWithCode(0), "");
+        alarm(20); // a loop that never ends stops the test program here
         ConvertParagraphMetrics(line, tabs, *cells, 1, sc, c.lineLength, fonts.list);
+        alarm(0);
         ASSERT_EQ(tabs.count, static_cast<int16_t>(c.stops.size()));
         for (size_t k = 0; k < c.stops.size(); ++k)
             EXPECT_NEAR(tabs.position[k], c.stops[k], 1e-6) << k;

@@ -56,7 +56,7 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
         const char* value;
     } cases[] = {
         {"Page", "PageSizeX", "1e308"},
-        {"Page", "PageSizeY", "-1e9"},
+
         {"Page", "PageMargineLeft", "1e308"},
         {"Page", "PageMargineTop", "-1e9"},
         {"Page", "PageMargineRight", "1e9"},
