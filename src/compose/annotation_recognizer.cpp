@@ -592,7 +592,8 @@ int16_t ApplyProgramNote(Note& n, const NoteForm& f, text::TextPosition position
     const auto tLength = static_cast<int16_t>(n.e - head);
     const auto s = static_cast<int16_t>(n.s);
     const auto e = static_cast<int16_t>(n.e);
-    const bool onNavigationPage = NavigationMode && Epub3Navigation && InsideNavigationPage;
+    // The search layout keeps no navigation records: they are the viewer's, and its workers run at once.
+    const bool onNavigationPage = !ctx.search && NavigationMode && Epub3Navigation && InsideNavigationPage;
     switch (f.effect) {
     case NoteEffect::LinkStart:
         AddMarkRange(line, ctx.buffer, kMarkLink, static_cast<int16_t>(e + 1), -1, static_cast<int16_t>(head),
@@ -636,7 +637,7 @@ int16_t ApplyProgramNote(Note& n, const NoteForm& f, text::TextPosition position
     case NoteEffect::Label: {
         AddMarkRange(line, ctx.buffer, kMarkLabel, s, static_cast<int16_t>(e - s + 1),
                      static_cast<int16_t>(head), tLength);
-        if (NavigationMode) {
+        if (!ctx.search && NavigationMode) {
             std::u16string id(ctx.buffer.data() + head, tLength);
             if (id == kNavigationPageStart) {
                 InsideNavigationPage = true;
@@ -682,7 +683,9 @@ bool ApplyImageNote(Note& n) {
     if (!FindInlineImageName(n.ctx.buffer, n.s, n.e, name)) return false;
     int width = 0, height = 0;
     std::u16string path;
-    if (ResolveInlineImagePath(n.ctx.documentPath, name, path)) ProbeInlineImage(path, width, height);
+    if (ResolveInlineImagePath(n.ctx.documentPath, name, path,
+                               n.ctx.search ? n.ctx.search->classifyDocumentPath : nullptr))
+        ProbeInlineImage(path, width, height);
     CharCell& c = n.closing();
     c.flags |= cf::InlineImage;
     c.advance = static_cast<float>(n.vertical ? height : width);

@@ -93,6 +93,9 @@ private:
     int depth_ = 0;
     bool inRuby_ = false;
     int pendingBar_ = -1;
+    int rubyOpen_ = -1;      // the "《" of the open reading
+    int barBeforeRuby_ = -1; // the "｜" that it took as the ruby base start
+    uint32_t barFlags_ = 0;  // and that cell's flags before
     bool accentOpen_ = false;
     int accentIndex_ = -1;
     bool accentReplaced_ = false;
@@ -312,6 +315,11 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
     const char16_t t = o > 0 ? buf_[o - 1] : 0;
     switch (m) {
     case u'《':
+        if (depth_ == 0 && !inRuby_) {
+            rubyOpen_ = o;
+            barBeforeRuby_ = pendingBar_;
+            if (pendingBar_ >= 0) barFlags_ = cells_[pendingBar_].flags;
+        }
         if (pendingBar_ >= 0) cells_[pendingBar_].flags = cf::Hidden | cf::GroupEnd;
         pendingBar_ = -1;
         c.flags = cf::Hidden;
@@ -320,6 +328,13 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
     case u'》':
         if (depth_ >= 1) {
             c.flags = cf::Hidden;
+        } else if (inRuby_ && rubyOpen_ == o - 1) {
+            // An empty "《》" names the brackets themselves (the legend's "《》：ルビ"): text, not a ruby.
+            inRuby_ = false;
+            if (barBeforeRuby_ >= 0) cells_[barBeforeRuby_].flags = barFlags_;
+            pendingBar_ = barBeforeRuby_;
+            ApplyRangeStateToCell(buf_, cells_, o - 1, layout(), range());
+            ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         } else if (inRuby_) {
             c.flags = cf::Hidden | ((range() & rs::HideText) ? 0 : cf::GroupEnd);
             inRuby_ = false;
@@ -450,7 +465,7 @@ bool LineClassifier::CloseNote(int e, SourcePlace from) {
         text::MakeTextPosition(ctx_.blockNumber + from.blocksAdvanced, from.line, from.pos);
     const size_t headingsBefore = ctx_.headings.entries.size();
     const int16_t r = RecognizeInlineAnnotation(ctx_, static_cast<int16_t>(e), static_cast<int16_t>(s),
-                                                NavigationMode ? at : 0);
+                                                !ctx_.search && NavigationMode ? at : 0);
     CharCell& closing = cells_[e];
     if (r >= kNoteRecognised) {
         if ((range() & rs::HideText) && r != kNoteCaptionStart) closing.flags &= ~cf::GroupEnd;

@@ -7,6 +7,7 @@
 
 #include "compose/display_line.h"
 #include "compose/heading_table.h"
+#include "compose/search_layout.h"
 #include "fonts/font_set.h"
 #include "settings/window_settings.h"
 #include "text/note_helpers.h"
@@ -30,8 +31,9 @@ struct ComposeContext {
     std::u16string_view documentPath;
     HeadingTable& headings;
     TitleLineTable& titles;
-    int32_t blockNumber = 0;   // number of the line's first TextBlock
-    bool continuation = false; // the scrapbook continues the layout of the previous scrap
+    int32_t blockNumber = 0;                     // number of the line's first TextBlock
+    bool continuation = false;                   // the scrapbook continues the layout of the previous scrap
+    const SearchLayoutOptions* search = nullptr; // the search program's layout
 };
 
 // Whether the font set that a key names is a vertical one.

@@ -10,6 +10,7 @@
 #include "compose/line_fitting.h"
 #include "compose/line_metrics.h"
 #include "compose/measure_context.h"
+#include "compose/search_layout.h"
 
 namespace compose {
 
@@ -38,6 +39,7 @@ struct ComposeRequest {
     int32_t* blockNumber = nullptr;
     bool continuation = false;
     float sizeFactor = 1.0f;
+    const SearchLayoutOptions* search = nullptr; // the search program's layout: no measuring, no fitting
 };
 
 // Returns the LineComposeResult. Without a source block at the start the line gets no cells and 0.

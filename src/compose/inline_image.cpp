@@ -70,13 +70,15 @@ bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName
 }
 
 bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageName& image,
-                            std::u16string& path) {
+                            std::u16string& path, int (*classifyDocumentPath)(std::u16string_view)) {
     // Names written with the Windows separator are read with ours.
     std::u16string name = image.name;
     std::replace(name.begin(), name.end(), u'\\', u'/');
     if (image.tooLong || name.empty() || name.find(u'\0') != std::u16string::npos || LeadsUpward(name))
         return false;
-    if (settings::ClassifyPath(documentPath) != settings::kPathOther) {
+    const int kind =
+        classifyDocumentPath ? classifyDocumentPath(documentPath) : settings::ClassifyPath(documentPath);
+    if (kind != settings::kPathOther) {
         // The importers write absolute names of the files they unpacked or fetched.
         if (name.front() != u'/' || !InsideImporterFolders(name)) return false;
         path = name;

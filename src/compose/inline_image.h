@@ -24,7 +24,7 @@ bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName
 // leading out of the document's folder in a plain text; outside the importer's folders in an imported
 // document; or the document's own path is not absolute).
 bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageName& name,
-                            std::u16string& path);
+                            std::u16string& path, int (*classifyDocumentPath)(std::u16string_view) = nullptr);
 
 // The image's size in pixels; 0 × 0 when the file cannot be read.
 void ProbeInlineImage(const std::u16string& path, int& width, int& height);

@@ -610,7 +610,7 @@ void Fitter::Run() {
                     }
                     noteApplied_ = true;
                 }
-                if (u == u'《' && !(c.flags & F::GaijiNamed)) {
+                if (u == u'《' && (c.flags & F::Hidden) && !(c.flags & F::GaijiNamed)) {
                     int at = i;
                     if (FindRubyBaseStart(u, buf_, &at, cells_, ws_) == 1) {
                         const int saved = r_;

@@ -68,13 +68,16 @@ public:
         }
         if (run.flags & kLineEndRun) {
             FlushHeld();
+            bool copied = false;
             for (char16_t c : units) {
                 if (written_ > 0 || firstRun) {
                     Emit(c);
+                    copied = true;
                 } else {
                     Skip(1);
                 }
             }
+            if (copied && out_ && options_.lineNumbers) ++out_->lineCounter;
             return;
         }
         if (run.flags & kMarkupRun) {
@@ -100,6 +103,7 @@ private:
             out_->text.push_back(c);
             out_->sourcePositions.push_back(out_->sourceCounter);
             out_->linePositions.push_back(linePosition_);
+            if (options_.lineNumbers) out_->lineNumbers.push_back(out_->lineCounter);
             ++out_->sourceCounter;
         }
         ++linePosition_;

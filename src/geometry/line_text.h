@@ -16,9 +16,10 @@ struct DisplayLine;
 namespace geometry {
 
 struct LineTextOptions {
-    bool all = false;    // every source unit of every run, markup included
-    bool gaiji = false;  // resolve a gaiji marker and its note into the character named
-    bool accent = false; // combine letter sequences inside accent sections
+    bool all = false;         // every source unit of every run, markup included
+    bool gaiji = false;       // resolve a gaiji marker and its note into the character named
+    bool accent = false;      // combine letter sequences inside accent sections
+    bool lineNumbers = false; // record each unit's source line number (the search program's hits)
 };
 
 // Text collected line after line. sourcePositions holds one entry more than text: the source counter
@@ -28,12 +29,18 @@ struct LineTextBuffer {
     std::vector<int32_t> sourcePositions;
     std::vector<int32_t> linePositions;
     int32_t sourceCounter = 0; // advances by one for every source unit passed, written or not
+    // With LineTextOptions::lineNumbers: each unit's 1-based source line, and the counter, which a copied
+    // line end advances (a line whose line end is not copied, as one of notes only, is not counted).
+    std::vector<int32_t> lineNumbers;
+    int32_t lineCounter = 1;
 
     void Clear() {
         text.clear();
         sourcePositions.clear();
         linePositions.clear();
         sourceCounter = 0;
+        lineNumbers.clear();
+        lineCounter = 1;
     }
 };
 

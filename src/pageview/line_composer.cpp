@@ -14,7 +14,9 @@ void AttachLineComposer(Paginator& paginator, PageView& view) {
         view.measureDc = paginator.dc;
     }
     PageView* v = &view;
-    paginator.compose = [v](compose::DisplayLine& line, ComposeRequest& r, ComposerState& s) -> uint16_t {
+    const compose::SearchLayoutOptions* search = paginator.search;
+    paginator.compose = [v, search](compose::DisplayLine& line, ComposeRequest& r,
+                                    ComposerState& s) -> uint16_t {
         compose::SourcePosition next;
         compose::CarriedState carried{s.layoutState, s.rangeState, s.paragraphFlags};
         // The composer counts blocks from the one the line starts in.
@@ -43,6 +45,7 @@ void AttachLineComposer(Paginator& paginator, PageView& view) {
         q.blockNumber = &blockNumber;
         q.continuation = r.continueLayout != 0;
         q.sizeFactor = v->pixelsPerDip;
+        q.search = search;
         const uint16_t result =
             q.measure && q.scale && q.settings ? compose::ComposeDisplayLine(q) : uint16_t{0};
         s.layoutState = carried.layoutState;

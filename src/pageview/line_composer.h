@@ -7,8 +7,8 @@
 
 namespace pageview {
 
-// Fills the paginator's compose and lineAdvance. The view's measuring context is made on paginator.dc
-// when it has none for that device context.
+// Fills the paginator's compose and lineAdvance (set paginator.search first for the search layout). The
+// view's measuring context is made on paginator.dc when it has none for that device context.
 void AttachLineComposer(Paginator& paginator, PageView& view);
 
 // Lays the view's whole text store out from its first block with a fresh state.

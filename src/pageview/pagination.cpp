@@ -9,6 +9,7 @@
 #include "pageview/page_format.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "pageview/text_area_layout.h"
 #include "pageview/view_position.h"
 #include "platform/ui/message_loop.h"
 #include "settings/window_settings.h"
@@ -240,7 +241,7 @@ void Run::FillPageAreas(PageFrame& page, AreaSize size, AreaSize nextPageSize) {
     TextArea* previous = nullptr;
     while (area) {
         FillAreaWithLines(page, *area, size, area->next ? size : nextPageSize);
-        if (previous && (area->startRangeState & (RS::BlockBox | RS::InlineBox)))
+        if (previous && (p_.search || (area->startRangeState & (RS::BlockBox | RS::InlineBox))))
             WidenExtents(previous->extentMin, previous->extentMax, area->extentMin, area->extentMax);
         previous = area;
 
@@ -266,6 +267,13 @@ void Run::FillPageAreas(PageFrame& page, AreaSize size, AreaSize nextPageSize) {
 }
 
 bool Run::AppendPage(PageFormat* format) {
+    if (p_.search) {
+        PageFrame* page = AppendPageFrame(view_);
+        page->format = format;
+        ++pageCounter_;
+        if (format && view_.scale) LayoutPageAreas(*page, *view_.scale, kSwapNone);
+        return true;
+    }
     if (full_ || PageIndexFull(view_)) {
         if (!full_ && p_.hooks.showWarning) p_.hooks.showWarning(kTooManyPagesMessage);
         full_ = true;
@@ -295,8 +303,13 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
     next_ = start;
     firstBlockNumber_ = start.block ? start.block->number : 0;
 
+    if (p_.search) ws_.Ligature = 0;
     if (!continue_) {
-        if (view_.laidOut) ResetPagination(view_, ws_.VScrollBar);
+        if (p_.search) {
+            ResetSearchLayout(view_);
+        } else if (view_.laidOut) {
+            ResetPagination(view_, ws_.VScrollBar);
+        }
         view_.laidOut = 1;
         view_.currentPage = view_.firstPage;
         PageFormat* cf = CurrentFormat();
@@ -318,7 +331,7 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
     }
     if (!view_.currentPage || !view_.currentPage->format) return;
 
-    if (blockCount > 1 || lineCount > 200) {
+    if (!p_.search && (blockCount > 1 || lineCount > 200)) {
         progressShown_ = true;
         progressTotal_ = static_cast<int64_t>(blockCount) * 1024 - 1024 + lineCount;
         if (p_.hooks.showProgress) p_.hooks.showProgress(kPaginationCaption);
@@ -388,7 +401,7 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
     // A line still waiting when no page could be added has nowhere to go.
     pending_.reset();
     if (progressShown_ && p_.hooks.hideProgress) p_.hooks.hideProgress();
-    if (!continue_) {
+    if (!continue_ && !p_.search) {
         AddNavigationHeadings();
         AssignHeadingPages(view_);
     }
@@ -457,6 +470,18 @@ void ResetPagination(PageView& view, uint8_t vScrollBarOption) {
     for (render::AnimationSlot& slot : view.animations.slots) {
         if (slot.key != render::kFreeAnimationSlot) render::FreeAnimationSlot(slot);
     }
+}
+
+void ResetSearchLayout(PageView& view) {
+    ClearHeadings(view);
+    view.titleLines.Clear();
+    FreePageChain(view);
+    PageFrame* page = AppendPageFrame(view);
+    page->format = view.pageFormats ? GetCurrentEntry(*view.pageFormats) : nullptr;
+    if (page->format && view.scale) LayoutPageAreas(*page, *view.scale, kSwapNone);
+    view.laidOut = 0;
+    view.selectionLines = {};
+    view.coverPages = 0;
 }
 
 int ClearPageSelection(PageFrame& page, int first) {

@@ -18,7 +18,8 @@
 
 namespace compose {
 struct DisplayLine;
-}
+struct SearchLayoutOptions;
+} // namespace compose
 namespace settings {
 struct WindowSettings;
 }
@@ -90,6 +91,10 @@ struct Paginator {
     int16_t windowNumber = 999;  // 888: the scrapbook window, which has no cover pages
     uint8_t olderThanWindows81 = 0;
     uint8_t olderThanWindows10 = 0;
+    // The search program's layout: pages are neither placed nor indexed (no page limit), the layout
+    // always starts afresh, each area's extents always carry into the previous area, and no navigation
+    // heading or heading page is recorded.
+    const compose::SearchLayoutOptions* search = nullptr;
 };
 
 inline constexpr const char16_t* kPaginationCaption = u"ページ作成中";
@@ -104,6 +109,9 @@ void PaginateDocument(PageView& view, const Paginator& paginator, SourcePosition
 
 // Drops the whole layout and starts a new one with one empty, placed page.
 void ResetPagination(PageView& view, uint8_t vScrollBarOption);
+
+// The search layout's reset: the layout dropped and one empty page with its areas, not placed.
+void ResetSearchLayout(PageView& view);
 
 // Frees the selection ranges of the page's lines; makes the first area current when first is 1 and the
 // last area otherwise; returns the flag inverted.

@@ -60,11 +60,17 @@ bool CloseMatch(const PageFrame& page, platform::Point scroll, platform::Point p
 // for each unit; stops when it returns false or a close is requested.
 template <class Fn> void WalkDocumentText(const PageView& view, const PageFrame* until, Fn&& unit) {
     PageTextBuffer buffer;
-    geometry::LineTextOptions all{.all = true};
+    // The text a reader sees, resolved as the find collects it: a line of notes only copies no line end,
+    // so line numbers agree with those the search program reports.
+    geometry::LineTextOptions options;
+    if (view.settings) {
+        options.gaiji = view.settings->sharedSettings.FindOptionGaiji != 0;
+        options.accent = view.settings->sharedSettings.FindOptionAccent != 0;
+    }
     for (PageFrame* p = view.firstPage; p && p != until; p = p->next) {
         buffer.Clear();
         PageTextWalk walk;
-        CollectPageText(*p, walk, buffer, true, all);
+        CollectPageText(*p, walk, buffer, true, options);
         for (size_t i = 0; i < buffer.text.text.size(); ++i) {
             if (!unit(buffer, i)) return;
         }

@@ -304,6 +304,14 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
     if (admitted(st.cp1252, 8) && st.cp1252Rate > sc.nulRate) return kEncodingWindows1252;
     if (admitted(st.utf32le, 11) && sc.utf32LeValidity >= kValid) return kEncodingUtf32Le;
     if (admitted(st.utf32be, 12) && sc.utf32BeValidity >= kValid) return kEncodingUtf32Be;
+    if (variant == DetectionVariant::Grep) {
+        for (size_t i = 0; i + 1 < n; i += 2) {
+            if (s[i] == 0 && s[i + 1] == 0) {
+                sc.nulPair = 1;
+                break;
+            }
+        }
+    }
     if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && sc.utf16Probe == 2) return kEncodingUtf16Le;
     if (admitted(st.utf16be, 6) && fileSize % 2 == 0) return kEncodingUtf16Be;
     if (forced != 0) return kEncodingNone;
@@ -334,6 +342,32 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
         }
     }
     return best;
+}
+
+bool PassesGrepValidityCheck(EncodingCode code, const DetectionScores& sc) {
+    switch (code) {
+    case kEncodingUtf16Le:
+    case kEncodingUtf16Be:
+        return !sc.nulPair;
+    case kEncodingShiftJis:
+        return sc.sjisValidity >= kValid;
+    case kEncodingUtf8:
+        return sc.utf8Validity >= kValid;
+    case kEncodingEucJp:
+        return sc.eucjpValidity >= kValid;
+    case kEncodingJis:
+        return sc.jisValidity >= kValid;
+    case kEncodingUtf7:
+        return sc.utf7Validity >= kValid;
+    case kEncodingUhc:
+        return sc.uhcValidity >= kValid;
+    case kEncodingUtf32Le:
+        return sc.utf32LeValidity >= kValid;
+    case kEncodingUtf32Be:
+        return sc.utf32BeValidity >= kValid;
+    default:
+        return true;
+    }
 }
 
 } // namespace text

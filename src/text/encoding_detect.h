@@ -28,12 +28,18 @@ struct DetectionScores {
            sjisValidity = 0, eucjpValidity = 0, eucjpKanaRate = 0, uhcValidity = 0, uhcHangulRate = 0,
            nulRate = 0, utf32LeValidity = 0, utf32BeValidity = 0;
     int16_t utf16Probe = 0; // 0 not computed, 1 a big-endian CR or LF seen, 2 none
+    uint8_t nulPair = 0;    // the search program's detection: an aligned pair of NUL bytes in the sample
 };
 
 enum class DetectionVariant {
     Document,
     Title, // EUC-JP against UHC decided by the kana rate alone
+    Grep,  // as Document, and the aligned NUL pair is looked for before UTF-16 without a mark
 };
+
+// The search program refuses a text whose chosen encoding fails its validity score (UTF-16 without a
+// mark: a NUL pair in the sample), detected or forced.
+bool PassesGrepValidityCheck(EncodingCode code, const DetectionScores& scores);
 
 // Returns the EncodingCode, or 0 under a forced choice when no rule matched (the forced-choice mapping
 // then decides). Scores are written into scores.

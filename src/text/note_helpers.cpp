@@ -81,7 +81,8 @@ size_t WalkNotes(const char16_t* src, int count, bool keepMarkup, bool keepUnres
                     if (c == u'》') inRuby = false;
                     continue;
                 }
-                if (c == u'《') {
+                // An empty "《》" is the brackets themselves, not a ruby.
+                if (c == u'《' && !(i + 1 < count && src[i + 1] == u'》')) {
                     inRuby = true;
                     continue;
                 }

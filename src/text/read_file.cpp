@@ -89,7 +89,8 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
     uint8_t chunk[kChunkBytes];
     int lastPercent = 0;
     for (;;) {
-        if (hooks.closeRequested && *hooks.closeRequested) {
+        if ((hooks.closeRequested && *hooks.closeRequested) ||
+            (hooks.cancelRequested && *hooks.cancelRequested && (*hooks.cancelRequested)())) {
             if (lastError) *lastError = 0;
             return kReadCancelled;
         }
@@ -114,11 +115,15 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
         }
         uint64_t unitsBefore = r.totalUnits;
         if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, chunk, static_cast<int>(got));
+        // The search program gives up a text it cannot hold whole rather than search part of it.
+        if (variant == DetectionVariant::Grep && r.allocationFailed) return kReadNoText;
         // A title needs only the first line.
         if (mode == ReadMode::Head && r.totalUnits > unitsBefore) break;
     }
     if (showProgress) ShowProgress(hooks.progress, false);
     if (r.totalUnits == 0) return r.bytesProcessed > 0 ? kReadNoText : kReadEmptyFile;
+    if (variant == DetectionVariant::Grep && !PassesGrepValidityCheck(r.encoding, r.scores))
+        return kReadNoText;
     return kReadOk;
 }
 

@@ -23,6 +23,7 @@ struct ReadFileHooks {
     ProgressHolder* progress = nullptr;
     const std::function<void()>* pumpMessages = nullptr;
     const uint8_t* closeRequested = nullptr;
+    const std::function<bool()>* cancelRequested = nullptr; // polled beside closeRequested (other threads)
 };
 
 // Returns 0, 1 (empty file), 2 (no text), 3002, 3003, 3004 or 9999 (see document_file.h).

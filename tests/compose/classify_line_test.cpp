@@ -137,8 +137,9 @@ TEST(GaijiNotes, ResolvedOrShown) {
         SCOPED_TRACE(testing::Describe(quoted));
         LineSnapshot line = h.Line(quoted);
         ASSERT_TRUE(line.cells[0].flags & cf::GaijiNamed);
-        EXPECT_EQ(text::GaijiDescription(line.cells[0].code),
-                  quoted[7] == u'「' ? std::u16string_view(u"「めへん＋匡」") : std::u16string_view(u"小書き平仮名た"));
+        EXPECT_EQ(text::GaijiDescription(line.cells[0].code), quoted[7] == u'「'
+                                                                  ? std::u16string_view(u"「めへん＋匡」")
+                                                                  : std::u16string_view(u"小書き平仮名た"));
     }
 
     LineSnapshot plane = h.Line(u"※［＃「ＸＹ」、第3水準1-14-1］");
@@ -246,6 +247,45 @@ TEST(Classification, LineEndsAndTheUnitLimit) {
     testing::Composition plain = h.Run(std::u16string(5000, u'あ'));
     EXPECT_EQ(plain.lines[0].units.size(), 4096u);
     EXPECT_EQ(plain.lines[1].units.size(), 904u);
+}
+
+// "《" directly followed by "》" names the brackets (the legend line "《》：ルビ"): both are text, and a
+// "｜" before them stays text too. Every other "《" opens a reading as before.
+TEST(Ruby, EmptyBracketsAreTextNotARuby) {
+    struct Case {
+        std::u16string_view text;
+        int bracketsShown; // visible "《" and "》" cells
+        bool barShown;     // the "｜" stays text
+        std::u16string_view hiddenReading;
+    } cases[] = {
+        {u"《》：ルビ", 2, false, u""},
+        {u"（例）頗《すこぶ》る", 0, false, u"すこぶ"},
+        {u"｜：ルビの付く文字列の始まり", 0, true, u""},
+        {u"福沢諭吉｜記《しるす》", 0, false, u"しるす"},
+        {u"｜《》記", 2, true, u""},
+        {u"《》：ルビ、頗《すこぶ》る", 2, false, u"すこぶ"},
+        {u"《《》》", 1, false, u""}, // a reading that holds "《": the first "》" closes it
+    };
+    for (bool vertical : {true, false}) {
+        Harness h;
+        h.vertical = vertical;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Describe(c.text));
+            const LineSnapshot line = h.Line(c.text);
+            int shown = 0;
+            for (size_t i = 0; i < line.units.size(); ++i) {
+                const char16_t u = line.units[i];
+                if ((u == u'《' || u == u'》') && (line.cells[i].flags & cf::Body) &&
+                    !(line.cells[i].flags & cf::Hidden))
+                    ++shown;
+            }
+            EXPECT_EQ(shown, c.bracketsShown);
+            if (c.text.find(u'｜') != std::u16string_view::npos)
+                EXPECT_EQ((line.Cell(u'｜').flags & cf::Hidden) == 0, c.barShown);
+            for (char16_t u : c.hiddenReading)
+                EXPECT_TRUE(line.Cell(u).flags & cf::Hidden);
+        }
+    }
 }
 
 // The library's front matter: the title lines, and the explanation block between two separator lines,

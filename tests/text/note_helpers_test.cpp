@@ -14,7 +14,8 @@ TEST(StripAnnotations, Cases) {
         std::u16string_view out;
     } cases[] = {
         {u"漢字《かんじ》を｜読む《よむ》", false, u"漢字を読む"},
-        {u"※［＃「めへん＋匡」、第3水準1-88-81］", false, u"眶"}, // description wins over the plane
+        {u"《》：ルビ、頗《すこぶ》る", false, u"《》：ルビ、頗る"}, // empty brackets are text
+        {u"※［＃「めへん＋匡」、第3水準1-88-81］", false, u"眶"},    // description wins over the plane
         {u"※［＃「ＡＢ」］", true, u"※［＃「ＡＢ」］"},
         {u"※［＃「ＡＢ」］", false, u"※"},
         {u"※［＃「目＋匡」、第3水準1-88-81］の", false, u"眶の"},
@@ -68,8 +69,51 @@ TEST(GaijiTables, ListedRowsResolve) {
     EXPECT_EQ(FindGaijiDescription(u"「尓－小」の］"), -1);
 }
 
+// Each description gives the entry's own character: its JIS X 0213 cell, else its Unicode code. The
+// dictionary's <characters> beside them are components or private-use stand-ins (帰, 坪, U+10182F below).
+TEST(GaijiTables, DictionaryEntriesGiveTheirOwnCode) {
+    struct Case {
+        std::u16string_view description, replacement; // empty replacement: no row
+    } cases[] = {
+        {u"「にんべん＋曳」", u"\U00020210"},     // U+20210, not 帰
+        {u"「土へん＋顏のへん」", u"\U00021391"}, // U+21391, not 坪
+        {u"「にんべん＋玄」", u"伭"},             // U+4F2D, not a private-use character
+        {u"「目＋蚌のつくり」", u"盽"},
+        {u"「尓－小」", u"\U00020089"},         // 第4水準2-1-1
+        {u"「朽のつくり」", u"丂"},             // 第4水準2-1-2
+        {u"感嘆符二つ", u"‼"},                  // 1-8-75
+        {u"始め二重山括弧引用記号", u"«"},      // 1-9-8, given only in the note's words
+        {u"濁点付き平仮名え", u"え\u3099"},     // no code: the kana and the combining mark
+        {u"無気記号と曲アクセント付きΗ", u"Ἦ"}, // U+1F2E, not the typed "\H"
+        {u"四角H大文字", u"\U0001F137"},
+        {u"「勹＜一」", u""}, // neither a cell nor a code
+        {u"「一／力」", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        const int row = FindGaijiDescription(std::u16string(c.description) + u"］");
+        if (c.replacement.empty()) {
+            EXPECT_EQ(row, -1);
+            // The note stays what it was: its ※ and, kept, the note itself.
+            const std::u16string in = u"※［＃" + std::u16string(c.description) + u"、ページ数-行数］";
+            EXPECT_EQ(StripAnnotations(in, true), in);
+            EXPECT_EQ(StripAnnotations(in, false), u"※");
+            continue;
+        }
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(GaijiReplacement(row), c.replacement);
+    }
+    for (int row = 0; row < GaijiRowCount(); ++row) {
+        for (char16_t u : GaijiReplacement(row)) {
+            EXPECT_FALSE(u >= 0xE000 && u <= 0xF8FF) << "row " << row; // basic private use
+            EXPECT_FALSE(u >= 0xDB80 && u <= 0xDBFF) << "row " << row; // planes 15 and 16
+        }
+    }
+}
+
 bool IsSmallKana(char16_t c) {
-    return std::u16string_view(u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ").find(c) != std::u16string_view::npos ||
+    return std::u16string_view(u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ").find(c) !=
+               std::u16string_view::npos ||
            (c >= 0x31F0 && c <= 0x31FF);
 }
 

@@ -1,28 +1,7 @@
 // Every text test runs with its own runtime folder: the document file opens a named mutex there.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "../../support/runtime_folder_environment.h"
 
 namespace {
-
-class RuntimeFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rekta-text-run-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-private:
-    std::string folder_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
-
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new rekta::testing::RuntimeFolderEnvironment("rekta-text-run"));
 } // namespace

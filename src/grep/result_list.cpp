@@ -1,0 +1,207 @@
+#include "grep/result_list.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/gdi.h"
+
+namespace grep {
+
+namespace {
+
+constexpr size_t kTextChunkUnits = size_t(1) << 20; // 2 MiB a chunk
+constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
+
+void ResetStorage(ResultList& l) {
+    l.first = l.last = l.hovered = nullptr;
+    l.count = 0;
+    l.records.clear();
+    l.files.clear();
+    l.ranges.clear();
+    l.textChunks.clear();
+    l.chunkUsed = 0;
+    l.rowTextUnits = 0;
+    l.memoryUsed = 0;
+    l.tooManyHits = 0;
+    l.rowCapacity = kRowIndexFirstCapacity;
+    // The room is reserved, not touched: untouched pages cost no memory.
+    std::vector<RowIndexEntry>().swap(l.rowIndex);
+    l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
+}
+
+const char16_t* StoreText(ResultList& l, std::u16string_view text) {
+    const size_t need = text.size() + 1;
+    if (l.textChunks.empty() || l.chunkUsed + need > kTextChunkUnits) {
+        l.textChunks.emplace_back(new char16_t[std::max(kTextChunkUnits, need)]);
+        l.chunkUsed = 0;
+        l.memoryUsed += std::max(kTextChunkUnits, need) * sizeof(char16_t);
+    }
+    char16_t* at = l.textChunks.back().get() + l.chunkUsed;
+    std::copy(text.begin(), text.end(), at);
+    at[text.size()] = 0;
+    l.chunkUsed += need;
+    l.rowTextUnits += need;
+    return at;
+}
+
+} // namespace
+
+uint64_t DefaultRowMemoryLimit() {
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
+    long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return kGiB;
+    return std::min(kGiB, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2);
+}
+
+void ConstructResultList(ResultList& l) {
+    std::copy(std::begin(kDefaultColumnPositions), std::end(kDefaultColumnPositions), l.columnPositions);
+    l.runFinished = 0;
+    ResetStorage(l);
+}
+
+void ClearResultList(ResultList& l) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    ResetStorage(l);
+    l.runFinished = 0;
+    l.shownCount = 0;
+}
+
+void DestroyResultList(ResultList& l) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    ResetStorage(l);
+    std::vector<RowIndexEntry>().swap(l.rowIndex);
+}
+
+int32_t RoundUpHeight(double height) {
+    return static_cast<int32_t>(height + 0.99999999);
+}
+
+int32_t RowHeight(const ResultList& l) {
+    return RoundUpHeight(l.style.ascent + l.style.descent + l.style.lineGap);
+}
+
+void RelayoutResultRows(ResultList& l) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    l.headerHeight = RoundUpHeight(l.style.ascent + l.style.descent);
+    const int32_t h = RowHeight(l);
+    int32_t top = l.headerHeight;
+    size_t i = 0;
+    for (HitRecord* r = l.first; r; r = r->next, ++i) {
+        r->top = top;
+        r->bottom = top + h;
+        top = r->bottom;
+        if (i < l.rowIndex.size()) l.rowIndex[i].bottom = r->bottom;
+    }
+}
+
+HitRecord* FindRowAtY(ResultList& l, int32_t y) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    auto it = std::upper_bound(l.rowIndex.begin(), l.rowIndex.end(), y,
+                               [](int32_t v, const RowIndexEntry& e) { return v < e.bottom; });
+    if (it == l.rowIndex.end() || y < it->record->top) return nullptr;
+    return it->record;
+}
+
+uint32_t AddHitFile(ResultList& l, std::u16string_view path, std::u16string_view title,
+                    std::u16string_view author) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    l.files.push_back({std::u16string(path), std::u16string(title), std::u16string(author)});
+    l.memoryUsed += sizeof(HitFile) + (path.size() + title.size() + author.size()) * sizeof(char16_t);
+    return static_cast<uint32_t>(l.files.size() - 1);
+}
+
+bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
+                  MatchRange first) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    if (l.tooManyHits) return false;
+    line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
+    const uint64_t limit = l.memoryLimit ? l.memoryLimit : DefaultRowMemoryLimit();
+    // A new text chunk is counted whole when it is taken.
+    const size_t units = line.size() + 1;
+    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;
+    const uint64_t textBytes = newChunk ? std::max(kTextChunkUnits, units) * sizeof(char16_t) : 0;
+    if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
+        l.tooManyHits = 1;
+        return false;
+    }
+    if (l.count >= l.rowCapacity) {
+        l.rowCapacity *= 2;
+        l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
+    }
+    HitRecord& r = l.records.emplace_back();
+    r.number = l.count + 1;
+    r.lineNumber = lineNumber;
+    r.file = file;
+    r.lineText = StoreText(l, line);
+    r.lineLength = static_cast<int32_t>(line.size());
+    r.top = l.last ? l.last->bottom : l.headerHeight;
+    r.bottom = r.top + RowHeight(l);
+    r.previous = l.last;
+    if (l.last) {
+        l.last->next = &r;
+    } else {
+        l.first = &r;
+    }
+    l.last = &r;
+    r.firstMatch = static_cast<uint32_t>(l.ranges.size());
+    r.matchCount = 1;
+    l.ranges.push_back(first);
+    l.rowIndex.push_back({r.bottom, &r});
+    ++l.count;
+    l.memoryUsed += kRowBytes + sizeof(MatchRange);
+    return true;
+}
+
+void AddMatchToLastRow(ResultList& l, MatchRange m) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    HitRecord* r = l.last;
+    if (!r) return;
+    if (r->matchCount > 0) {
+        MatchRange& last = l.ranges[r->firstMatch + static_cast<uint32_t>(r->matchCount) - 1];
+        if (m.start < last.start + last.length) {
+            last.length = std::max(last.start + last.length, m.start + m.length) - last.start;
+            return;
+        }
+    }
+    l.ranges.push_back(m);
+    ++r->matchCount;
+    l.memoryUsed += sizeof(MatchRange);
+}
+
+std::u16string_view LineTextOf(const HitRecord& row) {
+    return row.lineText ? std::u16string_view(row.lineText, static_cast<size_t>(row.lineLength))
+                        : std::u16string_view();
+}
+
+const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
+    return l.files[row.file];
+}
+
+std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
+    auto b = l.ranges.begin() + row.firstMatch;
+    return std::vector<MatchRange>(b, b + row.matchCount);
+}
+
+void MeasureResultStyle(ResultTextStyle& s, int32_t dpiY) {
+    platform::LogFontW lf = s.logFont;
+    lf.lfHeight = -static_cast<int32_t>(std::lround(s.pointSize * dpiY / 72.0));
+    lf.lfWeight = s.bold ? 700 : 400;
+    s.logFont = lf;
+    platform::gfx::UniqueDC dc(platform::gfx::CreateCompatibleDC(nullptr));
+    platform::gfx::HFONT font = platform::gfx::CreateFontIndirectW(&lf);
+    if (!dc || !font) return;
+    auto old = platform::gfx::SelectObject(dc.get(), reinterpret_cast<platform::gfx::HGDIOBJ>(font));
+    platform::gfx::TextMetricW tm{};
+    if (platform::gfx::GetTextMetricsW(dc.get(), &tm)) {
+        s.ascent = tm.tmAscent;
+        s.descent = tm.tmDescent;
+        s.lineGap = tm.tmExternalLeading;
+        s.averageWidth = tm.tmAveCharWidth;
+    }
+    platform::gfx::SelectObject(dc.get(), old);
+    platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(font));
+}
+
+} // namespace grep

@@ -1,0 +1,124 @@
+// ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
+// source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
+// thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
+// in large shared chunks, the paths, titles and authors once per file, the ranges in one array, so a row
+// costs no heap block of its own. The row index reserves its room (5,000,000 entries, doubled when full)
+// without touching it until rows exist. When the rows' memory would pass the limit the list takes no
+// more rows and says so (the run then stops as a user's stop does).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/log_font.h"
+
+namespace grep {
+
+inline constexpr int32_t kRowIndexFirstCapacity = 5000000;
+inline constexpr int32_t kMaxLineTextUnits = 16384;
+inline constexpr std::u16string_view kTooManyHitsMessage = u"ヒット数が多すぎるため検索を中止しました";
+inline constexpr int kColumnCount = 7;
+// Column edges in 1/144 inch: №, path, title, author, line, text, the text column's right end.
+inline constexpr int32_t kDefaultColumnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
+
+struct MatchRange {
+    int32_t start = 0; // offset in the row's line text
+    int32_t length = 0;
+};
+
+struct HitFile {
+    std::u16string path, title, author;
+};
+
+struct HitRecord {
+    HitRecord* next = nullptr;
+    HitRecord* previous = nullptr;
+    int32_t number = 0;                 // 1-based
+    int32_t lineNumber = 0;             // 1-based source line of the row's first hit
+    uint32_t file = 0;                  // index into the list's files
+    const char16_t* lineText = nullptr; // in a text chunk of the list, NUL-terminated
+    int32_t lineLength = 0;
+    uint32_t firstMatch = 0; // index into the list's ranges
+    int32_t matchCount = 0;
+    uint8_t hovered = 0;
+    int32_t top = 0, bottom = 0;
+};
+
+struct RowIndexEntry {
+    int32_t bottom = 0;
+    HitRecord* record = nullptr;
+};
+
+// The list's font: a GDI font with the metrics that fix the row height (device pixels).
+struct ResultTextStyle {
+    platform::LogFontW logFont{};
+    double pointSize = 10.5;
+    double ascent = 0, descent = 0, lineGap = 0;
+    int32_t averageWidth = 0;
+    uint8_t bold = 0;
+};
+
+struct ResultList {
+    HitRecord* first = nullptr;
+    HitRecord* last = nullptr;
+    HitRecord* hovered = nullptr;
+    int32_t count = 0;
+    int32_t shownCount = 0;
+    int32_t rowCapacity = kRowIndexFirstCapacity;
+    std::vector<RowIndexEntry> rowIndex; // size = count; room reserved to rowCapacity
+    uint8_t runFinished = 0;
+    uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
+    std::recursive_mutex lock;
+    int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
+    ResultTextStyle style;
+    int32_t headerHeight = 0;
+    // Storage behind the rows.
+    std::deque<HitRecord> records;
+    std::vector<HitFile> files;
+    std::vector<MatchRange> ranges;
+    std::vector<std::unique_ptr<char16_t[]>> textChunks;
+    size_t chunkUsed = 0;
+    uint64_t rowTextUnits = 0; // line-text units stored (terminators included)
+    uint64_t memoryLimit = 0;  // bytes the rows may take; 0: the default
+    uint64_t memoryUsed = 0;   // bytes the rows take (texts, records, ranges, files)
+};
+
+void ConstructResultList(ResultList& list);
+// Frees every row and empties the list (no run may be active).
+void ClearResultList(ResultList& list);
+void DestroyResultList(ResultList& list);
+
+// 1 GiB, or half the machine's memory when that is smaller.
+uint64_t DefaultRowMemoryLimit();
+
+// Heights round up: 18.2 gives 19, 18.0 stays 18.
+int32_t RoundUpHeight(double height);
+int32_t RowHeight(const ResultList& list);
+// Header height and every row's top and bottom again, after the style changed.
+void RelayoutResultRows(ResultList& list);
+// The row whose extent holds y (list pixels), or null.
+HitRecord* FindRowAtY(ResultList& list, int32_t y);
+
+// Starts a file's rows: the path, title and author every following row of the file refers to.
+uint32_t AddHitFile(ResultList& list, std::u16string_view path, std::u16string_view title,
+                    std::u16string_view author);
+// Appends a row (line text cut at 16384 units) with its first range; false when the memory limit stops
+// the list (nothing added, tooManyHits set).
+bool AppendHitRow(ResultList& list, uint32_t file, int32_t lineNumber, std::u16string_view line,
+                  MatchRange first);
+// Adds a range to the last row: an overlapping range widens the last one, a touching one stays apart.
+void AddMatchToLastRow(ResultList& list, MatchRange range);
+
+std::u16string_view LineTextOf(const HitRecord& row);
+const HitFile& FileOf(const ResultList& list, const HitRecord& row);
+std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
+
+// The style's metrics from its font (built on the screen device context).
+void MeasureResultStyle(ResultTextStyle& style, int32_t dpiY);
+
+} // namespace grep

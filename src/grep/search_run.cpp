@@ -1,0 +1,403 @@
+#include "grep/search_run.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "compose/compose_line.h"
+#include "grep/archive_expansion.h"
+#include "grep/hit_search.h"
+#include "pageview/title_page.h"
+#include "platform/base/strings.h"
+#include "platform/fs/files.h"
+#include "platform/fs/runtime_folder.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "settings/error_box.h"
+#include "settings/work_folder.h"
+#include "text/document_file.h"
+
+namespace grep {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kCommandReport = 0, kCommandLoad = 1, kCommandEnd = 9;
+
+std::u16string Join(std::u16string_view folder, std::u16string_view name) {
+    std::u16string p(folder);
+    if (p.empty() || p.back() != u'/') p += u'/';
+    p += name;
+    return p;
+}
+
+std::u16string EventName(const char16_t* base, int i) {
+    return std::u16string(base) + platform::ToU16(i + 1);
+}
+
+int64_t MicrosSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t).count();
+}
+
+// Reads the slot's file and lays it out; a failed read leaves the slot without a store.
+void LoadSlot(SearchWorkerPool& pool, int i) {
+    GrepSettings& rs = *pool.runSettings;
+    auto store = std::make_unique<text::TextStore>();
+    text::InitTextStore(*store);
+    GrepTextLoader& loader = *pool.loaders[static_cast<size_t>(i)];
+    loader.reader.store = store.get();
+    loader.reader.charSelect = CurrentMode(*pool.state).encoding;
+    int32_t error = 0;
+    const int32_t result =
+        GrepReadTextFile(loader, pool.paths[static_cast<size_t>(i)], &error, rs.own.CheckSize, pool.cancel);
+    pool.lastReadResult = result;
+    loader.reader.store = nullptr;
+    if (pool.figures) {
+        pool.figures->bytes += static_cast<int64_t>(loader.fileSize);
+        pool.figures->files += 1;
+    }
+    if (result != text::kReadOk) {
+        pool.stores[static_cast<size_t>(i)].reset();
+        return;
+    }
+    GrepDocument& doc = *pool.documents[static_cast<size_t>(i)];
+    GrepPaginateDocument(doc, *store, rs.windowSettings, pool.paths[static_cast<size_t>(i)]);
+    pool.stores[static_cast<size_t>(i)] = std::move(store);
+}
+
+void WorkerLoop(SearchWorkerPool* pool) {
+    int slot = 0;
+    for (;;) {
+        const int32_t command = pool->command.load();
+        if (command == kCommandEnd) break;
+        if (command == kCommandReport) slot = pool->workerIndex.load();
+        if (command == kCommandLoad) {
+            auto t = Clock::now();
+            LoadSlot(*pool, slot);
+            if (pool->figures) pool->figures->workerBusyMicros += MicrosSince(t);
+        }
+        pool->mainEvents[static_cast<size_t>(slot)]->Set();
+        auto t = Clock::now();
+        pool->subEvents[static_cast<size_t>(slot)]->Wait();
+        pool->subEvents[static_cast<size_t>(slot)]->Reset();
+        if (pool->figures && command == kCommandLoad) pool->figures->workerWaitMicros += MicrosSince(t);
+    }
+}
+
+class Run {
+public:
+    Run(const GrepRunParameters& p, RunFigures* figures) : p_(p), pool_(*p.pool), figures_(figures) {}
+
+    void Execute();
+
+private:
+    bool SetUp();
+    bool Handshake();
+    int WalkFolder(const std::u16string& folder, bool forced, int depth);
+    bool HandleSingle(const std::u16string& path);
+    bool RunBatch();
+    int SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path);
+    void WaitWhilePaused();
+    bool Ended() const { return state().aborted || state().stop; }
+    SearchDialogState& state() const { return *p_.state; }
+    void Status(std::u16string_view text, std::u16string_view path) {
+        if (!p_.status || !p_.status->window) return;
+        platform::ui::SendMessage(p_.status->window, SearchStatusTextMessage, 0,
+                                  reinterpret_cast<intptr_t>(std::u16string(text).c_str()));
+        platform::ui::SendMessage(p_.status->window, SearchStatusPathMessage, 0,
+                                  reinterpret_cast<intptr_t>(std::u16string(path).c_str()));
+    }
+
+    GrepRunParameters p_;
+    SearchWorkerPool& pool_;
+    RunFigures* figures_;
+    GrepSettings run_;
+    std::unique_ptr<FileNameMatcher> matcher_;
+    std::shared_ptr<platform::NamedEvent> gate_;
+    bool multi_ = false;
+    int batch_ = 0;
+};
+
+bool Run::SetUp() {
+    GrepSettings& main = *p_.settings;
+    SetUpGrepPaths(u"\"" + std::u16string(settings::Text(main.programPath)) + u"\"", run_);
+    CopyGrepSettingsBlocks(main, run_);
+    multi_ = run_.own.MultiThread == 1;
+    pool_.runSettings = &run_;
+    pool_.state = p_.state;
+    pool_.status = p_.status;
+    pool_.figures = figures_;
+    GrepSettings* window = p_.settings;
+    pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
+
+    const int slots = multi_ ? kWorkerCount : 1;
+    for (int i = 0; i < slots; ++i) {
+        auto& loader = pool_.loaders[static_cast<size_t>(i)];
+        loader = std::make_unique<GrepTextLoader>();
+        ConstructGrepTextLoader(*loader);
+        CopyGrepDetectionSettings(*loader, run_.windowSettings);
+    }
+    // The run's own settings: the search layout measures through GDI, the mode's choices apply.
+    settings::WindowSettings& ws = run_.windowSettings;
+    const SearchModeState& mode = CurrentMode(state());
+    ws.DWriteFlag = 0;
+    ws.EncodeFix = mode.encoding != 0 ? 1 : 0;
+    ws.FixedEncode = static_cast<int16_t>(mode.encoding != 0 ? mode.encoding - 1 : 0);
+    ws.Aozora = mode.Aozora;
+    ws.AozoraCover = 0;
+    run_.sharedSettings.FindOptionGaiji = mode.Gaiji;
+    run_.sharedSettings.FindOptionAccent = mode.Accent;
+    ws.IgnoredNote = mode.IgnoredNote;
+
+    if (!pool_.formats) {
+        pool_.formats = std::make_unique<pageview::PageFormatList>();
+        pageview::InitPageFormatList(*pool_.formats);
+        AppendSearchPageFormat(*pool_.formats, 1);
+    }
+    if (pageview::PageFormat* f = pageview::GetCurrentEntry(*pool_.formats)) f->Aozora = mode.Aozora;
+    settings::ScaleContext scale;
+    if (p_.scale) {
+        scale = *p_.scale;
+    } else {
+        settings::ConstructScaleContext(scale);
+        settings::SetDeviceDpi(scale, 96, 96);
+        settings::SetConversionDpi(scale, 96, 96);
+    }
+    for (int i = 0; i < slots; ++i) {
+        auto& doc = pool_.documents[static_cast<size_t>(i)];
+        if (!doc) doc = CreateGrepDocument();
+        // A document keeps the context of the run that created it.
+        if (!doc->contextBuilt)
+            BuildGrepLayoutContext(*doc, nullptr, scale, run_.windowSettings, *pool_.formats);
+        doc->cancel = pool_.cancel;
+    }
+    gate_ = platform::NamedEvent::Open(kGateEventName);
+    matcher_ = std::make_unique<FileNameMatcher>(mode.patterns);
+    return true;
+}
+
+bool Run::Handshake() {
+    for (int i = 0; i < kWorkerCount; ++i)
+        pool_.mainEvents[static_cast<size_t>(i)]->Reset();
+    pool_.workerIndex = 0;
+    pool_.command = kCommandReport;
+    for (int n = 0; n < kWorkerCount; ++n) {
+        if (n > 0) {
+            pool_.mainEvents[static_cast<size_t>(n - 1)]->Wait();
+            pool_.mainEvents[static_cast<size_t>(n - 1)]->Reset();
+            pool_.workerIndex = n;
+        }
+        auto& thread = pool_.threads[static_cast<size_t>(n)];
+        if (thread.joinable()) {
+            pool_.subEvents[static_cast<size_t>(n)]->Set();
+            continue;
+        }
+        try {
+            if (pool_.failWorkerStart)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            thread = std::thread(WorkerLoop, &pool_);
+        } catch (const std::system_error&) {
+            // The workers already started wait for their next step; the run ends without a walk.
+            return false;
+        }
+    }
+    pool_.mainEvents[kWorkerCount - 1]->Wait();
+    pool_.mainEvents[kWorkerCount - 1]->Reset();
+    pool_.command = kCommandLoad;
+    return true;
+}
+
+void Run::WaitWhilePaused() {
+    if (!state().paused) return;
+    platform::ui::PostMessage(p_.mainWindow, GrepProgressMessage, 0, 0);
+    if (gate_) gate_->Wait();
+}
+
+int Run::SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path) {
+    const compose::TitleLineTable& lines = doc.view.titleLines;
+    const int index = pageview::ParseTitlePageRoles(lines.lines.data(), lines.count);
+    std::u16string title = index == 1 ? loader.titleOnly : loader.title;
+    std::u16string author = index >= 0 && index < lines.count ? lines.lines[static_cast<size_t>(index)] : u"";
+    doc.startNewRecord = 1;
+    doc.lastHitLine = 0;
+    HitSearchRequest q;
+    q.document = &doc;
+    q.state = p_.state;
+    q.path = path;
+    q.title = title;
+    q.author = author;
+    q.list = p_.list;
+    q.gaiji = run_.sharedSettings.FindOptionGaiji != 0;
+    q.accent = run_.sharedSettings.FindOptionAccent != 0;
+    q.cancel = pool_.cancel;
+    int result = kSearchDone;
+    if (state().searchMode == kFileSearchMode) result = GrepSearchDocument(q);
+    if (state().searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
+    return result;
+}
+
+// False when the run must stop (a regular-expression error, or the list is full).
+bool Run::RunBatch() {
+    const int n = batch_;
+    for (int i = 0; i < n; ++i) {
+        Status(u"検索中", pool_.paths[static_cast<size_t>(i)]);
+        pool_.subEvents[static_cast<size_t>(i)]->Set();
+    }
+    for (int i = 0; i < n; ++i) {
+        pool_.mainEvents[static_cast<size_t>(i)]->Wait();
+        pool_.mainEvents[static_cast<size_t>(i)]->Reset();
+    }
+    batch_ = 0;
+    std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+    bool goOn = true;
+    for (int i = 0; i < n; ++i) {
+        auto& store = pool_.stores[static_cast<size_t>(i)];
+        if (!store) continue;
+        int result =
+            goOn ? SearchLoaded(*pool_.documents[static_cast<size_t>(i)],
+                                *pool_.loaders[static_cast<size_t>(i)], pool_.paths[static_cast<size_t>(i)])
+                 : kSearchDone;
+        text::FreeTextBlocks(*store);
+        store.reset();
+        if (result == kSearchRegexFailed) {
+            state().stop = 1;
+            goOn = false;
+        } else if (result == kSearchTooManyHits) {
+            state().aborted = 1; // as the user's stop: what was found stays
+            goOn = false;
+        }
+    }
+    return goOn;
+}
+
+bool Run::HandleSingle(const std::u16string& path) {
+    GrepDocument& doc = *pool_.documents[0];
+    GrepTextLoader& loader = *pool_.loaders[0];
+    text::TextStore store;
+    text::InitTextStore(store);
+    loader.reader.store = &store;
+    loader.reader.charSelect = CurrentMode(state()).encoding;
+    Status(u"検索中", path);
+    int32_t error = 0;
+    const int32_t result = GrepReadTextFile(loader, path, &error, run_.own.CheckSize, pool_.cancel);
+    loader.reader.store = nullptr;
+    if (figures_) {
+        figures_->bytes += static_cast<int64_t>(loader.fileSize);
+        figures_->files += 1;
+    }
+    bool goOn = true;
+    if (result == text::kReadOk) {
+        GrepPaginateDocument(doc, store, run_.windowSettings, path);
+        std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+        int r = SearchLoaded(doc, loader, path);
+        if (r == kSearchRegexFailed) {
+            state().stop = 1;
+            goOn = false;
+        } else if (r == kSearchTooManyHits) {
+            state().aborted = 1;
+            goOn = false;
+        }
+    } else if (result != text::kReadEmptyFile && result != text::kReadNoText &&
+               result != text::kReadOpenFailed && result != text::kReadSizeFailed &&
+               result != text::kReadFailed) {
+        goOn = false;
+    }
+    text::FreeTextBlocks(store);
+    return goOn;
+}
+
+int Run::WalkFolder(const std::u16string& folder, bool forced, int depth) {
+    auto entries = platform::ListDirectory(folder);
+    if (!entries) return 0;
+    const SearchModeState& mode = CurrentMode(state());
+    for (const platform::DirEntry& e : *entries) {
+        WaitWhilePaused();
+        if (Ended()) return 0;
+        const std::u16string path = Join(folder, e.name);
+        if (e.isDirectory) {
+            if (mode.Subfolder || forced) WalkFolder(path, forced, depth + 1);
+            continue;
+        }
+        if (!matcher_->Matches(e.name)) continue;
+        if (!multi_) {
+            if (!HandleSingle(path)) return 0;
+            continue;
+        }
+        pool_.paths[static_cast<size_t>(batch_++)] = path;
+        if (batch_ == kWorkerCount && !RunBatch()) return 0;
+    }
+    if (depth == 0 && multi_ && batch_ > 0 && !RunBatch()) return 0;
+    return 1;
+}
+
+void Run::Execute() {
+    bool ready = SetUp();
+    const SearchModeState& mode = CurrentMode(state());
+    const std::u16string work = GrepWorkFolder();
+    if (ready && mode.ZipFile && !work.empty()) {
+        settings::DeleteFolderTree(work);
+        platform::CreateDirectories(work);
+        ExpansionControl control;
+        control.aborted = [this] { return state().aborted.load() != 0; };
+        control.waitWhilePaused = [this] { WaitWhilePaused(); };
+        control.expanding = [this](std::u16string_view path) { Status(u"解凍中", path); };
+        ExpandZipFilesInTree(work, mode.runFolder, mode.Subfolder != 0, control);
+    }
+    if (ready) {
+        if (multi_ && !Handshake()) ready = false;
+        if (ready) WalkFolder(mode.runFolder, false, 0);
+        if (ready && mode.ZipFile && !work.empty()) {
+            if (multi_ && !Handshake()) ready = false;
+            if (ready) WalkFolder(work, true, 0);
+        }
+    }
+    // The end of every run, also of one whose set-up failed: the window must leave its running state.
+    for (auto& loader : pool_.loaders)
+        loader.reset();
+    pool_.runSettings = nullptr;
+    pool_.cancel = nullptr;
+    for (auto& doc : pool_.documents)
+        if (doc) doc->cancel = nullptr;
+    p_.list->runFinished = 1;
+    platform::ui::PostMessage(p_.mainWindow, GrepProgressMessage, 0, 0);
+    platform::ui::PostMessage(p_.mainWindow, GrepFinishedMessage, 0, 0);
+}
+
+} // namespace
+
+SearchWorkerPool::SearchWorkerPool() {
+    for (int i = 0; i < kWorkerCount; ++i) {
+        mainEvents[static_cast<size_t>(i)] =
+            platform::NamedEvent::Create(EventName(u"kibGrep_ControlMain", i), true, false);
+        subEvents[static_cast<size_t>(i)] =
+            platform::NamedEvent::Create(EventName(u"kibGrep_ControlSub", i), true, false);
+    }
+}
+
+SearchWorkerPool::~SearchWorkerPool() {
+    command = kCommandEnd;
+    for (int i = 0; i < kWorkerCount; ++i) {
+        if (threads[static_cast<size_t>(i)].joinable()) {
+            subEvents[static_cast<size_t>(i)]->Set();
+            threads[static_cast<size_t>(i)].join();
+        }
+    }
+}
+
+std::u16string GrepWorkFolder() {
+    std::u16string temp = platform::TempPath();
+    return temp.empty() ? std::u16string() : temp + u"kibGrep";
+}
+
+int GrepMasterThread(GrepRunParameters params, RunFigures* figures) {
+    Run run(params, figures);
+    run.Execute();
+    return 0;
+}
+
+void StartGrepRun(const GrepRunParameters& params, RunFigures* figures) {
+    std::thread(GrepMasterThread, params, figures).detach();
+}
+
+} // namespace grep

@@ -1,0 +1,92 @@
+// A search run: one master thread walks a folder tree (and, with the ZIP option, the work folder its
+// archives were expanded into), loads every file whose name matches the file-type patterns, lays it out
+// on a GrepDocument and searches it into the ResultList. With MultiThread on, four worker threads load
+// and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
+// and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
+// A paused walk waits on the gate event "kibGrep_Control" at its next directory entry; an abort or a stop
+// ends the walks there. Every run ends with GrepProgressMessage and then GrepFinishedMessage posted to
+// the main window, also when its set-up failed. The walks never change the current folder.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "grep/engine/grep_document.h"
+#include "grep/engine/grep_text_loader.h"
+#include "grep/grep_settings.h"
+#include "grep/result_list.h"
+#include "grep/search_dialog_state.h"
+#include "platform/base/handles.h"
+#include "platform/ipc/named_event.h"
+#include "settings/scale_context.h"
+
+namespace grep {
+
+inline constexpr uint32_t GrepProgressMessage = 32951;
+inline constexpr uint32_t GrepFinishedMessage = 32952;
+inline constexpr uint32_t SearchStatusTextMessage = 32957;
+inline constexpr uint32_t SearchStatusPathMessage = 32958;
+inline constexpr int kWorkerCount = 4;
+inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
+
+struct SearchWorkerPool;
+
+// The holder of the status dialog 1100 (empty: nothing is reported).
+struct StatusDialogHolder {
+    platform::WindowHandle window = platform::kNoWindow;
+};
+
+struct GrepRunParameters {
+    GrepSettings* settings = nullptr; // the main window's
+    settings::ScaleContext* scale = nullptr;
+    SearchDialogState* state = nullptr;
+    ResultList* list = nullptr;
+    StatusDialogHolder* status = nullptr;
+    platform::WindowHandle mainWindow = platform::kNoWindow;
+    SearchWorkerPool* pool = nullptr;
+};
+
+// What a run counted (the benchmark's figures).
+struct RunFigures {
+    std::atomic<int64_t> files{0}, bytes{0};
+    std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
+};
+
+struct SearchWorkerPool {
+    GrepSettings* runSettings = nullptr;
+    SearchDialogState* state = nullptr;
+    StatusDialogHolder* status = nullptr;
+    std::unique_ptr<pageview::PageFormatList> formats;
+    std::array<std::unique_ptr<GrepDocument>, kWorkerCount> documents;
+    std::array<std::unique_ptr<GrepTextLoader>, kWorkerCount> loaders;
+    std::array<std::unique_ptr<text::TextStore>, kWorkerCount> stores;
+    std::array<std::u16string, kWorkerCount> paths;
+    std::atomic<int32_t> lastReadResult{0};
+    std::atomic<int32_t> workerIndex{0};
+    std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 9 end
+    std::array<std::thread, kWorkerCount> threads;
+    std::array<std::shared_ptr<platform::NamedEvent>, kWorkerCount> mainEvents, subEvents;
+    std::function<bool()> cancel; // the run's and the window's close requests
+    RunFigures* figures = nullptr;
+    // For tests: a worker that cannot be started.
+    bool failWorkerStart = false;
+
+    SearchWorkerPool();
+    ~SearchWorkerPool(); // ends the workers (command 9)
+    SearchWorkerPool(const SearchWorkerPool&) = delete;
+    SearchWorkerPool& operator=(const SearchWorkerPool&) = delete;
+};
+
+// The body of a run (the master thread); returns 0.
+int GrepMasterThread(GrepRunParameters params, RunFigures* figures = nullptr);
+// Starts the master thread (detached).
+void StartGrepRun(const GrepRunParameters& params, RunFigures* figures = nullptr);
+
+// The run's work folder for expanded archives: "kibGrep" in the runtime folder.
+std::u16string GrepWorkFolder();
+
+} // namespace grep

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "grep/grep_settings.h"
+#include "platform/fs/files.h"
+#include "platform/profile/ini_file.h"
+#include "support/grep_fixtures.h"
+
+namespace {
+
+using namespace grep;
+using grep::testing::TempFolder;
+using grep::testing::WriteBytes;
+
+std::unique_ptr<GrepSettings> Load(const TempFolder& dir, int32_t dpi = 96) {
+    auto s = std::make_unique<GrepSettings>();
+    SetUpGrepPaths(u"\"" + dir.U16File("kibGrep") + u"\"", *s);
+    LoadGrepSettings(*s, dpi);
+    return s;
+}
+
+TEST(GrepSettings, PathsFromTheProgramPath) {
+    TempFolder dir;
+    GrepSettings s;
+    std::filesystem::create_directories(dir.File("my dir"));
+    EXPECT_TRUE(SetUpGrepPaths(u"\"" + dir.U16File("my dir/kibGrep") + u"\" ignored", s));
+    EXPECT_EQ(settings::Text(s.grepIniPath), dir.U16File("my dir/kibGrep.ini"));
+    EXPECT_EQ(settings::Text(s.viewerIniPath), dir.U16File("my dir/RektaViewer.ini"));
+    EXPECT_EQ(settings::Text(s.fileTypeHistoryPath), dir.U16File("my dir/kibGrep.lo2"));
+    EXPECT_EQ(s.windowNumber, 901);
+    EXPECT_EQ(s.charSelect, -1);
+    EXPECT_TRUE(platform::IsDirectory(dir.U16File("my dir/Style")));
+    GrepSettings bare;
+    SetUpGrepPaths(u"/opt/kibGrep -x", bare);
+    EXPECT_EQ(settings::Text(bare.programPath), u"/opt/kibGrep");
+}
+
+TEST(GrepSettings, DefaultsWithoutAnyIniFile) {
+    TempFolder dir;
+    ::unsetenv("REKTA_WINVER");
+    auto s = Load(dir);
+    EXPECT_EQ(std::vector<int32_t>(s->own.Pos, s->own.Pos + 7),
+              (std::vector<int32_t>{0, 80, 600, 800, 933, 1013, 1466}));
+    EXPECT_EQ(s->own.Second, 2.0);
+    EXPECT_EQ(s->own.CheckSize, 4);
+    EXPECT_EQ(s->own.MultiThread, 1);
+    EXPECT_EQ(settings::Text(s->own.StyleName), u"青空 縦 見開 @游明朝 12");
+    EXPECT_EQ(settings::Text(s->own.FaceNameMain), u"游ゴシック");
+    EXPECT_EQ(settings::Text(s->windowSettings.KinsokuH),
+              u"〵),.:;]}°’”′″、。〉》」』】〕゛゜），．：；］｝｡｣､･ﾞﾟ");
+    EXPECT_EQ(s->windowSettings.versionStamp, 2061900);
+    auto wide = Load(dir, 144);
+    EXPECT_EQ(wide->own.Pos[6], 2200);
+    ::setenv("REKTA_WINVER", "6.2", 1);
+    auto old = Load(dir);
+    ::unsetenv("REKTA_WINVER");
+    EXPECT_EQ(settings::Text(old->own.StyleName), u"青空 縦 見開 @メイリオ 12");
+    EXPECT_EQ(settings::Text(old->own.FaceNameMain), u"メイリオ");
+}
+
+TEST(GrepSettings, ReadRulesAndUnreadViewerKeys) {
+    TempFolder dir;
+    platform::WritePrivateProfileString(u"Setting", u"MultiThread", u"2", dir.U16File("kibGrep.ini"));
+    platform::WritePrivateProfileString(u"Setting", u"CheckSize", u"16KB", dir.U16File("kibGrep.ini"));
+    platform::WritePrivateProfileString(u"Setting", u"StyleName", std::u16string(100, u's'),
+                                        dir.U16File("kibGrep.ini"));
+    platform::WritePrivateProfileString(u"Setting", u"Oikomigumi", u"1", dir.U16File("RektaViewer.ini"));
+    auto s = Load(dir);
+    EXPECT_EQ(s->own.MultiThread, 0);
+    EXPECT_EQ(s->own.CheckSize, 16);
+    EXPECT_EQ(settings::Text(s->own.StyleName).size(), 64u);
+    EXPECT_EQ(s->windowSettings.Oikomigumi, 0);
+}
+
+TEST(GrepSettings, WritersCreateTheFileOnceAndKeepValuesWhole) {
+    TempFolder dir;
+    auto s = Load(dir);
+    const std::u16string ini = dir.U16File("kibGrep.ini");
+    ASSERT_FALSE(platform::PathExists(ini));
+    s->own.FontSizeMain = 12;
+    SaveGrepDisplaySettings(*s, platform::kNoWindow);
+    s->own.Pos[6] = 123456;
+    SaveResultColumnPositions(*s, platform::kNoWindow);
+    auto file = platform::ReadFileBytes(ini);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(file->find("\xFF\xFE", 2), std::string::npos);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Font", u"FontSizeMain", u"", ini), u"12.0");
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"Pos07", u"", ini), u"123456");
+}
+
+} // namespace
