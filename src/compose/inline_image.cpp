@@ -5,7 +5,7 @@
 
 #include "compose/annotation_vocabulary.h"
 #include "platform/base/strings.h"
-#include "platform/image/image_decode.h"
+#include "platform/image/image_file.h"
 #include "settings/paths.h"
 #include "settings/work_folder.h"
 #include "text/note_helpers.h"
@@ -96,14 +96,9 @@ bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageN
 }
 
 void ProbeInlineImage(const std::u16string& path, int& width, int& height) {
-    width = height = 0;
-    platform::image::DecodedImage image;
-    if (platform::image::DecodeFirstFrameFile(platform::Utf16ToUtf8(path), &image) !=
-        platform::image::ImageResult::Ok) {
-        return;
-    }
-    width = image.logicalWidth;
-    height = image.logicalHeight;
+    // The header alone gives the size: a layout never decodes the picture, and never waits on a name
+    // that is not a regular file.
+    platform::image::ReadImageFileSize(platform::Utf16ToUtf8(path), &width, &height);
 }
 
 } // namespace compose

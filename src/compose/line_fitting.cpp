@@ -82,10 +82,17 @@ void ConvertParagraphMetrics(DisplayLine& line, TabStopList& tabs, const CellArr
         ++tabs.count;
     }
     const double end = lineLength - pf->lineEndIndent;
-    if (end > 0 && pf->lineTabWidth > 0) {
+    // A width below one pixel would take end ÷ width steps to pass the stops: the default width serves.
+    double width = pf->lineTabWidth;
+    if (width > 0 && LengthToPixelsX(sc, unit, width) < 1)
+        width = ConvertLength(kDefaultTabWidth, kDefaultTabUnit, unit, c);
+    if (end > 0 && width > 0 && std::isfinite(width)) {
+        // Far past the start, the steps begin at the last multiple of the width not past the last stop.
         double x = 0;
+        const double last = tabs.count > 0 ? tabs.position[tabs.count - 1] : 0;
+        if (last / width > kMaxLineTabStops) x = std::floor(last / width) * width;
         while (tabs.count < kMaxLineTabStops && x < end) {
-            x += pf->lineTabWidth;
+            x += width;
             if (tabs.count == 0 || x > tabs.position[tabs.count - 1]) {
                 tabs.kind[tabs.count] = 1;
                 tabs.extra[tabs.count] = 0;

@@ -23,8 +23,8 @@ ParagraphFormat& InitParagraphFormat(ParagraphFormat& format) {
     format.indentUnit = UnitCharacters;
     format.spacingUnit = UnitCentimetres;
     format.spacingMode = SpacingMinimumPlus;
-    format.tabUnit = UnitCharacters;
-    format.tabWidth = 4.0;
+    format.tabUnit = kDefaultTabUnit;
+    format.tabWidth = kDefaultTabWidth;
     return format;
 }
 

@@ -15,6 +15,9 @@ namespace compose {
 
 enum ParagraphAlignment : int16_t { AlignStart = 0, AlignCentre = 1, AlignEnd = 2, AlignJustify = 3 };
 enum ParagraphUnit : int16_t { UnitCentimetres = 0, UnitInches = 1, UnitCharacters = 2 };
+// The width of the default tab stops a new format has: four characters.
+inline constexpr double kDefaultTabWidth = 4.0;
+inline constexpr int16_t kDefaultTabUnit = UnitCharacters;
 enum LineSpacingMode : int16_t { SpacingMinimumPlus = 0, SpacingFixed = 1, SpacingMultiple = 2 };
 
 inline constexpr int kMaxTabStops = 64;

@@ -1,13 +1,12 @@
 #include "pageview/background_image.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/image/image_file.h"
 #include "settings/app_settings.h"
 
 namespace pageview {
@@ -30,10 +29,10 @@ std::u16string BackgroundImagePath(std::u16string_view imageFolder, std::u16stri
 }
 
 bool IsUsableBackgroundFile(std::u16string_view path) {
-    if (!platform::IsRegularFile(path)) return false;
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(platform::NativePath(path), error);
-    return !error && size <= kBackgroundImageMaxBytes;
+    // The rule of every picture a setting names: a regular file, tested on what was opened without
+    // waiting, and not too large.
+    return platform::image::IsReadableImageFile(platform::NativePath(path),
+                                                static_cast<int64_t>(kBackgroundImageMaxBytes));
 }
 
 gfx::HBITMAP LoadBackgroundImageGdi(bool enabled, std::u16string_view imageFolder, std::u16string_view name,

@@ -4,7 +4,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/strings.h"
@@ -125,7 +128,22 @@ bool JoinArchivePath(std::u16string_view folder, std::u16string_view name, std::
     return true;
 }
 
-int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targetFolder) {
+uint64_t ExtractionLimit(std::u16string_view targetFolder) {
+    std::string native = platform::NativePath(targetFolder.empty() ? platform::GetCurrentDirectory()
+                                                                   : std::u16string(targetFolder));
+    struct statvfs fs {};
+    if (statvfs(native.c_str(), &fs) != 0) return kMaxExtractedBytes;
+    const uint64_t half = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 2;
+    return std::min(kMaxExtractedBytes, half);
+}
+
+int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targetFolder,
+                        ExtractionReport* report) {
+    ExtractionReport own;
+    if (!report) {
+        own.limit = ExtractionLimit(targetFolder);
+        report = &own;
+    }
     unz_file_info64 info{};
     int r = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (r != UNZ_OK) return r;
@@ -162,6 +180,13 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
         unzCloseCurrentFile(archive);
         return opened;
     }
+    const uint64_t room = report->limit > report->written ? report->limit - report->written : 0;
+    if (info.uncompressed_size > room) {
+        // Refused before a byte is written: the walk stops here.
+        ++report->refused;
+        unzCloseCurrentFile(archive);
+        return kEntryOverLimit;
+    }
     if (!MakeParents(root, path)) return skip();
     std::string native = platform::NativePath(path);
     int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -169,6 +194,7 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
 
     std::vector<char> buffer(kCopyBuffer);
     int result = UNZ_OK;
+    uint64_t copied = 0;
     for (;;) {
         int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
@@ -176,6 +202,11 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
             break;
         }
         if (n == 0) break;
+        copied += static_cast<uint64_t>(n);
+        if (copied > info.uncompressed_size) {
+            result = UNZ_BADZIPFILE; // more data than the entry declares
+            break;
+        }
         ssize_t done = 0;
         while (done < n) {
             ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
@@ -189,20 +220,35 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
         }
     }
     close(fd);
+    // The CRC is checked when the entry is closed after its last byte.
+    const int closed = unzCloseCurrentFile(archive);
+    if (result == UNZ_OK) result = closed;
     if (result != UNZ_OK) {
-        unzCloseCurrentFile(archive);
+        // A damaged entry leaves nothing that could be opened as if it were sound.
+        unlink(native.c_str());
+        ++report->damaged;
+        report->lastCode = result;
         return result;
     }
+    report->written += copied;
     SetEntryTime(path, info.tmu_date);
-    return unzCloseCurrentFile(archive);
+    return UNZ_OK;
 }
 
-int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view targetFolder) {
+int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view targetFolder,
+                          ExtractionReport* report) {
+    ExtractionReport own;
+    if (!report) report = &own;
+    // A caller may ask for a lower cap than the machine's.
+    const uint64_t asked = report->limit;
+    *report = ExtractionReport{};
+    report->limit = ExtractionLimit(targetFolder);
+    if (asked > 0) report->limit = std::min(report->limit, asked);
     if (!archive) return 0;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) return 0;
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        if (ExtractArchiveEntry(archive, allFiles, targetFolder) != UNZ_OK) break;
+        if (ExtractArchiveEntry(archive, allFiles, targetFolder, report) != UNZ_OK) break;
         if (i + 1 < global.number_entry && unzGoToNextFile(archive) != UNZ_OK) break;
     }
     return 0;

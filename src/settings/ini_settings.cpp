@@ -6,6 +6,7 @@
 #include "platform/profile/ini_file.h"
 #include "settings/ini_keys.h"
 #include "settings/numbers.h"
+#include "settings/setting_ranges.h"
 
 namespace settings {
 namespace {
@@ -100,6 +101,8 @@ void LoadBlocks(const IniLookup& lookup, bool scrapbook, WindowSettings& ws, Sha
         LoadKey(k, lookup, scrapbook,
                 k.block == IniBlock::Window ? static_cast<void*>(&ws) : static_cast<void*>(&ss));
     }
+    // The file keeps what it holds; the layout gets only lengths a page can hold.
+    SanitizeWindowSettings(ws);
     DerivePaperSize(ws);
     ws.writingDirection = ws.FaceNameMain[0] == u'@' ? 1 : 0;
     if (scrapbook) ws.VScrollBar = 0;

@@ -18,7 +18,8 @@ using IniLookup =
     std::function<std::optional<std::u16string>(std::u16string_view section, std::u16string_view key)>;
 
 // Fills both blocks from the lookup; the scrapbook window reads its marked keys from the Scrap sections.
-// Nothing is clamped; the paper size and the writing direction are derived as the page view expects.
+// A length or number outside what a page can hold gets its default (setting_ranges.h); the paper size and
+// the writing direction are derived as the page view expects.
 void LoadBlocks(const IniLookup& lookup, bool scrapbook, WindowSettings& ws, SharedSettings& ss);
 // Fills the context's single INI fields (link pattern, emoji face, dialog geometry, select mode, groups,
 // link texts).

@@ -16,6 +16,7 @@ int32_t AbsoluteValue(int32_t v) {
 }
 
 int32_t RoundHalfAway(double x) {
+    if (std::isnan(x)) return 0;
     double r = x >= 0 ? x + 0.5 : x - 0.5;
     if (!(r > -2147483648.0)) return std::numeric_limits<int32_t>::min();
     if (!(r < 2147483648.0)) return std::numeric_limits<int32_t>::max();

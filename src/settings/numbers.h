@@ -12,7 +12,7 @@
 namespace settings {
 
 int32_t AbsoluteValue(int32_t v);
-// x + 0.5 for x >= 0, x - 0.5 otherwise, truncated toward zero (saturated to the int32 range).
+// x + 0.5 for x >= 0, x - 0.5 otherwise, truncated toward zero (saturated to the int32 range; NaN gives 0).
 int32_t RoundHalfAway(double x);
 bool PointInRect(int32_t x, int32_t y, const platform::Rect& r);
 // Touching edges count; without an intersection out becomes all zero and the result is false.

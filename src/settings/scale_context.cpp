@@ -1,5 +1,7 @@
 #include "settings/scale_context.h"
 
+#include "settings/numbers.h"
+
 namespace settings {
 
 ScaleContext& ConstructScaleContext(ScaleContext& sc) {
@@ -31,7 +33,7 @@ double GetDeviceDpiY(const ScaleContext& sc) {
 }
 
 int32_t RoundHalfAwayFromZero(double v) {
-    return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+    return RoundHalfAway(v);
 }
 
 // The products are formed in the written order (length x resolution x scale, then the division) so that

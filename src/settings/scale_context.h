@@ -34,7 +34,8 @@ void SetConversionDpi(ScaleContext& sc, double dpiX, double dpiY);
 void GetDeviceToBaseRatio(const ScaleContext& sc, double& x, double& y);
 double GetDeviceDpiY(const ScaleContext& sc);
 
-// Half away from zero: 2.5 -> 3, -2.5 -> -3, 2.49 -> 2.
+// Half away from zero: 2.5 -> 3, -2.5 -> -3, 2.49 -> 2; saturated to the int32 range, NaN gives 0, so that
+// no length converts to pixels with undefined behaviour.
 int32_t RoundHalfAwayFromZero(double v);
 
 int32_t InchesToPixelsX(const ScaleContext& sc, double inches);

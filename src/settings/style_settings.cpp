@@ -9,6 +9,7 @@
 #include "platform/profile/ini_file.h"
 #include "settings/app_settings.h"
 #include "settings/paths.h"
+#include "settings/setting_ranges.h"
 
 namespace settings {
 namespace {
@@ -132,6 +133,7 @@ int ReadStyleFile(AppSettings& app, std::u16string_view name, uint32_t& lastErro
     TerminateTexts(style);
     WindowSettings& ws = app.windowSettings;
     ApplyStyleSettings(style, ws);
+    SanitizeWindowSettings(ws);
     if (ws.FaceNameDash[0] == 0) {
         CopyField(ws.FaceNameDash, ws.FaceNameMain);
         ws.FaceDashBold = ws.FaceMainBold;

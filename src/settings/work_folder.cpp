@@ -5,12 +5,14 @@
 #include "platform/fs/runtime_folder.h"
 #include "settings/app_settings.h"
 #include "settings/archive_extract.h"
+#include "settings/error_box.h"
 #include "settings/paths.h"
 
 namespace settings {
 namespace {
 
 constexpr int kMaxSuffix = 1000;
+constexpr int kPlaceDamagedArchive = 2190, kPlaceArchiveTooLarge = 2191;
 constexpr char16_t kSuffixMark = u'~';
 
 // Empties the folder for a new archive, or tells that it cannot be used.
@@ -47,7 +49,7 @@ std::u16string WorkFolder() {
 }
 
 int UnpackZipToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,
-                    const FolderInUse& inUse) {
+                    const FolderInUse& inUse, ExtractionReport* report) {
     textFiles.clear();
     std::u16string work = WorkFolder();
     if (work.empty()) return 0;
@@ -63,11 +65,22 @@ int UnpackZipToTemp(std::u16string_view archivePath, std::vector<std::u16string>
     int count = 0;
     if (!sub.empty()) {
         ZipArchive archive(archivePath);
-        ExtractArchiveEntries(archive.get(), 0, sub);
+        ExtractArchiveEntries(archive.get(), 0, sub, report);
         FindFirstTextFile(sub + u"/", count, textFiles);
     }
     if (!folder.empty()) platform::SetCurrentDirectory(folder);
     return count;
+}
+
+bool ReportUnpackFailures(platform::WindowHandle owner, const ExtractionReport& report) {
+    if (report.damaged > 0) {
+        ShowErrorBox(owner, u"ZIPファイルが壊れています", kPlaceDamagedArchive, report.lastCode);
+        return true;
+    }
+    if (report.refused > 0)
+        ShowErrorBox(owner, u"ZIPファイルが大きすぎるため展開できません", kPlaceArchiveTooLarge,
+                     static_cast<int64_t>(report.limit));
+    return false;
 }
 
 std::u16string UsualWorkPath(std::u16string_view path) {

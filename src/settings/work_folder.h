@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/handles.h"
+
 namespace settings {
+
+struct ExtractionReport;
 
 inline constexpr int kMaxTextFiles = 50;
 
@@ -32,9 +36,14 @@ inline constexpr std::u16string_view kWebCacheFolderName = u"Web";
 // file name without its extension, and lists up to 50 text files in it (the first is the document to
 // show); returns their number. An existing subfolder is emptied first unless inUse says a window shows
 // a document from it; then the archive goes to the same name with a numeric suffix ("name~2", ...).
-// Ends with the archive's own folder as the current directory.
+// Ends with the archive's own folder as the current directory. report (may be null) tells of damaged
+// entries and of entries the size cap refused; a damaged entry leaves no file to be listed.
 int UnpackZipToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,
-                    const FolderInUse& inUse = {});
+                    const FolderInUse& inUse = {}, ExtractionReport* report = nullptr);
+// Tells the user of what an unpacking could not extract: damaged entries ("ZIPファイルが壊れています",
+// place 2190, the minizip code) and entries over the size cap ("ZIPファイルが大きすぎるため展開できません",
+// place 2191). True when the archive is damaged and none of it may be opened.
+bool ReportUnpackFailures(platform::WindowHandle owner, const ExtractionReport& report);
 // The path a document of the work folder is known by (history, favourites): the path with the
 // subfolder's numeric suffix removed. Other paths are returned unchanged.
 std::u16string UsualWorkPath(std::u16string_view path);

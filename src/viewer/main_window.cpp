@@ -24,6 +24,7 @@
 #include "settings/paths.h"
 #include "settings/style_settings.h"
 #include "settings/window_state.h"
+#include "settings/archive_extract.h"
 #include "settings/work_folder.h"
 #include "text/detection_settings.h"
 #include "text/encoding.h"
@@ -228,7 +229,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     std::u16string document(settings::Text(app.documentPath));
     bool unpacked = false;
     if (!scrap && !document.empty() && settings::IsZipPath(document)) {
-        if (settings::UnpackZipToTemp(document, s.archiveFiles) == 0) {
+        settings::ExtractionReport extraction;
+        const int found = settings::UnpackZipToTemp(document, s.archiveFiles, {}, &extraction);
+        if (settings::ReportUnpackFailures(s.window, extraction)) return EndCreation(s, kCloseStartupFailure);
+        if (found == 0) {
             platform::MessageBox(s.window, u"テキストファイルが含まれていません", kMainWindowTitle,
                                  platform::kMbIconWarning);
             return EndCreation(s, kCloseStartupFailure);

@@ -1,9 +1,13 @@
 // Fitting, word wrap and kinsoku on cells of fixed advances (10 px unless said otherwise).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/kinsoku.h"
 #include "compose/line_fitting.h"
@@ -227,6 +231,43 @@ TEST_F(Fit, DefaultKinsokuListsHoldAtEveryOverflow) {
     check(ws.KinsokuT, true);
     check(ws.KinsokuH, true);
     check(ws.KinsokuB, false);
+}
+
+} // namespace
+} // namespace compose
+
+namespace compose {
+namespace {
+
+// A tab width of a tiny fraction of a pixel once took LPos ÷ width steps to pass the indent's stop; it is
+// the default width of four characters now, and the steps start past the indent. Run under an alarm, so
+// that a loop that never ends fails the test instead of hanging it.
+TEST_F(Fit, TabWidthBelowAPixelTakesTheDefaultWidth) {
+    struct Case {
+        double tabWidth; // inches
+        double lpos;     // inches
+        double lineLength;
+        std::vector<double> stops;
+    } cases[] = {
+        {1e-300, 5.0, 6.9, {5.0, 5.2, 5.6, 6.0, 6.4, 6.8, 7.2}},
+        {0.001, 5.0, 5.9, {5.0, 5.2, 5.6, 6.0}},
+        {0.5, 5.0, 5.9, {5.0, 5.5, 6.0}},
+        // Far past the start the steps still begin at the last stop.
+        {0.01, 600.0, 600.045, {600.0, 600.01, 600.02, 600.03, 600.04, 600.05}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabWidth);
+        pf.indentUnit = pf.tabUnit = UnitInches;
+        pf.followingIndent = c.lpos;
+        pf.tabWidth = c.tabWidth;
+        Text(u"a\tb");
+        alarm(20); // a loop that never ends stops the test program here
+        ConvertParagraphMetrics(line, tabs, *cells, 1, sc, c.lineLength, fonts.list);
+        alarm(0);
+        ASSERT_EQ(tabs.count, static_cast<int16_t>(c.stops.size()));
+        for (size_t k = 0; k < c.stops.size(); ++k)
+            EXPECT_NEAR(tabs.position[k], c.stops[k], 1e-6) << k;
+    }
 }
 
 } // namespace

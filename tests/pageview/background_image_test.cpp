@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -44,12 +46,13 @@ TEST_F(BackgroundImage, PictureOnlyFromAReadableRegularFile) {
     cairo_surface_destroy(png);
     std::ofstream(folder_ + "/broken.png") << "not a picture";
     platform::CreateDirectory(Folder() + u"dir.png");
+    ASSERT_EQ(mkfifo((folder_ + "/fifo.png").c_str(), 0600), 0); // never waited on
 
     gfx::HBITMAP bitmap = LoadBackgroundImageGdi(true, Folder(), u"paper.png", screen_, memory_, 40, 60);
     EXPECT_NE(bitmap, nullptr);
     drawn_ = bitmap;
     EXPECT_EQ(LoadBackgroundImageGdi(false, Folder(), u"paper.png", screen_, memory_, 40, 60), nullptr);
-    for (const char16_t* name : {u"", u"missing.png", u"broken.png", u"dir.png"}) {
+    for (const char16_t* name : {u"", u"missing.png", u"broken.png", u"dir.png", u"fifo.png"}) {
         SCOPED_TRACE(platform::Utf16ToUtf8(name));
         EXPECT_EQ(LoadBackgroundImageGdi(true, Folder(), name, screen_, memory_, 40, 60), nullptr);
     }

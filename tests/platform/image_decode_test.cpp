@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/image/image_decode.h"
+#include "platform/image/image_file.h"
 #include "platform/image/wic.h"
 
 namespace {
@@ -75,6 +76,36 @@ std::vector<uint8_t> MakePng(int w, int h, const std::vector<uint8_t>& rgba) {
     png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
     out.resize(size);
     return out;
+}
+
+// A w × h JPEG whose pixels are red 200.
+std::vector<uint8_t> MakeJpeg(int w, int h) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(w * 3, 0);
+    for (int x = 0; x < w; ++x)
+        row[x * 3] = 200;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    free(out);
+    return bytes;
 }
 
 TEST(ImageDecode, GifFramesComeAsStoredWithTheirControlData) {
@@ -184,31 +215,8 @@ TEST(ImageDecode, BmpAndJpeg) {
     EXPECT_EQ(img.frames[0].pixels,
               (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
 
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 16;
-    c.image_height = 8;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(16 * 3, 0);
-    for (int x = 0; x < 16; ++x)
-        row[x * 3] = 200;
-    while (c.next_scanline < 8) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    ASSERT_EQ(DecodeImageMemory(out, size, &img), ImageResult::Ok);
-    free(out);
+    const std::vector<uint8_t> jpeg = MakeJpeg(16, 8);
+    ASSERT_EQ(DecodeImageMemory(jpeg.data(), jpeg.size(), &img), ImageResult::Ok);
     EXPECT_EQ(img.format, ImageFormat::Jpeg);
     EXPECT_EQ(img.frames[0].width, 16);
     uint32_t p = img.frames[0].pixels[5];
@@ -273,6 +281,86 @@ TEST(ImageDecode, BadInputGivesAClearResult) {
               WINCODEC_ERR_BADIMAGE);
     EXPECT_FALSE(decoder);
     std::remove(path.c_str());
+}
+
+// The size a layout reserves comes from the header and is the size the decoder gives.
+TEST(ImageSize, HeadersGiveTheDecodedSize) {
+    std::vector<uint8_t> bmp = {
+        'B', 'M', 70, 0, 0, 0, 0, 0,    0,    0,    54,   0, 0, 0,  40,
+        0,   0,   0,  3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0}; // 3 × 2 top-down
+    bmp.resize(54 + 2 * 12, 0);
+    std::vector<uint8_t> jpeg = MakeJpeg(33, 17);
+    // An application segment and stray bytes before the frame header are passed over as the decoder does.
+    std::vector<uint8_t> jpegApp = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06, 'E', 'x', 'i', 'f', 0x00, 0x00};
+    jpegApp.insert(jpegApp.end(), jpeg.begin() + 2, jpeg.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width, height;
+    } cases[] = {
+        {"png", MakePng(7, 3, std::vector<uint8_t>(7 * 3 * 4, 9)), 7, 3},
+        {"gif: the logical screen", MakeGif({{2, 1, 4, 3, 10, 0, -1, 1}}), 10, 8},
+        {"jpeg", jpeg, 33, 17},
+        {"jpeg after a segment", jpegApp, 33, 17},
+        {"bmp", bmp, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(ReadImageSize(c.bytes.data(), c.bytes.size(), &w, &h), ImageResult::Ok);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        DecodedImage img;
+        ASSERT_EQ(DecodeImageMemory(c.bytes.data(), c.bytes.size(), &img), ImageResult::Ok);
+        EXPECT_EQ(img.logicalWidth, w);
+        EXPECT_EQ(img.logicalHeight, h);
+        // A file is sized by reading its header only.
+        const std::string path = WriteTemp("size.img", c.bytes);
+        w = h = 0;
+        EXPECT_EQ(ReadImageFileSize(path, &w, &h), ImageResult::Ok);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        std::remove(path.c_str());
+    }
+    struct Bad {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ImageResult result;
+    } bad[] = {
+        {"png cut in its header", std::vector<uint8_t>(cases[0].bytes.begin(), cases[0].bytes.begin() + 20),
+         ImageResult::Corrupt},
+        {"jpeg without a frame header", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, ImageResult::Corrupt},
+        {"jpeg segment past the end", {0xFF, 0xD8, 0xFF, 0xE0, 0x7F, 0xFF}, ImageResult::Corrupt},
+        {"gif screen of no size", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 5, 0}, ImageResult::TooLarge},
+        {"not a picture", {'t', 'e', 'x', 't'}, ImageResult::UnknownFormat},
+    };
+    for (const Bad& b : bad) {
+        int32_t w = -1, h = -1;
+        EXPECT_EQ(ReadImageSize(b.bytes.data(), b.bytes.size(), &w, &h), b.result) << b.what;
+        EXPECT_EQ(w, 0) << b.what;
+        EXPECT_EQ(h, 0) << b.what;
+    }
+}
+
+// A picture drawn again from the same unchanged file is the one decoded before; a changed file is read
+// again.
+TEST(ImageSize, DecodedPicturesAreKeptWhileTheFileStaysTheSame) {
+    ForgetKeptImages();
+    const std::string path = WriteTemp("kept.png", MakePng(2, 2, std::vector<uint8_t>(16, 7)));
+    ImageResult r;
+    auto first = DecodeImageFileKept(path, &r);
+    ASSERT_EQ(r, ImageResult::Ok);
+    auto again = DecodeImageFileKept(path, &r);
+    EXPECT_EQ(first.get(), again.get());
+    WriteTemp("kept.png", MakePng(3, 2, std::vector<uint8_t>(24, 7)));
+    auto changed = DecodeImageFileKept(path, &r);
+    ASSERT_EQ(r, ImageResult::Ok);
+    EXPECT_NE(changed.get(), first.get());
+    EXPECT_EQ(changed->logicalWidth, 3);
+    EXPECT_EQ(DecodeImageFileKept("/dev/zero", &r), nullptr);
+    EXPECT_EQ(r, ImageResult::NotFound);
+    std::remove(path.c_str());
+    ForgetKeptImages();
 }
 
 } // namespace

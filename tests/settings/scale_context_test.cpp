@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace settings {
 namespace {
 
@@ -46,9 +48,24 @@ TEST(ScaleContextTest, RoundsHalfAwayFromZero) {
         double in;
         int32_t out;
     };
-    for (const Case c : {Case{0.5, 1}, {-0.5, -1}, {2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.49, -2}, {0.0, 0}}) {
+    // Lengths from a settings file may be anything: the conversion saturates instead of overflowing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case c : {Case{0.5, 1},
+                         {-0.5, -1},
+                         {2.5, 3},
+                         {-2.5, -3},
+                         {2.49, 2},
+                         {-2.49, -2},
+                         {0.0, 0},
+                         {1e308, INT32_MAX},
+                         {-1e308, INT32_MIN},
+                         {2147483647.4, INT32_MAX},
+                         {2147483648.0, INT32_MAX},
+                         {-2147483649.0, INT32_MIN},
+                         {nan, 0}}) {
         EXPECT_EQ(RoundHalfAwayFromZero(c.in), c.out) << c.in;
     }
+    EXPECT_EQ(CentimetersToPixelsX(AtDpi(96, 96), 1e300), INT32_MAX);
     // An exact half pixel through a conversion (1 dpi makes the length the pixel count).
     ScaleContext sc = AtDpi(96, 96);
     SetConversionDpi(sc, 1, 1);

@@ -1,5 +1,7 @@
 #include "platform/image/image_decode.h"
 
+#include "platform/image/image_file.h"
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -7,7 +9,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 
@@ -357,23 +358,6 @@ ImageResult DecodeBmp(const uint8_t* data, size_t size, DecodedImage* out, const
     return ImageResult::Ok;
 }
 
-ImageResult ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ImageResult::NotFound;
-    in.seekg(0, std::ios::end);
-    std::streamoff n = in.tellg();
-    if (n < 0) return ImageResult::ReadError;
-    if (n > (std::streamoff{1} << 30)) return ImageResult::TooLarge;
-    in.seekg(0);
-    try {
-        bytes->resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return ImageResult::OutOfMemory;
-    }
-    if (n > 0 && !in.read(reinterpret_cast<char*>(bytes->data()), n)) return ImageResult::ReadError;
-    return ImageResult::Ok;
-}
-
 ImageResult Decode(const uint8_t* data, size_t size, DecodedImage* out, const DecodeLimits& limits,
                    bool firstOnly) {
     if (!out) return ImageResult::Corrupt;
@@ -430,7 +414,7 @@ namespace {
 ImageResult DecodeFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits,
                        bool firstOnly) {
     std::vector<uint8_t> bytes;
-    if (ImageResult r = ReadFile(utf8Path, &bytes); r != ImageResult::Ok) {
+    if (ImageResult r = ReadImageFile(utf8Path, &bytes); r != ImageResult::Ok) {
         if (out) *out = DecodedImage{};
         return r;
     }

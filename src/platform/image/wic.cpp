@@ -9,6 +9,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/image/image_decode.h"
+#include "platform/image/image_file.h"
 
 namespace platform::image {
 namespace {
@@ -195,8 +196,9 @@ public:
         if (!decoder) return E_INVALIDARG;
         *decoder = nullptr;
         if (!path || !(access & GENERIC_READ)) return E_INVALIDARG;
-        auto image = std::make_shared<DecodedImage>();
-        switch (DecodeImageFile(Utf16ToUtf8(path), image.get())) {
+        ImageResult result;
+        std::shared_ptr<const DecodedImage> image = DecodeImageFileKept(Utf16ToUtf8(path), &result);
+        switch (result) {
         case ImageResult::Ok:
             break;
         case ImageResult::NotFound:
