@@ -80,4 +80,71 @@ TEST(PrintPrinter, PrinterDcHasThePaperAtItsResolutionAndWritesPages) {
     rmdir(dir);
 }
 
+TEST(PrintPrinter, ResolutionPerAxisPrintableOffsetAndJobName) {
+    char dir[] = "/tmp/rekta-print-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/job.pdf";
+    DevMode m;
+    m.paperSize = DMPAPER_A4;
+    m.printQuality = 300;
+    m.yResolution = 600;
+    m.printableOffsetX = 40;
+    m.printableOffsetY = 55;
+    m.outputFile = std::u16string(path.begin(), path.end());
+    gfx::HDC dc = CreatePrinterDC(m);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::LOGPIXELSX), 300);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::LOGPIXELSY), 600);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::HORZRES), 2480); // 210 mm at 300 dpi
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::VERTRES), 7016); // 297 mm at 600 dpi
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::PHYSICALOFFSETX), 40);
+    EXPECT_EQ(gfx::GetDeviceCaps(dc, gfx::PHYSICALOFFSETY), 55);
+    EXPECT_GT(gfx::StartDocW(dc, u"走れメロス"), 0);
+    EXPECT_EQ(gfx::EndPage(dc), 0); // no side open before StartPage
+    for (int side = 0; side < 3; ++side) {
+        EXPECT_GT(gfx::StartPage(dc), 0);
+        EXPECT_GT(gfx::EndPage(dc), 0);
+    }
+    EXPECT_GT(gfx::EndDoc(dc), 0);
+    gfx::DeleteDC(dc);
+    std::ifstream f(path, std::ios::binary);
+    std::string pdf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
+    EXPECT_NE(pdf.find("/Title"), std::string::npos);
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+TEST(PrintPrinter, SystemPrintersGetTheFinishedPdf) {
+    std::vector<std::string> sent;
+    SystemPrinters system;
+    system.list = [] { return std::vector<std::u16string>{u"Office"}; };
+    system.send = [&](const std::u16string& printer, const std::string& pdf, const std::u16string& job) {
+        std::ifstream f(pdf, std::ios::binary);
+        std::string head(4, '\0');
+        f.read(head.data(), 4);
+        sent.push_back(head);
+        return true;
+    };
+    InstallSystemPrinters(system);
+    EXPECT_EQ(EnumPrinters(), (std::vector<std::u16string>{kPdfPrinterName, u"Office"}));
+    EXPECT_FALSE(Papers(u"Office").empty());
+    DevMode m;
+    m.deviceName = u"Office";
+    gfx::HDC dc = CreatePrinterDC(m);
+    ASSERT_NE(dc, nullptr);
+    gfx::StartDocW(dc, u"job");
+    gfx::StartPage(dc);
+    gfx::EndPage(dc);
+    EXPECT_GT(gfx::EndDoc(dc), 0);
+    gfx::DeleteDC(dc);
+    EXPECT_EQ(sent, std::vector<std::string>{"%PDF"});
+    // A job deleted before it ended is not sent.
+    dc = CreatePrinterDC(m);
+    gfx::DeleteDC(dc);
+    EXPECT_EQ(sent.size(), 1u);
+    InstallSystemPrinters({});
+    EXPECT_EQ(EnumPrinters().size(), 1u);
+}
+
 } // namespace
