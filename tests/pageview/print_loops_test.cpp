@@ -77,7 +77,9 @@ protected:
         format.PageSizeX = 21.0;
         format.PageSizeY = 29.7;
         SetPrintTrace(&recorder);
-        path = ::testing::TempDir() + "/print_loops_test.pdf";
+        // Each test its own file: ctest runs the tests of a binary side by side.
+        path = ::testing::TempDir() + "/print_loops_test_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
         platform::ClearRecordedMessageBoxes();
     }
     void TearDown() override {

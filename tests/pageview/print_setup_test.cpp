@@ -58,7 +58,9 @@ protected:
         layout.SetText(text);
         Relayout();
         layout.view.settings = &app;
-        path = ::testing::TempDir() + "/print_setup_test.pdf";
+        // Each test its own file: ctest runs the tests of a binary side by side.
+        path = ::testing::TempDir() + "/print_setup_test_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
         SetPrintTrace(&sides);
         ui::ClearCommonDialogAnswers();
         platform::ClearRecordedMessageBoxes();
