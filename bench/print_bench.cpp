@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench.h"
@@ -75,7 +76,11 @@ int PrintCommand(const std::vector<std::string>& args) {
     ws.PrintMode = static_cast<int16_t>(mode);
     ws.NumOfPage = static_cast<int16_t>(numOfPage);
     if (mode != 0) ws.MargineSwap = 1;
-    if ((mode == 2 || mode == 3) && ws.PageWay == 0) ws.PageWay = 1;
+    if ((mode == 2 || mode == 3) && ws.PageWay == 0) {
+        // As the page setup sheet does: a booklet is printed on landscape paper.
+        std::swap(ws.PageSizeX, ws.PageSizeY);
+        ws.PageWay = 1;
+    }
     const std::u16string path = platform::Utf8ToUtf16(file);
     if (int32_t code = bench::ReadByKind(layout.NewDocument(path), path, layout.lastError); code != 0) {
         std::fprintf(stderr, "file=%s error=%d\n", file.c_str(), code);

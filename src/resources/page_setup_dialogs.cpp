@@ -33,8 +33,8 @@ void Number(std::vector<ui::ControlTemplate>& c, int32_t edit, int32_t spin, int
 ui::DialogTemplate PageSetup() {
     ui::DialogTemplate t = Page(kPageSetupPage, u"ページ設定", 262, 236);
     auto& c = t.controls;
-    c = {ui::Label(-1, u"ページ単位(&U):", 7, 9, 52, 8),
-         ui::ComboBox(kUnitList, 60, 7, 70, 60, kList),
+    c = {ui::Label(-1, u"ページ単位(&U):", 7, 9, 56, 8),
+         ui::ComboBox(kUnitList, 64, 7, 68, 60, kList),
          ui::Label(-1, u"文字方向(&W):", 138, 9, 50, 8),
          ui::ComboBox(kDirectionList, 190, 7, 62, 60, kList),
          ui::GroupBox(-1, u"用紙", 7, 24, 122, 86),
@@ -54,13 +54,13 @@ ui::DialogTemplate PageSetup() {
     Number(c, kWidthEdit, kWidthSpin, 172, 64, 56);
     Number(c, kHeightEdit, kHeightSpin, 172, 82, 56);
     c.push_back(ui::GroupBox(-1, u"ページ余白", 7, 114, 247, 46));
-    c.push_back(ui::Label(-1, u"上(&T)", 14, 128, 18, 8));
+    c.push_back(ui::Label(-1, u"上(&T)", 14, 128, 20, 8));
     Number(c, kTopEdit, kTopSpin, 34, 126, 40);
-    c.push_back(ui::Label(-1, u"左(&L)", 92, 128, 18, 8));
+    c.push_back(ui::Label(-1, u"左(&L)", 92, 128, 20, 8));
     Number(c, kLeftEdit, kLeftSpin, 112, 126, 40);
-    c.push_back(ui::Label(-1, u"右(&R)", 170, 128, 18, 8));
+    c.push_back(ui::Label(-1, u"右(&R)", 170, 128, 20, 8));
     Number(c, kRightEdit, kRightSpin, 190, 126, 40);
-    c.push_back(ui::Label(-1, u"下(&B)", 14, 144, 18, 8));
+    c.push_back(ui::Label(-1, u"下(&B)", 14, 144, 20, 8));
     Number(c, kBottomEdit, kBottomSpin, 34, 142, 40);
     c.push_back(ui::CheckBox(kMarginSwapCheck, u"偶数ページ余白交換(&S)", 92, 143, 140, 10, ui::WS_TABSTOP));
     c.push_back(ui::Label(-1, u"段組指定(&D):", 7, 168, 52, 8));

@@ -19,6 +19,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_box.h"
 #include "settings/app_settings.h"
+#include "settings/numbers.h"
 
 namespace pageview {
 namespace {
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         layout.ws.DWriteFlag = 0;
         layout.ws.PageSizeSel = 2;
+        settings::GetPaperSizeCm(0, 2, 0, 2.54, layout.ws.PageSizeX, layout.ws.PageSizeY); // A4 portrait
         layout.ws.PageNumber = 1;
         std::u16string text;
         for (int i = 0; i < 300; ++i)
@@ -235,6 +237,37 @@ TEST_F(PrintSetupTest, ABookletQuestionCancelledPrintsNothingAndRestoresAllTheSa
     EXPECT_EQ(view.printDialog.hDC, nullptr);
     EXPECT_EQ(layout.scale.conversionDpiY, 96.0);
     EXPECT_EQ(FontHeight(view.pageNumberFont.get()), numberHeight);
+}
+
+TEST_F(PrintSetupTest, TheScrapbookWindowPrintsWithTheSingleLoopWhateverTheMode) {
+    layout.ws.PrintMode = 2;
+    layout.ws.PageWay = 1;
+    std::swap(layout.ws.PageSizeX, layout.ws.PageSizeY);
+    layout.ws.Hashira = 1;
+    Relayout();
+    PageView& view = layout.view;
+    Answer(true);
+    ASSERT_TRUE(ShowPrintDialog(view, 0));
+    PrintDocument(view, 0, layout.ws, u"", true, nullptr, nullptr);
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty()); // no booklet questions
+    EXPECT_EQ(sides.docs, 1);
+    // Pages in chain order, two to a side (the print mode is not 0), not imposed as a booklet.
+    EXPECT_EQ(sides.sides, (view.pageCount + 1) / 2);
+    ASSERT_EQ(sides.sheets.size(), static_cast<size_t>(view.pageCount));
+    EXPECT_LT(sides.sheets[0].left, sides.sheets[1].left) // horizontal writing: page 1 on the left
+        << view.firstPage->right - view.firstPage->left;
+}
+
+TEST_F(PrintSetupTest, ACancelledJobLeavesNoFile) {
+    layout.ws.PrintMode = 2;
+    layout.SetVertical(true);
+    Relayout();
+    Answer(true);
+    ASSERT_TRUE(ShowPrintDialog(layout.view, 0));
+    platform::SetMessageBoxReply(platform::kIdCancel);
+    Print();
+    std::ifstream f(path);
+    EXPECT_FALSE(f.good());
 }
 
 } // namespace

@@ -3,15 +3,35 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/base/strings.h"
 #include "platform/print/printer.h"
 
 using namespace platform::print;
 namespace gfx = platform::gfx;
 
 namespace {
+
+// A folder of its own for a test's PDF files, removed with them.
+struct TempFolder {
+    std::string dir;
+    TempFolder() {
+        char name[] = "/tmp/rekta-print-XXXXXX";
+        if (mkdtemp(name)) dir = name;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string Path(const char* file) const { return dir + "/" + file; }
+    static std::string Read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+};
 
 TEST(PrintPrinter, PdfPrinterIsTheDefaultAndListsItsPapers) {
     EXPECT_EQ(DefaultPrinter(), kPdfPrinterName);
@@ -48,9 +68,9 @@ TEST(PrintPrinter, DocumentPropertiesTakeOnlyTheMarkedFields) {
 }
 
 TEST(PrintPrinter, PrinterDcHasThePaperAtItsResolutionAndWritesPages) {
-    char dir[] = "/tmp/rekta-print-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/out.pdf";
+    TempFolder folder;
+    ASSERT_FALSE(folder.dir.empty());
+    std::string path = folder.Path("out.pdf");
     DevMode m;
     m.deviceName = kPdfPrinterName;
     m.paperSize = DMPAPER_A4;
@@ -68,22 +88,19 @@ TEST(PrintPrinter, PrinterDcHasThePaperAtItsResolutionAndWritesPages) {
     }
     EXPECT_GT(gfx::EndDoc(dc), 0);
     gfx::DeleteDC(dc);
-    std::ifstream f(path, std::ios::binary);
-    std::string pdf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string pdf = TempFolder::Read(path);
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
     m.outputFile.clear();
     EXPECT_EQ(CreatePrinterDC(m), nullptr);
     m.outputFile = u"/nonexistent-folder/x.pdf";
     EXPECT_EQ(CreatePrinterDC(m), nullptr);
-    unlink(path.c_str());
-    rmdir(dir);
 }
 
 TEST(PrintPrinter, ResolutionPerAxisPrintableOffsetAndJobName) {
-    char dir[] = "/tmp/rekta-print-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/job.pdf";
+    TempFolder folder;
+    ASSERT_FALSE(folder.dir.empty());
+    std::string path = folder.Path("job.pdf");
     DevMode m;
     m.paperSize = DMPAPER_A4;
     m.printQuality = 300;
@@ -107,12 +124,14 @@ TEST(PrintPrinter, ResolutionPerAxisPrintableOffsetAndJobName) {
     }
     EXPECT_GT(gfx::EndDoc(dc), 0);
     gfx::DeleteDC(dc);
-    std::ifstream f(path, std::ios::binary);
-    std::string pdf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string pdf = TempFolder::Read(path);
     EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
     EXPECT_NE(pdf.find("/Title"), std::string::npos);
-    unlink(path.c_str());
-    rmdir(dir);
+    // A DC given up before its job started leaves no file.
+    const std::string cancelled = folder.Path("cancelled.pdf");
+    m.outputFile = platform::Utf8ToUtf16(cancelled);
+    gfx::DeleteDC(CreatePrinterDC(m));
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
 }
 
 TEST(PrintPrinter, SystemPrintersGetTheFinishedPdf) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -153,6 +154,8 @@ DeviceContext::~DeviceContext() {
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
         if (endDocAction) endDocAction(jobName, false); // a job never ended is not sent
+        // A printer DC given up before its job started (a cancelled print) leaves no file behind.
+        if (!docTouched && !pdfPath.empty()) std::remove(pdfPath.c_str());
     }
     if (kind == Kind::Memory && !bitmap && surface) cairo_surface_destroy(surface); // the initial 1×1 bitmap
     for (GdiObject* o : {static_cast<GdiObject*>(font), static_cast<GdiObject*>(pen),
@@ -217,6 +220,7 @@ HDC CreatePdfDC(const std::string& utf8Path, double widthPt, double heightPt, in
         return nullptr;
     }
     auto* dc = new DeviceContext(DeviceContext::Kind::Pdf, s);
+    dc->pdfPath = utf8Path;
     dc->dpiX = dpiX;
     dc->dpiY = dpiY;
     dc->deviceScaleX = 72.0 / dpiX;
@@ -275,6 +279,7 @@ void SetDeviceResolution(HDC dc, int dpiX, int dpiY) {
 int StartDocW(HDC dc, std::u16string_view jobName) {
     if (!dc || dc->kind != DeviceContext::Kind::Pdf) return 0;
     dc->jobName = std::u16string(jobName);
+    dc->docTouched = true;
     cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, Utf16ToUtf8(jobName).c_str());
     dc->pageOpen = false;
     return 1;
@@ -295,6 +300,7 @@ int EndPage(HDC dc) {
 
 int EndDoc(HDC dc) {
     if (!dc || dc->kind != DeviceContext::Kind::Pdf) return 0;
+    dc->docTouched = true;
     cairo_surface_finish(dc->surface);
     const bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     if (dc->endDocAction) {

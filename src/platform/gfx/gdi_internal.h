@@ -99,6 +99,8 @@ public:
     int pageHeight = 0;
     bool pageOpen = true;
     std::u16string jobName;
+    std::string pdfPath;      // the PDF file a printer DC writes
+    bool docTouched = false;  // StartDocW or EndDoc was called: the file is the job's
     std::function<void(std::u16string_view, bool)> endDocAction;
     int offsetX = 0; // printable area's offset from the paper's corner (PDF)
     int offsetY = 0;
