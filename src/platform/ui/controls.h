@@ -62,7 +62,8 @@ inline constexpr uint32_t CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, C
 // lParam), so a subclass of the combo box learns their handles.
 inline constexpr char16_t kComboEditClass[] = u"ComboEdit";
 inline constexpr char16_t kComboListClass[] = u"ComboLBox";
-inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_SORT = 0x100;
+inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_AUTOHSCROLL = 0x40,
+                          CBS_SORT = 0x100;
 
 // List boxes.
 inline constexpr uint32_t LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,

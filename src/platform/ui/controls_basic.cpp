@@ -381,7 +381,8 @@ intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPara
             s->current = -1;
         else if (s->current > static_cast<int32_t>(wParam))
             --s->current;
-        SyncComboText(*w, *s);
+        // The edit field of an editable combo box keeps its text when an item goes.
+        if ((w->style & 0x3) == CBS_DROPDOWNLIST) SyncComboText(*w, *s);
         Changed(h);
         return static_cast<intptr_t>(s->items.size());
     }
