@@ -173,9 +173,16 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
     auto skip = [&] { return unzCloseCurrentFile(archive); };
     if (opened == UNZ_OK) {
         if (!JoinArchivePath(root, name, &path) || path == root) return skip();
+        if (allFiles == kExtractCsvReplacing && platform::IsRegularFile(path)) {
+            // A catalogue's CSV replaces the one of the last update; anything but a plain file stays.
+            if (!platform::DeleteFile(path)) return skip();
+        }
         if (platform::PathExists(path)) return skip(); // never overwrite, never follow a link
     }
     if (allFiles == 0 && (raw.size() < 4 || raw.size() > 255 || !HasWantedExtension(name))) return skip();
+    if (allFiles == kExtractCsvReplacing &&
+        (raw.size() < 5 || raw.size() > 255 || !platform::EndsWithNoCase(name, u".csv")))
+        return skip();
     if (opened != UNZ_OK) {
         unzCloseCurrentFile(archive);
         return opened;

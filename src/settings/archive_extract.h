@@ -44,9 +44,14 @@ struct ExtractionReport {
 
 uint64_t ExtractionLimit(std::u16string_view targetFolder);
 
+// The allFiles value of a catalogue archive: only .csv files, and an existing plain file of the same name
+// is replaced.
+inline constexpr int kExtractCsvReplacing = 2;
+
 // Extracts every entry from the current one (the first after opening) in archive order into the target
 // folder (empty: the current directory). allFiles 0 takes only .txt, .png, .jpg, .gif, .bmp and .jpeg
-// files (any case); 1 takes everything and reads an unflagged name that is valid UTF-8 as UTF-8 (books).
+// files (any case); 1 takes everything and reads an unflagged name that is valid UTF-8 as UTF-8 (books);
+// kExtractCsvReplacing takes .csv files only and replaces existing ones.
 // The walk stops at the first entry that fails; returns 0. report (may be null) receives what was damaged
 // or refused.
 int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view targetFolder = {},

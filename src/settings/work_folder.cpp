@@ -100,6 +100,11 @@ std::u16string UsualWorkPath(std::u16string_view path) {
 }
 
 bool FindFirstTextFile(std::u16string_view folder, int& count, std::vector<std::u16string>& textFiles) {
+    return FindFilesBySuffix(folder, u".txt", count, textFiles);
+}
+
+bool FindFilesBySuffix(std::u16string_view folder, std::u16string_view suffix, int& count,
+                       std::vector<std::u16string>& textFiles) {
     std::u16string base(folder);
     if (!base.empty() && base.back() == u'*') base.pop_back();
     auto entries = platform::ListDirectory(base.empty() ? u"." : std::u16string_view(base));
@@ -108,10 +113,11 @@ bool FindFirstTextFile(std::u16string_view folder, int& count, std::vector<std::
         std::u16string path = base + e.name;
         if (e.isLink) continue;
         if (e.isDirectory) {
-            if (!FindFirstTextFile(path + u"/", count, textFiles)) return false;
+            if (!FindFilesBySuffix(path + u"/", suffix, count, textFiles)) return false;
             continue;
         }
-        if (!IsTxtPath(e.name) || path.size() >= kPathCapacity) continue;
+        bool wanted = e.name.size() > suffix.size() && platform::EndsWithNoCase(e.name, suffix);
+        if (!wanted || path.size() >= kPathCapacity) continue;
         textFiles.push_back(path);
         if (++count >= kMaxTextFiles) return false;
     }

@@ -52,6 +52,10 @@ std::u16string UsualWorkPath(std::u16string_view path);
 // appended as folder + name. Stops everywhere once 50 are listed (result false); true otherwise.
 bool FindFirstTextFile(std::u16string_view folder, int& count, std::vector<std::u16string>& textFiles);
 
+// The same walk for the files whose names end in suffix (any case) after at least one unit.
+bool FindFilesBySuffix(std::u16string_view folder, std::u16string_view suffix, int& count,
+                       std::vector<std::u16string>& files);
+
 // Removes the whole work folder.
 bool ClearTempFolder();
 // Removes a folder and everything in it; links are removed themselves and never followed. False when

@@ -1,0 +1,104 @@
+#include "catalogue/catalogue_archive.h"
+
+#include <filesystem>
+
+#include "catalogue/catalogue_context.h"
+#include "catalogue/catalogue_progress.h"
+#include "platform/fs/files.h"
+#include "settings/archive_extract.h"
+#include "settings/paths.h"
+#include "text/read_file.h"
+
+namespace catalogue {
+
+std::u16string ArchiveFolderName(std::u16string_view archivePath) {
+    std::u16string folder, name;
+    settings::SplitFolderAndName(archivePath, folder, name);
+    size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos) name.resize(dot);
+    if (name.empty()) name = u"archive";
+    return name;
+}
+
+int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16string>& csvFiles) {
+    csvFiles.clear();
+    std::u16string work = settings::WorkFolder();
+    if (work.empty()) return 0;
+    if (!platform::IsDirectory(work)) platform::CreateDirectory(work);
+    std::u16string folder, name;
+    settings::SplitFolderAndName(archivePath, folder, name);
+    std::u16string base = ArchiveFolderName(archivePath);
+    // Never the books' or the download cache's folder.
+    if (platform::EqualsNoCase(base, settings::kBookFolderName) ||
+        platform::EqualsNoCase(base, settings::kWebCacheFolderName))
+        base += u"~csv";
+    std::u16string sub = work + u"/" + base;
+    // What the last update unpacked must not pass for this archive's CSV.
+    if (platform::PathExists(sub)) settings::DeleteFolderTree(sub);
+    if (!platform::CreateDirectory(sub)) return 0;
+    int count = 0;
+    {
+        settings::ZipArchive archive(archivePath);
+        if (archive.get()) {
+            settings::ExtractArchiveEntries(archive.get(), settings::kExtractCsvReplacing, sub);
+            settings::FindFilesBySuffix(sub + u"/", u".csv", count, csvFiles);
+        }
+    }
+    if (!folder.empty()) platform::SetCurrentDirectory(folder);
+    return count;
+}
+
+int UnzipWorkToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,
+                    const settings::FolderInUse& inUse) {
+    return settings::UnpackZipToTemp(archivePath, textFiles, inUse);
+}
+
+int MakeDirectoryTree(std::u16string_view path) {
+    if (path.empty()) return 0;
+    std::u16string p(path);
+    if (p.size() > 1 && p.back() == u'/') p.pop_back();
+    return platform::CreateDirectories(p) || platform::IsDirectory(p) ? 1 : 0;
+}
+
+void SetDocumentFilePath(text::DocumentFile& doc, std::u16string_view path) {
+    text::SetPathText(doc.paths[text::kPathChosen], path.substr(0, std::min<size_t>(path.size(), 511)));
+}
+
+void CopyCatalogueDetectionSettings(text::DocumentFile& doc, const CatalogueContext& c) {
+    const CatalogueSettings& s = c.settings;
+    text::DetectionSettings& d = doc.reader.detection;
+    d.encodeFix = s.encodeFix;
+    d.fixedEncode = s.fixedEncode;
+    uint8_t* switches[11] = {&d.sjis,    &d.eucjp,   &d.jis,    &d.utf8, &d.utf16le, &d.utf16be,
+                             &d.utf7,    &d.cp1252,  &d.uhc,    &d.utf32le, &d.utf32be};
+    for (int i = 0; i < 11; ++i)
+        *switches[i] = s.detectionSwitches[i];
+    d.utf7Rate = s.detectionRates[0];
+    d.jisRate = s.detectionRates[1];
+    d.eucjpRate = s.detectionRates[2];
+    d.uhcRate = s.detectionRates[3];
+    d.cp1252Rate = s.detectionRates[4];
+}
+
+int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path, int32_t sampleKb,
+                              CatalogueContext& context, CatalogueProgress* progress) {
+    text::ReadFileHooks hooks;
+    hooks.progress = progress ? &progress->holder : nullptr;
+    hooks.pumpMessages = progress && progress->pumpMessages ? &progress->pumpMessages : nullptr;
+    hooks.closeRequested = &context.closeRequested;
+    std::u16string p(path);
+    size_t sampleBytes = static_cast<size_t>(sampleKb > 0 ? sampleKb : 64) * 1024;
+    bool large = false;
+    std::error_code ec;
+    auto bytes = std::filesystem::file_size(platform::NativePath(p), ec);
+    if (!ec) large = bytes > kProgressFileSize;
+    if (large) EnableCancel(progress, false);
+    int32_t lastError = 0;
+    int32_t result = text::ReadTextFile(doc.reader, p, &lastError, sampleBytes, kCatalogueFileLimit,
+                                        text::ReadMode::Whole, text::DetectionVariant::Document, hooks,
+                                        &doc.fileSize);
+    if (large) ShowProgressWindow(progress, false);
+    return result;
+}
+
+} // namespace catalogue

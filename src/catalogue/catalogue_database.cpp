@@ -1,0 +1,371 @@
+#include "catalogue/catalogue_database.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "catalogue/catalogue_context.h"
+#include "platform/base/last_error.h"
+#include "platform/base/strings.h"
+#include "platform/ipc/named_mutex.h"
+#include "settings/error_box.h"
+
+namespace catalogue {
+
+namespace {
+
+constexpr const char* kIndexTableSql =
+    "CREATE TABLE IF NOT EXISTS indexTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId INTEGER,"
+    "authorType INTEGER,productName TEXT,productNameKana TEXT,productNameSub TEXT,productNameSubR TEXT,"
+    "productNameSort1 TEXT,productNameSort2 TEXT,kanaType TEXT,authorNameF TEXT,authorNameS TEXT,"
+    "authorNameFR TEXT,authorNameSR TEXT,authorNameSort1 TEXT,authorNameSort2 TEXT,copyRight TEXT,"
+    "copyRightA TEXT,zipUrl TEXT,htmlUrl TEXT,categoryCode TEXT,updDate TEXT,newKana INTEGER,txtUpdDate TEXT)";
+constexpr const char* kCategoryTableSql =
+    "CREATE TABLE IF NOT EXISTS categoryTable (catId INTEGER PRIMARY KEY, id INTEGER,productId INTEGER,"
+    "nFlag INTEGER,nnFlag INTEGER,categoryCode2 TEXT)";
+constexpr const char* kBookTableSql =
+    "CREATE TABLE IF NOT EXISTS bookTable (productId INTEGER PRIMARY KEY, filePath TEXT, txtUpdDate2 TEXT)";
+constexpr const char* kPagesTableSql =
+    "CREATE TABLE IF NOT EXISTS pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId INTEGER,"
+    "zipKey TEXT,pageCount INTEGER)";
+
+int Exec(CatalogueListModel& m, sqlite3* db, platform::WindowHandle w, const char* sql, int place) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        ShowCatalogueSqlError(w, message ? message : sqlite3_errstr(rc), place, rc);
+    }
+    sqlite3_free(message);
+    return rc;
+}
+
+int Fail(platform::WindowHandle w, const char* text, int place, int rc) {
+    ShowCatalogueSqlError(w, text, place, rc);
+    return rc;
+}
+
+// Opens the mutex (once per process) and waits for it without a time limit.
+bool TakeMutex(CatalogueListModel& m, platform::WindowHandle w, int place) {
+    if (!m.sqlxMutex) m.sqlxMutex = platform::NamedMutex::Open(kCatalogueMutexName);
+    platform::WaitResult r = m.sqlxMutex ? m.sqlxMutex->Wait() : platform::WaitResult::kFailed;
+    if (r != platform::WaitResult::kSignaled && r != platform::WaitResult::kAbandoned) {
+        settings::ShowErrorBox(w, u"ミューテックスオープンエラー", place, platform::GetLastError());
+        return false;
+    }
+    ++m.sqlxHeld;
+    return true;
+}
+
+int OpenFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
+    std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
+    int rc = sqlite3_open16(path.c_str(), &m.database);
+    if (rc != SQLITE_OK) {
+        Fail(w, "SQLite3 open error", place, rc);
+        CloseCatalogueDatabase(m);
+    }
+    return rc;
+}
+
+int Finalize(sqlite3_stmt*& s, platform::WindowHandle w, int place) {
+    int rc = sqlite3_finalize(s);
+    s = nullptr;
+    if (rc != SQLITE_OK) return Fail(w, "SQLite3 finalize error", place, rc);
+    return 0;
+}
+
+} // namespace
+
+int64_t IndexRowId(int64_t authorId, int64_t productId, int64_t authorType) {
+    return authorId * 10000000 + productId * 10 + authorType;
+}
+
+int64_t CategoryId(int64_t productId, int children, int code) {
+    return (productId * 10 + children) * 1000 + code;
+}
+
+int NewKanaOf(std::u16string_view k) {
+    if (k.data() == nullptr) return 5;
+    if (k == u"新字新仮名") return 1;
+    if (k == u"新字旧仮名") return 2;
+    if (k == u"旧字新仮名") return 3;
+    if (k == u"旧字旧仮名") return 4;
+    return 5;
+}
+
+int PrepareStatement(sqlite3* db, std::u16string_view sql, sqlite3_stmt** slot) {
+    *slot = nullptr;
+    return sqlite3_prepare16_v2(db, sql.data(), static_cast<int>(sql.size() * 2), slot, nullptr);
+}
+
+int BindText(sqlite3_stmt* s, int index, std::u16string_view text) {
+    if (text.data() == nullptr) return sqlite3_bind_null(s, index);
+    return sqlite3_bind_text16(s, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
+}
+
+std::u16string ColumnText(sqlite3_stmt* s, int column) {
+    const void* p = sqlite3_column_text16(s, column);
+    if (!p) return {};
+    int bytes = sqlite3_column_bytes16(s, column);
+    return std::u16string(static_cast<const char16_t*>(p), static_cast<size_t>(bytes / 2));
+}
+
+int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
+    if (!TakeMutex(m, w, 5501)) return 9999;
+    if (int rc = OpenFile(m, w, 5502)) return rc;
+    struct Step {
+        const char* sql;
+        int place;
+    };
+    const Step steps[] = {{"BEGIN;", 5510},
+                          {"DROP TABLE IF EXISTS indexTable", 5503},
+                          {kIndexTableSql, 5504},
+                          {"DROP TABLE IF EXISTS categoryTable", 5601},
+                          {kCategoryTableSql, 5602}};
+    for (const Step& s : steps) {
+        if (int rc = Exec(m, m.database, w, s.sql, s.place)) {
+            CloseCatalogueDatabase(m);
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int OpenCatalogueDatabase(CatalogueListModel& m, platform::WindowHandle w) {
+    if (!TakeMutex(m, w, 5506)) return 9999;
+    if (int rc = OpenFile(m, w, 5507)) return rc;
+    const std::pair<const char*, int> steps[] = {{kIndexTableSql, 5508}, {kBookTableSql, 5509},
+                                                 {kCategoryTableSql, 5605}};
+    for (const auto& [sql, place] : steps) {
+        if (int rc = Exec(m, m.database, w, sql, place)) {
+            CloseCatalogueDatabase(m);
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int OpenPageCountDatabase(CatalogueListModel& m, platform::WindowHandle w) {
+    std::u16string path = m.context ? m.context->pageCountDatabasePath : std::u16string();
+    int rc = sqlite3_open16(path.c_str(), &m.pageDatabase);
+    if (rc == SQLITE_OK) {
+        // The file comes from a server: nothing in its schema may run with our statements.
+        sqlite3_db_config(m.pageDatabase, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(m.pageDatabase, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(m.pageDatabase, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(m.pageDatabase, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        Fail(w, "SQLite3 open error", 5591, rc);
+        ClosePageCountDatabase(m);
+        return rc;
+    }
+    if (int e = Exec(m, m.pageDatabase, w, kPagesTableSql, 5592)) {
+        ClosePageCountDatabase(m);
+        return e;
+    }
+    return 0;
+}
+
+int PrepareIndexInserts(CatalogueListModel& m, platform::WindowHandle w) {
+    int rc = PrepareStatement(
+        m.database,
+        u"INSERT INTO indexTable ( id, productId, authorId, authorType, productName, productNameKana, "
+        u"productNameSub, productNameSubR, productNameSort1, productNameSort2, kanaType, authorNameS, "
+        u"authorNameF, authorNameSR, authorNameFR, authorNameSort1, authorNameSort2, copyRight, copyRightA, "
+        u"zipUrl, htmlUrl, categoryCode, updDate, newKana, txtUpdDate) VALUES "
+        u"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+        &m.statement);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5505, rc);
+    rc = PrepareStatement(m.database,
+                          u"INSERT INTO categoryTable ( catId, id, productId, nFlag, nnFlag, categoryCode2) "
+                          u"VALUES (?,?,?,?,?,?);",
+                          &m.categoryInsert);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5603, rc);
+    rc = PrepareStatement(m.database, u"SELECT catId FROM categoryTable WHERE catId = ?", &m.categoryLookup);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5604, rc);
+    return 0;
+}
+
+int PreparePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
+    int rc = PrepareStatement(m.pageDatabase, u"SELECT id, pageCount FROM pagesTable", &m.pageStatement);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5590, rc);
+    return 0;
+}
+
+int BeginCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
+    int rc = sqlite3_exec(m.database, "BEGIN;", nullptr, nullptr, nullptr);
+    return rc ? Fail(w, "SQLite3 begin error", 5510, rc) : 0;
+}
+
+int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
+    int rc = sqlite3_exec(m.database, "COMMIT;", nullptr, nullptr, nullptr);
+    return rc ? Fail(w, "SQLite3 commit error", 5511, rc) : 0;
+}
+
+int FinalizeCatalogueStatement(CatalogueListModel& m, platform::WindowHandle w) {
+    return Finalize(m.statement, w, 5512);
+}
+int FinalizeCategoryInsert(CatalogueListModel& m, platform::WindowHandle w) {
+    return Finalize(m.categoryInsert, w, 5606);
+}
+int FinalizeCategoryLookup(CatalogueListModel& m, platform::WindowHandle w) {
+    return Finalize(m.categoryLookup, w, 5607);
+}
+int FinalizePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
+    return Finalize(m.pageStatement, w, 5693);
+}
+
+int CreateProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
+    return Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626);
+}
+
+int EnsureProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
+    return Exec(m, m.database, w, "CREATE INDEX IF NOT EXISTS productIndex ON indexTable(productId);", 5627);
+}
+
+int CloseCatalogueDatabase(CatalogueListModel& m) {
+    for (sqlite3_stmt** s : {&m.statement, &m.updateStatement, &m.categoryInsert, &m.categoryLookup}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    int rc = SQLITE_OK;
+    if (m.database) rc = sqlite3_close(m.database);
+    m.database = nullptr;
+    for (; m.sqlxHeld > 0; --m.sqlxHeld)
+        if (m.sqlxMutex) m.sqlxMutex->Release();
+    return rc;
+}
+
+int ClosePageCountDatabase(CatalogueListModel& m) {
+    sqlite3_finalize(m.pageStatement);
+    m.pageStatement = nullptr;
+    int rc = SQLITE_OK;
+    if (m.pageDatabase) rc = sqlite3_close(m.pageDatabase);
+    m.pageDatabase = nullptr;
+    return rc;
+}
+
+namespace {
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+struct Code {
+    int n;
+    int children;
+    std::u16string_view text;
+};
+
+// The codes of "NDC 913 K913 …"; false when a code of the wrong length is ended by a blank (no rows).
+bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
+    if (t.size() < 5 || t.substr(0, 4) != u"NDC ") return true;
+    size_t start = 4;
+    auto valid = [&](size_t from, size_t to) {
+        size_t n = to - from;
+        if (n == 3) return IsDigit(t[from]);
+        return n == 4 && t[from] == u'K';
+    };
+    auto push = [&](size_t from, size_t to) {
+        std::u16string_view s = t.substr(from, to - from);
+        int children = s[0] == u'K' ? 1 : 0;
+        std::u16string_view digits = s.substr(children);
+        codes.push_back({(digits[0] - u'0') * 100 + (digits[1] - u'0') * 10 + (digits[2] - u'0'), children, s});
+    };
+    for (size_t i = start; i <= t.size() && codes.size() < 30; ++i) {
+        if (i == t.size()) {
+            if (valid(start, i)) push(start, i);
+            break;
+        }
+        char16_t c = t[i];
+        if (c == u' ') {
+            if (!valid(start, i)) return false;
+            push(start, i);
+            start = i + 1;
+        } else if (IsDigit(c) || (c == u'K' && i == start)) {
+            if (i - start >= 4) {
+                // Too long for any code: the blank or the end that follows decides.
+                continue;
+            }
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v, int64_t id) {
+    std::vector<Code> codes;
+    if (v.categoryCode.data() == nullptr || !ReadCategoryCodes(v.categoryCode, codes)) return 0;
+    std::vector<int> classes[2], divisions[2];
+    for (const Code& code : codes) {
+        auto firstOf = [](std::vector<int>& seen, int value) {
+            for (int s : seen)
+                if (s == value) return 0;
+            seen.push_back(value);
+            return 1;
+        };
+        int nFlag = firstOf(classes[code.children], code.n / 100);
+        int nnFlag = firstOf(divisions[code.children], code.n / 10);
+        int64_t catId = CategoryId(v.productId, code.children, code.n);
+        if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, catId))
+            return Fail(w, "SQLite3 bind error", 5608, rc);
+        bool found = false;
+        while (sqlite3_step(m.categoryLookup) == SQLITE_ROW)
+            found = true;
+        if (int rc = sqlite3_reset(m.categoryLookup)) return Fail(w, "SQLite3 reset error", 5609, rc);
+        if (found) continue;
+        sqlite3_stmt* s = m.categoryInsert;
+        int rc = sqlite3_bind_int64(s, 1, catId);
+        if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
+        if ((rc = sqlite3_bind_int64(s, 2, id))) return Fail(w, "SQLite3 bind error 2", 5611, rc);
+        if ((rc = sqlite3_bind_int(s, 3, v.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
+        if ((rc = sqlite3_bind_int(s, 4, nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
+        if ((rc = sqlite3_bind_int(s, 5, nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
+        if ((rc = BindText(s, 6, code.text))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
+        rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(s);
+            return Fail(w, "SQLite3 step error", 5616, rc);
+        }
+        if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5617, rc);
+        if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
+    }
+    return 0;
+}
+
+} // namespace
+
+int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
+    sqlite3_stmt* s = m.statement;
+    int64_t id = IndexRowId(v.authorId, v.productId, v.authorType);
+    const std::u16string_view texts[] = {v.productName,     v.productNameKana, v.productNameSub,  v.productNameSubR,
+                                         v.productNameSort1, v.productNameSort2, v.kanaType,     v.authorNameS,
+                                         v.authorNameF,     v.authorNameSR,    v.authorNameFR,    v.authorNameSort1,
+                                         v.authorNameSort2, v.copyRight,       v.copyRightA,      v.zipUrl,
+                                         v.htmlUrl,         v.categoryCode,    v.updDate};
+    auto bindFail = [&](int number, int rc) {
+        std::string text = "SQLite3 bind error " + std::to_string(number);
+        return Fail(w, text.c_str(), 5514 + number, rc);
+    };
+    int rc = sqlite3_bind_int64(s, 1, id);
+    if (rc) return bindFail(1, rc);
+    if ((rc = sqlite3_bind_int(s, 2, v.productId))) return bindFail(2, rc);
+    if ((rc = sqlite3_bind_int(s, 3, v.authorId))) return bindFail(3, rc);
+    if ((rc = sqlite3_bind_int(s, 4, v.authorType))) return bindFail(4, rc);
+    for (int i = 0; i < 19; ++i)
+        if ((rc = BindText(s, 5 + i, texts[i]))) return bindFail(5 + i, rc);
+    if ((rc = sqlite3_bind_int(s, 24, NewKanaOf(v.kanaType)))) return bindFail(24, rc);
+    if ((rc = BindText(s, 25, v.txtUpdDate))) return bindFail(25, rc);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        return Fail(w, "SQLite3 step error", 5540, rc);
+    }
+    if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5513, rc);
+    if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5514, rc);
+    if (v.authorType != 1) return 0;
+    return InsertCategoryRows(m, w, v, id);
+}
+
+} // namespace catalogue

@@ -1,0 +1,76 @@
+// The catalogue's two SQLite files: "Vendalore.db" (indexTable with productIndex, categoryTable and the
+// bookshelf's bookTable), used only while "REKTAVIEWER_SQLX_MUTEX" is held, and "VendalorePages.db"
+// (pagesTable, downloaded, so opened defensively and read for id and pageCount only). The handles live in
+// the CatalogueListModel. Every operation returns 0 or the SQLite code after its error box (9999 when the
+// mutex cannot be had). An open that fails closes what it opened and releases the mutex;
+// CatalogueSession closes at the end of a scope, so no failure leaves the other window waiting.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "catalogue/catalogue_list.h"
+
+namespace catalogue {
+
+inline constexpr char16_t kCatalogueMutexName[] = u"REKTAVIEWER_SQLX_MUTEX";
+
+// A work's values of one index row; a view with a null data pointer is absent (bound as NULL). The texts
+// are bound without a copy: they must live until InsertIndexRow returns.
+struct IndexRowValues {
+    int32_t productId = 0, authorId = 0, authorType = 0;
+    std::u16string_view productName{nullptr, 0}, productNameKana{nullptr, 0}, productNameSub{nullptr, 0},
+        productNameSubR{nullptr, 0}, productNameSort1{nullptr, 0}, productNameSort2{nullptr, 0},
+        kanaType{nullptr, 0}, authorNameS{nullptr, 0}, authorNameF{nullptr, 0}, authorNameSR{nullptr, 0},
+        authorNameFR{nullptr, 0}, authorNameSort1{nullptr, 0}, authorNameSort2{nullptr, 0},
+        zipUrl{nullptr, 0}, htmlUrl{nullptr, 0}, categoryCode{nullptr, 0}, copyRight{nullptr, 0},
+        copyRightA{nullptr, 0}, updDate{nullptr, 0}, txtUpdDate{nullptr, 0};
+};
+
+// authorId × 10,000,000 + productId × 10 + authorType, in 64 bits.
+int64_t IndexRowId(int64_t authorId, int64_t productId, int64_t authorType);
+// (productId × 10 + k) × 1000 + n, in 64 bits.
+int64_t CategoryId(int64_t productId, int children, int code);
+// 1 新字新仮名, 2 新字旧仮名, 3 旧字新仮名, 4 旧字旧仮名, else (absent too) 5.
+int NewKanaOf(std::u16string_view kanaType);
+
+// Takes the mutex, opens the catalogue, begins the rebuild's transaction and drops and creates indexTable
+// and categoryTable inside it, so that a rebuild that does not commit leaves the old index.
+int RecreateIndexTables(CatalogueListModel& model, platform::WindowHandle window);
+// Takes the mutex, opens the catalogue and creates the three tables when missing.
+int OpenCatalogueDatabase(CatalogueListModel& model, platform::WindowHandle window);
+int OpenPageCountDatabase(CatalogueListModel& model, platform::WindowHandle window);
+int PrepareIndexInserts(CatalogueListModel& model, platform::WindowHandle window);
+int PreparePageCountQuery(CatalogueListModel& model, platform::WindowHandle window);
+int BeginCatalogueTransaction(CatalogueListModel& model, platform::WindowHandle window);
+int CommitCatalogueTransaction(CatalogueListModel& model, platform::WindowHandle window);
+int FinalizeCatalogueStatement(CatalogueListModel& model, platform::WindowHandle window);
+int FinalizeCategoryInsert(CatalogueListModel& model, platform::WindowHandle window);
+int FinalizeCategoryLookup(CatalogueListModel& model, platform::WindowHandle window);
+int FinalizePageCountQuery(CatalogueListModel& model, platform::WindowHandle window);
+int CreateProductIndex(CatalogueListModel& model, platform::WindowHandle window);
+int EnsureProductIndex(CatalogueListModel& model, platform::WindowHandle window);
+// Finalizes what is left prepared, closes (an open transaction is rolled back) and releases the mutex.
+int CloseCatalogueDatabase(CatalogueListModel& model);
+int ClosePageCountDatabase(CatalogueListModel& model);
+int InsertIndexRow(CatalogueListModel& model, platform::WindowHandle window, const IndexRowValues& values);
+
+// Closes the catalogue database at the end of the scope.
+class CatalogueSession {
+public:
+    explicit CatalogueSession(CatalogueListModel& model) : model_(model) {}
+    ~CatalogueSession() { CloseCatalogueDatabase(model_); }
+    CatalogueSession(const CatalogueSession&) = delete;
+    CatalogueSession& operator=(const CatalogueSession&) = delete;
+
+private:
+    CatalogueListModel& model_;
+};
+
+// Prepare through the UTF-16 interface; the statement slot receives the statement or null.
+int PrepareStatement(sqlite3* db, std::u16string_view sql, sqlite3_stmt** slot);
+// Binds a text without a copy, or NULL for an absent view.
+int BindText(sqlite3_stmt* statement, int index, std::u16string_view text);
+std::u16string ColumnText(sqlite3_stmt* statement, int column);
+
+} // namespace catalogue

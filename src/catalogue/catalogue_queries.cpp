@@ -1,0 +1,415 @@
+#include "catalogue/catalogue_queries.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <vector>
+
+#include "catalogue/catalogue_database.h"
+#include "catalogue/csv_index.h"
+
+namespace catalogue {
+
+namespace {
+
+constexpr uint32_t kBuiltInRanking[] = {
+#include "data/access_ranking.inc"
+    0};
+constexpr uint32_t kBuiltInIntegrity[] = {
+#include "data/integrity_works.inc"
+    0};
+
+// The built-in arrays end with a 0 that is no work id.
+std::span<const uint32_t> g_ranking{kBuiltInRanking, std::size(kBuiltInRanking) - 1};
+std::span<const uint32_t> g_integrity{kBuiltInIntegrity, std::size(kBuiltInIntegrity) - 1};
+
+constexpr std::u16string_view kIndexColumns =
+    u"SELECT id, productId, authorId, authorType, productName, productNameKana, productNameSub, "
+    u"productNameSubR, kanaType, authorNameS, authorNameF, authorNameSR, authorNameFR, zipUrl, htmlUrl, "
+    u"categoryCode, copyRight, copyRightA, updDate, txtUpdDate";
+constexpr std::u16string_view kPrefixedColumns =
+    u"SELECT indexTable.id, indexTable.productId, indexTable.authorId, indexTable.authorType, "
+    u"indexTable.productName, indexTable.productNameKana, indexTable.productNameSub, indexTable.productNameSubR, "
+    u"indexTable.kanaType, indexTable.authorNameS, indexTable.authorNameF, indexTable.authorNameSR, "
+    u"indexTable.authorNameFR, indexTable.zipUrl, indexTable.htmlUrl, indexTable.categoryCode, "
+    u"indexTable.copyRight, indexTable.copyRightA, indexTable.updDate, indexTable.txtUpdDate";
+constexpr std::u16string_view kOrder =
+    u" ORDER BY authorNameSort2 ASC, authorId ASC, productNameSort2 ASC, productNameSubR ASC";
+
+bool Bookshelf(const CatalogueListModel& m) {
+    return m.context && !IsIndexWindow(*m.context);
+}
+
+int Fail(platform::WindowHandle w, const char* text, int place, int rc) {
+    ShowCatalogueSqlError(w, text, place, rc);
+    return rc;
+}
+
+enum class Layout { kReset, kByFlag, kOpen };
+
+// Appends the rows of one statement; 1 after the integrity warning.
+struct Appender {
+    CatalogueListModel& m;
+    platform::WindowHandle window;
+    Layout layout;
+    bool resetOpen = false;
+    int32_t y;
+    int32_t lines = 0;
+    int32_t previousAuthor = -1;
+    bool havePrevious = false;
+    CatalogueRow* authorFirst = nullptr;
+
+    Appender(CatalogueListModel& model, platform::WindowHandle w, Layout l)
+        : m(model), window(w), layout(l), y(model.headerHeight) {}
+
+    int Append(sqlite3_stmt* s) {
+        CatalogueRow* r = AppendCatalogueRow(m);
+        r->rowId = sqlite3_column_int64(s, 0);
+        r->productId = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
+        r->authorId = sqlite3_column_int(s, 2);
+        r->authorType = static_cast<int16_t>(sqlite3_column_int(s, 3));
+        std::u16string* texts[] = {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR,
+                                   &r->kanaType,    &r->authorNameS,     &r->authorNameF,    &r->authorNameSR,
+                                   &r->authorNameFR, &r->zipUrl,         &r->htmlUrl,        &r->categoryCode,
+                                   &r->copyRight,   &r->copyRightA,      &r->updDate,        &r->txtUpdDate};
+        for (int i = 0; i < 16; ++i)
+            *texts[i] = ColumnText(s, 4 + i);
+        auto pc = m.pageCounts.find(r->rowId);
+        r->pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
+        auto rk = m.ranking.find(r->productId);
+        r->rank = rk == m.ranking.end() ? -1 : rk->second;
+        r->stripe = lines;
+        bool newAuthor = !havePrevious || r->authorId != previousAuthor;
+        havePrevious = true;
+        previousAuthor = r->authorId;
+        bool open = layout == Layout::kOpen || (layout == Layout::kReset && resetOpen) ||
+                    (layout == Layout::kByFlag && IsAuthorExpanded(m, r->authorId));
+        const int32_t h = m.lineHeight;
+        if (open) {
+            r->top = y;
+            if (newAuthor) {
+                r->authorRow = 1;
+                SetAuthorExpanded(m, r->authorId, true);
+                r->bottom = y + 2 * h;
+                lines += 2;
+            } else {
+                r->bottom = y + h;
+                lines += 1;
+            }
+            r->expanded = 1;
+            m.rowIndex.emplace_back(r->bottom, r);
+            y = r->bottom;
+        } else if (newAuthor) {
+            r->top = y;
+            r->bottom = y + h;
+            r->authorRow = 1;
+            r->expanded = 0;
+            lines += 1;
+            m.rowIndex.emplace_back(r->bottom, r);
+            y = r->bottom;
+            authorFirst = r;
+            if (layout == Layout::kReset) SetAuthorExpanded(m, r->authorId, false);
+        } else {
+            r->top = authorFirst ? authorFirst->top : y;
+            r->bottom = authorFirst ? authorFirst->bottom : y;
+            r->expanded = 0;
+        }
+        for (uint32_t id : g_integrity) {
+            if (id == r->productId && r->copyRight != u"あり") {
+                ShowCatalogueMessage(window, u"データベースが改変された可能性があるので、プログラムを終了します。");
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    int StepAll(sqlite3_stmt* s) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            if (int rc = Append(s)) return rc;
+        return 0;
+    }
+};
+
+void StartList(CatalogueListModel& m) {
+    FreeCatalogueRows(m);
+    m.rowIndex.reserve(1024);
+    m.filled = 1;
+}
+
+// Prepares, lets bind fill the parameters, appends every row and finalizes.
+template <typename BindFn>
+int RunList(CatalogueListModel& m, platform::WindowHandle w, std::u16string_view sql, Appender& appender,
+            int preparePlace, int finalizePlace, BindFn bind) {
+    sqlite3_stmt* s = nullptr;
+    int rc = PrepareStatement(m.database, sql, &s);
+    if (rc) return Fail(w, "SQLite3 prepare error", preparePlace, rc);
+    m.statement = s;
+    rc = bind(s);
+    int appended = rc ? 0 : appender.StepAll(s);
+    m.statement = nullptr;
+    int fin = sqlite3_finalize(s);
+    if (rc) return rc;
+    if (appended) return appended;
+    if (fin) return Fail(w, "SQLite3 finalize error", finalizePlace, fin);
+    return 0;
+}
+
+} // namespace
+
+CategoryCountTables& CategoryCounts() {
+    static CategoryCountTables tables;
+    return tables;
+}
+
+std::span<const uint32_t> AccessRankingTable() {
+    return g_ranking;
+}
+std::span<const uint32_t> IntegrityCheckWorks() {
+    return g_integrity;
+}
+void SetAccessRankingTable(std::span<const uint32_t> ids) {
+    g_ranking = ids.empty() ? std::span<const uint32_t>{kBuiltInRanking, std::size(kBuiltInRanking) - 1} : ids;
+}
+void SetIntegrityCheckWorks(std::span<const uint32_t> ids) {
+    g_integrity =
+        ids.empty() ? std::span<const uint32_t>{kBuiltInIntegrity, std::size(kBuiltInIntegrity) - 1} : ids;
+}
+
+void LoadAccessRanking(CatalogueListModel& m) {
+    m.ranking.clear();
+    int32_t rank = 1;
+    for (uint32_t id : g_ranking)
+        m.ranking.emplace(id, rank++);
+}
+
+int CatalogueListCase(const CatalogueQueryState& q, int32_t authorId, int folded, bool hasPattern) {
+    if (authorId >= 0) return 16;
+    int pairBase;
+    if (!hasPattern) {
+        if (q.querySelect != 0 || q.queryAuthorType == 0) return q.queryNewKana ? 0 : 1;
+        pairBase = 2;
+    } else if (q.querySelect == 0) {
+        if (folded)
+            pairBase = q.queryAuthorType == 0 ? 4 : 6;
+        else
+            pairBase = q.queryAuthorType == 0 ? 8 : 10;
+    } else {
+        pairBase = folded ? 12 : 14;
+    }
+    return pairBase + (q.queryNewKana ? 0 : 1);
+}
+
+int QueryCatalogueList(CatalogueListModel& m, platform::WindowHandle w, CatalogueQueryState& q, int32_t authorId,
+                       bool reset) {
+    std::u16string pattern;
+    int folded = FoldKanaForSearch(q.queryString, pattern);
+    StartList(m);
+    int c = CatalogueListCase(q, authorId, folded, !pattern.empty());
+    static constexpr std::u16string_view kConditions[17] = {
+        u" WHERE newKana = 1",
+        u"",
+        u" WHERE authorType = ? AND newKana = 1",
+        u" WHERE authorType = ?",
+        u" WHERE authorNameSort1 LIKE ? AND newKana = 1",
+        u" WHERE authorNameSort1 LIKE ?",
+        u" WHERE authorNameSort1 LIKE ? AND authorType = ?  AND newKana = 1",
+        u" WHERE authorNameSort1 LIKE ? AND authorType = ?",
+        u" WHERE authorNameSort2 LIKE ? AND newKana = 1",
+        u" WHERE authorNameSort2 LIKE ?",
+        u" WHERE authorNameSort2 LIKE ? AND authorType = ?  AND newKana = 1",
+        u" WHERE authorNameSort2 LIKE ? AND authorType = ?",
+        u" WHERE productNameSort1 LIKE ? AND newKana = 1",
+        u" WHERE productNameSort1 LIKE ?",
+        u" WHERE productNameSort2 LIKE ? AND newKana = 1 ",
+        u" WHERE productNameSort2 LIKE ?",
+        u" WHERE authorId = ?"};
+    std::u16string sql;
+    if (Bookshelf(m)) {
+        sql = std::u16string(kPrefixedColumns) +
+              u" FROM bookTable JOIN indexTable ON bookTable.productId = indexTable.productId";
+        if (c == 0)
+            sql += u" WHERE indexTable.newKana = 1 ORDER BY indexTable.authorNameSort2 ASC, indexTable.authorId ASC, "
+                   u"indexTable.productNameSort2 ASC, indexTable.productNameSubR ASC";
+        else
+            sql += std::u16string(kConditions[c]) + std::u16string(kOrder);
+    } else {
+        sql = std::u16string(kIndexColumns) + u" FROM indexTable" + std::u16string(kConditions[c]) +
+              std::u16string(kOrder);
+    }
+    q.categoryQuery = 0;
+    q.authorId = authorId;
+    Appender appender(m, w, reset ? Layout::kReset : Layout::kByFlag);
+    appender.resetOpen = q.querySelect != 0 || q.queryString.size() > 2 || authorId >= 0;
+    return RunList(m, w, sql, appender, 5541, 5547, [&](sqlite3_stmt* s) {
+        int rc = 0;
+        if (c == 2 || c == 3) {
+            if ((rc = sqlite3_bind_int(s, 1, q.queryAuthorType))) return Fail(w, "SQLite3 bind error", 5542, rc);
+        } else if (c == 16) {
+            if ((rc = sqlite3_bind_int(s, 1, authorId))) return Fail(w, "SQLite3 bind error", 5546, rc);
+        } else if (c == 6 || c == 7 || c == 10 || c == 11) {
+            if ((rc = BindText(s, 1, pattern))) return Fail(w, "SQLite3 bind error", 5544, rc);
+            if ((rc = sqlite3_bind_int(s, 2, q.queryAuthorType))) return Fail(w, "SQLite3 bind error", 5545, rc);
+        } else if (c >= 4) {
+            if ((rc = BindText(s, 1, pattern))) return Fail(w, "SQLite3 bind error", 5543, rc);
+        }
+        return 0;
+    });
+}
+
+int QueryCatalogueByCategory(CatalogueListModel& m, platform::WindowHandle w, CatalogueQueryState& q,
+                             bool expand) {
+    std::u16string_view parm = q.categoryParm;
+    size_t length = parm.size() - (parm.starts_with(u"K") ? 1 : 0);
+    std::u16string_view condition;
+    if (length == 2)
+        condition = u" WHERE nFlag=1 AND categoryCode2 LIKE ?";
+    else if (length == 3)
+        condition = u" WHERE nnFlag=1 AND categoryCode2 LIKE ?";
+    else if (length == 4)
+        condition = u" WHERE categoryCode2 LIKE ?";
+    StartList(m);
+    q.categoryQuery = 1;
+    q.authorId = -1;
+    if (condition.empty()) return Fail(w, "SQLite3 prepare error", 5619, SQLITE_MISUSE);
+    std::u16string sql = std::u16string(kPrefixedColumns) +
+                         (Bookshelf(m) ? u" FROM categoryTable JOIN (indexTable JOIN bookTable ON "
+                                         u"indexTable.productId = bookTable.productId) ON categoryTable.id = "
+                                         u"indexTable.id"
+                                       : u" FROM categoryTable JOIN indexTable ON categoryTable.id = indexTable.id") +
+                         std::u16string(condition) + std::u16string(kOrder);
+    Appender appender(m, w, expand ? Layout::kOpen : Layout::kByFlag);
+    std::u16string bound(parm);
+    return RunList(m, w, sql, appender, 5619, 5621, [&](sqlite3_stmt* s) {
+        int rc = BindText(s, 1, bound);
+        return rc ? Fail(w, "SQLite3 bind error", 5620, rc) : 0;
+    });
+}
+
+std::u16string NewWorksSince(int32_t days) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    t.tm_mday -= days;
+    t.tm_hour = 12; // away from any change of clock time
+    std::mktime(&t);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return std::u16string(buffer, buffer + 10);
+}
+
+int QueryNewWorks(CatalogueListModel& m, platform::WindowHandle w, CatalogueQueryState& q, bool expand) {
+    int32_t days = m.context ? m.context->settings.newProductDay : 30;
+    std::u16string since = NewWorksSince(days);
+    std::u16string sql =
+        Bookshelf(m)
+            ? u"SELECT id, indexTable.productId, authorId, authorType, productName, productNameKana, productNameSub, "
+              u"productNameSubR, kanaType, authorNameS, authorNameF, authorNameSR, authorNameFR, zipUrl, htmlUrl, "
+              u"categoryCode, copyRight, copyRightA, updDate, txtUpdDate FROM indexTable JOIN bookTable ON "
+              u"indexTable.productId = bookTable.productId"
+            : std::u16string(kIndexColumns) + u" FROM indexTable";
+    sql += u" WHERE updDate >= ? ORDER BY updDate DESC, authorNameSort2 ASC, authorId ASC, productNameSort2 ASC, "
+           u"productNameSubR ASC";
+    StartList(m);
+    q.categoryQuery = 2;
+    q.authorId = -1;
+    Appender appender(m, w, expand ? Layout::kOpen : Layout::kByFlag);
+    return RunList(m, w, sql, appender, 5619, 5621, [&](sqlite3_stmt* s) {
+        int rc = BindText(s, 1, since);
+        return rc ? Fail(w, "SQLite3 bind error", 5620, rc) : 0;
+    });
+}
+
+int QueryAccessRanking(CatalogueListModel& m, platform::WindowHandle w, CatalogueQueryState& q) {
+    std::u16string sql =
+        Bookshelf(m)
+            ? u"SELECT id, indexTable.productId, authorId, authorType, productName, productNameKana, productNameSub, "
+              u"productNameSubR, kanaType, authorNameS, authorNameF, authorNameSR, authorNameFR, zipUrl, htmlUrl, "
+              u"categoryCode, copyRight, copyRightA, updDate, txtUpdDate FROM indexTable JOIN bookTable ON "
+              u"indexTable.productId = bookTable.productId WHERE indexTable.productId = ?"
+            : std::u16string(kIndexColumns) + u" FROM indexTable WHERE productId = ?";
+    StartList(m);
+    q.categoryQuery = 3;
+    q.authorId = -1;
+    Appender appender(m, w, Layout::kOpen);
+    return RunList(m, w, sql, appender, 5622, 5625, [&](sqlite3_stmt* s) {
+        for (uint32_t id : g_ranking) {
+            int rc = sqlite3_bind_int64(s, 1, id);
+            if (rc) return Fail(w, "SQLite3 bind error", 5624, rc);
+            if (int r = appender.StepAll(s)) return r;
+            if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5623, rc);
+            if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear binings error", 5623, rc);
+        }
+        return 0;
+    });
+}
+
+int RunQueryByKind(CatalogueListModel& m, platform::WindowHandle w, CatalogueQueryState& q) {
+    switch (q.categoryQuery) {
+    case 1: return QueryCatalogueByCategory(m, w, q, false);
+    case 2: return QueryNewWorks(m, w, q, false);
+    case 3: return QueryAccessRanking(m, w, q);
+    default: return QueryCatalogueList(m, w, q, q.authorId, false);
+    }
+}
+
+int LoadCategoryFlags(CatalogueListModel& m, platform::WindowHandle w) {
+    CategoryCountTables& t = CategoryCounts();
+    t = CategoryCountTables{};
+    sqlite3_stmt* s = nullptr;
+    int rc = PrepareStatement(m.database,
+                              Bookshelf(m) ? u"SELECT catId, nFlag, nnFlag FROM categoryTable JOIN bookTable ON "
+                                             u"categoryTable.productId = bookTable.productId"
+                                           : u"SELECT catId, nFlag, nnFlag FROM categoryTable",
+                              &s);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5541, rc);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        int64_t rest = sqlite3_column_int64(s, 0) % 10000;
+        if (rest < 0) continue;
+        bool children = rest / 1000 == 1;
+        int n = static_cast<int>(rest % 1000);
+        auto add = [&](CategoryCount& c) { ++(children ? c.children : c.general); };
+        add(t.sections[n]);
+        if (sqlite3_column_int(s, 2) == 1) add(t.divisions[n / 10]);
+        if (sqlite3_column_int(s, 1) == 1) add(t.classes[n / 100]);
+    }
+    rc = sqlite3_finalize(s);
+    return rc ? Fail(w, "SQLite3 finalize error", 5547, rc) : 0;
+}
+
+int QueryAuthorIdRange(CatalogueListModel& m, platform::WindowHandle w, int32_t authorId, int32_t& count) {
+    count = 0;
+    sqlite3_stmt* s = nullptr;
+    int rc = PrepareStatement(m.database,
+                              Bookshelf(m) ? u"SELECT indexTable.authorId FROM bookTable JOIN indexTable ON "
+                                             u"bookTable.productId = indexTable.productId WHERE id >= ? AND id < ?"
+                                           : u"SELECT authorId FROM indexTable WHERE id >= ? AND id < ?",
+                              &s);
+    if (rc) return Fail(w, "SQLite3 prepare error", 5548, rc);
+    if ((rc = sqlite3_bind_int64(s, 1, IndexRowId(authorId, 0, 0)))) {
+        sqlite3_finalize(s);
+        return Fail(w, "SQLite3 bind error", 5549, rc);
+    }
+    if ((rc = sqlite3_bind_int64(s, 2, IndexRowId(int64_t{authorId} + 1, 0, 0)))) {
+        sqlite3_finalize(s);
+        return Fail(w, "SQLite3 bind error", 5550, rc);
+    }
+    while (sqlite3_step(s) == SQLITE_ROW)
+        ++count;
+    rc = sqlite3_finalize(s);
+    return rc ? Fail(w, "SQLite3 finalize error", 5551, rc) : 0;
+}
+
+void BuildCategoryPattern(int level, int index, std::u16string& p) {
+    auto digit = [](int d) { return static_cast<char16_t>(u'0' + ((d % 10) + 10) % 10); };
+    switch (level) {
+    case 0: p = {digit(index), u'%'}; break;
+    case 1: p = {u'K', digit(index), u'%'}; break;
+    case 2: p = {digit(index / 10), digit(index % 10), u'%'}; break;
+    case 3: p = {u'K', digit(index / 10), digit(index % 10), u'%'}; break;
+    case 4: p = {digit(index / 100), digit((index % 100) / 10), digit(index % 10), u'%'}; break;
+    case 5: p = {u'K', digit(index / 100), digit((index % 100) / 10), digit(index % 10), u'%'}; break;
+    default: break;
+    }
+}
+
+} // namespace catalogue

@@ -1,0 +1,190 @@
+#include "catalogue/catalogue_update.h"
+
+#include "catalogue/bookshelf_table.h"
+#include "catalogue/catalogue_archive.h"
+#include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_queries.h"
+#include "platform/fs/files.h"
+#include "platform/net/url_download.h"
+#include "platform/ui/message_loop.h"
+
+namespace catalogue {
+
+CatalogueWindowData::CatalogueWindowData() = default;
+CatalogueWindowData::~CatalogueWindowData() = default;
+
+void PrepareCatalogueWindowData(CatalogueWindowData& d) {
+    d.model.context = &d.context;
+    d.model.progress = &d.progress;
+    CreateCatalogueListModel(d.model);
+    LoadAccessRanking(d.model);
+    d.document = std::make_unique<text::DocumentFile>();
+    text::ConstructDocumentFile(*d.document);
+    CopyCatalogueDetectionSettings(*d.document, d.context);
+    d.store = std::make_unique<text::TextStore>();
+    text::InitTextStore(*d.store);
+    d.document->reader.store = d.store.get();
+    d.document->progress = &d.progress.holder;
+}
+
+std::u16string IndexArchiveUrl(const CatalogueSettings& s) {
+    std::u16string host = s.indexServer;
+    while (!host.empty() && host.back() == u'/')
+        host.pop_back();
+    return host + std::u16string(kIndexArchiveUrlPath);
+}
+
+std::u16string PageCountUrl(const CatalogueSettings& s) {
+    if (s.pageCountServer.empty()) return {};
+    std::u16string host = s.pageCountServer;
+    while (!host.empty() && host.back() == u'/')
+        host.pop_back();
+    return host + u"/" + std::u16string(kPageCountFileName);
+}
+
+void RequestClose(CatalogueWindowData& d, intptr_t code) {
+    d.closeCode = code;
+    if (d.window) platform::ui::PostMessage(d.window, 0x0010, 0, code);
+}
+
+bool UpdatePageCounts(CatalogueWindowData& d, bool download) {
+    CatalogueListModel& m = d.model;
+    if (download) {
+        std::u16string url = PageCountUrl(d.context.settings);
+        // The result is not looked at: a failed download leaves the old file in use.
+        if (!url.empty()) {
+            platform::DeleteUrlCacheEntry(url);
+            platform::URLDownloadToFile(url, d.context.pageCountDatabasePath);
+        }
+    }
+    // Page counts are shown only: a file that cannot be read leaves them out (after its box).
+    bool ok = OpenPageCountDatabase(m, d.window) == 0 && PreparePageCountQuery(m, d.window) == 0;
+    if (ok) {
+        LoadPageCounts(m, d.window);
+        ok = FinalizePageCountQuery(m, d.window) == 0;
+    }
+    if (!ok) m.pageCounts.clear();
+    ClosePageCountDatabase(m);
+    return ok;
+}
+
+namespace {
+
+void ResetStore(CatalogueWindowData& d) {
+    text::DestroyTextStore(d.store);
+    d.store = std::make_unique<text::TextStore>();
+    text::InitTextStore(*d.store);
+    text::ClearTextStore(*d.store);
+    d.document->reader.store = d.store.get();
+}
+
+// The build inside the transaction RecreateIndexTables began; 0 when committed.
+int BuildAndCommit(CatalogueWindowData& d) {
+    CatalogueListModel& m = d.model;
+    if (int rc = PrepareIndexInserts(m, d.window)) return rc;
+    if (int rc = BuildIndexTables(d.records, d.window, m, *d.store)) return rc;
+    if (int rc = CommitCatalogueTransaction(m, d.window)) return rc;
+    if (int rc = FinalizeCatalogueStatement(m, d.window)) return rc;
+    if (int rc = FinalizeCategoryInsert(m, d.window)) return rc;
+    return FinalizeCategoryLookup(m, d.window);
+}
+
+} // namespace
+
+UpdateResult RunCatalogueUpdate(CatalogueWindowData& d, bool firstStart) {
+    CatalogueContext& c = d.context;
+    CatalogueListModel& m = d.model;
+    auto failClosed = [&](std::u16string_view text) {
+        ShowCatalogueMessage(d.window, text);
+        if (firstStart) {
+            RequestClose(d, 5);
+            return UpdateResult::kClosing;
+        }
+        return UpdateResult::kFailed;
+    };
+    if (c.settings.vendaloreDownload) UpdatePageCounts(d, true);
+    if (platform::URLDownloadToFile(IndexArchiveUrl(c.settings), c.indexArchivePath) != 0)
+        return failClosed(u"インデックスファイルダウンロードエラー");
+    std::vector<std::u16string> csvFiles;
+    if (UnzipCatalogueToTemp(c.indexArchivePath, csvFiles) == 0)
+        return failClosed(u"ＣＳＶファイルが含まれていません");
+
+    c.busy = 1;
+    if (!firstStart) c.cancelRequested = 0;
+    SetDocumentFilePath(*d.document, c.indexArchivePath);
+    c.csvPath = csvFiles[0];
+    size_t slash = c.csvPath.rfind(u'/');
+    c.csvName = slash == std::u16string::npos ? c.csvPath : c.csvPath.substr(slash + 1);
+    ReadCatalogueTextFile(*d.document, c.csvPath, c.settings.checkSize, c, &d.progress);
+
+    int rc = RecreateIndexTables(m, d.window);
+    if (rc) {
+        c.busy = 0;
+        RequestClose(d, 0);
+        ResetStore(d);
+        return UpdateResult::kClosing;
+    }
+    {
+        CatalogueSession session(m);
+        rc = BuildAndCommit(d);
+        if (rc == 0 && !firstStart) {
+            rc = CreateProductIndex(m, d.window);
+            if (rc == 0) rc = LoadCategoryFlags(m, d.window);
+            if (rc == 0) rc = RunQueryByKind(m, d.window, d.query);
+        }
+    }
+    ResetStore(d);
+    if (rc) {
+        // Not committed: the old index stays (a first build leaves none, and the opening makes empty
+        // tables).
+        c.busy = 0;
+        if (firstStart || rc != 9999 || c.closeRequested) {
+            RequestClose(d, 0);
+            return UpdateResult::kClosing;
+        }
+        return UpdateResult::kFailed;
+    }
+    if (!firstStart) c.busy = 0;
+    return UpdateResult::kDone;
+}
+
+int OpenCatalogue(CatalogueWindowData& d) {
+    CatalogueListModel& m = d.model;
+    int rc = 0;
+    {
+        CatalogueSession session(m);
+        rc = OpenCatalogueDatabase(m, d.window);
+        if (rc == 0) rc = EnsureProductIndex(m, d.window);
+        if (rc == 0) {
+            LoadCatalogueQueryState(d.context, d.query);
+            rc = LoadCategoryFlags(m, d.window);
+        }
+        if (rc == 0) rc = RunQueryByKind(m, d.window, d.query);
+    }
+    if (rc == 0) {
+        CatalogueSession session(m);
+        rc = OpenBookshelfTable(m, d.window);
+        if (rc == 0) rc = BeginCatalogueTransaction(m, d.window);
+        if (rc == 0) rc = RelinkBookPaths(m, d.window, CurrentDownloadFolder(d.context.settings, d.context));
+        if (rc == 0) rc = CommitCatalogueTransaction(m, d.window);
+        if (rc == 0) rc = FinalizeUpdateStatement(m, d.window);
+        if (rc == 0) rc = FinalizeCatalogueStatement(m, d.window);
+    }
+    d.context.busy = 0;
+    if (rc) RequestClose(d, 0);
+    return rc;
+}
+
+UpdateResult StartCatalogue(CatalogueWindowData& d) {
+    d.context.cancelRequested = 0;
+    if (platform::IsRegularFile(d.context.indexArchivePath)) {
+        d.context.busy = 1;
+        if (d.context.settings.vendaloreDownload) UpdatePageCounts(d, false);
+    } else {
+        UpdateResult r = RunCatalogueUpdate(d, true);
+        if (r != UpdateResult::kDone) return r;
+    }
+    return OpenCatalogue(d) == 0 ? UpdateResult::kDone : UpdateResult::kClosing;
+}
+
+} // namespace catalogue

@@ -1,0 +1,361 @@
+#include "catalogue/csv_index.h"
+
+#include <climits>
+
+#include "catalogue/catalogue_context.h"
+#include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_progress.h"
+
+namespace catalogue {
+
+const std::array<std::u16string_view, kCsvColumnCount> kCsvHeaderNames = {
+    u"作品ID", u"作品名", u"作品名読み", u"ソート用読み", u"副題", u"副題読み", u"分類番号", u"文字遣い種別",
+    u"公開日", u"人物ID", u"姓", u"名", u"姓読み", u"名読み", u"姓読みソート用", u"名読みソート用", u"役割フラグ",
+    u"作品著作権フラグ", u"人物著作権フラグ", u"テキストファイルURL", u"XHTML/HTMLファイルURL",
+    u"テキストファイル最終更新日"};
+
+namespace {
+
+enum Column {
+    kProductId, kProductName, kProductNameKana, kProductNameSort2, kProductNameSub, kProductNameSubR,
+    kCategoryCode, kKanaType, kUpdDate, kAuthorId, kAuthorNameS, kAuthorNameF, kAuthorNameSR, kAuthorNameFR,
+    kAuthorSortS, kAuthorSortF, kAuthorType, kCopyRight, kCopyRightA, kZipUrl, kHtmlUrl, kTxtUpdDate
+};
+
+void Advance(CsvPosition& pos) {
+    ++pos.line;
+    pos.column = 0;
+    if (pos.line >= pos.block->lineCount) {
+        pos.block = pos.block->next;
+        pos.line = 0;
+    }
+}
+
+void Take(CsvPosition& pos, size_t lineSize) {
+    if (static_cast<size_t>(++pos.column) >= lineSize) Advance(pos);
+}
+
+bool InDropSet(char16_t c) {
+    switch (c) {
+    case u'\u3000': case u'、': case u'「': case u'」': case u'『': case u'』': case u' ': case u'!':
+    case u'-': case u'?': case u'\u2015': case u'・': case u'（': case u'）':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InNameDropSet(char16_t c) {
+    return c == u' ' || c == u'-' || c == u'\u2015' || c == u'\u3000' || c == u'、' || c == u'・';
+}
+
+// Small, voiced and old forms of one kana row block (hiragana at 0, katakana at 0x60).
+char16_t FoldKana(char16_t c, char16_t base) {
+    char16_t k = static_cast<char16_t>(c - base);
+    switch (k) {
+    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: // small a i u e o
+    case 0x3063: case 0x3083: case 0x3085: case 0x3087: case 0x308E: // small tsu ya yu yo wa
+        return static_cast<char16_t>(c + 1);
+    case 0x3095: return static_cast<char16_t>(base + 0x304B); // small ka
+    case 0x3096: return static_cast<char16_t>(base + 0x3051); // small ke
+    case 0x3090: return static_cast<char16_t>(base + 0x3044); // wi
+    case 0x3091: return static_cast<char16_t>(base + 0x3048); // we
+    default: break;
+    }
+    if (k >= 0x304C && k <= 0x3062 && (k % 2) == 0) return static_cast<char16_t>(c - 1); // ga … di
+    if (k == 0x3065 || k == 0x3067 || k == 0x3069) return static_cast<char16_t>(c - 1);    // du de do
+    if (k >= 0x3070 && k <= 0x307D) {                                                     // ba pa … bo po
+        int off = (k - 0x306F) % 3;
+        return static_cast<char16_t>(c - off);
+    }
+    return c;
+}
+
+char16_t FoldHiragana(char16_t c) {
+    if (c == u'ゔ') return u'う';
+    return FoldKana(c, 0);
+}
+
+int32_t ParseId(std::u16string_view t) {
+    size_t i = 0;
+    while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+    int64_t v = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
+        v = std::min<int64_t>(v * 10 + (t[i] - u'0'), int64_t{INT32_MAX} + 1);
+    v = negative ? -v : v;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The run's units: a view into the store when it lies in one line, else gathered into the buffer.
+std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer) {
+    CsvPosition pos = e.start;
+    std::u16string_view line = text::LineText(*pos.block, pos.line);
+    if (static_cast<size_t>(pos.column) + e.length <= line.size())
+        return line.substr(pos.column, e.length);
+    buffer.clear();
+    while (buffer.size() < static_cast<size_t>(e.length) && pos.block) {
+        line = text::LineText(*pos.block, pos.line);
+        size_t n = std::min(line.size() - pos.column, e.length - buffer.size());
+        buffer.append(line.substr(pos.column, n));
+        Advance(pos);
+    }
+    return buffer;
+}
+
+std::u16string_view QuoteRule(std::u16string_view v) {
+    if (v.empty() || v[0] != u'"') return v;
+    return v.size() < 2 ? v.substr(1) : v.substr(1, v.size() - 2);
+}
+
+int AuthorTypeOf(std::u16string_view t) {
+    if (t.data() == nullptr) return 0;
+    static constexpr std::u16string_view kTypes[] = {u"著者", u"翻訳者", u"編者", u"校訂者", u"その他"};
+    for (int i = 0; i < 5; ++i)
+        if (t == kTypes[i]) return i + 1;
+    return 0;
+}
+
+constexpr std::u16string_view kAbsent{nullptr, 0};
+
+} // namespace
+
+char16_t FoldSortKeyText(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
+    if (c >= u'Ａ' && c <= u'Ｚ') return static_cast<char16_t>(c - u'Ａ' + u'A');
+    if (c >= u'ａ' && c <= u'ｚ') return static_cast<char16_t>(c - u'ａ' + u'A');
+    if (c >= u'０' && c <= u'９') return static_cast<char16_t>(c - u'０' + u'0');
+    static constexpr char16_t kNumerals[] = u"〇一二三四五六七八九";
+    for (int i = 0; i < 10; ++i)
+        if (c == kNumerals[i]) return static_cast<char16_t>(u'0' + i);
+    if (c >= 0x3041 && c <= 0x3096) return FoldHiragana(c);
+    if (c >= 0x30A1 && c <= 0x30FA) {
+        switch (c) {
+        case u'ヰ': case u'ヸ': return u'イ';
+        case u'ヱ': case u'ヹ': return u'エ';
+        case u'ヲ': case u'ヺ': return u'オ';
+        case u'ヷ': return u'ワ';
+        case u'ヴ': return c;
+        default: return FoldKana(c, 0x60);
+        }
+    }
+    switch (c) {
+    case u'澤': return u'沢';
+    case u'獨': return u'独';
+    case u'與': return u'与';
+    case u'龍': return u'竜';
+    default: return c;
+    }
+}
+
+int FoldKanaForSearch(std::u16string_view t, std::u16string& pattern) {
+    pattern.clear();
+    int result = 0;
+    for (char16_t c : t) {
+        if (c >= 0x3041 && c <= 0x3096) {
+            pattern += FoldHiragana(c);
+        } else if (InDropSet(c)) {
+            continue;
+        } else {
+            pattern += FoldSortKeyText(c);
+            result = 1;
+        }
+    }
+    if (!pattern.empty()) pattern += u'%';
+    return result;
+}
+
+void ClearCsvRecordList(CsvRecordList& list) {
+    list.current = CsvRecord{};
+    list.columnMap.fill(0);
+    list.inUse = 0;
+}
+
+bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
+    rec.entries.clear();
+    rec.start = pos;
+    int16_t field = 1;
+    int32_t run = 0;
+    CsvPosition runStart = pos;
+    bool quoted = false, prevCR = false;
+    auto flushRun = [&](int16_t kind) {
+        if (run > 0) rec.entries.push_back({run, kind, field, runStart});
+        run = 0;
+    };
+    auto lineEnd = [&](int32_t length) {
+        flushRun(kCsvText);
+        rec.entries.push_back({length, kCsvLineEnd, field, {}});
+    };
+    while (pos.block) {
+        std::u16string_view line = text::LineText(*pos.block, pos.line);
+        if (static_cast<size_t>(pos.column) >= line.size()) {
+            Advance(pos);
+            continue;
+        }
+        char16_t c = line[pos.column];
+        if (prevCR) {
+            if (c == u'\n') {
+                lineEnd(2);
+                Take(pos, line.size());
+            } else {
+                lineEnd(1);
+            }
+            return true;
+        }
+        if (c == u'\n') {
+            lineEnd(1);
+            Take(pos, line.size());
+            return true;
+        }
+        if (c == u'\r') {
+            prevCR = true;
+            Take(pos, line.size());
+            continue;
+        }
+        if (c == u',' && !quoted) {
+            flushRun(kCsvText);
+            rec.entries.push_back({1, kCsvComma, field, {}});
+            ++field;
+            Take(pos, line.size());
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        if (run == 0) runStart = pos;
+        if (static_cast<size_t>(++run) > kMaxCsvField) return false;
+        Take(pos, line.size());
+    }
+    if (prevCR) {
+        lineEnd(1);
+    } else {
+        flushRun(kCsvText | kCsvAtEnd);
+    }
+    return true;
+}
+
+int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
+                           bool header) {
+    std::array<std::u16string_view, kCsvColumnCount> values;
+    values.fill(kAbsent);
+    for (const CsvFieldEntry& e : list.current.entries) {
+        if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
+        if (header) {
+            std::u16string scratch;
+            std::u16string_view v = QuoteRule(RunUnits(e, scratch));
+            for (int i = 0; i < kCsvColumnCount; ++i)
+                if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
+            continue;
+        }
+        for (int i = 0; i < kCsvColumnCount; ++i) {
+            if (list.columnMap[i] != e.field) continue;
+            values[i] = QuoteRule(RunUnits(e, list.gathered[i]));
+            // An empty view of a present value must stay distinguishable from an absent one.
+            if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
+        }
+    }
+    if (header) return 0;
+
+    IndexRowValues v;
+    v.productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
+    v.authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
+    v.authorType = AuthorTypeOf(values[kAuthorType]);
+    if (values[kProductName].data()) {
+        list.productSort1.clear();
+        for (char16_t c : values[kProductName])
+            if (!InDropSet(c)) list.productSort1 += FoldSortKeyText(c);
+        v.productNameSort1 = list.productSort1;
+    }
+    if (values[kAuthorNameS].data() || values[kAuthorNameF].data()) {
+        list.authorSort1.clear();
+        for (std::u16string_view part : {values[kAuthorNameS], values[kAuthorNameF]})
+            for (char16_t c : part)
+                if (!InNameDropSet(c)) list.authorSort1 += FoldSortKeyText(c);
+        v.authorNameSort1 = list.authorSort1;
+    }
+    if (values[kAuthorSortS].data() || values[kAuthorSortF].data()) {
+        list.authorSort2.clear();
+        for (std::u16string_view part : {values[kAuthorSortS], values[kAuthorSortF]})
+            for (char16_t c : part)
+                if (!InNameDropSet(c)) list.authorSort2 += c;
+        v.authorNameSort2 = list.authorSort2;
+    }
+    v.productName = values[kProductName];
+    v.productNameKana = values[kProductNameKana];
+    v.productNameSub = values[kProductNameSub];
+    v.productNameSubR = values[kProductNameSubR];
+    v.productNameSort2 = values[kProductNameSort2];
+    v.kanaType = values[kKanaType];
+    v.authorNameS = values[kAuthorNameS];
+    v.authorNameF = values[kAuthorNameF];
+    v.authorNameSR = values[kAuthorNameSR];
+    v.authorNameFR = values[kAuthorNameFR];
+    v.zipUrl = values[kZipUrl];
+    v.htmlUrl = values[kHtmlUrl];
+    v.categoryCode = values[kCategoryCode];
+    v.copyRight = values[kCopyRight];
+    v.copyRightA = values[kCopyRightA];
+    v.updDate = values[kUpdDate];
+    v.txtUpdDate = values[kTxtUpdDate];
+    return InsertIndexRow(model, window, v);
+}
+
+int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
+                     const text::TextStore& store) {
+    if (list.inUse) ClearCsvRecordList(list);
+    list.columnMap.fill(0);
+    list.inUse = 1;
+    CatalogueContext* context = model.context;
+    CatalogueProgress* progress = model.progress;
+    int blocks = 0, lastLines = 0;
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next) {
+        ++blocks;
+        lastLines = b->lineCount;
+    }
+    if (blocks == 0) {
+        ClearCsvRecordList(list);
+        return 0;
+    }
+    const bool shown = blocks > 1 || lastLines > 200;
+    const int64_t total = int64_t{blocks - 1} * 1024 + lastLines;
+    if (shown) {
+        SendCaption(progress, u"インデックステーブル作成中");
+        EnableCancel(progress, false);
+        ShowProgressWindow(progress, true);
+    }
+    CsvPosition pos{store.firstBlock, 0, 0};
+    const text::TextBlock* counted = store.firstBlock;
+    int64_t passedBlocks = 0;
+    int lastPercent = -1;
+    bool header = true;
+    while (pos.block) {
+        if (!SplitCsvRecord(list.current, pos)) {
+            if (shown) ShowProgressWindow(progress, false);
+            ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
+            return 1;
+        }
+        if (int rc = MapCsvRecordToIndexRow(list, window, model, header)) {
+            if (context) context->closeRequested = 1;
+            if (shown) ShowProgressWindow(progress, false);
+            return rc;
+        }
+        if (context && (context->closeRequested || context->cancelRequested)) return 9999;
+        header = false;
+        if (shown && pos.block) {
+            while (counted && counted != pos.block) {
+                counted = counted->next;
+                ++passedBlocks;
+            }
+            int percent = static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                PumpMessages(progress);
+                SendPercent(progress, percent);
+            }
+        }
+    }
+    if (shown) ShowProgressWindow(progress, false);
+    ClearCsvRecordList(list);
+    return 0;
+}
+
+} // namespace catalogue

@@ -1,0 +1,111 @@
+// Unpacking the catalogue archive and work archives into the work folder, and reading the CSV.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../settings/support/zip_maker.h"
+#include "catalogue/catalogue_archive.h"
+#include "platform/base/strings.h"
+#include "settings/work_folder.h"
+#include "support/catalogue_fixture.h"
+
+using namespace catalogue;
+using cattest::ProgramFolder;
+
+namespace {
+
+std::u16string U(const std::filesystem::path& p) {
+    return platform::Utf8ToUtf16(p.string());
+}
+
+std::string Read(const std::u16string& p) {
+    std::ifstream in(platform::Utf16ToUtf8(p), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Names(const std::vector<std::u16string>& paths) {
+    std::vector<std::string> names;
+    for (const auto& p : paths)
+        names.push_back(std::filesystem::path(platform::Utf16ToUtf8(p)).filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST(CatalogueArchive, OnlyTheCsvIsWrittenAndReplaced) {
+    ProgramFolder folder;
+    auto zip = folder.Path() / "AozoraIndex.zip";
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"list.csv", "a,b\r\n"}, {"readme.txt", "x"},
+                                                {"../../escape.csv", "no"}, {"sub/../../up.csv", "no"}}));
+    std::vector<std::u16string> files;
+    ASSERT_EQ(UnzipCatalogueToTemp(U(zip), files), 1);
+    EXPECT_EQ(Names(files), std::vector<std::string>{"list.csv"});
+    EXPECT_EQ(Read(files[0]), "a,b\r\n");
+    auto sub = std::filesystem::path(platform::Utf16ToUtf8(settings::WorkFolder())) / "AozoraIndex";
+    EXPECT_FALSE(std::filesystem::exists(sub / "readme.txt"));
+    EXPECT_FALSE(std::filesystem::exists(sub.parent_path() / "escape.csv"));
+    EXPECT_FALSE(std::filesystem::exists(sub.parent_path() / "up.csv"));
+    // The next update's archive replaces the CSV.
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"list.csv", "c,d\r\n"}}));
+    ASSERT_EQ(UnzipCatalogueToTemp(U(zip), files), 1);
+    EXPECT_EQ(Read(files[0]), "c,d\r\n");
+    // Without a CSV nothing is found.
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"x.txt", "t"}}));
+    std::filesystem::remove_all(sub);
+    EXPECT_EQ(UnzipCatalogueToTemp(U(zip), files), 0);
+    EXPECT_EQ(UnzipCatalogueToTemp(U(folder.Path() / "missing.zip"), files), 0);
+}
+
+TEST(CatalogueArchive, WorkArchivesKeepTextsAndPictures) {
+    ProgramFolder folder;
+    auto zip = folder.Path() / "123_ruby_456.zip";
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"work.txt", "本文"}, {"a.png", "p"}, {"b.jpeg", "j"},
+                                                {"c.html", "h"}}));
+    std::vector<std::u16string> files;
+    ASSERT_EQ(UnzipWorkToTemp(U(zip), files), 1);
+    auto sub = std::filesystem::path(platform::Utf16ToUtf8(files[0])).parent_path();
+    EXPECT_EQ(sub.filename(), "123_ruby_456");
+    EXPECT_TRUE(std::filesystem::exists(sub / "a.png"));
+    EXPECT_TRUE(std::filesystem::exists(sub / "b.jpeg"));
+    EXPECT_FALSE(std::filesystem::exists(sub / "c.html"));
+    // Twice: the archive's files again.
+    ASSERT_EQ(UnzipWorkToTemp(U(zip), files), 1);
+    EXPECT_EQ(Read(files[0]), "本文");
+}
+
+TEST(CatalogueArchive, FolderNamedAfterTheWholeNameWithoutADot) {
+    ProgramFolder folder;
+    auto dotted = folder.Path() / "a.b";
+    std::filesystem::create_directories(dotted);
+    auto zip = dotted / "catalogue";
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"x.csv", "1"}}));
+    EXPECT_EQ(ArchiveFolderName(U(zip)), u"catalogue");
+    std::vector<std::u16string> files;
+    ASSERT_EQ(UnzipCatalogueToTemp(U(zip), files), 1);
+    EXPECT_EQ(std::filesystem::path(platform::Utf16ToUtf8(files[0])).parent_path().filename(), "catalogue");
+}
+
+TEST(CatalogueArchive, ProgressOnlyAboveHalfAMillionBytes) {
+    ProgramFolder folder;
+    for (size_t size : {size_t{500000}, size_t{500001}}) {
+        auto data = cattest::MakeWindowData(folder);
+        auto csv = folder.Path() / "big.csv";
+        std::string text(size, 'a');
+        for (size_t i = 99; i < size; i += 100)
+            text[i] = '\n';
+        std::ofstream(csv, std::ios::binary) << text;
+        EXPECT_EQ(ReadCatalogueTextFile(*data->document, U(csv), 64, data->context, &data->progress), 0);
+        const auto& captions = data->progress.holder.captions;
+        if (size == 500000) {
+            EXPECT_TRUE(captions.empty());
+        } else {
+            ASSERT_EQ(captions.size(), 1u);
+            EXPECT_EQ(captions[0], u"読み込み中");
+            EXPECT_FALSE(data->progress.cancelEnabled);
+            EXPECT_FALSE(data->progress.holder.shown);
+        }
+    }
+    auto data = cattest::MakeWindowData(folder);
+    EXPECT_EQ(ReadCatalogueTextFile(*data->document, U(folder.Path() / "none.csv"), 64, data->context, nullptr),
+              3002);
+}

@@ -1,0 +1,271 @@
+// The list queries over a small catalogue of our own, in the index and the bookshelf window, and the
+// list model's layout of their rows.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "catalogue/bookshelf_table.h"
+#include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_queries.h"
+#include "platform/base/strings.h"
+#include "platform/ui/message_box.h"
+#include "support/catalogue_fixture.h"
+
+using namespace catalogue;
+using cattest::ProgramFolder;
+using cattest::Work;
+
+namespace {
+
+std::vector<Work> Works() {
+    std::vector<Work> works;
+    auto add = [&](int product, int author, const char* s, const char* g, const char* ss, const char* gs,
+                   const char* title, const char* titleSort, const char* kana, const char* role, const char* code,
+                   const char* date) {
+        Work w;
+        w.productId = product;
+        w.authorId = author;
+        w.surname = s;
+        w.given = g;
+        w.surnameSort = ss;
+        w.givenSort = gs;
+        w.title = title;
+        w.titleSort = titleSort;
+        w.kanaType = kana;
+        w.role = role;
+        w.category = code;
+        w.published = date;
+        works.push_back(w);
+    };
+    add(10, 1, "山田", "一郎", "やまた", "いちろう", "春", "はる", "新字新仮名", "著者", "NDC K913", "2001-01-01");
+    add(11, 1, "山田", "一郎", "やまた", "いちろう", "夏", "なつ", "旧字旧仮名", "著者", "NDC K914 K913", "2001-01-02");
+    add(12, 1, "山田", "一郎", "やまた", "いちろう", "秋", "あき", "新字新仮名", "著者", "NDC 913", "2001-01-03");
+    add(20, 2, "川上", "花子", "かわかみ", "はなこ", "海", "うみ", "新字新仮名", "翻訳者", "NDC 933", "2001-01-04");
+    add(30, 3, "森", "太郎", "もり", "たろう", "山の歌", "やまのうた", "新字新仮名", "著者", "NDC K916", "2001-01-05");
+    return works;
+}
+
+struct Catalogue {
+    ProgramFolder folder;
+    std::unique_ptr<CatalogueWindowData> data;
+    explicit Catalogue(int mode = 895) {
+        data = cattest::MakeWindowData(folder, mode);
+        EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(Works())), 0);
+        data->model.lineHeight = 10;
+        data->model.headerHeight = 20;
+    }
+    // Runs a query with the catalogue open; the product ids in list order.
+    template <typename Fn> std::vector<uint32_t> Run(Fn fn) {
+        CatalogueListModel& m = data->model;
+        EXPECT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CatalogueSession session(m);
+        last = fn(m);
+        std::vector<uint32_t> ids;
+        for (CatalogueRow* r = m.firstRow; r; r = r->next)
+            ids.push_back(r->productId);
+        return ids;
+    }
+    int last = 0;
+};
+
+using Ids = std::vector<uint32_t>;
+
+} // namespace
+
+TEST(CatalogueQueries, SearchListCasesAndOrder) {
+    Catalogue cat;
+    CatalogueQueryState& q = cat.data->query;
+    struct Case {
+        std::u16string text;
+        int16_t select;
+        int16_t type;
+        uint8_t newKana;
+        int expectedCase;
+        Ids ids;
+    } cases[] = {
+        {u"", 0, 0, 0, 1, {20, 30, 12, 11, 10}}, // by authorNameSort2, authorId, productNameSort2
+        {u"", 0, 0, 1, 0, {20, 30, 12, 10}},
+        {u"", 0, 2, 0, 3, {20}},
+        {u"", 0, 1, 1, 2, {30, 12, 10}},
+        {u"やま", 0, 0, 0, 9, {12, 11, 10}},
+        {u"山", 0, 0, 0, 5, {12, 11, 10}},
+        {u"山", 0, 1, 1, 6, {12, 10}},
+        {u"かわ", 0, 2, 0, 11, {20}},
+        {u"やま", 1, 0, 0, 15, {30}},
+        {u"山", 1, 0, 0, 13, {30}},
+        {u"", 1, 0, 0, 1, {20, 30, 12, 11, 10}},
+    };
+    for (const Case& c : cases) {
+        q.queryString = c.text;
+        q.querySelect = c.select;
+        q.queryAuthorType = c.type;
+        q.queryNewKana = c.newKana;
+        std::u16string pattern;
+        int folded = FoldKanaForSearch(c.text, pattern);
+        EXPECT_EQ(CatalogueListCase(q, -1, folded, !pattern.empty()), c.expectedCase) << platform::Utf16ToUtf8(c.text);
+        EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, q, -1, true); }), c.ids)
+            << platform::Utf16ToUtf8(c.text) << " case " << c.expectedCase;
+        EXPECT_EQ(q.categoryQuery, 0);
+    }
+    EXPECT_EQ(CatalogueListCase(q, 5, 0, false), 16);
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, q, 1, true); }), (Ids{12, 11, 10}));
+    EXPECT_EQ(q.authorId, 1);
+}
+
+TEST(CatalogueQueries, ResetFlagOpensLongSearchesOnly) {
+    Catalogue cat;
+    CatalogueQueryState& q = cat.data->query;
+    CatalogueListModel& m = cat.data->model;
+    q.queryString = u"やま";
+    cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueList(mm, 0, q, -1, true); });
+    ASSERT_NE(m.firstRow, nullptr);
+    EXPECT_EQ(m.firstRow->expanded, 0);
+    EXPECT_EQ(m.rowIndex.size(), 1u); // one author, closed: one line
+    EXPECT_EQ(m.firstRow->bottom - m.firstRow->top, 10);
+    EXPECT_EQ(m.lastRow->top, m.firstRow->top);
+    q.queryString = u"やまた";
+    cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueList(mm, 0, q, -1, true); });
+    EXPECT_EQ(m.firstRow->expanded, 1);
+    EXPECT_EQ(m.firstRow->bottom - m.firstRow->top, 20); // author line and its first work
+    EXPECT_EQ(m.rowIndex.size(), 3u);
+    EXPECT_EQ(m.lastRow->stripe, 3);
+    EXPECT_TRUE(IsAuthorExpanded(m, 1));
+}
+
+TEST(CatalogueQueries, CategoriesNewWorksAndRanking) {
+    Catalogue cat;
+    CatalogueQueryState& q = cat.data->query;
+    std::u16string pattern;
+    BuildCategoryPattern(3, 91, pattern);
+    EXPECT_EQ(pattern, u"K91%");
+    q.categoryParm = pattern;
+    // Work 11 has K914 and K913: listed once.
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryCatalogueByCategory(m, 0, q, true); }),
+              (Ids{30, 11, 10}));
+    EXPECT_EQ(q.categoryQuery, 1);
+    const std::pair<std::pair<int, int>, std::u16string> patterns[] = {
+        {{0, 9}, u"9%"}, {{3, 91}, u"K91%"}, {{4, 913}, u"913%"}, {{5, 7}, u"K007%"}, {{1, 9}, u"K9%"}, {{2, 5}, u"05%"}};
+    for (const auto& [args, expected] : patterns) {
+        BuildCategoryPattern(args.first, args.second, pattern);
+        EXPECT_EQ(pattern, expected);
+    }
+    q.categoryParm = u"K9";
+    platform::ClearRecordedMessageBoxes();
+    cat.Run([&](CatalogueListModel& m) { return QueryCatalogueByCategory(m, 0, q, true); });
+    EXPECT_NE(cat.last, 0);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_NE(platform::RecordedMessageBoxes()[0].text.find(u"Place=5619"), std::u16string::npos);
+
+    // New works: today and later only, newest first.
+    cat.data->context.settings.newProductDay = 0;
+    {
+        CatalogueListModel& m = cat.data->model;
+        ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CatalogueSession session(m);
+        std::string today = platform::Utf16ToUtf8(NewWorksSince(0));
+        char* err = nullptr;
+        std::string sql = "UPDATE indexTable SET updDate='" + today + "' WHERE productId IN (10, 20);"
+                          "UPDATE indexTable SET updDate='2999-01-01' WHERE productId = 30;";
+        ASSERT_EQ(sqlite3_exec(m.database, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK);
+    }
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryNewWorks(m, 0, q, true); }), (Ids{30, 20, 10}));
+    EXPECT_EQ(q.categoryQuery, 2);
+
+    static const uint32_t ranking[] = {20, 999, 10};
+    SetAccessRankingTable(ranking);
+    LoadAccessRanking(cat.data->model);
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryAccessRanking(m, 0, q); }), (Ids{20, 10}));
+    EXPECT_EQ(cat.data->model.firstRow->rank, 1);
+    EXPECT_EQ(cat.data->model.lastRow->rank, 3);
+    SetAccessRankingTable({});
+    EXPECT_TRUE(AccessRankingTable().empty());
+}
+
+TEST(CatalogueQueries, CountsAndAuthorRange) {
+    Catalogue cat;
+    int32_t count = -1;
+    cat.Run([&](CatalogueListModel& m) {
+        EXPECT_EQ(LoadCategoryFlags(m, 0), 0);
+        return QueryAuthorIdRange(m, 0, 1, count);
+    });
+    EXPECT_EQ(count, 3);
+    const CategoryCountTables& t = CategoryCounts();
+    EXPECT_EQ(t.sections[913].children, 2); // works 10 and 11
+    EXPECT_EQ(t.sections[913].general, 1);  // work 12
+    EXPECT_EQ(t.divisions[91].children, 3); // 10, 11 (once), 30
+    EXPECT_EQ(t.classes[9].general, 1);     // 12 (20 has a translator only)
+}
+
+TEST(CatalogueQueries, BookshelfListsOnlyShelvedWorks) {
+    Catalogue cat(896);
+    CatalogueListModel& m = cat.data->model;
+    ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(BeginCatalogueTransaction(m, 0), 0);
+        EXPECT_EQ(InsertBook(m, 0, 11, u"/d/山田一郎/x.zip", u"2020"), 101);
+        EXPECT_EQ(InsertBook(m, 0, 20, u"/d/川上花子/y.zip", u"2020"), 101);
+        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+    }
+    CatalogueQueryState& q = cat.data->query;
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueList(mm, 0, q, -1, true); }), (Ids{20, 11}));
+    q.queryNewKana = 1;
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueList(mm, 0, q, -1, true); }), (Ids{20}));
+    q.categoryParm = u"K91%";
+    EXPECT_EQ(cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueByCategory(mm, 0, q, true); }), (Ids{11}));
+    int32_t count = 0;
+    cat.Run([&](CatalogueListModel& mm) { return QueryAuthorIdRange(mm, 0, 1, count); });
+    EXPECT_EQ(count, 1);
+}
+
+TEST(CatalogueQueries, IntegrityCheckStopsTheList) {
+    Catalogue cat;
+    static const uint32_t works[] = {12};
+    SetIntegrityCheckWorks(works);
+    platform::ClearRecordedMessageBoxes();
+    CatalogueQueryState& q = cat.data->query;
+    cat.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, q, -1, true); });
+    SetIntegrityCheckWorks({});
+    EXPECT_EQ(cat.last, 1);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"データベースが改変された可能性があるので、プログラムを終了します。");
+}
+
+TEST(CatalogueListModelTest, AuthorsOpenCloseAndChecks) {
+    Catalogue cat;
+    CatalogueQueryState& q = cat.data->query;
+    CatalogueListModel& m = cat.data->model;
+    cat.Run([&](CatalogueListModel& mm) { return QueryCatalogueList(mm, 0, q, -1, true); });
+    // Three closed authors: one line each.
+    ASSERT_EQ(m.rowIndex.size(), 3u);
+    SetAuthorExpanded(m, 1, true);
+    RelayoutByExpandState(m);
+    // Author 1 (third): its first work shares the author's row, the others follow one line each.
+    CatalogueRow* author = m.rowIndex[2].second;
+    EXPECT_EQ(author->authorId, 1);
+    EXPECT_EQ(author->bottom - author->top, 20);
+    EXPECT_EQ(m.rowIndex.size(), 5u);
+    EXPECT_EQ(m.lastRow->top, author->bottom + 10);
+
+    // Scrolled into the middle of the opened author: it stays at the top.
+    ShowAllWorks(m, 0, std::array<int32_t, 2>{0, 0}.data());
+    int32_t scroll[2] = {0, author->bottom - 20 + 5};
+    ShowAuthorsOnly(m, 0, scroll);
+    EXPECT_EQ(scroll[1], author->top - 20);
+    EXPECT_FALSE(IsAuthorExpanded(m, 1));
+
+    m.lastRow->zipUrl.clear();
+    CheckAllRows(m);
+    EXPECT_EQ(m.lastRow->workChecked, 0);
+    EXPECT_EQ(m.lastRow->authorChecked, 1);
+    EXPECT_EQ(m.firstRow->workChecked, 1);
+    UncheckAllRows(m);
+    EXPECT_EQ(m.firstRow->workChecked, 0);
+    // Any author id has its own flag.
+    SetAuthorExpanded(m, 1234567, true);
+    SetAuthorExpanded(m, -5, true);
+    EXPECT_TRUE(IsAuthorExpanded(m, 1234567));
+    EXPECT_TRUE(IsAuthorExpanded(m, -5));
+    EXPECT_FALSE(IsAuthorExpanded(m, 20000));
+}

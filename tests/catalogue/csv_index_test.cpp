@@ -1,0 +1,264 @@
+// The index build from catalogue CSV text: records, the header's column map, the folds, the row ids and
+// the classification rows, checked in the database (also with the sqlite3 command).
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "catalogue/catalogue_database.h"
+#include "catalogue/csv_index.h"
+#include "platform/base/strings.h"
+#include "platform/ui/message_box.h"
+#include "support/catalogue_fixture.h"
+
+using namespace catalogue;
+using cattest::ProgramFolder;
+using cattest::Work;
+
+namespace {
+
+std::u16string U(const std::string& s) {
+    return platform::Utf8ToUtf16(s);
+}
+
+// Splits the text (one store line) into records; each record as its text entries joined by '|'.
+std::vector<std::u16string> Records(cattest::ProgramFolder& folder, const std::u16string& text) {
+    auto data = cattest::MakeWindowData(folder);
+    cattest::FillStore(*data, {text});
+    std::vector<std::u16string> out;
+    CsvPosition pos{data->store->firstBlock, 0, 0};
+    CsvRecord record;
+    while (pos.block) {
+        EXPECT_TRUE(SplitCsvRecord(record, pos));
+        std::u16string joined;
+        for (const CsvFieldEntry& e : record.entries) {
+            if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
+            if (!joined.empty()) joined += u'|';
+            joined += text.substr(e.start.column, e.length);
+        }
+        out.push_back(joined);
+    }
+    return out;
+}
+
+std::string Query(const std::u16string& db, const std::string& sql) {
+    return cattest::Sqlite(db, sql);
+}
+
+} // namespace
+
+TEST(CsvRecords, SplitTable) {
+    ProgramFolder folder;
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> records;
+    } cases[] = {
+        {u"a,b\r\nc,d\r\n", {u"a|b", u"c|d"}},             // CR LF at the end: no empty record
+        {u"a,b\nc,d", {u"a|b", u"c|d"}},                   // no final line end: the last one still comes
+        {u"a,\"b,c\",d\r\n", {u"a|\"b,c\"|d"}},            // a quoted comma stays
+        {u"\"x\"\"y\"\"z\"\n", {u"\"x\"\"y\"\"z\""}},      // doubled quotes stay doubled
+        {u"\"one\rtwo\",3\r\n", {u"\"one", u"two\",3"}},   // a line end ends the record inside quotes
+        {u"a\rb\r", {u"a", u"b"}},                         // lone CRs, the last one at the very end
+        {u",,x\n", {u"x"}},                                // empty fields give no text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Records(folder, c.text), c.records) << platform::Utf16ToUtf8(c.text);
+}
+
+TEST(CsvRecords, FoldTable) {
+    struct Case {
+        std::u16string text;
+        std::u16string pattern;
+        int result;
+    } cases[] = {
+        {u"がっこう", u"かつこう%", 0}, {u"Ａｂ", u"AB%", 1}, {u"・", u"", 0}, {u"", u"", 0},
+        {u"やま", u"やま%", 0},         {u"山", u"山%", 1},   {u"ヴァ", u"ヴア%", 1},
+    };
+    for (const Case& c : cases) {
+        std::u16string pattern;
+        EXPECT_EQ(FoldKanaForSearch(c.text, pattern), c.result) << platform::Utf16ToUtf8(c.text);
+        EXPECT_EQ(pattern, c.pattern) << platform::Utf16ToUtf8(c.text);
+    }
+    const std::pair<char16_t, char16_t> units[] = {
+        {u'a', u'A'},  {u'ｚ', u'Z'},  {u'７', u'7'},  {u'〇', u'0'}, {u'九', u'9'}, {u'ぁ', u'あ'},
+        {u'ゖ', u'け'}, {u'ぢ', u'ち'}, {u'ぽ', u'ほ'}, {u'ゔ', u'う'}, {u'ゑ', u'え'}, {u'を', u'を'},
+        {u'ヵ', u'カ'}, {u'ド', u'ト'}, {u'パ', u'ハ'}, {u'ヸ', u'イ'}, {u'ヺ', u'オ'}, {u'ヷ', u'ワ'},
+        {u'ヴ', u'ヴ'}, {u'澤', u'沢'}, {u'龍', u'竜'}, {u'漢', u'漢'},
+    };
+    for (auto [in, out] : units)
+        EXPECT_EQ(FoldSortKeyText(in), out) << int(in);
+}
+
+TEST(IndexBuild, RowsKeysAndIds) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    Work a;
+    a.productId = 1567;
+    a.authorId = 35;
+    a.title = "「坊っちゃん」";
+    a.surname = "夏目";
+    a.given = "漱石";
+    Work b = a;
+    b.productId = 2;
+    b.role = "著者 ";
+    b.kanaType = "新字新仮名 ";
+    b.title = "\"X,Y\"";
+    Work c = a;
+    c.productId = 3;
+    c.role = "翻訳者";
+    c.title = "\"q\"\"r\"\"s\"";
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b, c})), 0);
+    const std::u16string& db = data->context.catalogueDatabasePath;
+    EXPECT_EQ(Query(db, "SELECT id, authorType, productNameSort1, authorNameSort1, authorNameSort2, newKana "
+                        "FROM indexTable WHERE productId = 1567"),
+              "350015671|1|坊つちやん|夏目漱石|せいめい|1\n");
+    EXPECT_EQ(Query(db, "SELECT authorType, newKana, productNameSubR IS NULL, productName FROM indexTable "
+                        "WHERE productId = 2"),
+              "0|5|1|X,Y\n");
+    EXPECT_EQ(Query(db, "SELECT authorType, productName FROM indexTable WHERE productId = 3"), "2|q\"\"r\"\"s\n");
+    EXPECT_EQ(Query(db, "SELECT count(*) FROM indexTable"), "3\n");
+}
+
+TEST(IndexBuild, QuotedOrBareHeadersReorderedMapAlike) {
+    ProgramFolder folder;
+    for (bool quoted : {false, true}) {
+        auto data = cattest::MakeWindowData(folder);
+        auto q = [&](const char* s) { return quoted ? "\"" + std::string(s) + "\"" : std::string(s); };
+        std::string csv = q("人物ID") + ",余分," + q("作品名") + "," + q("作品ID") + "," + q("役割フラグ") + "," +
+                          q("分類番号") + "\r\n" + "7,x," + q("題") + ",9,著者,NDC 913\r\n";
+        ASSERT_EQ(cattest::BuildCatalogue(*data, csv), 0);
+        const std::u16string& db = data->context.catalogueDatabasePath;
+        EXPECT_EQ(Query(db, "SELECT id, productName, productNameSubR IS NULL, zipUrl IS NULL FROM indexTable"),
+                  "70000091|題|1|1\n")
+            << quoted;
+        EXPECT_EQ(Query(db, "SELECT catId FROM categoryTable"), "90913\n") << quoted;
+    }
+}
+
+TEST(IndexBuild, ClassificationRows) {
+    ProgramFolder folder;
+    struct Case {
+        const char* code;
+        int role; // 1 著者
+        const char* rows; // catId|id|nFlag|nnFlag|categoryCode2 lines
+    } cases[] = {
+        {"NDC 913 926", 1, "15670913|10015671|1|1|913\n15670926|10015671|0|1|926\n"},
+        {"NDC 913 914", 1, "15670913|10015671|1|1|913\n15670914|10015671|0|0|914\n"},
+        {"NDC 9130 K913", 1, ""},
+        {"NDC 913 9140", 1, "15670913|10015671|1|1|913\n"},
+        {"NDC 913 K913", 1, "15670913|10015671|1|1|913\n15671913|10015671|1|1|K913\n"},
+        {"NDC 913 X14", 1, "15670913|10015671|1|1|913\n"},
+        {"913", 1, ""},
+        {"", 1, ""},
+        {"NDC 913", 2, ""},
+    };
+    for (const Case& c : cases) {
+        auto data = cattest::MakeWindowData(folder);
+        Work w;
+        w.productId = 1567;
+        w.authorId = 1;
+        w.category = c.code;
+        w.role = c.role == 1 ? "著者" : "翻訳者";
+        ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({w})), 0);
+        EXPECT_EQ(Query(data->context.catalogueDatabasePath,
+                        "SELECT catId, id, nFlag, nnFlag, categoryCode2 FROM categoryTable ORDER BY catId"),
+                  c.rows)
+            << c.code;
+    }
+}
+
+TEST(IndexBuild, TwoAuthorsShareTheFirstAuthorsRows) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    Work a;
+    a.productId = 1567;
+    a.authorId = 1;
+    a.category = "NDC 913 K913";
+    Work b = a;
+    b.authorId = 2;
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
+    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
+              "15670913|10015671\n15671913|10015671\n");
+    // Ids of six digits no longer overflow the classification key.
+    EXPECT_EQ(CategoryId(300000, 1, 913), int64_t{3000001913});
+}
+
+TEST(IndexBuild, ProgressAboveTwoHundredLines) {
+    ProgramFolder folder;
+    for (int lines : {200, 201}) {
+        auto data = cattest::MakeWindowData(folder);
+        std::vector<std::u16string> store{U("作品ID,人物ID,役割フラグ\n")};
+        for (int i = 1; i < lines; ++i)
+            store.push_back(platform::ToU16(i) + u",1,著者\n");
+        cattest::FillStore(*data, store);
+        CatalogueListModel& m = data->model;
+        ASSERT_EQ(RecreateIndexTables(m, 0), 0);
+        CatalogueSession session(m);
+        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
+        ASSERT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 0);
+        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+        const auto& captions = data->progress.holder.captions;
+        if (lines == 200) {
+            EXPECT_TRUE(captions.empty());
+        } else {
+            ASSERT_EQ(captions.size(), 1u);
+            EXPECT_EQ(captions[0], u"インデックステーブル作成中");
+            EXPECT_FALSE(data->progress.cancelEnabled);
+            EXPECT_FALSE(data->progress.holder.shown);
+            EXPECT_EQ(data->progress.holder.percents.back(), 99);
+        }
+    }
+}
+
+TEST(IndexBuild, AFieldTooLongStopsTheBuild) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    std::vector<std::u16string> store{U("作品ID,作品名\n"), u"1,"};
+    std::u16string line(1000, u'あ');
+    for (int i = 0; i < 66; ++i)
+        store.push_back(line); // 66,000 units in one field
+    store.push_back(u"\n");
+    cattest::FillStore(*data, store);
+    CatalogueListModel& m = data->model;
+    ASSERT_EQ(RecreateIndexTables(m, 0), 0);
+    CatalogueSession session(m);
+    ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 1);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"バッファオーバーフロー。プログラムを終了します。");
+}
+
+TEST(IndexBuild, AFieldAcrossStoreLinesIsGathered) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    cattest::FillStore(*data, {U("作品ID,作品名,人物ID\n1,\"前"), U("後\",5\n")});
+    CatalogueListModel& m = data->model;
+    ASSERT_EQ(RecreateIndexTables(m, 0), 0);
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
+        ASSERT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 0);
+        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+    }
+    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT productName, authorId FROM indexTable"),
+              "前後|5\n");
+}
+
+TEST(IndexBuild, ProductIndexOnceAndIfMissing) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({Work{}})), 0); // creates productIndex
+    CatalogueListModel& m = data->model;
+    ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
+    CatalogueSession session(m);
+    EXPECT_EQ(EnsureProductIndex(m, 0), 0);
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_NE(CreateProductIndex(m, 0), 0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Place=5626"), std::u16string::npos);
+    EXPECT_EQ(Query(data->context.catalogueDatabasePath,
+                    "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+              "bookTable\ncategoryTable\nindexTable\n");
+}
