@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
 #include "resources/url_dialog.h"
 
@@ -152,6 +153,8 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(FindDialogTemplate());
+    ui::AddDialogTemplate(ColumnSearchDialogTemplate());
     for (ui::DialogTemplate& t : PageSetupDialogTemplates())
         ui::AddDialogTemplate(std::move(t));
 }
