@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/dpi_dialog.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -151,6 +152,7 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(DpiDialogTemplate());
 }
 
 } // namespace resources
