@@ -1,6 +1,7 @@
 #include "dialogs/dialog_numbers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,12 +10,31 @@
 
 namespace dialogs {
 
-bool ReadDoubleField(std::u16string_view text, int maxUnits, double& value) {
+namespace {
+
+// The first maxUnits units as ASCII; a unit beyond it is never part of a number and stops the conversion
+// as it would there.
+std::string Narrow(std::u16string_view text, int maxUnits) {
     text = text.substr(0, static_cast<size_t>(std::max(0, maxUnits)));
-    // A unit beyond ASCII is never part of a number: it stops the conversion as it would there.
     std::string narrow;
     for (char16_t c : text)
         narrow.push_back(c < 0x80 ? static_cast<char>(c) : '\x7F');
+    return narrow;
+}
+
+} // namespace
+
+bool ReadIntField(std::u16string_view text, int maxUnits, int32_t& value) {
+    const std::string narrow = Narrow(text, maxUnits);
+    const char* begin = narrow.c_str();
+    char* end = nullptr;
+    const long v = std::strtol(begin, &end, 10);
+    value = end == begin ? 0 : static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
+    return *end == '\0';
+}
+
+bool ReadDoubleField(std::u16string_view text, int maxUnits, double& value) {
+    const std::string narrow = Narrow(text, maxUnits);
     const char* begin = narrow.c_str();
     char* end = nullptr;
     value = std::strtod(begin, &end);

@@ -10,6 +10,10 @@ namespace dialogs {
 // when characters remain after the number (the edit's error flag). An empty text reads 0.
 bool ReadDoubleField(std::u16string_view text, int maxUnits, double& value);
 
+// Reads at most maxUnits units as a decimal integer (blanks and a sign first), as the C library's
+// string-to-long conversion does; false when characters remain after it.
+bool ReadIntField(std::u16string_view text, int maxUnits, int32_t& value);
+
 // One click of an up-down on a scaled value: n = value × scale rounded half away from zero; the up arrow
 // gives the smallest multiple of step above n, the down arrow the greatest below it, at least 0 when
 // notBelowZero. Returns n ÷ scale.

@@ -5,6 +5,7 @@
 
 #include "platform/ui/resource.h"
 #include "resources/dpi_dialog.h"
+#include "resources/encoding_dialog.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -153,6 +154,7 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
+    ui::AddDialogTemplate(EncodingDialogTemplate());
 }
 
 } // namespace resources

@@ -108,6 +108,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40032:
         RunDpiCommand(s);
         break;
+    case 40046:
+        RunEncodingCommand(s);
+        break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));
         break;

@@ -13,4 +13,10 @@ void RunDpiCommand(MainWindowState& s);
 // fonts are rebuilt and the document is laid out again with the text at the top kept.
 void ApplyDpiChange(MainWindowState& s);
 
+// 40046 "文字コード設定(&E)…": the dialog writes its section; on OK the change is applied.
+void RunEncodingCommand(MainWindowState& s);
+// After the encoding dialog's OK: every window's slot and this window's reader get the detection
+// settings, the other windows hear of it, and reopening with detection is offered again or not.
+void ApplyEncodingChange(MainWindowState& s);
+
 } // namespace viewer

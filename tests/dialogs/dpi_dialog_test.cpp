@@ -43,6 +43,25 @@ TEST(DialogNumbers, EditTextsReadAsTheConversionReadsThem) {
     }
 }
 
+TEST(DialogNumbers, IntegerTextsReadAsTheConversionReadsThem) {
+    struct Case {
+        const char16_t* text;
+        int maxUnits;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {u"64", 5, true, 64},  {u" -3", 5, true, -3},  {u"", 5, true, 0},           {u"12k", 5, false, 12},
+        {u"4.5", 5, false, 4}, {u"１０", 5, false, 0}, {u"123456", 5, true, 12345}, // five units at most
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(k.text));
+        int32_t v = -1;
+        EXPECT_EQ(ReadIntField(k.text, k.maxUnits, v), k.ok);
+        EXPECT_EQ(v, k.value);
+    }
+}
+
 TEST(DialogNumbers, SpinStepsGoToTheNeighbouringMultiples) {
     struct Case {
         double value;
