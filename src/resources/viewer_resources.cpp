@@ -6,6 +6,7 @@
 #include "platform/ui/resource.h"
 #include "resources/dpi_dialog.h"
 #include "resources/encoding_dialog.h"
+#include "resources/find_dialogs.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -155,6 +156,8 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(UrlDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
     ui::AddDialogTemplate(EncodingDialogTemplate());
+    ui::AddDialogTemplate(FindDialogTemplate());
+    ui::AddDialogTemplate(ColumnSearchDialogTemplate());
 }
 
 } // namespace resources

@@ -11,6 +11,7 @@
 #include "databases/access_history.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
+#include "pageview/find_engine.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/ruler.h"
@@ -76,11 +77,17 @@ struct MainWindowState {
     std::unique_ptr<pageview::PageFormatList> pageFormats;
     std::unique_ptr<pageview::PageView> pageView;
     std::unique_ptr<settings::AppSettings> app;
+    std::unique_ptr<pageview::FindEngine> findEngine;
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
-    // The memory device context fonts are built and text is measured with.
-    platform::gfx::UniqueDC measureDc;
+    // The memory device context fonts are built and text is measured with, and the page view's two: the
+    // one pages are composed in before they reach the window and the one holding the background picture.
+    platform::gfx::UniqueDC measureDc, offscreenDc, backgroundDc;
+    // How many times the fonts of the page furniture were built (page numbers, running heads, ruler).
+    struct FontBuilds {
+        int pageNumber = 0, runningHead = 0, ruler = 0;
+    } fontBuilds;
     // The rulers' state, beside the ScaleContext.
     pageview::RulerState ruler;
 
@@ -101,6 +108,7 @@ struct MainWindowState {
     };
     std::vector<Held> held;
     bool ownMessagePending = false; // set by SendSelf until the procedure takes its message
+    bool handOverRunning = false;   // a handed-over document is being opened
     bool exitAllInitiator = false;
 
     ViewScrollState view;
@@ -138,8 +146,15 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError);
 // OpenUrlMessage 32827 (lParam: the address text): imports the web page into this window.
 intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam);
 
+// Hand-overs (handover.cpp): OpenHandedOverMessage 32837 reads the mailbox and opens its document here;
+// GoToLineMessage 32883 shows the source line lParam.
+intptr_t OnOpenHandedOver(MainWindowState& s);
+intptr_t OnGoToLine(MainWindowState& s, intptr_t line);
+
 // Sizing, painting and the scroll bars (view_paint.cpp).
 intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
+// The end of the user's move or resize: position and size saved, one layout for the new size.
+intptr_t OnExitSizeMove(MainWindowState& s);
 intptr_t OnPaint(MainWindowState& s);
 // The pages a Page Down shows next, drawn once off screen (kPrepareNextPagesMessage).
 void PrepareNextPages(MainWindowState& s);
@@ -161,6 +176,10 @@ std::u16string BookmarkMenuText(const pageview::BookmarkSlot& slot, int k);
 platform::Rect GetPageViewRect(const MainWindowState& s);
 // Takes the top position and the page count of the view into the scroll state.
 void TakeTopPosition(MainWindowState& s);
+
+// Search messages and commands (search_messages.cpp); -1 when msg or id is not one of them.
+intptr_t OnSearchMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t OnSearchCommand(MainWindowState& s, uint32_t id);
 
 // Commands (command_dispatch.cpp).
 intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intptr_t lParam);
