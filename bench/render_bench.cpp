@@ -1,6 +1,7 @@
-// rekta-bench render FILE --page N --out page.png [--ini INI] [--first K] [h|v]: lays the file out and draws
-// page N with GDI, as the window paints it, into a PNG; with --first K it draws pages 1 to K, each timed,
-// and ms_draw is their median.
+// rekta-bench render FILE --page N --out page.png [--ini INI] [--first K] [--find TEXT] [h|v]: lays the
+// file out and draws page N with GDI, as the window paints it, into a PNG; with --find TEXT the first page
+// whose lines hold TEXT instead; with --first K it draws pages 1 to K, each timed, and ms_draw is their
+// median.
 // rekta-bench render-all FILE...: every page of each file in both writing directions, drawn and checked:
 // ink inside the text areas of every page with text, none outside the page.
 // Both lay out and draw with GDI whatever DWriteFlag says, and read a file by its kind as the viewer
@@ -35,7 +36,7 @@ constexpr int kBorder = 16; // desk shown around the page
 
 struct Options {
     std::vector<std::string> files;
-    std::string ini, out;
+    std::string ini, out, find;
     int page = 1, first = 0, direction = -1;
 };
 
@@ -49,6 +50,8 @@ Options Parse(const std::vector<std::string>& args) {
             o.out = args[++i];
         else if (a == "--page" && i + 1 < args.size())
             o.page = std::atoi(args[++i].c_str());
+        else if (a == "--find" && i + 1 < args.size())
+            o.find = args[++i];
         else if (a == "--first" && i + 1 < args.size())
             o.first = std::atoi(args[++i].c_str());
         else if (a == "h")
@@ -113,6 +116,20 @@ PageFrame* PageAt(DetachedLayout& layout, int n) {
     return p;
 }
 
+// The number of the first page whose lines hold text (their plain text, line by line), or 0.
+int PageHolding(DetachedLayout& layout, const std::u16string& text) {
+    int n = 1;
+    for (PageFrame* p = layout.view.firstPage; p; p = p->next, ++n)
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = pageview::LineAfter(*l)) {
+                geometry::LineTextBuffer line;
+                uint32_t state = 0;
+                geometry::CopyLineText(*l, line, {.all = true}, state);
+                if (line.text.find(text) != std::u16string::npos) return n;
+            }
+    return 0;
+}
+
 // The window as a memory DC as large as a page with its border.
 struct Window {
     gfx::UniqueDC target, offscreen;
@@ -154,9 +171,14 @@ int Render(const std::vector<std::string>& args) {
     const double msPaginate = bench::NowMs() - start;
     BuildPageFonts(layout);
     const int pages = layout.PageCount();
-    PageFrame* target = PageAt(layout, o.page);
+    int number = o.page;
+    if (!o.find.empty() && (number = PageHolding(layout, platform::Utf8ToUtf16(o.find))) == 0) {
+        std::fprintf(stderr, "file=%s error=no page holds %s\n", path.c_str(), o.find.c_str());
+        return 1;
+    }
+    PageFrame* target = PageAt(layout, number);
     if (!target) {
-        std::fprintf(stderr, "file=%s error=no page %d of %d\n", path.c_str(), o.page, pages);
+        std::fprintf(stderr, "file=%s error=no page %d of %d\n", path.c_str(), number, pages);
         return 1;
     }
     const int width = target->right - target->left + 1 + 2 * kBorder;
@@ -185,7 +207,7 @@ int Render(const std::vector<std::string>& args) {
         }
     }
     std::printf("file=%s page=%d ms_paginate=%.1f ms_draw=%.2f pages=%d drawn=%zu ms_draw_max=%.2f %s\n",
-                path.c_str(), o.page, msPaginate, median, pages, times.size(), times.back(),
+                path.c_str(), number, msPaginate, median, pages, times.size(), times.back(),
                 layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
     return 0;
 }
@@ -251,7 +273,8 @@ int RenderAll(const std::vector<std::string>& args) {
     return failures == 0 ? 0 : 3;
 }
 
-bench::BenchCommand kRender("render", "FILE --page N --out page.png [--ini INI] [--first K] [h|v]", Render);
+bench::BenchCommand
+    kRender("render", "FILE --page N --out page.png [--ini INI] [--first K] [--find TEXT] [h|v]", Render);
 bench::BenchCommand kRenderAll("render-all", "FILE... [--ini INI]", RenderAll);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
+#include "pageview/document_search.h"
 #include "pageview/search_numbers.h"
 #include "pageview/search_pattern.h"
 #include "platform/ui/message_box.h"
@@ -186,17 +187,11 @@ void ShowRegexMessage(const std::u16string& message) {
 } // namespace
 
 char16_t FoldSearchUnit(char16_t c) {
-    if ((c >= 0x61 && c <= 0x7A) || (c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE) ||
-        (c >= 0xFF41 && c <= 0xFF5A))
-        return static_cast<char16_t>(c - 0x20);
-    if (c == 0xFF) return 0x178;
-    return c;
+    return pageview::FoldSearchUnit(c);
 }
 
 bool IsWordDelimiter(char16_t c) {
-    static constexpr std::u16string_view kDelimiters =
-        u"\t\n\r !\"#$%&'()*+,./:;<=>?[\\]^{|}~\u00AB\u00BB\u00D7\u00F7";
-    return c == 0 || kDelimiters.find(c) != std::u16string_view::npos;
+    return pageview::IsWordSeparator(c);
 }
 
 bool GrepCompareStrings(std::u16string_view value, std::u16string_view column, int op) {

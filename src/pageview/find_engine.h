@@ -15,7 +15,16 @@
 #include "platform/regex/regex.h"
 #include "settings/find_request.h"
 
+namespace settings {
+struct AppSettings;
+}
+
 namespace pageview {
+
+// Sent by the history and option operations to the find dialog, lParam the dialog block.
+inline constexpr uint32_t kHistoryLoadedMessage = 32787;      // WM_APP + 19
+inline constexpr uint32_t kFindOptionsChangedMessage = 32788; // WM_APP + 20
+inline constexpr char16_t kFindProgramName[] = u"RektaViewer";
 
 inline constexpr int kSearchTextCapacity = 30001; // 30000 characters and the terminator
 
@@ -87,5 +96,17 @@ struct FindEngine {
 FindEngine& ConstructFindEngine(FindEngine& engine);
 std::unique_ptr<FindEngine> ConstructFindEngine();
 void ClearColumnSearchConditions(ColumnSearchConditions& conditions);
+
+// The history file operations over the engine's ring and the AppSettings' history path. Load: 0 or 1001 to
+// 1006, the dialog is told to refill its list on success only; save: 0 or 1007 to 1009; clear: 0, 1013
+// or 1014 (the ring stays; callers reload).
+int16_t LoadFindHistory(FindEngine& engine, const settings::AppSettings& app);
+int16_t SaveFindHistory(const FindEngine& engine, const settings::AppSettings& app);
+int16_t ClearFindHistory(const FindEngine& engine, const settings::AppSettings& app);
+// While LastSearchValid is 1 nothing changes (returns 1); otherwise the window's four options are taken
+// into the engine and the dialog is told (returns 0).
+int16_t SendFindOptionsToDialog(FindEngine& engine, const settings::AppSettings& app);
+// The engine's four options into the window settings.
+void StoreFindOptions(const FindEngine& engine, settings::AppSettings& app);
 
 } // namespace pageview

@@ -61,6 +61,8 @@ void FreePageChain(PageView& view) {
         page = next;
     }
     view.firstPage = view.lastPage = view.currentPage = nullptr;
+    // The hit points into the freed pages; drawing must never read it again.
+    ForgetSearchHit(view);
 }
 
 void ResetBookmarks(PageView& view) {

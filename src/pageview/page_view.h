@@ -152,6 +152,13 @@ struct PageView {
     OwnedGdiObject<platform::gfx::Font> pageNumberFont;     // page numbers and the bookmark mark
     OwnedGdiObject<platform::gfx::Font> runningHeadFont;    // running heads, titles, scrap titles
     const compose::SelectionRange* currentHit = nullptr;    // the search hit drawn highlighted
+    // The rest of the current search hit (currentHit is its first range) and the pages holding the first
+    // and the last hit; every layout reset forgets them with the pages they point into.
+    PageFrame* hitPage = nullptr; // null: no current hit
+    TextArea* hitArea = nullptr;
+    compose::DisplayLine* hitLine = nullptr;
+    PageFrame* firstSelectedPage = nullptr;
+    PageFrame* lastSelectedPage = nullptr;
     // ---- end of page drawing ----
 
     PageView();
@@ -180,6 +187,14 @@ PageFrame* AppendPageFrame(PageView& view);
 void SetCurrentPageFrameFormat(PageView& view, struct PageFormat* format);
 inline PageFormat* GetPageFrameFormat(const PageFrame& page) {
     return page.format;
+}
+// Forgets the current search hit and the first and last selected pages.
+inline void ForgetSearchHit(PageView& view) {
+    view.currentHit = nullptr;
+    view.hitPage = nullptr;
+    view.hitArea = nullptr;
+    view.hitLine = nullptr;
+    view.firstSelectedPage = view.lastSelectedPage = nullptr;
 }
 inline void ResetHoveredLinkCount(PageView& view) {
     view.hoveredLinkCount = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <string>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,13 +17,13 @@
 #include "render/decorations.h"
 #include "render/font_choice.h"
 #include "render/gaiji_glyph.h"
+#include "render/gated_surface.h"
 #include "render/highlights.h"
 #include "render/image_runs.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
 #include "render/links.h"
 #include "render/long_mark.h"
-#include "render/gated_surface.h"
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
@@ -98,9 +98,9 @@ public:
 
 private:
     struct Row {
-        compose::RowExtents ext;       // in the unit mode
-        const compose::TextRun* next = nullptr; // first run of the following row
-        Number freeSpace = 0;          // pixels at the call's zoom
+        compose::RowExtents ext;                     // in the unit mode
+        const compose::TextRun* next = nullptr;      // first run of the following row
+        Number freeSpace = 0;                        // pixels at the call's zoom
         Number ascent = 0, descent = 0, leading = 0; // of the row's last run, pixels
         Number baseline = 0, ascentEdge = 0, topEdge = 0, descentEdge = 0, lowerEdge = 0;
         platform::Rect band{};
@@ -184,8 +184,9 @@ private:
         bool mama = false;
         bool smallRows = false; // the ruby's small-text rows
         bool endWithShift = false;
-        bool ruby = false; // the ruby's base leaves out the trailing letter spacing
-        bool rubyText = false; // a ruby written in a note: a long iteration mark switches fonts
+        bool ruby = false;                 // the ruby's base leaves out the trailing letter spacing
+        bool rubyText = false;             // a ruby written in a note: a long iteration mark switches fonts
+        bool fromRow = false;              // the base indexes the row's drawn text, not the base segment
         const char16_t* overlay = nullptr; // voiced marks drawn over their kana (vertical ruby)
     };
     void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
@@ -213,8 +214,9 @@ private:
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     // Ranges that are no links or end at or before column are behind the walk for good.
     void SkipLinksBefore(int column) {
-        while (linkCursor_ && (!IsLinkRange(*linkCursor_) ||
-                               (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
+        while (linkCursor_ &&
+               (!IsLinkRange(*linkCursor_) ||
+                (linkCursor_->length >= 0 && linkCursor_->start + linkCursor_->length <= column)))
             linkCursor_ = linkCursor_->next.get();
     }
     const compose::TextRun* current_ = nullptr; // the run being drawn
@@ -222,7 +224,7 @@ private:
     void DrawSmallNote(const compose::TextRun& run, const char16_t* units, int n, bool upper);
     // The deferred piece up to the note run, drawn small by a walk of its own; the pen continues after it.
     void DrawNestedPiece(const compose::TextRun& note, int32_t level);
-    CarriedValues initial_{}; // as they were when the call began
+    CarriedValues initial_{};                         // as they were when the call began
     const compose::TextRun* deferredStart_ = nullptr; // where a piece with ruby begins
     const compose::TextRun* barRun_ = nullptr;        // a quoted target just before a "｜"
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
@@ -234,7 +236,7 @@ private:
         Highlight(n, along, advances, band, blend);
         column_ = column;
     }
-    bool walkedSinceNote_ = false; // a run other than markup since the last quoted note that drew
+    bool walkedSinceNote_ = false;   // a run other than markup since the last quoted note that drew
     SourceReader* reader_ = nullptr; // positioned after the current run
     // The text of an upright or horizontal note inside a piece that a small-text note draws by a walk of
     // its own: that walk draws it as text, so the note itself draws nothing.
@@ -269,8 +271,8 @@ private:
     Number baseline_ = 0;
     double baselineOffset_ = 0; // in the unit mode
     Row row_;
-    double run0Spacing_ = 0;  // letter spacing of the first run's set
-    Number widthA_ = 0;       // width of "あ" in the font selected at the start
+    double run0Spacing_ = 0; // letter spacing of the first run's set
+    Number widthA_ = 0;      // width of "あ" in the font selected at the start
     Number startShift_ = 0;
     int shiftLow_ = 0, shiftHigh_ = 0;
     Number endIndent_ = 0;
@@ -286,6 +288,18 @@ private:
     std::array<char16_t, kTextCapacity> baseText_{};
     std::array<int32_t, kTextCapacity> baseAdvances_{};
     int baseCount_ = 0;
+    // Emphasis marks beside each base character: kMarkMain, kMarkOther.
+    std::array<uint8_t, kTextCapacity> baseMarks_{};
+    static constexpr uint8_t kMarkMain = 1, kMarkOther = 2;
+    // Everything drawn on the row, kept across segment restarts, so that a quoted note finds a target
+    // that a ruby inside it cut off from the base segment: each unit with where it was drawn.
+    struct DrawnUnit {
+        char16_t unit;
+        uint8_t marks;
+        int32_t along, advance, cross;
+    };
+    std::vector<DrawnUnit> rowDrawn_;
+    uint8_t MarksOfCurrentRun() const;
     int segmentX_ = 0, segmentY_ = 0;
     bool restart_ = true;
     bool explicitBase_ = false;
@@ -298,7 +312,7 @@ private:
     std::array<PieceRun, 20> pieceRuns_{}; // each gives the piece at least one unit
     int pieceRunCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
-    bool afterGaijiMarker_ = false; // the previous run was a gaiji marker
+    bool afterGaijiMarker_ = false;     // the previous run was a gaiji marker
     const GaijiGlyph* gaiji_ = nullptr; // the gaiji character the text step draws for its note
     // The font of a gaiji character outside small text.
     FontChoice GaijiFont(const GaijiGlyph& glyph, bool upright, const RunFontInput& in) const {
@@ -323,7 +337,7 @@ private:
     WarichuRows warichu_;
     bool markerRow2_ = false;   // a gaiji marker of a warichu's second row hands its row to the note
     bool startReached_ = false; // a nested call has met its start run
-    int column_ = 0; // index within the line of the current run's first character
+    int column_ = 0;            // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
     // Fills the selection ranges that meet the current run, count characters from along with advances.
     void Highlight(int count, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
@@ -405,6 +419,7 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
     pen_ = 0;
     mainEnd_ = otherEnd_ = INT32_MIN;
     restart_ = true;
+    rowDrawn_.clear();
     const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
     const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
     const int alignment = pf ? pf->alignment : 0;
@@ -458,8 +473,9 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         if (settings_.TateReplace && count >= 2) compose::FoldExclamationPair(units, count);
         lastText_ = &run;
         smallShift_ = kaeritenShift_ = 0;
-        DrawUprightPiece(set, units, count,
-                         UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
+        DrawUprightPiece(
+            set, units, count,
+            UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
         return;
     }
     const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};
@@ -505,7 +521,8 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         y = top + pen_;
     }
     const uint32_t state = r_.carried->rangeState;
-    const platform::Rect band = cell ? row_.band : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
+    const platform::Rect band =
+        cell ? row_.band : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
     Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
     if (gaiji && gaiji->splitMark && vertical_ && count == 2) {
         s_.DrawText(x, y, r_.clip, text_.data(), 1, advances_.data());
@@ -552,7 +569,7 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     const uint32_t state = r_.carried->rangeState;
     const bool cell = upright && vertical_; // a character set upright across the column
     FontChoice choice;
-    choice.variant = cell                    ? fonts::UprightRate5
+    choice.variant = cell                   ? fonts::UprightRate5
                      : (state & RS::Italic) ? fonts::ItalicRate5
                                             : fonts::MainRate5;
     SelectChoice(set, choice);
@@ -626,8 +643,8 @@ void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, in
 // Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
 // a horizontal note) has its marks moved by the adjust the same way on both sides.
 template <class Model>
-void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
-                                   const int32_t* advances, bool piece) {
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x,
+                                   int y, const int32_t* advances, bool piece) {
     if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
     if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
     const int code = (run.flags >> 11) & 0x1F;
@@ -677,7 +694,8 @@ void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start,
         PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
         if (code == 2 || code == 7) pen = {pen.colour, gfx::PS_DOT, 1};
         if (code == 3 || code == 8) pen = {pen.colour, gfx::PS_DASH, 1};
-        const SideLine line = SideLineGeometry(vertical_, ratio, zoom_, code, row_.band, start, length, offset);
+        const SideLine line =
+            SideLineGeometry(vertical_, ratio, zoom_, code, row_.band, start, length, offset);
         if (!line.straight.empty())
             s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
         if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
@@ -787,7 +805,8 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
 
 template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::TextRun& run, int count) {
     ImageRecord* rec = r_.imageOut;
-    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet)
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
         return false;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     uint32_t& state = r_.carried->rangeState;
@@ -895,11 +914,24 @@ void LineWalk<Model>::AppendBase(const char16_t* text, const int32_t* advances, 
         restart_ = false;
     }
     const int n = std::min(count, kTextCapacity - 1 - baseCount_);
+    const uint8_t marks = MarksOfCurrentRun();
+    int32_t along = vertical_ ? y : x;
     for (int i = 0; i < n; ++i) {
         baseText_[baseCount_ + i] = text[i];
         baseAdvances_[baseCount_ + i] = advances[i];
+        baseMarks_[baseCount_ + i] = marks;
+        if (rowDrawn_.size() < kTextCapacity - 1)
+            rowDrawn_.push_back({text[i], marks, along, advances[i], vertical_ ? x : y});
+        along += advances[i];
     }
     baseCount_ += n;
+}
+
+// The sides on which the run being drawn gets emphasis marks.
+template <class Model> uint8_t LineWalk<Model>::MarksOfCurrentRun() const {
+    if (!current_ || !annotation_ || !settings_.Dotmark || !(current_->flags & 0x80)) return 0;
+    if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return 0;
+    return ((current_->flags >> 11) & 0x1F) < 9 ? kMarkMain : kMarkOther;
 }
 
 // Signed size level: of the base run's own step, else of the range state.
@@ -1031,10 +1063,24 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     const int n = static_cast<int>(side.text.size());
     if (n <= 0) return;
     int32_t offset = 0, baseWidth = 0;
-    for (int i = 0; i < side.baseStart; ++i)
-        offset += baseAdvances_[i];
-    for (int i = side.baseStart; i < side.baseEnd; ++i)
-        baseWidth += baseAdvances_[i];
+    uint8_t marks = 0;
+    int32_t along0 = vertical_ ? segmentY_ : segmentX_;
+    double c0 = vertical_ ? segmentX_ : segmentY_;
+    if (side.fromRow) {
+        along0 = rowDrawn_[static_cast<size_t>(side.baseStart)].along;
+        c0 = rowDrawn_[static_cast<size_t>(side.baseStart)].cross;
+        for (int i = side.baseStart; i < side.baseEnd; ++i) {
+            baseWidth += rowDrawn_[static_cast<size_t>(i)].advance;
+            marks |= rowDrawn_[static_cast<size_t>(i)].marks;
+        }
+    } else {
+        for (int i = 0; i < side.baseStart; ++i)
+            offset += baseAdvances_[i];
+        for (int i = side.baseStart; i < side.baseEnd; ++i) {
+            baseWidth += baseAdvances_[i];
+            marks |= baseMarks_[i];
+        }
+    }
     if (side.ruby && lastText_ && lastText_->fontSet)
         baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
     const fonts::GdiFontHandle previous = s_.SelectFont(RubyFontsOf(set).ruby);
@@ -1044,11 +1090,9 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     const int32_t secondMeasured = n > 1 ? advances[1] : 0;
     const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
                                                    side.text.data(), n, longMark, side.rule, side.manyChars);
-    const int32_t along0 = vertical_ ? segmentY_ : segmentX_;
     int32_t start = along0 + offset - placed.shift;
     // On a warichu's second row the small rows' side text stands on the other side.
-    const bool secondRow =
-        side.smallRows && (r_.carried->rangeState & RS::Warichu) && warichu_.SecondRow();
+    const bool secondRow = side.smallRows && (r_.carried->rangeState & RS::Warichu) && warichu_.SecondRow();
     int32_t& end = side.mainSide && !(secondRow && !side.mama) ? mainEnd_ : otherEnd_;
     if (start < end) start = end;
     const double A = row_.ascent, D = row_.descent, L = row_.leading;
@@ -1057,7 +1101,6 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
     const double sa = static_cast<int>(S * A) / 15;
     double across = 0;
     uint32_t align = gfx::TA_BOTTOM;
-    const double c0 = vertical_ ? segmentX_ : segmentY_;
     if (!side.mainSide) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
         across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
@@ -1069,6 +1112,13 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
     } else {
         across = vertical_ ? c0 + A - A * R / 100 - 0.7 * L + sa : c0 - A + A * R / 100 + 0.7 * L - sa;
+    }
+    // Emphasis marks beside the base stand where the side text would: it moves out beyond them by the
+    // mark face's height.
+    const bool outerMain = side.mainSide && !secondRow;
+    if (marks & (outerMain ? kMarkMain : kMarkOther)) {
+        const double markHeight = (A + D) * settings_.Font2Rate / 100;
+        across += (outerMain == vertical_) ? markHeight : -markHeight;
     }
     const int a = static_cast<int>(across);
     const uint32_t previousAlign = s_.SetTextAlign(align);
@@ -1219,14 +1269,24 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
         } else {
             return false;
         }
-        const int at = FindLastOccurrence(baseText_.data(), baseCount_, target);
+        int at = FindLastOccurrence(baseText_.data(), baseCount_, target);
+        if (at < 0 && !target.empty()) {
+            // A ruby inside the target restarted the segment after its first characters: look in the
+            // row's drawn text.
+            std::u16string row;
+            for (const DrawnUnit& d : rowDrawn_)
+                row += d.unit;
+            at = FindLastOccurrence(row.data(), static_cast<int>(row.size()), target);
+            side.fromRow = at >= 0;
+        }
         if (at < 0) return true; // no such text drawn before: nothing, and nothing changes
         side.baseStart = at;
         side.baseEnd = at + static_cast<int>(target.size());
     } else {
         return false;
     }
-    if (walkedText_ && !side.text.empty() && baseCount_ > 0) PlaceAndDraw(*run.fontSet, side, false);
+    if (walkedText_ && !side.text.empty() && (baseCount_ > 0 || side.fromRow))
+        PlaceAndDraw(*run.fontSet, side, false);
     restart_ = true;
     return true;
 }
@@ -1248,11 +1308,12 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     const int right = r_.area.right - r_.origin.x, top = r_.area.top - r_.origin.y;
     int x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - W / 2;
     // In small text (superscript, subscript, a warichu row, a nested piece) the piece keeps to its side.
-    const SmallKind kind =
-        SmallKindOf(SmallRunInput{state, current_ ? current_->flags : uint16_t{0}, markerRow2_, r_.level,
-                                  startReached_});
-    if (kind == SmallKind::Upper) x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
-    else if (kind == SmallKind::Lower) x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
+    const SmallKind kind = SmallKindOf(
+        SmallRunInput{state, current_ ? current_->flags : uint16_t{0}, markerRow2_, r_.level, startReached_});
+    if (kind == SmallKind::Upper)
+        x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
+    else if (kind == SmallKind::Lower)
+        x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
     const int y = top + pen_;
     const platform::Rect box{x, y, x + W, y + height};
     if (pieceRuns) {
@@ -1262,10 +1323,11 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
             const int share = std::min(pieceRuns[i].units, n - at);
             const int column = pieceRuns[i].column;
             selection_.ForRun(column, share, [&](const compose::SelectionRange& range, bool current) {
-                const platform::Rect rect = RangeRectGdiH(along, column, share, range.start, range.length, box,
-                                                          advances.data() + at);
+                const platform::Rect rect =
+                    RangeRectGdiH(along, column, share, range.start, range.length, box, advances.data() + at);
                 if (rect.right <= rect.left) return;
-                const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+                const auto& c =
+                    current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
                 s_.FillRect(rect, Colour(c), false);
             });
             for (int k = 0; k < share; ++k)
@@ -1285,7 +1347,8 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
         if (linkCursor_ && linkCursor_->start <= column_) link = linkCursor_;
     }
     if (link) {
-        const platform::Rect page{x + r_.origin.x, y + r_.origin.y, x + W + r_.origin.x, y + height + r_.origin.y};
+        const platform::Rect page{x + r_.origin.x, y + r_.origin.y, x + W + r_.origin.x,
+                                  y + height + r_.origin.y};
         if (gate_.Open()) AppendMarkRect(*link, page);
         s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
         s_.DrawText(x, y, r_.clip, units, n, advances.data());
@@ -1320,7 +1383,8 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     }
     if (n <= 0) return;
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
-    const fonts::GdiFontHandle font = set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
+    const fonts::GdiFontHandle font =
+        set.gdiFonts[variant] ? set.gdiFonts[variant] : set.gdiFonts[fonts::Base];
     const fonts::GdiFontHandle previous = s_.SelectFont(font);
     std::vector<int32_t> advances(static_cast<size_t>(n));
     const double spacing = set.Spacing * zoom_;
@@ -1362,7 +1426,8 @@ template <class Model> bool LineWalk<Model>::InsideSmallPiece() {
         units.resize(static_cast<size_t>(std::max<int>(run->count, 0)));
         if (!ahead.Read(static_cast<int>(units.size()), units.data())) return false;
         if (!(run->flags & kRunMarkup) || !units.starts_with(u"［＃「")) continue;
-        for (std::u16string_view tail : {u"」は上付き小文字］", u"」は行右小書き］", u"」は下付き小文字］", u"」は行左小書き］"})
+        for (std::u16string_view tail :
+             {u"」は上付き小文字］", u"」は行右小書き］", u"」は下付き小文字］", u"」は行左小書き］"})
             if (EndsWith(units, tail)) return true;
     }
     return false;
@@ -1469,7 +1534,6 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
     return true;
 }
 
-
 template <class Model>
 void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n) {
     const fonts::GdiFontHandle font =
@@ -1502,8 +1566,8 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
     const fonts::FontSet& set = *run.fontSet;
     if (text_[1] == 0x3099) text_[1] = 0x309B;
     if (text_[1] == 0x309A) text_[1] = 0x309C;
-    const fonts::GdiFontHandle previous =
-        s_.SelectFont(set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
+    const fonts::GdiFontHandle previous = s_.SelectFont(
+        set.gdiFonts[fonts::Upright] ? set.gdiFonts[fonts::Upright] : set.gdiFonts[fonts::Base]);
     int32_t extent[1] = {0}, width = 0;
     s_.Measure(text_.data(), 1, extent, width);
     const int32_t advances[2] = {width / 2, width / 2};
@@ -1601,8 +1665,8 @@ template <class Model> bool LineWalk<Model>::DrawSourceNote(const compose::TextR
     }
     const std::u16string_view said_text = note.substr(from, to > from ? to - from : 0);
     std::u16string shown(said_text.size() + 8, u'\0');
-    shown.resize(static_cast<size_t>(text::ResolveTeihonNote(said_text.data(), static_cast<int>(said_text.size()),
-                                                             shown.data(), quoted)));
+    shown.resize(static_cast<size_t>(
+        text::ResolveTeihonNote(said_text.data(), static_cast<int>(said_text.size()), shown.data(), quoted)));
     if (walkedText_ && run.fontSet) {
         SideText side;
         side.text = std::move(shown);
@@ -1617,8 +1681,6 @@ template <class Model> bool LineWalk<Model>::DrawSourceNote(const compose::TextR
     restart_ = true;
     return true;
 }
-
-
 
 template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
     DrawLinkPieces(x, y, count);
@@ -1638,8 +1700,8 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
     while (true) {
         SkipLinksBefore(column);
         if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
-            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from, n,
-                        advances_.data() + from);
+            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from,
+                        n, advances_.data() + from);
             return;
         }
         RunSplit split;
@@ -1649,8 +1711,10 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
         split.rangeStart = linkCursor_->start;
         split.rangeLength = linkCursor_->length;
         split.piece = row_.band;
-        if (horizontal) split.piece.left = x;
-        else split.piece.top = y;
+        if (horizontal)
+            split.piece.left = x;
+        else
+            split.piece.top = y;
         split.advances = advances_.data();
         split.origin = r_.origin;
         split.firstAdvance = from;
@@ -1666,12 +1730,13 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
                 if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
             }
-            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip, text_.data() + from + g.start,
-                        g.length, advances_.data() + from + g.start);
+            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip,
+                        text_.data() + from + g.start, g.length, advances_.data() + from + g.start);
             if (g.inside) {
                 if (linkCursor_->kind & 0x10) {
                     const Segment under = LinkUnderline(horizontal, g.rect, r_.origin);
-                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under, 1);
+                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under,
+                                 1);
                 }
                 s_.SetTextColor(Colour(settings_.NormalColor.Standard));
             }
@@ -1685,7 +1750,6 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
         linkCursor_ = linkCursor_->next.get();
     }
 }
-
 
 template <class Model> int32_t LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
@@ -1778,7 +1842,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
         }
         const int dashState = r_.carried->blockIndent & 0x3;
-        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_)) restart_ = true;
+        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_))
+            restart_ = true;
         startReached_ = startReached;
         if (!drawn) {
             // Only the notes are read, so that the carried values stay right for the next lines.
@@ -1797,7 +1862,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 const int before = pieceCount_;
                 for (int i = 0; i < count && pieceCount_ < 20; ++i)
                     piece_[pieceCount_++] = text_[i];
-                if (pieceCount_ > before) pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before};
+                if (pieceCount_ > before)
+                    pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before};
             }
         } else if ((run->flags & 0x214) == kRunSpecial) {
             if (run->fontSet) {
@@ -1835,7 +1901,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
                 accent = false;
                 r_.carried->rangeState &= ~RS::AccentOpen;
             }
-            if ((dashState == 0 || dashState == 2) && count > 0 && text::ClassifyDashLine(text_.data(), count - 1) == 2) {
+            if ((dashState == 0 || dashState == 2) && count > 0 &&
+                text::ClassifyDashLine(text_.data(), count - 1) == 2) {
                 r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
             } else if (dashState != 2 && !TakeImageRun(*run, count)) {
                 Interpret(*run, count);

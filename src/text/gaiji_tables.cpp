@@ -86,7 +86,10 @@ std::u16string_view JisPlaneCell(int plane, int rowIndex, int cell) {
 
 bool ResolveGaijiNote(std::u16string_view note, std::u16string& out) {
     if (note.size() < 2) return false;
-    int row = FindGaijiDescription(note.substr(2));
+    // The composer and the renderer read a note that quotes its own mark first ("「※」は…") by its words.
+    std::u16string_view words = note.substr(2);
+    if (words.starts_with(u"「※」は")) words.remove_prefix(4);
+    int row = FindGaijiDescription(words);
     if (row >= 0) {
         std::u16string_view replacement = GaijiReplacement(row);
         if (replacement.empty()) {

@@ -269,14 +269,28 @@ int32_t FinishExportFile(DocumentFile& doc, int32_t* lastError, uint64_t ownerWi
     return result;
 }
 
-int32_t ExportTextRecords(DocumentFile& doc, std::u16string_view text,
-                          const std::function<bool(size_t)>& selected, int32_t* records, int32_t* lastError,
-                          uint64_t ownerWindow) {
-    if (records) *records = 0;
+int32_t BeginExport(DocumentFile& doc, int32_t* lastError) {
     int32_t result = OpenExportFile(doc, lastError);
     if (result != 0) return result;
     SendProgressCaption(doc.progress, u"出力中");
     ShowProgress(doc.progress, true);
+    return 0;
+}
+
+int32_t ExportTextRecords(DocumentFile& doc, std::u16string_view text,
+                          const std::function<bool(size_t)>& selected, int32_t* records, int32_t* lastError,
+                          uint64_t ownerWindow) {
+    if (records) *records = 0;
+    int32_t result = BeginExport(doc, lastError);
+    if (result != 0) return result;
+    return WriteExportRecords(doc, text, selected, records, lastError, ownerWindow);
+}
+
+int32_t WriteExportRecords(DocumentFile& doc, std::u16string_view text,
+                           const std::function<bool(size_t)>& selected, int32_t* records, int32_t* lastError,
+                           uint64_t ownerWindow) {
+    if (records) *records = 0;
+    int32_t result = 0;
     bool firstRecord = true;
     for (const ExportRecord& rec : CutExportRecords(text, 0, text.size())) {
         bool any = false;

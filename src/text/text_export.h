@@ -58,8 +58,16 @@ int32_t WriteEncodedBlock(DocumentFile& doc, std::u16string_view text, size_t re
 // When characters were substituted, an information box gives their count.
 int32_t FinishExportFile(DocumentFile& doc, int32_t* lastError, uint64_t ownerWindow = 0);
 
-// The whole export of already collected text: every record of text holding a unit for which selected
-// returns true is written. Returns 0 or an error code; *records counts the records written.
+// The start of an export: OpenExportFile, then the progress caption "出力中" and the dialog shown, before
+// any percentage. 0, or OpenExportFile's code (the file closed, the dialog hidden).
+int32_t BeginExport(DocumentFile& doc, int32_t* lastError);
+// The rest of an export begun with BeginExport: every record of text holding a unit for which selected
+// returns true is written, then the file is finished. Returns 0 or an error code; *records counts the
+// records written.
+int32_t WriteExportRecords(DocumentFile& doc, std::u16string_view text,
+                           const std::function<bool(size_t)>& selected, int32_t* records, int32_t* lastError,
+                           uint64_t ownerWindow = 0);
+// The whole export of already collected text: BeginExport and WriteExportRecords.
 int32_t ExportTextRecords(DocumentFile& doc, std::u16string_view text,
                           const std::function<bool(size_t)>& selected, int32_t* records, int32_t* lastError,
                           uint64_t ownerWindow = 0);

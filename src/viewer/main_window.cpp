@@ -8,6 +8,7 @@
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
+#include "platform/ipc/window_messages.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
@@ -148,6 +149,7 @@ void CreateObjects(MainWindowState& s) {
     s.pageView->scale = s.scale.get();
     s.pageView->pageFormats = s.pageFormats.get();
     s.pageView->textStore = s.textStore.get();
+    s.pageView->settings = s.app.get();
     s.pageView->mainWindow = s.window;
     s.app->fontFallbackStore = s.fontFallback.get();
     settings::SetFontFallbackEntryLoader(databases::LoadFontFallbackEntryForSettings);
@@ -174,11 +176,14 @@ void DestroyObjects(MainWindowState& s) {
         note(u"PageFormatList");
     }
     if (s.pageView) {
+        s.pageView->offscreenDc = s.pageView->backgroundDc = nullptr;
         pageview::FreePageChain(*s.pageView);
         s.pageView.reset();
         note(u"PageView");
     }
     s.measureDc.reset();
+    s.offscreenDc.reset();
+    s.backgroundDc.reset();
     if (s.app) {
         if (settings::CurrentAppSettings() == s.app.get()) settings::SetCurrentAppSettings(nullptr);
         settings::DestroyAppSettings(std::move(s.app));
@@ -262,7 +267,12 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
             if (i == app.ownListPosition || e.window == blank || settings::Text(e.path).empty()) continue;
             std::u16string path =
                 unpacked ? s.archiveFiles.front() : std::u16string(settings::Text(app.documentPath));
-            settings::HandOverDocument(app, i, path, settings::Text(app.styleName));
+            // A window that is gone or cannot be told is no target: the next one is tried, and when none
+            // takes the document this window keeps it and opens it itself.
+            if (!settings::HandOverDocument(app, i, path, settings::Text(app.styleName))) continue;
+            // The line of the command line follows the document.
+            if (app.lineOption >= 0)
+                platform::SendNotifyMessageToWindow(e.window, kGoToLineMessage, 0, app.lineOption);
             return EndCreation(s, kCloseHandedOver);
         }
     }
@@ -293,11 +303,15 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     settings::LoadSubFontFallback(app, s.window);
     settings::LoadPoleFontFallback(app, s.window);
     s.measureDc.reset(platform::gfx::CreateCompatibleDC(nullptr));
+    s.offscreenDc.reset(platform::gfx::CreateCompatibleDC(nullptr));
+    s.backgroundDc.reset(platform::gfx::CreateCompatibleDC(nullptr));
+    s.pageView->offscreenDc = s.offscreenDc.get();
+    s.pageView->backgroundDc = s.backgroundDc.get();
     RebuildFontSets(s, s.measureDc.get());
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
-    pageview::CreateRulerFont(s.ruler, *s.scale, settings::Text(app.windowSettings.FaceNameRuler),
-                              app.windowSettings.FontSizeRuler);
+    // The ruler font with the page-number and running-head fonts.
+    CreatePageFurnitureFonts(s);
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)
@@ -423,6 +437,10 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         return 0;
     case kOpenUrlMessage:
         return s.app ? OnOpenUrlMessage(s, lParam) : 0;
+    case kOpenHandedOverMessage:
+        return s.app ? OnOpenHandedOver(s) : 0;
+    case kGoToLineMessage:
+        return s.app ? OnGoToLine(s, lParam) : 0;
     default:
         if (!s.app) return 0;
         if (intptr_t r = OnLayoutMessage(s, msg, wParam, lParam); r != -1) return r;
@@ -517,6 +535,12 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     case ui::WM_SIZE:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
         return OnSize(*s, static_cast<uint32_t>(wParam));
+    case ui::WM_ENTERSIZEMOVE:
+        if (complete && s->app) s->app->sizeMoveFlag = 1;
+        return ui::DefWindowProc(w, msg, wParam, lParam);
+    case ui::WM_EXITSIZEMOVE:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnExitSizeMove(*s);
     case ui::WM_PAINT:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
         return OnPaint(*s);

@@ -79,8 +79,13 @@ struct MainWindowState {
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
-    // The memory device context fonts are built and text is measured with.
-    platform::gfx::UniqueDC measureDc;
+    // The memory device context fonts are built and text is measured with, and the page view's two: the
+    // one pages are composed in before they reach the window and the one holding the background picture.
+    platform::gfx::UniqueDC measureDc, offscreenDc, backgroundDc;
+    // How many times the fonts of the page furniture were built (page numbers, running heads, ruler).
+    struct FontBuilds {
+        int pageNumber = 0, runningHead = 0, ruler = 0;
+    } fontBuilds;
     // The rulers' state, beside the ScaleContext.
     pageview::RulerState ruler;
 
@@ -101,6 +106,7 @@ struct MainWindowState {
     };
     std::vector<Held> held;
     bool ownMessagePending = false; // set by SendSelf until the procedure takes its message
+    bool handOverRunning = false;   // a handed-over document is being opened
     bool exitAllInitiator = false;
 
     ViewScrollState view;
@@ -138,8 +144,15 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError);
 // OpenUrlMessage 32827 (lParam: the address text): imports the web page into this window.
 intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam);
 
+// Hand-overs (handover.cpp): OpenHandedOverMessage 32837 reads the mailbox and opens its document here;
+// GoToLineMessage 32883 shows the source line lParam.
+intptr_t OnOpenHandedOver(MainWindowState& s);
+intptr_t OnGoToLine(MainWindowState& s, intptr_t line);
+
 // Sizing, painting and the scroll bars (view_paint.cpp).
 intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
+// The end of the user's move or resize: position and size saved, one layout for the new size.
+intptr_t OnExitSizeMove(MainWindowState& s);
 intptr_t OnPaint(MainWindowState& s);
 // The pages a Page Down shows next, drawn once off screen (kPrepareNextPagesMessage).
 void PrepareNextPages(MainWindowState& s);

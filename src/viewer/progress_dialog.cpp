@@ -11,6 +11,8 @@
 namespace viewer {
 namespace ui = platform::ui;
 
+static_assert(resources::kProgressBar == text::kProgressBarControl);
+
 void ClearProgressHolder(text::ProgressHolder& holder) {
     holder.dialogWindow = 0;
 }

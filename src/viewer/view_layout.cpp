@@ -153,7 +153,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     else
         pageview::ResetPagination(pv, app.windowSettings.VScrollBar);
     LayoutWindowRuler(s, dc.dc);
-    (void)lParam; // the background picture comes with the page drawing
+    if (lParam == 0) LoadWindowBackgroundImage(s);
 
     if (app.findHandOverFlag) {
         s.view.topPosition = pageview::LineNumberToTextPosition(pv, app.findHandOverLine);
@@ -212,9 +212,11 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
         fonts::BuildGdiFontSet(set, dc.dc, sc, 0);
         fonts::MeasureGdiGlyphWidths(set, dc.dc, sc, s.pageView->pixelsPerDip);
     }
+    CreatePageFurnitureFonts(s);
     pageview::RepositionPagesForZoom(*s.pageView, s.app->windowSettings.VScrollBar);
     pageview::ResetCharCellFonts(*s.pageView);
     LayoutWindowRuler(s, dc.dc);
+    LoadWindowBackgroundImage(s);
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
     return 0;
@@ -248,6 +250,7 @@ intptr_t ApplyViewSettings(MainWindowState& s, intptr_t lParam) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
+    CreatePageFurnitureFonts(s);
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kWindowListChangedMessage, 0, 0);
     settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);

@@ -127,7 +127,18 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         MeasureDc dc(s);
         LayoutWindowRuler(s, dc.dc);
     }
+    LoadWindowBackgroundImage(s);
     ui::InvalidateRect(s.window, nullptr, false);
+}
+
+// What every handled size ends with: the busy state left, a kept close carried out.
+intptr_t SizeTail(MainWindowState& s) {
+    if (Gone(s)) return 0;
+    if (s.app->busyFlag) settings::LeaveBusyState(*s.app, s.window);
+    if (Gone(s)) return 0;
+    s.app->relayoutFlag = 0;
+    if (s.app->keptCloseCode && !s.app->closingFlag) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
+    return 0;
 }
 
 } // namespace
@@ -139,6 +150,8 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
         return 0;
     }
     if (app.printingFlag || app.fullScreenSwitchFlag) return 0;
+    // During the user's move or resize the layout waits for its end (OnExitSizeMove).
+    if (app.sizeMoveFlag && !s.firstSizePending) return 0;
     if (s.firstSizePending) {
         FirstSize(s, sizeType);
     } else {
@@ -149,12 +162,20 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
             return 0;
         RelayoutForSize(s, sizeType, windowRect);
     }
-    if (Gone(s)) return 0;
-    if (s.app->busyFlag) settings::LeaveBusyState(*s.app, s.window);
-    if (Gone(s)) return 0;
-    s.app->relayoutFlag = 0;
-    if (s.app->keptCloseCode && !s.app->closingFlag) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
-    return 0;
+    return SizeTail(s);
+}
+
+intptr_t OnExitSizeMove(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    app.sizeMoveFlag = 0;
+    platform::Rect windowRect{};
+    ui::GetWindowRect(s.window, &windowRect);
+    const bool maximized = ui::IsZoomed(s.window);
+    settings::SaveWindowPosition(app, s.window, windowRect);
+    settings::SaveWindowSize(app, s.window, maximized, windowRect);
+    if (s.firstSizePending || app.closingFlag || !SizeChanged(s, windowRect)) return 0;
+    RelayoutForSize(s, maximized ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED, windowRect);
+    return SizeTail(s);
 }
 
 namespace {
@@ -207,7 +228,7 @@ intptr_t OnPaint(MainWindowState& s) {
     ui::BeginPaint(s.window, &ps);
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
-    if (!app.busyFlag && pv.pagesPlaced && !pv.importRunning && ps.hdc) {
+    if (!app.busyFlag && pv.pagesPlaced && !pv.importRunning && !s.handOverRunning && ps.hdc) {
         const bool scrap = IsScrapbook(s);
         const settings::WindowSettings& ws = app.windowSettings;
         platform::Rect client{};

@@ -1,7 +1,9 @@
 #include "viewer/view_services.h"
 
 #include "fonts/font_set.h"
+#include "pageview/background_image.h"
 #include "pageview/line_composer.h"
+#include "pageview/page_numbers.h"
 #include "pageview/main_font_set.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_format.h"
@@ -82,6 +84,22 @@ void CreateWindowRulerTools(MainWindowState& s) {
     const settings::ColorTable& c = s.app->windowSettings.NormalColor;
     pageview::CreateRulerPen(s.ruler, Colour(c.Ruler));
     pageview::CreateRulerBrush(s.ruler, Colour(c.Border));
+}
+
+void CreatePageFurnitureFonts(MainWindowState& s) {
+    const settings::WindowSettings& ws = s.app->windowSettings;
+    // Every window draws with GDI, so the GDI fonts are the ones made (the DirectWrite formats would be).
+    pageview::CreatePageNumberFont(*s.pageView, settings::Text(ws.FaceNamePageN), ws.FontSizePageN);
+    ++s.fontBuilds.pageNumber;
+    pageview::CreateRunningHeadFont(*s.pageView, settings::Text(ws.FaceNamePole), ws.FontSizePole,
+                                    ws.AntiAliasingPole, ws.FacePoleBold);
+    ++s.fontBuilds.runningHead;
+    pageview::CreateRulerFont(s.ruler, *s.scale, settings::Text(ws.FaceNameRuler), ws.FontSizeRuler);
+    ++s.fontBuilds.ruler;
+}
+
+void LoadWindowBackgroundImage(MainWindowState& s) {
+    pageview::LoadBackgroundImageGdi(*s.pageView, s.measureDc.get());
 }
 
 void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {

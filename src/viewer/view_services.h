@@ -23,6 +23,10 @@ void LayoutWindowRuler(MainWindowState& s, platform::gfx::HDC dc);
 void DrawWindowRulers(MainWindowState& s, platform::gfx::HDC dc, const platform::Rect& paint);
 // Ruler pen and brush from the settings' colours.
 void CreateWindowRulerTools(MainWindowState& s);
+// The fonts of the page furniture at the current resolution: page numbers, running heads and the ruler.
+void CreatePageFurnitureFonts(MainWindowState& s);
+// The background picture of the pages from the settings (none when it is off or cannot be read).
+void LoadWindowBackgroundImage(MainWindowState& s);
 
 // Draws the visible pages with GDI onto the paint device context.
 void DrawWindowPagesGdi(MainWindowState& s, platform::gfx::HDC dc, const platform::Rect& paint);

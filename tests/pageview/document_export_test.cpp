@@ -10,6 +10,7 @@
 
 #include "compose/display_line.h"
 #include "pageview/view_position.h"
+#include "settings/app_settings.h"
 #include "support/scripted_composer.h"
 #include "text/document_file.h"
 #include "text/progress_holder.h"
@@ -63,8 +64,23 @@ TEST(DocumentExport, SelectedRecordsOnceInOrder) {
     text::SetPathText(doc->paths[text::kPathExportFile], upath);
     doc->exportEncoding = text::kExportUtf16Le;
     int32_t records = -1, err = -1;
+    // The caption is sent and the dialog shown before the first percentage.
+    std::vector<std::pair<size_t, bool>> atPercents;
+    size_t percents = 0;
+    progress.afterChange = [&](const text::ProgressHolder& p) {
+        if (p.percents.size() == percents) return;
+        percents = p.percents.size();
+        atPercents.emplace_back(p.captions.size(), p.shown);
+    };
     ASSERT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
     EXPECT_EQ(records, 3);
+    ASSERT_FALSE(atPercents.empty());
+    for (const auto& [captions, shown] : atPercents) {
+        EXPECT_EQ(captions, 1u);
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_EQ(progress.captions, std::vector<std::u16string>{u"出力中"});
+    EXPECT_FALSE(progress.shown);
     EXPECT_EQ(ReadUtf16(path), u"前１\r\n" + std::u16string(7, u'跨') + u"\r\n後\r\n");
     EXPECT_FALSE(progress.percents.empty());
 
@@ -72,6 +88,34 @@ TEST(DocumentExport, SelectedRecordsOnceInOrder) {
     ASSERT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
     EXPECT_EQ(records, 0);
     EXPECT_EQ(ReadUtf16(path), u"");
+    std::remove(path.c_str());
+}
+
+TEST(DocumentExport, AWindowClosingMeanwhileStopsTheWalk) {
+    PaginationBench b(10, 10, 1);
+    b.SetText({u"一", u"二", u"三"});
+    b.Paginate();
+    Select(*b.Page(1)->firstArea->firstLine);
+    auto app = settings::CreateAppSettings(u"\"/app/RektaViewer\"");
+    app->closeRequested = 1;
+    b.view.settings = app.get();
+
+    text::ProgressHolder progress;
+    auto doc = std::make_unique<text::DocumentFile>();
+    text::ConstructDocumentFile(*doc);
+    doc->progress = &progress;
+    std::string path = ExportPath();
+    std::u16string upath(path.begin(), path.end());
+    text::SetPathText(doc->paths[text::kPathExportFile], upath);
+    doc->exportEncoding = text::kExportUtf16Le;
+    int32_t records = -1, err = -1;
+    EXPECT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
+    EXPECT_EQ(records, 0);
+    EXPECT_TRUE(progress.percents.empty());
+    EXPECT_FALSE(progress.shown);
+    EXPECT_EQ(ReadUtf16(path), u"");
+    b.view.settings = nullptr;
+    settings::DestroyAppSettings(std::move(app));
     std::remove(path.c_str());
 }
 

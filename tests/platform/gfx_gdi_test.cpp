@@ -1,8 +1,8 @@
 // GDI: font metrics, extents, kerning pairs, vertical fonts, text output with dx arrays and alignment,
 // pens, brushes, regions, clipping, bit-block transfer, alpha fills and PDF pages.
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -53,10 +53,12 @@ struct Canvas {
     }
 };
 
-HFONT MakeFont(const char16_t* face, int height, int escapement = 0, int weight = FW_NORMAL) {
+HFONT MakeFont(const char16_t* face, int height, int escapement = 0, int weight = FW_NORMAL,
+               bool italic = false) {
     LogFontW lf{};
     lf.lfHeight = height;
     lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
     lf.lfEscapement = escapement;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = NONANTIALIASED_QUALITY;
@@ -199,6 +201,62 @@ TEST(GdiFont, VerticalFontUsesVerticalFormsAndTurnsLatin) {
     DeleteObject(h);
 }
 
+// Pixels darker than mid grey in an area, and their mean x in its top and in its bottom quarter.
+struct InkShape {
+    int count = 0;
+    double topX = 0, bottomX = 0;
+};
+
+InkShape ShapeOf(const Canvas& c, Rect area) {
+    InkShape s;
+    int top = 0, bottom = 0;
+    const int quarter = (area.bottom - area.top) / 4;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (((c.Pixel(x, y) >> 8) & 0xFF) < 128) {
+                ++s.count;
+                if (y < area.top + quarter) s.topX += x, ++top;
+                if (y >= area.bottom - quarter) s.bottomX += x, ++bottom;
+            }
+    s.topX = top ? s.topX / top : 0;
+    s.bottomX = bottom ? s.bottomX / bottom : 0;
+    return s;
+}
+
+// The mincho face has a regular style only: bold is drawn emboldened and italic slanted, in both
+// writing directions, and the plain font stays plain after them.
+TEST(GdiFont, FacesWithoutBoldOrItalicAreEmboldenedAndSlanted) {
+    struct Case {
+        const char16_t* face;
+        int escapement;
+    };
+    for (Case k : {Case{u"IPAMincho", 0}, Case{u"@IPAMincho", 2700}}) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(k.face));
+        HFONT plain = MakeFont(k.face, -64, k.escapement);
+        HFONT bold = MakeFont(k.face, -64, k.escapement, FW_BOLD);
+        HFONT italic = MakeFont(k.face, -64, k.escapement, FW_NORMAL, true);
+        auto draw = [&](HFONT f) {
+            Canvas c(200, 200);
+            SelectObject(c.dc, f);
+            SetTextAlign(c.dc, TA_BASELINE);
+            ExtTextOutW(c.dc, 100, 120, 0, nullptr, u"田", 1, nullptr);
+            InkShape shape = ShapeOf(c, c.Ink({0, 0, 200, 200}));
+            SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+            return shape;
+        };
+        const InkShape plainInk = draw(plain), boldInk = draw(bold), italicInk = draw(italic);
+        EXPECT_GT(boldInk.count, plainInk.count * 6 / 5);
+        EXPECT_EQ(draw(plain).count, plainInk.count);
+        // 田 is symmetric: upright its top and bottom quarters share their mean x; slanted the top leans
+        // forward.
+        EXPECT_LT(std::abs(plainInk.topX - plainInk.bottomX), 1.5);
+        EXPECT_GT(italicInk.topX - italicInk.bottomX, 4.0);
+        DeleteObject(plain);
+        DeleteObject(bold);
+        DeleteObject(italic);
+    }
+}
+
 TEST(GdiText, DxArrayAndAlignmentPlaceTheGlyphs) {
     Canvas c(400, 100);
     HFONT f = MakeFont(u"DejaVu Sans", -40);
@@ -297,8 +355,8 @@ TEST(GdiDraw, LinesIncludeTheStartAndExcludeTheEndInEveryDirection) {
         {2, 10, 20, 30, 20}, {2, 30, 20, 10, 20}, {2, 20, 10, 20, 30}, {2, 20, 30, 20, 10},
     };
     for (const auto& t : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << t.width << " (" << t.x0 << "," << t.y0 << ")->(" << t.x1
-                                        << "," << t.y1 << ")");
+        SCOPED_TRACE(testing::Message() << "width " << t.width << " (" << t.x0 << "," << t.y0 << ")->("
+                                        << t.x1 << "," << t.y1 << ")");
         Canvas c(40, 40);
         HPEN pen = CreatePen(PS_SOLID, t.width, RGB(0, 0, 0));
         HGDIOBJ old = SelectObject(c.dc, pen);

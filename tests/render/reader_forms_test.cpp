@@ -3,6 +3,7 @@
 // marks and ruby on one base, and notes beside text that carries ruby.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "pageview/detached_layout.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_frame.h"
+#include "platform/base/strings.h"
+#include "platform/gfx/gdi.h"
 #include "render/area_lines.h"
 #include "support/recording_surface.h"
 
@@ -83,6 +86,182 @@ TEST(ReaderForms, NotationLegendShowsItsBrackets) {
         // Base, its ruby, the text after it.
         EXPECT_NE(page.all.find(u"頗すこぶる"), std::u16string::npos);
         EXPECT_NE(page.all.find(u"福沢諭吉記しるす"), std::u16string::npos);
+    }
+}
+
+// The texts drawn in one font, joined.
+std::u16string TextIn(const Page& page, fonts::GdiFontHandle font) {
+    std::u16string joined;
+    for (const TextCall& t : page.texts)
+        if (t.font == font) joined += t.text;
+    return joined;
+}
+
+// Bold and gothic text is drawn in the Sub face, italic text in the main face's italic, in both writing
+// directions; the font set builds the Sub face bold when asked and the italic slanted.
+TEST(ReaderForms, BoldAndItalicUseTheirFaces) {
+    struct Case {
+        const char16_t* source;
+        const char16_t* styled; // drawn in the styled font
+        const char16_t* plain;  // drawn in the body font
+        int variant;
+    };
+    const Case cases[] = {
+        {u"前置き［＃ここから太字］\n濃い段落の文\n［＃ここで太字終わり］\n後の段落", u"濃い段落の文",
+         u"後の段落", fonts::Sub},
+        {u"普通の語と強い語［＃「強い語」は太字］で終わる", u"強い語", u"普通の語と", fonts::Sub},
+        {u"行の［＃太字］残りは太い\n次の行は細い", u"残りは太い", u"次の行は細い", fonts::Sub},
+        {u"見出しふうの［＃ゴシック体］語群［＃ゴシック体終わり］のあと", u"語群", u"のあと", fonts::Sub},
+        {u"斜めの語［＃「斜めの語」は斜体］のあと", u"斜めの語", u"のあと", fonts::Italic},
+        {u"［＃ここから斜体］\n傾いた段落\n［＃ここで斜体終わり］\n立った段落", u"傾いた段落", u"立った段落",
+         fonts::Italic},
+    };
+    for (bool vertical : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(vertical ? "vertical " : "horizontal ") +
+                         platform::Utf16ToUtf8(k.source));
+            pageview::DetachedLayout layout;
+            layout.ws.FaceSubBold = 1;
+            const Page page = DrawFirstPage(layout, k.source, vertical);
+            const fonts::FontSet& set = *layout.view.fontSets->head;
+            EXPECT_NE(TextIn(page, set.gdiFonts[k.variant]).find(k.styled), std::u16string::npos);
+            EXPECT_EQ(TextIn(page, set.gdiFonts[fonts::Base]).find(k.styled), std::u16string::npos);
+            EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Base]).find(k.plain), std::u16string::npos);
+            platform::LogFontW lf{};
+            ASSERT_GT(platform::gfx::GetObjectW(set.gdiFonts[k.variant], sizeof lf, &lf), 0);
+            if (k.variant == fonts::Sub) EXPECT_EQ(lf.lfWeight, 700);
+            if (k.variant == fonts::Italic) EXPECT_NE(lf.lfItalic, 0);
+            EXPECT_EQ(lf.lfFaceName[0] == u'@', vertical);
+        }
+    }
+}
+
+// The first text call in a font, or null.
+const TextCall* CallIn(const Page& page, fonts::GdiFontHandle font, std::u16string_view text = {}) {
+    for (const TextCall& t : page.texts)
+        if (t.font == font && (text.empty() || t.text == text)) return &t;
+    return nullptr;
+}
+
+// A base with emphasis marks and a ruby on the same side: the ruby stands beyond the marks, not on
+// them. A note on the other side of a target that a ruby cuts in two (行《ゆ》く) is drawn, as is the
+// one on a target whose ruby ends it (海辺《うみべ》).
+TEST(ReaderForms, MarksRubyAndNotesOnOneBase) {
+    const std::u16string source =
+        u"西《にし》へ行《ゆ》く［＃「行く」に白丸傍点］［＃「行く」の左に「東」の注記］"
+        u"この海辺《うみべ》［＃「海辺」に白丸傍点］［＃「海辺」の左に「浜」の注記］まで";
+    for (bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        pageview::DetachedLayout layout;
+        const Page page = DrawFirstPage(layout, source, vertical);
+        const fonts::FontSet& set = *layout.view.fontSets->head;
+        const fonts::GdiFontHandle ruby = set.gdiFonts[fonts::MainRate3];
+        platform::LogFontW markFont{};
+        ASSERT_GT(platform::gfx::GetObjectW(set.gdiFonts[fonts::Dotmark], sizeof markFont, &markFont), 0);
+        const int markHeight = std::abs(markFont.lfHeight);
+        ASSERT_GT(markHeight, 0);
+        struct Pair {
+            const char16_t* base;    // first character of the base, drawn as text
+            const char16_t* reading; // its ruby
+            const char16_t* left;    // the note on the other side
+        };
+        for (Pair k : {Pair{u"行", u"ゆ", u"東"}, Pair{u"海辺", u"うみべ", u"浜"}}) {
+            SCOPED_TRACE(platform::Utf16ToUtf8(k.reading));
+            // The body text call that holds the base, and where the base starts along the line.
+            const TextCall* base = nullptr;
+            int baseAlong = 0, baseAdvance = 0;
+            for (const TextCall& t : page.texts) {
+                const size_t at = t.text.find(k.base);
+                if (t.font != set.gdiFonts[fonts::Base] || at == std::u16string::npos) continue;
+                base = &t;
+                baseAlong = vertical ? t.y : t.x;
+                for (size_t i = 0; i < at; ++i)
+                    baseAlong += t.advances[i];
+                baseAdvance = t.advances[at];
+                break;
+            }
+            const TextCall* reading = CallIn(page, ruby, k.reading);
+            const TextCall* left = CallIn(page, ruby, k.left);
+            ASSERT_TRUE(base && reading && left);
+            // The marks drawn beside the base.
+            const TextCall* marks = nullptr;
+            for (const TextCall& t : page.texts)
+                if (t.font == set.gdiFonts[fonts::Dotmark] && (vertical ? t.y : t.x) >= baseAlong &&
+                    (vertical ? t.y : t.x) < baseAlong + baseAdvance)
+                    marks = &t;
+            ASSERT_TRUE(marks);
+            EXPECT_EQ(marks->text.substr(0, 1), u"○");
+            if (vertical) {
+                EXPECT_GE(reading->x - marks->x, markHeight * 9 / 10); // right of the marks
+                EXPECT_LT(left->x, base->x);                           // left of the column
+                EXPECT_GE(left->y, baseAlong - 1);
+            } else {
+                EXPECT_GE(marks->y - reading->y, markHeight * 9 / 10); // above the marks
+                EXPECT_GT(left->y, base->y);                           // below the line
+                EXPECT_GE(left->x, baseAlong - 1);
+            }
+        }
+    }
+}
+
+// Horizontal composition inside vertical writing is drawn in the main face turned on its side (the
+// variant without "@", escapement 2700), in all three forms; text after it returns to the body font.
+TEST(ReaderForms, HorizontalBlocksInVerticalWriting) {
+    struct Case {
+        const char16_t* source;
+        const char16_t* sideways;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"縦の行\n［＃ここから横組み］\nABC横の段\n［＃ここで横組み終わり］\n縦に戻る", u"ABC横の段",
+         u"縦に戻る"},
+        {u"前の語［＃横組み］よこ組み［＃横組み終わり］後の語", u"よこ組み", u"後の語"},
+        {u"数式X+Yです［＃「X+Y」は横組み］", u"X+Y", u"です"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(k.source));
+        pageview::DetachedLayout layout;
+        const Page page = DrawFirstPage(layout, k.source, true);
+        const fonts::FontSet& set = *layout.view.fontSets->head;
+        EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Rotated]).find(k.sideways), std::u16string::npos);
+        EXPECT_EQ(TextIn(page, set.gdiFonts[fonts::Base]).find(k.sideways), std::u16string::npos);
+        EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Base]).find(k.after), std::u16string::npos);
+        platform::LogFontW lf{};
+        ASSERT_GT(platform::gfx::GetObjectW(set.gdiFonts[fonts::Rotated], sizeof lf, &lf), 0);
+        EXPECT_NE(lf.lfFaceName[0], u'@');
+        EXPECT_EQ(lf.lfEscapement, 2700);
+    }
+}
+
+// Headings take the larger main face: 大見出し two steps (1.2 times), 中見出し one (1.1 times),
+// 小見出し the body size; none is bold.
+TEST(ReaderForms, HeadingsTakeTheirSizeSteps) {
+    struct Case {
+        const char16_t* source;
+        const char16_t* heading;
+        int step; // -1: the body font
+    };
+    const Case cases[] = {
+        {u"［＃大見出し］大きな題［＃大見出し終わり］\n本文", u"大きな題", 1},
+        {u"［＃中見出し］中ほどの題［＃中見出し終わり］\n本文", u"中ほどの題", 0},
+        {u"［＃小見出し］小さな題［＃小見出し終わり］\n本文", u"小さな題", -1},
+        {u"［＃ここから大見出し］\n範囲の題\n［＃ここで大見出し終わり］\n本文", u"範囲の題", 1},
+        {u"同じ行の題［＃「同じ行の題」は同行中見出し］に続く本文", u"同じ行の題", 0},
+    };
+    for (bool vertical : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(vertical ? "vertical " : "horizontal ") +
+                         platform::Utf16ToUtf8(k.source));
+            pageview::DetachedLayout layout;
+            const Page page = DrawFirstPage(layout, k.source, vertical);
+            const fonts::FontSet& set = *layout.view.fontSets->head;
+            const fonts::GdiFontHandle font =
+                k.step < 0 ? set.gdiFonts[fonts::Base]
+                           : set.gdiStepFonts[fonts::LargerMain * fonts::kFontStepCount + k.step];
+            EXPECT_NE(TextIn(page, font).find(k.heading), std::u16string::npos);
+            EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Base]).find(u"本文"), std::u16string::npos);
+            EXPECT_EQ(TextIn(page, set.gdiFonts[fonts::Sub]).find(k.heading), std::u16string::npos);
+        }
     }
 }
 

@@ -475,7 +475,8 @@ private:
         cairo_matrix_t fm;
         cairo_matrix_init_rotate(&fm, run->isSideways ? -kPi / 2 : 0.0);
         cairo_matrix_scale(&fm, em, em);
-        cairo_set_font_face(cr, fd.cairoFace(face->simBold(), face->simOblique()));
+        cairo_set_font_face(cr, fd.cairoFace(face->simBold()));
+        if (face->simOblique()) gfx::ShearForSlant(&fm);
         cairo_set_font_matrix(cr, &fm);
         cairo_font_options_t* fo = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);

@@ -167,21 +167,27 @@ FaceData::~FaceData() {
     hb_blob_destroy(blob_);
 }
 
-cairo_font_face_t* FaceData::cairoFace(bool synthBold, bool synthOblique) const {
-    int slot = (synthBold ? 1 : 0) | (synthOblique ? 2 : 0);
+cairo_font_face_t* FaceData::cairoFace(bool synthBold) const {
+    int slot = synthBold ? 1 : 0;
     std::lock_guard lock(FaceMutex());
     if (!cairoFaces_[slot]) {
+        // Cairo hands out one shared face per file and options: the emboldening must be in the pattern,
+        // not set on the face afterwards, or the plain face would be emboldened with it.
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file_.c_str()));
         FcPatternAddInteger(pattern, FC_INDEX, index_);
-        cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+        FcPatternAddBool(pattern, FC_EMBOLDEN, synthBold ? FcTrue : FcFalse);
+        cairoFaces_[slot] = cairo_ft_font_face_create_for_pattern(pattern);
         FcPatternDestroy(pattern);
-        unsigned synth =
-            (synthBold ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (synthOblique ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
-        if (synth) cairo_ft_font_face_set_synthesize(face, synth);
-        cairoFaces_[slot] = face;
     }
     return cairoFaces_[slot];
+}
+
+void ShearForSlant(cairo_matrix_t* fontMatrix) {
+    // Glyph space has y downwards: x moves forward by a fifth of the height above the baseline.
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -0.2, 1, 0, 0);
+    cairo_matrix_multiply(fontMatrix, &shear, fontMatrix);
 }
 
 cairo_surface_t* FaceData::BitmapGlyph(uint32_t glyph) const {

@@ -1,7 +1,7 @@
 // One face of a font file as the text layers share it: the HarfBuzz face and an unscaled font (font
 // units), the metrics of its OS/2, hhea and head tables, its legacy kern pairs, and Cairo font faces for
-// drawing (plain and with synthetic bold or oblique). Faces are opened once per process and are immutable
-// afterwards, so they may be used from any thread.
+// drawing (plain and emboldened; a synthetic italic is a shear of the font matrix). Faces are opened once per
+// process and are immutable afterwards, so they may be used from any thread.
 #pragma once
 
 #include <cairo.h>
@@ -59,8 +59,12 @@ public:
     hb_face_t* hbFace() const { return hbFace_; }
     hb_font_t* hbFont() const { return hbFont_; } // scale = upem
     const FaceMetrics& metrics() const { return metrics_; }
-    // synthBold / synthOblique: Cairo's emboldening and slant for faces that lack the style.
-    cairo_font_face_t* cairoFace(bool synthBold, bool synthOblique) const;
+    // synthBold: Cairo's emboldening, for a face that lacks the weight asked for.
+    cairo_font_face_t* cairoFace(bool synthBold) const;
+    // Whether the face must be emboldened or slanted to give bold / italic, judged by its own tables:
+    // fontconfig's match reports a style it would synthesise as present.
+    bool NeedsBold(bool bold) const { return bold && metrics_.weightClass < 600; }
+    bool NeedsSlant(bool italic) const { return italic && !metrics_.italic; }
 
     uint32_t NominalGlyph(char32_t cp) const; // 0 when missing
     bool HasChar(char32_t cp) const { return NominalGlyph(cp) != 0; }
@@ -90,7 +94,7 @@ private:
     std::vector<GlyphKernPair> kernPairs_;
     mutable std::vector<std::pair<uint16_t, char16_t>> glyphToChar_;
     mutable bool glyphToCharReady_ = false;
-    mutable cairo_font_face_t* cairoFaces_[4] = {};
+    mutable cairo_font_face_t* cairoFaces_[2] = {};
     mutable std::map<uint32_t, cairo_surface_t*> bitmapGlyphs_;
     bool hasPng_ = false;
     bool hasLayers_ = false;
@@ -121,6 +125,10 @@ void ShapeText(const FaceData& face, const char16_t* text, uint32_t textLength, 
 // of cairo_show_glyphs does.
 void PaintBitmapGlyphs(cairo_t* cr, const FaceData& face, const cairo_glyph_t* glyphs, int count,
                        const cairo_matrix_t& fontMatrix, bool silhouette);
+
+// Slants a font matrix (glyph space to user space) as a synthetic italic: the top of a glyph leans
+// forward along its own baseline.
+void ShearForSlant(cairo_matrix_t* fontMatrix);
 
 // Marks, joiners, variation selectors, skin-tone modifiers and tags: they belong to the character before
 // them (same face, same orientation).

@@ -24,8 +24,8 @@ struct FontImpl : Font {
     double xScale = 1; // lfWidth stretch
     int emPx = 16;
     TextMetricW metrics{};
-    bool synthBold = false;
-    bool synthOblique = false;
+    bool wantBold = false;   // weight of 600 or more asked for
+    bool wantItalic = false; // italic asked for
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_GRAY;
     // Faces for characters the face lacks.
     mutable std::mutex fallbackMutex;

@@ -140,8 +140,9 @@ FontImpl* MakeFont(const LogFontW& lf) {
         delete f;
         return nullptr;
     }
-    f->synthBold = weight >= 600 && r.weight < 600;
-    f->synthOblique = lf.lfItalic && !r.italic;
+    // Each face drawn (fallbacks included) is emboldened or slanted when it lacks the style itself.
+    f->wantBold = weight >= 600;
+    f->wantItalic = lf.lfItalic != 0;
     f->antialias = AntialiasOf(lf.lfQuality);
     ComputeMetrics(f);
     return f;
@@ -362,7 +363,8 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
             // GDI draws in one colour: a colour-bitmap glyph shows as its shape in the text colour.
             PaintBitmapGlyphs(cr, *first.face, batch.data(), static_cast<int>(batch.size()), m, true);
         } else {
-            cairo_set_font_face(cr, first.face->cairoFace(f.synthBold, f.synthOblique));
+            cairo_set_font_face(cr, first.face->cairoFace(first.face->NeedsBold(f.wantBold)));
+            if (first.face->NeedsSlant(f.wantItalic)) ShearForSlant(&m);
             cairo_set_font_matrix(cr, &m);
             cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
         }

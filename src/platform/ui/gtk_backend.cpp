@@ -16,7 +16,9 @@
 
 namespace platform::ui::gtk {
 
-GtkWin::~GtkWin() = default;
+GtkWin::~GtkWin() {
+    if (sizeMoveTimer) g_source_remove(sizeMoveTimer);
+}
 
 GtkWin* Of(detail::Window& w) {
     return static_cast<GtkWin*>(w.backend.get());
@@ -346,14 +348,48 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+// A configure run is over when no configure event has come for this long.
+constexpr guint kSizeMoveSettleMs = 250;
+
+gboolean EndSizeMove(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
-    if (!w) return FALSE;
-    bool moved = e->x != w->rect.left || e->y != w->rect.top;
-    w->rect = {e->x, e->y, e->x + e->width, e->y + e->height};
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!g) return G_SOURCE_REMOVE;
+    g->sizeMoveTimer = 0;
+    if (g->sizeMoving) {
+        g->sizeMoving = false;
+        SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
+    WindowHandle h = HandleOf(data);
+    detail::Window* w = detail::Find(h);
+    GtkWin* g = w ? Of(*w) : nullptr;
+    if (!w || !g) return FALSE;
+    // The position gtk_window_move takes (the frame's corner), so that a stored place reopens where it was.
+    gint x = e->x, y = e->y;
+    gtk_window_get_position(GTK_WINDOW(toplevel), &x, &y);
+    const Rect fresh{x, y, x + e->width, y + e->height};
+    const bool moved = fresh.left != w->rect.left || fresh.top != w->rect.top;
+    const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
+    const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
+    // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
+    if (changed && !maximized && w->everShown && w->Visible() && !w->isDialog) {
+        if (!g->sizeMoving) {
+            g->sizeMoving = true;
+            w->rect = fresh;
+            SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+            if (!(w = detail::Find(h)) || !(g = Of(*w))) return FALSE;
+        }
+        if (g->sizeMoveTimer) g_source_remove(g->sizeMoveTimer);
+        g->sizeMoveTimer = g_timeout_add(kSizeMoveSettleMs, EndSizeMove, data);
+    }
+    w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;
-    if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(e->x, e->y));
+    if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(fresh.left, fresh.top));
     return FALSE;
 }
 
@@ -382,7 +418,13 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
     if (!g) return;
-    if (g->area) gtk_widget_set_size_request(g->area, a->width, a->height);
+    if (g->area) {
+        // The request set here only counts from the next allocation: the area is given the new size now,
+        // so a window that grows paints all of itself at once.
+        gtk_widget_set_size_request(g->area, a->width, a->height);
+        GtkAllocation whole{0, 0, a->width, a->height};
+        gtk_widget_size_allocate(g->area, &whole);
+    }
     if (!w->ownClient || (w->client.cx == a->width && w->client.cy == a->height)) return;
     w->client = {a->width, a->height};
     g_idle_add(SendSizeLater, data);

@@ -25,6 +25,10 @@ struct GtkWin : detail::BackendWindow {
     bool menuDirty = false;
     bool controlDirty = false;
     double wheelAccumulated = 0;
+    // A move or resize by the user (or the window manager for the user) is a run of configure events;
+    // it ends when none has come for a short while.
+    bool sizeMoving = false;
+    guint sizeMoveTimer = 0;
     ~GtkWin() override;
 };
 

@@ -1,0 +1,175 @@
+#include "pageview/search_walk.h"
+
+#include "compose/display_line.h"
+#include "pageview/page_frame.h"
+#include "pageview/page_view.h"
+#include "settings/app_settings.h"
+
+namespace pageview {
+
+namespace {
+
+bool GoesOn(const compose::DisplayLine& l) {
+    return (l.lineFlags & compose::kLineNotParagraphEnd) != 0;
+}
+bool IsMiddleLine(const compose::DisplayLine& l) {
+    return GoesOn(l) && (l.lineFlags & compose::kLineContinuesParagraph);
+}
+
+class UnitBuilder {
+public:
+    UnitBuilder(SearchUnit& unit, const geometry::LineTextOptions& options)
+        : unit_(unit), options_(options) {}
+
+    void Reset(PageFrame* page, TextArea* area, int64_t ordinal) {
+        unit_.page = page;
+        unit_.area = area;
+        unit_.ordinal = ordinal;
+        unit_.buffer.Clear();
+        unit_.segmentOf.clear();
+        unit_.segments.clear();
+        unit_.prefixLength = unit_.ownEnd = 0;
+    }
+
+    void Add(compose::DisplayLine& line, PageFrame* page, TextArea* area, int64_t ordinal, uint32_t& state) {
+        SearchSegment s{&line, page, area, ordinal, unit_.buffer.sourceCounter, 0};
+        const int32_t n = geometry::CopyLineText(line, unit_.buffer, options_, state);
+        s.endCounter = unit_.buffer.sourceCounter;
+        const int32_t index = static_cast<int32_t>(unit_.segments.size());
+        unit_.segments.push_back(s);
+        unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
+    }
+
+    int32_t Size() const { return unit_.Size(); }
+
+private:
+    SearchUnit& unit_;
+    const geometry::LineTextOptions& options_;
+};
+
+struct OpenArea {
+    PageFrame* page;
+    TextArea* area;
+    int64_t ordinal;
+};
+
+} // namespace
+
+int32_t SearchUnit::LineEnd(int32_t p) const {
+    for (int32_t i = p; i < Size(); ++i) {
+        if (At(i) == u'\r') return i + 1 < Size() && At(i + 1) == u'\n' ? i + 2 : i + 1;
+        if (At(i) == u'\n') return i + 1;
+    }
+    return Size();
+}
+
+geometry::LineTextOptions SearchTextOptions(const PageView& view) {
+    geometry::LineTextOptions o;
+    o.gaiji = o.accent = true;
+    if (view.settings) {
+        o.gaiji = view.settings->sharedSettings.FindOptionGaiji != 0;
+        o.accent = view.settings->sharedSettings.FindOptionAccent != 0;
+    }
+    return o;
+}
+
+SearchProgress::SearchProgress(const PaginationHooks& hooks, int32_t pages) : hooks_(hooks), pages_(pages) {
+    if (pages_ > 500 && hooks_.showProgress) {
+        hooks_.showProgress(u"検索中");
+        shown_ = true;
+    }
+}
+
+void SearchProgress::Page(int32_t pageIndex) {
+    if (pages_ <= 500) return;
+    const int percent = static_cast<int>((static_cast<int64_t>(pageIndex) + 1) * 100 / pages_);
+    if (percent == last_) return;
+    last_ = percent;
+    if (hooks_.setProgress) hooks_.setProgress(percent);
+}
+
+void SearchProgress::Finish() {
+    if (shown_ && hooks_.hideProgress) hooks_.hideProgress();
+    shown_ = false;
+}
+
+TextArea* NextArea(PageFrame*& page, TextArea* area) {
+    if (area && area->next) return area->next.get();
+    for (PageFrame* p = page ? page->next : nullptr; p; p = p->next) {
+        if (p->firstArea) {
+            page = p;
+            return p->firstArea.get();
+        }
+    }
+    return nullptr;
+}
+
+TextArea* PreviousArea(PageFrame*& page, TextArea* area) {
+    if (area && area->prev) return area->prev;
+    for (PageFrame* p = page ? page->prev : nullptr; p; p = p->prev) {
+        if (p->lastArea) {
+            page = p;
+            return p->lastArea;
+        }
+    }
+    return nullptr;
+}
+
+bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
+                     const std::function<bool(SearchUnit&)>& visit,
+                     const std::function<bool(int32_t)>& pageDone) {
+    SearchUnit unit;
+    UnitBuilder builder(unit, options.text);
+    std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
+    int64_t ordinal = 0;
+    int32_t pageIndex = 0;
+    for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
+        for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
+            builder.Reset(page, area, ordinal);
+            if (options.withPrefix) {
+                for (const OpenArea& o : open) {
+                    compose::DisplayLine* from = o.area->firstLine.get();
+                    for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
+                        if (!GoesOn(*l)) from = LineAfter(*l);
+                    uint32_t state = o.area->startRangeState;
+                    for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
+                        builder.Add(*l, o.page, o.area, o.ordinal, state);
+                }
+            }
+            unit.prefixLength = builder.Size();
+            uint32_t state = area->startRangeState;
+            for (compose::DisplayLine* l = area->firstLine.get(); l; l = LineAfter(*l))
+                builder.Add(*l, page, area, ordinal, state);
+            unit.ownEnd = builder.Size();
+            if (area->lastLine && GoesOn(*area->lastLine)) {
+                PageFrame* p = page;
+                int64_t o = ordinal;
+                bool done = false;
+                for (TextArea* a = NextArea(p, area); a && !done; a = NextArea(p, a)) {
+                    ++o;
+                    uint32_t st = a->startRangeState;
+                    for (compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+                        builder.Add(*l, p, a, o, st);
+                        if (!GoesOn(*l)) {
+                            done = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (unit.ownEnd > 0 && !visit(unit)) return false;
+            const compose::DisplayLine* first = area->firstLine.get();
+            if (!area->lastLine || !GoesOn(*area->lastLine)) {
+                open.clear();
+            } else if (first && !IsMiddleLine(*first)) {
+                open.assign(1, {page, area, ordinal});
+            } else {
+                open.push_back({page, area, ordinal});
+            }
+        }
+        if (pageDone && !pageDone(pageIndex)) return false;
+    }
+    return true;
+}
+
+} // namespace pageview

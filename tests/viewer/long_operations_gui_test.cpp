@@ -1,0 +1,151 @@
+// The viewer on a display with a large text: the progress window shows while the text is read and laid
+// out and its bar moves; a close soon after the layout starts ends the window at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "databases/access_history.h"
+#include "platform/base/strings.h"
+#include "platform/ipc/process.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "resources/viewer_resources.h"
+#include "support/viewer_fixture.h"
+#include "text/progress_holder.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool Screenshot(const fs::path& out) {
+    if (!fs::exists("/usr/bin/import")) return false;
+    auto p = platform::StartProcess({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
+    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class LongOperationsGuiTest : public testviewer::ViewerWindowTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        ViewerWindowTest::SetUp();
+        dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
+        // About 3 MB: a short story of our own, many times over.
+        const std::string story = ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt").substr(3);
+        std::string text = "\xEF\xBB\xBF";
+        while (text.size() < 3'000'000)
+            text += story;
+        dir.WriteFile("large.txt", text);
+        path = platform::Utf8ToUtf16((dir.path() / "large.txt").string());
+    }
+    std::u16string path;
+};
+
+TEST_F(LongOperationsGuiTest, TheProgressWindowShowsWhileALargeTextOpens) {
+    ASSERT_NE(Start(), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    const ui::WindowHandle dialog = s.progress->dialogWindow;
+    struct Seen {
+        std::u16string caption;
+        int position; // the bar of the visible dialog, -1 when it was hidden
+    };
+    std::vector<Seen> seen;
+    bool readingShot = false, layoutShot = false;
+    size_t count = 0;
+    s.progress->afterChange = [&](const text::ProgressHolder& p) {
+        if (p.percents.size() == count) return;
+        count = p.percents.size();
+        seen.push_back({ui::GetDlgItemText(dialog, resources::kProgressCaption), p.shownPositions.back()});
+        const int percent = p.percents.back();
+        if (!readingShot && seen.back().caption == u"読み込み中" && percent >= 50) {
+            readingShot = Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_progress_reading.png");
+        } else if (!layoutShot && seen.back().caption == u"ページ作成中" && percent >= 30) {
+            layoutShot = Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_progress_layout.png");
+        }
+    };
+    viewer::OpenDocumentHere(s, path, path);
+    ASSERT_TRUE(ui::IsWindow(window));
+
+    // Both captions in turn, each with a moving bar on the visible dialog.
+    for (const char16_t* caption : {u"読み込み中", u"ページ作成中"}) {
+        std::set<int> positions;
+        for (const Seen& v : seen)
+            if (v.caption == caption) {
+                EXPECT_GE(v.position, 0) << platform::Utf16ToUtf8(caption);
+                positions.insert(v.position);
+            }
+        EXPECT_GE(positions.size(), 2u) << platform::Utf16ToUtf8(caption);
+    }
+    // Done: the dialog is hidden and the document is shown.
+    EXPECT_FALSE(ui::IsWindowVisible(dialog));
+    EXPECT_GT(s.pageView->pageCount, 100);
+    EXPECT_EQ(s.app->busyFlag, 0);
+    s.progress->afterChange = nullptr;
+}
+
+TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce) {
+    ASSERT_NE(Start(), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    // A reading position stored by an earlier session.
+    databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 3, 0, 4242);
+    stored.key = databases::MakeHistoryKey(path);
+    ASSERT_EQ(databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
+                                          false),
+              0);
+    std::thread closer;
+    Clock::time_point closeSent{};
+    const ui::WindowHandle w = window;
+    s.progress->afterChange = [&](const text::ProgressHolder& p) {
+        if (closer.joinable() || p.captions.empty() || p.captions.back() != u"ページ作成中") return;
+        // The close comes from outside the window's thread, as the window manager's would.
+        closer = std::thread([&closeSent, w] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            closeSent = Clock::now();
+            ui::PostMessage(w, ui::WM_CLOSE, 0, viewer::kCloseByUser);
+        });
+    };
+    viewer::OpenDocumentHere(s, path, path);
+    const Clock::time_point returned = Clock::now();
+    ASSERT_TRUE(closer.joinable());
+    closer.join();
+    // The layout ran until the close was dispatched; then the window went.
+    while (ui::IsWindow(window) && Clock::now() - returned < std::chrono::seconds(5))
+        Pump();
+    const Clock::time_point gone = Clock::now();
+    EXPECT_FALSE(ui::IsWindow(window));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(gone - closeSent).count(), 2000);
+    EXPECT_EQ(Pump(), 0) << "the message loop ends";
+    viewer::DiscardMainWindowState();
+    window = 0;
+
+    // The access history keeps the earlier reading position.
+    databases::HistoryStore history;
+    databases::CreateHistoryStore(history);
+    databases::HistoryLoad loaded;
+    auto app = settings::CreateAppSettings();
+    settings::WindowSettings ws = app->windowSettings;
+    ASSERT_EQ(databases::LoadHistoryDocument(history, 0, settings::Text(app->historyDbPath),
+                                             databases::MakeHistoryKey(path), ws, loaded),
+              0);
+    EXPECT_EQ(loaded.buffPosition, 4242);
+    databases::DestroyHistoryStore(history);
+    settings::DestroyAppSettings(std::move(app));
+}
+
+} // namespace

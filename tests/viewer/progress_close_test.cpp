@@ -1,0 +1,140 @@
+// The window's long operations, headless: reading and laying out a large text drive the one progress
+// dialog, and a close request during the layout stops it and closes the window without storing the
+// half-laid-out reading position.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "databases/access_history.h"
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "resources/viewer_resources.h"
+#include "support/viewer_fixture.h"
+#include "text/progress_holder.h"
+#include "viewer/main_window.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+
+namespace {
+
+class ProgressCloseTest : public testviewer::ViewerWindowTest {
+protected:
+    void SetUp() override {
+        ViewerWindowTest::SetUp();
+        dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
+    }
+    std::u16string File(const std::string& name) const {
+        return platform::Utf8ToUtf16((dir.path() / name).string());
+    }
+    // A UTF-8 text of more than 600,000 bytes in many short paragraphs.
+    void WriteLargeText(const std::string& name) {
+        std::string text = "\xEF\xBB\xBF";
+        for (int i = 0; text.size() < 600000; ++i)
+            text += "第" + std::to_string(i) + "段。雪の停車場に汽車が着き、人々は黙って降りていった。\r\n";
+        dir.WriteFile(name, text);
+    }
+    // What the holder saw at each percentage.
+    struct Seen {
+        std::u16string caption;
+        int percent;
+        int barPosition; // -1: no visible dialog
+        std::u16string dialogCaption;
+    };
+    // Calls then(seen) after each new percentage.
+    void Record(text::ProgressHolder& holder, std::vector<Seen>& seen, std::function<void()> then = {}) {
+        holder.afterChange = [&seen, then, count = size_t{0}](const text::ProgressHolder& p) mutable {
+            if (p.percents.size() == count) return;
+            count = p.percents.size();
+            seen.push_back({p.captions.empty() ? u"" : p.captions.back(), p.percents.back(),
+                            p.shownPositions.back(), ui::GetDlgItemText(p.dialogWindow, resources::kProgressCaption)});
+            if (then) then();
+        };
+    }
+};
+
+TEST_F(ProgressCloseTest, TheHolderDrivesTheWindowsDialog) {
+    ASSERT_NE(Start(), 0u);
+    text::ProgressHolder& p = *CurrentMainWindow()->progress;
+    const ui::WindowHandle d = p.dialogWindow;
+    ASSERT_TRUE(ui::IsWindow(d));
+    EXPECT_FALSE(ui::IsWindowVisible(d));
+    text::SendProgressCaption(&p, u"読み込み中");
+    text::ShowProgress(&p, true);
+    EXPECT_TRUE(ui::IsWindowVisible(d));
+    EXPECT_EQ(ui::GetDlgItemText(d, resources::kProgressCaption), u"読み込み中");
+    for (int percent : {10, 55, 100}) {
+        text::SendProgressPercent(&p, percent);
+        EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kProgressBar, ui::PBM_GETPOS, 0, 0), percent);
+        EXPECT_EQ(p.shownPositions.back(), percent);
+    }
+    text::SendProgressCaption(&p, u"ページ作成中"); // a new caption starts the bar again
+    EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kProgressBar, ui::PBM_GETPOS, 0, 0), 0);
+    text::ShowProgress(&p, false);
+    EXPECT_FALSE(ui::IsWindowVisible(d));
+    text::SendProgressPercent(&p, 20); // sent to a hidden dialog: recorded, not seen
+    EXPECT_EQ(p.shownPositions.back(), -1);
+    EXPECT_EQ(p.percents, (std::vector<int>{10, 55, 100, 20}));
+}
+
+TEST_F(ProgressCloseTest, ACloseDuringTheLayoutStopsItAndKeepsTheStoredPosition) {
+    WriteLargeText("large.txt");
+    ASSERT_NE(Start(), 0u);
+    MainWindowState& s = *CurrentMainWindow();
+    // A reading position stored by an earlier session.
+    databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 3, 0, 4242);
+    const std::u16string path = File("large.txt");
+    stored.key = databases::MakeHistoryKey(path);
+    ASSERT_EQ(databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
+                                          false),
+              0);
+
+    std::vector<Seen> seen;
+    int layoutPercents = 0;
+    Record(*s.progress, seen, [&] {
+        // The reader asks to close the window early in the layout.
+        if (seen.back().caption == u"ページ作成中" && ++layoutPercents == 1)
+            ui::SendMessage(window, ui::WM_CLOSE, 0, kCloseByUser);
+    });
+    OpenDocumentHere(s, path, path);
+    EXPECT_FALSE(ui::IsWindow(window));
+    EXPECT_EQ(Pump(), 0);
+
+    // Reading showed its caption and moved the bar of the visible dialog.
+    std::vector<int> reading;
+    for (const Seen& v : seen)
+        if (v.caption == u"読み込み中") {
+            EXPECT_EQ(v.dialogCaption, u"読み込み中");
+            EXPECT_EQ(v.barPosition, v.percent);
+            reading.push_back(v.percent);
+        }
+    ASSERT_GE(reading.size(), 2u);
+    EXPECT_EQ(reading.back(), 100);
+    // The layout showed its own caption, and stopped at the close: one percentage, not a hundred.
+    EXPECT_EQ(layoutPercents, 1);
+    EXPECT_EQ(seen.back().dialogCaption, u"ページ作成中");
+    EXPECT_GE(seen.back().barPosition, 0);
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    DiscardMainWindowState();
+    window = 0;
+
+    // The stored position is the earlier one.
+    databases::HistoryStore history;
+    databases::CreateHistoryStore(history);
+    databases::HistoryLoad loaded;
+    auto app = settings::CreateAppSettings();
+    settings::WindowSettings ws = app->windowSettings;
+    ASSERT_EQ(databases::LoadHistoryDocument(history, 0, settings::Text(app->historyDbPath),
+                                             databases::MakeHistoryKey(path), ws, loaded),
+              0);
+    EXPECT_EQ(loaded.buffPosition, 4242);
+    databases::DestroyHistoryStore(history);
+    settings::DestroyAppSettings(std::move(app));
+}
+
+} // namespace
