@@ -20,10 +20,75 @@ std::string U8(std::u16string_view s) {
     return platform::Utf16ToUtf8(s);
 }
 
+// One value per hit row (file, line, ranges): equal lists give equal values.
+uint64_t HitsDigest(const ResultList& list) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const HitRecord* r = list.first; r; r = r->next) {
+        for (char16_t c : FileOf(list, *r).path)
+            mix(c);
+        mix(static_cast<uint64_t>(r->lineNumber));
+        for (const MatchRange& m : MatchesOf(list, *r))
+            mix(static_cast<uint64_t>(m.start) << 32 | static_cast<uint32_t>(m.length));
+    }
+    return h;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One thread, four workers in batches and four free workers, run in turn so that the machine's load
+// falls alike on each; one line per way with the median and best time and the workers' idle share.
+int SideBySide(RunDriver& driver, int rounds) {
+    struct Way {
+        const char* name;
+        uint8_t multi;
+        WorkerPacing pacing;
+        std::vector<double> ms, idle, search;
+        uint64_t digest = 0;
+        int rows = 0;
+        int64_t files = 0, bytes = 0;
+    };
+    Way ways[] = {{"threads=1", 0, WorkerPacing::Batches, {}, {}},
+                  {"threads=4 pacing=batches", 1, WorkerPacing::Batches, {}, {}},
+                  {"threads=4 pacing=free", 1, WorkerPacing::FreeWorkers, {}, {}}};
+    for (int round = 0; round < rounds; ++round) {
+        for (Way& w : ways) {
+            driver.settings->own.MultiThread = w.multi;
+            driver.pacing = w.pacing;
+            RunFigures figures;
+            const double t0 = bench::NowMs();
+            RunToEnd(driver, &figures);
+            w.ms.push_back(bench::NowMs() - t0);
+            const double busy = static_cast<double>(figures.workerBusyMicros),
+                         wait = static_cast<double>(figures.workerWaitMicros);
+            w.idle.push_back(busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0);
+            w.search.push_back(static_cast<double>(figures.searchMicros) / 1000.0);
+            w.digest = HitsDigest(*driver.list);
+            w.rows = driver.list->count;
+            w.files = figures.files;
+            w.bytes = figures.bytes;
+        }
+    }
+    for (const Way& w : ways) {
+        std::printf("%s rounds=%d files=%lld bytes=%lld rows=%d median_ms=%.0f best_ms=%.0f search_ms=%.0f "
+                    "idle_pct=%.1f same_hits=%s ratio_to_one=%.2f\n",
+                    w.name, rounds, static_cast<long long>(w.files), static_cast<long long>(w.bytes), w.rows,
+                    Median(w.ms), *std::min_element(w.ms.begin(), w.ms.end()), Median(w.search), Median(w.idle),
+                    w.digest == ways[0].digest ? "yes" : "no", Median(ways[0].ms) / Median(w.ms));
+    }
+    std::printf("peak_kb=%ld\n", bench::PeakRssKb());
+    return 0;
+}
+
 int RunGrep(const std::vector<std::string>& args) {
     std::string folder, needle, types = "*.txt", iniDir;
     bool regex = false, word = false, caseSensitive = false, zip = false, subfolders = true, hits = false;
-    int threads = 4;
+    int threads = 4, rounds = 0;
+    WorkerPacing pacing = WorkerPacing::FreeWorkers;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -43,6 +108,10 @@ int RunGrep(const std::vector<std::string>& args) {
             types = args[++i];
         else if (a == "--threads" && i + 1 < args.size())
             threads = std::atoi(args[++i].c_str());
+        else if (a == "--pacing" && i + 1 < args.size())
+            pacing = args[++i] == "batches" ? WorkerPacing::Batches : WorkerPacing::FreeWorkers;
+        else if (a == "--side-by-side" && i + 1 < args.size())
+            rounds = std::max(1, std::atoi(args[++i].c_str()));
         else if (a == "--ini" && i + 1 < args.size())
             iniDir = args[++i];
         else
@@ -55,6 +124,11 @@ int RunGrep(const std::vector<std::string>& args) {
     folder = std::filesystem::absolute(plain[0]).lexically_normal().string();
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     needle = plain[1];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "no such folder: %s\n", folder.c_str());
+        return 1;
+    }
     if (iniDir.empty()) iniDir = std::filesystem::temp_directory_path().string();
 
     auto gs = std::make_unique<GrepSettings>();
@@ -84,6 +158,8 @@ int RunGrep(const std::vector<std::string>& args) {
     driver.state = state.get();
     driver.list = list.get();
     driver.pool = &pool;
+    driver.pacing = pacing;
+    if (rounds > 0) return SideBySide(driver, rounds);
     RunFigures figures;
     const long baseKb = bench::CurrentRssKb();
     const double t0 = bench::NowMs();
@@ -96,11 +172,12 @@ int RunGrep(const std::vector<std::string>& args) {
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
-                "idle_pct=%.1f peak_kb=%ld base_kb=%ld%s\n",
+                "idle_pct=%.1f search_ms=%.0f peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
                 static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
+                static_cast<double>(figures.searchMicros.load()) / 1000.0,
                 bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
@@ -141,8 +218,13 @@ int RunTree(const std::vector<std::string>& args) {
         return 2;
     }
     std::vector<std::string> texts;
-    for (const auto& e : std::filesystem::directory_iterator(corpus))
-        if (e.is_regular_file() && e.path().extension() == ".txt") texts.push_back(e.path().string());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(corpus, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".txt") texts.push_back(it->path().string());
+    if (ec) {
+        std::fprintf(stderr, "cannot read the corpus folder %s: %s\n", corpus.c_str(), ec.message().c_str());
+        return 1;
+    }
     std::sort(texts.begin(), texts.end());
     if (texts.size() < 7) {
         std::fprintf(stderr, "the corpus holds fewer than 7 .txt files\n");
@@ -151,6 +233,10 @@ int RunTree(const std::vector<std::string>& args) {
     std::vector<std::string> data;
     for (size_t i = 0; i < 7; ++i) {
         std::ifstream in(texts[i], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", texts[i].c_str());
+            return 1;
+        }
         data.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     uint64_t total = 0;
@@ -165,9 +251,13 @@ int RunTree(const std::vector<std::string>& args) {
         char dir[32], name[32];
         std::snprintf(dir, sizeof dir, "d%03ld", k / 100);
         std::snprintf(name, sizeof name, "t%05ld.txt", k);
-        std::filesystem::create_directories(std::filesystem::path(out) / dir);
-        std::ofstream(std::filesystem::path(out) / dir / name, std::ios::binary)
-            .write(src.data(), static_cast<std::streamsize>(cut));
+        std::filesystem::create_directories(std::filesystem::path(out) / dir, ec);
+        std::ofstream file(std::filesystem::path(out) / dir / name, std::ios::binary);
+        file.write(src.data(), static_cast<std::streamsize>(cut));
+        if (ec || !file.flush()) {
+            std::fprintf(stderr, "cannot write %s/%s/%s\n", out.c_str(), dir, name);
+            return 1;
+        }
         total += cut;
     }
     std::printf("out=%s files=%ld bytes=%llu\n", out.c_str(), files, static_cast<unsigned long long>(total));
@@ -176,7 +266,8 @@ int RunTree(const std::vector<std::string>& args) {
 
 bench::BenchCommand grepCommand("grep",
                                 "FOLDER TEXT [--regex] [--word] [--case] [--types \"*.txt\"] [--zip] "
-                                "[--no-subfolders] [--threads 1|4] [--ini DIR] [--hits]",
+                                "[--no-subfolders] [--threads 1|4] [--pacing batches|free] [--ini DIR] [--hits] "
+                                "[--side-by-side ROUNDS]",
                                 RunGrep);
 bench::BenchCommand treeCommand("grep-tree", "OUT --files N [--corpus DIR]", RunTree);
 

@@ -206,6 +206,10 @@ void UndoTateChuYoko(CharCell& c) {
     }
 }
 
+bool SearchBits(const Note& n) {
+    return n.ctx.search && n.ctx.search->searchCellBits;
+}
+
 // A backward face or size style: the target becomes a styled target of the given kind, the closing cell
 // records where the target is and how long it is.
 void ApplyBackwardStyle(Note& n, CharCell& t, uint16_t kind, uint32_t targetStyle, uint32_t targetDrops,
@@ -213,6 +217,12 @@ void ApplyBackwardStyle(Note& n, CharCell& t, uint16_t kind, uint32_t targetStyl
     CharCell& c = n.closing();
     t.flags |= cf::StyledTarget;
     t.flags &= ~(cf::Body | cf::Sideways | cf::Kunojiten);
+    if (SearchBits(n)) {
+        // Only drawing reads these: the search layout drops tate-chu-yoko and the face's second bits.
+        t.flags &= ~cf::TateChuYoko;
+        if (kind == kTargetBold) targetStyle &= ~cs::Bold;
+        if (kind == kTargetItalic) targetStyle &= ~cs::Italic;
+    }
     t.styleFlags &= ~(cs::Yokogumi | targetDrops);
     t.styleFlags |= targetStyle;
     t.code = kind;
@@ -560,7 +570,7 @@ int16_t ApplyForward(Note& n, const NoteForm& f, int n1, int n2) {
         break;
     case NoteEffect::LargerEnd:
     case NoteEffect::SmallerEnd:
-        c.step = static_cast<uint16_t>(r >> rs::StepShift);
+        if (!SearchBits(n)) c.step = static_cast<uint16_t>(r >> rs::StepShift);
         [[fallthrough]];
     case NoteEffect::LargerBlockEnd:
     case NoteEffect::SmallerBlockEnd: {

@@ -40,24 +40,24 @@ bool IsBang(char16_t u) {
     return u == u'！' || u == u'？';
 }
 
-void MakeAutoGroup(CharCell* cells, int from, int to) {
+void MakeAutoGroup(CharCell* cells, int from, int to, bool keepKinds) {
     for (int i = from; i < to; ++i) {
         cells[i].flags = (cells[i].flags & ~cf::Body) | cf::AutoTateChuYoko;
-        cells[i].code = 0;
+        if (!keepKinds) cells[i].code = 0;
     }
 }
 
 // With TateReplace: a pair of "！"/"？", or three "！" (or "!"), right before e, and no more of them.
-bool GroupExclamations(const char16_t* buffer, CharCell* cells, int e) {
+bool GroupExclamations(const char16_t* buffer, CharCell* cells, int e, bool keepKinds) {
     if (IsBang(buffer[e]) || e == 1) return false;
     if (e >= 2 && IsBang(buffer[e - 1]) && IsBang(buffer[e - 2]) && (e < 3 || !IsBang(buffer[e - 3]))) {
-        MakeAutoGroup(cells, e - 2, e);
+        MakeAutoGroup(cells, e - 2, e, keepKinds);
         return true;
     }
     for (char16_t mark : {u'！', u'!'}) {
         if (e >= 3 && buffer[e - 1] == mark && buffer[e - 2] == mark && buffer[e - 3] == mark &&
             (e < 4 || (buffer[e - 4] != u'！' && buffer[e - 4] != u'!'))) {
-            MakeAutoGroup(cells, e - 3, e);
+            MakeAutoGroup(cells, e - 3, e, keepKinds);
             return true;
         }
     }
@@ -141,9 +141,9 @@ int ConvertKunojiten(char16_t* buffer, CharCell* cells, int i) {
 }
 
 void ApplyTateChuYoko(const char16_t* buffer, CharCell* cells, int e, uint32_t rangeState,
-                      const settings::WindowSettings& settings) {
+                      const settings::WindowSettings& settings, bool keepKinds) {
     if (e <= 0) return;
-    if (settings.TateReplace && GroupExclamations(buffer, cells, e)) return;
+    if (settings.TateReplace && GroupExclamations(buffer, cells, e, keepKinds)) return;
     if (!settings.AutoTate || EndsCandidate(buffer[e]) != 1) return;
     if (rangeState & (rs::Warichu | rs::Yokogumi)) return;
     int i = e - 1;
@@ -158,7 +158,7 @@ void ApplyTateChuYoko(const char16_t* buffer, CharCell* cells, int e, uint32_t r
         if (cls != 3 || !(cells[i].flags & cf::Body)) break;
     }
     const int start = i + 1;
-    if (end - start > 0 && end - start <= settings.AutoTateChars) MakeAutoGroup(cells, start, end);
+    if (end - start > 0 && end - start <= settings.AutoTateChars) MakeAutoGroup(cells, start, end, keepKinds);
 }
 
 char16_t CombineVoicedMark(char16_t* buffer, int i) {

@@ -19,8 +19,9 @@ int ConvertKunojiten(char16_t* buffer, CharCell* cells, int i);
 
 // Groups the units before index e (the unit after a candidate run) into a tate-chu-yoko: "！？" pairs with
 // TateReplace, short runs of Latin letters and digits with AutoTate.
+// keepKinds: a grouped cell keeps its style kind (CharCell::code).
 void ApplyTateChuYoko(const char16_t* buffer, CharCell* cells, int e, uint32_t rangeState,
-                      const settings::WindowSettings& settings);
+                      const settings::WindowSettings& settings, bool keepKinds = false);
 
 // Result of CombineVoicedMark.
 inline constexpr char16_t kVoicedMarkUnchanged = 0x3000;

@@ -54,6 +54,7 @@ private:
     int frontState() const { return static_cast<int>(state_.layoutState & LayoutState::FrontMatterMask); }
     bool hidden() const { return depth_ >= 1 || inRuby_; }
     bool autoTcy() const { return vertical_ && (ws_.AutoTate || ws_.TateReplace); }
+    bool searchBits() const { return ctx_.search && ctx_.search->searchCellBits; }
     uint32_t HiddenFlags() const {
         return cf::Hidden | ((state_.rangeState & rs::TateChuYoko) ? cf::TateChuYoko : 0);
     }
@@ -203,7 +204,7 @@ void LineClassifier::SeparatorAtLineEnd(int lastBodyIndex) {
 }
 
 bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
-    if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+    if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
     CharCell& c = cells_[o];
     c.flags = 0;
     c.styleFlags = m == kLF ? cs::LineFeed : cs::CarriageReturn;
@@ -245,7 +246,7 @@ void LineClassifier::ClassifyPlain(int o, char16_t m) {
     if (!vertical_) return;
     ScriptBreak(o, m);
     if (frontState() != 2) SidewaysRule(o, m);
-    if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+    if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
 }
 
 // The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
@@ -283,7 +284,7 @@ void LineClassifier::ClassifyVisible(int o, char16_t m) {
         ScriptBreak(o, m);
         ConvertKunojiten(buf_.data(), cells_.data(), o);
         SidewaysRule(o, m);
-        if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
     }
     if (ws_.DashReplace && !hid && m == 0x2015) {
         cells_[o].flags = (cells_[o].flags & ~cf::Body) | cf::DashCell;
@@ -347,7 +348,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
         if (hidden()) {
             c.flags = HiddenFlags();
         } else {
-            if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+            if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         }
         return false;
@@ -373,7 +374,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             if (accentIndex_ >= 0) cells_[accentIndex_].flags = f;
         } else {
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
-            if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+            if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
         }
         accentOpen_ = false;
         accentIndex_ = -1;
@@ -429,11 +430,11 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             --depth_;
             return false;
         }
-        if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
         ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         return false;
     case u'｜':
-        if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_);
+        if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
         if (hidden()) {
             c.flags = cf::Hidden;
         } else {

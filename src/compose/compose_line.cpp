@@ -85,12 +85,13 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
         FitLineCells(line, *q.measure, *buffer, n, *q.cells, *q.tabs, *q.fontSets, *q.scale, q.unit,
                      q.extentLeft, q.areaExtent, q.lineLength, ws, fit, q.sizeFactor);
     }
-    BuildLineRuns(line, n, *q.cells, *q.fontSets);
+    BuildLineRuns(line, n, *q.cells, *q.fontSets, q.search && q.search->searchCellBits);
     if (!(result & LineComposeResult::LineEndReached)) TrimUnfinishedRow(line);
     SourcePosition next;
     double advance = 0;
     ComputeLineMetrics(line, *buffer, *q.cells, *q.scale, q.unit, next, q.extentLeft, q.areaExtent, advance,
-                       result, q.state->layoutState, q.state->rangeState, *q.carriedWord, ws, *q.blockNumber);
+                       result, q.state->layoutState, q.state->rangeState, *q.carriedWord, ws, *q.blockNumber,
+                       q.search);
     if (q.next) *q.next = next;
     if (q.advance) *q.advance = advance;
     return result;

@@ -124,8 +124,16 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
                         const settings::ScaleContext& sc, int16_t unit, SourcePosition& next,
                         double extentLeft, double areaExtent, double& advance, uint16_t& result,
                         uint32_t& layoutState, uint32_t& rangeState, uint16_t& carriedWord,
-                        const settings::WindowSettings& ws, int32_t& blockNumber) {
+                        const settings::WindowSettings& ws, int32_t& blockNumber,
+                        const SearchLayoutOptions* search) {
     namespace R = LineComposeResult;
+    auto track = [&](int16_t firstIndex, const TextRun* firstRun) {
+        if (search && search->trackRanges)
+            search->trackRanges(line, buffer, firstIndex, firstRun, rangeState, carriedWord, result);
+        else
+            TrackRangeAnnotations(line, buffer, cells, firstIndex, firstRun, layoutState, rangeState,
+                                  carriedWord, result);
+    };
     const bool aozora = ws.Aozora == 1;
     const ParagraphFormat* pf = line.paragraphFormat;
     const TextRun* first = line.firstRun.get();
@@ -150,8 +158,7 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
             if (row.image > t) t = row.image;
         }
         if ((result & R::DoesNotFit) && aozora)
-            TrackRangeAnnotations(line, buffer, cells, 0, first, layoutState, rangeState, carriedWord,
-                                  result);
+            track(0, first);
     }
     advance = t;
     RowExtents lastRow = row;
@@ -175,8 +182,7 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
             if (!(aozora && !visible && e.image == 0)) advance += RowAdvance(e);
             if (advance > limit && advance != 0) {
                 if (aozora)
-                    TrackRangeAnnotations(line, buffer, cells, static_cast<int16_t>(consumed), following,
-                                          layoutState, rangeState, carriedWord, result);
+                    track(static_cast<int16_t>(consumed), following);
                 result |= R::RowCut;
                 result &= ~R::LineEndReached;
                 result &= ~R::TextEndReached;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "compose/display_line.h"
+#include "compose/search_layout.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
 
@@ -37,7 +38,8 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
                         const settings::ScaleContext& sc, int16_t unit, SourcePosition& next,
                         double extentLeft, double areaExtent, double& advance, uint16_t& result,
                         uint32_t& layoutState, uint32_t& rangeState, uint16_t& carriedWord,
-                        const settings::WindowSettings& ws, int32_t& blockNumber);
+                        const settings::WindowSettings& ws, int32_t& blockNumber,
+                        const SearchLayoutOptions* search = nullptr);
 
 // The advance of a finished line (0 when nothing of it shows).
 double MeasureLineAdvance(const DisplayLine& line, const settings::ScaleContext& sc, int16_t unit,

@@ -33,8 +33,9 @@ enum Rule { A, B, C, D, E };
 
 class RunBuilder {
 public:
-    RunBuilder(DisplayLine& line, int n, const CellArray& cells, const fonts::FontSetList& fontSets)
-        : line_(line), n_(n), cells_(cells), fontSets_(fontSets) {}
+    RunBuilder(DisplayLine& line, int n, const CellArray& cells, const fonts::FontSetList& fontSets,
+               bool searchBits)
+        : line_(line), n_(n), cells_(cells), fontSets_(fontSets), searchBits_(searchBits) {}
 
     void Run();
 
@@ -63,6 +64,7 @@ private:
     const int n_;
     const CellArray& cells_;
     const fonts::FontSetList& fontSets_;
+    bool searchBits_ = false;
     TextRun* cur_ = nullptr;
     int gathered_ = 0;
     int slackSum_ = 0;
@@ -140,8 +142,10 @@ void RunBuilder::Close(int last, Rule rule, float segTotal, int segStart) {
     };
     if (tcy && styled) {
         flags |= 0xF800;
-        if (c.code == kTargetBold) flags |= 0x214;
-        targetStyle(true);
+        if (!searchBits_) {
+            if (c.code == kTargetBold) flags |= 0x214;
+            targetStyle(true);
+        }
     } else if (tcy || styled) {
         flags |= 0x4;
         if (c.code == kTargetRomanNumeral) flags |= 0x14;
@@ -278,8 +282,8 @@ fonts::FontSet* RunFontSet(const fonts::FontSetList& fontSets, fonts::FontSetKey
 }
 
 void BuildLineRuns(DisplayLine& line, int16_t count, const CellArray& cells,
-                   const fonts::FontSetList& fontSets) {
-    RunBuilder builder(line, std::min<int>(count, kCellCapacity), cells, fontSets);
+                   const fonts::FontSetList& fontSets, bool searchBits) {
+    RunBuilder builder(line, std::min<int>(count, kCellCapacity), cells, fontSets, searchBits);
     builder.Run();
 }
 

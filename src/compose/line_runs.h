@@ -9,8 +9,9 @@
 namespace compose {
 
 // Fills line.firstRun and appends runs; frees what followed from an earlier composition.
+// searchBits: a cell of both tate-chu-yoko bits gives run flags 0xF800 and nothing of its style kind.
 void BuildLineRuns(DisplayLine& line, int16_t count, const CellArray& cells,
-                   const fonts::FontSetList& fontSets);
+                   const fonts::FontSetList& fontSets, bool searchBits = false);
 
 // Drops the unfinished last row (the third row or later) unless it reaches the end of the text.
 void TrimUnfinishedRow(DisplayLine& line);

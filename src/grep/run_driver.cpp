@@ -19,6 +19,12 @@ intptr_t DriverProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, in
         }
         return 0;
     }
+    if (msg == SearchStatusPathMessage) {
+        auto* d =
+            reinterpret_cast<RunDriver*>(platform::ui::GetWindowLongPtr(w, platform::ui::GWLP_USERDATA));
+        if (d && d->onStatusPath) d->onStatusPath(reinterpret_cast<const char16_t*>(lParam));
+        return 0;
+    }
     return platform::ui::DefWindowProc(w, msg, wParam, lParam);
 }
 
@@ -65,6 +71,12 @@ void RunToEnd(RunDriver& d, RunFigures* figures) {
     p.list = d.list;
     p.mainWindow = w;
     p.pool = d.pool;
+    p.pacing = d.pacing;
+    StatusDialogHolder status;
+    if (d.onStatusPath) {
+        status.window = w;
+        p.status = &status;
+    }
     StartGrepRun(p, figures);
     platform::ui::Message m{};
     while (d.messages.empty() || d.messages.back() != GrepFinishedMessage) {

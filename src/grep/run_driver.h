@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "grep/search_run.h"
@@ -21,6 +22,9 @@ struct RunDriver {
     settings::ScaleContext* scale = nullptr;
     // Called on the window thread for every message of the run, in order.
     std::function<void(uint32_t message)> onMessage;
+    // When set, the driver's window is the run's status dialog and sees every path it shows.
+    std::function<void(std::u16string_view path)> onStatusPath;
+    WorkerPacing pacing = WorkerPacing::FreeWorkers;
     std::vector<uint32_t> messages; // the run's messages as they arrived
 };
 

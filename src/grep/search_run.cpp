@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kCommandReport = 0, kCommandLoad = 1, kCommandEnd = 9;
+constexpr int32_t kCommandReport = 0, kCommandLoad = 1, kCommandFree = 2, kCommandEnd = 9;
 
 std::u16string Join(std::u16string_view folder, std::u16string_view name) {
     std::u16string p(folder);
@@ -66,6 +66,26 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
     pool.stores[static_cast<size_t>(i)] = std::move(store);
 }
 
+// A free worker: loads the next file not yet taken until the master closes the queue.
+void TakeFiles(SearchWorkerPool& pool) {
+    FreeWorkerQueue& q = pool.queue;
+    std::unique_lock<std::mutex> lock(q.lock);
+    for (;;) {
+        auto t = Clock::now();
+        q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
+        if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
+        if (q.claimed == q.submitted) return;
+        const int slot = static_cast<int>(q.claimed++ % kSlotCount);
+        lock.unlock();
+        t = Clock::now();
+        LoadSlot(pool, slot);
+        if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
+        lock.lock();
+        q.loaded[static_cast<size_t>(slot)] = true;
+        q.changed.notify_all();
+    }
+}
+
 void WorkerLoop(SearchWorkerPool* pool) {
     int slot = 0;
     for (;;) {
@@ -77,6 +97,7 @@ void WorkerLoop(SearchWorkerPool* pool) {
             LoadSlot(*pool, slot);
             if (pool->figures) pool->figures->workerBusyMicros += MicrosSince(t);
         }
+        if (command == kCommandFree) TakeFiles(*pool);
         pool->mainEvents[static_cast<size_t>(slot)]->Set();
         auto t = Clock::now();
         pool->subEvents[static_cast<size_t>(slot)]->Wait();
@@ -97,6 +118,12 @@ private:
     int WalkFolder(const std::u16string& folder, bool forced, int depth);
     bool HandleSingle(const std::u16string& path);
     bool RunBatch();
+    bool StartFreeWorkers();
+    bool Submit(const std::u16string& path);
+    bool SearchNextFree(bool wait);
+    bool DrainFree(int64_t upTo);
+    void EndFreeWorkers();
+    int64_t BatchBoundary() const { return walkStart_ + (pool_.queue.submitted - walkStart_) / 4 * 4; }
     int SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path);
     void WaitWhilePaused();
     bool Ended() const { return state().aborted || state().stop; }
@@ -116,7 +143,10 @@ private:
     std::unique_ptr<FileNameMatcher> matcher_;
     std::shared_ptr<platform::NamedEvent> gate_;
     bool multi_ = false;
+    bool free_ = false;     // free workers, while a walk runs
+    bool freeStop_ = false; // a search error or a full list: no further file is searched
     int batch_ = 0;
+    int64_t walkStart_ = 0;
 };
 
 bool Run::SetUp() {
@@ -131,7 +161,8 @@ bool Run::SetUp() {
     GrepSettings* window = p_.settings;
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
-    const int slots = multi_ ? kWorkerCount : 1;
+    const int slots =
+        !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kSlotCount : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -210,6 +241,8 @@ bool Run::Handshake() {
 
 void Run::WaitWhilePaused() {
     if (!state().paused) return;
+    // As with batches, the files of every full batch walked so far are searched before the pause.
+    if (free_ && !DrainFree(BatchBoundary())) return; // stopped: the walk ends, as after a batch
     platform::ui::PostMessage(p_.mainWindow, GrepProgressMessage, 0, 0);
     if (gate_) gate_->Wait();
 }
@@ -232,8 +265,10 @@ int Run::SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16s
     q.accent = run_.sharedSettings.FindOptionAccent != 0;
     q.cancel = pool_.cancel;
     int result = kSearchDone;
+    const auto t = Clock::now();
     if (state().searchMode == kFileSearchMode) result = GrepSearchDocument(q);
     if (state().searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
+    if (figures_) figures_->searchMicros += MicrosSince(t);
     return result;
 }
 
@@ -269,6 +304,107 @@ bool Run::RunBatch() {
         }
     }
     return goOn;
+}
+
+bool Run::StartFreeWorkers() {
+    if (!Handshake()) return false;
+    FreeWorkerQueue& q = pool_.queue;
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        q.submitted = q.claimed = q.searched = 0;
+        q.loaded.fill(false);
+        q.closed = false;
+    }
+    walkStart_ = 0;
+    freeStop_ = false;
+    pool_.command = kCommandFree;
+    for (auto& e : pool_.subEvents)
+        e->Set();
+    free_ = true;
+    return true;
+}
+
+// Searches (or, after a stop, drops) the oldest file not yet searched; without wait only if it is loaded.
+// False when there was none to take.
+bool Run::SearchNextFree(bool wait) {
+    FreeWorkerQueue& q = pool_.queue;
+    int slot = 0;
+    {
+        std::unique_lock<std::mutex> lock(q.lock);
+        if (q.searched == q.submitted) return false;
+        slot = static_cast<int>(q.searched % kSlotCount);
+        if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
+        q.changed.wait(lock, [&] { return q.loaded[static_cast<size_t>(slot)]; });
+    }
+    auto& store = pool_.stores[static_cast<size_t>(slot)];
+    if (store) {
+        int result = kSearchDone;
+        if (!freeStop_) {
+            std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+            result = SearchLoaded(*pool_.documents[static_cast<size_t>(slot)],
+                                  *pool_.loaders[static_cast<size_t>(slot)],
+                                  pool_.paths[static_cast<size_t>(slot)]);
+        }
+        text::FreeTextBlocks(*store);
+        store.reset();
+        if (result == kSearchRegexFailed) {
+            state().stop = 1;
+            freeStop_ = true;
+        } else if (result == kSearchTooManyHits) {
+            state().aborted = 1; // as the user's stop: what was found stays
+            freeStop_ = true;
+        }
+    }
+    std::lock_guard<std::mutex> lock(q.lock);
+    q.loaded[static_cast<size_t>(slot)] = false;
+    ++q.searched;
+    return true;
+}
+
+// Searches every file numbered below upTo; false when the run must stop.
+bool Run::DrainFree(int64_t upTo) {
+    while (pool_.queue.searched < upTo && SearchNextFree(true)) {
+    }
+    return !freeStop_;
+}
+
+// Hands a file to the free workers; the master searches what is loaded meanwhile, in walk order.
+bool Run::Submit(const std::u16string& path) {
+    FreeWorkerQueue& q = pool_.queue;
+    if (q.submitted - q.searched == kSlotCount && !SearchNextFree(true)) return false;
+    if (freeStop_) return false;
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        pool_.paths[static_cast<size_t>(q.submitted % kSlotCount)] = path;
+        ++q.submitted;
+        q.changed.notify_all();
+    }
+    // The status shows a batch's files together, when the batch is full, as with batches.
+    if (q.submitted == BatchBoundary())
+        for (int64_t n = q.submitted - 4; n < q.submitted; ++n)
+            Status(u"検索中", pool_.paths[static_cast<size_t>(n % kSlotCount)]);
+    while (q.searched < BatchBoundary() && SearchNextFree(false)) {
+    }
+    return !freeStop_;
+}
+
+// Ends a walk of the free workers: the files taken but not searched are dropped, the workers wait again.
+void Run::EndFreeWorkers() {
+    FreeWorkerQueue& q = pool_.queue;
+    freeStop_ = true;
+    while (SearchNextFree(true)) {
+    }
+    {
+        std::lock_guard<std::mutex> lock(q.lock);
+        q.closed = true;
+        q.changed.notify_all();
+    }
+    for (int i = 0; i < kWorkerCount; ++i) {
+        pool_.mainEvents[static_cast<size_t>(i)]->Wait();
+        pool_.mainEvents[static_cast<size_t>(i)]->Reset();
+    }
+    pool_.command = kCommandLoad;
+    free_ = false;
 }
 
 bool Run::HandleSingle(const std::u16string& path) {
@@ -313,7 +449,10 @@ int Run::WalkFolder(const std::u16string& folder, bool forced, int depth) {
     const SearchModeState& mode = CurrentMode(state());
     for (const platform::DirEntry& e : *entries) {
         WaitWhilePaused();
-        if (Ended()) return 0;
+        if (Ended()) {
+            if (free_) DrainFree(BatchBoundary()); // the full batches, as the batches would have
+            return 0;
+        }
         const std::u16string path = Join(folder, e.name);
         if (e.isDirectory) {
             if (mode.Subfolder || forced) WalkFolder(path, forced, depth + 1);
@@ -324,8 +463,18 @@ int Run::WalkFolder(const std::u16string& folder, bool forced, int depth) {
             if (!HandleSingle(path)) return 0;
             continue;
         }
+        if (free_) {
+            if (!Submit(path)) return 0;
+            continue;
+        }
         pool_.paths[static_cast<size_t>(batch_++)] = path;
         if (batch_ == kWorkerCount && !RunBatch()) return 0;
+    }
+    if (depth == 0 && free_) {
+        const int64_t last = pool_.queue.submitted;
+        for (int64_t n = BatchBoundary(); n < last; ++n)
+            Status(u"検索中", pool_.paths[static_cast<size_t>(n % kSlotCount)]);
+        if (!DrainFree(last)) return 0;
     }
     if (depth == 0 && multi_ && batch_ > 0 && !RunBatch()) return 0;
     return 1;
@@ -344,13 +493,16 @@ void Run::Execute() {
         control.expanding = [this](std::u16string_view path) { Status(u"解凍中", path); };
         ExpandZipFilesInTree(work, mode.runFolder, mode.Subfolder != 0, control);
     }
+    const bool freeWorkers = multi_ && p_.pacing == WorkerPacing::FreeWorkers;
+    auto walk = [&](const std::u16string& folder, bool forced) {
+        if (multi_ && !(freeWorkers ? StartFreeWorkers() : Handshake())) return false;
+        WalkFolder(folder, forced, 0);
+        if (free_) EndFreeWorkers();
+        return true;
+    };
     if (ready) {
-        if (multi_ && !Handshake()) ready = false;
-        if (ready) WalkFolder(mode.runFolder, false, 0);
-        if (ready && mode.ZipFile && !work.empty()) {
-            if (multi_ && !Handshake()) ready = false;
-            if (ready) WalkFolder(work, true, 0);
-        }
+        ready = walk(mode.runFolder, false);
+        if (ready && mode.ZipFile && !work.empty()) ready = walk(work, true);
     }
     // The end of every run, also of one whose set-up failed: the window must leave its running state.
     for (auto& loader : pool_.loaders)

@@ -3,6 +3,9 @@
 // on a GrepDocument and searches it into the ResultList. With MultiThread on, four worker threads load
 // and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
 // and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
+// Free workers instead take the next file as soon as they are free (up to kSlotCount files loaded ahead);
+// the master still searches the files in walk order and a pause, stop or error takes effect at the same
+// four-file boundary as with batches, so the hits, their order and the list at a pause are the same.
 // A paused walk waits on the gate event "kibGrep_Control" at its next directory entry; an abort or a stop
 // ends the walks there. Every run ends with GrepProgressMessage and then GrepFinishedMessage posted to
 // the main window, also when its set-up failed. The walks never change the current folder.
@@ -10,8 +13,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -31,6 +37,7 @@ inline constexpr uint32_t GrepFinishedMessage = 32952;
 inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
+inline constexpr int kSlotCount = 16; // files loaded ahead at most, free workers (texts and layouts held)
 inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
@@ -40,6 +47,9 @@ struct StatusDialogHolder {
     platform::WindowHandle window = platform::kNoWindow;
 };
 
+// How four workers are paced: in batches of four consecutive files, or free to take the next file.
+enum class WorkerPacing { Batches, FreeWorkers };
+
 struct GrepRunParameters {
     GrepSettings* settings = nullptr; // the main window's
     settings::ScaleContext* scale = nullptr;
@@ -48,12 +58,23 @@ struct GrepRunParameters {
     StatusDialogHolder* status = nullptr;
     platform::WindowHandle mainWindow = platform::kNoWindow;
     SearchWorkerPool* pool = nullptr;
+    WorkerPacing pacing = WorkerPacing::FreeWorkers;
 };
 
 // What a run counted (the benchmark's figures).
 struct RunFigures {
     std::atomic<int64_t> files{0}, bytes{0};
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
+    std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
+};
+
+// The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.
+struct FreeWorkerQueue {
+    std::mutex lock;
+    std::condition_variable changed;
+    int64_t submitted = 0, claimed = 0, searched = 0;
+    std::array<bool, kSlotCount> loaded{};
+    bool closed = false;
 };
 
 struct SearchWorkerPool {
@@ -61,13 +82,14 @@ struct SearchWorkerPool {
     SearchDialogState* state = nullptr;
     StatusDialogHolder* status = nullptr;
     std::unique_ptr<pageview::PageFormatList> formats;
-    std::array<std::unique_ptr<GrepDocument>, kWorkerCount> documents;
-    std::array<std::unique_ptr<GrepTextLoader>, kWorkerCount> loaders;
-    std::array<std::unique_ptr<text::TextStore>, kWorkerCount> stores;
-    std::array<std::u16string, kWorkerCount> paths;
+    std::array<std::unique_ptr<GrepDocument>, kSlotCount> documents;
+    std::array<std::unique_ptr<GrepTextLoader>, kSlotCount> loaders;
+    std::array<std::unique_ptr<text::TextStore>, kSlotCount> stores;
+    std::array<std::u16string, kSlotCount> paths;
+    FreeWorkerQueue queue;
     std::atomic<int32_t> lastReadResult{0};
     std::atomic<int32_t> workerIndex{0};
-    std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 9 end
+    std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 2 take files, 9 end
     std::array<std::thread, kWorkerCount> threads;
     std::array<std::shared_ptr<platform::NamedEvent>, kWorkerCount> mainEvents, subEvents;
     std::function<bool()> cancel; // the run's and the window's close requests

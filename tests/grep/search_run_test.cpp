@@ -87,6 +87,93 @@ TEST_F(SearchRun, OneAndFourThreadsFindTheSameHits) {
     EXPECT_EQ(Hits(), single);
 }
 
+// A tree of 14 texts with hits in three folders (walked in name order), a text without one, an empty
+// text at the walk's end, and files of another type between them.
+class SearchRunPacing : public SearchRun {
+protected:
+    void SetUp() override {
+        SearchRun::SetUp();
+        for (int k = 0; k < 14; ++k) {
+            std::u16string text = u"題" + platform::ToU16(k) + u"\r\n作者\r\n\r\n";
+            for (int line = 0; line <= k * 7 % 5; ++line)
+                text += u"行" + platform::ToU16(line) + u"の猫と" + std::u16string(static_cast<size_t>(k * 50), u'字') +
+                        u"猫\r\n犬\r\n";
+            const std::string folder = k < 5 ? "p/" : k < 9 ? "p/q/" : "r/";
+            WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + ".txt"), ShiftJis(text));
+            WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + "x.dat"), ShiftJis(u"猫\r\n"));
+        }
+        WriteBytes(tree.File("r/u.txt"), ShiftJis(u"犬だけ\r\n"));
+        WriteBytes(tree.File("zz/empty.txt"), "");
+        settings.own.MultiThread = 0;
+        RunToEnd(driver);
+        single = Hits();
+    }
+
+    // The hits of a run with four workers paced as given.
+    std::vector<Hit> FourWorkers(WorkerPacing pacing) {
+        settings.own.MultiThread = 1;
+        driver.pacing = pacing;
+        RunToEnd(driver);
+        return Hits();
+    }
+
+    static size_t FilesIn(const std::vector<Hit>& hits) {
+        std::vector<std::u16string> paths;
+        for (const Hit& h : hits)
+            if (paths.empty() || paths.back() != h.path) paths.push_back(h.path);
+        return paths.size();
+    }
+
+    std::vector<Hit> single;
+};
+
+TEST_F(SearchRunPacing, BatchesAndFreeWorkersFindTheHitsOfOneThread) {
+    ASSERT_EQ(FilesIn(single), 17u); // the fixture of the base class and the 14 texts here
+    for (WorkerPacing pacing : {WorkerPacing::Batches, WorkerPacing::FreeWorkers}) {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(FourWorkers(pacing), single) << static_cast<int>(pacing) << " " << round;
+            EXPECT_EQ(driver.messages, (std::vector<uint32_t>{GrepProgressMessage, GrepFinishedMessage}));
+        }
+    }
+}
+
+TEST_F(SearchRunPacing, APauseAndAStopComeAtTheSameBatchEither) {
+    // The window pauses (or stops) while the second batch's files are shown; either pacing finishes the
+    // eight files of the first two batches first, and the run goes on after the pause from the ninth.
+    for (bool stop : {false, true}) {
+        std::vector<std::vector<Hit>> seen, ended;
+        for (WorkerPacing pacing : {WorkerPacing::Batches, WorkerPacing::FreeWorkers}) {
+            int shown = 0;
+            driver.onStatusPath = [&](std::u16string_view) {
+                if (++shown != 5) return;
+                if (stop)
+                    AbortRun(state);
+                else
+                    PauseRun(state);
+            };
+            std::vector<Hit> atPause;
+            driver.onMessage = [&](uint32_t m) {
+                if (m != GrepProgressMessage || !state.paused) return;
+                atPause = Hits();
+                ResumeRun(state);
+            };
+            ended.push_back(FourWorkers(pacing));
+            seen.push_back(atPause);
+            EXPECT_EQ(FilesIn(stop ? ended.back() : atPause), 8u) << static_cast<int>(pacing);
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(ended[0], ended[1]);
+        if (stop) {
+            EXPECT_TRUE(seen[0].empty());
+            EXPECT_EQ(ended[0], std::vector<Hit>(single.begin(), single.begin() + ended[0].size()));
+        } else {
+            EXPECT_EQ(std::vector<Hit>(single.begin(), single.begin() + seen[0].size()), seen[0]);
+            EXPECT_EQ(ended[0], single);
+        }
+        state.aborted = 0;
+    }
+}
+
 TEST_F(SearchRun, NoMatchingFileEndsAtOnce) {
     BuildFileTypePatterns(u"*.none", state.modes[0].patterns);
     RunToEnd(driver);

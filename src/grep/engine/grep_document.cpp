@@ -3,6 +3,7 @@
 #include "compose/compose_line.h"
 #include "compose/paragraph_format.h"
 #include "fonts/font_set.h"
+#include "grep/engine/grep_range_tracker.h"
 #include "grep/grep_paths.h"
 #include "pageview/line_composer.h"
 #include "pageview/main_font_set.h"
@@ -17,6 +18,7 @@ std::unique_ptr<GrepDocument> CreateGrepDocument() {
     doc->view.scale = &doc->scale;
     doc->view.pageGapX = doc->view.pageGapY = 0.125;
     doc->options.classifyDocumentPath = &GrepClassifyWebPath;
+    doc->options.trackRanges = &GrepTrackRangeAnnotations;
     doc->paginator.search = &doc->options;
     return doc;
 }
