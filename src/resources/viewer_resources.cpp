@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/find_dialogs.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -151,6 +152,8 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(FindDialogTemplate());
+    ui::AddDialogTemplate(ColumnSearchDialogTemplate());
 }
 
 } // namespace resources

@@ -94,6 +94,7 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     if ((id >= 43014 && id <= 44000) || (id >= 44011 && id <= 45000)) return 0;
     if (!IsFixedCommand(id)) return ui::DefWindowProc(s.window, ui::WM_COMMAND, wParam, lParam);
     if (OnViewCommand(s, id) != -1) return 0;
+    if (OnSearchCommand(s, id) != -1) return 0;
     switch (id) {
     case 40094:
         SendSelf(s, ui::WM_CLOSE, 0, kCloseByUser);

@@ -6,6 +6,7 @@
 #include "compose/paragraph_format.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
+#include "pageview/find_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
 #include "platform/ipc/window_messages.h"
@@ -125,6 +126,7 @@ void CreateObjects(MainWindowState& s) {
     pageview::ConstructPageView(*s.pageView);
     s.app = settings::CreateAppSettings();
     settings::SetCurrentAppSettings(s.app.get());
+    s.findEngine = pageview::ConstructFindEngine();
     s.progress = std::make_unique<text::ProgressHolder>();
     ClearProgressHolder(*s.progress);
     s.historyStore = std::make_unique<databases::HistoryStore>();
@@ -188,6 +190,12 @@ void DestroyObjects(MainWindowState& s) {
         if (settings::CurrentAppSettings() == s.app.get()) settings::SetCurrentAppSettings(nullptr);
         settings::DestroyAppSettings(std::move(s.app));
         note(u"AppSettings");
+    }
+    if (s.findEngine) {
+        pageview::DestroyFindDialog(*s.findEngine);
+        if (s.modeless) (*s.modeless)[0] = platform::kNoWindow;
+        s.findEngine.reset();
+        note(u"FindEngine");
     }
     if (s.progress) {
         DestroyWindowHolder(s.progress);
@@ -329,6 +337,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     s.pageView->pageGapY = 0.125;
     s.pageView->pageGapUnit = 0;
     LayoutWindowRuler(s, s.measureDc.get());
+    platform::WindowHandle findDialog = platform::kNoWindow;
+    pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
+    if (s.modeless) (*s.modeless)[0] = findDialog;
+    pageview::LoadFindHistory(*s.findEngine, app);
 
     CreateProgressDialog(*s.progress, s.window);
 
@@ -445,6 +457,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (!s.app) return 0;
         if (intptr_t r = OnLayoutMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

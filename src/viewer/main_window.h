@@ -11,6 +11,7 @@
 #include "databases/access_history.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
+#include "pageview/find_engine.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/ruler.h"
@@ -76,6 +77,7 @@ struct MainWindowState {
     std::unique_ptr<pageview::PageFormatList> pageFormats;
     std::unique_ptr<pageview::PageView> pageView;
     std::unique_ptr<settings::AppSettings> app;
+    std::unique_ptr<pageview::FindEngine> findEngine;
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
@@ -174,6 +176,10 @@ std::u16string BookmarkMenuText(const pageview::BookmarkSlot& slot, int k);
 platform::Rect GetPageViewRect(const MainWindowState& s);
 // Takes the top position and the page count of the view into the scroll state.
 void TakeTopPosition(MainWindowState& s);
+
+// Search messages and commands (search_messages.cpp); -1 when msg or id is not one of them.
+intptr_t OnSearchMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t OnSearchCommand(MainWindowState& s, uint32_t id);
 
 // Commands (command_dispatch.cpp).
 intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intptr_t lParam);

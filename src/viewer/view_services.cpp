@@ -32,6 +32,8 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     // DWriteFlag says).
     pageview::PaginateTextStore(*s.pageView, paginator,
                                 pageview::MeasuringSettings(*s.pageView, s.app->windowSettings));
+    // The hits of the last search are gone with the old pages: the next press searches anew.
+    if (s.findEngine) s.findEngine->block.LastSearchValid = 0;
 }
 
 platform::Rect TopRulerRect(const MainWindowState& s) {

@@ -101,9 +101,10 @@ TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     settings::LeaveBusyState(app, window);
     EXPECT_FALSE(ui::IsWindow(window));
     EXPECT_EQ(Pump(), 0);
-    const std::vector<std::u16string> order = {u"ScaleContext",   u"TextStore",        u"DocumentFile",
-                                               u"PageFormatList", u"PageView",         u"AppSettings",
-                                               u"ProgressHolder", u"HistoryStore",     u"FontFallbackStore"};
+    const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",      u"DocumentFile",
+                                               u"PageFormatList",    u"PageView",       u"AppSettings",
+                                               u"FindEngine",        u"ProgressHolder", u"HistoryStore",
+                                               u"FontFallbackStore"};
     EXPECT_EQ(LastTeardownOrder(), order);
 }
 

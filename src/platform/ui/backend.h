@@ -39,6 +39,7 @@ public:
     virtual void ScrollChanged(Window&, int32_t /*bar*/) {}
     virtual void CursorChanged(uint32_t /*cursorId*/, bool /*shown*/) {}
     virtual void Activate(Window&) {}
+    virtual void Beep() {}
 
     // Popup menu at a screen point; returns the chosen command or 0.
     virtual uint32_t TrackPopupMenu(MenuHandle menu, Point at, Window& owner) = 0;

@@ -57,7 +57,13 @@ inline constexpr intptr_t CB_ERR = -1;
 inline constexpr uint32_t CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4,
                           CBN_EDITCHANGE = 5, CBN_EDITUPDATE = 6, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8,
                           CBN_SELENDOK = 9;
-inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_SORT = 0x100;
+// The parts of a combo box, child windows of it: the edit field of the editable kinds and the drop-down
+// list. Each asks the combo box for its colours (WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX with the part as
+// lParam), so a subclass of the combo box learns their handles.
+inline constexpr char16_t kComboEditClass[] = u"ComboEdit";
+inline constexpr char16_t kComboListClass[] = u"ComboLBox";
+inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_AUTOHSCROLL = 0x40,
+                          CBS_SORT = 0x100;
 
 // List boxes.
 inline constexpr uint32_t LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,
@@ -228,6 +234,10 @@ using ListViewCompare = int32_t (*)(intptr_t a, intptr_t b, intptr_t sortParam);
 bool UserClick(WindowHandle button);
 bool UserSelect(WindowHandle comboOrList, int32_t index);
 bool UserType(WindowHandle edit, std::u16string_view text);
+// Drops a combo box's list down or closes it; a key pressed in a combo box reaches its drop-down list
+// while that is dropped down and its edit field otherwise (through their window procedures).
+bool UserDropDown(WindowHandle combo, bool dropped);
+bool UserComboKey(WindowHandle combo, uint32_t vk);
 bool UserSpin(WindowHandle upDown, bool upArrow);
 bool UserTrack(WindowHandle trackBar, int32_t pos, uint32_t code = TB_THUMBPOSITION);
 bool UserSelectTab(WindowHandle tab, int32_t index);

@@ -279,15 +279,75 @@ void SyncComboText(Window& w, ListState& s) {
                                                                                : std::u16string();
 }
 
+// The edit field of an editable combo box: it keeps no text of its own (the combo box's text is the
+// field's) and edits it on Delete.
+intptr_t ComboEditProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    WindowHandle combo = GetParent(h);
+    Window* c = Find(combo);
+    auto* s = ControlOf<ListState>(combo);
+    if (!c || !s) return DefWindowProc(h, msg, wParam, lParam);
+    const int32_t size = static_cast<int32_t>(c->text.size());
+    auto clamp = [&](int32_t v) { return v < 0 || v > size ? size : v; };
+    switch (msg) {
+    case EM_SETSEL:
+        s->selStart = static_cast<int32_t>(static_cast<intptr_t>(wParam));
+        s->selEnd = static_cast<int32_t>(lParam);
+        return 0;
+    case EM_GETSEL:
+        return MakeLParam(static_cast<uint16_t>(clamp(s->selStart)), static_cast<uint16_t>(clamp(s->selEnd)));
+    case WM_KEYDOWN: {
+        if (wParam != VK_DELETE) return 0;
+        int32_t a = clamp(s->selStart), b = clamp(s->selEnd);
+        if (a > b) std::swap(a, b);
+        if (a == b && b < size) ++b;
+        if (a == b) return 0;
+        c->text.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        s->selStart = s->selEnd = a;
+        CurrentBackend().WindowTextChanged(*c);
+        NotifyParentCommand(combo, CBN_EDITCHANGE);
+        return 0;
+    }
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
+    }
+}
+
+// The drop-down list of a combo box: the items stay in the combo box.
+intptr_t ComboListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == WM_KEYDOWN) return 0;
+    return DefWindowProc(h, msg, wParam, lParam);
+}
+
+void CreateComboParts(WindowHandle combo, uint32_t style) {
+    auto* s = ControlOf<ListState>(combo);
+    if (!s) return;
+    const uint32_t kind = style & 0x3;
+    if (kind == CBS_DROPDOWN || kind == CBS_SIMPLE)
+        s->editPart = CreateWindowEx(0, kComboEditClass, u"", WS_CHILD, 0, 0, 0, 0, combo, 1001, nullptr);
+    s->listPart = CreateWindowEx(0, kComboListClass, u"", WS_CHILD, 0, 0, 0, 0, combo, 1000, nullptr);
+}
+
+void SetComboDropped(WindowHandle combo, ListState& s, bool dropped, bool fromBackend) {
+    if (s.dropped == dropped) return;
+    s.dropped = dropped;
+    if (dropped && s.listPart) SendMessage(combo, WM_CTLCOLORLISTBOX, 0, static_cast<intptr_t>(s.listPart));
+    if (!fromBackend) Changed(combo);
+    NotifyParentCommand(combo, dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
+}
+
 intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     Window* w = Find(h);
     if (!w) return 0;
     if (msg == WM_CREATE) {
         w->control = std::make_unique<ListState>();
+        if (IsCombo(*w)) CreateComboParts(h, w->style);
         return 0;
     }
     auto* s = dynamic_cast<ListState*>(w->control.get());
     if (!s) return DefWindowProc(h, msg, wParam, lParam);
+    // The parts ask the combo box for their colours; as on the platform it passes the question up.
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX)
+        return w->parent ? SendMessage(w->parent, msg, wParam, lParam) : 0;
     const ListMessages& m = IsCombo(*w) ? kComboMessages : kListMessages;
     bool sorted = IsCombo(*w) ? (w->style & CBS_SORT) != 0 : (w->style & LBS_SORT) != 0;
     intptr_t count = static_cast<intptr_t>(s->items.size());
@@ -321,7 +381,8 @@ intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPara
             s->current = -1;
         else if (s->current > static_cast<int32_t>(wParam))
             --s->current;
-        SyncComboText(*w, *s);
+        // The edit field of an editable combo box keeps its text when an item goes.
+        if ((w->style & 0x3) == CBS_DROPDOWNLIST) SyncComboText(*w, *s);
         Changed(h);
         return static_cast<intptr_t>(s->items.size());
     }
@@ -380,10 +441,12 @@ intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPara
             s->limit = static_cast<int32_t>(wParam);
             return 1;
         case CB_SHOWDROPDOWN:
+            SetComboDropped(h, *s, wParam != 0, false);
+            return 1;
         case CB_SETDROPPEDWIDTH:
             return 1;
         case CB_GETDROPPEDSTATE:
-            return 0;
+            return s->dropped ? 1 : 0;
         default:
             break;
         }
@@ -448,6 +511,7 @@ void RegisterBuiltinClasses() {
         {kEditClass, EditProc},         {kRichEditClass, EditProc},
         {u"RichEdit20W", EditProc},     {kComboBoxClass, ListProc},
         {kListBoxClass, ListProc},      {kProgressClass, ProgressProc},
+        {kComboEditClass, ComboEditProc}, {kComboListClass, ComboListProc},
         {kUpDownClass, UpDownProc},     {kTrackBarClass, TrackBarProc},
         {kTabClass, TabProc},           {kTooltipClass, TooltipProc},
         {kListViewClass, ListViewProc}, {kDialogClass, DialogClassProc},
@@ -482,6 +546,39 @@ bool UserSelect(WindowHandle h, int32_t index) {
     if (combo || (w->style & LBS_NOTIFY))
         detail::NotifyParentCommand(h, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
     return true;
+}
+
+namespace detail {
+
+void AnnounceComboParts(WindowHandle combo) {
+    auto* s = ControlOf<ListState>(combo);
+    if (s && s->editPart) SendMessage(combo, WM_CTLCOLOREDIT, 0, static_cast<intptr_t>(s->editPart));
+}
+
+void NoteComboDropped(WindowHandle combo, bool dropped) {
+    if (auto* s = ControlOf<ListState>(combo)) SetComboDropped(combo, *s, dropped, true);
+}
+
+bool ComboPartKey(WindowHandle combo, uint32_t vk) {
+    auto* s = ControlOf<ListState>(combo);
+    if (!s) return false;
+    const WindowHandle part = s->dropped ? s->listPart : s->editPart;
+    if (!part) return false;
+    SendMessage(part, WM_KEYDOWN, vk, 1);
+    return true;
+}
+
+} // namespace detail
+
+bool UserDropDown(WindowHandle combo, bool dropped) {
+    auto* s = detail::ControlOf<detail::ListState>(combo);
+    if (!s) return false;
+    detail::SetComboDropped(combo, *s, dropped, false);
+    return true;
+}
+
+bool UserComboKey(WindowHandle combo, uint32_t vk) {
+    return detail::ComboPartKey(combo, vk);
 }
 
 bool UserType(WindowHandle edit, std::u16string_view text) {

@@ -35,6 +35,12 @@ struct ListState : ControlState {
     int32_t current = -1;
     int32_t top = 0;
     int32_t limit = 0;
+    // Combo boxes: the edit field (editable kinds) and the drop-down list as child windows of their own,
+    // whether the list is dropped down, and the edit field's selection (the caret when both are equal).
+    WindowHandle editPart = 0;
+    WindowHandle listPart = 0;
+    bool dropped = false;
+    int32_t selStart = -1, selEnd = -1; // -1: at the end of the text
 };
 
 struct ProgressState : ControlState {
@@ -94,5 +100,13 @@ struct ListViewState : ControlState {
 };
 
 bool IsVirtualList(const Window& w);
+
+// Combo boxes: the edit field's WM_CTLCOLOREDIT through the combo box's procedure (dialogs send it once
+// their WM_INITDIALOG has run); the dropped-down state as a backend reports it (sends
+// WM_CTLCOLORLISTBOX and CBN_DROPDOWN or CBN_CLOSEUP); a key sent to the part that has it (the list
+// while dropped down, else the edit field).
+void AnnounceComboParts(WindowHandle combo);
+void NoteComboDropped(WindowHandle combo, bool dropped);
+bool ComboPartKey(WindowHandle combo, uint32_t vk);
 
 } // namespace platform::ui::detail

@@ -2,6 +2,8 @@
 // navigation.
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/controls_internal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,8 @@ WindowHandle CreateDialogWindow(const DialogTemplate& t, WindowHandle owner, Dia
     if (!detail::Find(dlg)) return 0;
     intptr_t focus = SendMessage(dlg, WM_INITDIALOG, static_cast<uintptr_t>(first), param);
     if (!detail::Find(dlg)) return 0;
+    for (WindowHandle c : GetChildren(dlg))
+        if (GetClassName(c) == kComboBoxClass) detail::AnnounceComboParts(c);
     if (focus && first) SetFocus(first);
     if ((t.style & WS_VISIBLE) && !modal) ShowWindow(dlg, SW_SHOW);
     return dlg;

@@ -622,6 +622,8 @@ public:
         g.handle = w.handle;
         w.backend = std::move(owned);
         gpointer data = DataOf(w.handle);
+        // A combo box's parts live inside its widget.
+        if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass)) return;
         bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
         if (control) {
             g.widget = CreateControlWidget(w, g);
@@ -846,6 +848,8 @@ public:
         }
         if (cursor) g_object_unref(cursor);
     }
+
+    void Beep() override { gdk_display_beep(gdk_display_get_default()); }
 
     void Activate(detail::Window& w) override {
         if (GtkWin* g = Of(w); g && g->toplevel && w.Visible()) gtk_window_present(GTK_WINDOW(g->toplevel));

@@ -86,6 +86,36 @@ void OnComboChanged(GtkComboBox* c, gpointer data) {
     g->syncing = false;
 }
 
+// Delete in the dropped-down list reaches the list part's procedure with the highlighted item selected;
+// a procedure that takes the key keeps it from the menu.
+gboolean OnComboPopupKey(GtkWidget* menu, GdkEventKey* e, gpointer data) {
+    GtkWin* g = Live(data);
+    if (!g || e->keyval != GDK_KEY_Delete) return FALSE;
+    const WindowHandle combo = HandleOf(data);
+    auto* s = detail::ControlOf<detail::ListState>(combo);
+    if (!s) return FALSE;
+    GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    const gint index = selected ? g_list_index(items, selected) : -1;
+    g_list_free(items);
+    if (index >= 0 && index < static_cast<gint>(s->items.size())) s->current = index;
+    return detail::ComboPartKey(combo, VK_DELETE) ? TRUE : FALSE;
+}
+
+void OnComboPopupShown(GObject* combo, GParamSpec*, gpointer data) {
+    if (!Live(data)) return;
+    gboolean shown = FALSE;
+    g_object_get(combo, "popup-shown", &shown, nullptr);
+    if (shown) {
+        for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next) {
+            if (g_object_get_data(G_OBJECT(m->data), "rekta-keys")) continue;
+            g_object_set_data(G_OBJECT(m->data), "rekta-keys", GINT_TO_POINTER(1));
+            g_signal_connect(m->data, "key-press-event", G_CALLBACK(OnComboPopupKey), data);
+        }
+    }
+    detail::NoteComboDropped(HandleOf(data), shown != FALSE);
+}
+
 void OnComboEntryChanged(GtkEditable* e, gpointer data) {
     GtkWin* g = Live(data);
     if (!g) return;
@@ -367,6 +397,7 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         bool editable = (w.style & 0x3) != CBS_DROPDOWNLIST;
         widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), data);
+        g_signal_connect(widget, "notify::popup-shown", G_CALLBACK(OnComboPopupShown), data);
         if (editable)
             g_signal_connect(gtk_bin_get_child(GTK_BIN(widget)), "changed", G_CALLBACK(OnComboEntryChanged),
                              data);
@@ -454,6 +485,12 @@ void SyncControl(detail::Window& w, GtkWin& g) {
             gtk_combo_box_set_active(GTK_COMBO_BOX(widget), s->current);
             if (s->current < 0 && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
                 gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), Utf8(w.text).c_str());
+            gboolean shown = FALSE;
+            g_object_get(widget, "popup-shown", &shown, nullptr);
+            if (s->dropped && !shown && gtk_widget_get_mapped(widget))
+                gtk_combo_box_popup(GTK_COMBO_BOX(widget));
+            else if (!s->dropped && shown)
+                gtk_combo_box_popdown(GTK_COMBO_BOX(widget));
         } else if (g.inner && GTK_IS_TREE_VIEW(g.inner)) {
             GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
             for (const auto& item : s->items) {

@@ -83,6 +83,11 @@ bool SetWindowText(WindowHandle w, std::u16string_view text);
 std::u16string GetWindowText(WindowHandle w);
 int32_t GetWindowTextLength(WindowHandle w);
 
+// Window properties: named values kept with a window until it is destroyed (names compare exactly).
+bool SetProp(WindowHandle w, std::u16string_view name, intptr_t value);
+intptr_t GetProp(WindowHandle w, std::u16string_view name); // 0 when not set
+intptr_t RemoveProp(WindowHandle w, std::u16string_view name); // the value it held
+
 intptr_t GetWindowLongPtr(WindowHandle w, int32_t index);
 intptr_t SetWindowLongPtr(WindowHandle w, int32_t index, intptr_t value);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ui_types.h"
@@ -47,6 +48,7 @@ struct Window {
     MenuHandle menu = 0;
     bool acceptFiles = false;
     uint32_t cursor = 0;
+    std::vector<std::pair<std::u16string, intptr_t>> properties; // SetProp
 
     // Dialog windows.
     bool isDialog = false;

@@ -1,0 +1,182 @@
+// The viewer's search messages and commands, headless: the find dialog shown by its command, a search
+// from it scrolling to the first hit and writing the history file, the steps between hits and their beep,
+// the record search's count box, clearing the history.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pageview/find_dialog.h"
+#include "pageview/find_engine.h"
+#include "pageview/page_view.h"
+#include "platform/base/strings.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "resources/find_dialogs.h"
+#include "support/viewer_fixture.h"
+#include "viewer/main_window.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+
+namespace {
+
+class SearchMessagesTest : public testviewer::ViewerWindowTest {
+protected:
+    // Small pages of 15 lines; "雪" on the lines given (from 0), every line a record of ten characters.
+    void Open(std::initializer_list<int> snowLines, int lines = 300) {
+        dir.WriteFile(
+            "RektaViewer.ini",
+            testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\nRulerLeft=0\r\n[Find]\r\n"
+                                  "AutoClose=0\r\n[Font]\r\nFaceNameMain=Noto Serif CJK JP\r\n[Page]\r\n"
+                                  "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=8.0\r\n"));
+        std::string text = "\xEF\xBB\xBF";
+        for (int i = 0; i < lines; ++i) {
+            std::string n = std::to_string(1000 + i);
+            bool snow = false;
+            for (int l : snowLines)
+                snow = snow || l == i;
+            text += "AB" + n + (snow ? "雪" : "x") + "xxx\r\n";
+        }
+        dir.WriteFile("long.txt", text);
+        ASSERT_NE(Start({(dir.path() / "long.txt").string()}), 0u);
+        ASSERT_TRUE(ui::IsWindow(window));
+        ui::UpdateWindow(window);
+        Pump();
+    }
+    MainWindowState& S() { return *CurrentMainWindow(); }
+    platform::WindowHandle Dialog() { return S().findEngine->findDialog; }
+    void Search(std::u16string_view text) {
+        ui::UserType(ui::GetDlgItem(Dialog(), resources::kFindText), text);
+        ui::UserClick(ui::GetDlgItem(Dialog(), resources::kFindDown));
+        Pump();
+    }
+    int PageNumber(const pageview::PageFrame* page) {
+        int n = 1;
+        for (const pageview::PageFrame* p = S().pageView->firstPage; p; p = p->next, ++n)
+            if (p == page) return n;
+        return 0;
+    }
+};
+
+TEST_F(SearchMessagesTest, TheDialogsSearchScrollsToTheHitAndKeepsTheHistory) {
+    Open({40, 150, 250});
+    MainWindowState& s = S();
+    ASSERT_GT(s.pageView->pageCount, 15);
+    ASSERT_TRUE(ui::IsWindow(Dialog()));
+    EXPECT_EQ(slots[0], Dialog());
+    EXPECT_FALSE(ui::IsWindowVisible(Dialog()));
+    ui::SendMessage(window, ui::WM_COMMAND, 40001, 0);
+    EXPECT_TRUE(ui::IsWindowVisible(Dialog()));
+
+    Search(u"雪");
+    ASSERT_NE(s.pageView->hitPage, nullptr);
+    const int first = PageNumber(s.pageView->hitPage);
+    EXPECT_GT(first, 1);
+    EXPECT_EQ(s.pageView->currentPage, s.pageView->hitPage);
+    EXPECT_GT(s.view.position.y, 0); // the view moved down to the hit's page
+    EXPECT_EQ(s.findEngine->block.LastSearchValid, 1);
+    // The history file holds the text, UTF-16LE without a byte-order mark, ended by CR LF.
+    EXPECT_EQ(dir.ReadFile("RektaViewer.log"), std::string("\xEA\x96\r\0\n\0", 6));
+
+    // F3 and Shift+F3 (their commands) move on and back; past the last hit a beep, and the view stays.
+    ui::SendMessage(window, ui::WM_COMMAND, 40003, 0);
+    const int second = PageNumber(s.pageView->hitPage);
+    EXPECT_GT(second, first);
+    ui::SendMessage(window, ui::WM_COMMAND, 40003, 0);
+    const int third = PageNumber(s.pageView->hitPage);
+    EXPECT_GT(third, second);
+    const int beeps = ui::BeepCount();
+    const int32_t y = s.view.position.y;
+    ui::SendMessage(window, ui::WM_COMMAND, 40003, 0);
+    Pump();
+    EXPECT_EQ(ui::BeepCount(), beeps + 1);
+    EXPECT_EQ(s.view.position.y, y);
+    ui::SendMessage(window, ui::WM_COMMAND, 40005, 0);
+    Pump();
+    EXPECT_EQ(PageNumber(s.pageView->hitPage), second);
+    EXPECT_LT(s.view.position.y, y);
+
+    // Clearing the history asks, and on OK leaves an empty file and an empty list.
+    platform::ClearRecordedMessageBoxes();
+    platform::SetMessageBoxReply(platform::kIdOk);
+    ui::SendMessage(window, ui::WM_COMMAND, 40255, 0);
+    platform::SetMessageBoxReply(0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"検索履歴をクリアします。\nよろしいですか?");
+    EXPECT_EQ(boxes[0].flags, platform::kMbIconQuestion | platform::kMbOkCancel);
+    EXPECT_EQ(dir.ReadFile("RektaViewer.log"), "");
+    EXPECT_EQ(ui::SendDlgItemMessage(Dialog(), resources::kFindText, ui::CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(SearchMessagesTest, AHitOnTheShownPageDoesNotScroll) {
+    Open({3});
+    MainWindowState& s = S();
+    Search(u"雪");
+    EXPECT_EQ(PageNumber(s.pageView->hitPage), 1);
+    EXPECT_EQ(s.view.position.y, 0);
+    EXPECT_EQ(s.view.requestedY, 0);
+}
+
+TEST_F(SearchMessagesTest, TheRecordSearchReportsItsCountWithoutABeep) {
+    Open({7, 8});
+    MainWindowState& s = S();
+    struct Case {
+        const char16_t* value;
+        const char16_t* report;
+    } cases[] = {{u"雪", u"2 レコードヒットしました。"}, {u"霧", u"0 レコードヒットしました。"}};
+    for (const Case& c : cases) {
+        pageview::TextCondition& t = s.findEngine->columns.text[0];
+        t.Enabled = 1;
+        t.Column = 7;
+        t.Length = 1;
+        t.Value.fill(0);
+        platform::CopyToFixed(std::span<char16_t>(t.Value), c.value);
+        platform::ClearRecordedMessageBoxes();
+        const int beeps = ui::BeepCount();
+        ui::SendMessage(window, 32790, 0, 0);
+        auto boxes = platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.report);
+        EXPECT_EQ(boxes[0].flags, platform::kMbIconInformation);
+        EXPECT_EQ(ui::BeepCount(), beeps);
+    }
+    // Every line matches a column of its number: the count is written with a thousands separator.
+    pageview::NumberCondition& n = s.findEngine->columns.number[0];
+    s.findEngine->columns.text[0].Enabled = 0;
+    n.Enabled = 1;
+    n.Column = 3;
+    n.Length = 4;
+    platform::CopyToFixed(std::span<char16_t>(n.Value), u"0");
+    n.Operator = 2;
+    platform::ClearRecordedMessageBoxes();
+    ui::SendMessage(window, 32790, 0, 0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"300 レコードヒットしました。");
+}
+
+TEST_F(SearchMessagesTest, ManyRecordsAreCountedWithThousandsSeparators) {
+    Open({}, 1234);
+    MainWindowState& s = S();
+    pageview::TextCondition& t = s.findEngine->columns.text[0];
+    t.Enabled = 1;
+    t.Column = 1;
+    t.Length = 2;
+    platform::CopyToFixed(std::span<char16_t>(t.Value), u"AB");
+    platform::ClearRecordedMessageBoxes();
+    ui::SendMessage(window, 32790, 0, 0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"1,234 レコードヒットしました。");
+    // The record step moves to the next record.
+    const compose::DisplayLine* line = s.pageView->hitLine;
+    ui::SendMessage(window, ui::WM_COMMAND, 40022, 0);
+    EXPECT_NE(s.pageView->hitLine, line);
+}
+
+} // namespace
