@@ -265,8 +265,10 @@ int Run::SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16s
     q.accent = run_.sharedSettings.FindOptionAccent != 0;
     q.cancel = pool_.cancel;
     int result = kSearchDone;
+    const auto t = Clock::now();
     if (state().searchMode == kFileSearchMode) result = GrepSearchDocument(q);
     if (state().searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
+    if (figures_) figures_->searchMicros += MicrosSince(t);
     return result;
 }
 

@@ -37,7 +37,7 @@ inline constexpr uint32_t GrepFinishedMessage = 32952;
 inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
-inline constexpr int kSlotCount = kWorkerCount + 2; // loaded texts and layouts at most, free workers
+inline constexpr int kSlotCount = 16; // files loaded ahead at most, free workers (texts and layouts held)
 inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
@@ -65,6 +65,7 @@ struct GrepRunParameters {
 struct RunFigures {
     std::atomic<int64_t> files{0}, bytes{0};
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
+    std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
 };
 
 // The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.

@@ -12,6 +12,7 @@
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
 #include "viewer/private_messages.h"
+#include "viewer/settings_commands.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -111,6 +112,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40383:
         OnPrintCommand(s);
+        break;
+    case 40032:
+        RunDpiCommand(s);
+        break;
+    case 40046:
+        RunEncodingCommand(s);
         break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));
