@@ -207,3 +207,34 @@ TEST(CatalogueUpdate, OpeningRelinksTheBookshelf) {
     EXPECT_EQ(cattest::Sqlite(w->context.catalogueDatabasePath, "SELECT filePath FROM bookTable WHERE productId=1"),
               download + "姓名/姓名_題_1.zip\n");
 }
+
+TEST(CatalogueUpdate, APageCountFileIsReadForIdAndCountOnly) {
+    Site site;
+    site.Serve(Archive(1), false);
+    auto w = site.Window();
+    // A served file whose pagesTable is a view over a table of its own: views are off for this file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open16(w->context.pageCountDatabasePath.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE t (a, b); INSERT INTO t VALUES (10000011, 7);"
+                 "CREATE VIEW pagesTable AS SELECT a AS id, b AS pageCount FROM t;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_FALSE(UpdatePageCounts(*w, false));
+    EXPECT_TRUE(w->model.pageCounts.empty());
+    EXPECT_FALSE(platform::RecordedMessageBoxes().empty());
+    EXPECT_EQ(w->closeCode, -1);
+    EXPECT_EQ(w->model.pageDatabase, nullptr);
+}
+
+TEST(CatalogueUpdate, TheOtherWindowsFolderSettingsAreReadAgain) {
+    Site site;
+    auto w = site.Window();
+    EXPECT_EQ(w->context.settings.folderAssign, 0);
+    site.folder.WriteIni("[Setting]\r\nFolderAssign=1\r\nFolderPath=/shelf/books\r\nMaxDownloadX=1\r\n");
+    ReloadFolderSettings(w->context);
+    EXPECT_EQ(w->context.settings.folderAssign, 1);
+    EXPECT_EQ(CurrentDownloadFolder(w->context.settings, w->context), u"/shelf/books/");
+    EXPECT_EQ(w->context.settings.maxDownloadX, 3); // only the two folder keys are read again
+}
