@@ -57,6 +57,15 @@ std::vector<testzip::Entry> Archive(int works) {
     return {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(list)}};
 }
 
+// A page-count file made by the statements.
+bool WritePageFile(const std::u16string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open16(path.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 TEST(CatalogueUpdate, FirstStartBuildsThenLaterStartsOnlyOpen) {
@@ -102,13 +111,10 @@ TEST(CatalogueUpdate, AFailedPageCountDownloadKeepsTheOldFile) {
     // An old page-count file with one count; the server has none (404).
     {
         auto w = site.Window();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open16(w->context.pageCountDatabasePath.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId INTEGER,zipKey "
-                     "TEXT,pageCount INTEGER); INSERT INTO pagesTable VALUES (10000011, 1, 1, 'k', 321);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        ASSERT_TRUE(WritePageFile(w->context.pageCountDatabasePath,
+                                  "CREATE TABLE pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId "
+                                  "INTEGER,zipKey TEXT,pageCount INTEGER); INSERT INTO pagesTable VALUES (10000011, "
+                                  "1, 1, 'k', 321);"));
     }
     auto w = site.Window();
     EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
@@ -213,13 +219,9 @@ TEST(CatalogueUpdate, APageCountFileIsReadForIdAndCountOnly) {
     site.Serve(Archive(1), false);
     auto w = site.Window();
     // A served file whose pagesTable is a view over a table of its own: views are off for this file.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open16(w->context.pageCountDatabasePath.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db,
-                 "CREATE TABLE t (a, b); INSERT INTO t VALUES (10000011, 7);"
-                 "CREATE VIEW pagesTable AS SELECT a AS id, b AS pageCount FROM t;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ASSERT_TRUE(WritePageFile(w->context.pageCountDatabasePath,
+                              "CREATE TABLE t (a, b); INSERT INTO t VALUES (10000011, 7);"
+                              "CREATE VIEW pagesTable AS SELECT a AS id, b AS pageCount FROM t;"));
     platform::ClearRecordedMessageBoxes();
     EXPECT_FALSE(UpdatePageCounts(*w, false));
     EXPECT_TRUE(w->model.pageCounts.empty());
