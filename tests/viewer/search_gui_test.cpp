@@ -28,6 +28,7 @@
 #include "platform/ui/window.h"
 #include "resources/find_dialogs.h"
 #include "settings/instance_map.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -38,25 +39,10 @@ namespace ui = platform::ui;
 
 namespace {
 
-void PumpFor(ui::WindowHandle w, std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (ui::TranslateAccelerator(w, viewer::CurrentAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
+using testviewer::PumpFor;
 
 bool Screenshot(const std::string& name) {
-    if (!fs::exists("/usr/bin/import")) return false;
-    const fs::path out = fs::path(REKTA_TEST_BIN) / name;
-    auto p = platform::StartProcess(
-        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
-    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
+    return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
 }
 
 // Real input events through the X server.
@@ -238,28 +224,31 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     ui::RegisterClass(cls);
     const ui::WindowHandle steps = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
     int rows = 0;
+    bool filled = false;
     Steps::step = [&] {
         const ui::WindowHandle d = FindTopLevel(u"カラム指定検索");
         if (!d) return false;
-        for (int i = 0; i < 10; ++i)
-            if (ui::GetDlgItem(d, resources::kColumnRegexFirst + 3 * i)) ++rows;
-        for (int i = 0; i < 6; ++i)
-            if (ui::GetDlgItem(d, resources::kColumnNumberFirst + 5 * i + 4)) ++rows;
-        for (int i = 0; i < 4; ++i)
-            if (ui::GetDlgItem(d, resources::kColumnTextFirst + 5 * i + 4)) ++rows;
-        const int32_t t = resources::kColumnTextFirst;
-        ui::UserClick(ui::GetDlgItem(d, t));
-        ui::UserType(ui::GetDlgItem(d, t + 1), u"7");
-        ui::UserType(ui::GetDlgItem(d, t + 2), u"1");
-        ui::UserType(ui::GetDlgItem(d, t + 3), u"雪");
-        PumpFor(d, std::chrono::milliseconds(300));
-        Screenshot("search_gui_columns.png");
+        if (!filled) {
+            filled = true;
+            for (int i = 0; i < 10; ++i)
+                if (ui::GetDlgItem(d, resources::kColumnRegexFirst + 3 * i)) ++rows;
+            for (int i = 0; i < 6; ++i)
+                if (ui::GetDlgItem(d, resources::kColumnNumberFirst + 5 * i + 4)) ++rows;
+            for (int i = 0; i < 4; ++i)
+                if (ui::GetDlgItem(d, resources::kColumnTextFirst + 5 * i + 4)) ++rows;
+            const int32_t t = resources::kColumnTextFirst;
+            ui::UserClick(ui::GetDlgItem(d, t));
+            ui::UserType(ui::GetDlgItem(d, t + 1), u"7");
+            ui::UserType(ui::GetDlgItem(d, t + 2), u"1");
+            ui::UserType(ui::GetDlgItem(d, t + 3), u"雪");
+            return false;
+        }
         ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
         return true;
     };
     ui::SetTimer(steps, 1, 100);
     ui::PostMessage(w, ui::WM_COMMAND, 40231, 0);
-    PumpFor(w, std::chrono::milliseconds(3000));
+    PumpFor(w, std::chrono::milliseconds(5000));
     EXPECT_EQ(rows, 20);
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
