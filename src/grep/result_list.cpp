@@ -184,6 +184,20 @@ std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
     return std::vector<MatchRange>(b, b + row.matchCount);
 }
 
+bool AppendHitRows(const ResultList& from, ResultList& to) {
+    std::lock_guard<std::recursive_mutex> guard(to.lock);
+    const uint32_t base = static_cast<uint32_t>(to.files.size());
+    for (const HitFile& f : from.files)
+        AddHitFile(to, f.path, f.title, f.author);
+    for (const HitRecord* r = from.first; r; r = r->next) {
+        const MatchRange* m = from.ranges.data() + r->firstMatch;
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
+        for (int32_t k = 1; k < r->matchCount; ++k)
+            AddMatchToLastRow(to, m[k]);
+    }
+    return true;
+}
+
 void MeasureResultStyle(ResultTextStyle& s, int32_t dpiY) {
     platform::LogFontW lf = s.logFont;
     lf.lfHeight = -static_cast<int32_t>(std::lround(s.pointSize * dpiY / 72.0));

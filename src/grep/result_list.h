@@ -118,6 +118,10 @@ std::u16string_view LineTextOf(const HitRecord& row);
 const HitFile& FileOf(const ResultList& list, const HitRecord& row);
 std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
 
+// Appends the files and rows of from to to, in order, as a search would have added them there; false
+// when to took no more rows (the rows before stay).
+bool AppendHitRows(const ResultList& from, ResultList& to);
+
 // The style's metrics from its font (built on the screen device context).
 void MeasureResultStyle(ResultTextStyle& style, int32_t dpiY);
 
