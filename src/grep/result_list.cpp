@@ -25,7 +25,7 @@ void ResetStorage(ResultList& l) {
     l.rowTextUnits = 0;
     l.memoryUsed = 0;
     l.tooManyHits = 0;
-    l.rowCapacity = kRowIndexFirstCapacity;
+    l.rowCapacity = l.firstRowCapacity;
     // The room is reserved, not touched: untouched pages cost no memory.
     std::vector<RowIndexEntry>().swap(l.rowIndex);
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));

@@ -70,6 +70,7 @@ struct ResultList {
     int32_t count = 0;
     int32_t shownCount = 0;
     int32_t rowCapacity = kRowIndexFirstCapacity;
+    int32_t firstRowCapacity = kRowIndexFirstCapacity; // the room a cleared list reserves
     std::vector<RowIndexEntry> rowIndex; // size = count; room reserved to rowCapacity
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped

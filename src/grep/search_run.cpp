@@ -334,6 +334,8 @@ bool Run::StartFreeWorkers() {
         list = std::make_unique<ResultList>();
         ConstructResultList(*list);
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
+        list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        ClearResultList(*list);
     }
     pool_.command = kCommandFree;
     for (auto& e : pool_.subEvents)
