@@ -47,7 +47,7 @@ int SideBySide(RunDriver& driver, int rounds) {
         const char* name;
         uint8_t multi;
         WorkerPacing pacing;
-        std::vector<double> ms, idle;
+        std::vector<double> ms, idle, search;
         uint64_t digest = 0;
         int rows = 0;
         int64_t files = 0, bytes = 0;
@@ -66,6 +66,7 @@ int SideBySide(RunDriver& driver, int rounds) {
             const double busy = static_cast<double>(figures.workerBusyMicros),
                          wait = static_cast<double>(figures.workerWaitMicros);
             w.idle.push_back(busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0);
+            w.search.push_back(static_cast<double>(figures.searchMicros) / 1000.0);
             w.digest = HitsDigest(*driver.list);
             w.rows = driver.list->count;
             w.files = figures.files;
@@ -73,10 +74,10 @@ int SideBySide(RunDriver& driver, int rounds) {
         }
     }
     for (const Way& w : ways) {
-        std::printf("%s rounds=%d files=%lld bytes=%lld rows=%d median_ms=%.0f best_ms=%.0f idle_pct=%.1f "
-                    "same_hits=%s ratio_to_one=%.2f\n",
+        std::printf("%s rounds=%d files=%lld bytes=%lld rows=%d median_ms=%.0f best_ms=%.0f search_ms=%.0f "
+                    "idle_pct=%.1f same_hits=%s ratio_to_one=%.2f\n",
                     w.name, rounds, static_cast<long long>(w.files), static_cast<long long>(w.bytes), w.rows,
-                    Median(w.ms), *std::min_element(w.ms.begin(), w.ms.end()), Median(w.idle),
+                    Median(w.ms), *std::min_element(w.ms.begin(), w.ms.end()), Median(w.search), Median(w.idle),
                     w.digest == ways[0].digest ? "yes" : "no", Median(ways[0].ms) / Median(w.ms));
     }
     std::printf("peak_kb=%ld\n", bench::PeakRssKb());
@@ -171,11 +172,12 @@ int RunGrep(const std::vector<std::string>& args) {
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
-                "idle_pct=%.1f peak_kb=%ld base_kb=%ld%s\n",
+                "idle_pct=%.1f search_ms=%.0f peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
                 static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
+                static_cast<double>(figures.searchMicros.load()) / 1000.0,
                 bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {

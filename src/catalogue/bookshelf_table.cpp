@@ -52,20 +52,9 @@ int StepDone(CatalogueListModel& m, platform::WindowHandle w, int place) {
 } // namespace
 
 int OpenBookshelfTable(CatalogueListModel& m, platform::WindowHandle w) {
-    if (!m.sqlxMutex) m.sqlxMutex = platform::NamedMutex::Open(kCatalogueMutexName);
-    platform::WaitResult r = m.sqlxMutex ? m.sqlxMutex->Wait() : platform::WaitResult::kFailed;
-    if (r != platform::WaitResult::kSignaled && r != platform::WaitResult::kAbandoned) {
-        settings::ShowErrorBox(w, u"ミューテックスオープンエラー", 5558, platform::GetLastError());
-        return 9999;
-    }
-    ++m.sqlxHeld;
-    std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
-    int rc = sqlite3_open16(path.c_str(), &m.database);
-    if (rc) {
-        Fail(w, "SQLite3 open error", 5559, rc);
-        CloseCatalogueDatabase(m);
-        return rc;
-    }
+    if (!TakeCatalogueMutex(m, w, 5558)) return 9999;
+    int rc = OpenCatalogueFile(m, w, 5559);
+    if (rc) return rc;
     char* message = nullptr;
     rc = sqlite3_exec(m.database,
                       "CREATE TABLE IF NOT EXISTS bookTable (productId INTEGER PRIMARY KEY, filePath TEXT, "
@@ -175,6 +164,17 @@ int RelinkBookPaths(CatalogueListModel& m, platform::WindowHandle w, std::u16str
         sqlite3_reset(u);
     }
     return 0;
+}
+
+int RelinkBookshelf(CatalogueListModel& m, platform::WindowHandle w, std::u16string_view folder) {
+    CatalogueSession session(m);
+    int rc = OpenBookshelfTable(m, w);
+    if (rc == 0) rc = BeginCatalogueTransaction(m, w);
+    if (rc == 0) rc = RelinkBookPaths(m, w, folder);
+    if (rc == 0) rc = CommitCatalogueTransaction(m, w);
+    if (rc == 0) rc = FinalizeUpdateStatement(m, w);
+    if (rc == 0) rc = FinalizeCatalogueStatement(m, w);
+    return rc;
 }
 
 int LoadPageCounts(CatalogueListModel& m, platform::WindowHandle w) {

@@ -28,6 +28,9 @@ int FinalizeUpdateStatement(CatalogueListModel& model, platform::WindowHandle wi
 // Puts the new folder (ending in '/') before the author folder and file name of every stored file path;
 // web addresses stay as they are. Nothing changes when the paths begin with the folder already.
 int RelinkBookPaths(CatalogueListModel& model, platform::WindowHandle window, std::u16string_view folder);
+// Opens the bookshelf, relinks its paths to the folder in one transaction and closes it (the opening of
+// the catalogue, and after the download folder moved).
+int RelinkBookshelf(CatalogueListModel& model, platform::WindowHandle window, std::u16string_view folder);
 // id -> pageCount of the page-count database into the model's map; the last step result (101 done).
 int LoadPageCounts(CatalogueListModel& model, platform::WindowHandle window);
 

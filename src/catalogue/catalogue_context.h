@@ -100,6 +100,7 @@ struct CatalogueContext {
     uint8_t closePending = 0;
     uint8_t endingSession = 0;
     uint8_t cancelRequested = 0;
+    std::u16string windowTitle; // set by the registration
 };
 
 bool IsIndexWindow(const CatalogueContext& context);

@@ -44,8 +44,9 @@ int Fail(platform::WindowHandle w, const char* text, int place, int rc) {
     return rc;
 }
 
-// Opens the mutex (once per process) and waits for it without a time limit.
-bool TakeMutex(CatalogueListModel& m, platform::WindowHandle w, int place) {
+} // namespace
+
+bool TakeCatalogueMutex(CatalogueListModel& m, platform::WindowHandle w, int place) {
     if (!m.sqlxMutex) m.sqlxMutex = platform::NamedMutex::Open(kCatalogueMutexName);
     platform::WaitResult r = m.sqlxMutex ? m.sqlxMutex->Wait() : platform::WaitResult::kFailed;
     if (r != platform::WaitResult::kSignaled && r != platform::WaitResult::kAbandoned) {
@@ -56,15 +57,23 @@ bool TakeMutex(CatalogueListModel& m, platform::WindowHandle w, int place) {
     return true;
 }
 
-int OpenFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
+int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
     std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
     int rc = sqlite3_open16(path.c_str(), &m.database);
     if (rc != SQLITE_OK) {
         Fail(w, "SQLite3 open error", place, rc);
         CloseCatalogueDatabase(m);
+        return rc;
     }
+    // A cache that holds the whole index (about 600 bytes a row): the build's rows come in catalogue
+    // order, not key order, and the lists sort all rows, which would otherwise spill to files; the file
+    // is read through a mapping rather than copied page by page.
+    sqlite3_exec(m.database, "PRAGMA cache_size=-98304; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456;",
+                 nullptr, nullptr, nullptr);
     return rc;
 }
+
+namespace {
 
 int Finalize(sqlite3_stmt*& s, platform::WindowHandle w, int place) {
     int rc = sqlite3_finalize(s);
@@ -110,8 +119,8 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
 }
 
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
-    if (!TakeMutex(m, w, 5501)) return 9999;
-    if (int rc = OpenFile(m, w, 5502)) return rc;
+    if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
+    if (int rc = OpenCatalogueFile(m, w, 5502)) return rc;
     struct Step {
         const char* sql;
         int place;
@@ -131,8 +140,8 @@ int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
 }
 
 int OpenCatalogueDatabase(CatalogueListModel& m, platform::WindowHandle w) {
-    if (!TakeMutex(m, w, 5506)) return 9999;
-    if (int rc = OpenFile(m, w, 5507)) return rc;
+    if (!TakeCatalogueMutex(m, w, 5506)) return 9999;
+    if (int rc = OpenCatalogueFile(m, w, 5507)) return rc;
     const std::pair<const char*, int> steps[] = {{kIndexTableSql, 5508}, {kBookTableSql, 5509},
                                                  {kCategoryTableSql, 5605}};
     for (const auto& [sql, place] : steps) {

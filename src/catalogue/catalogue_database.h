@@ -34,6 +34,11 @@ int64_t CategoryId(int64_t productId, int children, int code);
 // 1 新字新仮名, 2 新字旧仮名, 3 旧字新仮名, 4 旧字旧仮名, else (absent too) 5.
 int NewKanaOf(std::u16string_view kanaType);
 
+// Opens the mutex (once per process) and waits for it without a time limit; false after the box
+// "ミューテックスオープンエラー" with the place.
+bool TakeCatalogueMutex(CatalogueListModel& model, platform::WindowHandle window, int place);
+// Opens the catalogue file (the mutex held); on failure the box with the place, and closed again.
+int OpenCatalogueFile(CatalogueListModel& model, platform::WindowHandle window, int place);
 // Takes the mutex, opens the catalogue, begins the rebuild's transaction and drops and creates indexTable
 // and categoryTable inside it, so that a rebuild that does not commit leaves the old index.
 int RecreateIndexTables(CatalogueListModel& model, platform::WindowHandle window);

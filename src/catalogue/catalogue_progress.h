@@ -31,4 +31,10 @@ void ShowProgressWindow(CatalogueProgress* p, bool show);
 void EnableCancel(CatalogueProgress* p, bool enabled);
 void PumpMessages(CatalogueProgress* p);
 
+// The progress dialog 1074 "進捗状況": made hidden for the owner (its Cancel sends the owner
+// ProgressCancelMessage); closing it only hides it. False when no window was made.
+bool CreateCatalogueProgressDialog(CatalogueProgress& progress, platform::WindowHandle owner);
+void DestroyCatalogueProgressDialog(CatalogueProgress& progress);
+intptr_t CatalogueProgressDlgProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
 } // namespace catalogue

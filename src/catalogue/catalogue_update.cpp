@@ -161,15 +161,7 @@ int OpenCatalogue(CatalogueWindowData& d) {
         }
         if (rc == 0) rc = RunQueryByKind(m, d.window, d.query);
     }
-    if (rc == 0) {
-        CatalogueSession session(m);
-        rc = OpenBookshelfTable(m, d.window);
-        if (rc == 0) rc = BeginCatalogueTransaction(m, d.window);
-        if (rc == 0) rc = RelinkBookPaths(m, d.window, CurrentDownloadFolder(d.context.settings, d.context));
-        if (rc == 0) rc = CommitCatalogueTransaction(m, d.window);
-        if (rc == 0) rc = FinalizeUpdateStatement(m, d.window);
-        if (rc == 0) rc = FinalizeCatalogueStatement(m, d.window);
-    }
+    if (rc == 0) rc = RelinkBookshelf(m, d.window, CurrentDownloadFolder(d.context.settings, d.context));
     d.context.busy = 0;
     if (rc) RequestClose(d, 0);
     return rc;

@@ -205,25 +205,38 @@ void Notify(platform::WindowHandle window, uint32_t message) {
 } // namespace
 
 platform::NamedMutex* RegistryMutex(AppSettings& app) {
-    if (!app.registryMutex)
-        app.registryMutex = OpaqueHandle::Own(platform::NamedMutex::Open(kRegistryMutexName));
-    return app.registryMutex.Get<platform::NamedMutex>();
+    return RegistryMutex(app.registryMutex);
+}
+
+platform::NamedMutex* RegistryMutex(OpaqueHandle& handle) {
+    if (!handle) handle = OpaqueHandle::Own(platform::NamedMutex::Open(kRegistryMutexName));
+    return handle.Get<platform::NamedMutex>();
 }
 
 RegistryAccess::RegistryAccess(AppSettings& app, bool writable, int mutexPlace, int viewPlace,
                                platform::WindowHandle owner)
-    : app_(app), writable_(writable), owner_(owner) {
-    Enter(false, mutexPlace, viewPlace);
-}
+    : RegistryAccess(RegistryHandles{app.registryMutex, app.registryMapping}, writable, mutexPlace, viewPlace,
+                     owner) {}
 
 RegistryAccess::RegistryAccess(AppSettings& app, OpenMapping, int mutexPlace, int viewPlace,
                                platform::WindowHandle owner)
-    : app_(app), writable_(true), owner_(owner) {
+    : RegistryAccess(RegistryHandles{app.registryMutex, app.registryMapping}, OpenMapping{}, mutexPlace,
+                     viewPlace, owner) {}
+
+RegistryAccess::RegistryAccess(RegistryHandles handles, bool writable, int mutexPlace, int viewPlace,
+                               platform::WindowHandle owner)
+    : handles_(handles), writable_(writable), owner_(owner) {
+    Enter(false, mutexPlace, viewPlace);
+}
+
+RegistryAccess::RegistryAccess(RegistryHandles handles, OpenMapping, int mutexPlace, int viewPlace,
+                               platform::WindowHandle owner)
+    : handles_(handles), writable_(true), owner_(owner) {
     Enter(true, mutexPlace, viewPlace);
 }
 
 void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
-    platform::NamedMutex* mutex = RegistryMutex(app_);
+    platform::NamedMutex* mutex = RegistryMutex(handles_.mutex);
     platform::WaitResult result = mutex ? mutex->Wait() : platform::WaitResult::kFailed;
     if (result != platform::WaitResult::kSignaled && result != platform::WaitResult::kAbandoned) {
         failedText_ = kMutexOpenError;
@@ -232,7 +245,7 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
     }
     mutex_ = mutex;
     abandoned_ = result == platform::WaitResult::kAbandoned;
-    if (openMapping && !app_.registryMapping) {
+    if (openMapping && !handles_.mapping) {
         bool existed = false;
         auto mapping = platform::NamedMapping::Open(kRegistryMapName, sizeof(InstanceMap), &existed);
         if (!mapping) {
@@ -241,9 +254,9 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
             return;
         }
         created_ = !existed;
-        app_.registryMapping = OpaqueHandle::Own(std::move(mapping));
+        handles_.mapping = OpaqueHandle::Own(std::move(mapping));
     }
-    auto* mapping = app_.registryMapping.Get<platform::NamedMapping>();
+    auto* mapping = handles_.mapping.Get<platform::NamedMapping>();
     if (mapping) view_ = mapping->Map(writable_);
     if (!view_) {
         if (!mapping) platform::SetLastError(platform::kErrorInvalidHandle);

@@ -112,14 +112,24 @@ static_assert(offsetof(InstanceMap, reserved4) == 312444);
 // error with the caller's place numbers; the bracket is then not Ok(). A wait that found the previous
 // holder dead, and every writable bracket that asks for it, clears the cells of windows whose process is
 // gone and counts the occupied slots anew.
+// The two handles a program keeps for the registry (the viewer's are in AppSettings).
+struct RegistryHandles {
+    OpaqueHandle& mutex;
+    OpaqueHandle& mapping;
+};
+
 class RegistryAccess {
 public:
     RegistryAccess(AppSettings& app, bool writable, int mutexPlace, int viewPlace,
+                   platform::WindowHandle owner = platform::kNoWindow);
+    RegistryAccess(RegistryHandles handles, bool writable, int mutexPlace, int viewPlace,
                    platform::WindowHandle owner = platform::kNoWindow);
     // Registration: also creates or opens the mapping when the context holds none (place 2101 on
     // failure); `Created()` tells whether it started out zeroed.
     struct OpenMapping {};
     RegistryAccess(AppSettings& app, OpenMapping, int mutexPlace, int viewPlace,
+                   platform::WindowHandle owner);
+    RegistryAccess(RegistryHandles handles, OpenMapping, int mutexPlace, int viewPlace,
                    platform::WindowHandle owner);
     ~RegistryAccess();
     RegistryAccess(const RegistryAccess&) = delete;
@@ -134,7 +144,7 @@ public:
 
 private:
     void Enter(bool openMapping, int mutexPlace, int viewPlace);
-    AppSettings& app_;
+    RegistryHandles handles_;
     platform::NamedMutex* mutex_ = nullptr;
     platform::MappedView view_;
     InstanceMap* map_ = nullptr;
@@ -148,6 +158,7 @@ private:
 
 // The registry mutex of the context, opened by name when it holds none; null when it cannot be opened.
 platform::NamedMutex* RegistryMutex(AppSettings& app);
+platform::NamedMutex* RegistryMutex(OpaqueHandle& handle);
 
 // 0: the window is registered and carries on; otherwise a running window that takes over (the caller
 // hands over with FinishHandOverAtStart and closes).

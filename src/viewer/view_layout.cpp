@@ -187,6 +187,8 @@ intptr_t RepositionPages(MainWindowState& s) {
     return 0;
 }
 
+} // namespace
+
 void SetLayoutDpi(MainWindowState& s, double x, double y) {
     settings::SetConversionDpi(*s.scale, x, y);
     for (pageview::PageFormat& f : s.pageFormats->formats) {
@@ -194,6 +196,8 @@ void SetLayoutDpi(MainWindowState& s, double x, double y) {
         f.dpiY = y;
     }
 }
+
+namespace {
 
 intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     settings::ScaleContext& sc = *s.scale;

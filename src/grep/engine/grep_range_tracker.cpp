@@ -76,6 +76,13 @@ void GrepTrackRangeAnnotations(compose::DisplayLine& line, const compose::WorkBu
         if (p < 0 || p >= compose::kCellCapacity) break;
         const int count = std::min<int>(run->count, compose::kCellCapacity - p);
         const std::u16string_view at(text.data() + p, static_cast<size_t>(std::max(count, 0)));
+        // Only notes and one-unit bracket runs take part; most runs are text.
+        if (at.size() == 1 && (run->flags & 0x40)) {
+            if (at[0] == u'〔') seen[kAccent] = true;
+            if (at[0] == u'〕' && !seen[kAccent]) rangeState |= RS::AccentOpen;
+            continue;
+        }
+        if (at.size() < 5 || at[0] != u'［' || at[1] != u'＃') continue;
         const bool vertical = run->fontSet && run->fontSet->writingMode == fonts::kVerticalWritingMode;
 
         if (Is(u"［＃縦中横］", at) || Is(u"［＃縦中横終わり］", at)) {
@@ -120,14 +127,8 @@ void GrepTrackRangeAnnotations(compose::DisplayLine& line, const compose::WorkBu
             break;
         }
         if (matched) continue;
-        if (Is(u"［＃地付き］", at) || Is(u"［＃地からN字上げ］", at) || Is(u"［＃地からNN字上げ］", at)) {
+        if (Is(u"［＃地付き］", at) || Is(u"［＃地からN字上げ］", at) || Is(u"［＃地からNN字上げ］", at))
             lineIndent &= 0x00FF;
-            continue;
-        }
-        if (at.size() == 1 && (run->flags & 0x40)) {
-            if (at[0] == u'〔') seen[kAccent] = true;
-            if (at[0] == u'〕' && !seen[kAccent]) rangeState |= RS::AccentOpen;
-        }
     }
 }
 

@@ -29,6 +29,11 @@ struct GtkWin : detail::BackendWindow {
     // it ends when none has come for a short while.
     bool sizeMoving = false;
     guint sizeMoveTimer = 0;
+    // Allocations of the layout so far, and how many there were when the window manager reported the
+    // window maximised (-1: not yet); while `settling`, sizes are not sent from the allocation.
+    int allocations = 0;
+    int allocationsAtMaximize = -1;
+    bool settling = false;
     ~GtkWin() override;
 };
 

@@ -24,6 +24,8 @@ ProgramFolder::ProgramFolder() {
 
 ProgramFolder::~ProgramFolder() {
     std::error_code ec;
+    // Unpacking leaves the archive's folder current; it is about to go.
+    fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(dir_, ec);
 }
 

@@ -17,6 +17,7 @@
 
 #include "../../platform/ipc_test_util.h"
 #include "platform/base/handles.h"
+#include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 
 namespace registry_test {
@@ -26,10 +27,12 @@ inline constexpr int kLineTimeoutMs = 60000; // generous: the machine may be loa
 class WindowProcess {
 public:
     // args: the viewer command line after the program path (document, extra, "-c-n-style", line option).
-    static std::unique_ptr<WindowProcess> Start(const std::vector<std::u16string>& args) {
+    // program: a helper of tests/bin (another folder's helper plays its own program the same way).
+    static std::unique_ptr<WindowProcess> Start(const std::vector<std::u16string>& args,
+                                                const std::string& program = "registry_window") {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return nullptr;
-        std::vector<std::u16string> argv{u"" REKTA_TEST_BIN "/registry_window"};
+        std::vector<std::u16string> argv{platform::Utf8ToUtf16(REKTA_TEST_BIN "/" + program)};
         argv.insert(argv.end(), args.begin(), args.end());
         auto process = platform::StartProcess(argv, platform::ProcessStdio{in[0], out[1], -1});
         close(in[0]);

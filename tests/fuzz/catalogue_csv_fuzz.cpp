@@ -1,0 +1,61 @@
+// The catalogue's index build: the bytes (UTF-8) as the CSV text in store lines whose lengths the first
+// byte chooses, built into a catalogue in a scratch folder. Holds: the build ends with 0, 1 (a field too
+// long) or an SQLite code of a refused row; every row's id is its person, work and role; every
+// classification row belongs to a row of a work of its own.
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_update.h"
+#include "fuzz_check.h"
+#include "platform/base/strings.h"
+#include "platform/ui/message_box.h"
+#include "support/scratch_folder.h"
+#include "text/text_store.h"
+
+namespace {
+
+long long Count(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    long long n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 256 * 1024) return 0;
+    platform::SetMessageBoxReply(platform::kIdOk);
+    const std::string folder = fuzz::ScratchFolder();
+    auto d = std::make_unique<catalogue::CatalogueWindowData>();
+    catalogue::InitCatalogueContext(d->context, platform::Utf8ToUtf16("\"" + folder + "/catalogue\" -895"));
+    catalogue::PrepareCatalogueWindowData(*d);
+    const size_t lineUnits = 1 + data[0] % 64;
+    std::u16string all = platform::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    bool startsBlock = true;
+    for (size_t i = 0; i < all.size(); i += lineUnits)
+        text::AddStoreLine(*d->store, startsBlock, std::u16string_view(all).substr(i, lineUnits));
+
+    catalogue::CatalogueListModel& m = d->model;
+    FUZZ_CHECK(catalogue::RecreateIndexTables(m, 0) == 0);
+    int rc = catalogue::PrepareIndexInserts(m, 0);
+    FUZZ_CHECK(rc == 0);
+    rc = catalogue::BuildIndexTables(d->records, 0, m, *d->store);
+    FUZZ_CHECK(rc == 0 || rc == 1 || rc == SQLITE_CONSTRAINT);
+    if (rc == 0) FUZZ_CHECK(catalogue::CommitCatalogueTransaction(m, 0) == 0);
+    FUZZ_CHECK(Count(m.database, "SELECT count(*) FROM indexTable WHERE id != authorId * 10000000 + productId * 10 "
+                                 "+ authorType") == 0);
+    FUZZ_CHECK(Count(m.database, "SELECT count(*) FROM categoryTable LEFT JOIN indexTable ON categoryTable.id = "
+                                 "indexTable.id WHERE indexTable.id IS NULL OR indexTable.productId != "
+                                 "categoryTable.productId OR indexTable.authorType != 1") == 0);
+    catalogue::CloseCatalogueDatabase(m);
+    platform::ClearRecordedMessageBoxes();
+    return 0;
+}
