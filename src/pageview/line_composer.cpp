@@ -1,11 +1,21 @@
 #include "pageview/line_composer.h"
 
+#include <atomic>
+
 #include "compose/compose_line.h"
 #include "compose/line_metrics.h"
 #include "pageview/page_view.h"
 #include "text/text_store.h"
 
 namespace pageview {
+
+namespace {
+std::atomic<uint64_t> g_composedLines{0};
+}
+
+uint64_t ComposedLineCount() {
+    return g_composedLines.load();
+}
 
 void AttachLineComposer(Paginator& paginator, PageView& view) {
     if (!view.measure || view.measureDc != paginator.dc) {
@@ -17,6 +27,7 @@ void AttachLineComposer(Paginator& paginator, PageView& view) {
     const compose::SearchLayoutOptions* search = paginator.search;
     paginator.compose = [v, search](compose::DisplayLine& line, ComposeRequest& r,
                                     ComposerState& s) -> uint16_t {
+        g_composedLines.fetch_add(1, std::memory_order_relaxed);
         compose::SourcePosition next;
         compose::CarriedState carried{s.layoutState, s.rangeState, s.paragraphFlags};
         // The composer counts blocks from the one the line starts in.

@@ -11,6 +11,9 @@ namespace pageview {
 // view's measuring context is made on paginator.dc when it has none for that device context.
 void AttachLineComposer(Paginator& paginator, PageView& view);
 
+// Lines composed by the composers AttachLineComposer made in this process (developer figures).
+uint64_t ComposedLineCount();
+
 // Lays the view's whole text store out from its first block with a fresh state.
 void PaginateTextStore(PageView& view, const Paginator& paginator, const settings::WindowSettings& settings);
 

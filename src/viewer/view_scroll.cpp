@@ -63,23 +63,41 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
     platform::Rect area = client;
     area.left = pv.pageAreaOffsetX;
     area.top = pv.pageAreaOffsetY;
-    // The uncovered band, for a painter that redraws only it; the window layer cannot scroll a part of
-    // the client area, so the whole page area is drawn again.
-    platform::Rect band = area;
+    // The picture on the window moves; only the band it uncovers is drawn, and the next paint composes
+    // only that band.
+    // What was waiting to be painted is painted before the picture moves.
+    ui::UpdateWindow(s.window);
+    platform::Rect band{};
+    ui::ScrollWindowEx(s.window, vertical ? 0 : delta, vertical ? delta : 0, &area, &area, &band,
+                       ui::kScrollInvalidate);
+    // The rows next to the band are drawn again with it: they were drawn at the edge of the view, where
+    // the faint edges of lines just outside the view were not drawn (30 pixels at zoom level 0, as far as
+    // the page drawing reaches beyond the band it is given).
+    if (band.right > band.left && band.bottom > band.top) {
+        const int32_t seam = static_cast<int32_t>(30 * (1 + 0.25 * s.scale->zoomLevel));
+        if (vertical && delta < 0) band.top = std::max(area.top, band.top - seam);
+        if (vertical && delta > 0) band.bottom = std::min(area.bottom, band.bottom + seam);
+        if (!vertical && delta < 0) band.left = std::max(area.left, band.left - seam);
+        if (!vertical && delta > 0) band.right = std::min(area.right, band.right + seam);
+        ui::InvalidateRect(s.window, &band, false);
+    }
+    // The band as the scroll state keeps it: the rows (columns) uncovered, one more after a move back.
+    platform::Rect kept = area;
     if (vertical) {
         if (delta < 0)
-            band.top = std::max(area.top, band.bottom + delta);
+            kept.top = std::max(area.top, kept.bottom + delta);
         else
-            band.bottom = std::min(client.bottom, band.top + delta + 1);
-        s.view.verticalBand = band;
+            kept.bottom = std::min(client.bottom, kept.top + delta + 1);
+        s.view.verticalBand = kept;
     } else {
         if (delta < 0)
-            band.left = std::max(area.left, band.right + delta);
+            kept.left = std::max(area.left, kept.right + delta);
         else
-            band.right = std::min(client.right, band.left + delta + 1);
-        s.view.horizontalBand = band;
+            kept.right = std::min(client.right, kept.left + delta + 1);
+        s.view.horizontalBand = kept;
     }
-    ui::InvalidateRect(s.window, &area, false);
+    pv.redrawRects = {};
+    pv.redrawRects[vertical ? 0 : 1] = band;
 
     const platform::Rect topRuler = TopRulerRect(s), leftRuler = LeftRulerRect(s);
     platform::Rect leftStrip{leftRuler.left, leftRuler.top + pv.pageAreaOffsetY, leftRuler.right, client.bottom};
@@ -102,6 +120,12 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
     }
     if (vertical && !scrap) TakeTopPosition(s); // favourites and serial folders follow once they exist
     ui::UpdateWindow(s.window);
+    // A paint that did not draw (the window busy) leaves the band: the next paint draws the whole area.
+    auto zero = [](const platform::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; };
+    if (!zero(pv.redrawRects[0]) || !zero(pv.redrawRects[1])) {
+        pv.redrawRects = {};
+        ui::InvalidateRect(s.window, &area, false);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // GtkLayout holding the drawing area that shows the window's backing surface and the child windows at
 // their positions; input on the drawing area becomes the window messages the procedures expect.
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 
 #include <cmath>
 
@@ -320,6 +321,8 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     if (!down) lParam |= static_cast<intptr_t>(0xC0000000u);
     uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     WindowHandle target = KeyTarget(top);
+    // A dropped-down list takes Delete even when its menu could not take the keyboard.
+    if (down && vk == VK_DELETE && w->isDialog && DeleteInDroppedCombo(top)) return TRUE;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
     bool widgetHasKeys =
         focus && (GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus) || GTK_IS_TREE_VIEW(focus) ||
@@ -397,8 +400,29 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
     if (detail::Window* w = detail::Find(HandleOf(data))) {
         w->maximized = (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
         w->minimized = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        if (GtkWin* g = Of(*w); g && w->maximized && (e->changed_mask & GDK_WINDOW_STATE_MAXIMIZED))
+            g->allocationsAtMaximize = g->allocations;
     }
     return FALSE;
+}
+
+// Runs GTK's events until done() holds or the time is up.
+template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
+    const gint64 end = g_get_monotonic_time() + microseconds;
+    while (!done() && g_get_monotonic_time() < end) {
+        bool any = false;
+        for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); ++i)
+            any = true;
+        if (!any) g_usleep(1000);
+    }
+}
+
+// Whether a window manager runs that maximises windows on request.
+bool WindowManagerMaximizes(GtkWidget* toplevel) {
+    GdkScreen* screen = gtk_widget_get_screen(toplevel);
+    GdkDisplay* display = gdk_screen_get_display(screen);
+    if (!GDK_IS_X11_DISPLAY(display)) return true;
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -408,6 +432,8 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
 }
 
 gboolean SendSizeLater(gpointer data) {
+    // A window being shown sends its first size itself, once it has settled.
+    if (GtkWin* g = Of(HandleOf(data)); g && g->settling) return G_SOURCE_REMOVE;
     detail::SendSizeMessage(HandleOf(data));
     if (detail::Window* w = detail::Find(HandleOf(data))) InvalidateRect(w->handle, nullptr, true);
     return G_SOURCE_REMOVE;
@@ -418,6 +444,7 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
     if (!g) return;
+    ++g->allocations;
     if (g->area) {
         // The request set here only counts from the next allocation: the area is given the new size now,
         // so a window that grows paints all of itself at once.
@@ -598,7 +625,8 @@ public:
         w.backend = std::move(owned);
         gpointer data = DataOf(w.handle);
         // A combo box's parts live inside its widget.
-        if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass)) return;
+        if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass))
+            return;
         bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
         if (control) {
             g.widget = CreateControlWidget(w, g);
@@ -704,10 +732,29 @@ public:
     void WindowShown(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
-        if (g->toplevel)
+        if (g->toplevel) {
+            const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
             gtk_widget_set_visible(g->toplevel, w.Visible());
-        else if (g->widget)
+            // The first size the window procedure gets is the client area GTK gives the shown window (menu
+            // bar and scroll bars taken off), so that it lays its contents out once.
+            if (first && w.ownClient) Settle(w.handle, [](GtkWin& now) { return now.allocations > 0; });
+        } else if (g->widget) {
             gtk_widget_set_visible(g->widget, w.Visible());
+        }
+    }
+
+    // Runs GTK until ready(window) holds (at most a second); sizes from allocations wait meanwhile.
+    template <class F> static void Settle(WindowHandle h, F ready) {
+        GtkWin* g = Of(h);
+        if (!g) return;
+        g->settling = true;
+        PumpGtkUntil(
+            [&] {
+                GtkWin* now = Of(h);
+                return !now || !now->toplevel || ready(*now);
+            },
+            1000000);
+        if (GtkWin* now = Of(h)) now->settling = false;
     }
 
     void WindowMoved(detail::Window& w) override {
@@ -757,10 +804,19 @@ public:
     void WindowMaximize(detail::Window& w, bool maximize) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel) return;
-        if (maximize)
-            gtk_window_maximize(GTK_WINDOW(g->toplevel));
-        else
+        if (!maximize) {
             gtk_window_unmaximize(GTK_WINDOW(g->toplevel));
+            return;
+        }
+        g->allocationsAtMaximize = -1;
+        gtk_window_maximize(GTK_WINDOW(g->toplevel));
+        // The window manager answers later: the size that follows waits for the maximised client area, so
+        // that a window maximised at its start is laid out once, at its final size.
+        if (w.ownClient && gtk_widget_get_visible(g->toplevel) && WindowManagerMaximizes(g->toplevel)) {
+            Settle(w.handle, [](GtkWin& now) {
+                return now.allocationsAtMaximize >= 0 && now.allocations > now.allocationsAtMaximize;
+            });
+        }
     }
 
     void MenuChanged(detail::Window& w) override {

@@ -29,6 +29,11 @@ struct GtkWin : detail::BackendWindow {
     // it ends when none has come for a short while.
     bool sizeMoving = false;
     guint sizeMoveTimer = 0;
+    // Allocations of the layout so far, and how many there were when the window manager reported the
+    // window maximised (-1: not yet); while `settling`, sizes are not sent from the allocation.
+    int allocations = 0;
+    int allocationsAtMaximize = -1;
+    bool settling = false;
     ~GtkWin() override;
 };
 
@@ -44,6 +49,9 @@ std::string MnemonicLabel(std::u16string_view s, std::string* keyText = nullptr)
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// Delete pressed while a combo box of the top-level window is dropped down: the highlighted item is
+// selected and the key goes to the combo box's list part. False when no list of it is dropped down.
+bool DeleteInDroppedCombo(WindowHandle top);
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).

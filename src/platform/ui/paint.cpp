@@ -2,6 +2,7 @@
 #include "platform/ui/paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
@@ -147,6 +148,59 @@ bool ScrollWindow(WindowHandle h, int32_t dx, int32_t dy) {
         InvalidateRect(h, &r, true);
     }
     detail::CurrentBackend().WindowPainted(*w, Rect{0, 0, s.cx, s.cy});
+    return true;
+}
+
+bool ScrollWindowEx(WindowHandle h, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip,
+                    Rect* uncovered, uint32_t flags) {
+    detail::Window* w = detail::Find(h);
+    if (!w) return false;
+    cairo_surface_t* surface = detail::EnsureSurface(*w);
+    const Size s = w->ClientSize();
+    const Rect client{0, 0, s.cx, s.cy};
+    auto cut = [](const Rect& a, const Rect& b) {
+        return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+    };
+    Rect area = cut(scroll ? *scroll : client, client);
+    if (clip) area = cut(area, *clip);
+    if (area.Width() <= 0 || area.Height() <= 0) {
+        if (uncovered) *uncovered = {};
+        return true;
+    }
+    // The band the move leaves uncovered: the rows (columns) it brings in at one edge.
+    Rect band{};
+    if (dy > 0)
+        band = {area.left, area.top, area.right, std::min(area.bottom, area.top + dy)};
+    else if (dy < 0)
+        band = {area.left, std::max(area.top, area.bottom + dy), area.right, area.bottom};
+    if (dx > 0)
+        band = {area.left, area.top, std::min(area.right, area.left + dx), area.bottom};
+    else if (dx < 0)
+        band = {std::max(area.left, area.right + dx), area.top, area.right, area.bottom};
+    if (std::abs(dx) < area.Width() && std::abs(dy) < area.Height()) {
+        // Through a copy: source and destination overlap.
+        cairo_surface_t* copy =
+            cairo_surface_create_similar_image(surface, CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
+        cairo_t* c = cairo_create(copy);
+        cairo_set_source_surface(c, surface, -area.left, -area.top);
+        cairo_paint(c);
+        cairo_destroy(c);
+        c = cairo_create(surface);
+        cairo_rectangle(c, area.left, area.top, area.Width(), area.Height());
+        cairo_clip(c);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(c, copy, area.left + dx, area.top + dy);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_destroy(copy);
+        cairo_surface_flush(surface);
+    } else {
+        band = area; // moved out whole
+    }
+    if (uncovered) *uncovered = band;
+    if ((flags & kScrollInvalidate) && band.Width() > 0 && band.Height() > 0) InvalidateRect(h, &band, false);
+    detail::CurrentBackend().WindowPainted(*w, area);
     return true;
 }
 

@@ -33,6 +33,12 @@ gfx::HDC GetDC(WindowHandle w);
 void ReleaseDC(WindowHandle w, gfx::HDC dc);
 // Moves the client contents by (dx, dy) and invalidates the uncovered band.
 bool ScrollWindow(WindowHandle w, int32_t dx, int32_t dy);
+// Moves the picture inside `scroll` (null: the client area) by (dx, dy), kept inside `clip` (null: the
+// same rectangle); *uncovered (when given) receives the band the move left to be painted, which is
+// invalidated with kScrollInvalidate. What lies outside the rectangle stays.
+inline constexpr uint32_t kScrollInvalidate = 0x0002;
+bool ScrollWindowEx(WindowHandle w, int32_t dx, int32_t dy, const Rect* scroll, const Rect* clip,
+                    Rect* uncovered, uint32_t flags);
 // The backing surface (owned by the window); null for a dead window.
 cairo_surface_t* GetWindowSurface(WindowHandle w);
 
