@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/dpi_dialog.h"
+#include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
 #include "resources/url_dialog.h"
 
@@ -152,6 +154,8 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(DpiDialogTemplate());
+    ui::AddDialogTemplate(EncodingDialogTemplate());
     ui::AddDialogTemplate(FindDialogTemplate());
     ui::AddDialogTemplate(ColumnSearchDialogTemplate());
 }

@@ -265,6 +265,15 @@ bool SaveFindOptions(const AppSettings& app, WindowHandle owner) {
         {{u"Find", {Sw(u"WordUnit"), Sw(u"Uppercase"), Sw(u"RegularExpression"), Sw(u"AutoClose")}}});
 }
 
+bool SaveEncodeSettings(const AppSettings& app, WindowHandle owner) {
+    return WriteGroups(app, owner, 2104,
+                       {{u"Encode",
+                         {Sw(u"EncodeFix"), In(u"FixedEncode"), Sw(u"SJIS"), Sw(u"EUCJP"), Sw(u"JIS"), Sw(u"UTF8"),
+                          Sw(u"UTF16LE"), Sw(u"UTF16BE"), Sw(u"UTF7"), Sw(u"CP1252"), Sw(u"UHC"), Sw(u"UTF32LE"),
+                          Sw(u"UTF32BE"), Fx(u"UTF7_Rate", 10, 3), Fx(u"JIS_Rate", 10, 3), Fx(u"EUCJP_Rate", 10, 3),
+                          Fx(u"UHC_Rate", 10, 3), Fx(u"CP1252_Rate", 10, 3), In(u"CheckSize")}}});
+}
+
 bool SaveWindowSize(AppSettings& app, WindowHandle owner, bool maximised, const platform::Rect& r) {
     WindowSettings& ws = app.windowSettings;
     ws.WindowMax = maximised ? 1 : 0;

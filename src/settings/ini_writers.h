@@ -20,6 +20,8 @@ bool SaveScrapbookDisplaySettings(const AppSettings& app, WindowHandle owner);
 bool SavePalette(const AppSettings& app, WindowHandle owner);          // [NormalColor] Palette00..15
 bool SaveScrapbookPalette(const AppSettings& app, WindowHandle owner); // [ScrapColor] Palette00..15
 bool SaveFindOptions(const AppSettings& app, WindowHandle owner);
+// [Encode]: the fixed encoding, the detected encodings, their shares and the sample size.
+bool SaveEncodeSettings(const AppSettings& app, WindowHandle owner);
 // Stores the maximised state and, when not maximised, the outer window rectangle's size.
 bool SaveWindowSize(AppSettings& app, WindowHandle owner, bool maximised, const platform::Rect& windowRect);
 // Stores the outer window rectangle's left and top.

@@ -10,6 +10,7 @@
 #include "settings/instance_map.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
+#include "viewer/settings_commands.h"
 #include "viewer/private_messages.h"
 
 namespace viewer {
@@ -104,6 +105,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40433:
         import::ShowOpenUrlDialog(s.window);
+        break;
+    case 40032:
+        RunDpiCommand(s);
+        break;
+    case 40046:
+        RunEncodingCommand(s);
         break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));

@@ -8,6 +8,7 @@ namespace viewer {
 
 inline constexpr uint32_t kWindowListChangedMessage = 32778;
 inline constexpr uint32_t kWindowListChangedMessage2 = 32779;
+inline constexpr uint32_t kReloadEncodingSettingsMessage = 32780;
 inline constexpr uint32_t kRelayoutMessage = 32781;
 inline constexpr uint32_t kApplyVerticalScrollMessage = 32785;
 inline constexpr uint32_t kApplyHorizontalScrollMessage = 32786;

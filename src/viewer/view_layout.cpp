@@ -156,11 +156,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     if (lParam == 0) LoadWindowBackgroundImage(s);
 
     if (app.findHandOverFlag) {
-        s.view.topPosition = pageview::LineNumberToTextPosition(pv, app.findHandOverLine);
-        GoToTextPosition(s, s.view.topPosition);
-        SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage,
-                 0, 0);
-        TakeTopPosition(s);
+        RunRequestAtLine(s, app.findHandOverLine);
         app.findHandOverFlag = 0;
     }
     GoToTextPosition(s, s.view.topPosition);
@@ -191,6 +187,8 @@ intptr_t RepositionPages(MainWindowState& s) {
     return 0;
 }
 
+} // namespace
+
 void SetLayoutDpi(MainWindowState& s, double x, double y) {
     settings::SetConversionDpi(*s.scale, x, y);
     for (pageview::PageFormat& f : s.pageFormats->formats) {
@@ -198,6 +196,8 @@ void SetLayoutDpi(MainWindowState& s, double x, double y) {
         f.dpiY = y;
     }
 }
+
+namespace {
 
 intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     settings::ScaleContext& sc = *s.scale;

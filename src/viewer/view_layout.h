@@ -46,6 +46,8 @@ void ComputePageGeometry(MainWindowState& s, platform::gfx::HDC dc);
 // Moves the view to a text position and makes that page current.
 void GoToTextPosition(MainWindowState& s, int64_t position);
 void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title);
+// The layout resolution of the scale context and of every page format.
+void SetLayoutDpi(MainWindowState& s, double x, double y);
 // A new font-set list with one set made from the window's settings.
 void RebuildFontSets(MainWindowState& s, platform::gfx::HDC dc);
 

@@ -1,0 +1,22 @@
+// The number rules of the settings dialogs' edits, without controls.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dialogs {
+
+// Reads at most maxUnits units of an edit as the C library's string-to-double conversion does; false
+// when characters remain after the number (the edit's error flag). An empty text reads 0.
+bool ReadDoubleField(std::u16string_view text, int maxUnits, double& value);
+
+// Reads at most maxUnits units as a decimal integer (blanks and a sign first), as the C library's
+// string-to-long conversion does; false when characters remain after it.
+bool ReadIntField(std::u16string_view text, int maxUnits, int32_t& value);
+
+// One click of an up-down on a scaled value: n = value × scale rounded half away from zero; the up arrow
+// gives the smallest multiple of step above n, the down arrow the greatest below it, at least 0 when
+// notBelowZero. Returns n ÷ scale.
+double StepScaledValue(double value, int32_t scale, int32_t step, bool up, bool notBelowZero);
+
+} // namespace dialogs

@@ -1,0 +1,162 @@
+// Dialog 1056 "文字コード設定" driven headless on a window's settings: the enabling rule, the shares and
+// the sample size with their spins, the refusals of OK, and the section the opener writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dialogs/encoding_dialog.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "resources/encoding_dialog.h"
+#include "resources/viewer_resources.h"
+#include "settings/app_settings.h"
+#include "settings/dialog_window.h"
+#include "settings/ini_keys.h"
+
+namespace dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using namespace resources;
+
+class EncodingDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterViewerResources();
+        settings::SetDefaults(app.windowSettings);
+        dir = fs::temp_directory_path() / ("rekta-encoding-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        platform::CopyToFixed(app.iniPath, platform::Utf8ToUtf16((dir / "RektaViewer.ini").string()));
+        platform::ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        ui::SetModalDriver(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static bool Enabled(platform::WindowHandle d, int32_t id) {
+        return ui::IsWindowEnabled(ui::GetDlgItem(d, id));
+    }
+    static bool Checked(platform::WindowHandle d, int32_t id) {
+        return ui::SendDlgItemMessage(d, id, ui::BM_GETCHECK, 0, 0) == ui::BST_CHECKED;
+    }
+    std::u16string Ini(const char16_t* key) {
+        return platform::GetPrivateProfileString(u"Encode", key, u"(none)", settings::Text(app.iniPath));
+    }
+    settings::AppSettings app;
+    fs::path dir;
+};
+
+// The defaults as shown; unchecking UTF-7 disables its share without clearing it; the fixed encoding
+// disables the detection and can be CESU-8; OK takes the copy back and writes the section.
+TEST_F(EncodingDialog, FixedEncodingAndDetectionFollowTheEnablingRule) {
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        EXPECT_EQ(settings::CurrentDialogWindow(), d);
+        EXPECT_EQ(ui::GetWindowText(d), u"文字コード設定");
+        EXPECT_EQ(ui::SendDlgItemMessage(d, kFixedEncodeList, ui::CB_GETCOUNT, 0, 0), 12);
+        EXPECT_FALSE(Enabled(d, kFixedEncodeList));
+        EXPECT_TRUE(Checked(d, kDetectSjis));
+        EXPECT_EQ(ui::GetDlgItemText(d, kUtf7RateEdit), u"6.500");
+        EXPECT_EQ(ui::GetDlgItemText(d, kCp1252RateEdit), u"0.010");
+        EXPECT_EQ(ui::GetDlgItemText(d, kCheckSizeEdit), u"64");
+        EXPECT_TRUE(Enabled(d, kUtf7RateEdit));
+        ui::UserClick(ui::GetDlgItem(d, kDetectUtf7));
+        EXPECT_FALSE(Enabled(d, kUtf7RateEdit));
+        EXPECT_FALSE(Enabled(d, kUtf7RateSpin));
+        EXPECT_EQ(ui::GetDlgItemText(d, kUtf7RateEdit), u"6.500");
+        ui::UserSpin(ui::GetDlgItem(d, kJisRateSpin), true);
+        EXPECT_EQ(ui::GetDlgItemText(d, kJisRateEdit), u"1.000");
+        ui::UserClick(ui::GetDlgItem(d, kEncodeFixCheck));
+        EXPECT_TRUE(Enabled(d, kFixedEncodeList));
+        EXPECT_FALSE(Enabled(d, kDetectSjis));
+        EXPECT_FALSE(Enabled(d, kJisRateEdit));
+        EXPECT_FALSE(Enabled(d, kCheckSizeEdit));
+        ui::UserSelect(ui::GetDlgItem(d, kFixedEncodeList), 9); // CESU-8, which is never detected
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    EXPECT_TRUE(ShowEncodingDialog(app, 0));
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    const settings::WindowSettings& ws = app.windowSettings;
+    EXPECT_EQ(ws.EncodeFix, 1);
+    EXPECT_EQ(ws.FixedEncode, 9);
+    EXPECT_EQ(ws.UTF7, 0);
+    EXPECT_DOUBLE_EQ(ws.UTF7_Rate, 6.5);
+    EXPECT_DOUBLE_EQ(ws.JIS_Rate, 1.0);
+    EXPECT_EQ(Ini(u"EncodeFix"), u"1");
+    EXPECT_EQ(Ini(u"FixedEncode"), u"9");
+    EXPECT_EQ(Ini(u"UTF7"), u"0");
+    EXPECT_EQ(Ini(u"SJIS"), u"1");
+    EXPECT_EQ(Ini(u"JIS_Rate"), u"1.000");
+    EXPECT_EQ(Ini(u"CheckSize"), u"64");
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// The refusals of OK in their order, each with the focus on its field; the sample size's spin stops at
+// its bounds. Cancel then leaves the settings and the file as they were.
+TEST_F(EncodingDialog, OkRefusesBadSharesSizesAndNoDetection) {
+    const settings::WindowSettings before = app.windowSettings;
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        ui::UserType(ui::GetDlgItem(d, kEucJpRateEdit), u"2.0x");
+        ui::UserType(ui::GetDlgItem(d, kCheckSizeEdit), u"3");
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(d, kEucJpRateEdit));
+        ui::UserType(ui::GetDlgItem(d, kEucJpRateEdit), u"2.5");
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(d, kCheckSizeEdit));
+        ui::UserType(ui::GetDlgItem(d, kCheckSizeEdit), u"0");
+        ui::UserSpin(ui::GetDlgItem(d, kCheckSizeSpin), true);
+        EXPECT_EQ(ui::GetDlgItemText(d, kCheckSizeEdit), u"1"); // still refused
+        ui::UserType(ui::GetDlgItem(d, kCheckSizeEdit), u"4");
+        ui::UserSpin(ui::GetDlgItem(d, kCheckSizeSpin), false);
+        EXPECT_EQ(ui::GetDlgItemText(d, kCheckSizeEdit), u"4");
+        ui::UserType(ui::GetDlgItem(d, kCheckSizeEdit), u"1024");
+        ui::UserSpin(ui::GetDlgItem(d, kCheckSizeSpin), true);
+        EXPECT_EQ(ui::GetDlgItemText(d, kCheckSizeEdit), u"1024");
+        for (int32_t id : {kDetectSjis, kDetectEucJp, kDetectJis, kDetectUtf8, kDetectUtf16Le, kDetectUtf16Be,
+                           kDetectUtf7, kDetectCp1252, kDetectUhc, kDetectUtf32Le, kDetectUtf32Be})
+            ui::UserClick(ui::GetDlgItem(d, id));
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(d, kDetectSjis));
+        EXPECT_TRUE(ui::IsWindow(d));
+        ui::UserClick(ui::GetDlgItem(d, ui::IDCANCEL));
+    });
+    EXPECT_FALSE(ShowEncodingDialog(app, 0));
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, u"数値が正しく入力されていません。 ");
+    EXPECT_EQ(boxes[1].text, u"4以上1024以下の値を入力して下さい。");
+    EXPECT_EQ(boxes[2].text,
+              u"エンコードを固定しない場合、最低１つは自動検出するエンコードを指定して下さい。 ");
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.title, u"RektaViewer");
+        EXPECT_EQ(b.flags & 0xF0, platform::kMbIconWarning);
+    }
+    EXPECT_EQ(std::memcmp(&before, &app.windowSettings, sizeof before), 0);
+    EXPECT_FALSE(fs::exists(dir / "RektaViewer.ini"));
+}
+
+// An INI file that cannot be created: the error box with its place, and nothing is taken back.
+TEST_F(EncodingDialog, UncreatableIniTakesNothingBack) {
+    platform::CopyToFixed(app.iniPath, platform::Utf8ToUtf16((dir / "missing" / "RektaViewer.ini").string()));
+    const settings::WindowSettings before = app.windowSettings;
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        ui::UserClick(ui::GetDlgItem(d, kDetectUhc));
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    EXPECT_TRUE(ShowEncodingDialog(app, 0));
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"構成ファイルが開けません"), std::u16string::npos);
+    EXPECT_NE(boxes[0].text.find(u"2104"), std::u16string::npos);
+    EXPECT_EQ(std::memcmp(&before, &app.windowSettings, sizeof before), 0);
+}
+
+} // namespace
+} // namespace dialogs
