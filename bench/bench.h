@@ -11,6 +11,9 @@
 namespace text {
 struct DocumentFile;
 }
+namespace pageview {
+class DetachedLayout;
+}
 
 namespace bench {
 
@@ -34,5 +37,9 @@ long CurrentRssKb();
 // Reads a document as the viewer does by its kind: EPUB books, HTML files and addresses through the
 // importers (their hosts released at once), other files through the text reader. The reader's result.
 int32_t ReadByKind(text::DocumentFile& doc, const std::u16string& path, int32_t& lastError);
+// Settings from the INI (when given) over the defaults, the writing direction (-1 as the settings say,
+// 0 horizontal, 1 vertical) and the document read by its kind; false (with a line on stderr) on failure.
+bool ReadIntoLayout(pageview::DetachedLayout& layout, const std::string& path, const std::string& ini,
+                    int direction);
 
 } // namespace bench

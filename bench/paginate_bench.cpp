@@ -28,17 +28,7 @@ int Run(const std::vector<std::string>& args) {
             listHeadings = true;
     }
     pageview::DetachedLayout layout;
-    if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
-        std::fprintf(stderr, "file=%s error=cannot read %s\n", path.c_str(), ini.c_str());
-        return 1;
-    }
-    if (direction >= 0) layout.SetVertical(direction == 1);
-    const std::u16string document = platform::Utf8ToUtf16(path);
-    if (int32_t code = bench::ReadByKind(layout.NewDocument(document), document, layout.lastError);
-        code != 0) {
-        std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
-        return 1;
-    }
+    if (!bench::ReadIntoLayout(layout, path, ini, direction)) return 1;
     layout.Build();
     const double start = bench::NowMs();
     layout.Paginate();

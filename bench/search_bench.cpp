@@ -120,16 +120,8 @@ int Run(const std::vector<std::string>& args) {
             check = true;
     }
     pageview::DetachedLayout layout;
-    if (!ini.empty() && !layout.LoadSettings(platform::Utf8ToUtf16(ini))) {
-        std::fprintf(stderr, "file=%s error=cannot read %s\n", path.c_str(), ini.c_str());
-        return 1;
-    }
+    if (!bench::ReadIntoLayout(layout, path, ini, -1)) return 1;
     const std::u16string document = platform::Utf8ToUtf16(path);
-    if (int32_t code = bench::ReadByKind(layout.NewDocument(document), document, layout.lastError);
-        code != 0) {
-        std::fprintf(stderr, "file=%s error=%d lastError=%d\n", path.c_str(), code, layout.lastError);
-        return 1;
-    }
     layout.Build();
     const double t0 = bench::NowMs();
     layout.Paginate();

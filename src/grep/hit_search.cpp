@@ -180,11 +180,18 @@ private:
     uint32_t file_ = 0;
 };
 
-void ShowRegexMessage(const std::u16string& message) {
-    platform::MessageBox(platform::kNoWindow, message, kRegexCaption, platform::kMbIconWarning);
+void ReportRegexError(const HitSearchRequest& q, const std::u16string& message) {
+    if (q.regexMessage)
+        *q.regexMessage = message;
+    else
+        ShowRegexMessage(message);
 }
 
 } // namespace
+
+void ShowRegexMessage(const std::u16string& message) {
+    platform::MessageBox(platform::kNoWindow, message, kRegexCaption, platform::kMbIconWarning);
+}
 
 char16_t FoldSearchUnit(char16_t c) {
     return pageview::FoldSearchUnit(c);
@@ -259,7 +266,7 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             std::u16string message;
             last = st.library.boMatch(firstCall ? pattern.c_str() : nullptr, options, base + start, base + p,
                                       base + end, 0, &slot, &message);
-            if (last < 0 && firstCall) ShowRegexMessage(message);
+            if (last < 0 && firstCall) ReportRegexError(q, message);
             firstCall = false;
             if (last > 0 && slot) {
                 const int32_t ms = static_cast<int32_t>(slot->startp - base);
@@ -340,7 +347,7 @@ int GrepSearchRecords(const HitSearchRequest& q) {
                         holds = true;
                     } else {
                         if (m < 0) {
-                            if (!shown) ShowRegexMessage(message);
+                            if (!shown) ReportRegexError(q, message);
                             shown = true;
                             failed = true;
                         }

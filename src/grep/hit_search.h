@@ -27,7 +27,13 @@ struct HitSearchRequest {
     ResultList* list = nullptr;
     bool gaiji = false, accent = false; // the run's expansion options
     std::function<bool()> cancel;       // polled after every page
+    // When set, a regular-expression error is kept here instead of shown (a search off the master
+    // thread, whose message the master shows in walk order).
+    std::u16string* regexMessage = nullptr;
 };
+
+// The box of a regular-expression error, titled "正規表現".
+void ShowRegexMessage(const std::u16string& message);
 
 int GrepSearchDocument(const HitSearchRequest& request);
 int GrepSearchRecords(const HitSearchRequest& request);

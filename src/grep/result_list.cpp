@@ -25,7 +25,7 @@ void ResetStorage(ResultList& l) {
     l.rowTextUnits = 0;
     l.memoryUsed = 0;
     l.tooManyHits = 0;
-    l.rowCapacity = kRowIndexFirstCapacity;
+    l.rowCapacity = l.firstRowCapacity;
     // The room is reserved, not touched: untouched pages cost no memory.
     std::vector<RowIndexEntry>().swap(l.rowIndex);
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
@@ -182,6 +182,20 @@ const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
 std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
     auto b = l.ranges.begin() + row.firstMatch;
     return std::vector<MatchRange>(b, b + row.matchCount);
+}
+
+bool AppendHitRows(const ResultList& from, ResultList& to) {
+    std::lock_guard<std::recursive_mutex> guard(to.lock);
+    const uint32_t base = static_cast<uint32_t>(to.files.size());
+    for (const HitFile& f : from.files)
+        AddHitFile(to, f.path, f.title, f.author);
+    for (const HitRecord* r = from.first; r; r = r->next) {
+        const MatchRange* m = from.ranges.data() + r->firstMatch;
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
+        for (int32_t k = 1; k < r->matchCount; ++k)
+            AddMatchToLastRow(to, m[k]);
+    }
+    return true;
 }
 
 void MeasureResultStyle(ResultTextStyle& s, int32_t dpiY) {

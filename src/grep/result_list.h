@@ -70,6 +70,7 @@ struct ResultList {
     int32_t count = 0;
     int32_t shownCount = 0;
     int32_t rowCapacity = kRowIndexFirstCapacity;
+    int32_t firstRowCapacity = kRowIndexFirstCapacity; // the room a cleared list reserves
     std::vector<RowIndexEntry> rowIndex; // size = count; room reserved to rowCapacity
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
@@ -117,6 +118,10 @@ void AddMatchToLastRow(ResultList& list, MatchRange range);
 std::u16string_view LineTextOf(const HitRecord& row);
 const HitFile& FileOf(const ResultList& list, const HitRecord& row);
 std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
+
+// Appends the files and rows of from to to, in order, as a search would have added them there; false
+// when to took no more rows (the rows before stay).
+bool AppendHitRows(const ResultList& from, ResultList& to);
 
 // The style's metrics from its font (built on the screen device context).
 void MeasureResultStyle(ResultTextStyle& style, int32_t dpiY);

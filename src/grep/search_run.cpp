@@ -40,6 +40,34 @@ int64_t MicrosSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t).count();
 }
 
+// Searches a laid-out file into list: title and author from its title page.
+int SearchFile(const SearchWorkerPool& pool, GrepDocument& doc, const GrepTextLoader& loader,
+               const std::u16string& path, ResultList& list, std::u16string* regexMessage) {
+    const auto t = Clock::now();
+    const compose::TitleLineTable& lines = doc.view.titleLines;
+    const int index = pageview::ParseTitlePageRoles(lines.lines.data(), lines.count);
+    std::u16string title = index == 1 ? loader.titleOnly : loader.title;
+    std::u16string author = index >= 0 && index < lines.count ? lines.lines[static_cast<size_t>(index)] : u"";
+    doc.startNewRecord = 1;
+    doc.lastHitLine = 0;
+    HitSearchRequest q;
+    q.document = &doc;
+    q.state = pool.state;
+    q.path = path;
+    q.title = title;
+    q.author = author;
+    q.list = &list;
+    q.gaiji = pool.runSettings->sharedSettings.FindOptionGaiji != 0;
+    q.accent = pool.runSettings->sharedSettings.FindOptionAccent != 0;
+    q.cancel = pool.cancel;
+    q.regexMessage = regexMessage;
+    int result = kSearchDone;
+    if (pool.state->searchMode == kFileSearchMode) result = GrepSearchDocument(q);
+    if (pool.state->searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
+    if (pool.figures) pool.figures->searchMicros += MicrosSince(t);
+    return result;
+}
+
 // Reads the slot's file and lays it out; a failed read leaves the slot without a store.
 void LoadSlot(SearchWorkerPool& pool, int i) {
     GrepSettings& rs = *pool.runSettings;
@@ -79,6 +107,10 @@ void TakeFiles(SearchWorkerPool& pool) {
         lock.unlock();
         t = Clock::now();
         LoadSlot(pool, slot);
+        const size_t s = static_cast<size_t>(slot);
+        if (pool.searchInWorkers && pool.stores[s])
+            pool.stagedResult[s] = SearchFile(pool, *pool.documents[s], *pool.loaders[s], pool.paths[s],
+                                              *pool.staged[s], &pool.stagedMessage[s]);
         if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
         lock.lock();
         q.loaded[static_cast<size_t>(slot)] = true;
@@ -248,28 +280,7 @@ void Run::WaitWhilePaused() {
 }
 
 int Run::SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path) {
-    const compose::TitleLineTable& lines = doc.view.titleLines;
-    const int index = pageview::ParseTitlePageRoles(lines.lines.data(), lines.count);
-    std::u16string title = index == 1 ? loader.titleOnly : loader.title;
-    std::u16string author = index >= 0 && index < lines.count ? lines.lines[static_cast<size_t>(index)] : u"";
-    doc.startNewRecord = 1;
-    doc.lastHitLine = 0;
-    HitSearchRequest q;
-    q.document = &doc;
-    q.state = p_.state;
-    q.path = path;
-    q.title = title;
-    q.author = author;
-    q.list = p_.list;
-    q.gaiji = run_.sharedSettings.FindOptionGaiji != 0;
-    q.accent = run_.sharedSettings.FindOptionAccent != 0;
-    q.cancel = pool_.cancel;
-    int result = kSearchDone;
-    const auto t = Clock::now();
-    if (state().searchMode == kFileSearchMode) result = GrepSearchDocument(q);
-    if (state().searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
-    if (figures_) figures_->searchMicros += MicrosSince(t);
-    return result;
+    return SearchFile(pool_, doc, loader, path, *p_.list, nullptr);
 }
 
 // False when the run must stop (a regular-expression error, or the list is full).
@@ -317,6 +328,15 @@ bool Run::StartFreeWorkers() {
     }
     walkStart_ = 0;
     freeStop_ = false;
+    pool_.searchInWorkers = true;
+    for (auto& list : pool_.staged) {
+        if (list) continue;
+        list = std::make_unique<ResultList>();
+        ConstructResultList(*list);
+        list->memoryLimit = UINT64_MAX; // the run's list applies the limit
+        list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        ClearResultList(*list);
+    }
     pool_.command = kCommandFree;
     for (auto& e : pool_.subEvents)
         e->Set();
@@ -336,14 +356,24 @@ bool Run::SearchNextFree(bool wait) {
         if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
         q.changed.wait(lock, [&] { return q.loaded[static_cast<size_t>(slot)]; });
     }
-    auto& store = pool_.stores[static_cast<size_t>(slot)];
+    const size_t s = static_cast<size_t>(slot);
+    auto& store = pool_.stores[s];
     if (store) {
         int result = kSearchDone;
         if (!freeStop_) {
             std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
-            result = SearchLoaded(*pool_.documents[static_cast<size_t>(slot)],
-                                  *pool_.loaders[static_cast<size_t>(slot)],
-                                  pool_.paths[static_cast<size_t>(slot)]);
+            if (pool_.searchInWorkers) {
+                result = pool_.stagedResult[s];
+                if (!AppendHitRows(*pool_.staged[s], *p_.list)) result = kSearchTooManyHits;
+                if (result == kSearchRegexFailed) ShowRegexMessage(pool_.stagedMessage[s]);
+            } else {
+                result = SearchLoaded(*pool_.documents[s], *pool_.loaders[s], pool_.paths[s]);
+            }
+        }
+        if (pool_.searchInWorkers) {
+            ClearResultList(*pool_.staged[s]);
+            pool_.stagedMessage[s].clear();
+            pool_.stagedResult[s] = kSearchDone;
         }
         text::FreeTextBlocks(*store);
         store.reset();
@@ -404,6 +434,7 @@ void Run::EndFreeWorkers() {
         pool_.mainEvents[static_cast<size_t>(i)]->Reset();
     }
     pool_.command = kCommandLoad;
+    pool_.searchInWorkers = false;
     free_ = false;
 }
 

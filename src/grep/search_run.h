@@ -3,8 +3,8 @@
 // on a GrepDocument and searches it into the ResultList. With MultiThread on, four worker threads load
 // and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
 // and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
-// Free workers instead take the next file as soon as they are free (up to kSlotCount files loaded ahead);
-// the master still searches the files in walk order and a pause, stop or error takes effect at the same
+// Free workers instead take the next file as soon as they are free (up to kSlotCount files loaded ahead)
+// and search it into a list of the slot's own; the master takes those rows in walk order and a pause, stop or error takes effect at the same
 // four-file boundary as with batches, so the hits, their order and the list at a pause are the same.
 // A paused walk waits on the gate event "kibGrep_Control" at its next directory entry; an abort or a stop
 // ends the walks there. Every run ends with GrepProgressMessage and then GrepFinishedMessage posted to
@@ -87,6 +87,12 @@ struct SearchWorkerPool {
     std::array<std::unique_ptr<text::TextStore>, kSlotCount> stores;
     std::array<std::u16string, kSlotCount> paths;
     FreeWorkerQueue queue;
+    // Free workers also search their file, into the slot's own list; the master appends that to the
+    // run's list in walk order, so the rows, their numbers and the memory limit come out the same.
+    bool searchInWorkers = false;
+    std::array<std::unique_ptr<ResultList>, kSlotCount> staged;
+    std::array<int, kSlotCount> stagedResult{};
+    std::array<std::u16string, kSlotCount> stagedMessage;
     std::atomic<int32_t> lastReadResult{0};
     std::atomic<int32_t> workerIndex{0};
     std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 2 take files, 9 end

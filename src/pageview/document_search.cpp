@@ -116,12 +116,16 @@ std::vector<DisplayLine*> AreaLines(TextArea& area) {
     return lines;
 }
 
-void ChooseHit(PageView& view, PageFrame* page, TextArea* area, DisplayLine* line, SelectionRange* range) {
+// Makes the range the current hit and brings it into view; the steps' result.
+bool ChooseHit(PageView& view, SearchCall& call, PageFrame* page, TextArea* area, DisplayLine* line,
+               SelectionRange* range) {
     view.currentHit = range;
     view.hitLine = line;
     view.hitArea = area;
     view.hitPage = page;
     page->currentArea = area;
+    call.formatChanged = ScrollToHit(view, call) ? 1 : 0;
+    return true;
 }
 
 } // namespace
@@ -289,17 +293,9 @@ bool GoToNextHit(PageView& view, SearchCall& call, bool recordMode) {
     while (area) {
         for (; line; line = LineAfter(*line)) {
             for (SelectionRange* r = line->selectionRanges.get(); r; r = r->next.get()) {
-                if (armed && !r->head) {
-                    ChooseHit(view, page, area, line, r);
-                    call.formatChanged = ScrollToHit(view, call) ? 1 : 0;
-                    return true;
-                }
+                if (armed && !r->head) return ChooseHit(view, call, page, area, line, r);
                 if (r == current) {
-                    if (!recordMode && r->next) {
-                        ChooseHit(view, page, area, line, r->next.get());
-                        call.formatChanged = ScrollToHit(view, call) ? 1 : 0;
-                        return true;
-                    }
+                    if (!recordMode && r->next) return ChooseHit(view, call, page, area, line, r->next.get());
                     armed = true;
                     if (recordMode) break; // the record's other fields lie on the same line
                 }
@@ -352,11 +348,7 @@ bool GoToPrevHit(PageView& view, SearchCall& call, bool recordMode) {
                     if (recordMode) break;
                 }
             }
-            if (choice) {
-                ChooseHit(view, page, area, line, choice);
-                call.formatChanged = ScrollToHit(view, call) ? 1 : 0;
-                return true;
-            }
+            if (choice) return ChooseHit(view, call, page, area, line, choice);
         }
         onStartLine = false;
     }

@@ -1,5 +1,8 @@
 #include "pageview/find_engine.h"
 
+#include <algorithm>
+
+#include "pageview/search_numbers.h"
 #include "platform/ui/window.h"
 #include "settings/app_settings.h"
 
@@ -72,6 +75,62 @@ void StoreFindOptions(const FindEngine& engine, settings::AppSettings& app) {
     ws.Uppercase = engine.block.Uppercase;
     ws.RegularExpression = engine.block.RegularExpression;
     ws.AutoClose = engine.block.AutoClose;
+}
+
+namespace {
+
+// Copies a terminated text of at most capacity - 1 units, whatever the source holds.
+template <size_t N> void CopyBounded(std::array<char16_t, N>& to, const char16_t* from, size_t fromCapacity) {
+    to.fill(0);
+    const size_t limit = std::min(N - 1, fromCapacity);
+    for (size_t i = 0; i < limit && from[i]; ++i)
+        to[i] = from[i];
+}
+
+bool ValidOperator(int16_t op) {
+    return op >= 0 && op <= 5;
+}
+
+} // namespace
+
+void TakeFindRequest(FindEngine& engine, const settings::FindRequest& r) {
+    FindDialogBlock& b = engine.block;
+    CopyBounded(b.SearchText, r.searchText, settings::kFindRequestTextCapacity);
+    b.WordUnit = r.WordUnit ? 1 : 0;
+    b.Uppercase = r.Uppercase ? 1 : 0;
+    b.RegularExpression = r.RegularExpression && engine.library.boMatch ? 1 : 0;
+}
+
+void TakeColumnRequest(FindEngine& engine, const settings::ColumnFindRequest& r) {
+    ColumnSearchConditions& c = engine.columns;
+    for (size_t i = 0; i < c.regex.size(); ++i) {
+        RegexCondition& d = c.regex[i];
+        d.Column = r.regexColumn[i];
+        d.ColumnInvalid = 0;
+        CopyBounded(d.RegexPattern, r.regexPattern[i], settings::kColumnPatternCapacity);
+        d.Enabled = r.regexEnabled[i] && d.Column > 0 ? 1 : 0;
+    }
+    for (size_t i = 0; i < c.number.size(); ++i) {
+        NumberCondition& d = c.number[i];
+        d.Column = r.numberColumn[i];
+        d.Length = r.numberLength[i];
+        d.Operator = r.numberOperator[i];
+        d.ColumnInvalid = d.LengthInvalid = d.ValueInvalid = 0;
+        CopyBounded(d.Value, r.numberValue[i], settings::kColumnNumberValueCapacity);
+        const bool sound = d.Column > 0 && d.Length >= 1 && d.Length <= 32 && ValidOperator(d.Operator) &&
+                           IsDecimalText(std::u16string_view(d.Value.data()));
+        d.Enabled = r.numberEnabled[i] && sound ? 1 : 0;
+    }
+    for (size_t i = 0; i < c.text.size(); ++i) {
+        TextCondition& d = c.text[i];
+        d.Column = r.textColumn[i];
+        d.Length = r.textLength[i];
+        d.Operator = r.textOperator[i];
+        d.ColumnInvalid = d.LengthInvalid = 0;
+        CopyBounded(d.Value, r.textValue[i], settings::kColumnTextValueCapacity);
+        const bool sound = d.Column > 0 && d.Length >= 1 && d.Length <= 1024 && ValidOperator(d.Operator);
+        d.Enabled = r.textEnabled[i] && sound ? 1 : 0;
+    }
 }
 
 } // namespace pageview

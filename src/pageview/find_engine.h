@@ -109,4 +109,13 @@ int16_t SendFindOptionsToDialog(FindEngine& engine, const settings::AppSettings&
 // The engine's four options into the window settings.
 void StoreFindOptions(const FindEngine& engine, settings::AppSettings& app);
 
+// A request handed over by the search program, checked as it is copied in: the search text is cut to
+// 30000 units, every pattern and value to its capacity; the three options are taken, AutoClose stays.
+void TakeFindRequest(FindEngine& engine, const settings::FindRequest& request);
+// The conditions of a handed-over record search. A condition whose column is 0 or less, whose length
+// lies outside 1 to 32 (numbers) or 1 to 1024 (texts), whose operator lies outside 0 to 5, or whose
+// number value is not a decimal text as the dialog accepts it, is disabled; the invalid-entry flags
+// are cleared.
+void TakeColumnRequest(FindEngine& engine, const settings::ColumnFindRequest& request);
+
 } // namespace pageview

@@ -205,6 +205,8 @@ void RunFirstOpen(MainWindowState& s) {
         return;
     }
 
+    // A search handed over with the document brings the annotation switches it was made with.
+    if (app.findHandOverFlag) TakeRequestLayoutOptions(s);
     ui::GetWindowRect(s.window, &app.savedWindowRect);
     pv.laidOut = 1;
     {
@@ -227,10 +229,16 @@ void RunFirstOpen(MainWindowState& s) {
     SetDocumentTitle(format, ws.Aozora && ws.Title && !display.empty() ? std::u16string_view(display)
                                                                        : settings::GetOpenedFileName(app));
 
-    // The line of the command line wins over the stored reading position.
-    const int64_t position = app.lineOption >= 0 ? pageview::LineNumberToTextPosition(pv, app.lineOption)
-                                                 : s.history.storedPosition;
-    GoToTextPosition(s, position);
+    if (app.findHandOverFlag) {
+        // The handed-over search goes to its line and runs there.
+        RunRequestAtLine(s, app.findHandOverLine);
+        app.findHandOverFlag = 0;
+    } else {
+        // The line of the command line wins over the stored reading position.
+        const int64_t position = app.lineOption >= 0 ? pageview::LineNumberToTextPosition(pv, app.lineOption)
+                                                     : s.history.storedPosition;
+        GoToTextPosition(s, position);
+    }
     SendSelf(s, kEnableCommandsMessage, 0, 0);
     TakeTopPosition(s);
     import::ReleaseWebDocument();

@@ -458,6 +458,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnLayoutMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnHandOverSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

@@ -180,6 +180,13 @@ void TakeTopPosition(MainWindowState& s);
 // Search messages and commands (search_messages.cpp); -1 when msg or id is not one of them.
 intptr_t OnSearchMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t OnSearchCommand(MainWindowState& s, uint32_t id);
+// Handed-over searches (search_handover.cpp): 32900, 32901 and 32902; -1 for any other message.
+intptr_t OnHandOverSearchMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// The pending request's Aozora and IgnoredNote switches into the window settings and the current page
+// format; true when either differed.
+bool TakeRequestLayoutOptions(MainWindowState& s);
+// Goes to the source line and runs the pending request there.
+void RunRequestAtLine(MainWindowState& s, int32_t line);
 
 // Commands (command_dispatch.cpp).
 intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intptr_t lParam);

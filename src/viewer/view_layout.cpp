@@ -156,11 +156,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     if (lParam == 0) LoadWindowBackgroundImage(s);
 
     if (app.findHandOverFlag) {
-        s.view.topPosition = pageview::LineNumberToTextPosition(pv, app.findHandOverLine);
-        GoToTextPosition(s, s.view.topPosition);
-        SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage,
-                 0, 0);
-        TakeTopPosition(s);
+        RunRequestAtLine(s, app.findHandOverLine);
         app.findHandOverFlag = 0;
     }
     GoToTextPosition(s, s.view.topPosition);

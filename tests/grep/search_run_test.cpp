@@ -6,6 +6,7 @@
 #include "../settings/support/zip_maker.h"
 #include "grep/run_driver.h"
 #include "platform/fs/files.h"
+#include "platform/ui/message_box.h"
 #include "support/grep_fixtures.h"
 
 namespace {
@@ -172,6 +173,50 @@ TEST_F(SearchRunPacing, APauseAndAStopComeAtTheSameBatchEither) {
         }
         state.aborted = 0;
     }
+}
+
+TEST_F(SearchRunPacing, ARegexErrorIsShownOnceAndTheFullListStopsAtTheSameRow) {
+    ASSERT_NE(state.library.boMatch, nullptr);
+    state.RegularExpression = 1;
+    state.searchText = u"(";
+    for (uint8_t multi : {0, 1}) {
+        for (WorkerPacing pacing : {WorkerPacing::Batches, WorkerPacing::FreeWorkers}) {
+            platform::ClearRecordedMessageBoxes();
+            settings.own.MultiThread = multi;
+            driver.pacing = pacing;
+            RunToEnd(driver);
+            auto boxes = platform::RecordedMessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << int(multi) << static_cast<int>(pacing);
+            EXPECT_EQ(boxes[0].title, u"正規表現");
+            EXPECT_TRUE(state.stop);
+            EXPECT_EQ(list.count, 0);
+            EXPECT_EQ(driver.messages.back(), GrepFinishedMessage);
+        }
+    }
+    // A run whose rows pass the memory limit stops at the same row however it is paced.
+    state.RegularExpression = 0;
+    state.searchText = u"猫";
+    settings.own.MultiThread = 0;
+    RunToEnd(driver);
+    const uint64_t whole = list.memoryUsed;
+    for (uint64_t limit : {whole - 1, whole - (whole - (uint64_t(2) << 20)) / 2}) {
+        list.memoryLimit = limit;
+        std::vector<std::vector<Hit>> runs;
+        for (uint8_t multi : {0, 1, 1}) {
+            settings.own.MultiThread = multi;
+            driver.pacing = runs.size() == 1 ? WorkerPacing::Batches : WorkerPacing::FreeWorkers;
+            RunToEnd(driver);
+            EXPECT_TRUE(list.tooManyHits);
+            EXPECT_TRUE(state.aborted);
+            runs.push_back(Hits());
+        }
+        EXPECT_LT(runs[0].size(), single.size());
+        EXPECT_EQ(runs[0], std::vector<Hit>(single.begin(), single.begin() + runs[0].size()));
+        EXPECT_EQ(runs[1], runs[0]);
+        EXPECT_EQ(runs[2], runs[0]);
+        state.aborted = 0;
+    }
+    list.memoryLimit = 0;
 }
 
 TEST_F(SearchRun, NoMatchingFileEndsAtOnce) {

@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -27,25 +28,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Runs the window's messages (keys through the accelerators, as the message loop does) for a while.
-void PumpFor(ui::WindowHandle w, std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (ui::TranslateAccelerator(w, viewer::CurrentAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
-
-bool Screenshot(const fs::path& out) {
-    if (!fs::exists("/usr/bin/import")) return false;
-    auto p = platform::StartProcess({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
-    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
-}
+using testviewer::PumpFor;
+using testviewer::Screenshot;
 
 // Bands of x where the picture has dark pixels inside the rectangle; for each its width and the height
 // its ink spans.

@@ -9,6 +9,8 @@
 #include "pageview/find_engine.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
+#include "platform/ipc/named_mapping.h"
+#include "platform/ipc/named_mutex.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "resources/find_dialogs.h"
+#include "settings/instance_map.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
 
@@ -26,6 +29,32 @@ namespace {
 
 class SearchMessagesTest : public testviewer::ViewerWindowTest {
 protected:
+    // Leaves a request in the mailbox as the search program does; the mapping stays open so that the
+    // viewer finds what was written.
+    void WriteRequest(int16_t kind, int32_t line, std::u16string_view text) {
+        auto mutex = platform::NamedMutex::Open(settings::kRegistryMutexName);
+        mapping = platform::NamedMapping::Open(settings::kRegistryMapName, sizeof(settings::InstanceMap));
+        ASSERT_TRUE(mutex && mapping);
+        platform::MutexLock lock(*mutex);
+        auto view = mapping->Map(true);
+        settings::InstanceMap& map = *view.As<settings::InstanceMap>();
+        map.mailboxFlag = 1;
+        map.mailboxLine = line;
+        map.mailboxKind = kind;
+        map.findRequest = {};
+        platform::CopyToFixed(std::span<char16_t>(map.findRequest.searchText), text);
+        map.findRequest.Uppercase = 1;
+        map.findRequest.Aozora = 1;
+        map.findRequest.FindOptionGaiji = map.findRequest.FindOptionAccent = 1;
+        map.columnFindRequest = {};
+        map.columnFindRequest.textEnabled[0] = 1;
+        map.columnFindRequest.textColumn[0] = 7;
+        map.columnFindRequest.textLength[0] = 1;
+        platform::CopyToFixed(std::span<char16_t>(map.columnFindRequest.textValue[0]), text);
+        map.columnFindRequest.numberEnabled[0] = 1; // column 0: disabled as it is copied in
+        map.columnFindRequest.Aozora = 1;
+    }
+    std::unique_ptr<platform::NamedMapping> mapping;
     // Small pages of 15 lines; "雪" on the lines given (from 0), every line a record of ten characters.
     void Open(std::initializer_list<int> snowLines, int lines = 300) {
         dir.WriteFile(
@@ -177,6 +206,39 @@ TEST_F(SearchMessagesTest, ManyRecordsAreCountedWithThousandsSeparators) {
     const compose::DisplayLine* line = s.pageView->hitLine;
     ui::SendMessage(window, ui::WM_COMMAND, 40022, 0);
     EXPECT_NE(s.pageView->hitLine, line);
+}
+
+TEST_F(SearchMessagesTest, AViewerStartedWithARequestOpensAtItsLineWithTheSearchRun) {
+    // Hits on source lines 41 and 251; the request's line 200 lies between them.
+    WriteRequest(0, 200, u"雪");
+    Open({40, 250});
+    MainWindowState& s = S();
+    EXPECT_EQ(s.app->findHandOverFlag, 0);
+    ASSERT_NE(s.pageView->hitPage, nullptr);
+    EXPECT_GT(PageNumber(s.pageView->hitPage), 10);
+    EXPECT_EQ(s.pageView->currentPage, s.pageView->hitPage);
+    EXPECT_EQ(std::u16string(s.findEngine->block.SearchText.data()), u"雪");
+    EXPECT_EQ(s.findEngine->block.Uppercase, 1);
+    EXPECT_EQ(s.findEngine->block.AutoClose, 0); // as the settings had it
+    EXPECT_GT(s.view.position.y, 0);
+}
+
+TEST_F(SearchMessagesTest, ARunningViewerRunsTheRequestLeftForIt) {
+    Open({40, 250});
+    MainWindowState& s = S();
+    EXPECT_EQ(s.pageView->hitPage, nullptr);
+    for (int16_t kind : {int16_t{0}, int16_t{1}}) {
+        SCOPED_TRACE(kind);
+        WriteRequest(kind, 200, u"雪");
+        ui::SendMessage(window, 32902, 0, 200);
+        ASSERT_NE(s.pageView->hitPage, nullptr);
+        EXPECT_GT(PageNumber(s.pageView->hitPage), 10); // from the line on, not the document's first hit
+        EXPECT_EQ(s.pageView->currentPage, s.pageView->hitPage);
+        if (kind == 1) {
+            EXPECT_EQ(s.findEngine->columns.text[0].Enabled, 1);
+            EXPECT_EQ(s.findEngine->columns.number[0].Enabled, 0);
+        }
+    }
 }
 
 } // namespace

@@ -321,6 +321,8 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     if (!down) lParam |= static_cast<intptr_t>(0xC0000000u);
     uint32_t msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     WindowHandle target = KeyTarget(top);
+    // A dropped-down list takes Delete even when its menu could not take the keyboard.
+    if (down && vk == VK_DELETE && w->isDialog && DeleteInDroppedCombo(top)) return TRUE;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
     bool widgetHasKeys =
         focus && (GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus) || GTK_IS_TREE_VIEW(focus) ||
@@ -623,7 +625,8 @@ public:
         w.backend = std::move(owned);
         gpointer data = DataOf(w.handle);
         // A combo box's parts live inside its widget.
-        if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass)) return;
+        if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass))
+            return;
         bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
         if (control) {
             g.widget = CreateControlWidget(w, g);

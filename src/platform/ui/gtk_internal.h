@@ -49,6 +49,9 @@ std::string MnemonicLabel(std::u16string_view s, std::string* keyText = nullptr)
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// Delete pressed while a combo box of the top-level window is dropped down: the highlighted item is
+// selected and the key goes to the combo box's list part. False when no list of it is dropped down.
+bool DeleteInDroppedCombo(WindowHandle top);
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).

@@ -88,29 +88,59 @@ void OnComboChanged(GtkComboBox* c, gpointer data) {
 
 // Delete in the dropped-down list reaches the list part's procedure with the highlighted item selected;
 // a procedure that takes the key keeps it from the menu.
-gboolean OnComboPopupKey(GtkWidget* menu, GdkEventKey* e, gpointer data) {
-    GtkWin* g = Live(data);
-    if (!g || e->keyval != GDK_KEY_Delete) return FALSE;
+bool DeleteInCombo(WindowHandle combo) {
+    GtkWin* g = Of(combo);
+    auto* s = detail::ControlOf<detail::ListState>(combo);
+    if (!g || !g->widget || !s || !s->dropped) return false;
+    for (GList* m = gtk_menu_get_for_attach_widget(g->widget); m; m = m->next) {
+        GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(m->data));
+        if (!selected) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+        const gint index = g_list_index(items, selected);
+        g_list_free(items);
+        if (index >= 0 && index < static_cast<gint>(s->items.size())) s->current = index;
+    }
+    return detail::ComboPartKey(combo, VK_DELETE);
+}
+
+gboolean OnComboPopupKey(GtkWidget*, GdkEventKey* e, gpointer data) {
+    if (!Live(data) || e->keyval != GDK_KEY_Delete) return FALSE;
+    return DeleteInCombo(HandleOf(data)) ? TRUE : FALSE;
+}
+
+// The highlighted entry of a dropped-down list is the combo box's selection, as the user moves over it.
+void OnComboItemSelected(GtkMenuItem* item, gpointer data) {
     const WindowHandle combo = HandleOf(data);
     auto* s = detail::ControlOf<detail::ListState>(combo);
-    if (!s) return FALSE;
-    GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu));
+    GtkWidget* menu = gtk_widget_get_parent(GTK_WIDGET(item));
+    if (!s || !menu) return;
     GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    const gint index = selected ? g_list_index(items, selected) : -1;
+    const gint index = g_list_index(items, item);
     g_list_free(items);
     if (index >= 0 && index < static_cast<gint>(s->items.size())) s->current = index;
-    return detail::ComboPartKey(combo, VK_DELETE) ? TRUE : FALSE;
 }
 
 void OnComboPopupShown(GObject* combo, GParamSpec*, gpointer data) {
-    if (!Live(data)) return;
+    // Also while the layer itself drops the list down (syncing): the popup needs its key handler then too.
+    if (!Of(HandleOf(data))) return;
     gboolean shown = FALSE;
     g_object_get(combo, "popup-shown", &shown, nullptr);
     if (shown) {
+        // The keys reach the popup's own window when the menu holds the keyboard.
         for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next) {
-            if (g_object_get_data(G_OBJECT(m->data), "rekta-keys")) continue;
-            g_object_set_data(G_OBJECT(m->data), "rekta-keys", GINT_TO_POINTER(1));
-            g_signal_connect(m->data, "key-press-event", G_CALLBACK(OnComboPopupKey), data);
+            GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(m->data));
+            if (!window || g_object_get_data(G_OBJECT(window), "rekta-keys")) continue;
+            g_object_set_data(G_OBJECT(window), "rekta-keys", GINT_TO_POINTER(1));
+            g_signal_connect(window, "key-press-event", G_CALLBACK(OnComboPopupKey), data);
+        }
+        for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next) {
+            GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+            for (GList* i = items; i; i = i->next) {
+                if (g_object_get_data(G_OBJECT(i->data), "rekta-select")) continue;
+                g_object_set_data(G_OBJECT(i->data), "rekta-select", GINT_TO_POINTER(1));
+                g_signal_connect(i->data, "select", G_CALLBACK(OnComboItemSelected), data);
+            }
+            g_list_free(items);
         }
     }
     detail::NoteComboDropped(HandleOf(data), shown != FALSE);
@@ -316,6 +346,12 @@ gboolean SyncLater(gpointer data) {
 
 } // namespace
 
+bool DeleteInDroppedCombo(WindowHandle top) {
+    for (WindowHandle c : GetChildren(top))
+        if (GetClassName(c) == kComboBoxClass && DeleteInCombo(c)) return true;
+    return false;
+}
+
 bool IsControlClass(std::u16string_view className) {
     detail::Window probe;
     probe.className = std::u16string(className);
@@ -487,9 +523,15 @@ void SyncControl(detail::Window& w, GtkWin& g) {
                 gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), Utf8(w.text).c_str());
             gboolean shown = FALSE;
             g_object_get(widget, "popup-shown", &shown, nullptr);
-            if (s->dropped && !shown && gtk_widget_get_mapped(widget))
-                gtk_combo_box_popup(GTK_COMBO_BOX(widget));
-            else if (!s->dropped && shown)
+            if (s->dropped && !shown && gtk_widget_get_mapped(widget)) {
+                // With a device the popup grabs the keyboard, as one the user opens does.
+                GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+                GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+                if (pointer)
+                    gtk_combo_box_popup_for_device(GTK_COMBO_BOX(widget), pointer);
+                else
+                    gtk_combo_box_popup(GTK_COMBO_BOX(widget));
+            } else if (!s->dropped && shown)
                 gtk_combo_box_popdown(GTK_COMBO_BOX(widget));
         } else if (g.inner && GTK_IS_TREE_VIEW(g.inner)) {
             GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
