@@ -1,6 +1,7 @@
 #include "grep/hit_search.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "compose/display_line.h"
@@ -155,9 +156,7 @@ template <class Visit> bool WalkAreas(const HitSearchRequest& q, bool withPrefix
 
 class HitWriter {
 public:
-    explicit HitWriter(const HitSearchRequest& q) : q_(q) {
-        file_ = AddHitFile(*q.list, q.path, q.title, q.author);
-    }
+    explicit HitWriter(const HitSearchRequest& q) : q_(q) {}
     // False when the list takes no more rows.
     bool Add(const AreaText& t, int32_t lineStart, int32_t lineEnd, int32_t offset, int32_t length,
              int32_t lineNumber) {
@@ -166,7 +165,9 @@ public:
         if (doc.startNewRecord || lineNumber != doc.lastHitLine) {
             std::u16string_view line(t.buffer.text.data() + lineStart,
                                      static_cast<size_t>(lineEnd - lineStart));
-            if (!AppendHitRow(*q_.list, file_, lineNumber, line, range)) return false;
+            // A file is recorded with its first row: files without a hit take no memory.
+            if (!file_) file_ = AddHitFile(*q_.list, q_.path, q_.title, q_.author);
+            if (!AppendHitRow(*q_.list, *file_, lineNumber, line, range)) return false;
             doc.lastHitLine = lineNumber;
             doc.startNewRecord = 0;
             return true;
@@ -177,7 +178,7 @@ public:
 
 private:
     const HitSearchRequest& q_;
-    uint32_t file_ = 0;
+    std::optional<uint32_t> file_;
 };
 
 void ReportRegexError(const HitSearchRequest& q, const std::u16string& message) {

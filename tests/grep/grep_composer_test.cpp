@@ -228,6 +228,24 @@ TEST(GrepComposer, AutomaticTateChuYokoKeepsTheStyleKindAndItsRunIs0xF800Only) {
     }
 }
 
+TEST(GrepComposer, AnEmptyLineCountsForItsBoxedBlock) {
+    // The area after an empty line starts with the box extents marked updated, inside a boxed block
+    // with Aozora on only.
+    auto marked = [](uint8_t aozora, std::u16string_view text) {
+        SearchLayout layout(true, aozora);
+        layout.Lay(text);
+        bool any = false;
+        for (const pageview::PageFrame* p = layout.doc->view.firstPage; p; p = p->next)
+            for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+                any = any || (a->startRangeState & rs::BoxExtentsUpdated);
+        return any;
+    };
+    const std::u16string boxed = u"［＃ここから罫囲み］\r\n字\r\n\r\n字\r\n［＃ここで罫囲み終わり］\r\n";
+    EXPECT_TRUE(marked(1, boxed));
+    EXPECT_FALSE(marked(0, boxed));
+    EXPECT_FALSE(marked(1, u"字\r\n\r\n字\r\n"));
+}
+
 TEST(GrepComposer, LinkNotesWithoutNavigation) {
     SearchLayout layout;
     layout.Lay(u"前［＃label id=$$$navi page start］後");

@@ -133,6 +133,8 @@ TEST_F(SearchRunPacing, BatchesAndFreeWorkersFindTheHitsOfOneThread) {
     for (WorkerPacing pacing : {WorkerPacing::Batches, WorkerPacing::FreeWorkers}) {
         for (int round = 0; round < 3; ++round) {
             EXPECT_EQ(FourWorkers(pacing), single) << static_cast<int>(pacing) << " " << round;
+            // Only files with hits are recorded: the list does not grow with the files searched.
+            EXPECT_EQ(list.files.size(), 17u);
             EXPECT_EQ(driver.messages, (std::vector<uint32_t>{GrepProgressMessage, GrepFinishedMessage}));
         }
     }
