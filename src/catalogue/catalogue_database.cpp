@@ -121,6 +121,8 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
     if (int rc = OpenCatalogueFile(m, w, 5502)) return rc;
+    // The rebuild writes: a mapping of the file would only add the whole file to the memory in use.
+    sqlite3_exec(m.database, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
     struct Step {
         const char* sql;
         int place;

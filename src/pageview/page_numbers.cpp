@@ -182,7 +182,9 @@ gfx::COLORREF Colour(const settings::ColorRgb& c) {
     return gfx::RGB(c.red, c.green, c.blue);
 }
 
-// Draws one text with a font, colour and alignment, then puts font and alignment back.
+
+} // namespace
+
 void DrawPlacedText(gfx::HDC dc, gfx::HFONT font, gfx::COLORREF colour, const PlacedText& at,
                     const std::u16string& text) {
     if (!font || !at.valid || text.empty()) return;
@@ -194,8 +196,6 @@ void DrawPlacedText(gfx::HDC dc, gfx::HFONT font, gfx::COLORREF colour, const Pl
     gfx::SetTextAlign(dc, align);
     gfx::SelectObject(dc, before);
 }
-
-} // namespace
 
 void DrawPageNumberGdi(PageView& view, gfx::HDC dc, int16_t code, double adjustX, double adjustY,
                        const platform::Rect& page, const platform::Rect& margins, int32_t m,

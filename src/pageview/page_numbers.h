@@ -54,6 +54,10 @@ HeadPlaces RunningHeadPlaces(int16_t printMode, int16_t pageSizeSel, bool vertic
 
 // ---- Drawing with GDI ----
 
+// Draws one text with a font, colour and alignment, then puts font and alignment back.
+void DrawPlacedText(platform::gfx::HDC dc, platform::gfx::HFONT font, platform::gfx::COLORREF colour,
+                    const PlacedText& at, const std::u16string& text);
+
 // The margin-swap code of the page at 1-based place m (kSwapNone, kSwapLeftRight, kSwapTopBottom).
 int MarginSwapCodeOfPage(const PageFormat& format, int32_t m);
 

@@ -20,6 +20,7 @@
 #include "platform/dwrite/d2d.h"
 #include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "platform/ui/print_dialog_ex.h"
 #include "render/animation_slots.h"
 
 namespace settings {
@@ -160,6 +161,13 @@ struct PageView {
     PageFrame* firstSelectedPage = nullptr;
     PageFrame* lastSelectedPage = nullptr;
     // ---- end of page drawing ----
+
+    // ---- Print set-up (print_setup.h): the ranges the dialog fills, its record, and the printer's
+    // device mode and names kept from one print to the next (null until the first print). ----
+    std::array<platform::ui::PrintPageRange, 100> pageRanges{};
+    platform::ui::PrintDialogRecord printDialog;
+    std::shared_ptr<platform::print::DevMode> keptDevMode;
+    std::shared_ptr<platform::print::DevNames> keptDevNames;
 
     PageView();
     PageView(const PageView&) = delete;

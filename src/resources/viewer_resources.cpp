@@ -7,6 +7,7 @@
 #include "resources/dpi_dialog.h"
 #include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
+#include "resources/page_setup_dialogs.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -158,6 +159,8 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(EncodingDialogTemplate());
     ui::AddDialogTemplate(FindDialogTemplate());
     ui::AddDialogTemplate(ColumnSearchDialogTemplate());
+    for (ui::DialogTemplate& t : PageSetupDialogTemplates())
+        ui::AddDialogTemplate(std::move(t));
 }
 
 } // namespace resources

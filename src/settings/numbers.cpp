@@ -86,7 +86,8 @@ Digits FixedDigits(double value, int d) {
         r.point = static_cast<int>(intPart.size());
         r.digits = intPart + frac;
     }
-    if (r.digits.size() > 17) r.digits.resize(17);
+    const size_t keep = std::max<size_t>(17, static_cast<size_t>(std::max(0, r.point)));
+    if (r.digits.size() > keep) r.digits.resize(keep);
     if (r.digits.find_first_not_of('0') == std::string::npos) r.negative = false;
     return r;
 }
@@ -101,7 +102,9 @@ std::u16string FormatFixedNumber(double value, int n, int d) {
         out += u"0.";
         out.append(static_cast<size_t>(-g.point), u'0');
     }
-    for (int i = 0; i < n && i < static_cast<int>(g.digits.size()); ++i) {
+    // Only decimals are cut to the n digits: the integer part is always written whole.
+    const int limit = std::max(n, g.point);
+    for (int i = 0; i < limit && i < static_cast<int>(g.digits.size()); ++i) {
         if (d != 0 && g.point > 0 && i == g.point) out += u'.';
         out += static_cast<char16_t>(g.digits[i]);
     }

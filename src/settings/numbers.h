@@ -21,7 +21,7 @@ void UnionRects(const platform::Rect& a, const platform::Rect& b, platform::Rect
 bool RectsSameSize(const platform::Rect& a, const platform::Rect& b);
 
 // Fixed-point text rounded to d decimals, keeping at most n digits: 10.5 (4,1) "10.5", 1.0 (6,3) "1.000",
-// 1234.5 (6,3) "1234.50".
+// 1234.5 (6,3) "1234.50". The digits cut are decimals only: 1234567 (6,3) "1234567".
 std::u16string FormatFixedNumber(double value, int n, int d);
 // One decimal, at most five digits, a trailing ".0" dropped: 10.0 "10", 10.5 "10.5".
 std::u16string FormatTrimmedNumber(double value);

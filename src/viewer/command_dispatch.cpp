@@ -10,8 +10,9 @@
 #include "settings/instance_map.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
-#include "viewer/settings_commands.h"
+#include "viewer/print_commands.h"
 #include "viewer/private_messages.h"
+#include "viewer/settings_commands.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -105,6 +106,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40433:
         import::ShowOpenUrlDialog(s.window);
+        break;
+    case 40070:
+        OnPageSetupCommand(s);
+        break;
+    case 40383:
+        OnPrintCommand(s);
         break;
     case 40032:
         RunDpiCommand(s);

@@ -3,7 +3,6 @@
 #include "dialogs/dpi_dialog.h"
 #include "dialogs/encoding_dialog.h"
 #include "pageview/page_format.h"
-#include "pageview/ruler.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "settings/instance_map.h"
@@ -15,6 +14,7 @@
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
+#include "viewer/view_services.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -45,8 +45,7 @@ void ApplyDpiChange(MainWindowState& s) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
-    pageview::CreateRulerFont(s.ruler, *s.scale, settings::Text(app.windowSettings.FaceNameRuler),
-                              app.windowSettings.FontSizeRuler);
+    CreatePageFurnitureFonts(s); // page numbers, running head and ruler at the new resolution
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kRelayoutMessage, 0, 0);
 }

@@ -145,6 +145,9 @@ intptr_t SizeTail(MainWindowState& s) {
 
 intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
     settings::AppSettings& app = *s.app;
+    // The size of the window still hidden at its creation is not the size it is shown at (maximised, for
+    // one): the first open waits for the shown size, so the document is laid out once.
+    if (s.firstSizePending && !ui::IsWindowVisible(s.window)) return 0;
     if (app.sizeChangeSkip) {
         app.sizeChangeSkip = 0;
         return 0;

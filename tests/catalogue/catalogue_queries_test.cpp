@@ -94,7 +94,26 @@ TEST(CatalogueQueries, SearchListCasesAndOrder) {
         {u"やま", 1, 0, 0, 15, {30}},
         {u"山", 1, 0, 0, 13, {30}},
         {u"", 1, 0, 0, 1, {20, 30, 12, 11, 10}},
+        {u"山", 0, 0, 1, 4, {12, 10}},
+        {u"山", 0, 1, 0, 7, {12, 11, 10}},
+        {u"やま", 0, 0, 1, 8, {12, 10}},
+        {u"かわ", 0, 2, 1, 10, {20}},
+        {u"山", 1, 0, 1, 12, {30}},
+        {u"やま", 1, 0, 1, 14, {30}},
+        {u"", 1, 0, 1, 0, {20, 30, 12, 10}},
     };
+    // The bookshelf form of every case, with every work on the shelf, lists the same works.
+    Catalogue shelf(896);
+    {
+        CatalogueListModel& m = shelf.data->model;
+        ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
+        CatalogueSession session(m);
+        ASSERT_EQ(BeginCatalogueTransaction(m, 0), 0);
+        for (uint32_t id : {10u, 11u, 12u, 20u, 30u})
+            ASSERT_EQ(InsertBook(m, 0, id, u"/d/a/" + platform::ToU16(id) + u".zip", u"d"), 101);
+        FinalizeCatalogueStatement(m, 0);
+        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+    }
     for (const Case& c : cases) {
         q.queryString = c.text;
         q.querySelect = c.select;
@@ -106,7 +125,13 @@ TEST(CatalogueQueries, SearchListCasesAndOrder) {
         EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, q, -1, true); }), c.ids)
             << platform::Utf16ToUtf8(c.text) << " case " << c.expectedCase;
         EXPECT_EQ(q.categoryQuery, 0);
+        CatalogueQueryState& sq = shelf.data->query;
+        sq = q;
+        EXPECT_EQ(shelf.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, sq, -1, true); }), c.ids)
+            << "bookshelf case " << c.expectedCase;
     }
+    EXPECT_EQ(shelf.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, shelf.data->query, 1, true); }),
+              (Ids{12, 11, 10}));
     EXPECT_EQ(CatalogueListCase(q, 5, 0, false), 16);
     EXPECT_EQ(cat.Run([&](CatalogueListModel& m) { return QueryCatalogueList(m, 0, q, 1, true); }), (Ids{12, 11, 10}));
     EXPECT_EQ(q.authorId, 1);

@@ -57,6 +57,15 @@ std::vector<testzip::Entry> Archive(int works) {
     return {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(list)}};
 }
 
+// A page-count file made by the statements.
+bool WritePageFile(const std::u16string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open16(path.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace
 
 TEST(CatalogueUpdate, FirstStartBuildsThenLaterStartsOnlyOpen) {
@@ -102,13 +111,10 @@ TEST(CatalogueUpdate, AFailedPageCountDownloadKeepsTheOldFile) {
     // An old page-count file with one count; the server has none (404).
     {
         auto w = site.Window();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open16(w->context.pageCountDatabasePath.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId INTEGER,zipKey "
-                     "TEXT,pageCount INTEGER); INSERT INTO pagesTable VALUES (10000011, 1, 1, 'k', 321);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        ASSERT_TRUE(WritePageFile(w->context.pageCountDatabasePath,
+                                  "CREATE TABLE pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId "
+                                  "INTEGER,zipKey TEXT,pageCount INTEGER); INSERT INTO pagesTable VALUES (10000011, "
+                                  "1, 1, 'k', 321);"));
     }
     auto w = site.Window();
     EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
@@ -206,4 +212,31 @@ TEST(CatalogueUpdate, OpeningRelinksTheBookshelf) {
     ASSERT_EQ(OpenCatalogue(*w), 0);
     EXPECT_EQ(cattest::Sqlite(w->context.catalogueDatabasePath, "SELECT filePath FROM bookTable WHERE productId=1"),
               download + "姓名/姓名_題_1.zip\n");
+}
+
+TEST(CatalogueUpdate, APageCountFileIsReadForIdAndCountOnly) {
+    Site site;
+    site.Serve(Archive(1), false);
+    auto w = site.Window();
+    // A served file whose pagesTable is a view over a table of its own: views are off for this file.
+    ASSERT_TRUE(WritePageFile(w->context.pageCountDatabasePath,
+                              "CREATE TABLE t (a, b); INSERT INTO t VALUES (10000011, 7);"
+                              "CREATE VIEW pagesTable AS SELECT a AS id, b AS pageCount FROM t;"));
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_FALSE(UpdatePageCounts(*w, false));
+    EXPECT_TRUE(w->model.pageCounts.empty());
+    EXPECT_FALSE(platform::RecordedMessageBoxes().empty());
+    EXPECT_EQ(w->closeCode, -1);
+    EXPECT_EQ(w->model.pageDatabase, nullptr);
+}
+
+TEST(CatalogueUpdate, TheOtherWindowsFolderSettingsAreReadAgain) {
+    Site site;
+    auto w = site.Window();
+    EXPECT_EQ(w->context.settings.folderAssign, 0);
+    site.folder.WriteIni("[Setting]\r\nFolderAssign=1\r\nFolderPath=/shelf/books\r\nMaxDownloadX=1\r\n");
+    ReloadFolderSettings(w->context);
+    EXPECT_EQ(w->context.settings.folderAssign, 1);
+    EXPECT_EQ(CurrentDownloadFolder(w->context.settings, w->context), u"/shelf/books/");
+    EXPECT_EQ(w->context.settings.maxDownloadX, 3); // only the two folder keys are read again
 }

@@ -36,6 +36,20 @@ std::u16string ReadUtf16(const std::string& path) {
     return out;
 }
 
+// A document file that exports UTF-16LE to a temporary path, reporting to its own progress holder.
+struct ExportFile {
+    text::ProgressHolder progress;
+    std::unique_ptr<text::DocumentFile> doc = std::make_unique<text::DocumentFile>();
+    std::string path = ExportPath();
+    ExportFile() {
+        text::ConstructDocumentFile(*doc);
+        doc->progress = &progress;
+        text::SetPathText(doc->paths[text::kPathExportFile], std::u16string(path.begin(), path.end()));
+        doc->exportEncoding = text::kExportUtf16Le;
+    }
+    ~ExportFile() { std::remove(path.c_str()); }
+};
+
 void Select(compose::DisplayLine& line) {
     line.selectionRanges = std::make_unique<compose::SelectionRange>();
 }
@@ -55,14 +69,10 @@ TEST(DocumentExport, SelectedRecordsOnceInOrder) {
     Select(*first.firstLine->next); // the second record
     Select(*second.lastLine);       // 後
 
-    text::ProgressHolder progress;
-    auto doc = std::make_unique<text::DocumentFile>();
-    text::ConstructDocumentFile(*doc);
-    doc->progress = &progress;
-    std::string path = ExportPath();
-    std::u16string upath(path.begin(), path.end());
-    text::SetPathText(doc->paths[text::kPathExportFile], upath);
-    doc->exportEncoding = text::kExportUtf16Le;
+    ExportFile file;
+    text::ProgressHolder& progress = file.progress;
+    text::DocumentFile* doc = file.doc.get();
+    const std::string& path = file.path;
     int32_t records = -1, err = -1;
     // The caption is sent and the dialog shown before the first percentage.
     std::vector<std::pair<size_t, bool>> atPercents;
@@ -88,7 +98,6 @@ TEST(DocumentExport, SelectedRecordsOnceInOrder) {
     ASSERT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
     EXPECT_EQ(records, 0);
     EXPECT_EQ(ReadUtf16(path), u"");
-    std::remove(path.c_str());
 }
 
 TEST(DocumentExport, AWindowClosingMeanwhileStopsTheWalk) {
@@ -100,14 +109,10 @@ TEST(DocumentExport, AWindowClosingMeanwhileStopsTheWalk) {
     app->closeRequested = 1;
     b.view.settings = app.get();
 
-    text::ProgressHolder progress;
-    auto doc = std::make_unique<text::DocumentFile>();
-    text::ConstructDocumentFile(*doc);
-    doc->progress = &progress;
-    std::string path = ExportPath();
-    std::u16string upath(path.begin(), path.end());
-    text::SetPathText(doc->paths[text::kPathExportFile], upath);
-    doc->exportEncoding = text::kExportUtf16Le;
+    ExportFile file;
+    text::ProgressHolder& progress = file.progress;
+    text::DocumentFile* doc = file.doc.get();
+    const std::string& path = file.path;
     int32_t records = -1, err = -1;
     EXPECT_EQ(ExportDocumentText(b.view, *doc, &records, &err), 0);
     EXPECT_EQ(records, 0);
@@ -116,7 +121,6 @@ TEST(DocumentExport, AWindowClosingMeanwhileStopsTheWalk) {
     EXPECT_EQ(ReadUtf16(path), u"");
     b.view.settings = nullptr;
     settings::DestroyAppSettings(std::move(app));
-    std::remove(path.c_str());
 }
 
 } // namespace

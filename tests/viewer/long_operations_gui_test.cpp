@@ -9,7 +9,6 @@
 #include <sstream>
 #include <thread>
 
-#include "databases/access_history.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ui/dialog.h"
@@ -103,11 +102,7 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
     ASSERT_NE(Start(), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
     // A reading position stored by an earlier session.
-    databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 3, 0, 4242);
-    stored.key = databases::MakeHistoryKey(path);
-    ASSERT_EQ(databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
-                                          false),
-              0);
+    ASSERT_TRUE(testviewer::StoreReadingPosition(s, path, 4242));
     std::thread closer;
     Clock::time_point closeSent{};
     const ui::WindowHandle w = window;
@@ -135,17 +130,7 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
     window = 0;
 
     // The access history keeps the earlier reading position.
-    databases::HistoryStore history;
-    databases::CreateHistoryStore(history);
-    databases::HistoryLoad loaded;
-    auto app = settings::CreateAppSettings();
-    settings::WindowSettings ws = app->windowSettings;
-    ASSERT_EQ(databases::LoadHistoryDocument(history, 0, settings::Text(app->historyDbPath),
-                                             databases::MakeHistoryKey(path), ws, loaded),
-              0);
-    EXPECT_EQ(loaded.buffPosition, 4242);
-    databases::DestroyHistoryStore(history);
-    settings::DestroyAppSettings(std::move(app));
+    EXPECT_EQ(testviewer::StoredReadingPosition(path), 4242);
 }
 
 } // namespace

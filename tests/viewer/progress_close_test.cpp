@@ -3,11 +3,11 @@
 // half-laid-out reading position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "databases/access_history.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -16,7 +16,10 @@
 #include "resources/viewer_resources.h"
 #include "support/viewer_fixture.h"
 #include "text/progress_holder.h"
+#include "pageview/line_composer.h"
+#include "pageview/page_view.h"
 #include "viewer/main_window.h"
+#include "viewer/private_messages.h"
 
 using namespace viewer;
 namespace ui = platform::ui;
@@ -87,12 +90,8 @@ TEST_F(ProgressCloseTest, ACloseDuringTheLayoutStopsItAndKeepsTheStoredPosition)
     ASSERT_NE(Start(), 0u);
     MainWindowState& s = *CurrentMainWindow();
     // A reading position stored by an earlier session.
-    databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 3, 0, 4242);
     const std::u16string path = File("large.txt");
-    stored.key = databases::MakeHistoryKey(path);
-    ASSERT_EQ(databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
-                                          false),
-              0);
+    ASSERT_TRUE(testviewer::StoreReadingPosition(s, path, 4242));
 
     std::vector<Seen> seen;
     int layoutPercents = 0;
@@ -124,17 +123,34 @@ TEST_F(ProgressCloseTest, ACloseDuringTheLayoutStopsItAndKeepsTheStoredPosition)
     window = 0;
 
     // The stored position is the earlier one.
-    databases::HistoryStore history;
-    databases::CreateHistoryStore(history);
-    databases::HistoryLoad loaded;
-    auto app = settings::CreateAppSettings();
-    settings::WindowSettings ws = app->windowSettings;
-    ASSERT_EQ(databases::LoadHistoryDocument(history, 0, settings::Text(app->historyDbPath),
-                                             databases::MakeHistoryKey(path), ws, loaded),
-              0);
-    EXPECT_EQ(loaded.buffPosition, 4242);
-    databases::DestroyHistoryStore(history);
-    settings::DestroyAppSettings(std::move(app));
+    EXPECT_EQ(testviewer::StoredReadingPosition(path), 4242);
+}
+
+// The size the window has while it is made is not the size it is shown at: a window maximised at its
+// start lays its document out once, at the maximised size.
+TEST_F(ProgressCloseTest, AMaximisedStartLaysTheDocumentOutOnce) {
+    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=1\r\n"));
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 300; ++i)
+        text += "第" + std::to_string(i) + "段。雪の停車場に汽車が着いた。\r\n";
+    dir.WriteFile("doc.txt", text);
+    const uint64_t before = pageview::ComposedLineCount();
+    ASSERT_NE(Start({(dir.path() / "doc.txt").string()}), 0u);
+    const uint64_t atStart = pageview::ComposedLineCount() - before;
+    MainWindowState& s = *CurrentMainWindow();
+    EXPECT_TRUE(ui::IsZoomed(window));
+    // One layout composes each line once: as many as a layout asked for now.
+    s.app->relayoutFlag = 1;
+    ui::SendMessage(window, kRelayoutMessage, 0, 0);
+    s.app->relayoutFlag = 0;
+    const uint64_t oneLayout = pageview::ComposedLineCount() - before - atStart;
+    EXPECT_GE(oneLayout, 300u);
+    EXPECT_EQ(atStart, oneLayout);
+    ui::Rect client{};
+    ui::GetClientRect(window, &client);
+    EXPECT_EQ(s.layoutClient.right, client.right);
+    EXPECT_EQ(s.layoutClient.bottom, client.bottom);
+    EXPECT_GT(s.pageView->pageCount, 1);
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/base/geometry.h"
 #include "platform/gfx/log_font.h"
@@ -123,8 +125,11 @@ struct KerningPair {
 HDC CreateSurfaceDC(cairo_surface_t* surface);
 // A memory device context (96 DPI) with a 1×1 bitmap selected; select a bitmap to draw into it.
 HDC CreateCompatibleDC(HDC reference);
-// A printer device context writing a PDF file; pages are widthPt × heightPt points, drawn at dpi.
-HDC CreatePdfDC(const std::string& utf8Path, double widthPt, double heightPt, int dpi);
+// A printer device context writing a PDF file; pages are widthPt × heightPt points, drawn at dpiX × dpiY
+// (dpiY 0: the same as dpiX).
+HDC CreatePdfDC(const std::string& utf8Path, double widthPt, double heightPt, int dpiX, int dpiY = 0);
+// The printable area's offset a printer DC reports (PHYSICALOFFSETX/Y), in device pixels; 0, 0 at first.
+void SetPrintableOffset(HDC dc, int x, int y);
 bool DeleteDC(HDC dc);
 
 struct DcDeleter {
@@ -145,7 +150,11 @@ int GetDeviceCaps(HDC dc, int index);
 // Overrides the resolution a DC reports (window DCs follow the screen's).
 void SetDeviceResolution(HDC dc, int dpiX, int dpiY);
 
-// Printer pages of a PDF DC. Return > 0 on success, <= 0 on failure.
+// Printer pages of a PDF DC. Return > 0 on success, <= 0 on failure. StartDocW names the job (the PDF's
+// title); after it a side is drawn only between StartPage and EndPage, each side a page of the PDF.
+int StartDocW(HDC dc, std::u16string_view jobName);
+// What EndDoc does once the PDF is finished (the job's name, whether the file was written).
+void SetEndDocAction(HDC dc, std::function<void(std::u16string_view jobName, bool ok)> action);
 int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/base/strings.h"
 #include "platform/gfx/gdi_internal.h"
 
 namespace platform::gfx {
@@ -151,6 +153,9 @@ DeviceContext::~DeviceContext() {
     if (kind == Kind::Pdf && surface) {
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
+        if (endDocAction) endDocAction(jobName, false); // a job never ended is not sent
+        // A printer DC given up before its job started (a cancelled print) leaves no file behind.
+        if (!docTouched && !pdfPath.empty()) std::remove(pdfPath.c_str());
     }
     if (kind == Kind::Memory && !bitmap && surface) cairo_surface_destroy(surface); // the initial 1×1 bitmap
     for (GdiObject* o : {static_cast<GdiObject*>(font), static_cast<GdiObject*>(pen),
@@ -184,7 +189,7 @@ void DeviceContext::ApplyClip(cairo_t* c, const Rect* extra) {
 
 cairo_t* DeviceContext::Cr() {
     cairo_identity_matrix(cr);
-    cairo_scale(cr, deviceScale, deviceScale);
+    cairo_scale(cr, deviceScaleX, deviceScaleY);
     ApplyClip(cr, nullptr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -206,19 +211,30 @@ HDC CreateCompatibleDC(HDC reference) {
     return dc;
 }
 
-HDC CreatePdfDC(const std::string& utf8Path, double widthPt, double heightPt, int dpi) {
-    if (widthPt <= 0 || heightPt <= 0 || dpi <= 0 || dpi > 4800) return nullptr;
+HDC CreatePdfDC(const std::string& utf8Path, double widthPt, double heightPt, int dpiX, int dpiY) {
+    if (dpiY == 0) dpiY = dpiX;
+    if (widthPt <= 0 || heightPt <= 0 || dpiX <= 0 || dpiX > 4800 || dpiY <= 0 || dpiY > 4800) return nullptr;
     cairo_surface_t* s = cairo_pdf_surface_create(utf8Path.c_str(), widthPt, heightPt);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
     }
     auto* dc = new DeviceContext(DeviceContext::Kind::Pdf, s);
-    dc->dpiX = dc->dpiY = dpi;
-    dc->deviceScale = 72.0 / dpi;
-    dc->pageWidth = static_cast<int>(std::lround(widthPt / 72.0 * dpi));
-    dc->pageHeight = static_cast<int>(std::lround(heightPt / 72.0 * dpi));
+    dc->pdfPath = utf8Path;
+    dc->dpiX = dpiX;
+    dc->dpiY = dpiY;
+    dc->deviceScaleX = 72.0 / dpiX;
+    dc->deviceScaleY = 72.0 / dpiY;
+    dc->pageWidth = static_cast<int>(std::lround(widthPt / 72.0 * dpiX));
+    dc->pageHeight = static_cast<int>(std::lround(heightPt / 72.0 * dpiY));
     return dc;
+}
+
+void SetPrintableOffset(HDC dc, int x, int y) {
+    if (dc && dc->kind == DeviceContext::Kind::Pdf && x >= 0 && y >= 0) {
+        dc->offsetX = x;
+        dc->offsetY = y;
+    }
 }
 
 bool DeleteDC(HDC dc) {
@@ -244,6 +260,10 @@ int GetDeviceCaps(HDC dc, int index) {
         return dc->dpiX;
     case LOGPIXELSY:
         return dc->dpiY;
+    case PHYSICALOFFSETX:
+        return dc->offsetX;
+    case PHYSICALOFFSETY:
+        return dc->offsetY;
     default:
         return 0;
     }
@@ -254,6 +274,15 @@ void SetDeviceResolution(HDC dc, int dpiX, int dpiY) {
         dc->dpiX = dpiX;
         dc->dpiY = dpiY;
     }
+}
+
+int StartDocW(HDC dc, std::u16string_view jobName) {
+    if (!dc || dc->kind != DeviceContext::Kind::Pdf) return 0;
+    dc->jobName = std::u16string(jobName);
+    dc->docTouched = true;
+    cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, Utf16ToUtf8(jobName).c_str());
+    dc->pageOpen = false;
+    return 1;
 }
 
 int StartPage(HDC dc) {
@@ -271,8 +300,19 @@ int EndPage(HDC dc) {
 
 int EndDoc(HDC dc) {
     if (!dc || dc->kind != DeviceContext::Kind::Pdf) return 0;
+    dc->docTouched = true;
     cairo_surface_finish(dc->surface);
-    return cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+    const bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
+    if (dc->endDocAction) {
+        auto action = std::move(dc->endDocAction);
+        dc->endDocAction = nullptr;
+        action(dc->jobName, ok);
+    }
+    return ok ? 1 : 0;
+}
+
+void SetEndDocAction(HDC dc, std::function<void(std::u16string_view, bool)> action) {
+    if (dc && dc->kind == DeviceContext::Kind::Pdf) dc->endDocAction = std::move(action);
 }
 
 cairo_surface_t* GetDCSurface(HDC dc) {
@@ -690,7 +730,7 @@ bool AndBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy) {
     cairo_surface_mark_dirty(tmp);
     cairo_t* cr = dest->Cr();
     cairo_identity_matrix(cr);
-    cairo_scale(cr, dest->deviceScale, dest->deviceScale);
+    cairo_scale(cr, dest->deviceScaleX, dest->deviceScaleY);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, tmp, x, y);
     cairo_rectangle(cr, x, y, w, h);

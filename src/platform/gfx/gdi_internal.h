@@ -3,6 +3,9 @@
 
 #include <cairo.h>
 
+#include <functional>
+#include <string>
+
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -78,7 +81,8 @@ public:
     Kind kind;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
-    double deviceScale = 1.0; // user units per device pixel (PDF: 72 / dpi)
+    double deviceScaleX = 1.0; // user units per device pixel (PDF: 72 / dpi of the axis)
+    double deviceScaleY = 1.0;
     FontImpl* font = nullptr;
     PenImpl* pen = nullptr;
     BrushImpl* brush = nullptr;
@@ -94,6 +98,12 @@ public:
     int pageWidth = 0; // device pixels (PDF)
     int pageHeight = 0;
     bool pageOpen = true;
+    std::u16string jobName;
+    std::string pdfPath;      // the PDF file a printer DC writes
+    bool docTouched = false;  // StartDocW or EndDoc was called: the file is the job's
+    std::function<void(std::u16string_view, bool)> endDocAction;
+    int offsetX = 0; // printable area's offset from the paper's corner (PDF)
+    int offsetY = 0;
 };
 
 // Object registry: a handle is valid while registered, so a stale or double DeleteObject is harmless.

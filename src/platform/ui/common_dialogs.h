@@ -73,11 +73,15 @@ struct PrintDialogInfo {
     WindowHandle owner = 0;
     uint32_t flags = 0;
     uint32_t minPage = 1, maxPage = 1;
-    uint32_t fromPage = 1, toPage = 1; // one range
+    uint32_t fromPage = 1, toPage = 1; // the first range
+    std::vector<std::pair<uint32_t, uint32_t>> ranges; // out with PD_PAGENUMS: every range (from, to)
+    uint32_t currentPage = 1;
     uint32_t copies = 1;
     std::u16string printerName; // in: preselected; out: chosen
     std::u16string outputFile;  // a file printer's target
-    uint32_t orientation = 0;   // 0 portrait, 1 landscape
+    int16_t orientation = 0;    // DMORIENT code in and out (1 portrait, 2 landscape); 0 none
+    int16_t paperSize = 0;      // DMPAPER code in and out; 0 none
+    int16_t duplex = 0;         // DMDUP code in and out; 0 none
     int32_t result = PD_RESULT_CANCEL;
 };
 

@@ -913,6 +913,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     gtk::InstallMessageBoxBackend();
     gtk::InstallClipboardBackend();
+    gtk::InstallSystemPrinters();
     return std::make_unique<gtk::GtkBackend>();
 }
 

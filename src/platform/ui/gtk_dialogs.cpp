@@ -6,6 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include <gtk/gtkunixprint.h>
+
+#include "platform/print/printer.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"
@@ -187,56 +190,193 @@ bool RunFolderDialog(BrowseFolderInfo& info) {
     return ok && !info.folder.empty();
 }
 
+namespace {
+
+struct GtkPaper {
+    int16_t code;
+    const char* name;
+};
+constexpr GtkPaper kGtkPapers[] = {{print::DMPAPER_A3, GTK_PAPER_NAME_A3}, {print::DMPAPER_A4, GTK_PAPER_NAME_A4},
+                                   {print::DMPAPER_A5, GTK_PAPER_NAME_A5}, {print::DMPAPER_B4, "jis_b4"},
+                                   {print::DMPAPER_B5, "jis_b5"},          {print::DMPAPER_LETTER, GTK_PAPER_NAME_LETTER}};
+
+// GTK's own file printer stands for our PDF file printer; its name is translated.
+const char* FilePrinterName() {
+    return g_dgettext("gtk30", "Print to File");
+}
+
+std::string PrinterNameForGtk(const std::u16string& ours) {
+    return ours == print::kPdfPrinterName ? std::string(FilePrinterName()) : Utf8(ours);
+}
+
+GtkPageSetup* PageSetupFor(const PrintDialogInfo& info) {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    for (const GtkPaper& p : kGtkPapers)
+        if (p.code == info.paperSize) {
+            GtkPaperSize* size = gtk_paper_size_new(p.name);
+            gtk_page_setup_set_paper_size(setup, size);
+            gtk_paper_size_free(size);
+        }
+    gtk_page_setup_set_orientation(setup, info.orientation == print::DMORIENT_LANDSCAPE
+                                              ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                              : GTK_PAGE_ORIENTATION_PORTRAIT);
+    return setup;
+}
+
+int16_t PaperCodeOf(GtkPageSetup* setup) {
+    if (!setup) return 0;
+    GtkPaperSize* size = gtk_page_setup_get_paper_size(setup);
+    for (const GtkPaper& p : kGtkPapers) {
+        GtkPaperSize* known = gtk_paper_size_new(p.name);
+        const bool same = gtk_paper_size_is_equal(size, known);
+        gtk_paper_size_free(known);
+        if (same) return p.code;
+    }
+    return 0;
+}
+
+} // namespace
+
 int32_t RunPrintDialog(PrintDialogInfo& info) {
-    // The print operation's dialog gathers the choices; the job itself is ours, so it is cancelled at once.
-    GtkPrintOperation* op = gtk_print_operation_new();
+    // The unix print dialog gathers the choices; the job itself is ours.
+    GtkWidget* dialog = gtk_print_unix_dialog_new("印刷", ToplevelOf(info.owner));
+    GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(dialog);
     GtkPrintSettings* settings = gtk_print_settings_new();
-    if (!info.printerName.empty()) gtk_print_settings_set_printer(settings, Utf8(info.printerName).c_str());
+    gtk_print_settings_set_printer(settings, PrinterNameForGtk(info.printerName).c_str());
     gtk_print_settings_set_n_copies(settings, static_cast<gint>(std::max<uint32_t>(1, info.copies)));
-    gtk_print_operation_set_print_settings(op, settings);
-    gtk_print_operation_set_n_pages(op, static_cast<gint>(std::max<uint32_t>(1, info.maxPage)));
-    gtk_print_operation_set_current_page(op, static_cast<gint>(info.fromPage > 0 ? info.fromPage - 1 : 0));
-    gtk_print_operation_set_embed_page_setup(op, TRUE);
-    g_signal_connect(op, "begin-print", G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext*, gpointer) {
-                         gtk_print_operation_cancel(o);
-                     }),
-                     nullptr);
-    GtkPrintOperationResult r =
-        gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, ToplevelOf(info.owner), nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    std::string target = Utf8(info.outputFile);
+    if (target.empty()) target = (std::string(g_get_current_dir()) + "/output.pdf");
+    if (gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr)) {
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+        g_free(uri);
+    }
+    if (info.duplex == print::DMDUP_SIMPLEX) gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_SIMPLEX);
+    if (info.duplex == print::DMDUP_VERTICAL)
+        gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_HORIZONTAL);
+    if (info.duplex == print::DMDUP_HORIZONTAL) gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_VERTICAL);
+    gtk_print_unix_dialog_set_settings(pd, settings);
+    GtkPageSetup* setup = PageSetupFor(info);
+    gtk_print_unix_dialog_set_page_setup(pd, setup);
+    gtk_print_unix_dialog_set_embed_page_setup(pd, TRUE);
+    gtk_print_unix_dialog_set_current_page(
+        pd, static_cast<gint>(info.currentPage > 0 ? info.currentPage - 1 : 0));
+    gtk_print_unix_dialog_set_manual_capabilities(
+        pd, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_PAGE_SET));
     int32_t result = PD_RESULT_CANCEL;
-    if (r == GTK_PRINT_OPERATION_RESULT_APPLY || r == GTK_PRINT_OPERATION_RESULT_CANCEL) {
-        GtkPrintSettings* chosen = gtk_print_operation_get_print_settings(op);
-        // Cancel is also what our own cancellation in begin-print reports; a chosen printer marks a print.
-        if (chosen && gtk_print_settings_get_printer(chosen) && r == GTK_PRINT_OPERATION_RESULT_CANCEL) {
+    if (RunDialog(dialog) == GTK_RESPONSE_OK) {
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(pd);
+        GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(pd);
+        const char* name = printer ? gtk_printer_get_name(printer) : nullptr;
+        if (name && chosen) {
             result = PD_RESULT_PRINT;
-            info.printerName = Utf16(gtk_print_settings_get_printer(chosen));
+            const bool file = std::string(name) == FilePrinterName() || gtk_printer_is_virtual(printer);
+            info.printerName = file ? std::u16string(print::kPdfPrinterName) : Utf16(name);
             info.copies = static_cast<uint32_t>(std::max(1, gtk_print_settings_get_n_copies(chosen)));
             if (const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
                 gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
-                info.outputFile = Utf16(path);
+                if (path && file) info.outputFile = Utf16(path);
                 g_free(path);
             }
-            info.orientation =
-                gtk_print_settings_get_orientation(chosen) == GTK_PAGE_ORIENTATION_LANDSCAPE ? 1 : 0;
+            GtkPageSetup* used = gtk_print_unix_dialog_get_page_setup(pd);
+            if (int16_t code = PaperCodeOf(used)) info.paperSize = code;
+            if (used)
+                info.orientation = gtk_page_setup_get_orientation(used) == GTK_PAGE_ORIENTATION_LANDSCAPE
+                                       ? print::DMORIENT_LANDSCAPE
+                                       : print::DMORIENT_PORTRAIT;
+            switch (gtk_print_settings_get_duplex(chosen)) {
+            case GTK_PRINT_DUPLEX_HORIZONTAL:
+                info.duplex = print::DMDUP_VERTICAL;
+                break;
+            case GTK_PRINT_DUPLEX_VERTICAL:
+                info.duplex = print::DMDUP_HORIZONTAL;
+                break;
+            default:
+                info.duplex = print::DMDUP_SIMPLEX;
+                break;
+            }
             info.flags &= ~(PD_PAGENUMS | PD_CURRENTPAGE | PD_SELECTION);
+            info.ranges.clear();
             GtkPrintPages pages = gtk_print_settings_get_print_pages(chosen);
             if (pages == GTK_PRINT_PAGES_CURRENT) {
                 info.flags |= PD_CURRENTPAGE;
             } else if (pages == GTK_PRINT_PAGES_RANGES) {
                 gint n = 0;
                 GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &n);
+                for (gint i = 0; i < n; ++i)
+                    info.ranges.emplace_back(static_cast<uint32_t>(ranges[i].start + 1),
+                                             static_cast<uint32_t>(ranges[i].end + 1));
                 if (n > 0) {
                     info.flags |= PD_PAGENUMS;
-                    info.fromPage = static_cast<uint32_t>(ranges[0].start + 1);
-                    info.toPage = static_cast<uint32_t>(ranges[0].end + 1);
+                    info.fromPage = info.ranges[0].first;
+                    info.toPage = info.ranges[0].second;
                 }
                 g_free(ranges);
             }
         }
+        if (chosen) g_object_unref(chosen);
     }
+    gtk_widget_destroy(dialog);
+    g_object_unref(setup);
     g_object_unref(settings);
-    g_object_unref(op);
     return result;
+}
+
+void InstallSystemPrinters() {
+    print::SystemPrinters printers;
+    // Real printers of the print system; the file printer is ours already.
+    printers.list = [] {
+        std::vector<std::u16string> names;
+        gtk_enumerate_printers(
+            +[](GtkPrinter* p, gpointer data) -> gboolean {
+                if (!gtk_printer_is_virtual(p))
+                    static_cast<std::vector<std::u16string>*>(data)->push_back(Utf16(gtk_printer_get_name(p)));
+                return FALSE;
+            },
+            &names, nullptr, TRUE);
+        return names;
+    };
+    printers.send = [](const std::u16string& name, const std::string& pdf, const std::u16string& jobName) {
+        struct Find {
+            std::string name;
+            GtkPrinter* printer = nullptr;
+        } find{Utf8(name)};
+        gtk_enumerate_printers(
+            +[](GtkPrinter* p, gpointer data) -> gboolean {
+                auto* f = static_cast<Find*>(data);
+                if (f->name != gtk_printer_get_name(p)) return FALSE;
+                f->printer = GTK_PRINTER(g_object_ref(p));
+                return TRUE;
+            },
+            &find, nullptr, TRUE);
+        if (!find.printer) return false;
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        GtkPageSetup* setup = gtk_page_setup_new();
+        GtkPrintJob* job = gtk_print_job_new(Utf8(jobName).c_str(), find.printer, settings, setup);
+        bool sent = false;
+        if (gtk_print_job_set_source_file(job, pdf.c_str(), nullptr)) {
+            struct Wait {
+                bool done = false, ok = false;
+            } wait;
+            gtk_print_job_send(
+                job,
+                +[](GtkPrintJob*, gpointer data, const GError* error) {
+                    auto* w = static_cast<Wait*>(data);
+                    w->done = true;
+                    w->ok = error == nullptr;
+                },
+                &wait, nullptr);
+            while (!wait.done)
+                g_main_context_iteration(nullptr, TRUE);
+            sent = wait.ok;
+        }
+        g_object_unref(job);
+        g_object_unref(setup);
+        g_object_unref(settings);
+        g_object_unref(find.printer);
+        return sent;
+    };
+    print::InstallSystemPrinters(std::move(printers));
 }
 
 bool OpenUri(const std::string& uri) {

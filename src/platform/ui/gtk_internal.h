@@ -62,6 +62,8 @@ int32_t RunPrintDialog(PrintDialogInfo& info);
 bool OpenUri(const std::string& uri);
 void InstallMessageBoxBackend();
 void InstallClipboardBackend();
+// Lets the printer layer list the print system's printers and hand them jobs.
+void InstallSystemPrinters();
 GtkWindow* ToplevelOf(WindowHandle owner);
 
 } // namespace platform::ui::gtk

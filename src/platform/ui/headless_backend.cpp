@@ -67,10 +67,14 @@ public:
                      (a.print.flags & (PD_PAGENUMS | PD_CURRENTPAGE | PD_SELECTION | PD_COLLATE));
         info.fromPage = a.print.fromPage;
         info.toPage = a.print.toPage;
+        info.ranges = a.print.ranges;
+        if (info.ranges.empty() && (info.flags & PD_PAGENUMS)) info.ranges = {{info.fromPage, info.toPage}};
+        if (a.print.paperSize != 0) info.paperSize = a.print.paperSize;
+        if (a.print.duplex != 0) info.duplex = a.print.duplex;
         info.copies = a.print.copies;
         if (!a.print.printerName.empty()) info.printerName = a.print.printerName;
         info.outputFile = a.print.outputFile;
-        info.orientation = a.print.orientation;
+        if (a.print.orientation != 0) info.orientation = a.print.orientation;
         return PD_RESULT_PRINT;
     }
 

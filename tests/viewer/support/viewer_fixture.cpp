@@ -5,10 +5,32 @@
 #include <fstream>
 #include <sstream>
 
+#include "databases/access_history.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "settings/app_settings.h"
 
 namespace testviewer {
+
+bool StoreReadingPosition(viewer::MainWindowState& s, std::u16string_view documentPath, int32_t position) {
+    databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 1, 0, position);
+    stored.key = databases::MakeHistoryKey(documentPath);
+    return databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
+                                       false) == 0;
+}
+
+int32_t StoredReadingPosition(std::u16string_view documentPath) {
+    databases::HistoryStore history;
+    databases::CreateHistoryStore(history);
+    databases::HistoryLoad loaded;
+    auto app = settings::CreateAppSettings();
+    settings::WindowSettings ws = app->windowSettings;
+    const int r = databases::LoadHistoryDocument(history, 0, settings::Text(app->historyDbPath),
+                                                 databases::MakeHistoryKey(documentPath), ws, loaded);
+    databases::DestroyHistoryStore(history);
+    settings::DestroyAppSettings(std::move(app));
+    return r == 0 && loaded.rowCount > 0 ? loaded.buffPosition : -1;
+}
 
 ProgramFolder::ProgramFolder() {
     char tmpl[] = "/tmp/rekta-viewer-XXXXXX";

@@ -33,6 +33,12 @@ private:
     std::filesystem::path dir_;
 };
 
+// The access history of the viewer whose command line is in use: a reading position stored for a
+// document as an earlier session would have stored it (false on failure), and the position a later start
+// reads for it (-1 when none).
+bool StoreReadingPosition(viewer::MainWindowState& s, std::u16string_view documentPath, int32_t position);
+int32_t StoredReadingPosition(std::u16string_view documentPath);
+
 // A UTF-8 text as the bytes of a UTF-16LE file with BOM.
 std::string Utf16File(std::string_view utf8);
 // Little-endian int32 words.

@@ -1,0 +1,343 @@
+// The page setup sheet driven headless: typed numbers and their error flags, spins, unit changes, the
+// page-leaving checks with their messages and focus, the booklet rules, and what OK and Cancel copy back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pageview/page_format.h"
+#include "pageview/page_setup_sheet.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/window.h"
+#include "resources/page_setup_dialogs.h"
+#include "resources/viewer_resources.h"
+#include "settings/dialog_window.h"
+
+namespace pageview {
+namespace {
+
+namespace ui = platform::ui;
+using namespace resources;
+
+// The open sheet as a test drives it.
+struct Sheet {
+    ui::WindowHandle sheet;
+    ui::WindowHandle Page(int index) {
+        ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
+        auto tab = static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+        ui::UserSelectTab(tab, index);
+        return Current();
+    }
+    ui::WindowHandle Current() {
+        ui::SendMessage(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0);
+        return static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+    }
+    std::u16string Text(ui::WindowHandle page, int32_t id) { return ui::GetDlgItemText(page, id); }
+    void Type(ui::WindowHandle page, int32_t id, std::u16string_view text) {
+        ui::UserType(ui::GetDlgItem(page, id), text);
+    }
+    void Spin(ui::WindowHandle page, int32_t id, bool up) { ui::UserSpin(ui::GetDlgItem(page, id), up); }
+    void Ok() { ui::UserClick(ui::GetDlgItem(sheet, ui::IDOK)); }
+    bool Open() { return ui::IsWindow(sheet) && ui::IsWindowVisible(sheet); } // an ended sheet is hidden
+};
+
+class PageSetupSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resources::RegisterViewerResources();
+        f.PageSizeSel = 2;
+        f.PageSizeX = 21.0;
+        f.PageSizeY = 29.7;
+        f.PageMargineLeft = f.PageMargineTop = f.PageMargineRight = f.PageMargineBottom = 1.0;
+        f.IntervalX = f.IntervalY = 0.5;
+        f.screenPageWidth = 20.0;
+        f.screenPageHeight = 15.0;
+        f.spreadPageWidth = 10.0;
+        f.spreadPageHeight = 15.0;
+        f.NumOfDigits = 33;
+        f.NumOfLines = 16;
+        ComputeTextAreaSize(f);
+        platform::ClearRecordedMessageBoxes();
+    }
+    void TearDown() override { ui::SetModalDriver(nullptr); }
+    bool Run(const std::function<void(Sheet&)>& drive) {
+        ui::SetModalDriver([&](ui::WindowHandle sheet) {
+            Sheet s{sheet};
+            EXPECT_EQ(settings::CurrentDialogWindow(), sheet);
+            drive(s);
+        });
+        fit = 0;
+        return ShowPageSetupSheet(f, 0, 33, 16, &fit);
+    }
+    std::vector<std::u16string> Boxes() {
+        std::vector<std::u16string> out;
+        for (const auto& b : platform::RecordedMessageBoxes())
+            out.push_back(b.text);
+        return out;
+    }
+
+    PageFormat f{};
+    uint8_t fit = 0;
+};
+
+TEST(PageSetupNumbers, ReadingStepsAndUnits) {
+    struct Read {
+        std::u16string text;
+        bool clean;
+        double value;
+    };
+    for (const Read& c : std::vector<Read>{{u"21.0", true, 21.0},
+                                           {u"", true, 0.0},
+                                           {u"22a", false, 0},
+                                           {u"-0.5", true, -0.5},
+                                           {u"1.5e", false, 0},
+                                           {u"２", false, 0},
+                                           {u"99999999", false, 0}, // thousandths beyond 32 bits
+                                           {u"2147483", true, 2147483.0},
+                                           {u"123456789", false, 0}}) { // read from 8 units
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        const std::optional<double> v = ReadFieldNumber(c.text);
+        EXPECT_EQ(v.has_value(), c.clean);
+        if (v && c.clean) {
+            EXPECT_DOUBLE_EQ(*v, c.value);
+        }
+    }
+    struct Step {
+        double value;
+        int32_t step;
+        bool up;
+        double expected;
+    };
+    for (const Step& c : std::vector<Step>{{1.23, 100, true, 1.3},
+                                           {1.3, 100, false, 1.2},
+                                           {0.05, 100, false, 0.0},
+                                           {0.5, 50, true, 0.55},
+                                           {1.2, 100, true, 1.3},
+                                           {0.0, 100, false, 0.0}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(StepLength(c.value, c.step, c.up), c.expected);
+    }
+    struct Adjust {
+        double value;
+        bool up;
+        double expected;
+    };
+    for (const Adjust& c : std::vector<Adjust>{{-0.12, true, -0.1},
+                                               {-0.12, false, -0.15},
+                                               {29.98, true, 30.0},
+                                               {30.0, true, 30.0},
+                                               {-30.0, false, -30.0}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(StepAdjustment(c.value, c.up), c.expected);
+    }
+    EXPECT_DOUBLE_EQ(ConvertLength(21.0, true, 2.54), 8.268);
+    EXPECT_DOUBLE_EQ(ConvertLength(29.7, true, 2.54), 11.693);
+    EXPECT_DOUBLE_EQ(ConvertLength(8.268, false, 2.54), 21.0);
+    EXPECT_DOUBLE_EQ(ConvertLength(11.693, false, 2.54), 29.7);
+    EXPECT_DOUBLE_EQ(ConvertLength(10.0, false, 2.54), 25.4);
+}
+
+TEST_F(PageSetupSheetTest, AWidthWithALetterAfterItIsAnErrorOnlyWhenItChangesTheNumber) {
+    const PageFormat before = f;
+    const bool changed = Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        s.Type(p, kWidthEdit, u"21.0x");
+        EXPECT_TRUE(ui::IsDlgButtonChecked(p, kPaperA4)); // nothing changed
+        s.Ok();
+        EXPECT_FALSE(s.Open()); // no error: accepted
+    });
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(f.PageSizeX, before.PageSizeX);
+
+    platform::ClearRecordedMessageBoxes();
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        s.Type(p, kWidthEdit, u"22x");
+        s.Ok();
+        EXPECT_TRUE(s.Open());
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, kWidthEdit));
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kBadNumberMessage});
+    EXPECT_EQ(f.PageSizeX, 21.0); // cancelled in the end: untouched
+}
+
+TEST_F(PageSetupSheetTest, SpinsOfMarginsAndAdjustments) {
+    struct Case {
+        int page;
+        int32_t edit, spin;
+        std::u16string text;
+        bool up;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {0, kTopEdit, kTopSpin, u"1.23", true, u"1.300"},
+        {0, kLeftEdit, kLeftSpin, u"1.3", false, u"1.200"},
+        {0, kBottomEdit, kBottomSpin, u"0.05", false, u"0.000"},
+        {1, kAdjustXEdit, kAdjustXSpin, u"-0.12", true, u"-0.100"},
+        {1, kAdjustYEdit, kAdjustYSpin, u"-0.12", false, u"-0.150"},
+        {1, kAdjustXEdit, kAdjustXSpin, u"29.98", true, u"30.000"},
+        {1, kAdjustXEdit, kAdjustXSpin, u"30.0", true, u"30.000"},
+        {1, kAdjustYEdit, kAdjustYSpin, u"-30.0", false, u"-30.000"},
+        {3, kDigitsEdit, kDigitsSpin, u"4096", true, u"4096"},
+        {3, kLinesEdit, kLinesSpin, u"1", false, u"1"},
+        {3, kLinesEdit, kLinesSpin, u"16", true, u"17"},
+    };
+    f.AutoAdjustment = 1;
+    Run([&](Sheet& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+            ui::WindowHandle p = s.Page(c.page);
+            s.Type(p, c.edit, c.text);
+            s.Spin(p, c.spin, c.up);
+            EXPECT_EQ(s.Text(p, c.edit), c.expected);
+        }
+        // An empty margin reads as 0 without error; in inches a margin steps by 0.05.
+        ui::WindowHandle p = s.Page(0);
+        s.Type(p, kRightEdit, u"");
+        ui::UserSelect(ui::GetDlgItem(p, kUnitList), 1);
+        s.Type(p, kTopEdit, u"0.5");
+        s.Spin(p, kTopSpin, true);
+        EXPECT_EQ(s.Text(p, kTopEdit), u"0.550");
+        s.Ok();
+        EXPECT_FALSE(s.Open());
+    });
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(f.PageUnit, 1);
+    EXPECT_EQ(f.PageMargineRight, 0.0);
+    EXPECT_DOUBLE_EQ(f.PageMargineTop, 0.55);
+}
+
+TEST_F(PageSetupSheetTest, UnitChangesConvertEveryLengthBothWays) {
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        ui::UserSelect(ui::GetDlgItem(p, kUnitList), 1);
+        EXPECT_EQ(s.Text(p, kWidthEdit), u"8.268");
+        EXPECT_EQ(s.Text(p, kHeightEdit), u"11.693");
+        EXPECT_TRUE(ui::IsDlgButtonChecked(p, kPaperA4)); // the paper stays A4
+        ui::UserSelect(ui::GetDlgItem(p, kUnitList), 0);
+        EXPECT_EQ(s.Text(p, kWidthEdit), u"21.000");
+        EXPECT_EQ(s.Text(p, kHeightEdit), u"29.700");
+    });
+}
+
+TEST_F(PageSetupSheetTest, AWidthNoWiderThanItsMarginsIsRefused) {
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        s.Type(p, kWidthEdit, u"10");
+        EXPECT_TRUE(ui::IsDlgButtonChecked(p, kCustomPaperButton));
+        s.Type(p, kLeftEdit, u"5");
+        s.Type(p, kRightEdit, u"5");
+        s.Ok();
+        EXPECT_TRUE(s.Open());
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, kWidthEdit));
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kBadNumberMessage});
+}
+
+TEST_F(PageSetupSheetTest, PortraitCancelsABookletModeAndABookletTurnsThePaper) {
+    f.PrintMode = 2;
+    f.PageWay = 1;
+    std::swap(f.PageSizeX, f.PageSizeY);
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        ui::UserClick(ui::GetDlgItem(p, kPortrait));
+        EXPECT_EQ(s.Text(p, kWidthEdit), u"21.000");
+        ui::WindowHandle print = s.Page(2);
+        EXPECT_EQ(ui::SendDlgItemMessage(print, kPrintModeList, ui::CB_GETCURSEL, 0, 0), 0); // 標準
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(print, kBookletSizeList)));
+    });
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, kBookletCancelledMessage);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].flags, platform::kMbOk | platform::kMbIconInformation);
+
+    f.PrintMode = 0;
+    f.PageWay = 0;
+    f.PageSizeX = 21.0;
+    f.PageSizeY = 29.7;
+    const bool changed = Run([&](Sheet& s) {
+        ui::WindowHandle print = s.Page(2);
+        ui::UserSelect(ui::GetDlgItem(print, kPrintModeList), 3);
+        EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(print, kBookletSizeList)));
+        ui::UserSelect(ui::GetDlgItem(print, kBookletSizeList), 10);
+        s.Ok();
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(f.PrintMode, 3);
+    EXPECT_EQ(f.NumOfPage, 10);
+    EXPECT_EQ(f.PageSizeX, 29.7);
+    EXPECT_EQ(f.PageSizeY, 21.0);
+    EXPECT_EQ(f.PageWay, 1);
+    EXPECT_EQ(f.MargineSwap, 1);
+}
+
+TEST_F(PageSetupSheetTest, OnlyThePageNumberChangedIsNoRelayout) {
+    const double area = f.textAreaHeight;
+    const bool changed = Run([&](Sheet& s) {
+        ui::UserClick(ui::GetDlgItem(s.Current(), kPageNumberCheck));
+        s.Ok();
+    });
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(f.PageNumber, 1);
+    EXPECT_EQ(f.textAreaHeight, area);
+}
+
+TEST_F(PageSetupSheetTest, RangesOfAdjustmentsAndCounts) {
+    EXPECT_FALSE(Run([&](Sheet& s) {
+        s.Type(s.Page(1), kAdjustXEdit, u"30.0004");
+        s.Ok();
+        EXPECT_FALSE(s.Open());
+    }));
+    EXPECT_EQ(f.PagenumAdjustX, 30.0);
+    EXPECT_TRUE(Boxes().empty());
+
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Page(1);
+        s.Type(p, kAdjustXEdit, u"30.0006");
+        s.Ok();
+        EXPECT_TRUE(s.Open());
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, kAdjustXEdit));
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kAdjustRangeMessage});
+
+    platform::ClearRecordedMessageBoxes();
+    Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Page(3);
+        s.Type(p, kLinesEdit, u"4097");
+        s.Ok();
+        EXPECT_TRUE(s.Open());
+        EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, kLinesEdit));
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{kCountRangeMessage});
+}
+
+TEST_F(PageSetupSheetTest, OkWithAutoAdjustmentAsksForAFitAndCancelLeavesTheFormat) {
+    const bool changed = Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Page(3);
+        ui::UserClick(ui::GetDlgItem(p, kAutoAdjustCheck));
+        s.Type(p, kDigitsEdit, u"40");
+        s.Ok();
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(fit, 1);
+    EXPECT_EQ(f.NumOfDigits, 40);
+    EXPECT_EQ(f.AutoAdjustment, 1);
+
+    const PageFormat before = f;
+    EXPECT_FALSE(Run([&](Sheet& s) {
+        ui::WindowHandle p = s.Current();
+        s.Type(p, kTopEdit, u"3");
+        ui::UserClick(ui::GetDlgItem(p, kPaperA3));
+        ui::UserClick(ui::GetDlgItem(s.sheet, ui::IDCANCEL));
+    }));
+    EXPECT_EQ(f.PageMargineTop, before.PageMargineTop);
+    EXPECT_EQ(f.PageSizeSel, before.PageSizeSel);
+    EXPECT_EQ(f.PageSizeX, before.PageSizeX);
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+}
+
+} // namespace
+} // namespace pageview
