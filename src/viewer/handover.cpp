@@ -35,6 +35,8 @@ void RestoreAndActivate(MainWindowState& s) {
 void RunHandedOverRequestHere(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     if (!app.findHandOverFlag) return;
+    // The request's annotation switches lay the document out again first when they differ.
+    if (TakeRequestLayoutOptions(s)) SendSelf(s, kRelayoutMessage, 0, 0);
     s.view.topPosition = pageview::LineNumberToTextPosition(*s.pageView, app.findHandOverLine);
     GoToTextPosition(s, s.view.topPosition);
     SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage, 0,

@@ -21,6 +21,7 @@
 #include "settings/instance_map.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
+#include "viewer/private_messages.h"
 
 using namespace viewer;
 namespace ui = platform::ui;
@@ -239,6 +240,31 @@ TEST_F(SearchMessagesTest, ARunningViewerRunsTheRequestLeftForIt) {
             EXPECT_EQ(s.findEngine->columns.number[0].Enabled, 0);
         }
     }
+}
+
+TEST_F(SearchMessagesTest, AHandOverOfTheShownDocumentTakesTheRequestsAnnotationSwitches) {
+    Open({40, 250});
+    MainWindowState& s = S();
+    // Only IgnoredNote differs: both bytes are still taken over and the search runs from the line.
+    const uint8_t ignored = s.app->windowSettings.IgnoredNote;
+    WriteRequest(0, 200, u"雪");
+    {
+        auto mutex = platform::NamedMutex::Open(settings::kRegistryMutexName);
+        ASSERT_TRUE(mutex);
+        platform::MutexLock lock(*mutex);
+        auto view = mapping->Map(true);
+        settings::InstanceMap& map = *view.As<settings::InstanceMap>();
+        map.findRequest.Aozora = s.app->windowSettings.Aozora;
+        map.findRequest.IgnoredNote = ignored ? 0 : 1;
+        platform::CopyToFixed(std::span<char16_t>(map.mailboxPath), settings::Text(s.app->documentPath));
+        platform::CopyToFixed(std::span<char16_t>(map.mailboxStyleName), u"");
+    }
+    ui::SendMessage(window, kOpenHandedOverMessage, 0, 0);
+    Pump();
+    EXPECT_EQ(s.app->windowSettings.IgnoredNote, ignored ? 0 : 1);
+    EXPECT_EQ(s.app->findHandOverFlag, 0);
+    ASSERT_NE(s.pageView->hitPage, nullptr);
+    EXPECT_GT(PageNumber(s.pageView->hitPage), 10);
 }
 
 } // namespace
