@@ -14,6 +14,7 @@
 #include "settings/error_box.h"
 #include "settings/ini_writers.h"
 #include "settings/numbers.h"
+#include "text/encoding.h"
 
 namespace dialogs {
 namespace ui = platform::ui;
@@ -58,21 +59,6 @@ constexpr Share kShares[] = {
      &WindowSettings::UHC},
     {kCp1252RateEdit, kCp1252RateSpin, &WindowSettings::CP1252_Rate, &SettingsDialogBlock::cp1252RateBad,
      &WindowSettings::CP1252},
-};
-
-constexpr const char16_t* kFixedEncodings[] = {
-    u"日本語（Shift-JIS）",
-    u"日本語（EUC-JP）",
-    u"日本語（JIS）",
-    u"UTF-8",
-    u"Unicode（UTF16）",
-    u"Unicode（UTF16BE）",
-    u"UTF-7",
-    u"西欧（Windows-1252）",
-    u"韓国語（UHC）",
-    u"CESU-8",
-    u"Unicode（UTF32）",
-    u"Unicode（UTF32BE）",
 };
 
 SettingsDialogBlock* BlockOf(platform::WindowHandle dialog) {
@@ -147,9 +133,10 @@ void Open(platform::WindowHandle dialog, SettingsDialogBlock& b) {
     ui::SendDlgItemMessage(dialog, kEncodeFixCheck, ui::BM_SETCHECK, ws.EncodeFix ? ui::BST_CHECKED : 0, 0);
     for (const Detection& d : kDetections)
         ui::SendDlgItemMessage(dialog, d.check, ui::BM_SETCHECK, ws.*d.flag ? ui::BST_CHECKED : 0, 0);
-    for (const char16_t* name : kFixedEncodings)
+    // The fixed encodings are the menu's choices without 自動検出 (literals, so each view ends in a null).
+    for (int16_t c = 1; !text::CharSelectName(c).empty(); ++c)
         ui::SendDlgItemMessage(dialog, kFixedEncodeList, ui::CB_ADDSTRING, 0,
-                               reinterpret_cast<intptr_t>(name));
+                               reinterpret_cast<intptr_t>(text::CharSelectName(c).data()));
     ui::SendDlgItemMessage(dialog, kFixedEncodeList, ui::CB_SETCURSEL, ws.FixedEncode, 0);
     for (const Share& s : kShares)
         ui::SetDlgItemText(dialog, s.edit, settings::FormatFixedNumber(ws.*s.value, 6, 3));
