@@ -101,20 +101,19 @@ void DrawAreaLinesD2D(PageView& view, const TextArea& area, const settings::Scal
                       const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
                       std::u16string_view documentPath, double sx, double sy, int16_t direction) {
     const std::u16string path(documentPath);
-    render::D2DLineTarget target;
-    target.dwriteFactory = view.dwriteFactory;
-    target.renderingParams = view.renderingParams.Get();
-    target.d2dFactory = view.d2dFactory.Get();
-    target.renderTarget = view.renderTarget.Get();
-    target.brush = view.solidBrush.Get();
-    target.wicFactory = view.wicFactory;
-    target.pixelsPerDip = view.pixelsPerDip;
-    target.animations = &view.animations;
-    target.mainWindow = view.mainWindow;
+    render::D2DLineContext context;
+    context.dwriteFactory = view.dwriteFactory;
+    context.renderingParams = view.renderingParams.Get();
+    context.d2dFactory = view.d2dFactory;
+    context.renderTarget = view.renderTarget;
+    context.brush = view.solidBrush;
+    context.imagingFactory = view.wicFactory;
+    context.pixelsPerDip = view.pixelsPerDip;
+    context.animations = &view.animations;
     render::DrawAreaLinesD2D(AreaLinesOf(area),
                              AreaDrawRequestOf(scale, pageUnit, scroll, clip, hit, snapshot, path.c_str(), sx,
                                                sy, 0, 0, direction),
-                             target);
+                             context);
 }
 
 void DrawPageAreasD2D(PageView& view, PageFrame& page, const settings::ScaleContext& scale,
