@@ -45,8 +45,14 @@ bool Vertical(const PageFrame* page) {
     return page && page->format && page->format->writingDirection != 0;
 }
 
-// A page the walk draws, or a reason to pass over it.
-enum class PageVisit { Draw, Skip, Stop };
+void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
+    for (const CornerLine& l : CornerMarkLines(r)) {
+        gfx::MoveToEx(dc, l.from.x, l.from.y, nullptr);
+        gfx::LineTo(dc, l.to.x, l.to.y);
+    }
+}
+
+} // namespace
 
 PageVisit VisitPage(const platform::Rect& page, const platform::Rect& paint, const platform::Rect& viewRect,
                     platform::Rect& clip) {
@@ -56,7 +62,7 @@ PageVisit VisitPage(const platform::Rect& page, const platform::Rect& paint, con
     return PageVisit::Draw;
 }
 
-void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
+std::array<CornerLine, 8> CornerMarkLines(const platform::Rect& r) {
     const struct {
         int x, y, dx, dy;
     } corners[] = {
@@ -65,15 +71,18 @@ void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
         {r.left, r.bottom, -1, 1},
         {r.right, r.bottom, 1, 1},
     };
+    std::array<CornerLine, 8> lines{};
+    size_t i = 0;
     for (const auto& c : corners) {
-        gfx::MoveToEx(dc, c.x, c.y, nullptr);
-        gfx::LineTo(dc, c.x + c.dx * kCornerMark, c.y);
-        gfx::MoveToEx(dc, c.x, c.y, nullptr);
-        gfx::LineTo(dc, c.x, c.y + c.dy * kCornerMark);
+        lines[i++] = {{c.x, c.y}, {c.x + c.dx * kCornerMark, c.y}};
+        lines[i++] = {{c.x, c.y}, {c.x, c.y + c.dy * kCornerMark}};
     }
+    return lines;
 }
 
-} // namespace
+bool IsNoBand(const platform::Rect& r) {
+    return AllZero(r);
+}
 
 platform::Rect PaintRectangle(const std::array<platform::Rect, 2>& bands, const platform::Rect& viewRect,
                               int16_t zoomLevel, bool vertical, bool scrapbook) {

@@ -33,6 +33,7 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -302,6 +303,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
         settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
     if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
 
+    if (!CreateViewDirect2D(s)) {
+        platform::MessageBox(s.window, u"CoCreateInstance エラー", kMainWindowTitle, platform::kMbIconWarning);
+        return EndCreation(s, kCloseStartupFailure);
+    }
     settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
     double* preset = s.presetDpi;
     preset[0] = preset[1] = kScreenDpi;
@@ -319,7 +324,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
     // The ruler font with the page-number and running-head fonts.
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)

@@ -15,7 +15,9 @@
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/ruler.h"
+#include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "platform/image/wic.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
@@ -120,6 +122,9 @@ struct MainWindowState {
     uint64_t activatedTick = 0;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
+    // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
+    platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
+    platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
 };
 
 intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
