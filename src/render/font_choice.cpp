@@ -190,6 +190,18 @@ int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& c) {
     return c.variant == fonts::UprightRate5 ? set.uprightSmallHeight : set.uprightHeight;
 }
 
+float UprightPieceHeightD2D(const fonts::FontSet& set, const FontChoice& c) {
+    auto table = [&](int t) { return set.dwUprightStepHeights[t][c.step]; };
+    switch (c.stepFamily) {
+    case fonts::LargerSubUpright: return table(fonts::LargerSubUprightHeights);
+    case fonts::SmallerSubUpright: return table(fonts::SmallerSubUprightHeights);
+    case fonts::LargerUpright: return table(fonts::LargerUprightHeights);
+    case fonts::SmallerUpright: return table(fonts::SmallerUprightHeights);
+    default: break;
+    }
+    return c.variant == fonts::UprightRate5 ? set.dwUprightSmallHeight : set.dwUprightHeight;
+}
+
 bool ApplyRangeNote(std::u16string_view note, uint32_t& rangeState) {
     for (const BitNote& b : kBitNotes) {
         if (b.note == note) {

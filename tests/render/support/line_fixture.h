@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/display_line.h"
+#include "render/line_walk_d2d.h"
 #include "render/line_walk_gdi.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
@@ -44,6 +45,8 @@ struct LineFixture {
     compose::DisplayLine& AddLine(int sourceLine, const std::vector<RunSpec>& runs, int charIndex = 0);
 
     int32_t Draw() { return DrawDisplayLine(request, surface); }
+    // The same line through the Direct2D walk (float model), recorded on surfaceD2D.
+    float DrawD2D() { return DrawDisplayLineD2D(request, surfaceD2D); }
     std::vector<std::u16string> DrawnTexts() const;
 
     text::TextStore store;
@@ -55,6 +58,7 @@ struct LineFixture {
     CarriedValues carried;
     LineDrawRequest request;
     RecordingSurface surface;
+    RecordingSurfaceD2D surfaceD2D;
 
 private:
     void Init(const std::vector<std::u16string>& sources, bool vertical);
