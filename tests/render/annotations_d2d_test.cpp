@@ -20,13 +20,6 @@ using testing::Style;
 
 constexpr uint16_t kMarkup = 0x40;
 
-// Whole-pixel metrics: ascent 12, descent 6, external leading 6.
-void WholeMetrics(fonts::FontSet& set) {
-    set.ascent = 0.125;
-    set.descent = 0.0625;
-    set.leading = 0.0625;
-    set.aveCharWidth = 0.125;
-}
 
 const testing::TextCallOf<float, fonts::FlowLayout*>* FindD2D(const LineFixture& f, std::u16string_view text) {
     for (const auto& t : f.surfaceD2D.texts)
@@ -56,7 +49,7 @@ void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineFixture f(c.source, c.runs, c.vertical);
-        WholeMetrics(*f.set);
+        testing::WholeMetrics(*f.set, 0.0625);
         f.settings.Rubi = 1;
         f.settings.Dotmark = 1;
         if (c.setUp) c.setUp(f);
@@ -188,7 +181,7 @@ TEST(AnnotationsD2D, VoicedMarks) {
         SCOPED_TRACE(static_cast<int>(p.kana));
         const std::u16string pair = {p.kana, u'\u3099'};
         LineFixture f(u"前" + pair, {{1}, {2, kMarkup}}, true);
-        WholeMetrics(*f.set);
+        testing::WholeMetrics(*f.set, 0.0625);
         f.Draw();
         f.DrawD2D();
         ASSERT_EQ(f.surface.texts.size(), 3u);
@@ -270,7 +263,7 @@ TEST(AnnotationsD2D, NotesAndRanges) {
 TEST(AnnotationsD2D, UprightRangeInsideALinkAndRuledRules) {
     const std::u16string open = u"［＃縦中横］", close = u"［＃縦中横終わり］";
     LineFixture f(open + u"12" + close, {{Count(open), kMarkup}, {2, 0x4}, {Count(close), kMarkup}}, true);
-    WholeMetrics(*f.set);
+    testing::WholeMetrics(*f.set, 0.0625);
     f.line.markRanges = std::make_unique<compose::MarkRange>();
     f.line.markRanges->kind = compose::kMarkLink;
     f.line.markRanges->start = 0;

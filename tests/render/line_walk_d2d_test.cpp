@@ -7,11 +7,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "../fonts/support/font_set_fixture.h"
+#include "compose/measure_cells.h"
 #include "render/font_choice.h"
 #include "render/line_walk_d2d.h"
 #include "support/line_fixture.h"
+#include "support/primitive_target.h"
 
 namespace render {
 namespace {
@@ -246,6 +249,29 @@ TEST(DirectWriteFontSet, EveryFontOfTheFontChoiceHasItsLayoutAndRubyIsDrawnAtRub
     fonts::FlowLayout* ruby = noting.drawn[1].second;
     EXPECT_EQ(ruby, set.dwVariants[fonts::MainRate3].layout.Get());
     EXPECT_FLOAT_EQ(ruby->emSize[0], set.dwVariants[fonts::Base].layout->emSize[0] * 0.6f);
+}
+
+// In a vertical layout upright characters go out as sideways runs (angle 0), others turned a quarter
+// turn (angle 90, not sideways): both under the same quarter-turn transform, by the platform's convention.
+TEST(DirectWriteFontSet, VerticalRunsTurnByTheSidewaysConvention) {
+    fonts::testing::FontSetFixture fonts;
+    fonts::FontSet& set = fonts.Add(fonts::testing::kVerticalFixedFace, true);
+    fonts::FlowLayout* layout = set.dwVariants[fonts::Base].layout.Get();
+    testing::PrimitiveTarget target;
+    testing::PrimitiveBrush brush;
+    platform::ComPtr<d2d::IDWriteFactory> factory = fonts::testing::MakeFactory();
+    const char16_t text[] = u"あa";
+    float advances[2];
+    int32_t glyphs[2];
+    compose::MeasureRunWidthDWrite(text, layout, advances, glyphs, 2, 1.0f, true);
+    layout->DrawRuns(&target, nullptr, factory.Get(), &brush, 0, 24, 100, 50, 1.0f, 0);
+    ASSERT_EQ(target.glyphRuns.size(), 2u);
+    EXPECT_TRUE(target.glyphRuns[0].sideways) << "the kana stands upright";
+    EXPECT_FALSE(target.glyphRuns[1].sideways) << "the Latin letter lies turned";
+    for (const auto& run : target.glyphRuns) {
+        EXPECT_NEAR(run.transform._11, 0, 1e-6);
+        EXPECT_NEAR(std::abs(run.transform._12), 1, 1e-6) << "a quarter turn";
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ using testing::Count;
 using testing::LineFixture;
 using testing::RunSpec;
 using testing::Style;
+using testing::WholeMetrics;
 
 constexpr uint16_t kMarkup = 0x40;
 
@@ -118,13 +119,6 @@ TEST(DrawDisplayLineD2D, ColourLigaturesKeepTheirGlyphOffsets) {
     }
 }
 
-// Metrics that convert to whole pixels in both models: ascent 12, descent 6, external leading 6.
-void WholeMetrics(fonts::FontSet& set, double leading) {
-    set.ascent = 0.125;
-    set.descent = 0.0625;
-    set.leading = leading;
-    set.aveCharWidth = 0.125;
-}
 
 TEST(DrawDisplayLineD2D, EmphasisMarksOfKindsBelowNineStandFurtherRightInVerticalWriting) {
     // The text stands at x = 600 - 12; A = 12, D = 6, L = 6.

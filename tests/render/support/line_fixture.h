@@ -34,6 +34,15 @@ inline uint16_t Style(uint16_t flag, int code) {
     return static_cast<uint16_t>(flag | (code << 11));
 }
 
+// Metrics of the fake set that convert to whole pixels in both number models: ascent 12, descent 6,
+// average width 12, and the external leading given in inches (0.0625 is 6 pixels).
+inline void WholeMetrics(fonts::FontSet& set, double leading) {
+    set.ascent = 0.125;
+    set.descent = 0.0625;
+    set.leading = leading;
+    set.aveCharWidth = 0.125;
+}
+
 struct LineFixture {
     // One source line and one display line over it.
     explicit LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical = false);
