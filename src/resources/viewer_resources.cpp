@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/color_dialog.h"
+#include "resources/display_sheet.h"
 #include "resources/dpi_dialog.h"
 #include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
+#include "resources/paragraph_dialog.h"
+#include "resources/style_dialog.h"
 #include "resources/url_dialog.h"
 
 namespace resources {
@@ -156,6 +160,11 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
+    ui::AddDialogTemplate(StyleDialogTemplate());
+    ui::AddDialogTemplate(ParagraphDialogTemplate());
+    for (auto* templates : {ColorDialogTemplates, DisplaySheetTemplates})
+        for (ui::DialogTemplate& t : templates())
+            ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());
     ui::AddDialogTemplate(FindDialogTemplate());
     ui::AddDialogTemplate(ColumnSearchDialogTemplate());

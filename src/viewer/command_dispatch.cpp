@@ -119,6 +119,18 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40046:
         RunEncodingCommand(s);
         break;
+    case 40375:
+        RunColorCommand(s);
+        break;
+    case 40261:
+        RunStyleCommand(s);
+        break;
+    case 40051:
+        RunDisplaySettingsCommand(s);
+        break;
+    case 40133:
+        RunParagraphCommand(s);
+        break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));
         break;

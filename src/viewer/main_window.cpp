@@ -32,6 +32,7 @@
 #include "text/encoding.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
+#include "viewer/settings_commands.h"
 #include "viewer/progress_dialog.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
@@ -464,6 +465,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnHandOverSearchMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnSettingsMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

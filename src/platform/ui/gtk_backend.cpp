@@ -422,7 +422,8 @@ bool WindowManagerMaximizes(GtkWidget* toplevel) {
     GdkScreen* screen = gtk_widget_get_screen(toplevel);
     GdkDisplay* display = gdk_screen_get_display(screen);
     if (!GDK_IS_X11_DISPLAY(display)) return true;
-    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
+    return gdk_x11_screen_supports_net_wm_hint(screen,
+                                               gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -627,7 +628,9 @@ public:
         // A combo box's parts live inside its widget.
         if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass))
             return;
-        bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
+        // An owner-drawn list box paints like a window of its own; the layer keeps its items.
+        const bool ownerDrawn = w.className == kListBoxClass && (w.style & LBS_OWNERDRAWFIXED);
+        bool control = (w.style & WS_CHILD) && IsControlClass(w.className) && !ownerDrawn;
         if (control) {
             g.widget = CreateControlWidget(w, g);
         } else {
