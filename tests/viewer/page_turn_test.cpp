@@ -41,7 +41,7 @@ TEST_F(PageTurnTest, ATurnMovesThePictureAndDrawsOnlyWhatItUncovered) {
         {"vertical", "[Setting]\r\nWindowMax=0\r\n[Font]\r\nFaceNameMain=@メイリオ\r\n[Section]\r\nFeed=1.6\r\n"},
     };
     std::string text = "\xEF\xBB\xBF";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 700; ++i)
         text += "第" + std::to_string(i) + "段。雪の停車場に汽車が着き、人々は黙って降りていった。\r\n";
     dir.WriteFile("long.txt", text);
     for (const Writing& writing : writings) {

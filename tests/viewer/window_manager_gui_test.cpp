@@ -181,47 +181,6 @@ TEST_F(WindowManagerGuiTest, MaximisedGrownMovedAndReopenedTheWindowPaintsAllOfI
     EXPECT_EQ(again.bottom - again.top, placed.bottom - placed.top);
 }
 
-// A drag of the title bar: the move lasts while the button is held, also through a pause longer than the
-// settling time, and ends when the button is let go; the place is saved then.
-TEST_F(WindowManagerGuiTest, AMoveByTheTitleBarEndsWhenTheButtonIsLetGo) {
-    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File(std::string(kColours) + "[Setting]\r\nWindowMax=0\r\n"));
-    ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
-    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
-    ui::MoveWindow(window, 60, 50, 800, 600, true);
-    PumpFor(std::chrono::milliseconds(1500));
-    ui::Rect before{};
-    ui::GetWindowRect(window, &before);
-    const ui::Rect client = ClientOnScreen();
-    // The title bar lies above the menu bar, which lies above the client area.
-    const int x = (client.left + client.right) / 2, y = before.top + 8;
-    ASSERT_LT(y, client.top - 20) << "no title bar above the client area";
-    auto tool = [&](std::vector<std::u16string> args) {
-        args.insert(args.begin(), u"/usr/bin/xdotool");
-        return RunTool(args);
-    };
-    auto u = [](int v) { return platform::Utf8ToUtf16(std::to_string(v)); };
-    ASSERT_TRUE(tool({u"mousemove", u(x), u(y), u"mousedown", u"1"}));
-    for (int step = 1; step <= 8; ++step) {
-        ASSERT_TRUE(tool({u"mousemove", u(x + 10 * step), u(y + 6 * step)}));
-        PumpFor(std::chrono::milliseconds(40));
-    }
-    EXPECT_TRUE(PumpUntil([&] { return s.app->sizeMoveFlag == 1; }, std::chrono::milliseconds(3000)))
-        << "the drag started a move";
-    PumpFor(std::chrono::milliseconds(800)); // held still, longer than the settling time
-    EXPECT_EQ(s.app->sizeMoveFlag, 1) << "the move lasts while the button is held";
-    ASSERT_TRUE(tool({u"mouseup", u"1"}));
-    EXPECT_TRUE(PumpUntil([&] { return s.app->sizeMoveFlag == 0; }, std::chrono::milliseconds(3000)))
-        << "letting go ends the move";
-    ui::Rect after{};
-    ui::GetWindowRect(window, &after);
-    EXPECT_GT(after.left, before.left + 40);
-    EXPECT_GT(after.top, before.top + 20);
-    EXPECT_EQ(after.right - after.left, before.right - before.left);
-    // The place is saved with the end of the move.
-    EXPECT_EQ(s.app->windowSettings.WindowPositionX, after.left);
-    EXPECT_EQ(s.app->windowSettings.WindowPositionY, after.top);
-}
-
 TEST_F(WindowManagerGuiTest, ASecondViewerHandsItsDocumentAndLineToTheRunningWindow) {
     dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
     std::string second = "\xEF\xBB\xBF" "二番目の話\r\n\r\n";

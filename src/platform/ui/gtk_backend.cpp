@@ -351,40 +351,19 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// A configure run without a held button is over when no configure event has come for this long; while
-// the run lasts the pointer is looked at this often.
-constexpr gint64 kSizeMoveSettleMs = 250;
-constexpr guint kSizeMovePollMs = 30;
+// A configure run is over when no configure event has come for this long.
+constexpr guint kSizeMoveSettleMs = 250;
 
-// Whether a mouse button is down now, wherever the pointer is (a window manager's grab included).
-bool PointerButtonHeld(GtkWidget* toplevel) {
-    GdkWindow* window = gtk_widget_get_window(toplevel);
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(toplevel));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!window || !pointer) return false;
-    GdkModifierType mask{};
-    gdk_window_get_device_position(window, pointer, nullptr, nullptr, &mask);
-    return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
-}
-
-gboolean SizeMoveTick(gpointer data) {
+gboolean EndSizeMove(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
     if (!g) return G_SOURCE_REMOVE;
-    if (!g->sizeMoving || !g->toplevel) {
-        g->sizeMoveTimer = 0;
-        return G_SOURCE_REMOVE;
-    }
-    const bool held = PointerButtonHeld(g->toplevel);
-    if (held) g->sizeMoveButton = true;
-    const bool released = g->sizeMoveButton && !held;
-    const bool settled = !held && g_get_monotonic_time() - g->lastConfigure >= kSizeMoveSettleMs * 1000;
-    if (!released && !settled) return G_SOURCE_CONTINUE;
     g->sizeMoveTimer = 0;
-    g->sizeMoving = false;
-    g->sizeMoveButton = false;
-    SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+    if (g->sizeMoving) {
+        g->sizeMoving = false;
+        SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -402,15 +381,14 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
     if (changed && !maximized && w->everShown && w->Visible() && !w->isDialog) {
-        g->lastConfigure = g_get_monotonic_time();
         if (!g->sizeMoving) {
             g->sizeMoving = true;
-            g->sizeMoveButton = PointerButtonHeld(toplevel);
             w->rect = fresh;
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             if (!(w = detail::Find(h)) || !(g = Of(*w))) return FALSE;
         }
-        if (!g->sizeMoveTimer) g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, data);
+        if (g->sizeMoveTimer) g_source_remove(g->sizeMoveTimer);
+        g->sizeMoveTimer = g_timeout_add(kSizeMoveSettleMs, EndSizeMove, data);
     }
     w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;
