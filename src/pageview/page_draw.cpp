@@ -215,11 +215,15 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
         ownDc.reset(gfx::CreateCompatibleDC(target));
         off = ownDc.get();
     }
-    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(target, view.viewRect.right, view.viewRect.bottom);
-    gfx::HGDIOBJ replaced = gfx::SelectObject(off, bitmap);
+    const platform::Size size{view.viewRect.right, view.viewRect.bottom};
+    if (!view.offscreenBitmap || size.cx != view.offscreenSize.cx || size.cy != view.offscreenSize.cy) {
+        view.offscreenBitmap.reset(gfx::CreateCompatibleBitmap(target, size.cx, size.cy));
+        view.offscreenSize = size;
+    }
+    gfx::HGDIOBJ replaced = gfx::SelectObject(off, view.offscreenBitmap.get());
     gfx::HGDIOBJ brushBefore = gfx::SelectObject(off, paperBrush);
-    gfx::PatBlt(off, 0, 0, view.viewRect.right - view.viewRect.left, view.viewRect.bottom - view.viewRect.top,
-                gfx::PATCOPY);
+    // Only the paint rectangle starts in the paper colour: nothing outside it is copied to the target.
+    gfx::PatBlt(off, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, gfx::PATCOPY);
     gfx::SelectObject(off, gfx::GetStockObject(gfx::NULL_BRUSH));
     gfx::SetBkMode(off, gfx::TRANSPARENT);
     gfx::SetTextAlign(off, gfx::TA_BASELINE);
@@ -231,9 +235,10 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
         const PageVisit visit = VisitPage(pageRect, paint, viewRect, clip);
         if (visit == PageVisit::Stop) break;
         if (visit == PageVisit::Skip) continue;
+        // The picture over the visible part of the page only (the rest is never copied).
         if (!scrapbook && view.backgroundBitmap && view.backgroundDc)
-            gfx::BitBlt(off, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
-                        pageRect.bottom - pageRect.top, view.backgroundDc, 0, 0, gfx::SRCAND);
+            gfx::BitBlt(off, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
+                        view.backgroundDc, clip.left - pageRect.left, clip.top - pageRect.top, gfx::SRCAND);
         PageFormat* f = page->format;
         if (f && f->dpiX > 0 && f->dpiY > 0) settings::SetConversionDpi(scale, f->dpiX, f->dpiY);
         gfx::HRGN pageClip = gfx::CreateRectRgnIndirect(&clip);
@@ -289,7 +294,6 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
 
     gfx::SelectObject(off, brushBefore);
     gfx::SelectObject(off, replaced);
-    gfx::DeleteObject(bitmap);
     gfx::DeleteObject(desk);
     gfx::DeleteObject(deskBrush);
     gfx::DeleteObject(paperBrush);

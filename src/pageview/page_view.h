@@ -154,6 +154,10 @@ struct PageView {
     // ---- Page drawing (page_draw.h, page_numbers.h, background_image.h) ----
     platform::gfx::HDC offscreenDc = nullptr;  // the main window's memory DC pages are composed in
     platform::gfx::HDC backgroundDc = nullptr; // the main window's memory DC holding the picture
+    // The off-screen picture the pages are composed in, kept from paint to paint while the view keeps its
+    // size (a page turn paints some twenty times); selected into offscreenDc only during a paint.
+    OwnedGdiObject<platform::gfx::Bitmap> offscreenBitmap;
+    platform::Size offscreenSize{};
     OwnedGdiObject<platform::gfx::Bitmap> backgroundBitmap; // selected into backgroundDc; null: none
     OwnedGdiObject<platform::gfx::Font> pageNumberFont;     // page numbers and the bookmark mark
     OwnedGdiObject<platform::gfx::Font> runningHeadFont;    // running heads, titles, scrap titles

@@ -792,6 +792,22 @@ public:
             gtk_widget_set_sensitive(widget, w.Enabled());
     }
 
+    bool ClientOrigin(detail::Window& w, Point* p) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || !g->area || !gtk_widget_get_realized(g->area)) return false;
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(g->area), &x, &y);
+        // The area's own window may be offset inside it (a drawing area without its own window).
+        GtkAllocation a{};
+        gtk_widget_get_allocation(g->area, &a);
+        if (!gtk_widget_get_has_window(g->area)) {
+            x += a.x;
+            y += a.y;
+        }
+        *p = {x, y};
+        return true;
+    }
+
     void WindowPainted(detail::Window& w, const Rect& r) override {
         GtkWin* g = Of(w);
         if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
