@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "render/line_walk_gdi.h"
+#include "render/line_walk.h"
 
 namespace render {
 

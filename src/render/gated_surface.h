@@ -4,27 +4,32 @@
 #pragma once
 
 #include "render/line_surface.h"
-#include "render/line_walk_gdi.h"
+#include "render/line_walk.h"
 
 namespace render {
 
 // Passes every call on while open; when closed it still selects fonts, aligns and measures, but draws
 // nothing.
-class GatedSurface final : public LineSurface {
+template <class Number, class Font> class GatedSurfaceOf final : public BasicLineSurface<Number, Font> {
 public:
-    explicit GatedSurface(LineSurface& inner) : inner_(inner) {}
+    using Surface = BasicLineSurface<Number, Font>;
+    explicit GatedSurfaceOf(Surface& inner) : inner_(inner) {}
     void SetOpen(bool open) { open_ = open; }
     bool Open() const { return open_; }
-    LineSurface& Inner() { return inner_; }
+    Surface& Inner() { return inner_; }
 
-    fonts::GdiFontHandle SelectFont(fonts::GdiFontHandle font) override { return inner_.SelectFont(font); }
+    Font SelectFont(Font font) override { return inner_.SelectFont(font); }
     uint32_t SetTextAlign(uint32_t align) override { return inner_.SetTextAlign(align); }
     void SetTextColor(platform::gfx::COLORREF colour) override { inner_.SetTextColor(colour); }
-    void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) override {
+    void Measure(const char16_t* text, int count, Number* extents, Number& total) override {
         inner_.Measure(text, count, extents, total);
     }
-    void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
-                  const int32_t* advances) override {
+    void MeasureAdvances(const char16_t* text, int count, Number* advances, Number& total) override {
+        inner_.MeasureAdvances(text, count, advances, total);
+    }
+    void KeepGlyphOffsets(bool keep) override { inner_.KeepGlyphOffsets(keep); }
+    void DrawText(Number x, Number y, const platform::Rect& clip, const char16_t* text, int count,
+                  const Number* advances) override {
         if (open_) inner_.DrawText(x, y, clip, text, count, advances);
     }
     void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) override {
@@ -38,9 +43,11 @@ public:
     }
 
 private:
-    LineSurface& inner_;
+    Surface& inner_;
     bool open_ = true;
 };
+
+using GatedSurface = GatedSurfaceOf<int32_t, fonts::GdiFontHandle>;
 
 // The request of the walk that draws a piece: the caller's request with the carried values as they were
 // when the caller began (a copy, so that the caller's stay untouched), the level (31 sets the piece on

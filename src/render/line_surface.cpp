@@ -51,7 +51,7 @@ void GdiSurface::FillRect(const platform::Rect& rect, gfx::COLORREF colour, bool
 }
 
 void GdiSurface::DrawLines(const PenSpec& spec, const Segment* segments, int count) {
-    gfx::HPEN pen = gfx::CreatePen(spec.style, spec.width, spec.colour);
+    gfx::HPEN pen = gfx::CreatePen(spec.style, static_cast<int>(spec.width), spec.colour);
     gfx::HGDIOBJ previous = gfx::SelectObject(dc_, pen);
     for (int i = 0; i < count; ++i) {
         gfx::MoveToEx(dc_, segments[i].from.x, segments[i].from.y, nullptr);
@@ -63,7 +63,7 @@ void GdiSurface::DrawLines(const PenSpec& spec, const Segment* segments, int cou
 
 void GdiSurface::DrawPolyline(const PenSpec& spec, const platform::Point* points, int count) {
     if (count <= 0) return;
-    gfx::HPEN pen = gfx::CreatePen(spec.style, spec.width, spec.colour);
+    gfx::HPEN pen = gfx::CreatePen(spec.style, static_cast<int>(spec.width), spec.colour);
     gfx::HGDIOBJ previous = gfx::SelectObject(dc_, pen);
     gfx::MoveToEx(dc_, points[0].x, points[0].y, nullptr);
     for (int i = 1; i < count; ++i)

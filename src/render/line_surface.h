@@ -1,5 +1,6 @@
-// What the line walk draws on: the few device calls of the GDI renderer behind one interface, so that
-// the same walk can draw on a device context, measure without drawing, or be recorded in tests.
+// What the line walk draws on: the few device calls of a renderer behind one interface, so that the same
+// walk can draw on a device context or a Direct2D render target, measure without drawing, or be recorded
+// in tests.
 #pragma once
 
 #include <cstdint>
@@ -21,21 +22,31 @@ struct Segment {
 struct PenSpec {
     platform::gfx::COLORREF colour = 0;
     int style = platform::gfx::PS_SOLID;
-    int width = 0; // 0 draws one pixel wide
+    float width = 0; // GDI: whole pixels, 0 draws one pixel wide; Direct2D: device-independent pixels
 };
 
-class LineSurface {
+// Number: the positions and advances of the walk's number model; Font: what selects a font of a set.
+template <class Number, class Font> class BasicLineSurface {
 public:
-    virtual ~LineSurface() = default;
+    virtual ~BasicLineSurface() = default;
     // Returns the font displaced.
-    virtual fonts::GdiFontHandle SelectFont(fonts::GdiFontHandle font) = 0;
+    virtual Font SelectFont(Font font) = 0;
     virtual uint32_t SetTextAlign(uint32_t align) = 0; // returns the previous alignment
     virtual void SetTextColor(platform::gfx::COLORREF colour) = 0;
     // Cumulative extents of count units in the selected font, and the whole extent.
-    virtual void Measure(const char16_t* text, int count, int32_t* extents, int32_t& total) = 0;
+    virtual void Measure(const char16_t* text, int count, Number* extents, Number& total) = 0;
+    // The advance of each unit, and the whole extent.
+    virtual void MeasureAdvances(const char16_t* text, int count, Number* advances, Number& total) {
+        Measure(text, count, advances, total);
+        for (int i = count - 1; i > 0; --i)
+            advances[i] -= advances[i - 1];
+    }
+    // Whether the next measuring keeps the glyph offsets of shaping (ligatures of colour fonts); only
+    // surfaces that shape read it.
+    virtual void KeepGlyphOffsets(bool) {}
     // Draws clipped to clip with explicit advances.
-    virtual void DrawText(int x, int y, const platform::Rect& clip, const char16_t* text, int count,
-                          const int32_t* advances) = 0;
+    virtual void DrawText(Number x, Number y, const platform::Rect& clip, const char16_t* text, int count,
+                          const Number* advances) = 0;
     // A filled rectangle; blend: the colour at half opacity over what is drawn.
     virtual void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) = 0;
     // Separate lines, and one connected line through points.
@@ -46,6 +57,9 @@ public:
         DrawLines(PenSpec{colour}, segments, count);
     }
 };
+
+// The surface of the GDI renderer: integer pixels, GDI fonts.
+using LineSurface = BasicLineSurface<int32_t, fonts::GdiFontHandle>;
 
 // Draws on a GDI device context.
 class GdiSurface final : public LineSurface {

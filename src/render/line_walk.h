@@ -1,0 +1,57 @@
+// What a call of a line renderer takes: the line, the area and scale, the carried values handed from
+// line to line, and the nested-call arguments; shared by the GDI and Direct2D renderers.
+#pragma once
+
+#include <cstdint>
+
+#include "compose/display_line.h"
+#include "platform/base/geometry.h"
+#include "settings/scale_context.h"
+#include "settings/window_settings.h"
+
+namespace render {
+
+// The values handed from line to line of one text area.
+struct CarriedValues {
+    int32_t blockIndent = 0;    // BlockIndentState
+    uint32_t rangeState = 0;    // RangeAnnotationState
+    int16_t nextLineShift = 0;  // NextLineShift
+    int16_t blockPlacement = 0; // BlockPlacement
+};
+
+// The last image drawn in vertical writing, under which a caption is written; one per area painting.
+struct ImageRecord {
+    int16_t kind = 0; // 0 none; 1 drawn by the current run; 2 drawn earlier, a caption may follow
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t captionX = 0, captionY = 0;
+};
+
+struct LineDrawRequest {
+    compose::DisplayLine* line = nullptr; // its link ranges record where they were drawn
+    platform::Rect area{};
+    const settings::ScaleContext* scale = nullptr;
+    int32_t unitMode = 1; // nonzero inches, zero centimetres
+    platform::Point origin{};
+    platform::Rect clip{};
+    const compose::SelectionRange* currentRange = nullptr;
+    const settings::WindowSettings* settings = nullptr;
+    CarriedValues* carried = nullptr;
+    int16_t ruledStart = 0; // the area's ruled-block sides, pixels at zoom 1
+    int16_t ruledEnd = 0;
+    const char16_t* documentPath = nullptr;
+    int32_t level = 0;
+    const compose::TextRun* startRun = nullptr;
+    const compose::TextRun* stopRun = nullptr;
+    double zoomX = 0;
+    double zoomY = 0;
+    ImageRecord* imageOut = nullptr;
+    int32_t blockWidth = 0; // device pixels; read only when the placement centres the block
+};
+
+// Empties the drawn rectangles of a link range before a paint records them anew.
+void ClearMarkRects(compose::MarkRange& range);
+
+// Zoom factor of a call: the given one, or 1 + 0.25 x the zoom step when it is 0.
+double LineZoomFactor(const settings::ScaleContext& sc, double given);
+
+} // namespace render

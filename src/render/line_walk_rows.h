@@ -1,0 +1,383 @@
+// The walk's rows: set-up, row extents and placement, the row start, font selection, range and block
+// notes, ruled-block rules, warichu notes, and the run loop itself.
+#pragma once
+
+#include "render/line_walk_class.h"
+
+namespace render::walk {
+
+template <class Model> double LineWalk<Model>::SpacingBefore() const {
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const compose::TextRun* first = r_.line->firstRun.get();
+    if (!pf) return 0;
+    if (pf->spacingUnit == compose::UnitCharacters) {
+        const fonts::FontSet& set = *first->fontSet;
+        double h = set.ascent + set.descent + set.leading;
+        if (set.metricUnit != unit_) h = set.metricUnit == 0 ? h / 2.54 : h * 2.54;
+        return h * pf->spaceBefore;
+    }
+    if (pf->spacingUnit == unit_) return pf->spaceBefore;
+    return pf->spacingUnit == 0 ? pf->spaceBefore / 2.54 : pf->spaceBefore * 2.54;
+}
+
+template <class Model> void LineWalk<Model>::MeasureRow(const compose::TextRun* first) {
+    row_ = Row{};
+    row_.next = compose::MeasureRunListExtents(*r_.line, first, *r_.scale, unit_, row_.ext, zoom_);
+    const int32_t free = row_.ext.spaceSum;
+    row_.freeSpace = zoom_ != 1 ? Model::Truncate(free * zoom_) : free;
+    bool ends = false;
+    for (const compose::TextRun* run = first; run && run != row_.next; run = run->next.get())
+        if (run->flags & (kRunLineEnd | 0x1)) ends = true;
+    row_.fits = ends && row_.ext.notNegative;
+}
+
+// Baseline, edges and band of the current row from the baseline offset.
+template <class Model> void LineWalk<Model>::PlaceRow() {
+    const compose::RowExtents& e = row_.ext;
+    Number centring = 0;
+    if (r_.carried->blockPlacement & 0x4000) {
+        const Number extent = vertical_ ? r_.area.right - r_.area.left : r_.area.bottom - r_.area.top;
+        if (extent > r_.blockWidth) centring = (extent - r_.blockWidth) / 2;
+    }
+    const double at = r_.line->position + baselineOffset_;
+    row_.baseline = Across(at) + centring;
+    row_.ascentEdge = Across(at - e.lastAscent) + centring;
+    row_.topEdge = Across(at - e.ascent) + centring;
+    row_.descentEdge = Across(at + e.lastDescent) + centring;
+    row_.lowerEdge = Across(at + e.descent + e.leading) + centring;
+    row_.ascent = Across(e.lastAscent);
+    row_.descent = Across(e.lastDescent);
+    row_.leading = Across(e.lastLeading);
+    baseline_ = row_.baseline;
+    const int ox = r_.origin.x, oy = r_.origin.y;
+    platform::Rect& b = row_.band;
+    if (vertical_) {
+        b.left = r_.area.right - ox - row_.descentEdge;
+        b.right = r_.area.right - ox - row_.ascentEdge;
+        b.top = r_.area.top - oy;
+        b.bottom = r_.area.bottom - oy - endIndent_;
+    } else {
+        b.left = r_.area.left - ox;
+        b.right = r_.area.right - ox - endIndent_;
+        b.top = r_.area.top - oy + row_.ascentEdge;
+        b.bottom = r_.area.top - oy + row_.descentEdge;
+    }
+}
+
+// Where the pen starts on a row: indents, carried shifts, block indent or raise, alignment.
+template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
+    MeasureRow(run);
+    pen_ = 0;
+    mainEnd_ = otherEnd_ = INT32_MIN;
+    restart_ = true;
+    rowDrawn_.clear();
+    const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+    const bool continuation = run->level != -1 || (r_.line->lineFlags & compose::kLineContinuesParagraph);
+    const int alignment = pf ? pf->alignment : 0;
+    const bool centredOrEnd = alignment == compose::AlignCentre || alignment == compose::AlignEnd;
+    if (pf) {
+        pen_ += AlongX(continuation ? pf->lineFollowingIndent : pf->lineFirstLineIndent);
+        endIndent_ = AlongX(pf->lineEndIndent);
+    }
+    pen_ += startShift_;
+    rowLevel_ = run->level;
+    rowVisible_ = false;
+    blockOffset_ = 0;
+    const bool shiftGiven = shiftLow_ != 0 || startShift_ != 0;
+    const int indentCells = continuation ? wrapCells_ : firstCells_;
+    if (shiftHigh_ >= 1 && !centredOrEnd) {
+        if (shiftLow_ == 0) pen_ += Cells(indentCells);
+        pen_ += row_.freeSpace;
+    } else if ((blockIndent_ & compose::LayoutState::BlockIndent) && !shiftGiven) {
+        blockOffset_ = Cells(indentCells);
+        pen_ += blockOffset_;
+    }
+    if ((blockIndent_ & compose::LayoutState::BlockRaise) && !shiftGiven && !centredOrEnd) {
+        blockOffset_ = row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
+        pen_ += blockOffset_;
+    }
+    if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
+    if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
+    if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
+}
+
+template <class Model>
+void LineWalk<Model>::SelectChoice(const fonts::FontSet& set, const FontChoice& choice) {
+    const Font font = Model::FontOf(set, choice);
+    if (font != selected_) {
+        const Font before = s_.SelectFont(font);
+        if (!displaced_) displaced_ = before;
+        selected_ = font;
+    }
+    s_.SetTextAlign(choice.leftAligned ? gfx::TA_LEFT : gfx::TA_BASELINE);
+}
+
+
+template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& run, int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    if (InterpretWarichu(note)) return;
+    ApplyRangeNote(note, r_.carried->rangeState);
+}
+
+template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    const BlockNoteEffect effect = ApplyBlockNote(note, *r_.carried);
+    if (effect.lineIndent >= 0) {
+        // The row starts that many cells in, whatever block offset it started with.
+        const double v = (run0Spacing_ * zoom_ + widthA_) * effect.lineIndent;
+        const Number whole = static_cast<int16_t>(Model::Truncate(v));
+        carry_ += v - Model::Truncate(v);
+        pen_ += whole - blockOffset_;
+        startShift_ = whole;
+        blockOffset_ = 0;
+        restart_ = true;
+    }
+    if (effect.endPush > 0) {
+        shiftHigh_ = effect.endPush;
+        if (rowLevel_ != endPushRow_) {
+            const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
+            const int alignment = pf ? pf->alignment : 0;
+            if (alignment != compose::AlignCentre && alignment != compose::AlignEnd) pen_ += row_.freeSpace;
+            endPushRow_ = rowLevel_;
+            restart_ = true;
+        }
+    }
+    if (effect.closingRule) {
+        const Segment rule = ClosingRule(RuledRowNow(), rowVisible_);
+        DrawRules(&rule, 1);
+        if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
+    }
+}
+
+
+template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
+    RuledRow r;
+    r.vertical = vertical_;
+    r.area = r_.area;
+    r.origin = r_.origin;
+    r.topEdge = row_.topEdge;
+    r.lowerEdge = row_.lowerEdge;
+    r.leading = row_.leading;
+    r.ascent = row_.ascent;
+    r.start = Model::Truncate(r_.ruledStart * zoom_);
+    r.end = Model::Truncate(r_.ruledEnd * zoom_);
+    return r;
+}
+
+template <class Model> void LineWalk<Model>::DrawRules(const Segment* segments, int count) {
+    const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
+                      Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+    s_.DrawLines(pen, segments, count);
+}
+
+template <class Model> void LineWalk<Model>::DrawEndCaps(bool lineEnd) {
+    uint32_t& state = r_.carried->rangeState;
+    const bool open = (state & RS::BlockBox) != 0, pending = (state & RS::BlockBoxStarts) != 0;
+    const bool due = lineEnd ? (rowVisible_ && open) || pending : rowVisible_ && (open || pending);
+    if (!due) return;
+    const std::array<Segment, 2> caps = EndCaps(RuledRowNow());
+    DrawRules(caps.data(), 2);
+    state &= ~RS::BlockBoxStarts;
+}
+
+template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_view note) {
+    const int kind = WarichuRows::NoteKind(note);
+    if (kind == 0) return false;
+    uint32_t& state = r_.carried->rangeState;
+    if (settings_.DisableWarichu) return true; // the layout set the text in full size
+    if (kind > 0) {
+        state |= RS::Warichu;
+        warichu_.Open(pen_);
+        restart_ = true; // side text over the rows is placed from the rows' own points
+    } else if (state & RS::Warichu) {
+        state &= ~RS::Warichu;
+        warichu_.Close(pen_);
+        restart_ = true;
+    }
+    return true;
+}
+
+
+template <class Model> int32_t LineWalk<Model>::Run() {
+    compose::DisplayLine& line = *r_.line;
+    const compose::TextRun* first = line.firstRun.get();
+    if (!first || !first->fontSet) return 0;
+    initial_ = *r_.carried;
+    gate_.SetOpen(r_.level == 0);
+    annotation_ = settings_.Aozora != 0;
+    vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
+    unit_ = r_.unitMode != 0 ? 1 : 0;
+    zoom_ = LineZoomFactor(*r_.scale, vertical_ ? r_.zoomY : r_.zoomX);
+    run0Spacing_ = first->fontSet->Spacing;
+    SelectChoice(*first->fontSet, InitialFontChoice(r_.carried->rangeState));
+    s_.SetTextAlign(gfx::TA_BASELINE);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    r_.carried->rangeState &= ~RS::BlockIndentStarts;
+    {
+        static constexpr char16_t kA[] = u"あ";
+        int32_t ext[1];
+        int32_t w = 0;
+        s_.Measure(kA, 1, ext, w);
+        widthA_ = w;
+    }
+    if (r_.carried->nextLineShift != 0) {
+        const uint16_t shift = static_cast<uint16_t>(r_.carried->nextLineShift);
+        shiftLow_ = shift & 0xFF;
+        shiftHigh_ = shift >> 8;
+        const double v = shiftLow_ * (run0Spacing_ * zoom_ + widthA_);
+        startShift_ = Model::Truncate(v);
+        carry_ = v - startShift_;
+        r_.carried->nextLineShift = 0;
+    }
+    blockIndent_ = static_cast<uint32_t>(r_.carried->blockIndent);
+    firstCells_ = (blockIndent_ >> compose::LayoutState::FirstIndentShift) & 0x1F;
+    wrapCells_ = (blockIndent_ >> compose::LayoutState::WrapIndentShift) & 0x1F;
+    raiseCells_ = r_.carried->blockPlacement & 0xFF;
+    bool accent = (r_.carried->rangeState & RS::AccentOpen) != 0;
+    bool visible = false;
+    bool startReached = false;
+    bool linksReset = false;
+    SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    reader_ = &reader;
+    selection_ = SelectionCursor(line.selectionRanges.get(), r_.currentRange);
+    StartRow(first);
+    const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
+    baselineOffset_ = (line.position <= 0 ? row_.ext.lastAscent : row_.ext.ascent) + before;
+    PlaceRow();
+    for (const compose::TextRun* run = first; run; run = run->next.get()) {
+        const int count = std::clamp<int>(run->count, 0, kTextCapacity - 1);
+        if (!reader.Read(count, text_.data())) {
+            Finish();
+            return 0;
+        }
+        text_[count] = 0;
+        bool kunojiten = false;
+        for (int i = 0; i < count; ++i) {
+            if (annotation_ && accent) text::ApplyCombiningSequence(text_.data(), i);
+            if (annotation_ && vertical_ && (compose::ConvertKunojiten(text_.data(), nullptr, i) & 0xFF) == 1)
+                kunojiten = true;
+            if (i > 0) compose::CombineVoicedMark(text_.data(), i);
+        }
+        if (annotation_ && (run->flags & 0x214) == 0x14 && count == 1)
+            text_[0] = static_cast<char16_t>(0x2160 + text::DigitToIndex(text_[0]));
+        const bool markup = (run->flags & kRunMarkup) != 0;
+        const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
+        const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
+        current_ = run;
+        uprightRun_ = upright;
+        if (r_.level != 0) {
+            if (run == r_.startRun) {
+                startReached = true;
+                gate_.SetOpen(true);
+            }
+            if (run == r_.stopRun) {
+                Finish();
+                return pen_;
+            }
+        }
+        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
+            (run->flags & kRunQuotedTarget))
+            visible = true;
+        if (!(run->flags & (kRunLineEnd | kRunMarkup))) rowVisible_ = true;
+        platform::Rect overlap{};
+        const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
+        if (drawn && !linksReset) {
+            linksReset = true;
+            linkCursor_ = line.markRanges.get();
+            if (r_.level == 0)
+                for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
+                    if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
+        }
+        const int dashState = r_.carried->blockIndent & 0x3;
+        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_))
+            restart_ = true;
+        startReached_ = startReached;
+        if (!drawn) {
+            // Only the notes are read, so that the carried values stay right for the next lines.
+        } else if (run->flags & kRunGaijiMarker) {
+            // Nothing of the marker is drawn; the note after it names the character.
+            smallShift_ = kaeritenShift_ = 0;
+            afterGaijiMarker_ = true;
+            markerRow2_ = (run->flags & 0x400) && (r_.carried->rangeState & RS::Warichu);
+        } else if ((run->flags & kRunQuotedTarget) && !markup &&
+                   (!(run->flags & kRunSpecial) ||
+                    ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
+                   !startReached &&
+                   (!(run->targetStyle & 0xE0) || (r_.carried->rangeState & RS::TateChuYoko))) {
+            // The note that follows draws its target; inside a tate-chu-yoko group it is gathered.
+            if (r_.carried->rangeState & RS::TateChuYoko) {
+                const int before = pieceCount_;
+                for (int i = 0; i < count && pieceCount_ < 20; ++i)
+                    piece_[pieceCount_++] = text_[i];
+                if (pieceCount_ > before)
+                    pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before};
+            }
+        } else if ((run->flags & 0x214) == kRunSpecial) {
+            if (run->fontSet) {
+                const int32_t average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
+                const int32_t one[1] = {std::min<int32_t>(average, run->space)};
+                Highlight(1, PenPoint(), one, row_.band, false);
+            }
+            if (settings_.Tab) DrawMark(*run, false);
+            kaeritenShift_ = 0;
+            pen_ += run->space;
+        } else if (run->flags & kRunLineEnd) {
+            if (annotation_) EndSourceLine(r_.carried->rangeState);
+            const bool skipped = annotation_ && !visible && run != first;
+            if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
+            if (!skipped && run->fontSet) {
+                const int32_t one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
+                Highlight(1, PenPoint(), one, row_.band, false);
+            }
+            if (!skipped && settings_.Return) DrawMark(*run, true);
+        } else if (markup) {
+            if (annotation_ && dashState != 2 && !DrawCaptionRange(*run, count))
+                DrawMarkup(*run, count, kunojiten, startReached);
+        } else {
+            DrawTextRun(*run, count, upright, dash, kunojiten);
+        }
+        if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
+        if (!markup) {
+            walkedText_ = walkedSinceNote_ = true;
+            lastWalked_ = run;
+            lastWalkedColumn_ = column_;
+        }
+        if (markup && annotation_) {
+            if (count == 1 && text_[0] == u'〔') accent = true;
+            if (count == 1 && text_[0] == u'〕') {
+                accent = false;
+                r_.carried->rangeState &= ~RS::AccentOpen;
+            }
+            if ((dashState == 0 || dashState == 2) && count > 0 &&
+                text::ClassifyDashLine(text_.data(), count - 1) == 2) {
+                r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
+            } else if (dashState != 2 && !TakeImageRun(*run, count)) {
+                Interpret(*run, count);
+                InterpretBlockNote(count);
+            }
+        }
+        if (rowVisible_ && (r_.carried->rangeState & RS::BlockBoxFirstLine)) {
+            const Segment rule = OpeningRule(RuledRowNow());
+            DrawRules(&rule, 1);
+            r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
+        }
+        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
+        column_ += run->count;
+        const compose::TextRun* next = run->next.get();
+        if (next && next == row_.next) {
+            DrawEndCaps(false);
+            const compose::RowExtents finished = row_.ext;
+            StartRow(next);
+            if (finished.image > finished.ascent + finished.descent + finished.leading)
+                baselineOffset_ += finished.image;
+            else
+                baselineOffset_ += finished.descent + row_.ext.ascent + row_.ext.leading;
+            PlaceRow();
+        }
+    }
+    DrawEndCaps(true);
+    Finish();
+    return 0;
+}
+
+} // namespace render::walk

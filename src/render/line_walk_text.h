@@ -1,0 +1,443 @@
+// Text runs of the walk: measuring, justification, small text, emphasis marks, side lines, boxes,
+// tab and line-end marks, link pieces, images and captions.
+#pragma once
+
+#include "render/line_walk_class.h"
+
+namespace render::walk {
+
+template <class Model>
+void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool upright, bool dash,
+                                  bool kunojiten) {
+    const fonts::FontSet& set = *run.fontSet;
+    kaeritenShift_ = 0;
+    const int styleCode = (run.flags >> 11) & 0x1F;
+    if (vertical_ && styleCode == 31 &&
+        ((settings_.AutoTate && count <= settings_.AutoTateChars) || (settings_.TateReplace && count <= 3))) {
+        char16_t units[3] = {text_[0], count > 1 ? text_[1] : u'\0', count > 2 ? text_[2] : u'\0'};
+        if (settings_.TateReplace && count >= 2) compose::FoldExclamationPair(units, count);
+        lastText_ = &run;
+        smallShift_ = kaeritenShift_ = 0;
+        DrawUprightPiece(
+            set, units, count,
+            UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
+        return;
+    }
+    const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};
+    const SmallKind kind = SmallKindOf(small);
+    if (kind != SmallKind::None) {
+        DrawSmallRun(run, count, kind, SmallKindLifted(small), upright, kunojiten);
+        return;
+    }
+    // Text of full size ends the place that superscript and subscript share.
+    smallShift_ = 0;
+    smallKind_ = SmallKind::None;
+    RunFontInput in{
+        r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
+    const GaijiGlyph* gaiji = gaiji_;
+    SelectChoice(set, gaiji ? GaijiFont(*gaiji, upright, in) : ChooseRunFont(in));
+    int32_t total = 0;
+    // Ligatures of colour fonts keep the glyph offsets of shaping where the surface shapes.
+    s_.KeepGlyphOffsets(!gaiji && settings_.ColorFont && settings_.Ligature && (run.flags & 0x214) == 0x210);
+    s_.Measure(text_.data(), gaiji && gaiji->splitMark && vertical_ ? 1 : count, extents_.data(), total);
+    s_.KeepGlyphOffsets(false);
+    if (gaiji && gaiji->splitMark && vertical_) {
+        // The kana and its mark share the kana's cell, half each.
+        extents_[1] = total;
+        extents_[0] = total / 2;
+    }
+    const bool cell = upright && vertical_;
+    const RunAdvances measured =
+        BuildRunAdvances(set, text_.data(), count, extents_.data(), total, set.Spacing * zoom_, carry_,
+                         kunojiten || (gaiji && cell), advances_.data());
+    total = measured.total;
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total += amount;
+    const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
+    const int right = r_.area.right - r_.origin.x;
+    int x = vertical_ ? right - baseline_ : left + pen_;
+    int y = vertical_ ? top + pen_ : top + baseline_;
+    if (gaiji && gaiji->reduced && vertical_)
+        x += Model::Truncate(0.12 * row_.ascent + 0.1 * row_.leading); // the smaller face to mid-column
+    if (cell) {
+        x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
+        if (gaiji) {
+            // An upright gaiji character sits half the leading earlier.
+            pen_ -= Model::Truncate(row_.leading / 2);
+            if (gaiji->voicedKana) x = right - row_.descentEdge + Model::Truncate(row_.leading / 1.4);
+        }
+        y = top + pen_;
+    }
+    const uint32_t state = r_.carried->rangeState;
+    const platform::Rect band =
+        cell ? row_.band : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
+    Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
+    if (gaiji && gaiji->splitMark && vertical_ && count == 2) {
+        s_.DrawText(x, y, r_.clip, text_.data(), 1, advances_.data());
+        const char16_t mark[1] = {u'゛'};
+        const int A = row_.ascent;
+        const bool lowered = std::u16string_view(u"っゕヵ").find(text_[0]) != std::u16string_view::npos;
+        s_.DrawText(x + A * 3 / 4, lowered ? y + A / 6 : y, r_.clip, mark, 1, advances_.data() + 1);
+    } else {
+        DrawRunPieces(x, y, count);
+    }
+    lastText_ = &run;
+    const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
+    if (upright && vertical_) {
+        std::array<int32_t, 4> cell{};
+        cell[0] = set.uprightHeight;
+        AppendBase(text_.data(), cell.data(), std::min(count, 4), baseX, baseY);
+    } else {
+        AppendBase(text_.data(), advances_.data(), count, baseX, baseY);
+    }
+    DrawDecorations(run, count, x, y, advances_.data(), total);
+    if (r_.carried->rangeState & RS::TateChuYoko) return;
+    if (upright && vertical_)
+        pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
+    else
+        pen_ += total + Model::Truncate(set.Spacing * zoom_ * (count - measured.trailingUnits));
+}
+
+template <class Model>
+int32_t LineWalk<Model>::JustifyRun(const compose::TextRun& run, int count, bool squeezed) {
+    const compose::ParagraphFormat* format = r_.line->paragraphFormat;
+    if (!format || format->alignment != compose::AlignJustify || run.space == 0 || row_.freeSpace == 0 ||
+        row_.fits || (blockIndent_ & compose::LayoutState::BlockRaise) || shiftHigh_ != 0)
+        return 0;
+    const int32_t amount = static_cast<int32_t>(run.space * zoom_);
+    DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, squeezed,
+                               &run != row_.ext.lastVisible);
+    return amount;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted,
+                                   bool upright, bool kunojiten) {
+    const fonts::FontSet& set = *run.fontSet;
+    const uint32_t state = r_.carried->rangeState;
+    const bool cell = upright && vertical_; // a character set upright across the column
+    FontChoice choice;
+    choice.variant = cell                   ? fonts::UprightRate5
+                     : (state & RS::Italic) ? fonts::ItalicRate5
+                                            : fonts::MainRate5;
+    SelectChoice(set, choice);
+    const bool upper = kind == SmallKind::Upper;
+    s_.SetTextAlign(upper || cell ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
+    const double spacing = set.Spacing * zoom_;
+    int32_t total = 0;
+    s_.Measure(text_.data(), count, extents_.data(), total);
+    const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total, spacing,
+                                                  carry_, kunojiten || cell, advances_.data());
+    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    total = measured.total + amount;
+    // Superscript and subscript share their place; the rows of warichu and nested pieces have their own pen.
+    const int32_t back = !lifted && smallKind_ != SmallKind::None && smallKind_ != kind ? smallShift_ : 0;
+    const int32_t cross = SmallRunCross(vertical_, kind, lifted, Across(), CrossEdge());
+    const int along = PenPoint() - back;
+    int x = vertical_ ? cross : along;
+    const int y = vertical_ ? along : cross;
+    if (cell) {
+        // The upright font runs across the column: upper text ends at the cross point, lower text
+        // starts there.
+        if (upper) x = cross - total;
+        const platform::Rect box{x, y, x + total, y + set.uprightSmallHeight};
+        selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
+            const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
+            s_.FillRect(box, Colour(c), true);
+        });
+    } else {
+        const platform::Rect band =
+            SmallRunBand(vertical_, kind, cross, Across(), settings_.Font5Rate, row_.band);
+        Highlight(count, along, advances_.data(), band, true);
+    }
+    DrawRunPieces(x, y, count);
+    s_.SetTextAlign(gfx::TA_BASELINE);
+    lastText_ = &run;
+    const int32_t first = count > 0 ? advances_[0] : 0;
+    if (cell) {
+        std::array<int32_t, 4> heights{};
+        heights[0] = set.uprightSmallHeight;
+        AppendBase(text_.data(), heights.data(), std::min(count, 4), x, y);
+    } else {
+        if (count > 0) advances_[0] -= back;
+        AppendBase(text_.data(), advances_.data(), count, x, y);
+        if (count > 0) advances_[0] = first;
+    }
+    DrawDecorations(run, count, x, y, advances_.data(), total);
+    if (state & RS::TateChuYoko) return;
+    const int32_t extent = cell ? Model::Truncate(spacing) + set.uprightSmallHeight + amount
+                                : total + Model::Truncate(spacing * count);
+    if (lifted) {
+        pen_ += extent;
+        return;
+    }
+    pen_ += std::max(0, extent - back);
+    smallShift_ = extent;
+    smallKind_ = kind;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
+                                      const int32_t* advances, int32_t total) {
+    const uint32_t state = r_.carried->rangeState;
+    if (vertical_ && (state & RS::TateChuYoko)) return;
+    // A gaiji character comes here with its note run: one mark, and spacing once.
+    const bool gaiji = (run.flags & kRunMarkup) != 0;
+    DrawEmphasis(run, text_.data(), gaiji ? std::min(count, 1) : count, x, y, advances, gaiji);
+    const int length = Model::Truncate(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count)) + total;
+    DrawSideLineAndBox(run, vertical_ ? y : x, length, true);
+}
+
+// Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
+// a horizontal note) has its marks moved by the adjust the same way on both sides.
+template <class Model>
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x,
+                                   int y, const int32_t* advances, bool piece) {
+    if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
+    if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
+    const int code = (run.flags >> 11) & 0x1F;
+    std::array<char16_t, kTextCapacity> marks{};
+    if (piece) {
+        const char16_t probe = u'字'; // no voiced-mark test
+        if (!EmphasisGlyphForKind(&probe, marks.data(), code, 1)) return;
+        std::fill_n(marks.begin() + 1, count - 1, marks[0]);
+    } else if (!EmphasisGlyphForKind(units, marks.data(), code, count)) {
+        return;
+    }
+    const double A = row_.ascent, D = row_.descent, L = row_.leading;
+    const double adjust = A * settings_.DotmarkAdjust / 100;
+    const bool first = code < 9;
+    const double toward = piece ? -adjust : adjust; // left or below: toward the text, away for a piece
+    double across = 0;
+    if (vertical_)
+        across = first ? x + A - adjust - 0.7 * L : x - D + toward + 0.7 * L;
+    else
+        across = first ? y - A + adjust + 0.7 * L : y + D - toward - 0.7 * L;
+    const int along = (vertical_ ? y : x) + static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+    const fonts::FontSet& set = *run.fontSet;
+    const Font markFont = VariantFont(set, fonts::Dotmark);
+    const Font previous = s_.SelectFont(markFont);
+    const uint32_t previousAlign = s_.SetTextAlign(first ? gfx::TA_BOTTOM : gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
+    const int a = static_cast<int>(across);
+    if (vertical_)
+        s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
+    else
+        s_.DrawText(along, a, r_.clip, marks.data(), count, advances);
+    s_.SetTextAlign(previousAlign);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    s_.SelectFont(previous);
+}
+
+// The side line of a run from start over length pixels along the line, then its box.
+template <class Model>
+void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box) {
+    const uint32_t state = r_.carried->rangeState;
+    if (!settings_.Linemark || (vertical_ && (state & RS::TateChuYoko))) return;
+    const int code = (run.flags >> 11) & 0x1F;
+    const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
+    if (run.flags & 0x100) {
+        const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
+        PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
+        if (code == 2 || code == 7) pen = {pen.colour, gfx::PS_DOT, 1};
+        if (code == 3 || code == 8) pen = {pen.colour, gfx::PS_DASH, 1};
+        const SideLine line =
+            SideLineGeometry(vertical_, ratio, zoom_, code, row_.band, start, length, offset);
+        if (!line.straight.empty())
+            s_.DrawLines(pen, line.straight.data(), static_cast<int>(line.straight.size()));
+        if (!line.wavy.empty()) s_.DrawPolyline(pen, line.wavy.data(), static_cast<int>(line.wavy.size()));
+    }
+    if (box && (run.flags & 0x400) && !(state & RS::Warichu)) {
+        const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
+                          Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+        const std::vector<Segment> edges = BoxSegments(vertical_, row_.band, start, length, offset);
+        s_.DrawLines(pen, edges.data(), static_cast<int>(edges.size()));
+    }
+}
+
+template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
+    if (!run.fontSet) return;
+    const fonts::FontSet& set = *run.fontSet;
+    const int A = Metric(set, set.ascent, false);
+    const int C = Metric(set, set.aveCharWidth, true);
+    const int a = vertical_ ? r_.area.right - r_.origin.x - baseline_ : r_.area.left - r_.origin.x + pen_;
+    const int b = vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.top - r_.origin.y + baseline_;
+    if (lineEnd) {
+        const auto segments = ReturnMarkSegments(vertical_, a, b, A, C);
+        s_.DrawSegments(Colour(settings_.NormalColor.Return), segments.data(),
+                        static_cast<int>(segments.size()));
+    } else {
+        const auto segments = TabMarkSegments(vertical_, a, b, A, C);
+        s_.DrawSegments(Colour(settings_.NormalColor.Tab), segments.data(),
+                        static_cast<int>(segments.size()));
+    }
+}
+
+
+template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun& run, int count) {
+    if (!settings_.Picture || (run.flags & 0x210) != 0x200) return false;
+    std::u16string path;
+    if (!ImageNotePath(text_.data(), count, r_.documentPath, path)) return true;
+    int width = 0, height = 0;
+    if (!path.empty()) compose::ProbeInlineImage(path, width, height);
+    ImageLineValues l;
+    l.vertical = vertical_;
+    l.area = r_.area;
+    l.origin = r_.origin;
+    l.pen = pen_;
+    l.topEdge = row_.topEdge;
+    l.ascentEdge = row_.ascentEdge;
+    l.descentEdge = row_.descentEdge;
+    l.lowerEdge = row_.lowerEdge;
+    l.hasText = row_.ext.visibleSum;
+    l.position = r_.line->position;
+    l.zoom = zoom_;
+    const ImagePlace place = PlaceImage(l, width, height, run.space);
+    // The picture is not drawn yet; it still takes its length, stands as one character for the notes
+    // that decorate what came before, and in vertical writing leaves its place for a caption.
+    pen_ += place.along;
+    const int32_t length[1] = {place.along};
+    restart_ = true;
+    if (vertical_)
+        AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
+    else
+        AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    if (vertical_ && r_.imageOut) {
+        ImageRecord& rec = *r_.imageOut;
+        rec.kind = 1;
+        rec.left = place.rect.left;
+        rec.top = place.rect.top;
+        rec.width = place.rect.right - place.rect.left;
+        rec.height = place.rect.bottom - place.rect.top;
+        rec.captionX = rec.left;
+        rec.captionY = rec.top + rec.height;
+    }
+    return true;
+}
+
+template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::TextRun& run, int count) {
+    ImageRecord* rec = r_.imageOut;
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
+        return false;
+    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
+    uint32_t& state = r_.carried->rangeState;
+    constexpr uint32_t kCaption = 0x8;
+    if (!(state & kCaption)) {
+        if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
+        state |= kCaption;
+        return true;
+    }
+    if (note == u"［＃キャプション終わり］" || note == u"［＃ここでキャプション終わり］") {
+        rec->kind = 0;
+        state &= ~kCaption;
+        return true;
+    }
+    if (run.flags & kRunLineEnd) return false;
+    const std::u16string text = text::StripAnnotations(note, true);
+    rec->captionY += 10;
+    DrawCaptionText(*run.fontSet, text.data(), static_cast<int>(text.size()));
+    rec->captionY -= 10;
+    return true;
+}
+
+template <class Model>
+void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
+    ImageRecord& rec = *r_.imageOut;
+    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
+    if (n <= 0 || rec.width <= 0) return;
+    const Font font = VariantFont(set, fonts::Upright);
+    const Font previous = s_.SelectFont(font);
+    const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
+    s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
+    int32_t total = 0;
+    s_.Measure(units, n, extents.data(), total);
+    for (int i = 0; i < n; ++i)
+        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    int at = 0, x = 0;
+    for (int piece : CaptionPieces(advances.data(), n, rec.width)) {
+        int32_t length = 0;
+        for (int i = at; i < at + piece; ++i)
+            length += advances[i];
+        if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
+        s_.DrawText(x, rec.captionY, r_.clip, units + at, piece, advances.data() + at);
+        rec.captionY += set.uprightHeight;
+        at += piece;
+    }
+    s_.SetTextAlign(previousAlign);
+    s_.SelectFont(previous);
+}
+
+
+template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
+    DrawLinkPieces(x, y, count);
+}
+
+// The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
+template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
+    // Upright text in a vertical column is written along x.
+    const bool horizontal = !vertical_ || uprightRun_;
+    // A gaiji character is drawn for its note run, which never belongs to a link.
+    if (current_ && (current_->flags & kRunMarkup)) {
+        s_.DrawText(x, y, r_.clip, text_.data(), count, advances_.data());
+        return;
+    }
+    int column = column_, n = count, from = 0;
+    int32_t extra = 0;
+    while (true) {
+        SkipLinksBefore(column);
+        if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
+            s_.DrawText(horizontal ? x + extra : x, horizontal ? y : y + extra, r_.clip, text_.data() + from,
+                        n, advances_.data() + from);
+            return;
+        }
+        RunSplit split;
+        split.horizontal = horizontal;
+        split.runStart = column;
+        split.runLength = n;
+        split.rangeStart = linkCursor_->start;
+        split.rangeLength = linkCursor_->length;
+        split.piece = row_.band;
+        if (horizontal)
+            split.piece.left = x;
+        else
+            split.piece.top = y;
+        split.advances = advances_.data();
+        split.origin = r_.origin;
+        split.firstAdvance = from;
+        split.startOffset = extra;
+        split.penIncluded = true;
+        RunSegment segments[3];
+        const int k = SplitRunByRange(split, segments);
+        const bool held = k >= 2 && !segments[k - 1].inside && segments[k - 2].inside;
+        for (int i = 0; i < (held ? k - 1 : k); ++i) {
+            const RunSegment& g = segments[i];
+            const int along = extra + g.offset;
+            if (g.inside) {
+                if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
+                s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
+            }
+            s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip,
+                        text_.data() + from + g.start, g.length, advances_.data() + from + g.start);
+            if (g.inside) {
+                if (linkCursor_->kind & 0x10) {
+                    const Segment under = LinkUnderline(horizontal, g.rect, r_.origin);
+                    s_.DrawLines(PenSpec{Colour(settings_.NormalColor.Hyperlink), gfx::PS_SOLID, 2}, &under,
+                                 1);
+                }
+                s_.SetTextColor(Colour(settings_.NormalColor.Standard));
+            }
+        }
+        if (!held) return;
+        const RunSegment& rest = segments[k - 1];
+        column += rest.start;
+        from += rest.start;
+        n = rest.length;
+        extra += rest.offset;
+        linkCursor_ = linkCursor_->next.get();
+    }
+}
+
+
+} // namespace render::walk
