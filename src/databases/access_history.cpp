@@ -1,5 +1,7 @@
 #include "databases/access_history.h"
 
+#include "settings/work_folder.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -229,7 +231,9 @@ template <size_t N> void CopyText(char16_t (&to)[N], const char16_t (&from)[N]) 
 // --- Deriving what is stored ---
 
 std::u16string MakeHistoryKey(std::u16string_view documentPath) {
-    std::u16string key(documentPath.substr(0, std::min(documentPath.size(), kHistoryKeyCapacity - 1)));
+    // A text of an archive is known by its usual folder, not by the "~N" one an unpack moved it to.
+    const std::u16string usual = settings::UsualWorkPath(documentPath);
+    std::u16string key(usual.substr(0, std::min(usual.size(), kHistoryKeyCapacity - 1)));
     settings::StripUrlFragment(key);
     return key;
 }

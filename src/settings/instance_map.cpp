@@ -336,6 +336,21 @@ void FinishHandOverAtStart(AppSettings& app, platform::WindowHandle target) {
         platform::SendNotifyMessageToWindow(target, kGoToLineMessage, 0, app.lineOption);
 }
 
+std::function<bool(std::u16string_view folder)> RegisteredFolderInUse(AppSettings& app) {
+    return [&app](std::u16string_view folder) {
+        const std::u16string prefix = std::u16string(folder) + u"/";
+        RegistryAccess access(app, false, 2108, 2109);
+        if (!access.Ok()) return false;
+        const InstanceMap& map = access.Map();
+        for (int i = 0; i < kInstanceSlotCount; ++i) {
+            const InstanceSlot& slot = map.slots[i];
+            if (slot.window == 0 || i == app.windowNumber || !platform::IsWindowAlive(slot.window)) continue;
+            if (Text(slot.path).starts_with(prefix)) return true;
+        }
+        return false;
+    };
+}
+
 void UpdateInstanceSlot(AppSettings& app, std::u16string_view title) {
     std::u16string shown;
     {

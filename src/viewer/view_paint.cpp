@@ -16,6 +16,7 @@
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
+#include "viewer/document_switch.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_d2d.h"
@@ -112,6 +113,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     if (!settings::Text(app.documentPath).empty() && !scrap) {
         RunFirstOpen(s);
         if (Gone(s)) return;
+        RecordVisit(s, VisitPath(s));
     } else {
         platform::Rect windowRect{};
         ui::GetWindowRect(s.window, &windowRect);
@@ -129,6 +131,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         LayoutWindowRuler(s, dc.dc);
     }
     LoadWindowBackgroundPictures(s);
+    PlaceNavigationBar(s);
     ui::InvalidateRect(s.window, nullptr, false);
 }
 

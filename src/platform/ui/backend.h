@@ -40,6 +40,9 @@ public:
     virtual void CursorChanged(uint32_t /*cursorId*/, bool /*shown*/) {}
     virtual void Activate(Window&) {}
     virtual void Beep() {}
+    // A caption drag of the window from the screen point; the backend reports WM_ENTERSIZEMOVE and
+    // WM_EXITSIZEMOVE around it. False where the backend has no drag (the layer reports both at once).
+    virtual bool BeginMoveDrag(Window&, Point /*screen*/) { return false; }
 
     // Popup menu at a screen point; returns the chosen command or 0.
     virtual uint32_t TrackPopupMenu(MenuHandle menu, Point at, Window& owner) = 0;

@@ -387,6 +387,12 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     }
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
+            SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+            SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+        }
+        return 0;
     case WM_SETFONT:
         w->font = wParam;
         return 0;
