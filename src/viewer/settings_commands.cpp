@@ -93,7 +93,7 @@ void ApplyDisplaySettingsResult(MainWindowState& s, int result) {
     SendSelf(s, kSetZoomLevelMessage, 0, 0);
     s.view.titlePageRole = kTitlePageResizing;
     TakeTopPosition(s);
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
     RelayoutByMessage(s);
 }
 
