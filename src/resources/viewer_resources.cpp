@@ -13,6 +13,7 @@
 #include "resources/paragraph_dialog.h"
 #include "resources/style_dialog.h"
 #include "resources/url_dialog.h"
+#include "resources/favorite_dialogs.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -159,6 +160,10 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(FavoritesWindowTemplate());
+    ui::AddDialogTemplate(FavoriteGroupEditTemplate());
+    ui::AddDialogTemplate(FavoriteGroupDeleteTemplate());
+    ui::AddDialogTemplate(AccessHistoryDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
     ui::AddDialogTemplate(StyleDialogTemplate());
     ui::AddDialogTemplate(ParagraphDialogTemplate());

@@ -1,4 +1,5 @@
 #include "viewer/main_window.h"
+#include "viewer/favorite_commands.h"
 
 #include <chrono>
 #include <utility>
@@ -215,6 +216,10 @@ void DestroyObjects(MainWindowState& s) {
         s.fontFallback.reset();
         note(u"FontFallbackStore");
     }
+    if (s.favorites) {
+        DestroyFavorites(s);
+        note(u"FavoritesManager");
+    }
 }
 
 // Ends creation: the closing protocol destroys the window inside CreateWindowEx.
@@ -349,6 +354,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
     if (s.modeless) (*s.modeless)[0] = findDialog;
     pageview::LoadFindHistory(*s.findEngine, app);
+    if (!scrap) CreateFavorites(s);
 
     CreateProgressDialog(*s.progress, s.window);
     JoinDocumentSwitching(s);
@@ -429,6 +435,9 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
         (lParam == kCloseByUser || lParam == kCloseAll || lParam == kCloseNoTextInArchive) && !app.busyFlag &&
         s.pageView->laidOut)
         StoreWindowHistory(s);
+    // Of a close-every-window command only the window that gave it trims.
+    if (!IsScrapbook(s) && (lParam == kCloseByUser || (lParam == kCloseAll && s.exitAllInitiator)))
+        TrimHistoryAtClose(s);
     app.closingFlag = 1;
     LeaveDocumentSwitching(s);
     ui::SetMenu(s.window, 0);
@@ -481,6 +490,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnSettingsMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnDocumentSwitchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnMenuStateMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }
