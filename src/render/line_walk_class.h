@@ -266,8 +266,10 @@ private:
     struct PieceRun {
         int column = 0, units = 0;
     };
+    // wholeSpacing: the spacing after the piece is truncated in the float model too.
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice,
-                          bool linked = false, const PieceRun* pieceRuns = nullptr, int pieceRunCount = 0);
+                          bool linked = false, const PieceRun* pieceRuns = nullptr, int pieceRunCount = 0,
+                          bool wholeSpacing = false);
     bool DrawQuotedNote(const compose::TextRun& run, int count);
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);

@@ -401,7 +401,7 @@ template <class Model> bool LineWalk<Model>::DrawSideNote(const compose::TextRun
 template <class Model>
 void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n,
                                        const FontChoice& choice, bool linked, const PieceRun* pieceRuns,
-                                       int pieceRunCount) {
+                                       int pieceRunCount, bool wholeSpacing) {
     if (n <= 0) return;
     const Font previous = s_.SelectFont(Model::FontOf(set, choice));
     const Number height = Model::PieceHeight(set, choice);
@@ -472,7 +472,7 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     cell[0] = height;
     AppendBase(units, cell.data(), n, right - baseline_, y);
     const double spacing = set.Spacing * zoom_;
-    const Number whole = Model::Whole(spacing);
+    const Number whole = wholeSpacing ? Model::Truncate(spacing) : Model::Whole(spacing);
     carry_ += spacing - whole;
     pen_ += height + whole;
 }

@@ -162,7 +162,8 @@ template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
     r.topEdge = row_.topEdge;
     r.lowerEdge = row_.lowerEdge;
     r.leading = row_.leading;
-    r.ascent = row_.ascent;
+    // GDI halves the integer ascent; Direct2D takes A x 0.5.
+    r.half = row_.ascent / Number(2);
     r.start = Model::Truncate(r_.ruledStart * zoom_);
     r.end = Model::Truncate(r_.ruledEnd * zoom_);
     return r;

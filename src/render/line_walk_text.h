@@ -18,9 +18,11 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         if (settings_.TateReplace && count >= 2) compose::FoldExclamationPair(units, count);
         lastText_ = &run;
         smallShift_ = kaeritenShift_ = 0;
-        DrawUprightPiece(
-            set, units, count,
-            UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false));
+        const FontChoice choice =
+            UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false);
+        // The spacing after an automatic piece in the upright main fonts is whole pixels in both models.
+        const bool mainUpright = choice.stepFamily < 0 && choice.variant != fonts::UprightRate5;
+        DrawUprightPiece(set, units, count, choice, false, nullptr, 0, mainUpright);
         return;
     }
     const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};
@@ -124,7 +126,9 @@ typename Model::Number LineWalk<Model>::JustifyRun(const compose::TextRun& run, 
         row_.fits || (blockIndent_ & compose::LayoutState::BlockRaise) || shiftHigh_ != 0)
         return 0;
     // Truncated in both models, then spread as the model's number.
-    const Number amount = static_cast<Number>(static_cast<int32_t>(run.space * zoom_));
+    // The amount is truncated, except for a gaiji character of the float model.
+    const Number amount = Model::kFloat && gaiji_ ? Model::Whole(run.space * zoom_)
+                                                  : static_cast<Number>(static_cast<int32_t>(run.space * zoom_));
     DistributeJustification<Number>(text_.data(), advances_.data(), count, amount, squeezed,
                                     &run != row_.ext.lastVisible);
     return amount;

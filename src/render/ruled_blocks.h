@@ -16,11 +16,12 @@ struct RuledRow {
     bool vertical = false;
     platform::Rect area{};
     platform::Point origin{};
-    int32_t topEdge = 0;   // baseline less the row's top extent
-    int32_t lowerEdge = 0; // baseline plus its largest descent and external leading
-    int32_t leading = 0;   // external leading of the row's last run
-    int32_t ascent = 0;    // ascent of the row's last run
-    int32_t start = 0, end = 0;
+    // Pixels in the walk's number model; every end point is truncated to an integer.
+    double topEdge = 0;   // baseline less the row's top extent
+    double lowerEdge = 0; // baseline plus its largest descent and external leading
+    double leading = 0;   // external leading of the row's last run
+    double half = 0;      // half the ascent of the row's last run (GDI: in integers)
+    double start = 0, end = 0;
 };
 
 // Along the row's outer side (right in vertical writing, top in horizontal).

@@ -141,10 +141,15 @@ TEST(DrawDisplayLineD2D, GlyphAdvancesFollowTheWalk) {
         set.KerningScope = 1;
         f.line.firstRun->fontSet = &set;
         Target t;
-        t.target->BeginDraw();
-        DrawDisplayLineD2D(f.request, t.Context());
-        t.target->EndDraw();
+        testing::PrimitiveTarget recorder;
+        testing::PrimitiveBrush brush;
+        D2DLineContext context = t.Context();
+        context.renderTarget = platform::ComPtr<d2d::ID2D1RenderTarget>(&recorder, true);
+        context.brush = platform::ComPtr<d2d::ID2D1SolidColorBrush>(&brush, true);
+        DrawDisplayLineD2D(f.request, context);
         EXPECT_EQ(set.dwVariants[fonts::Base].layout->advances, c.glyphs);
+        ASSERT_EQ(recorder.glyphRuns.size(), 1u);
+        EXPECT_EQ(recorder.glyphRuns[0].advances, c.glyphs) << "the glyph run is drawn with them";
     }
 }
 
@@ -179,6 +184,21 @@ TEST(DrawDisplayLineD2D, PixelsPerDipOneAndAHalf) {
     // The fixture glyph fills its em box: 0.8 em above the baseline at 200, 0.2 em below.
     EXPECT_NEAR(ink.top, 200 - 0.8 * 14, 1.5) << ink.top;
     EXPECT_NEAR(ink.bottom, 200 + 0.2 * 14, 1.5) << ink.bottom;
+
+    // Exactly: the glyph run's origin on the baseline at (100, 200) DIPs.
+    testing::PrimitiveTarget recorder;
+    testing::PrimitiveBrush brush;
+    D2DLineContext recorded = context;
+    recorded.renderTarget = platform::ComPtr<d2d::ID2D1RenderTarget>(&recorder, true);
+    recorded.brush = platform::ComPtr<d2d::ID2D1SolidColorBrush>(&brush, true);
+    D2DSurface<float> onRecorder(recorded);
+    onRecorder.SelectFont(set.dwVariants[fonts::Base].layout.Get());
+    onRecorder.SetTextAlign(platform::gfx::TA_BASELINE);
+    onRecorder.DrawText(150, 300, platform::Rect{}, text, 1, advances);
+    ASSERT_EQ(recorder.glyphRuns.size(), 1u);
+    EXPECT_FLOAT_EQ(recorder.glyphRuns[0].transform._31, 100);
+    EXPECT_FLOAT_EQ(recorder.glyphRuns[0].transform._32, 200);
+    EXPECT_EQ(recorder.glyphRuns[0].advances, std::vector<float>{14}) << "the advance back in DIPs";
 }
 
 TEST(DrawDisplayLineD2D, DrawsTheRunThroughTheSetsFlowLayouts) {

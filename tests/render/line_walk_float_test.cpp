@@ -371,3 +371,37 @@ TEST(OneWalkTwoNumberModels, GuillemetInSmallTextTakesTheSidewaysFont) {
 
 } // namespace
 } // namespace render
+
+namespace render {
+namespace {
+
+// After a tate-chu-yoko piece the pen moves by the letter spacing and the upright height: the spacing
+// truncated after an automatic piece in the upright main font, as a float after a note's piece.
+TEST(DrawDisplayLineD2D, PenAfterTateChuYokoPieces) {
+    const std::u16string tcy = u"［＃「12」は縦中横］";
+    struct Case {
+        const char* name;
+        std::u16string source;
+        std::vector<RunSpec> runs;
+        float next;
+    };
+    const std::vector<Case> cases = {
+        {"automatic piece", u"12次", {{2, Style(0, 31)}, {1}}, 1 + 18},
+        {"note's piece", u"前12" + tcy + u"次", {{1}, {2, 0x4}, {Count(tcy), kMarkup}, {1}}, (16 + 1.25f) + (18 + 1.25f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineFixture f(c.source, c.runs, true);
+        f.set->Spacing = 1;
+        f.scale.zoomLevel = 1;
+        f.settings.AutoTate = 1;
+        f.settings.AutoTateChars = 2;
+        f.DrawD2D();
+        ASSERT_FALSE(f.surfaceD2D.texts.empty());
+        EXPECT_EQ(f.surfaceD2D.texts.back().text, u"次");
+        EXPECT_EQ(f.surfaceD2D.texts.back().y, c.next);
+    }
+}
+
+} // namespace
+} // namespace render
