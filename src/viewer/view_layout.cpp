@@ -31,6 +31,7 @@
 #include "viewer/private_messages.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/view_services.h"
 
 namespace viewer {
@@ -126,6 +127,7 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
 void TakeTopPosition(MainWindowState& s) {
     int64_t end = 0;
     s.view.topPosition = pageview::GetTopPosition(*s.pageView, s.view.position, s.view.topPage, end);
+    s.view.endPosition = end;
     s.view.pageCount = s.pageView->pageCount;
 }
 
@@ -169,6 +171,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     }
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     if (s.view.titlePageRole >= 0)
         s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);
 
@@ -231,6 +234,7 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     if (!directWrite) LoadWindowBackgroundImage(s);
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     return 0;
 }
 
