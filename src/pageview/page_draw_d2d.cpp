@@ -182,10 +182,27 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
     int32_t firstM = 0;
     PageFrame* first =
         FindPageAtPosition(view, platform::Point{viewRect.left, viewRect.top}, viewPosition, firstM);
+    // A band is drawn on a layer without a clip and copied: text cut by a clip at the band's edge is
+    // rasterised otherwise than in a full paint and would leave a seam. Without a layer, a clip.
+    platform::ComPtr<dw::ID2D1BitmapRenderTarget> layer;
+    const platform::ComPtr<dw::ID2D1RenderTarget> screen = view.renderTarget;
+    dw::D2D1_RECT_F bandDips{};
     if (bandIndex >= 0) {
+        bandDips = Dips(view.redrawRects[bandIndex], ppd);
         target->SetTransform(&identity);
-        const dw::D2D1_RECT_F clip = Dips(view.redrawRects[bandIndex], ppd);
-        target->PushAxisAlignedClip(&clip, dw::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        if (platform::SUCCEEDED(target->CreateCompatibleRenderTarget(
+                nullptr, nullptr, nullptr, dw::D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, layer.Put()))) {
+            platform::ComPtr<dw::IDWriteRenderingParams> params;
+            target->GetTextRenderingParams(params.Put());
+            layer->SetTextRenderingParams(params.Get());
+            layer->SetTextAntialiasMode(target->GetTextAntialiasMode());
+            layer->BeginDraw();
+            layer->Clear(&desk);
+            view.renderTarget = platform::ComPtr<dw::ID2D1RenderTarget>(layer.Get(), true);
+            target = layer.Get();
+        } else {
+            target->PushAxisAlignedClip(&bandDips, dw::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+        }
     }
     for (render::AnimationSlot& slot : view.animations.slots)
         if (slot.key >= 0) slot.drawn = 0;
@@ -224,8 +241,20 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
     }
 
     SweepAnimationSlots(view);
+    if (layer) {
+        layer->EndDraw();
+        view.renderTarget = screen;
+        target = screen.Get();
+        platform::ComPtr<dw::ID2D1Bitmap> band;
+        target->SetTransform(&identity);
+        if (platform::SUCCEEDED(layer->GetBitmap(band.Put())))
+            target->DrawBitmap(band.Get(), &bandDips, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                               &bandDips);
+    } else if (bandIndex >= 0) {
+        target->SetTransform(&identity);
+        target->PopAxisAlignedClip();
+    }
     target->SetTransform(&identity);
-    if (bandIndex >= 0) target->PopAxisAlignedClip();
     KeepPicture(view);
 
     if (snapshot->PageFrame) {

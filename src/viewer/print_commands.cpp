@@ -147,7 +147,7 @@ void OnPageSetupCommand(MainWindowState& s) {
 void OnPrintCommand(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     // Printing draws with GDI only, with the GDI font sets the DirectWrite setting does not build.
-    if (kDirectWriteScreen && app.windowSettings.DWriteFlag) {
+    if (app.windowSettings.DWriteFlag) {
         platform::MessageBox(s.window, u"DirectWriteモードでは印刷できません。", kMainWindowTitle,
                              platform::kMbIconInformation);
         return;

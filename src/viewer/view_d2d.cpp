@@ -36,7 +36,7 @@ bool AtFace(const settings::AppSettings& app) {
 }
 
 bool DWriteOn(const settings::AppSettings& app) {
-    return kDirectWriteScreen && app.windowSettings.DWriteFlag != 0;
+    return app.windowSettings.DWriteFlag != 0;
 }
 
 platform::Rect Client(const MainWindowState& s) {
@@ -92,12 +92,12 @@ bool TraceOn() {
 } // namespace
 
 bool PaintsWithDirect2D(const settings::AppSettings& app) {
-    if (settings::IsScrapbookWindow(app)) return kDirectWriteScreen && Windows81();
+    if (settings::IsScrapbookWindow(app)) return Windows81();
     return DWriteOn(app) && (Windows81() || !AtFace(app));
 }
 
 bool ScrollsWithDirect2D(const settings::AppSettings& app) {
-    const bool scrap = kDirectWriteScreen && settings::IsScrapbookWindow(app);
+    const bool scrap = settings::IsScrapbookWindow(app);
     if (Windows81()) return DWriteOn(app) || scrap;
     return DWriteOn(app) && !scrap && !AtFace(app);
 }
@@ -179,10 +179,14 @@ bool DrawWindowPagesD2D(MainWindowState& s) {
     pv.mainWindow = s.window;
     const settings::AppSettings& app = *s.app;
     const bool scrap = settings::IsScrapbookWindow(app);
+    const platform::Rect band = pv.redrawRects[0].bottom ? pv.redrawRects[0] : pv.redrawRects[1];
+    const int32_t shift = pv.scrollDistance;
     const platform::HRESULT hr = pageview::DrawPagesD2D(
         pv, s.view.position, app.windowSettings,
         scrap ? settings::Text(app.scrapbookPath) : settings::Text(app.documentPath), scrap);
-    if (TraceOn()) std::fprintf(stderr, "paint path=d2d hr=0x%08x\n", static_cast<unsigned>(hr));
+    if (TraceOn())
+        std::fprintf(stderr, "paint path=d2d hr=0x%08x band=%d,%d,%d,%d shift=%d y=%d\n", static_cast<unsigned>(hr),
+                     band.left, band.top, band.right, band.bottom, band.bottom ? shift : 0, s.view.position.y);
     if (hr == dw::D2DERR_RECREATE_TARGET) SendSelf(s, kRecreateRenderTargetMessage, 0, 0);
     return true;
 }

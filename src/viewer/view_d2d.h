@@ -16,10 +16,6 @@ namespace viewer {
 
 struct MainWindowState;
 
-// The screen's DirectWrite path waits for the Direct2D line renderer: until then every rule below answers
-// GDI, the screen draws as before and printing is not refused.
-inline constexpr bool kDirectWriteScreen = false;
-
 // The choice rules. Windows 8.1 is version 6.3; an "@" main face writes vertically.
 // Painting: the scrapbook window draws with Direct2D from Windows 8.1 on; other windows when DWriteFlag is
 // on and Windows 8.1 runs or the main face is not an "@" face.

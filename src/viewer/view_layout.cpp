@@ -289,8 +289,7 @@ void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
 FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
     const settings::WindowSettings& ws = s.app->windowSettings;
     const bool horizontal = CurrentFormat(s).writingDirection != 1;
-    return FitFontToArea(s, dc, kDirectWriteScreen && ws.DWriteFlag &&
-                                    (horizontal || platform::IsWindowsVersionOrGreater(6, 3)));
+    return FitFontToArea(s, dc, ws.DWriteFlag && (horizontal || platform::IsWindowsVersionOrGreater(6, 3)));
 }
 
 FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
@@ -323,6 +322,7 @@ FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
                                                          n, pv.pixelsPerDip);
         // No layout could be made: the set stays as it was.
         if (size == -1.0) return FitOutcome::NotFitted;
+        fonts::BuildDWriteFontSet(fs, sc, size, pv.pixelsPerDip);
     }
     fonts::StoreFontSettings(*s.app, fs, sc.conversionDpiY);
     fonts::MeasureGdiGlyphWidths(fs, dc, sc, pv.pixelsPerDip);

@@ -74,17 +74,6 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
     if (!direct2D)
         ui::ScrollWindowEx(s.window, vertical ? 0 : delta, vertical ? delta : 0, &area, &area, &band,
                            ui::kScrollInvalidate);
-    // The rows next to the band are drawn again with it: they were drawn at the edge of the view, where
-    // the faint edges of lines just outside the view were not drawn (30 pixels at zoom level 0, as far as
-    // the page drawing reaches beyond the band it is given).
-    if (band.right > band.left && band.bottom > band.top) {
-        const int32_t seam = static_cast<int32_t>(30 * (1 + 0.25 * s.scale->zoomLevel));
-        if (vertical && delta < 0) band.top = std::max(area.top, band.top - seam);
-        if (vertical && delta > 0) band.bottom = std::min(area.bottom, band.bottom + seam);
-        if (!vertical && delta < 0) band.left = std::max(area.left, band.left - seam);
-        if (!vertical && delta > 0) band.right = std::min(area.right, band.right + seam);
-        ui::InvalidateRect(s.window, &band, false);
-    }
     // The band as the scroll state keeps it: the rows (columns) uncovered, one more after a move back.
     platform::Rect kept = area;
     if (vertical) {
@@ -100,12 +89,24 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
             kept.right = std::min(client.right, kept.left + delta + 1);
         s.view.horizontalBand = kept;
     }
+    // On the Direct2D path the painter shifts its previous picture by the distance and draws the band
+    // over it; with GDI the window moved its pixels.
+    if (direct2D) band = kept;
+    // The rows next to the band are drawn again with it: they were drawn at the edge of the view, where
+    // the faint edges of lines just outside the view were not drawn (30 pixels at zoom level 0, as far as
+    // the page drawing reaches beyond the band it is given).
+    if (band.right > band.left && band.bottom > band.top) {
+        const int32_t seam = static_cast<int32_t>(30 * (1 + 0.25 * s.scale->zoomLevel));
+        if (vertical && delta < 0) band.top = std::max(area.top, band.top - seam);
+        if (vertical && delta > 0) band.bottom = std::min(area.bottom, band.bottom + seam);
+        if (!vertical && delta < 0) band.left = std::max(area.left, band.left - seam);
+        if (!vertical && delta > 0) band.right = std::min(area.right, band.right + seam);
+        if (!direct2D) ui::InvalidateRect(s.window, &band, false);
+    }
     pv.redrawRects = {};
     pv.redrawRects[vertical ? 0 : 1] = band;
     if (direct2D) {
-        // The painter shifts its previous picture by the distance and draws the uncovered band over it.
         pv.scrollDistance = delta;
-        pv.redrawRects[vertical ? 0 : 1] = vertical ? s.view.verticalBand : s.view.horizontalBand;
         ui::InvalidateRect(s.window, nullptr, false);
     }
 

@@ -17,6 +17,7 @@
 #include "pageview/pagination_hooks.h"
 #include "text/text_store.h"
 #include "viewer/main_window.h"
+#include "viewer/view_d2d.h"
 
 namespace viewer {
 namespace gfx = platform::gfx;
@@ -91,6 +92,10 @@ void CreateRunningHeadLayout(MainWindowState& s) {
     const settings::WindowSettings& ws = s.app->windowSettings;
     pageview::CreateRunningHeadTextFormat(*s.pageView, settings::Text(ws.FaceNamePole), ws.FontSizePole,
                                           ws.FacePoleBold, ws.ColorFont, *s.scale);
+}
+
+void CreatePageFurnitureFonts(MainWindowState& s) {
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(*s.app));
 }
 
 void CreatePageFurnitureFonts(MainWindowState& s, bool directWrite) {

@@ -25,6 +25,8 @@ void DrawWindowRulers(MainWindowState& s, platform::gfx::HDC dc, const platform:
 void CreateWindowRulerTools(MainWindowState& s);
 // The fonts of the page furniture at the current resolution: page numbers, running heads and the ruler.
 void CreatePageFurnitureFonts(MainWindowState& s, bool directWrite);
+// The same with the DirectWrite layouts when the heading-font rule chooses them.
+void CreatePageFurnitureFonts(MainWindowState& s);
 // The running head's DirectWrite layout alone (after its fallback faces were reloaded).
 void CreateRunningHeadLayout(MainWindowState& s);
 // The background picture of the pages from the settings (none when it is off or cannot be read).

@@ -13,6 +13,7 @@
 
 #include "../render/support/recording_target.h"
 #include "pageview/background_image.h"
+#include "pageview/detached_layout.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
@@ -255,7 +256,11 @@ TEST_P(ScrolledPicture, EqualsAFullPaintAtTheNewPosition) {
     scrolled.view.currentPage = scrolled.view.firstPage->next->next;
     recorder->calls.clear();
     ASSERT_EQ(scrolled.Draw(after), platform::S_OK);
-    EXPECT_EQ(recorder->Of(D2DOp::DrawBitmap).size(), c.bandIsWhole ? 0u : 1u) << recorder->Dump();
+    // The previous picture is drawn shifted by the distance (the band itself comes unshifted from its layer).
+    size_t shifted = 0;
+    for (const auto* call : recorder->Of(D2DOp::DrawBitmap))
+        shifted += call->transform._31 != 0 || call->transform._32 != 0;
+    EXPECT_EQ(shifted, c.bandIsWhole ? 0u : 1u) << recorder->Dump();
     EXPECT_TRUE(IsNoBand(scrolled.view.redrawRects[0]) && IsNoBand(scrolled.view.redrawRects[1]));
 
     D2DView full;
@@ -272,6 +277,56 @@ INSTANTIATE_TEST_SUITE_P(LineScrolls, ScrolledPicture,
                                            ScrollCase{"LineLeft", false, 63, false},
                                            ScrollCase{"WholeView", true, -63, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Real lines of text: line scrolls and a page step, each shifting the previous picture and drawing the band
+// the viewer gives (uncovered rows and the seam beside them), leave what a full paint draws.
+TEST(DrawPagesD2D, ScrolledTextEqualsAFullPaint) {
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        DetachedLayout layout;
+        layout.ws.DWriteFlag = 1;
+        layout.SetVertical(vertical);
+        std::u16string text = u"雪の停車場\n水木 遥\n\n";
+        for (int i = 0; i < 40; ++i)
+            text += u"　雪は夜どおし｜降《ふ》りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、"
+                    u"ストーブに薪をくべながら、最後の列車を待っていた。\n";
+        layout.SetText(text);
+        layout.Build();
+        layout.Paginate();
+        ASSERT_GT(layout.PageCount(), 2);
+        PageView& view = layout.view;
+        view.viewRect = {0, 0, kW, kH};
+        ComPtr<dw::ID2D1Factory> factory;
+        dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory::kIid, factory.PutVoid());
+        auto paint = [&](platform::Point at) {
+            ComPtr<dw::ID2D1BitmapRenderTarget> target;
+            dw::D2D1_RENDER_TARGET_PROPERTIES props;
+            factory->CreateBitmapRenderTarget(&props, {kW, kH}, target.Put());
+            return target;
+        };
+        ComPtr<dw::ID2D1BitmapRenderTarget> shown = paint({});
+        view.renderTarget = ComPtr<dw::ID2D1RenderTarget>(shown.Get(), true);
+        view.renderTarget->CreateSolidColorBrush(dw::ColorF(0, 0, 0), view.solidBrush.Put());
+        platform::Point at{0, 0};
+        ASSERT_EQ(DrawPagesD2D(view, at, layout.ws, u"", false), platform::S_OK);
+        for (int step : {63, 63, 63, 358, 63}) {
+            SCOPED_TRACE(step);
+            at.y += step;
+            ScrollBand(view, true, -step);
+            view.redrawRects[0].top = std::max(0, view.redrawRects[0].top - 30); // the viewer's seam
+            ASSERT_EQ(DrawPagesD2D(view, at, layout.ws, u"", false), platform::S_OK);
+            const Pixels scrolled(dw::GetRenderTargetSurface(shown.Get()));
+            ComPtr<dw::ID2D1BitmapRenderTarget> full = paint(at);
+            ComPtr<dw::ID2D1RenderTarget> keep = view.renderTarget;
+            ComPtr<dw::ID2D1Bitmap> picture = view.previousFrame;
+            view.renderTarget = ComPtr<dw::ID2D1RenderTarget>(full.Get(), true);
+            ASSERT_EQ(DrawPagesD2D(view, at, layout.ws, u"", false), platform::S_OK);
+            EXPECT_EQ(scrolled.FirstDifference(Pixels(dw::GetRenderTargetSurface(full.Get()))), "");
+            view.renderTarget = keep;
+            view.previousFrame = picture;
+        }
+    }
+}
 
 // After a recreated target (or a failed copy) there is no previous picture: a band alone would leave the
 // rest of the view in the desk colour, so the whole view is painted.

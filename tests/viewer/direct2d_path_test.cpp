@@ -43,7 +43,6 @@ struct WinVer {
 };
 
 TEST(Direct2DChoice, PainterAndScrollingPathFollowTheRules) {
-    if (!kDirectWriteScreen) GTEST_SKIP() << "the screen draws with GDI until the Direct2D line renderer";
     struct Case {
         const char* winver; // null: Windows 10
         int dwrite;
@@ -95,14 +94,10 @@ TEST_F(Direct2DWindowTest, ALostTargetIsRebuiltWithItsBrushAndBackgroundPicture)
     const platform::ComPtr<dw::ID2D1Bitmap> oldPicture = pv.backgroundBitmapD2D;
     pv.previousFrame = pv.backgroundBitmapD2D; // any picture: the rebuild lets it go
 
-    if (kDirectWriteScreen) {
-        // A paint whose EndDraw reports the lost device makes the window send itself the message.
-        dw::FailNextEndDrawWithRecreateTarget();
-        ui::InvalidateRect(window, nullptr, false);
-        ui::UpdateWindow(window);
-    } else {
-        ui::SendMessage(window, kRecreateRenderTargetMessage, 0, 0);
-    }
+    // A paint whose EndDraw reports the lost device makes the window send itself the message.
+    dw::FailNextEndDrawWithRecreateTarget();
+    ui::InvalidateRect(window, nullptr, false);
+    ui::UpdateWindow(window);
     EXPECT_TRUE(pv.renderTarget);
     EXPECT_NE(pv.renderTarget.Get(), oldTarget.Get());
     EXPECT_NE(pv.solidBrush.Get(), oldBrush.Get());
@@ -114,11 +109,10 @@ TEST_F(Direct2DWindowTest, ALostTargetIsRebuiltWithItsBrushAndBackgroundPicture)
     // The next paint draws normally on the new target.
     ui::InvalidateRect(window, nullptr, false);
     ui::UpdateWindow(window);
-    if (kDirectWriteScreen) EXPECT_TRUE(pv.previousFrame);
+    EXPECT_TRUE(pv.previousFrame);
 }
 
 TEST_F(Direct2DWindowTest, PrintingIsRefusedWhileDirectWriteIsOn) {
-    if (!kDirectWriteScreen) GTEST_SKIP() << "printing is refused once the screen draws with Direct2D";
     dir.WriteFile("RektaViewer.ini",
                   testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[Font]\r\nDWriteFlag=1\r\n"));
     dir.WriteFile("short.txt", "\xEF\xBB\xBF走れメロス\r\n");
@@ -138,7 +132,6 @@ TEST_F(Direct2DWindowTest, PrintingIsRefusedWhileDirectWriteIsOn) {
 // The composer falls back to GDI widths for a set without DirectWrite layouts; on the Direct2D path the
 // set must have them, or a failed build would pass unseen.
 TEST_F(Direct2DWindowTest, TheComposerMeasuresWithDirectWriteOnTheDirect2DPath) {
-    if (!kDirectWriteScreen) GTEST_SKIP() << "the font rule builds GDI sets until the Direct2D line renderer";
     for (const char* face : {"ＭＳ 明朝", "@ＭＳ 明朝"}) {
         SCOPED_TRACE(face);
         dir.WriteFile("RektaViewer.ini",
@@ -158,6 +151,61 @@ TEST_F(Direct2DWindowTest, TheComposerMeasuresWithDirectWriteOnTheDirect2DPath) 
         Pump();
         DiscardMainWindowState();
         window = 0;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> SurfacePixels(ui::WindowHandle w) {
+    cairo_surface_t* s = ui::GetWindowSurface(w);
+    cairo_surface_flush(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] &
+                          0xFFFFFF);
+    return out;
+}
+
+// Line steps and a page step on the Direct2D path, each drawing only its band over the shifted picture,
+// leave the picture a full repaint draws.
+TEST_F(Direct2DWindowTest, ScrollsLeaveThePictureAFullRepaintDraws) {
+    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
+    std::string text = "\xEF\xBB\xBF雪の停車場\r\n水木 遥\r\n\r\n第一章［＃「第一章」は大見出し］\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += "　雪は夜どおし｜降《ふ》りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、"
+                "ストーブに薪をくべながら、最後の列車を待っていた。\r\n";
+    dir.WriteFile("story.txt", text);
+    ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
+    ui::UpdateWindow(window);
+    MainWindowState& s = *CurrentMainWindow();
+    for (uint32_t command : {40229u, 40229u, 40229u, 40224u}) {
+        SCOPED_TRACE(command);
+        const int32_t y = s.view.position.y;
+        ui::SendMessage(window, ui::WM_COMMAND, command, 0);
+        ui::UpdateWindow(window);
+        Pump();
+        ASSERT_GT(s.view.position.y, y);
+        const std::vector<uint32_t> shown = SurfacePixels(window);
+        const int width = cairo_image_surface_get_width(ui::GetWindowSurface(window));
+        ui::InvalidateRect(window, nullptr, false);
+        ui::UpdateWindow(window);
+        const std::vector<uint32_t> repainted = SurfacePixels(window);
+        ASSERT_EQ(shown.size(), repainted.size());
+        size_t first = shown.size(), n = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != repainted[i]) {
+                if (first == shown.size()) first = i;
+                ++n;
+            }
+        EXPECT_EQ(n, 0u) << "first at (" << first % width << "," << first / width << ") "
+                         << std::hex << (n ? shown[first] : 0) << " vs " << (n ? repainted[first] : 0) << std::dec
+                         << ", " << n << " pixels";
+
     }
 }
 

@@ -534,7 +534,8 @@ TEST_F(LongDocumentTest, DrawingTheNextPagesAheadLeavesTheViewAsItWas) {
 // The GDI fitting of the same window does change the font, the line count and the spacing, so a fit that
 // went on after -1 would show.
 TEST_F(LongDocumentTest, FailedDirectWriteFitLeavesTheSetAsItIs) {
-    Open({}, std::string(kWidePage) + "NumOfLines=200\r\nNumOfDigits=20\r\n");
+    // A GDI set: DirectWrite off.
+    Open({}, std::string(kWidePage) + "NumOfLines=200\r\nNumOfDigits=20\r\n[Font]\r\nDWriteFlag=0\r\n");
     MainWindowState& s = State();
     fonts::FontSet& set = *s.pageView->fontSets->current;
     auto lines = [&] { return pageview::GetNumOfLines(*pageview::GetCurrentEntry(*s.pageFormats)); };

@@ -75,6 +75,10 @@ protected:
         ViewerWindowTest::SetUp();
         first = ReadAll(fs::path(REKTA_FIXTURES) / ".." / ".." / "samples" / "first_run.ini");
         ASSERT_FALSE(first.empty());
+        // The GDI painter and its fonts (the Direct2D path has a test of its own).
+        const size_t font = first.find("[Font]");
+        ASSERT_NE(font, std::string::npos);
+        first.insert(first.find('\n', font) + 1, "DWriteFlag=0\r\n");
         std::string text = "\xEF\xBB\xBF雪の物語\r\n水木 遥\r\n\r\n第一章［＃「第一章」は大見出し］\r\n";
         for (int i = 0; i < 60; ++i)
             text += "　雪は夜どおし降りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、ストーブに薪をく"

@@ -24,7 +24,8 @@ int32_t FontHeight(gfx::HFONT font) {
 }
 
 TEST_F(PageFurnitureTest, ZoomAndViewSettingsRebuildEachFontOnce) {
-    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
+    // The GDI fonts (DirectWrite layouts are made and checked on the Direct2D path).
+    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[Font]\r\nDWriteFlag=0\r\n"));
     dir.WriteFile("a.txt", "\xEF\xBB\xBF" "一行目\r\n二行目\r\n");
     ASSERT_NE(Start({(dir.path() / "a.txt").string()}), 0u);
     MainWindowState& s = *CurrentMainWindow();
