@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "pageview/line_composer.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -179,6 +180,52 @@ TEST_F(WindowManagerGuiTest, MaximisedGrownMovedAndReopenedTheWindowPaintsAllOfI
     EXPECT_NEAR(again.top, placed.top, 2);
     EXPECT_EQ(again.right - again.left, placed.right - placed.left);
     EXPECT_EQ(again.bottom - again.top, placed.bottom - placed.top);
+}
+
+// A resize by a drag (the window manager's Alt and right button): the size-move lasts while the button is
+// held, through a pause longer than the settling time, so the document is laid out once, when the button
+// is let go; the size is saved then.
+TEST_F(WindowManagerGuiTest, AResizeByADragEndsWhenTheButtonIsLetGo) {
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File(std::string(kColours) + "[Setting]\r\nWindowMax=0\r\nWindowPositionX=60\r\n"
+                                        "WindowPositionY=50\r\nWindowSizeX=800\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    PumpFor(std::chrono::milliseconds(1500));
+    ui::Rect before{};
+    ui::GetWindowRect(window, &before);
+    const ui::Rect client = ClientOnScreen();
+    const int x = client.right - 60, y = client.bottom - 60;
+    auto tool = [&](std::vector<std::u16string> args) {
+        args.insert(args.begin(), u"/usr/bin/xdotool");
+        return RunTool(args);
+    };
+    auto u = [](int v) { return platform::Utf8ToUtf16(std::to_string(v)); };
+    const uint64_t composedBefore = pageview::ComposedLineCount();
+    ASSERT_TRUE(tool({u"mousemove", u(x), u(y), u"keydown", u"alt", u"mousedown", u"3"}));
+    for (int step = 1; step <= 8; ++step) {
+        ASSERT_TRUE(tool({u"mousemove", u(x + 10 * step), u(y + 6 * step)}));
+        PumpFor(std::chrono::milliseconds(40));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return s.app->sizeMoveFlag == 1; }, std::chrono::milliseconds(3000)))
+        << "the drag started a size-move";
+    PumpFor(std::chrono::milliseconds(800)); // held still, longer than the settling time
+    EXPECT_EQ(s.app->sizeMoveFlag, 1) << "the size-move lasts while the button is held";
+    EXPECT_EQ(pageview::ComposedLineCount(), composedBefore) << "no layout while the button is held";
+    ASSERT_TRUE(tool({u"mouseup", u"3", u"keyup", u"alt"}));
+    EXPECT_TRUE(PumpUntil([&] { return s.app->sizeMoveFlag == 0; }, std::chrono::milliseconds(3000)))
+        << "letting go ends the size-move";
+    PumpFor(std::chrono::milliseconds(800));
+    EXPECT_GT(pageview::ComposedLineCount(), composedBefore) << "laid out for the new size";
+    ui::Rect after{};
+    ui::GetWindowRect(window, &after);
+    EXPECT_GT(after.right - after.left, before.right - before.left + 40);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top + 20);
+    EXPECT_EQ(s.app->windowSettings.WindowSizeX, after.right - after.left);
+    EXPECT_EQ(s.app->windowSettings.WindowSizeY, after.bottom - after.top);
+    const fs::path resized = fs::path(REKTA_TEST_BIN) / "viewer_wm_drag_resized.png";
+    ASSERT_TRUE(Screenshot(resized));
+    ExpectPaintedEdges(resized, "resized by a drag");
 }
 
 TEST_F(WindowManagerGuiTest, ASecondViewerHandsItsDocumentAndLineToTheRunningWindow) {

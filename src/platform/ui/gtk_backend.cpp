@@ -351,19 +351,42 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;
 }
 
-// A configure run is over when no configure event has come for this long.
-constexpr guint kSizeMoveSettleMs = 250;
+// A configure run without a held button is over when no configure event has come for this long; while
+// the run lasts the pointer is looked at this often.
+constexpr gint64 kSizeMoveSettleMs = 250;
+constexpr guint kSizeMovePollMs = 30;
 
-gboolean EndSizeMove(gpointer data) {
+// Whether a mouse button is down now, wherever the pointer is (the window manager's grab included: the
+// X server's own pointer state, as the core protocol reports it).
+bool PointerButtonHeld(GtkWidget* toplevel) {
+    GdkDisplay* display = gtk_widget_get_display(toplevel);
+    if (!GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) return false;
+    return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+gboolean SizeMoveTick(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
     if (!g) return G_SOURCE_REMOVE;
-    g->sizeMoveTimer = 0;
-    if (g->sizeMoving) {
-        g->sizeMoving = false;
-        SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+    if (!g->sizeMoving || !g->toplevel) {
+        g->sizeMoveTimer = 0;
+        return G_SOURCE_REMOVE;
     }
+    const bool held = PointerButtonHeld(g->toplevel);
+    if (held) g->sizeMoveButton = true;
+    const bool released = g->sizeMoveButton && !held;
+    const bool settled = !held && g_get_monotonic_time() - g->lastConfigure >= kSizeMoveSettleMs * 1000;
+    if (!released && !settled) return G_SOURCE_CONTINUE;
+    g->sizeMoveTimer = 0;
+    g->sizeMoving = false;
+    g->sizeMoveButton = false;
+    SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
     return G_SOURCE_REMOVE;
 }
 
@@ -381,14 +404,15 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
     if (changed && !maximized && w->everShown && w->Visible() && (!w->isDialog || g->sizeMoving)) {
+        g->lastConfigure = g_get_monotonic_time();
         if (!g->sizeMoving) {
             g->sizeMoving = true;
+            g->sizeMoveButton = PointerButtonHeld(toplevel);
             w->rect = fresh;
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             if (!(w = detail::Find(h)) || !(g = Of(*w))) return FALSE;
         }
-        if (g->sizeMoveTimer) g_source_remove(g->sizeMoveTimer);
-        g->sizeMoveTimer = g_timeout_add(kSizeMoveSettleMs, EndSizeMove, data);
+        if (!g->sizeMoveTimer) g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, data);
     }
     w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;

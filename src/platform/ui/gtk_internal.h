@@ -26,8 +26,11 @@ struct GtkWin : detail::BackendWindow {
     bool controlDirty = false;
     double wheelAccumulated = 0;
     // A move or resize by the user (or the window manager for the user) is a run of configure events;
-    // it ends when none has come for a short while.
+    // it ends when the mouse button that drags it is let go (the window manager's pointer grab ends),
+    // or, without a button held, when no configure event has come for a short while.
     bool sizeMoving = false;
+    bool sizeMoveButton = false; // a button was seen held during the run
+    gint64 lastConfigure = 0;    // monotonic microseconds
     guint sizeMoveTimer = 0;
     // Allocations of the layout so far, and how many there were when the window manager reported the
     // window maximised (-1: not yet); while `settling`, sizes are not sent from the allocation.
