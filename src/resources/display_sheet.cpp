@@ -1,6 +1,7 @@
 #include "resources/display_sheet.h"
 
 #include "platform/ui/controls.h"
+#include "resources/scrapbook_sheet.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -9,16 +10,8 @@ namespace {
 
 constexpr uint32_t kList = ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL | ui::WS_TABSTOP;
 
-ui::DialogTemplate Page(uint32_t id, std::u16string caption) {
-    ui::DialogTemplate t;
-    t.id = id;
-    t.caption = std::move(caption);
-    t.cx = 250;
-    t.cy = 190;
-    t.style = ui::WS_CHILD | ui::WS_CAPTION;
-    t.pointSize = 9;
-    t.face = u"ＭＳ Ｐゴシック";
-    return t;
+ui::DialogTemplate Page(uint32_t id, const char16_t* caption) {
+    return SettingsPage(id, caption);
 }
 
 ui::DialogTemplate Options() {
