@@ -157,7 +157,7 @@ intptr_t RubyDotLinePageProc(platform::WindowHandle page, uint32_t msg, uintptr_
     if (msg == ui::WM_COMMAND) {
         const auto id = static_cast<int32_t>(ui::LoWord(wParam));
         if (id == kRubyPlacementList) {
-            const intptr_t i = ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0);
+            const int i = SelectedIndex(page, id);
             if (i >= 0) ws.RubiCentering = static_cast<uint8_t>(i);
         } else if (id == kDotFaceList) {
             StoreFieldText(ws.FaceNameDotmark, ui::GetDlgItemText(page, id), 31);
@@ -207,7 +207,7 @@ intptr_t OtherFontsPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t
                 return 1;
             }
             if (id == f.quality) {
-                const intptr_t i = ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0);
+                const int i = SelectedIndex(page, id);
                 if (i >= 0) ws.*f.qualityField = static_cast<int16_t>(i);
                 return 1;
             }
@@ -264,10 +264,8 @@ int ShowAozoraSettingsSheet(settings::AppSettings& app, platform::WindowHandle o
                                {kRubyDotLinePage, RubyDotLinePageProc, u"ルビ・傍点・傍線"},
                                {kOtherFontsPage, OtherFontsPageProc, u"その他フォント"},
                                {kHashiraPage, HashiraPageProc, u"柱"}};
-    if (!RunSettingsSheet(block, owner, u"青空文庫設定", pages)) return 0;
-    const int result = AozoraSheetResult(app.windowSettings, block.settings);
-    if (result) app.windowSettings = block.settings;
-    return result;
+    return RunSheetOnWindowSettings(app.windowSettings, block, owner, u"青空文庫設定", pages,
+                                    AozoraSheetResult);
 }
 
 } // namespace dialogs

@@ -205,10 +205,7 @@ int ShowDisplaySettingsSheet(settings::AppSettings& app, platform::WindowHandle 
                                {kKinsokuPage, KinsokuPageProc, u"禁則処理・横組み文字"},
                                {kDisplayFontPage, DisplayFontPageProc, u"フォント"},
                                {kAutoTatePage, AutoTateChuYokoPageProc, u"自動縦中横"}};
-    if (!RunSettingsSheet(block, owner, u"表示設定", pages)) return 0;
-    const int result = DisplaySheetResult(app.windowSettings, block.settings);
-    if (result) app.windowSettings = block.settings;
-    return result;
+    return RunSheetOnWindowSettings(app.windowSettings, block, owner, u"表示設定", pages, DisplaySheetResult);
 }
 
 } // namespace dialogs

@@ -71,7 +71,7 @@ intptr_t RunningHeadPageMessage(platform::WindowHandle page, uint32_t msg, uintp
         } else if (id == p.ids.size) {
             ws.FontSizePole = ReadSizeText(ui::GetDlgItemText(page, id));
         } else if (id == p.ids.quality) {
-            const intptr_t i = ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0);
+            const int i = SelectedIndex(page, id);
             if (i >= 0) ws.AntiAliasingPole = static_cast<int16_t>(i);
         } else if (!StoreCheckBox(page, ws, Boxes(p), id) && !ReadNumberField(page, *b, offsets, id)) {
             return 0;

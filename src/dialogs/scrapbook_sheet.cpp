@@ -84,8 +84,7 @@ intptr_t ScrapPageNumberPageProc(platform::WindowHandle page, uint32_t msg, uint
             b->settings.TotalPageNumber = CheckState(page, kScrapTotalPageNumberCheck);
             return 1;
         case kScrapPageNumberPositionList: {
-            const intptr_t i =
-                ui::SendDlgItemMessage(page, kScrapPageNumberPositionList, ui::CB_GETCURSEL, 0, 0);
+            const int i = SelectedIndex(page, kScrapPageNumberPositionList);
             if (i >= 0) b->settings.PageNumberPosition = static_cast<int16_t>(i);
             return 1;
         }
@@ -129,10 +128,8 @@ int ShowScrapbookDisplaySheet(settings::AppSettings& app, platform::WindowHandle
                                {kScrapSourceNamePage, ScrapSourceNamePageProc, u"源泉ファイル名表示"},
                                {kScrapPageNumberPage, ScrapPageNumberPageProc, u"ページ番号"},
                                {kScrapFontPage, ScrapFontPageProc, u"フォント"}};
-    if (!RunSettingsSheet(block, owner, u"表示設定", pages)) return 0;
-    const int result = ScrapbookSheetResult(app.windowSettings, block.settings);
-    if (result) app.windowSettings = block.settings;
-    return result;
+    return RunSheetOnWindowSettings(app.windowSettings, block, owner, u"表示設定", pages,
+                                    ScrapbookSheetResult);
 }
 
 } // namespace dialogs

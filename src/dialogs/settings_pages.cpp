@@ -169,6 +169,19 @@ intptr_t CheckNumberFields(platform::WindowHandle page, SettingsDialogBlock& blo
     return PageAnswer(page, 0);
 }
 
+int SelectedIndex(platform::WindowHandle page, int32_t id) {
+    return static_cast<int>(ui::SendDlgItemMessage(page, id, ui::CB_GETCURSEL, 0, 0));
+}
+
+int RunSheetOnWindowSettings(WindowSettings& live, SettingsDialogBlock& block, platform::WindowHandle owner,
+                             std::u16string_view caption, std::span<const SheetPage> pages,
+                             int (*result)(const WindowSettings& before, const WindowSettings& after)) {
+    if (!RunSettingsSheet(block, owner, caption, pages)) return 0;
+    const int r = result(live, block.settings);
+    if (r) live = block.settings;
+    return r;
+}
+
 void EnableGroup(platform::WindowHandle page, std::span<const int32_t> ids, bool on) {
     for (int32_t id : ids)
         ui::EnableWindow(ui::GetDlgItem(page, id), on);

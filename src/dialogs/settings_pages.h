@@ -86,6 +86,17 @@ void WriteNumberFields(platform::WindowHandle page, const settings::WindowSettin
 intptr_t CheckNumberFields(platform::WindowHandle page, SettingsDialogBlock& block,
                            std::span<const NumberField> fields);
 
+// The selected entry of a list (-1 when none).
+int SelectedIndex(platform::WindowHandle page, int32_t id);
+
+// Runs the sheet on the block, which holds a copy of the window's settings; after OK the copy is taken
+// back unless the result of the comparison is 0. The result, 0 after Cancel.
+int RunSheetOnWindowSettings(settings::WindowSettings& live, SettingsDialogBlock& block,
+                             platform::WindowHandle owner, std::u16string_view caption,
+                             std::span<const SheetPage> pages,
+                             int (*result)(const settings::WindowSettings& before,
+                                           const settings::WindowSettings& after));
+
 // Enables or disables a group of controls.
 void EnableGroup(platform::WindowHandle page, std::span<const int32_t> ids, bool on);
 

@@ -22,26 +22,17 @@ void Percent(std::vector<ui::ControlTemplate>& c, const char16_t* label, int32_t
 
 ui::DialogTemplate Options() {
     ui::DialogTemplate t = SettingsPage(kAozoraOptionsPage, u"オプション");
-    struct Box {
-        int32_t id;
-        const char16_t* label;
-    };
-    const Box boxes[] = {{kAozoraCheck, u"青空文庫表示有効(&A)"},
-                         {kTitleCheck, u"ファイル名の代わりにタイトルを表示(&T)"},
-                         {kPictureCheck, u"挿絵を表示(&P)"},
-                         {kWarichuCheck, u"割り注無効(&W)"},
-                         {kCaptionCheck, u"キャプション無効(&C)"},
-                         {kTeihonCheck, u"「底本では注記」非表示(&O)"},
-                         {kCoverCheck, u"表紙分離(&B)"},
-                         {kPictScalingCheck, u"挿絵スケーリング(&S)"},
-                         {kAozoraCommentCheck, u"区切り線内コメント表示(&K)"},
-                         {kIgnoredNoteCheck, u"解析できない注記を表示(&I)"}};
-    int16_t y = 8;
-    for (const Box& b : boxes) {
-        t.controls.push_back(
-            ui::CheckBox(b.id, b.label, b.id == kAozoraCheck ? 10 : 22, y, 220, 10, ui::WS_TABSTOP));
-        y = static_cast<int16_t>(y + 14);
-    }
+    const CheckBoxLabel boxes[] = {{kAozoraCheck, u"青空文庫表示有効(&A)"},
+                                   {kTitleCheck, u"ファイル名の代わりにタイトルを表示(&T)"},
+                                   {kPictureCheck, u"挿絵を表示(&P)"},
+                                   {kWarichuCheck, u"割り注無効(&W)"},
+                                   {kCaptionCheck, u"キャプション無効(&C)"},
+                                   {kTeihonCheck, u"「底本では注記」非表示(&O)"},
+                                   {kCoverCheck, u"表紙分離(&B)"},
+                                   {kPictScalingCheck, u"挿絵スケーリング(&S)"},
+                                   {kAozoraCommentCheck, u"区切り線内コメント表示(&K)"},
+                                   {kIgnoredNoteCheck, u"解析できない注記を表示(&I)"}};
+    AddCheckBoxColumn(t, boxes, 22, 8, 14, 10);
     return t;
 }
 

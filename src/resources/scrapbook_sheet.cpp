@@ -12,23 +12,15 @@ constexpr uint32_t kSpin = ui::UDS_ALIGNRIGHT | ui::UDS_ARROWKEYS | ui::UDS_AUTO
 
 ui::DialogTemplate Options() {
     ui::DialogTemplate t = SettingsPage(kScrapOptionsPage, u"オプション");
-    struct Box {
-        int32_t id;
-        const char16_t* label;
-    };
-    const Box boxes[] = {{kScrapRulerTopCheck, u"上部ルーラ表示(&A)"},
-                         {kScrapRulerLeftCheck, u"左部ルーラ表示(&B)"},
-                         {kScrapReturnCheck, u"改行文字表示(&R)"},
-                         {kScrapTabCheck, u"TAB表示(&T)"},
-                         {kScrapPageFrameCheck, u"ページ枠表示(&P)"},
-                         {kScrapAreaSeparatorCheck, u"トンボ表示(&L)"},
-                         {kScrapMouseWheelCheck, u"マウスホイールによるページ替え(&M)"},
-                         {kScrapTPageNumberCheck, u"ページ番号タイトル表示(&D)"}};
-    int16_t y = 10;
-    for (const Box& b : boxes) {
-        t.controls.push_back(ui::CheckBox(b.id, b.label, 10, y, 230, 10, ui::WS_TABSTOP));
-        y = static_cast<int16_t>(y + 14);
-    }
+    const CheckBoxLabel boxes[] = {{kScrapRulerTopCheck, u"上部ルーラ表示(&A)"},
+                                   {kScrapRulerLeftCheck, u"左部ルーラ表示(&B)"},
+                                   {kScrapReturnCheck, u"改行文字表示(&R)"},
+                                   {kScrapTabCheck, u"TAB表示(&T)"},
+                                   {kScrapPageFrameCheck, u"ページ枠表示(&P)"},
+                                   {kScrapAreaSeparatorCheck, u"トンボ表示(&L)"},
+                                   {kScrapMouseWheelCheck, u"マウスホイールによるページ替え(&M)"},
+                                   {kScrapTPageNumberCheck, u"ページ番号タイトル表示(&D)"}};
+    AddCheckBoxColumn(t, boxes, 10, 10, 14);
     return t;
 }
 
@@ -80,6 +72,14 @@ ui::DialogTemplate SettingsPage(uint32_t id, const char16_t* caption) {
     t.pointSize = 9;
     t.face = u"ＭＳ Ｐゴシック";
     return t;
+}
+
+void AddCheckBoxColumn(ui::DialogTemplate& t, std::span<const CheckBoxLabel> boxes, int16_t x, int16_t y,
+                       int16_t step, int16_t firstX) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+        t.controls.push_back(ui::CheckBox(boxes[i].id, boxes[i].label, i == 0 && firstX >= 0 ? firstX : x,
+                                          static_cast<int16_t>(y + step * static_cast<int16_t>(i)), 220, 10,
+                                          ui::WS_TABSTOP));
 }
 
 void AddRunningHeadControls(ui::DialogTemplate& t, const RunningHeadPageIds& ids, const char16_t* checkLabel,

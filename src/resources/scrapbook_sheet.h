@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/ui/resource.h"
@@ -34,6 +35,13 @@ struct RunningHeadPageIds {
 void AddRunningHeadControls(platform::ui::DialogTemplate& t, const RunningHeadPageIds& ids,
                             const char16_t* checkLabel, const char16_t* faceLabel, const char16_t* sizeLabel,
                             const char16_t* qualityLabel, const char16_t* boldLabel);
+// A column of check boxes from (x, y), one every step dialog units; the first box may stand further left.
+struct CheckBoxLabel {
+    int32_t id;
+    const char16_t* label;
+};
+void AddCheckBoxColumn(platform::ui::DialogTemplate& t, std::span<const CheckBoxLabel> boxes, int16_t x,
+                       int16_t y, int16_t step, int16_t firstX = -1);
 // A property page template of the settings sheets.
 platform::ui::DialogTemplate SettingsPage(uint32_t id, const char16_t* caption);
 
