@@ -1,5 +1,7 @@
 #include "databases/access_history.h"
 
+#include "settings/work_folder.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "settings/color_rgb.h"
 #include "settings/error_box.h"
 #include "settings/paths.h"
+#include "settings/setting_ranges.h"
 #include "text/document_file.h"
 
 namespace databases {
@@ -228,7 +231,9 @@ template <size_t N> void CopyText(char16_t (&to)[N], const char16_t (&from)[N]) 
 // --- Deriving what is stored ---
 
 std::u16string MakeHistoryKey(std::u16string_view documentPath) {
-    std::u16string key(documentPath.substr(0, std::min(documentPath.size(), kHistoryKeyCapacity - 1)));
+    // A text of an archive is known by its usual folder, not by the "~N" one an unpack moved it to.
+    const std::u16string usual = settings::UsualWorkPath(documentPath);
+    std::u16string key(usual.substr(0, std::min(usual.size(), kHistoryKeyCapacity - 1)));
     settings::StripUrlFragment(key);
     return key;
 }
@@ -437,6 +442,9 @@ bool RestoreHistorySettings(settings::WindowSettings& target, const void* image,
     t.IgnoredNote = v > 2020399 ? s.IgnoredNote : 0;
     std::memcpy(t.reserved, s.reserved, sizeof(t.reserved));
     if (v < 2060300) t.NormalColor.Hyperlink = {0, 0, 255};
+    // The image comes from a file any program may have written: values no page can hold take their
+    // defaults, as those of a settings file do.
+    settings::SanitizeWindowSettings(t);
     return true;
 }
 

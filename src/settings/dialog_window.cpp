@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
 namespace settings {
@@ -101,6 +103,21 @@ intptr_t ModalPropertySheet(const ui::PropSheetHeader& header) {
     }
     Opening opening(std::move(waiting));
     return ui::PropertySheet(routed);
+}
+
+void MoveDefaultButton(platform::WindowHandle oldButton, platform::WindowHandle newButton) {
+    auto setDefault = [](platform::WindowHandle button, bool on) {
+        if (!button) return;
+        intptr_t style = ui::GetWindowLongPtr(button, ui::GWL_STYLE);
+        style = on ? (style | ui::BS_DEFPUSHBUTTON) : (style & ~static_cast<intptr_t>(ui::BS_DEFPUSHBUTTON));
+        ui::SendMessage(button, ui::BM_SETSTYLE, static_cast<uintptr_t>(style & 0xFFFF), 1);
+        ui::SetWindowLongPtr(button, ui::GWL_STYLE, style);
+        ui::InvalidateRect(button, nullptr, true);
+        ui::UpdateWindow(button);
+    };
+    setDefault(oldButton, false);
+    setDefault(newButton, true);
+    if (newButton) ui::SetFocus(newButton);
 }
 
 } // namespace settings

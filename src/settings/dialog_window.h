@@ -21,6 +21,9 @@ void SetCurrentDialogWindow(platform::WindowHandle dialog);
 // DialogBoxParam with the dialog recorded while it is up.
 intptr_t ModalDialogBox(uint32_t templateId, platform::WindowHandle owner, platform::ui::DialogProc proc,
                         intptr_t param);
+// Moves the default-button style from one button to another, redraws both at once and focuses the new
+// one (a pressed button keeps no focus frame).
+void MoveDefaultButton(platform::WindowHandle oldButton, platform::WindowHandle newButton);
 // PropertySheet with the sheet recorded while it is up.
 intptr_t ModalPropertySheet(const platform::ui::PropSheetHeader& header);
 

@@ -336,6 +336,21 @@ void FinishHandOverAtStart(AppSettings& app, platform::WindowHandle target) {
         platform::SendNotifyMessageToWindow(target, kGoToLineMessage, 0, app.lineOption);
 }
 
+std::function<bool(std::u16string_view folder)> RegisteredFolderInUse(AppSettings& app) {
+    return [&app](std::u16string_view folder) {
+        const std::u16string prefix = std::u16string(folder) + u"/";
+        RegistryAccess access(app, false, 2108, 2109);
+        if (!access.Ok()) return false;
+        const InstanceMap& map = access.Map();
+        for (int i = 0; i < kInstanceSlotCount; ++i) {
+            const InstanceSlot& slot = map.slots[i];
+            if (slot.window == 0 || i == app.windowNumber || !platform::IsWindowAlive(slot.window)) continue;
+            if (Text(slot.path).starts_with(prefix)) return true;
+        }
+        return false;
+    };
+}
+
 void UpdateInstanceSlot(AppSettings& app, std::u16string_view title) {
     std::u16string shown;
     {
@@ -463,6 +478,23 @@ void ClearOtherInstanceSlots(AppSettings& app) {
     }
     map.registeredCount = CountOccupied(map);
     RebuildList(app, map);
+}
+
+int16_t CopyRegisteredWindows(const InstanceMap& map, WindowListEntry* list, bool untilCount) {
+    int16_t count = 0;
+    for (int16_t i = 0; i < kInstanceSlotCount; ++i) {
+        if (untilCount && count >= map.registeredCount) break;
+        const InstanceSlot& slot = map.slots[i];
+        if (slot.window == 0) continue;
+        WindowListEntry& e = list[count++];
+        e.window = slot.window;
+        e.sequence = slot.sequence;
+        e.flag = slot.flag;
+        e.slot = i;
+        SetText(e.title, Text(slot.title));
+        SetText(e.path, Text(slot.path));
+    }
+    return count;
 }
 
 void RefreshWindowList(AppSettings& app) {

@@ -159,6 +159,9 @@ private:
 // The registry mutex of the context, opened by name when it holds none; null when it cannot be opened.
 platform::NamedMutex* RegistryMutex(AppSettings& app);
 platform::NamedMutex* RegistryMutex(OpaqueHandle& handle);
+// Copies the occupied slots, in slot order, into list entries; untilCount stops once the registry's
+// count is reached. Returns the number of entries (the programs' window lists).
+int16_t CopyRegisteredWindows(const InstanceMap& map, WindowListEntry* list, bool untilCount);
 
 // 0: the window is registered and carries on; otherwise a running window that takes over (the caller
 // hands over with FinishHandOverAtStart and closes).
@@ -194,6 +197,8 @@ void CloseOtherWindows(AppSettings& app);
 // Writes "*Clipboard" and the lowest number 1-50 that no listed window uses (13 units with the NUL).
 // With all 50 in use it writes nothing, shows a warning and returns false.
 bool MakeClipboardDocumentName(AppSettings& app, std::span<char16_t> out);
+// Whether another registered window shows a document inside the folder (an unpack must not empty it).
+std::function<bool(std::u16string_view folder)> RegisteredFolderInUse(AppSettings& app);
 
 void SetOpenedFilePath(AppSettings& app, std::u16string_view path);
 // The caption texts: "%s - %s" and "%s <%d/%d> - %s" with the program name.

@@ -14,6 +14,24 @@ namespace {
 constexpr int kMaxSuffix = 1000;
 constexpr int kPlaceDamagedArchive = 2190, kPlaceArchiveTooLarge = 2191;
 constexpr char16_t kSuffixMark = u'~';
+// Beside the unpacked folders: one empty file per folder whose "~N" the unpack added, so that an
+// archive whose own name ends in "~2" is not taken for one.
+constexpr std::u16string_view kSuffixedFolderList = u".suffixed";
+
+std::u16string SuffixMarker(std::u16string_view parent, std::u16string_view sub) {
+    return std::u16string(parent) + u"/" + std::u16string(kSuffixedFolderList) + u"/" + std::u16string(sub);
+}
+
+void MarkSuffixed(std::u16string_view parent, std::u16string_view sub, bool suffixed) {
+    const std::u16string marker = SuffixMarker(parent, sub);
+    if (!suffixed) {
+        platform::DeleteFile(marker);
+        return;
+    }
+    const std::u16string list = std::u16string(parent) + u"/" + std::u16string(kSuffixedFolderList);
+    if (!platform::IsDirectory(list)) platform::CreateDirectory(list);
+    platform::WriteNewFile(marker, {}, false);
+}
 
 // Empties the folder for a new archive, or tells that it cannot be used.
 bool PrepareSubfolder(const std::u16string& folder, const FolderInUse& inUse) {
@@ -30,14 +48,21 @@ bool PrepareSubfolder(const std::u16string& folder, const FolderInUse& inUse) {
 std::u16string PrepareUnpackFolder(std::u16string_view parent, std::u16string_view name,
                                    const FolderInUse& inUse,
                                    std::initializer_list<std::u16string_view> reserved) {
-    bool taken = false;
+    bool taken = platform::EqualsNoCase(name, kSuffixedFolderList);
     for (std::u16string_view r : reserved)
         taken = taken || platform::EqualsNoCase(name, r);
     const std::u16string base = std::u16string(parent) + u"/" + std::u16string(name);
-    if (!taken && PrepareSubfolder(base, inUse)) return base;
+    if (!taken && PrepareSubfolder(base, inUse)) {
+        MarkSuffixed(parent, name, false);
+        return base;
+    }
     for (int n = 2; n <= kMaxSuffix; ++n) {
-        std::u16string sub = base + kSuffixMark + platform::ToU16(n);
-        if (PrepareSubfolder(sub, inUse)) return sub;
+        const std::u16string suffix = kSuffixMark + platform::ToU16(n);
+        std::u16string sub = base + suffix;
+        if (PrepareSubfolder(sub, inUse)) {
+            MarkSuffixed(parent, std::u16string(name) + suffix, true);
+            return sub;
+        }
     }
     return {};
 }
@@ -92,6 +117,7 @@ std::u16string UsualWorkPath(std::u16string_view path) {
         path.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
     size_t mark = sub.rfind(kSuffixMark);
     if (mark == std::u16string_view::npos || mark == 0 || mark + 1 == sub.size()) return std::u16string(path);
+    if (!platform::PathExists(SuffixMarker(work, sub))) return std::u16string(path);
     for (char16_t c : sub.substr(mark + 1))
         if (c < u'0' || c > u'9') return std::u16string(path);
     std::u16string out(path.substr(0, start + mark));

@@ -8,6 +8,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
@@ -90,13 +91,14 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         return 0;
     }
     if (id >= 41301 && id <= 42300) return 0; // styles: applied once style commands exist
-    if (id >= 43001 && id <= 43013) return 0; // reopen with an encoding
-    if (id >= 44001 && id <= 44010) return 0; // recent files
+    if ((id >= 43001 && id <= 43013) || (id >= 44001 && id <= 44010)) return OnDocumentCommand(s, id);
     if (id >= 45001 && id <= 45010) return OnViewCommand(s, id);
     if ((id >= 43014 && id <= 44000) || (id >= 44011 && id <= 45000)) return 0;
     if (!IsFixedCommand(id)) return ui::DefWindowProc(s.window, ui::WM_COMMAND, wParam, lParam);
     if (OnViewCommand(s, id) != -1) return 0;
     if (OnSearchCommand(s, id) != -1) return 0;
+    if (OnDocumentCommand(s, id) != -1) return 0;
+    if (OnProgramCommand(s, id) != -1) return 0;
     switch (id) {
     case 40094:
         SendSelf(s, ui::WM_CLOSE, 0, kCloseByUser);

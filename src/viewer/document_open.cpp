@@ -110,7 +110,7 @@ int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int3
     int32_t result = 0;
     if (kind == settings::kPathEpub) {
         compose::Epub3Navigation = false;
-        result = import::OpenEpubFile(*s.documentFile, app, path, error);
+        result = import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
     } else {
         result = import::OpenWebPage(*s.documentFile, app, path, error);
     }
@@ -248,11 +248,11 @@ void RunFirstOpen(MainWindowState& s) {
 namespace {
 
 // Lays the document just read out and shows it: the end of every opening that replaces the shown one.
-void ShowReplacedDocument(MainWindowState& s) {
+void ShowReplacedDocument(MainWindowState& s, int32_t titlePageRole = 0) {
     settings::AppSettings& app = *s.app;
     SendSelf(s, kApplyViewSettingsMessage, 0, 1);
     app.relayoutFlag = 1;
-    s.view.titlePageRole = 0;
+    s.view.titlePageRole = titlePageRole;
     s.view.topPosition = s.history.storedPosition;
     SendSelf(s, kRelayoutMessage, 0, 0);
     if (Gone(s)) return;
@@ -268,9 +268,11 @@ void ShowReplacedDocument(MainWindowState& s) {
 
 } // namespace
 
-void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath) {
+int32_t OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath,
+                         const OpenOptions& options) {
     settings::AppSettings& app = *s.app;
-    if (SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) return; // a new viewer takes it
+    // A new viewer takes it.
+    if (!options.prepared && SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) return kOpenedElsewhere;
     SendSelf(s, kSetZoomLevelMessage, 0, 0);
     SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
     settings::SetOpenedFilePath(app, path);
@@ -278,11 +280,11 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
     settings::SetText(app.extraPath, userPath);
     s.history = {};
 
-    int16_t choice = EncodingChoice(app);
+    int16_t choice = options.charSelect >= 0 ? options.charSelect : EncodingChoice(app);
     int16_t stored = -1;
-    s.history.foundCount = LoadWindowHistory(s, stored);
+    s.history.foundCount = IsClipboardPath(path) ? 0 : LoadWindowHistory(s, stored);
     if (s.history.foundCount > 0) {
-        choice = stored;
+        if (options.historyCharSelect && stored >= 0) choice = stored;
         if (app.windowSettings.DWriteFlag) SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
     }
     s.documentFile->reader.charSelect = choice;
@@ -302,12 +304,14 @@ void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16stri
     settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
     if (result != 0 && !IsReportedResult(result)) {
         EndAfterUnreportedResult(s, result);
-        return;
+        return result;
     }
     ReportReadResult(s, result, lastError);
     if (result == 0) s.pageView->laidOut = 1;
 
-    ShowReplacedDocument(s);
+    const int32_t titleRole = s.view.titlePageRole;
+    ShowReplacedDocument(s, titleRole);
+    return result;
 }
 
 namespace {

@@ -13,9 +13,11 @@
 #include "settings/dialog_window.h"
 #include "settings/error_box.h"
 #include "settings/handover_mailbox.h"
+#include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/style_settings.h"
 #include "settings/work_folder.h"
+#include "viewer/document_switch.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -71,10 +73,11 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
         return 0;
     }
     std::u16string target = mailboxPath;
+    bool unpacked = false;
     if (settings::IsZipPath(mailboxPath)) {
         std::vector<std::u16string> files;
         settings::ExtractionReport extraction;
-        const int found = settings::UnpackZipToTemp(mailboxPath, files, {}, &extraction);
+        const int found = settings::UnpackZipToTemp(mailboxPath, files, settings::RegisteredFolderInUse(app), &extraction);
         if (settings::ReportUnpackFailures(s.window, extraction)) {
             s.handOverRunning = false;
             return 0;
@@ -89,6 +92,7 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
         s.archiveFiles = std::move(files);
         s.archiveIndex = 0;
         target = s.archiveFiles.front();
+        unpacked = true;
     }
     RestoreAndActivate(s);
 
@@ -109,8 +113,22 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
         else
             settings::SetText(app.styleName, style);
     }
-    OpenDocumentHere(s, target, mailboxPath);
-    if (s.app) s.handOverRunning = false;
+    const int32_t result = OpenDocumentHere(s, target, mailboxPath);
+    if (!s.app || !ui::IsWindow(s.window)) return 0;
+    s.handOverRunning = false;
+    if (result == kOpenedElsewhere) return 0;
+    if (unpacked && app.sharedSettings.SingleWindow) {
+        s.archiveOrigins.assign(s.archiveFiles.size(), mailboxPath);
+        s.archiveIndex = 0;
+        s.archiveCount = static_cast<int>(s.archiveFiles.size());
+    } else {
+        s.archiveFiles.clear();
+        s.archiveOrigins.clear();
+        s.archiveIndex = s.archiveCount = 0;
+    }
+    FinishOpening(s);
+    RecordVisit(s, VisitPath(s));
+    UpdateNavigationButtons(s.navigation);
     return 0;
 }
 

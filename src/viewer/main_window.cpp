@@ -24,16 +24,19 @@
 #include "settings/ini_settings.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
+#include "settings/program_launch.h"
 #include "settings/style_settings.h"
 #include "settings/window_state.h"
 #include "settings/archive_extract.h"
 #include "settings/work_folder.h"
 #include "text/detection_settings.h"
 #include "text/encoding.h"
+#include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -244,7 +247,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     bool unpacked = false;
     if (!scrap && !document.empty() && settings::IsZipPath(document)) {
         settings::ExtractionReport extraction;
-        const int found = settings::UnpackZipToTemp(document, s.archiveFiles, {}, &extraction);
+        const int found = settings::UnpackZipToTemp(document, s.archiveFiles, settings::RegisteredFolderInUse(app), &extraction);
         if (settings::ReportUnpackFailures(s.window, extraction)) return EndCreation(s, kCloseStartupFailure);
         if (found == 0) {
             platform::MessageBox(s.window, u"テキストファイルが含まれていません", kMainWindowTitle,
@@ -303,6 +306,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
         settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
     if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
 
+    if (!CreateViewDirect2D(s)) {
+        platform::MessageBox(s.window, u"CoCreateInstance エラー", kMainWindowTitle, platform::kMbIconWarning);
+        return EndCreation(s, kCloseStartupFailure);
+    }
     settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
     double* preset = s.presetDpi;
     preset[0] = preset[1] = kScreenDpi;
@@ -320,7 +327,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
     // The ruler font with the page-number and running-head fonts.
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)
@@ -344,13 +351,20 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::LoadFindHistory(*s.findEngine, app);
 
     CreateProgressDialog(*s.progress, s.window);
+    JoinDocumentSwitching(s);
 
     ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, kCreationComplete);
     if (!scrap) {
         if (unpacked && !app.sharedSettings.SingleWindow) {
-            // Further files of the archive open in viewers of their own once that launcher exists.
+            // The further texts of the archive open in viewers of their own.
+            for (size_t i = 1; i < s.archiveFiles.size(); ++i)
+                settings::StartViewerForDocument(app, s.archiveFiles[i], document, app.charSelect);
             s.archiveFiles.clear();
-        } else if (!unpacked) {
+        } else if (unpacked) {
+            s.archiveOrigins.assign(s.archiveFiles.size(), document);
+            s.archiveIndex = 0;
+            s.archiveCount = static_cast<int>(s.archiveFiles.size());
+        } else {
             std::u16string_view path = settings::Text(app.extraPath);
             if (path.empty()) path = settings::Text(app.documentPath);
             if (!path.empty()) text::SetDocumentPath(*s.documentFile, path);
@@ -412,9 +426,11 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     }
     std::u16string_view path = settings::Text(app.documentPath);
     if (!IsScrapbook(s) && !path.empty() && path.substr(0, 2) != u"*C" &&
-        (lParam == kCloseByUser || lParam == kCloseAll) && !app.busyFlag)
+        (lParam == kCloseByUser || lParam == kCloseAll || lParam == kCloseNoTextInArchive) && !app.busyFlag &&
+        s.pageView->laidOut)
         StoreWindowHistory(s);
     app.closingFlag = 1;
+    LeaveDocumentSwitching(s);
     ui::SetMenu(s.window, 0);
     if (s.mainMenu) ui::DestroyMenu(s.mainMenu);
     if (s.contextMenu) ui::DestroyMenu(s.contextMenu);
@@ -444,8 +460,10 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (!s.app || !s.windowMenu) return 0;
         RebuildWindowMenu(s, false);
         if (msg == kWindowListChangedMessage2) SendSelf(s, kRebuildRecentFilesMenuMessage, 0, 0);
+        if (!s.app->sharedSettings.SingleWindow) UpdateNavigationButtons(s.navigation);
         return 0;
     case kRebuildBookmarkMenuMessage:
+        if (lParam == 1 && s.pageView) s.pageView->bookmarksChanged = 1;
         RebuildBookmarkMenu(s);
         return 0;
     case kOpenUrlMessage:
@@ -461,6 +479,8 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnHandOverSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnSettingsMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnDocumentSwitchMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnMenuStateMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }
@@ -575,6 +595,15 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
                                                              .count());
         }
         return ui::DefWindowProc(w, msg, wParam, lParam);
+    case ui::WM_DROPFILES:
+        if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        return OnDropFiles(*s, wParam);
+    case ui::WM_DRAWCLIPBOARD:
+        if (!complete || !s->app) return 0;
+        return OnDrawClipboard(*s, wParam, lParam);
+    case ui::WM_CHANGECBCHAIN:
+        if (!s->app) return 0;
+        return OnChangeClipboardChain(*s, wParam, lParam);
     case ui::WM_VSCROLL:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
         return OnVScroll(*s, ui::LoWord(wParam));

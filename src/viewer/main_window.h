@@ -15,7 +15,9 @@
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/ruler.h"
+#include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "platform/image/wic.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
@@ -23,6 +25,7 @@
 #include "text/document_file.h"
 #include "text/progress_holder.h"
 #include "text/text_store.h"
+#include "viewer/navigation_history.h"
 
 namespace viewer {
 
@@ -96,8 +99,19 @@ struct MainWindowState {
     platform::ui::MenuHandle mainMenu = 0, contextMenu = 0, contextPopup = 0;
     platform::ui::MenuHandle windowMenu = 0, reopenMenu = 0, recentMenu = 0, externalMenu = 0;
     platform::ui::MenuHandle navigationMenu = 0, bookmarkMenu = 0, styleMenu = 0;
+    // The texts of the opened archive (or of a drop) and, entry by entry, the path each came from; the
+    // count of those that belong to the shown document and the index of the one shown.
     std::vector<std::u16string> archiveFiles;
+    std::vector<std::u16string> archiveOrigins;
     int archiveIndex = 0;
+    int archiveCount = 0;
+    NavigationHistory navigation;
+    platform::WindowHandle navigationBar = 0;
+    bool navigationStepLock = false; // a back, forward or reload is running
+    bool followingLink = false;
+    platform::WindowHandle clipboardSuccessor = 0;
+    databases::RecentFileTable recentFiles;
+    int styleCount = 0; // style items in "スタイル(&S)"
     bool firstSizePending = false;
     bool showMaximized = false;
     // Messages from other processes that arrived before creation had completed, handled afterwards.
@@ -120,6 +134,9 @@ struct MainWindowState {
     uint64_t activatedTick = 0;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
+    // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
+    platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
+    platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
 };
 
 intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -138,7 +155,17 @@ intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t l
 // Opening (document_open.cpp): the first open run by the first WM_SIZE, and the later form that replaces
 // the shown document (path: the text file to read; userPath: what the user named).
 void RunFirstOpen(MainWindowState& s);
-void OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath);
+// What an opening takes besides the paths: whether 32816 was asked already, and a forced encoding
+// choice (-1: the history's, else the command line's).
+struct OpenOptions {
+    bool prepared = false;
+    int16_t charSelect = -1;
+    bool historyCharSelect = true;
+};
+inline constexpr int32_t kOpenedElsewhere = -2; // 32816 answered that a new viewer takes the document
+// Returns the reader's result, or kOpenedElsewhere.
+int32_t OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath,
+                         const OpenOptions& options = {});
 // Reads the document path with the reader of its kind; the title-page state is set for the kind.
 int32_t ReadDocumentByKind(MainWindowState& s, int32_t& lastError);
 // Shows the report of a read result (none for 0, 9999 and unlisted codes); true when one was shown.

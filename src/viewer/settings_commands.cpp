@@ -21,6 +21,7 @@
 #include "settings/paths.h"
 #include "settings/window_state.h"
 #include "text/detection_settings.h"
+#include "viewer/view_d2d.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -60,7 +61,7 @@ void ApplyDpiChange(MainWindowState& s) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
-    CreatePageFurnitureFonts(s); // page numbers, running head and ruler at the new resolution
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app)); // page numbers, running head and ruler at the new resolution
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kRelayoutMessage, 0, 0);
 }

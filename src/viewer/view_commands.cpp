@@ -124,6 +124,7 @@ void ToggleToolWindow(MainWindowState& s, uint32_t id) {
     const uint32_t check = ui::MF_BYCOMMAND | (sw ? ui::MF_CHECKED : ui::MF_UNCHECKED);
     ui::CheckMenuItem(s.mainMenu, id, check);
     if (id != 40537) ui::CheckMenuItem(s.contextPopup, id, check);
+    if (id == 40443 && s.navigationBar) ui::ShowWindow(s.navigationBar, sw ? ui::SW_SHOWNOACTIVATE : ui::SW_HIDE);
     if (id == 40443 || !sw) settings::ActivateWindow(s.window);
     settings::PublishSharedSettings(app);
     if (id == 40443)

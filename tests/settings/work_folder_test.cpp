@@ -107,6 +107,16 @@ TEST(UnpackZipToTemp, SameNameReplacesOrMovesAside) {
     EXPECT_TRUE(fs::exists(platform::Utf16ToUtf8(settings::WorkFolder() + u"/book/new.txt")));
     EXPECT_EQ(settings::UsualWorkPath(files[0]), settings::WorkFolder() + u"/book/old.txt");
     EXPECT_EQ(settings::UsualWorkPath(u"/t/book~2/a.txt"), u"/t/book~2/a.txt");
+    // An archive whose own name ends in "~3" keeps its name: its texts are not another archive's.
+    ASSERT_TRUE(testzip::MakeZip((dir.path() / "two/book~3.zip").string(), {{"own.txt", "own"}}));
+    ASSERT_EQ(settings::UnpackZipToTemp(dir.Path16("two/book~3.zip"), files), 1);
+    EXPECT_EQ(files[0], settings::WorkFolder() + u"/book~3/own.txt");
+    EXPECT_EQ(settings::UsualWorkPath(files[0]), files[0]);
+    // The folder "book~2" taken by the archive "book~2.zip" itself is no longer moved aside.
+    ASSERT_TRUE(testzip::MakeZip((dir.path() / "two/book~2.zip").string(), {{"mine.txt", "m"}}));
+    ASSERT_EQ(settings::UnpackZipToTemp(dir.Path16("two/book~2.zip"), files), 1);
+    EXPECT_EQ(files[0], settings::WorkFolder() + u"/book~2/mine.txt");
+    EXPECT_EQ(settings::UsualWorkPath(files[0]), files[0]);
 
     // Archives named like the books' folder or the download cache never empty them.
     const std::u16string books = settings::WorkFolder() + u"/ePub/kept.xhtml";

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/base/last_error.h"
@@ -34,6 +35,8 @@ std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, con
     for (int target = 0; target < 3; ++target) {
         if (fds[target] >= 0) posix_spawn_file_actions_adddup2(&actions, fds[target], target);
     }
+    const std::string folder = Utf16ToUtf8(stdio.folder);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -70,6 +73,11 @@ WaitResult Process::Wait(uint32_t timeoutMs, int* status) {
     collected_ = true;
     if (status) *status = st;
     return WaitResult::kSignaled;
+}
+
+void ReapWhenEnded(Process process) {
+    if (process.Id() == 0) return;
+    std::thread([p = std::move(process)]() mutable { p.Wait(kInfinite); }).detach();
 }
 
 bool Process::Kill(int signal) {

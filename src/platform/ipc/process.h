@@ -12,11 +12,13 @@
 
 namespace platform {
 
-// Descriptors the child gets as its standard input, output and error (-1: the parent's own).
+// Descriptors the child gets as its standard input, output and error (-1: the parent's own), and the
+// folder it starts in (empty: the parent's current folder).
 struct ProcessStdio {
     int input = -1;
     int output = -1;
     int error = -1;
+    std::u16string folder;
 };
 
 class Process {
@@ -50,5 +52,8 @@ private:
 // Starts argv[0] (a path; no search of PATH) with argv as its arguments and this process's environment.
 // nullopt with the last error set when it cannot be started.
 std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, const ProcessStdio& stdio = {});
+
+// Lets the child run on its own: it is collected when it ends (a thread waits for it), so no zombie stays.
+void ReapWhenEnded(Process process);
 
 } // namespace platform

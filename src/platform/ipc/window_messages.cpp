@@ -14,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/last_error.h"
@@ -448,6 +449,15 @@ bool WaitForProcessReady(uint32_t pid, uint32_t timeoutMs) {
         SendRaw(e, ping, to, toLength, &err);
         WaitForSocket(e, std::min(RemainingMs(deadline), 20));
         if (e.ponged.count(pid)) return true;
+        // Other processes keep talking to us meanwhile: their sends are answered (they would time out
+        // otherwise), as a waiting send does.
+        DispatchQueued(e, held, true);
+        // A child of ours that has ended will never answer.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+            SetLastError(kErrorTimeout);
+            return false;
+        }
         if (Clock::now() >= deadline) {
             SetLastError(kErrorTimeout);
             return false;

@@ -57,7 +57,7 @@ int DispatchPendingMessages();
 int PumpMessages(uint32_t timeoutMs);
 
 // Waits until process `pid` answers on its socket, i.e. its loop runs (the "idle" of a new process);
-// false after timeoutMs.
+// false after timeoutMs. Sends and notifies that arrive meanwhile are handled, as during a send.
 bool WaitForProcessReady(uint32_t pid, uint32_t timeoutMs);
 
 } // namespace platform

@@ -40,6 +40,9 @@ public:
     virtual void CursorChanged(uint32_t /*cursorId*/, bool /*shown*/) {}
     virtual void Activate(Window&) {}
     virtual void Beep() {}
+    // A caption drag of the window from the screen point; the backend reports WM_ENTERSIZEMOVE and
+    // WM_EXITSIZEMOVE around it. False where the backend has no drag (the layer reports both at once).
+    virtual bool BeginMoveDrag(Window&, Point /*screen*/) { return false; }
 
     // Popup menu at a screen point; returns the chosen command or 0.
     virtual uint32_t TrackPopupMenu(MenuHandle menu, Point at, Window& owner) = 0;
@@ -49,6 +52,10 @@ public:
     virtual bool FolderDialog(BrowseFolderInfo& info) = 0;
     virtual int32_t PrintDialog(PrintDialogInfo& info) = 0;
     virtual bool ShellOpen(const std::string& target) = 0;
+
+    // The screen position of a shown top-level window's client area (below its menu bar and inside the
+    // frame the window manager adds); false: the window rectangle's corner is the client origin.
+    virtual bool ClientOrigin(Window&, Point*) { return false; }
 
     virtual Rect Screen() const { return {0, 0, 1920, 1080}; }
     virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }

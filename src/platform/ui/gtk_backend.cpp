@@ -380,7 +380,7 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    if (changed && !maximized && w->everShown && w->Visible() && !w->isDialog) {
+    if (changed && !maximized && w->everShown && w->Visible() && (!w->isDialog || g->sizeMoving)) {
         if (!g->sizeMoving) {
             g->sizeMoving = true;
             w->rect = fresh;
@@ -792,6 +792,22 @@ public:
             gtk_widget_set_sensitive(widget, w.Enabled());
     }
 
+    bool ClientOrigin(detail::Window& w, Point* p) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || !g->area || !gtk_widget_get_realized(g->area)) return false;
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(g->area), &x, &y);
+        // The area's own window may be offset inside it (a drawing area without its own window).
+        GtkAllocation a{};
+        gtk_widget_get_allocation(g->area, &a);
+        if (!gtk_widget_get_has_window(g->area)) {
+            x += a.x;
+            y += a.y;
+        }
+        *p = {x, y};
+        return true;
+    }
+
     void WindowPainted(detail::Window& w, const Rect& r) override {
         GtkWin* g = Of(w);
         if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
@@ -886,6 +902,19 @@ public:
     bool FolderDialog(BrowseFolderInfo& info) override { return RunFolderDialog(info); }
     int32_t PrintDialog(PrintDialogInfo& info) override { return RunPrintDialog(info); }
     bool ShellOpen(const std::string& target) override { return OpenUri(target); }
+    bool BeginMoveDrag(detail::Window& w, Point at) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel) return false;
+        gtk_window_begin_move_drag(GTK_WINDOW(g->toplevel), 1, at.x, at.y, gtk_get_current_event_time());
+        // The window manager moves it; the run of configure events (or none) ends the move.
+        if (!g->sizeMoving) {
+            g->sizeMoving = true;
+            SendMessage(g->handle, WM_ENTERSIZEMOVE, 0, 0);
+        }
+        if (g->sizeMoveTimer) g_source_remove(g->sizeMoveTimer);
+        g->sizeMoveTimer = g_timeout_add(kSizeMoveSettleMs, EndSizeMove, DataOf(g->handle));
+        return true;
+    }
 
     Rect Screen() const override {
         GdkRectangle r{0, 0, 1920, 1080};

@@ -387,6 +387,12 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     }
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION && !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
+            SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+            SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+        }
+        return 0;
     case WM_SETFONT:
         w->font = wParam;
         return 0;
@@ -606,8 +612,10 @@ bool ClientToScreen(WindowHandle h, Point* p) {
     Window* w = Find(h);
     if (!w || !p) return false;
     for (; w; w = Find(w->parent)) {
-        p->x += w->rect.left;
-        p->y += w->rect.top;
+        Point origin{w->rect.left, w->rect.top};
+        if (!w->parent) detail::CurrentBackend().ClientOrigin(*w, &origin);
+        p->x += origin.x;
+        p->y += origin.y;
     }
     return true;
 }

@@ -1,0 +1,87 @@
+// Starting other programs: further viewer windows, the sibling programs (search, catalogue) and the
+// programs the user configures (editors, speech programs, addresses opened through the shell). Every
+// start uses an argument array; a template of the user is split into arguments by its own blanks and
+// double quotes before its placeholders are expanded, so no inserted text can become another argument.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/app_settings.h"
+
+namespace settings {
+
+inline constexpr int kExpandedParameterLimit = 1023; // editor and speech templates
+inline constexpr int kExpandedShellLimit = 8191;     // address and selection templates
+inline constexpr uint32_t kProgramReadyTimeoutMs = 10000;
+inline constexpr int32_t kClipboardOpenFailed = 10001;
+inline constexpr int16_t kStyledWindowNumber = 998;
+inline constexpr char16_t kVoiceInterfaceFile[] = u"RektaViewerVoiceIF.txt";
+
+// Starts argv (folder: where it starts, empty for ours) and lets it run on its own; with waitReady (our
+// own programs) it first waits until the new process's loop runs, at most 10000 ms. A program of the
+// user is not waited for: it has no way to tell it is ready. False with the last error set when it could
+// not be started.
+bool StartProgram(const std::vector<std::u16string>& argv, bool waitReady, std::u16string_view folder = {});
+
+// The viewer's argument array: [program, document, extra path, "-<charSelect>-<window>-<style>"].
+std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std::u16string_view document,
+                                            std::u16string_view extraPath, int16_t windowNumber,
+                                            int16_t charSelect, std::u16string_view style = {});
+void StartViewerProcess(std::u16string_view executable, std::u16string_view document,
+                        std::u16string_view extraPath, int16_t windowNumber, int16_t charSelect);
+// A viewer for the document with this window's number (999 from the scrapbook window).
+void StartViewerForDocument(const AppSettings& app, std::u16string_view document,
+                            std::u16string_view extraPath, int16_t charSelect);
+void StartScrapbookViewer(const AppSettings& app);
+void StartGrepProgram(const AppSettings& app);
+// Mode 895 opens the index window, 896 the bookshelf.
+bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode);
+
+// The arguments of a parameter template: %F %f the document, %L %l the line, %V %v (with a voice file)
+// the speech hand-over file; any other "%x" stays as written. Nothing when the text the template stands
+// for (paths in double quotes) would exceed 1023 characters.
+std::optional<std::vector<std::u16string>> ExpandParameterTemplate(std::u16string_view parameters,
+                                                                   std::u16string_view document, int32_t line,
+                                                                   const std::u16string* voiceFile = nullptr);
+// The argument array of an editor: [program, ZIP parameters (when the document came from an archive)…,
+// parameters…]; nothing when an expansion is too long.
+std::optional<std::vector<std::u16string>> ExternalProgramArguments(std::u16string_view program,
+                                                                    std::u16string_view document,
+                                                                    std::u16string_view parameters,
+                                                                    std::u16string_view zipParameters,
+                                                                    bool zipFlag, int32_t line);
+// The folder a speech program starts in: its path up to the last '/' (kept); empty without one.
+std::u16string SpeechProgramFolder(std::u16string_view program);
+// 0 started, -1 nothing to start (too long or no program), else the system error of the start.
+int32_t StartExternalProgram(std::u16string_view program, std::u16string_view document,
+                             std::u16string_view parameters, std::u16string_view zipParameters, bool zipFlag,
+                             int32_t line);
+int32_t StartSpeechProgram(std::u16string_view program, std::u16string_view voiceFile,
+                           std::u16string_view document, std::u16string_view parameters, int32_t line);
+
+// A command or parameter template with %S %s (the selection) and %C %c (the clipboard text), each cut
+// to maxExtract characters (nothing when maxExtract ≤ 0). Inserted into an http or https address the
+// text is percent-encoded (UTF-8). Nothing when the result would exceed 8191 characters.
+std::optional<std::u16string> ExpandSelectionTemplate(std::u16string_view text, std::u16string_view selection,
+                                                      std::u16string_view clipboard, int16_t maxExtract,
+                                                      bool address);
+// What the shell is asked: an address (http, https) or file to open, or a program with its arguments.
+struct ShellRequest {
+    std::u16string target;
+    std::vector<std::u16string> arguments;
+};
+std::optional<ShellRequest> SelectionShellRequest(std::u16string_view command, std::u16string_view parameters,
+                                                  std::u16string_view selection,
+                                                  std::u16string_view clipboard, int16_t maxExtract);
+// Reads the clipboard (owner opens it), expands both templates and hands the result to the shell: an
+// address or file opens, an executable program starts. 0, or 10001 with the system error when the
+// clipboard cannot be opened.
+int32_t ShellOpenWithSelection(platform::WindowHandle owner, std::u16string_view selection,
+                               std::u16string_view command, std::u16string_view parameters,
+                               int16_t maxExtract, uint32_t& error);
+
+} // namespace settings

@@ -1,0 +1,199 @@
+// The floating navigation bar (dialog 1090): back, forward, reload and favourites send the main window
+// the menu's commands; the history's button-state messages enable the buttons and pass on to the main
+// window; dragged by its body the bar reports its new place. Joining the window: the history, the bar
+// and the clipboard chain.
+#include <chrono>
+
+#include "platform/ui/clipboard_viewer.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/window.h"
+#include "settings/dialog_window.h"
+#include "text/document_file.h"
+#include "viewer/document_switch.h"
+#include "viewer/private_messages.h"
+
+namespace viewer {
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr uint32_t kNavigationBarTemplate = 1090;
+constexpr int32_t kBackButton = 40439, kForwardButton = 40440, kReloadButton = 40441, kFavoriteButton = 40447,
+                  kDefaultButton = 40442;
+constexpr uint32_t kNavigationBarMovedMessage = 32836;
+constexpr int32_t kNoPlace = -9999;
+
+struct BarButton {
+    int32_t id;
+    const char16_t* text; // the arrows of every version: the icon font's glyphs are not here
+    const char16_t* tip;
+    uint32_t command;
+};
+constexpr BarButton kButtons[] = {{kBackButton, u"←", u"戻る", 40444},
+                                  {kForwardButton, u"→", u"進む", 40445},
+                                  {kReloadButton, u"↻", u"開き直す", 40446},
+                                  {kFavoriteButton, u"☆", u"お気に入り", 40448}};
+
+ui::DialogTemplate BarTemplate() {
+    ui::DialogTemplate t;
+    t.id = kNavigationBarTemplate;
+    t.cx = 51;
+    t.cy = 15;
+    t.style = ui::WS_POPUP | ui::WS_BORDER;
+    t.pointSize = 11;
+    t.face = u"メイリオ";
+    int16_t x = 1;
+    for (const BarButton& b : kButtons) {
+        t.controls.push_back(ui::PushButton(b.id, b.text, x, 1, 12, 13, ui::WS_TABSTOP));
+        x = static_cast<int16_t>(x + 12);
+    }
+    t.controls.push_back(ui::DefPushButton(kDefaultButton, u"", 48, 12, 3, 3));
+    return t;
+}
+
+struct BarState {
+    MainWindowState* owner = nullptr;
+    bool active = false;
+    uint64_t activatedTick = 0;
+    bool moving = false;
+};
+BarState g_bar;
+
+uint64_t Ticks() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+void MakeTooltips(platform::WindowHandle bar) {
+    for (const BarButton& b : kButtons) {
+        const platform::WindowHandle button = ui::GetDlgItem(bar, b.id);
+        const platform::WindowHandle tip =
+            ui::CreateWindowEx(0, ui::kTooltipClass, u"", ui::WS_POPUP, 0, 0, 0, 0, bar, 0, nullptr);
+        if (!tip || !button) continue;
+        ui::ToolInfo info;
+        info.flags = ui::TTF_SUBCLASS;
+        info.window = button;
+        info.id = static_cast<uintptr_t>(b.id);
+        ui::GetClientRect(button, &info.rect);
+        info.text = b.tip;
+        ui::SendMessage(tip, ui::TTM_ADDTOOL, 0, reinterpret_cast<intptr_t>(&info));
+    }
+}
+
+intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    MainWindowState* s = g_bar.owner;
+    switch (msg) {
+    case ui::WM_INITDIALOG:
+        for (int32_t id : {kBackButton, kForwardButton, kReloadButton})
+            ui::EnableWindow(ui::GetDlgItem(d, id), false);
+        MakeTooltips(d);
+        g_bar.active = false;
+        g_bar.activatedTick = 0;
+        return 1;
+    case ui::WM_COMMAND: {
+        const int32_t id = static_cast<int32_t>(ui::LoWord(wParam));
+        if (!s) return 1;
+        if (id == kDefaultButton || id == ui::IDOK) {
+            ui::SendMessage(s->window, ui::WM_COMMAND, 40443, 0);
+            return 1;
+        }
+        for (const BarButton& b : kButtons)
+            if (b.id == id) {
+                settings::MoveDefaultButton(ui::GetDlgItem(d, id), ui::GetDlgItem(d, kDefaultButton));
+                ui::SendMessage(s->window, ui::WM_COMMAND, b.command, 0);
+                return 1;
+            }
+        return 0;
+    }
+    case ui::WM_LBUTTONDOWN:
+        // The body drags the bar as a caption would.
+        g_bar.moving = true;
+        ui::PostMessage(d, ui::WM_NCLBUTTONDOWN, ui::HTCAPTION, lParam);
+        return 1;
+    case ui::WM_EXITSIZEMOVE:
+        if (s && g_bar.moving) {
+            g_bar.moving = false;
+            platform::Rect r{};
+            ui::GetWindowRect(d, &r);
+            ui::SendMessage(s->window, kNavigationBarMovedMessage,
+                            static_cast<uintptr_t>(static_cast<intptr_t>(r.left)), r.top);
+        }
+        return 1;
+    case ui::WM_ACTIVATE:
+        g_bar.active = ui::LoWord(wParam) != 0;
+        g_bar.activatedTick = Ticks();
+        return 0;
+    case ui::WM_CLOSE:
+        ui::ShowWindow(d, ui::SW_HIDE);
+        return 1;
+    default:
+        if (msg >= kReloadPossibleMessage && msg <= kForwardImpossibleMessage) {
+            const int32_t id = msg <= kReloadImpossibleMessage ? kReloadButton
+                               : msg <= kBackImpossibleMessage ? kBackButton
+                                                               : kForwardButton;
+            ui::EnableWindow(ui::GetDlgItem(d, id), (msg - kReloadPossibleMessage) % 2 == 0);
+            if (s) ui::SendMessage(s->window, msg, 0, 0);
+            return 1;
+        }
+        return 0;
+    }
+}
+
+} // namespace
+
+void JoinDocumentSwitching(MainWindowState& s) {
+    InitNavigationHistory(s.navigation);
+    s.navigation.owner = s.window;
+    s.navigation.settings = s.app.get();
+    text::DocumentFile* doc = s.documentFile.get();
+    s.navigation.documentPath = [doc] { return std::u16string(text::GetUnpackedTextPath(*doc)); };
+    s.clipboardSuccessor = ui::SetClipboardViewer(s.window);
+    if (settings::IsScrapbookWindow(*s.app)) return;
+    static bool registered = false;
+    if (!registered) {
+        ui::AddDialogTemplate(BarTemplate());
+        registered = true;
+    }
+    g_bar = {};
+    g_bar.owner = &s;
+    s.navigationBar = ui::CreateDialogParam(kNavigationBarTemplate, s.window, BarProc, 0);
+    s.navigation.bar = s.navigationBar;
+    if (s.modeless) (*s.modeless)[2] = s.navigationBar;
+}
+
+void PlaceNavigationBar(MainWindowState& s) {
+    if (!s.navigationBar) return;
+    const settings::SharedSettings& sh = s.app->sharedSettings;
+    platform::Rect bar{}, client{}, window{};
+    ui::GetWindowRect(s.navigationBar, &bar);
+    ui::GetWindowRect(s.window, &window);
+    ui::GetClientRect(s.window, &client);
+    int32_t x = sh.NavigationBarPosX, y = sh.NavigationBarPosY;
+    const platform::Rect area = ui::GetWorkArea();
+    const bool inside = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top &&
+                        x + bar.Width() <= area.right && y + bar.Height() <= area.bottom;
+    if (!inside) {
+        // Near the window's top right corner.
+        x = window.right - bar.Width() - 40;
+        y = window.top + 60;
+    }
+    ui::MoveWindow(s.navigationBar, x, y, bar.Width(), bar.Height(), false);
+    if (sh.NavigationBar) ui::ShowWindow(s.navigationBar, ui::SW_SHOWNOACTIVATE);
+}
+
+void LeaveDocumentSwitching(MainWindowState& s) {
+    ui::ChangeClipboardChain(s.window, s.clipboardSuccessor);
+    s.clipboardSuccessor = 0;
+    if (s.navigationBar && ui::IsWindow(s.navigationBar)) ui::DestroyWindow(s.navigationBar);
+    if (s.modeless) (*s.modeless)[2] = platform::kNoWindow;
+    s.navigationBar = 0;
+    s.navigation.bar = 0;
+    g_bar.owner = nullptr;
+    InitNavigationHistory(s.navigation);
+}
+
+} // namespace viewer

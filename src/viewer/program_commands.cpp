@@ -1,0 +1,127 @@
+// The commands that start or bring up other programs: the search program, the scrapbook window, the
+// catalogue's two windows and the seven configured programs.
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
+#include "settings/error_box.h"
+#include "settings/instance_map.h"
+#include "settings/paths.h"
+#include "settings/program_launch.h"
+#include "text/text_store.h"
+#include "viewer/document_switch.h"
+#include "viewer/key_binding_file.h"
+
+namespace viewer {
+
+namespace {
+
+// The speech file: the lines of the document, UTF-8 without a mark, CR LF line ends.
+int32_t WriteSpeechHandOverFile(const MainWindowState& s, std::u16string_view path) {
+    std::u16string text;
+    for (const text::TextBlock* b = s.textStore->firstBlock; b; b = b->next)
+        for (int32_t i = 0; i < b->lineCount; ++i) {
+            text += text::LineText(*b, i);
+            text += u"\r\n";
+        }
+    return platform::ReplaceFileLocked(path, platform::Utf16ToUtf8(text)) ? 0 : 3801;
+}
+
+struct Program {
+    const char16_t* path;
+    const char16_t* parameters;
+    const char16_t* zipParameters;
+};
+
+Program ConfiguredProgram(const settings::SharedSettings& sh, int n) {
+    switch (n) {
+    case 1:
+        return {sh.ProgramPath1, sh.Param1, sh.Zparam1};
+    case 2:
+        return {sh.ProgramPath2, sh.Param2, sh.Zparam2};
+    case 3:
+        return {sh.ProgramPath3, sh.Param3, sh.Zparam3};
+    case 4:
+        return {sh.ProgramPath4, sh.Param4, nullptr};
+    case 5:
+        return {sh.ProgramPath5, sh.Param5, nullptr};
+    case 6:
+        return {sh.ProgramPath6, sh.Param6, nullptr};
+    default:
+        return {sh.ProgramPath7, sh.Param7, nullptr};
+    }
+}
+
+void ReportStartFailure(MainWindowState& s, std::u16string_view program, uint32_t id, int32_t error) {
+    if (error > 0)
+        settings::ShowErrorBox(s.window, program, static_cast<int32_t>(id), static_cast<uint32_t>(error));
+}
+
+void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
+    settings::AppSettings& app = *s.app;
+    const int n = static_cast<int>(id - 46000);
+    const Program p = ConfiguredProgram(app.sharedSettings, n);
+    const std::u16string program(platform::FixedView(std::span<const char16_t>(p.path, 512)));
+    const std::u16string parameters(platform::FixedView(std::span<const char16_t>(p.parameters, 32)));
+    const std::u16string_view document = settings::Text(app.documentPath);
+    const int32_t line = pageview::GetTopLineNumber(*s.pageView);
+    if (n <= 3) {
+        const std::u16string zip(platform::FixedView(std::span<const char16_t>(p.zipParameters, 32)));
+        ReportStartFailure(
+            s, program, id,
+            settings::StartExternalProgram(program, document, parameters, zip, app.archiveFlag != 0, line));
+    } else if (n <= 5) {
+        uint32_t error = 0;
+        // The selection's text once the selection can be taken out; none until then.
+        const int32_t r = settings::ShellOpenWithSelection(s.window, u"", program, parameters,
+                                                           app.sharedSettings.MaxExtract, error);
+        if (r != 0) settings::ShowErrorBox(s.window, u"クリップボードエラー", r, error);
+    } else {
+        const std::u16string voice = settings::GetProgramFolder(app) + settings::kVoiceInterfaceFile;
+        WriteSpeechHandOverFile(s, voice);
+        ReportStartFailure(s, program, id,
+                           settings::StartSpeechProgram(program, voice, document, parameters, line));
+    }
+}
+
+} // namespace
+
+intptr_t OnProgramCommand(MainWindowState& s, uint32_t id) {
+    settings::AppSettings& app = *s.app;
+    switch (id) {
+    case 40538:
+        if (!CommandRowEnabled(40538)) return 0;
+        if (app.searchProgramWindow)
+            settings::ActivateWindow(app.searchProgramWindow);
+        else
+            settings::StartGrepProgram(app);
+        return 0;
+    case 41000:
+        if (settings::IsScrapbookWindow(app)) return 0;
+        if (app.scrapbookWindow)
+            settings::ActivateWindow(app.scrapbookWindow);
+        else
+            settings::StartScrapbookViewer(app);
+        return 0;
+    case 41201:
+    case 41202: {
+        if (!CommandRowEnabled(static_cast<uint16_t>(id))) return 0;
+        const platform::WindowHandle w =
+            id == 41201 ? app.catalogueIndexWindow : app.catalogueBookshelfWindow;
+        if (w)
+            settings::ActivateWindow(w);
+        else
+            settings::StartCatalogueProgram(settings::Text(app.catalogueProgramPath),
+                                            id == 41201 ? 895 : 896);
+        return 0;
+    }
+    default:
+        if (id >= 46001 && id <= 46007) {
+            if (CommandRowEnabled(static_cast<uint16_t>(id))) RunConfiguredProgram(s, id);
+            return 0;
+        }
+        return -1;
+    }
+}
+
+} // namespace viewer

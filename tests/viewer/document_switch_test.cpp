@@ -1,0 +1,450 @@
+// Switching documents in the main window, headless: the switch question, the menus around long
+// operations, the dynamic menus, recent files, links, drops, back and forward, reopen and the clipboard.
+// The viewer and its siblings are stand-in scripts at the configured paths that record their arguments.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../settings/support/zip_maker.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
+#include "platform/base/strings.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
+#include "settings/instance_map.h"
+#include "settings/work_folder.h"
+#include "support/viewer_fixture.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kOpenLinkMessage = 32828;
+
+std::string LongText(const std::string& title, int lines) {
+    std::string t = "\xEF\xBB\xBF" + title + "\r\n\r\n";
+    for (int i = 3; i <= lines; ++i)
+        t += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。国境の長いトンネルを抜けた。\r\n";
+    return t;
+}
+
+class DocumentSwitchTest : public testviewer::ViewerWindowTest {
+protected:
+    void SetUp() override {
+        ViewerWindowTest::SetUp();
+        Settings("SingleWindow=1");
+        dir.WriteFile("a.txt", LongText("話Ａ", 600));
+        dir.WriteFile("b.txt", LongText("話Ｂ", 600));
+        dir.WriteFile("c.txt", LongText("話Ｃ", 50));
+        // The viewer, search and catalogue programs: scripts that write their arguments, one a line, and
+        // a line "--" after each start.
+        for (const char* name : {"RektaViewer", "kibGrep", "青空ヴェンダロア", "editor"}) {
+            const fs::path p = dir.path() / name;
+            std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n"
+                                "echo -- >> \"$0.args\"\n";
+            fs::permissions(p, fs::perms::owner_all);
+        }
+    }
+    void Settings(const std::string& other) {
+        dir.WriteFile(
+            "RektaViewer.ini",
+            testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n[OtherSetting]\r\n" + other + "\r\n"));
+    }
+    std::string File(const std::string& name) const { return (dir.path() / name).string(); }
+    std::u16string File16(const std::string& name) const { return platform::Utf8ToUtf16(File(name)); }
+    // The argument arrays a stand-in received, one per start.
+    std::vector<std::vector<std::string>> Starts(const std::string& program, size_t atLeast = 1) {
+        const fs::path out = dir.path() / (program + ".args");
+        std::vector<std::vector<std::string>> starts;
+        for (int wait = 0; wait < 300; ++wait) {
+            starts.clear();
+            std::ifstream in(out);
+            std::vector<std::string> cur;
+            for (std::string l; std::getline(in, l);) {
+                if (l == "--") {
+                    starts.push_back(cur);
+                    cur.clear();
+                } else {
+                    cur.push_back(l);
+                }
+            }
+            if (starts.size() >= atLeast) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return starts;
+    }
+    MainWindowState& S() { return *CurrentMainWindow(); }
+    std::u16string Title() { return ui::GetWindowText(window); }
+    bool Grey(uint32_t id) {
+        return (ui::GetMenuState(ui::GetMenu(window), id, ui::MF_BYCOMMAND) & ui::MF_GRAYED) != 0;
+    }
+    int16_t RowOf(uint16_t id) { return CommandKeyTable()[static_cast<size_t>(FindCommandRow(id))].enabled; }
+    void Command(uint32_t id) { ui::SendMessage(window, ui::WM_COMMAND, id, 0); }
+    void GoToPage(int page) {
+        MainWindowState& s = S();
+        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
+            if (--page == 0) {
+                GoToTextPosition(s, pageview::PagePosition(*p));
+                TakeTopPosition(s);
+                return;
+            }
+    }
+    int TopPage() {
+        TakeTopPosition(S());
+        return S().view.topPage;
+    }
+};
+
+TEST_F(DocumentSwitchTest, TheSwitchQuestionSavesThePlaceAndEmptiesTheWindow) {
+    // No document: this window goes on.
+    ASSERT_NE(Start(), 0u);
+    EXPECT_EQ(ui::SendMessage(window, kPrepareDocumentSwitchMessage, 0, 0), 0);
+    ui::DestroyWindow(window);
+    Pump();
+    DiscardMainWindowState();
+
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    MainWindowState& s = S();
+    ASSERT_TRUE(s.pageView->laidOut);
+    GoToPage(4);
+    const int64_t top = s.view.topPosition;
+    s.pageView->bookmarks[2].position = 5;
+    s.pageView->bookmarks[2].name[0] = u'栞';
+    s.pageView->bookmarkTags[2] = 7;
+    EXPECT_EQ(ui::SendMessage(window, kPrepareDocumentSwitchMessage, 0, 0), 0);
+    EXPECT_FALSE(s.pageView->laidOut);
+    EXPECT_EQ(s.pageView->bookmarks[2].position, -1);
+    EXPECT_EQ(s.pageView->bookmarks[2].name[0], 0);
+    EXPECT_EQ(s.pageView->bookmarkTags[2], -1);
+    EXPECT_EQ(testviewer::StoredReadingPosition(File16("a.txt")), pageview::StoredPosition(top));
+
+    // With SingleWindow off a shown document goes to a new viewer.
+    s.app->sharedSettings.SingleWindow = 0;
+    s.pageView->laidOut = 1;
+    EXPECT_EQ(ui::SendMessage(window, kPrepareDocumentSwitchMessage, 0, 0), 1);
+}
+
+TEST_F(DocumentSwitchTest, LongOperationsSuspendOnlyUsableRowsAndBringThemBack) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    SetCommandRowEnabled(46007, 1); // a configured speech program
+    SetCommandRowEnabled(46006, 0); // one that is not configured
+    SetCommandRowEnabled(45010, 1);
+    SetCommandRowEnabled(44001, 1); // a recent file
+    ui::SendMessage(window, kDisableCommandsMessage, 0, 0);
+    struct Expect {
+        uint16_t id;
+        int16_t during, after;
+    };
+    const Expect rows[] = {{40001, -1, 1}, {40023, -1, 1}, {46007, -1, 1}, {46006, 0, 0},
+                           {45010, -1, 1}, {43002, -1, 1}, {40108, -1, 1}, {44001, -1, 1}};
+    for (const Expect& e : rows)
+        EXPECT_EQ(RowOf(e.id), e.during) << e.id;
+    EXPECT_TRUE(Grey(40075));
+    EXPECT_TRUE(Grey(40001));
+    EXPECT_TRUE(Grey(40051));
+    ui::SendMessage(window, kEnableCommandsMessage, 0, 0);
+    for (const Expect& e : rows)
+        EXPECT_EQ(RowOf(e.id), e.after) << e.id;
+    EXPECT_FALSE(Grey(40075));
+    EXPECT_FALSE(Grey(40001));
+    // A plain file: the twelve encodings and automatic detection can be read again.
+    EXPECT_FALSE(Grey(43001));
+    EXPECT_FALSE(Grey(43002));
+
+    // With SingleWindow off the recent files and the access history stay usable.
+    S().app->sharedSettings.SingleWindow = 0;
+    ui::SendMessage(window, kDisableCommandsMessage, 0, 0);
+    EXPECT_EQ(RowOf(44001), 1);
+    EXPECT_EQ(RowOf(40302), 1);
+    ui::SendMessage(window, kEnableCommandsMessage, 0, 0);
+}
+
+TEST_F(DocumentSwitchTest, TheDynamicMenusFollowTheirSources) {
+    fs::create_directories(dir.path() / "Style");
+    for (const char* n : {"縦書き.syl", "横書き.SYL", "readme.txt"})
+        dir.WriteFile(std::string("Style/") + n, "x");
+    ASSERT_NE(Start(), 0u);
+    MainWindowState& s = S();
+    // No access history: one greyed "（なし）".
+    ASSERT_EQ(ui::GetMenuItemCount(s.recentMenu), 1);
+    EXPECT_EQ(ui::GetMenuString(s.recentMenu, 0, ui::MF_BYPOSITION), u"（なし）");
+    EXPECT_TRUE(Grey(44001));
+    EXPECT_EQ(RowOf(44001), 0);
+    Command(44001);
+    EXPECT_TRUE(ui::IsWindow(window));
+    // Styles from position 2 after a separator, without their extension.
+    ASSERT_EQ(ui::GetMenuItemCount(s.styleMenu), 4);
+    EXPECT_EQ(ui::GetMenuItemID(s.styleMenu, 1), 0);
+    EXPECT_EQ(ui::GetMenuString(s.styleMenu, 2, ui::MF_BYPOSITION), u"横書き");
+    EXPECT_EQ(ui::GetMenuString(s.styleMenu, 3, ui::MF_BYPOSITION), u"縦書き");
+    EXPECT_EQ(ui::GetMenuItemID(s.styleMenu, 3), 41302);
+    // External programs: the named ones, with their key texts; rows follow.
+    settings::SetText(s.app->sharedSettings.Id1, u"エディタ");
+    settings::SetText(s.app->sharedSettings.Id2, u"");
+    settings::SetText(s.app->sharedSettings.Id7, u"読み上げ");
+    ui::SendMessage(window, kSharedSettingsChangedMessage, 0, 1);
+    EXPECT_EQ(ui::GetMenuString(s.externalMenu, 46001, ui::MF_BYCOMMAND).rfind(u"エディタ", 0), 0u);
+    EXPECT_EQ(ui::GetMenuString(s.externalMenu, 46002, ui::MF_BYCOMMAND), u"");
+    EXPECT_EQ(RowOf(46001), 1);
+    EXPECT_EQ(RowOf(46002), 0);
+    EXPECT_EQ(RowOf(46007), 1);
+    // Unnamed bookmarks read by their number, named ones by their name.
+    s.pageView->bookmarks[0].position = 1;
+    s.pageView->bookmarks[9].position = 2;
+    s.pageView->bookmarks[4].position = 3;
+    const std::u16string name = u"山場";
+    std::copy(name.begin(), name.end(), s.pageView->bookmarks[4].name.begin());
+    ui::SendMessage(window, kRebuildBookmarkMenuMessage, 0, 1);
+    EXPECT_EQ(s.pageView->bookmarksChanged, 1);
+    auto label = [&](uint32_t id) {
+        std::u16string t = ui::GetMenuString(s.bookmarkMenu, id, ui::MF_BYCOMMAND);
+        return t.substr(0, t.find(u'\t'));
+    };
+    EXPECT_EQ(label(45001), u"しおり &1 へ");
+    EXPECT_EQ(label(45005), u"山場 へ");
+    EXPECT_EQ(label(45010), u"しおり 1&0 へ");
+}
+
+TEST_F(DocumentSwitchTest, ARecentFileOpensAtItsPageAndAnOldWindowStartsAViewer) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    GoToPage(5);
+    const int page = TopPage();
+    // Open b through the drop; a is stored and listed.
+    ui::PostDroppedFiles(window, {File16("b.txt")});
+    Pump();
+    ASSERT_EQ(Title().rfind(u"話Ｂ", 0), 0u) << platform::Utf16ToUtf8(Title());
+    MainWindowState& s = S();
+    ASSERT_FALSE(s.recentFiles[0].path.empty());
+    int k = s.recentFiles[0].path == File16("a.txt") ? 0 : 1;
+    ASSERT_EQ(s.recentFiles[static_cast<size_t>(k)].path, File16("a.txt"));
+    Command(44001 + k);
+    ASSERT_EQ(Title().rfind(u"話Ａ", 0), 0u);
+    EXPECT_EQ(TopPage(), page);
+
+    // With SingleWindow off and a document shown the entry goes to a new viewer, window number 999.
+    s.app->sharedSettings.SingleWindow = 0;
+    ui::SendMessage(window, kRebuildRecentFilesMenuMessage, 0, 0);
+    k = s.recentFiles[0].path == File16("b.txt") ? 0 : 1;
+    Command(44001 + k);
+    auto starts = Starts("RektaViewer");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0],
+              (std::vector<std::string>{File("b.txt"), File("b.txt"),
+                                        "-" + std::to_string(s.recentFiles[k].charSelect) + "-999-"}));
+}
+
+TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
+    ASSERT_TRUE(testzip::MakeZip(
+        File("three.zip"),
+        {{"x1.txt", LongText("一", 10)}, {"x2.txt", LongText("二", 10)}, {"x3.txt", LongText("三", 10)}}));
+    fs::create_directories(dir.path() / "folder");
+    dir.WriteFile("picture.png", "png");
+    ASSERT_NE(Start(), 0u);
+    ui::PostDroppedFiles(window, {File16("three.zip"), File16("c.txt"), File16("folder"),
+                                  File16("picture.png"), File16("missing.txt")});
+    Pump();
+    MainWindowState& s = S();
+    ASSERT_EQ(s.archiveFiles.size(), 4u);
+    ASSERT_EQ(s.archiveOrigins.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.archiveOrigins[i], File16("three.zip"));
+    EXPECT_EQ(s.archiveFiles[3], File16("c.txt"));
+    EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+    EXPECT_FALSE(Grey(40397));
+    EXPECT_TRUE(Grey(40398));
+    Command(40397);
+    EXPECT_EQ(Title().rfind(u"二", 0), 0u);
+    EXPECT_FALSE(Grey(40398));
+    Command(40398);
+    EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+
+    // Only a folder and an unknown file: nothing opens, the shown document stays.
+    ui::PostDroppedFiles(window, {File16("folder"), File16("picture.png")});
+    Pump();
+    EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+}
+
+TEST_F(DocumentSwitchTest, SixtyDroppedFilesWithSeveralWindowsStartFortyNineViewers) {
+    Settings("SingleWindow=0");
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = "d" + std::to_string(100 + i) + ".txt";
+        dir.WriteFile(n, "\xEF\xBB\xBF第" + std::to_string(i) + "\r\n");
+        paths.push_back(File16(n));
+    }
+    ASSERT_NE(Start(), 0u);
+    ui::PostDroppedFiles(window, paths);
+    Pump();
+    EXPECT_EQ(Title().rfind(u"第0", 0), 0u) << platform::Utf16ToUtf8(Title());
+    auto starts = Starts("RektaViewer", 49);
+    ASSERT_EQ(starts.size(), 49u);
+    EXPECT_EQ(starts[0][0], File("d101.txt"));
+    EXPECT_EQ(starts[48][0], File("d149.txt"));
+    EXPECT_TRUE(S().archiveFiles.empty());
+}
+
+TEST_F(DocumentSwitchTest, BackForwardAndReloadStepThroughThePlaces) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    MainWindowState& s = S();
+    ui::UpdateWindow(window);
+    GoToPage(3);
+    const int aPage = TopPage();
+    ASSERT_GT(aPage, 1);
+    ui::PostDroppedFiles(window, {File16("b.txt")});
+    Pump();
+    ui::UpdateWindow(window);
+    GoToPage(4);
+    const int bPage = TopPage();
+    ASSERT_GT(bPage, 1);
+    ASSERT_EQ(s.navigation.entries.size(), 2u);
+    EXPECT_EQ(RowOf(40444), 1);
+    EXPECT_EQ(RowOf(40445), 0);
+    // Back to the other document: it opens at the page it was left.
+    Command(40444);
+    ASSERT_EQ(Title().rfind(u"話Ａ", 0), 0u);
+    EXPECT_EQ(TopPage(), aPage);
+    EXPECT_EQ(RowOf(40445), 1);
+    Command(40445);
+    ASSERT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
+    EXPECT_EQ(TopPage(), bPage);
+    // A second step while one runs is ignored.
+    s.navigationStepLock = true;
+    Command(40444);
+    EXPECT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
+    s.navigationStepLock = false;
+    // Reload keeps the page.
+    Command(40446);
+    EXPECT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
+    EXPECT_EQ(TopPage(), bPage);
+    EXPECT_FALSE(s.navigationStepLock);
+}
+
+TEST_F(DocumentSwitchTest, ReloadAndReopenReadTheDocumentAgain) {
+    // A Shift_JIS text: reload reads it as Shift_JIS although its reopen item is greyed.
+    dir.WriteFile("sjis.txt", "\x90\xE1\x8D\x91\r\n\x96\x7B\x95\xB6\x82\xC5\x82\xB7\x81\x42\r\n");
+    ASSERT_NE(Start({File("sjis.txt")}), 0u);
+    MainWindowState& s = S();
+    SetCommandRowEnabled(43002, 0);
+    Command(40446);
+    EXPECT_EQ(s.documentFile->reader.charSelect, 1);
+    EXPECT_EQ(RowOf(43002), 0);
+    EXPECT_EQ(Title().rfind(u"雪国", 0), 0u) << platform::Utf16ToUtf8(Title());
+    // The file is gone: the reopen reports it and the window closes.
+    fs::remove(File("sjis.txt"));
+    SetCommandRowEnabled(43001, 1);
+    Command(43001);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(u"ファイル オープンエラー"), std::u16string::npos);
+    EXPECT_FALSE(ui::IsWindow(window));
+}
+
+TEST_F(DocumentSwitchTest, TheClipboardOpensHereOrInANewViewer) {
+    ASSERT_NE(Start(), 0u);
+    ASSERT_TRUE(platform::OpenClipboard(window));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(u"吾輩は猫である。\r\n名前はまだ無い。");
+    platform::CloseClipboard();
+    Pump();
+    EXPECT_FALSE(Grey(40414));
+    Command(40414);
+    EXPECT_EQ(settings::Text(S().app->documentPath), u"*Clipboard1");
+    EXPECT_TRUE(S().pageView->laidOut);
+    for (int k = 0; k < 13; ++k)
+        EXPECT_TRUE(Grey(43001 + k)) << k;
+    // With SingleWindow off a window showing a document starts a viewer on a free clipboard name.
+    S().app->sharedSettings.SingleWindow = 0;
+    Command(40414);
+    auto starts = Starts("RektaViewer");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0][0].rfind("*Clipboard", 0), 0u);
+}
+
+TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    ui::UpdateWindow(window); // the scroll bars are set by the first paint
+    MainWindowState& s = S();
+    auto link = [&](uintptr_t kind, const std::u16string& text) {
+        ui::SendMessage(window, kOpenLinkMessage, kind, reinterpret_cast<intptr_t>(text.c_str()));
+    };
+    link(0, u"0#end");
+    EXPECT_GT(TopPage(), 5);
+    const size_t entries = s.navigation.entries.size();
+    EXPECT_GE(entries, 2u);
+    link(0, u"0#end"); // the top stays: no step recorded
+    EXPECT_EQ(s.navigation.entries.size(), entries);
+    link(0, u"0#top");
+    EXPECT_EQ(TopPage(), 1);
+    // Addresses go to the shell; other targets only after the question, and programs never.
+    const size_t opened = ui::ShellOpenRequests().size();
+    link(2, u"https://example.org/a");
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 1);
+    EXPECT_EQ(ui::ShellOpenRequests().back(), "https://example.org/a");
+    platform::ClearRecordedMessageBoxes();
+    platform::SetMessageBoxReply(platform::kIdCancel);
+    link(0, u"1" + File16("c.txt"));
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(File16("c.txt")), std::u16string::npos);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 1);
+    platform::SetMessageBoxReply(platform::kIdOk);
+    link(0, u"2file://" + File16("c.txt"));
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    EXPECT_NE(ui::ShellOpenRequests().back().find("c.txt"), std::string::npos);
+    link(0, u"1" + File16("editor"));
+    link(0, u"1" + File16("tool.desktop"));
+    boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_NE(boxes[2].text.find(u"開けません"), std::u16string::npos);
+    EXPECT_NE(boxes[3].text.find(u"開けません"), std::u16string::npos);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    platform::SetMessageBoxReply(0);
+    // Other first characters and kinds do nothing.
+    link(0, u"9#end");
+    link(1, u"0#end");
+    EXPECT_EQ(TopPage(), 1);
+}
+
+TEST_F(DocumentSwitchTest, ProgramsGetTheirArgumentArrays) {
+    Settings("SingleWindow=1\r\nVendalore=1\r\nId1=editor\r\nProgramPath1=" + File("editor") +
+             "\r\nParam1=-Y=%l %f\r\nZparam1=-R");
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    Command(46001);
+    auto starts = Starts("editor");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], (std::vector<std::string>{"-Y=1", File("a.txt")}));
+    Command(40538);
+    EXPECT_EQ(Starts("kibGrep").size(), 1u);
+    Command(41201);
+    Command(41202);
+    starts = Starts("青空ヴェンダロア", 2);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], std::vector<std::string>{"-895"});
+    EXPECT_EQ(starts[1], std::vector<std::string>{"-896"});
+    Command(41000);
+    starts = Starts("RektaViewer");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], (std::vector<std::string>{"", "-0-888"}));
+    // A program that cannot start is reported with its path.
+    settings::SetText(S().app->sharedSettings.ProgramPath1, u"/nonexistent/editor");
+    platform::ClearRecordedMessageBoxes();
+    Command(46001);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"/nonexistent/editor"), std::u16string::npos);
+}
+
+} // namespace
