@@ -97,7 +97,7 @@ void ApplyDisplaySettingsResult(MainWindowState& s, int result) {
     SendSelf(s, kSetZoomLevelMessage, 0, 0);
     s.view.titlePageRole = kTitlePageResizing;
     TakeTopPosition(s);
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(*s.app));
     RelayoutByMessage(s);
 }
 
@@ -133,7 +133,7 @@ void ApplyAozoraSettingsResult(MainWindowState& s, int bits) {
     if ((bits & 64) && set) fonts::RebuildItalicFonts(*set, *s.scale, ws.Font5Rate);
     if (bits & 32) {
         settings::LoadPoleFontFallback(app, s.window);
-        CreatePageFurnitureFonts(s);
+        CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
     }
     if (bits & 1) {
         pageview::SetRubiAdjust(f, ws.RubiAdjust);
@@ -170,11 +170,12 @@ void ApplyScrapbookDisplayResult(MainWindowState& s, int bits) {
         ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
     } else if (bits) {
         if (bits & (2 | 4)) {
-            CreatePageFurnitureFonts(s);
+            CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
             SendSelf(s, kRepositionPagesMessage, 0, 0); // the rulers' bands from the new switches
         }
         if (bits & 8) pageview::SetPageNumberShownAll(*s.pageFormats, ws.PageNumber);
-        if (bits & (32 | 64)) CreatePageFurnitureFonts(s);
+        // The scrapbook makes its page-number and running-head fonts in DirectWrite form (Windows 8.1 or later).
+        if (bits & (32 | 64)) CreatePageFurnitureFonts(s, true);
         if (bits & 128) pageview::SetTotalPageNumberShownAll(*s.pageFormats, ws.TotalPageNumber);
         ui::InvalidateRect(s.window, nullptr, (bits & (2 | 4)) != 0);
     }
