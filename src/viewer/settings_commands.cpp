@@ -97,7 +97,7 @@ void ApplyDisplaySettingsResult(MainWindowState& s, int result) {
     SendSelf(s, kSetZoomLevelMessage, 0, 0);
     s.view.titlePageRole = kTitlePageResizing;
     TakeTopPosition(s);
-    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(*s.app));
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
     RelayoutByMessage(s);
 }
 
