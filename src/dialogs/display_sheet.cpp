@@ -2,6 +2,7 @@
 
 #include "dialogs/font_lists.h"
 #include "dialogs/settings_dialog_block.h"
+#include "dialogs/settings_pages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int kListUnits = 127;
 
-struct OptionBox {
-    int32_t id;
-    uint8_t WindowSettings::*field;
-};
-constexpr OptionBox kOptionBoxes[] = {
+constexpr CheckBoxField kOptionBoxes[] = {
     {kRulerTopCheck, &WindowSettings::RulerTop},
     {kRulerLeftCheck, &WindowSettings::RulerLeft},
     {kReturnCheck, &WindowSettings::Return},
@@ -40,6 +37,12 @@ constexpr OptionBox kOptionBoxes[] = {
     {kDisableHyperlinkCheck, &WindowSettings::DisableHyperlink},
 };
 
+constexpr FaceSizeLists kFontLists[] = {
+    {kRulerFaceList, kRulerSizeList, &WindowSettings::FaceNameRuler, &WindowSettings::FontSizeRuler},
+    {kPageNumberFaceList, kPageNumberSizeList, &WindowSettings::FaceNamePageN,
+     &WindowSettings::FontSizePageN},
+};
+
 struct ListEdit {
     int32_t id;
     char16_t (WindowSettings::*field)[128];
@@ -48,12 +51,6 @@ constexpr ListEdit kListEdits[] = {{kKinsokuTEdit, &WindowSettings::KinsokuT},
                                    {kKinsokuHEdit, &WindowSettings::KinsokuH},
                                    {kKinsokuBEdit, &WindowSettings::KinsokuB},
                                    {kYokofontEdit, &WindowSettings::Yokofont}};
-
-template <size_t N> void StoreText(char16_t (&field)[N], std::u16string_view text, size_t maxUnits) {
-    text = text.substr(0, std::min(maxUnits, N - 1));
-    std::fill(std::begin(field), std::end(field), u'\0');
-    text.copy(field, text.size());
-}
 
 void EnableRules(platform::WindowHandle page, bool on) {
     for (int32_t id : {kKinsokuTEdit, kKinsokuHEdit, kKinsokuBEdit, kOikomiCheck})
@@ -73,11 +70,6 @@ intptr_t CheckHanging(platform::WindowHandle page, const WindowSettings& ws) {
     return PageAnswer(page, 1);
 }
 
-int NotifyCode(intptr_t lParam) {
-    const auto* h = reinterpret_cast<const ui::NotifyHeader*>(lParam);
-    return h ? h->code : 0;
-}
-
 } // namespace
 
 int HangingCharacterFaults(std::u16string_view lineStart, std::u16string_view hanging,
@@ -92,25 +84,7 @@ int HangingCharacterFaults(std::u16string_view lineStart, std::u16string_view ha
 
 intptr_t DisplayOptionsPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wParam,
                                 intptr_t lParam) {
-    if (msg == ui::WM_INITDIALOG) {
-        SettingsDialogBlock* b = KeepPageBlock(page, lParam);
-        settings::SetCurrentDialogWindow(ui::GetParent(page));
-        if (b)
-            for (const OptionBox& o : kOptionBoxes)
-                SetCheckState(page, o.id, b->settings.*o.field);
-        return 1;
-    }
-    SettingsDialogBlock* b = BlockOf(page);
-    if (msg == ui::WM_COMMAND && b) {
-        for (const OptionBox& o : kOptionBoxes)
-            if (static_cast<int32_t>(ui::LoWord(wParam)) == o.id) {
-                b->settings.*o.field = CheckState(page, o.id);
-                return 1;
-            }
-        return 0;
-    }
-    if (msg == ui::WM_NOTIFY && NotifyCode(lParam) == ui::PSN_APPLY) return PageAnswer(page, 0);
-    return 0;
+    return CheckBoxPage(page, msg, wParam, lParam, kOptionBoxes, true);
 }
 
 intptr_t KinsokuPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -146,7 +120,7 @@ intptr_t KinsokuPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wP
         }
         for (const ListEdit& e : kListEdits)
             if (id == e.id) {
-                StoreText(ws.*e.field, ui::GetDlgItemText(page, id), kListUnits);
+                StoreFieldText(ws.*e.field, ui::GetDlgItemText(page, id), kListUnits);
                 return 1;
             }
         return 0;
@@ -168,43 +142,7 @@ intptr_t KinsokuPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wP
 }
 
 intptr_t DisplayFontPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    struct FaceAndSize {
-        int32_t face, size;
-        char16_t (WindowSettings::*faceField)[32];
-        double WindowSettings::*sizeField;
-    };
-    static constexpr FaceAndSize kLists[] = {
-        {kRulerFaceList, kRulerSizeList, &WindowSettings::FaceNameRuler, &WindowSettings::FontSizeRuler},
-        {kPageNumberFaceList, kPageNumberSizeList, &WindowSettings::FaceNamePageN,
-         &WindowSettings::FontSizePageN},
-    };
-    if (msg == ui::WM_INITDIALOG) {
-        SettingsDialogBlock* b = KeepPageBlock(page, lParam);
-        if (!b) return 1;
-        const WindowSettings ws = b->settings;
-        for (const FaceAndSize& l : kLists) {
-            FillFaceList(page, l.face, *b, settings::Text(ws.*l.faceField));
-            FillSizeList(page, l.size, kShortFontSizes, ws.*l.sizeField);
-        }
-        return 1;
-    }
-    SettingsDialogBlock* b = BlockOf(page);
-    if (msg == ui::WM_COMMAND && b) {
-        const int32_t id = static_cast<int32_t>(ui::LoWord(wParam));
-        for (const FaceAndSize& l : kLists) {
-            if (id == l.face) {
-                StoreText(b->settings.*l.faceField, ui::GetDlgItemText(page, id), 31);
-                return 1;
-            }
-            if (id == l.size) {
-                b->settings.*l.sizeField = ReadSizeText(ui::GetDlgItemText(page, id));
-                return 1;
-            }
-        }
-        return 0;
-    }
-    if (msg == ui::WM_NOTIFY && NotifyCode(lParam) == ui::PSN_APPLY) return PageAnswer(page, 0);
-    return 0;
+    return FaceSizePage(page, msg, wParam, lParam, kFontLists, kShortFontSizes);
 }
 
 intptr_t AutoTateChuYokoPageProc(platform::WindowHandle page, uint32_t msg, uintptr_t wParam,
@@ -263,21 +201,11 @@ int ShowDisplaySettingsSheet(settings::AppSettings& app, platform::WindowHandle 
     block.settings = app.windowSettings;
     SetIniPath(block, settings::Text(app.iniPath));
     block.ownerWindow = owner;
-    ui::PropSheetHeader h;
-    h.flags = ui::PSH_NOAPPLYNOW | ui::PSH_NOCONTEXTHELP;
-    h.parent = owner;
-    h.caption = u"表示設定";
-    const auto param = reinterpret_cast<intptr_t>(&block);
-    h.pages = {{kDisplayOptionsPage, DisplayOptionsPageProc, param, u"オプション"},
-               {kKinsokuPage, KinsokuPageProc, param, u"禁則処理・横組み文字"},
-               {kDisplayFontPage, DisplayFontPageProc, param, u"フォント"},
-               {kAutoTatePage, AutoTateChuYokoPageProc, param, u"自動縦中横"}};
-    const intptr_t ok = settings::ModalPropertySheet(h);
-    settings::SetCurrentDialogWindow(0);
-    if (ok <= 0) return 0;
-    const int result = DisplaySheetResult(app.windowSettings, block.settings);
-    if (result) app.windowSettings = block.settings;
-    return result;
+    const SheetPage pages[] = {{kDisplayOptionsPage, DisplayOptionsPageProc, u"オプション"},
+                               {kKinsokuPage, KinsokuPageProc, u"禁則処理・横組み文字"},
+                               {kDisplayFontPage, DisplayFontPageProc, u"フォント"},
+                               {kAutoTatePage, AutoTateChuYokoPageProc, u"自動縦中横"}};
+    return RunSheetOnWindowSettings(app.windowSettings, block, owner, u"表示設定", pages, DisplaySheetResult);
 }
 
 } // namespace dialogs

@@ -20,6 +20,12 @@ namespace {
 constexpr const char16_t* kShortSizes[] = {u"5",  u"6",  u"7",  u"8",  u"9",  u"10", u"10.5",
                                            u"11", u"12", u"13", u"14", u"16", u"18"};
 
+constexpr const char16_t* kLongSizes[] = {u"7",  u"7.5",  u"8",  u"9",  u"10", u"10.5", u"11", u"12",
+                                          u"13", u"13.5", u"14", u"15", u"16", u"16.5", u"17", u"18",
+                                          u"20", u"22",   u"24", u"26", u"28", u"36",   u"48", u"72"};
+constexpr const char16_t* kQualities[] = {u"クリアタイプ", u"アンチエイリアス",     u"デフォルト",
+                                          u"ドラフト",     u"ノンアンチエイリアス", u"プルーフ"};
+
 std::u16string_view FaceOf(const gfx::EnumLogFontExW& font) {
     const std::u16string_view all(font.elfLogFont.lfFaceName, std::size(font.elfLogFont.lfFaceName));
     return all.substr(0, all.find(u'\0'));
@@ -45,6 +51,17 @@ void AddOnce(const SettingsDialogBlock& b, std::u16string_view face) {
 } // namespace
 
 const std::span<const char16_t* const> kShortFontSizes(kShortSizes);
+const std::span<const char16_t* const> kLongFontSizes(kLongSizes);
+const std::span<const char16_t* const> kFontQualities(kQualities);
+
+void FillIndexList(platform::WindowHandle page, int32_t comboId, std::span<const char16_t* const> texts,
+                   int index) {
+    for (const char16_t* t : texts)
+        ui::SendDlgItemMessage(page, comboId, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+    const bool valid = index >= 0 && index < static_cast<int>(texts.size());
+    ui::SendDlgItemMessage(page, comboId, ui::CB_SETCURSEL,
+                           valid ? static_cast<uintptr_t>(index) : static_cast<uintptr_t>(-1), 0);
+}
 
 int FontEnumAddFaceForScript(const gfx::EnumLogFontExW* font, const gfx::TextMetricW*, uint32_t,
                              intptr_t lParam) {
@@ -56,23 +73,25 @@ int FontEnumAddFaceForScript(const gfx::EnumLogFontExW* font, const gfx::TextMet
     return 1;
 }
 
-int FontEnumAddVerticalFace(const gfx::EnumLogFontExW* font, const gfx::TextMetricW*, uint32_t,
-                            intptr_t lParam) {
+int FontEnumAddFaceByOrientation(const gfx::EnumLogFontExW* font, const gfx::TextMetricW*, uint32_t,
+                                 intptr_t lParam) {
     const auto* b = reinterpret_cast<const SettingsDialogBlock*>(lParam);
     if (!font || !b) return 1;
     const std::u16string_view face = FaceOf(*font);
-    if (face.empty() || face[0] != u'@') return 1;
-    if (OfTheScript(*b, *font)) AddOnce(*b, face);
+    if (face.empty() || face[0] == u'$') return 1;
+    const bool verticalMain = b->settings.FaceNameMain[0] == u'@';
+    if ((face[0] == u'@') == verticalMain && OfTheScript(*b, *font)) AddOnce(*b, face);
     return 1;
 }
 
 void FillFaceList(platform::WindowHandle page, int32_t comboId, SettingsDialogBlock& b,
-                  std::u16string_view face, bool verticalFaces) {
+                  std::u16string_view face, bool byOrientation) {
     b.fontCombo = ui::GetDlgItem(page, comboId);
     gfx::HDC dc = ui::GetDC(b.ownerWindow ? b.ownerWindow : page);
     platform::LogFontW filter{};
     filter.lfCharSet = gfx::DEFAULT_CHARSET;
-    gfx::EnumFontFamiliesExW(dc, &filter, verticalFaces ? FontEnumAddVerticalFace : FontEnumAddFaceForScript,
+    gfx::EnumFontFamiliesExW(dc, &filter,
+                             byOrientation ? FontEnumAddFaceByOrientation : FontEnumAddFaceForScript,
                              reinterpret_cast<intptr_t>(&b));
     if (dc) ui::ReleaseDC(b.ownerWindow ? b.ownerWindow : page, dc);
     const std::u16string text(face);

@@ -20,17 +20,28 @@ struct SettingsDialogBlock;
 // ("全て": every script). Always goes on.
 int FontEnumAddFaceForScript(const platform::gfx::EnumLogFontExW* font,
                              const platform::gfx::TextMetricW* metrics, uint32_t fontType, intptr_t lParam);
-// As FontEnumAddFaceForScript, for the faces of vertical writing: only the "@" faces are added.
-int FontEnumAddVerticalFace(const platform::gfx::EnumLogFontExW* font,
-                            const platform::gfx::TextMetricW* metrics, uint32_t fontType, intptr_t lParam);
+// As FontEnumAddFaceForScript, with the "@" test following the block's main face: only "@" faces when
+// it is one, only the others when not.
+int FontEnumAddFaceByOrientation(const platform::gfx::EnumLogFontExW* font,
+                                 const platform::gfx::TextMetricW* metrics, uint32_t fontType,
+                                 intptr_t lParam);
 
 // Fills a face list of a page with every face of the script through the owner window's device context
-// and selects `face` in it (the first entry when the list lacks it).
+// and selects `face` in it (the first entry when the list lacks it); byOrientation: the faces of the main
+// face's writing direction (FontEnumAddFaceByOrientation).
 void FillFaceList(platform::WindowHandle page, int32_t comboId, SettingsDialogBlock& block,
-                  std::u16string_view face, bool verticalFaces = false);
+                  std::u16string_view face, bool byOrientation = false);
 
 // "5" to "18" with "10.5", the ruler and page-number sizes.
 extern const std::span<const char16_t* const> kShortFontSizes;
+// "7" to "72" with "7.5", "10.5", "13.5" and "16.5", the running-head sizes.
+extern const std::span<const char16_t* const> kLongFontSizes;
+// The text qualities of a font, stored as their index.
+extern const std::span<const char16_t* const> kFontQualities;
+
+// Fills a list with texts and selects the entry of the index (none when out of range).
+void FillIndexList(platform::WindowHandle page, int32_t comboId, std::span<const char16_t* const> texts,
+                   int index);
 
 // Fills a size list and selects a size in it: the entry of exactly the size's text when the list has
 // one ("10.5", "7.5"), otherwise the first entry that begins with the size as a whole number.

@@ -1,6 +1,7 @@
 #include "resources/display_sheet.h"
 
 #include "platform/ui/controls.h"
+#include "resources/scrapbook_sheet.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -9,42 +10,26 @@ namespace {
 
 constexpr uint32_t kList = ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL | ui::WS_TABSTOP;
 
-ui::DialogTemplate Page(uint32_t id, std::u16string caption) {
-    ui::DialogTemplate t;
-    t.id = id;
-    t.caption = std::move(caption);
-    t.cx = 250;
-    t.cy = 190;
-    t.style = ui::WS_CHILD | ui::WS_CAPTION;
-    t.pointSize = 9;
-    t.face = u"ＭＳ Ｐゴシック";
-    return t;
+ui::DialogTemplate Page(uint32_t id, const char16_t* caption) {
+    return SettingsPage(id, caption);
 }
 
 ui::DialogTemplate Options() {
     ui::DialogTemplate t = Page(kDisplayOptionsPage, u"オプション");
-    struct Box {
-        int32_t id;
-        const char16_t* label;
-    };
-    const Box boxes[] = {{kRulerTopCheck, u"上部ルーラ表示(&Z)"},
-                         {kRulerLeftCheck, u"左部ルーラ表示(&B)"},
-                         {kReturnCheck, u"改行文字表示(&R)"},
-                         {kTabCheck, u"TAB表示(&T)"},
-                         {kPageFrameCheck, u"ページ枠表示(&P)"},
-                         {kAreaSeparatorCheck, u"トンボ表示(&L)"},
-                         {kWordwrapCheck, u"ワードラップ(&W)"},
-                         {kCacheCheck, u"キャッシュ(&C)"},
-                         {kSeparateCheck, u"Unicode分離管理(&U)"},
-                         {kMouseWheelCheck, u"マウスホイールによるページ替え(&M)"},
-                         {kVScrollBarCheck, u"縦スクロールバー非表示(&V)"},
-                         {kTPageNumberCheck, u"ページ番号タイトル表示(&D)"},
-                         {kDisableHyperlinkCheck, u"ハイパーリンク無効(&H)"}};
-    int16_t y = 8;
-    for (const Box& b : boxes) {
-        t.controls.push_back(ui::CheckBox(b.id, b.label, 10, y, 230, 10, ui::WS_TABSTOP));
-        y = static_cast<int16_t>(y + 13);
-    }
+    const CheckBoxLabel boxes[] = {{kRulerTopCheck, u"上部ルーラ表示(&Z)"},
+                                   {kRulerLeftCheck, u"左部ルーラ表示(&B)"},
+                                   {kReturnCheck, u"改行文字表示(&R)"},
+                                   {kTabCheck, u"TAB表示(&T)"},
+                                   {kPageFrameCheck, u"ページ枠表示(&P)"},
+                                   {kAreaSeparatorCheck, u"トンボ表示(&L)"},
+                                   {kWordwrapCheck, u"ワードラップ(&W)"},
+                                   {kCacheCheck, u"キャッシュ(&C)"},
+                                   {kSeparateCheck, u"Unicode分離管理(&U)"},
+                                   {kMouseWheelCheck, u"マウスホイールによるページ替え(&M)"},
+                                   {kVScrollBarCheck, u"縦スクロールバー非表示(&V)"},
+                                   {kTPageNumberCheck, u"ページ番号タイトル表示(&D)"},
+                                   {kDisableHyperlinkCheck, u"ハイパーリンク無効(&H)"}};
+    AddCheckBoxColumn(t, boxes, 10, 8, 13);
     return t;
 }
 

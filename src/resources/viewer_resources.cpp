@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/aozora_sheet.h"
 #include "resources/color_dialog.h"
 #include "resources/display_sheet.h"
 #include "resources/dpi_dialog.h"
@@ -11,6 +12,7 @@
 #include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
 #include "resources/paragraph_dialog.h"
+#include "resources/scrapbook_sheet.h"
 #include "resources/style_dialog.h"
 #include "resources/url_dialog.h"
 #include "resources/favorite_dialogs.h"
@@ -167,7 +169,8 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(DpiDialogTemplate());
     ui::AddDialogTemplate(StyleDialogTemplate());
     ui::AddDialogTemplate(ParagraphDialogTemplate());
-    for (auto* templates : {ColorDialogTemplates, DisplaySheetTemplates})
+    for (auto* templates :
+         {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates, AozoraSheetTemplates})
         for (ui::DialogTemplate& t : templates())
             ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());

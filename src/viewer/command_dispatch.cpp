@@ -137,6 +137,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40133:
         RunParagraphCommand(s);
         break;
+    case 40272:
+        RunAozoraSettingsCommand(s);
+        break;
+    case 40248:
+        if (settings::IsScrapbookWindow(app)) RunScrapbookDisplayCommand(s);
+        break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));
         break;

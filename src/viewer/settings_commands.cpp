@@ -1,17 +1,21 @@
 #include "viewer/settings_commands.h"
 
+#include "dialogs/aozora_sheet.h"
 #include "dialogs/color_dialog.h"
 #include "dialogs/display_sheet.h"
 #include "dialogs/dpi_dialog.h"
 #include "dialogs/encoding_dialog.h"
 #include "dialogs/paragraph_dialog.h"
+#include "dialogs/scrapbook_sheet.h"
 #include "dialogs/style_dialog.h"
+#include "fonts/font_rebuild.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/page_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "settings/font_fallback.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
@@ -95,6 +99,87 @@ void ApplyDisplaySettingsResult(MainWindowState& s, int result) {
     TakeTopPosition(s);
     CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
     RelayoutByMessage(s);
+}
+
+void RunAozoraSettingsCommand(MainWindowState& s) {
+    ApplyAozoraSettingsResult(s, dialogs::ShowAozoraSettingsSheet(*s.app, s.window));
+}
+
+void ApplyAozoraSettingsResult(MainWindowState& s, int bits) {
+    settings::AppSettings& app = *s.app;
+    if (bits == 0) {
+        CloseWithKeptReason(s);
+        return;
+    }
+    app.relayoutFlag = 0;
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    const std::u16string display(text::GetDisplayFileName(*s.documentFile));
+    settings::UpdateInstanceSlot(app, display);
+    const settings::WindowSettings& ws = app.windowSettings;
+    pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    fonts::FontSet* set = s.pageView->fontSets ? s.pageView->fontSets->current : nullptr;
+    if (bits & 8) {
+        const std::u16string_view fileName = settings::Text(app.documentFileName);
+        SetDocumentTitle(f,
+                         ws.Aozora && ws.Title && !display.empty() ? std::u16string_view(display) : fileName);
+        settings::SetMainWindowTitle(app, s.window, display);
+        SendSelf(s, kWindowListChangedMessage, 0, 0);
+        settings::NotifyOtherWindows(app, false, kWindowListChangedMessage);
+    }
+    if ((bits & 4) && set)
+        fonts::RebuildFixedFonts(*set, *s.scale, ws.FaceNameDotmark, ws.FaceNameOdorizi,
+                                 ws.AntiAliasingOdorizi, ws.Font2Rate, ws.Font3Rate, ws.FaceDotmarkBold,
+                                 ws.FaceOdoriziBold, ws.FaceNameDash, ws.AntiAliasingDash, ws.FaceDashBold);
+    if ((bits & 64) && set) fonts::RebuildItalicFonts(*set, *s.scale, ws.Font5Rate);
+    if (bits & 32) {
+        settings::LoadPoleFontFallback(app, s.window);
+        CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
+    }
+    if (bits & 1) {
+        pageview::SetRubiAdjust(f, ws.RubiAdjust);
+        pageview::SetDotmarkAdjust(f, ws.DotmarkAdjust);
+        pageview::SetLinemarkAdjust(f, ws.LinemarkAdjust);
+        ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
+    }
+    if (bits & (2 | 4 | 16)) {
+        s.view.titlePageRole = kTitlePageResizing;
+        TakeTopPosition(s);
+        if ((bits & 16) && set) {
+            settings::LoadSubFontFallback(app, s.window);
+            MeasureDc dc(s);
+            fonts::RebuildStepFonts(*set, dc.dc, *s.scale, ws.FaceNameSub, ws.AntiAliasingSub, ws.FaceSubBold,
+                                    s.pageView->pixelsPerDip);
+        }
+        pageview::SetAozoraMode(f, ws.Aozora);
+        SendSelf(s, kRelayoutMessage, 0, 0);
+        return;
+    }
+    CloseWithKeptReason(s);
+}
+
+void RunScrapbookDisplayCommand(MainWindowState& s) {
+    ApplyScrapbookDisplayResult(s, dialogs::ShowScrapbookDisplaySheet(*s.app, s.window));
+}
+
+void ApplyScrapbookDisplayResult(MainWindowState& s, int bits) {
+    settings::AppSettings& app = *s.app;
+    const settings::WindowSettings& ws = app.windowSettings;
+    if (bits == 1) {
+        // Marks, wheel, title number or the running head's switch and offsets: drawn anew.
+        settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
+        ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
+    } else if (bits) {
+        if (bits & (2 | 4)) {
+            CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
+            SendSelf(s, kRepositionPagesMessage, 0, 0); // the rulers' bands from the new switches
+        }
+        if (bits & 8) pageview::SetPageNumberShownAll(*s.pageFormats, ws.PageNumber);
+        // The scrapbook makes its page-number and running-head fonts in DirectWrite form (Windows 8.1 or later).
+        if (bits & (32 | 64)) CreatePageFurnitureFonts(s, true);
+        if (bits & 128) pageview::SetTotalPageNumberShownAll(*s.pageFormats, ws.TotalPageNumber);
+        ui::InvalidateRect(s.window, nullptr, (bits & (2 | 4)) != 0);
+    }
+    CloseWithKeptReason(s);
 }
 
 void RunParagraphCommand(MainWindowState& s) {

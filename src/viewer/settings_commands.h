@@ -28,6 +28,17 @@ void RunDisplaySettingsCommand(MainWindowState& s);
 // page-number fonts made again and the document laid out again with the text at the top kept.
 void ApplyDisplaySettingsResult(MainWindowState& s, int result);
 
+// 40272 "青空文庫設定(&A)…": the Aozora Bunko sheet, then what its change bits ask for: the title (8), the
+// fixed fonts (4), the small-character fonts (64), the running-head font (32), the mark offsets with a
+// repaint (1), and a new layout for 2, 4 or 16 (with the gothic fonts for 16).
+void RunAozoraSettingsCommand(MainWindowState& s);
+void ApplyAozoraSettingsResult(MainWindowState& s, int bits);
+
+// 40248 "表示設定(&I)…" of the scrapbook window: its sheet, then the title for 1 or the rulers, page
+// numbers and fonts its bits name, and a repaint.
+void RunScrapbookDisplayCommand(MainWindowState& s);
+void ApplyScrapbookDisplayResult(MainWindowState& s, int bits);
+
 // 40133 "段落(&P)…": the paragraph dialog on the current paragraph format and font set.
 void RunParagraphCommand(MainWindowState& s);
 // After its OK: the zoom reset, the document laid out again with the text at the top kept, and the

@@ -12,11 +12,13 @@
 
 #include "../support/property_sheet_driver.h"
 #include "../support/viewer_on_display.h"
+#include "fonts/font_set.h"
 #include "pageview/page_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "resources/aozora_sheet.h"
 #include "resources/color_dialog.h"
 #include "resources/display_sheet.h"
 #include "resources/paragraph_dialog.h"
@@ -72,7 +74,7 @@ TEST_F(SettingsDialogsGui, ColourDialogColoursThePageBackground) {
     int phase = 0;
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return phase > 4;
+        if (!d) return phase > 0; // done once the dialog has closed
         switch (phase++) {
         case 0: // the dialog paints itself first
             return false;
@@ -126,7 +128,7 @@ TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNum
     int shots = 0, phase = 0;
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return phase > 5;
+        if (!d) return phase > 0; // done once the dialog has closed
         test_support::Sheet sheet{d};
         switch (phase++) {
         case 0:
@@ -168,6 +170,52 @@ TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNum
     EXPECT_TRUE(ScreenshotNamed("display_sheet_after.png"));
 }
 
+// "青空文庫設定(&A)…": each page shows; a smaller ruby size makes the ruby fonts again at that rate.
+TEST_F(SettingsDialogsGui, AozoraSheetMakesTheRubySmaller) {
+    viewer::MainWindowState& s = StartWithText();
+    ASSERT_NE(window_, 0u);
+    ScreenshotNamed("aozora_before.png");
+    std::u16string caption;
+    int shots = 0, phase = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 0; // done once the dialog has closed
+        test_support::Sheet sheet{d};
+        switch (phase++) {
+        case 0:
+            caption = ui::GetWindowText(d);
+            return false;
+        case 1:
+            shots += ScreenshotNamed("aozora_sheet_options.png");
+            sheet.Type(sheet.Page(1), kRubySizeEdit, u"40.0");
+            return false;
+        case 2:
+            shots += ScreenshotNamed("aozora_sheet_ruby.png");
+            sheet.Page(2);
+            return false;
+        case 3:
+            shots += ScreenshotNamed("aozora_sheet_fonts.png");
+            sheet.Page(3);
+            return false;
+        case 4:
+            shots += ScreenshotNamed("aozora_sheet_hashira.png");
+            sheet.Ok();
+            return false;
+        default:
+            return true;
+        }
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40272, 0);
+    PumpSteps(std::chrono::milliseconds(30000));
+    EXPECT_EQ(caption, u"青空文庫設定");
+    EXPECT_EQ(shots, 4) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.Font3Rate, 40);
+    ASSERT_TRUE(s.pageView->fontSets && s.pageView->fontSets->current);
+    EXPECT_DOUBLE_EQ(s.pageView->fontSets->current->Font3Rate, 40);
+    EXPECT_TRUE(ScreenshotNamed("aozora_after.png"));
+}
+
 // "スタイル登録(&N)…": a typed name is registered and listed; its file holds one record.
 TEST_F(SettingsDialogsGui, StyleDialogRegistersTheCurrentSettings) {
     std::filesystem::create_directories(dir_ / "Style");
@@ -178,7 +226,7 @@ TEST_F(SettingsDialogsGui, StyleDialogRegistersTheCurrentSettings) {
     int phase = 0;
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return phase > 2;
+        if (!d) return phase > 0; // done once the dialog has closed
         switch (phase++) {
         case 0:
             caption = ui::GetWindowText(d);
@@ -231,7 +279,7 @@ TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
     int phase = 0;
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return phase > 2;
+        if (!d) return phase > 0; // done once the dialog has closed
         switch (phase++) {
         case 0:
             caption = ui::GetWindowText(d);
