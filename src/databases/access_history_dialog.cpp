@@ -158,33 +158,6 @@ void OpenCommand(platform::WindowHandle dialog, DialogState& s) {
     if (!taken) ShowWarning(dialog, u"開く対象がチェックされていません");
 }
 
-// Deletes the ticked paths from one table in one transaction; false after a failing step (box shown; the
-// close rolls the transaction back).
-struct DeletePlaces {
-    int prepare, begin, bind, step, reset, clear, commit, finalize;
-};
-bool DeleteFrom(platform::WindowHandle dialog, sqlite3* db, const char16_t* sql,
-                const std::vector<std::u16string>& paths, const DeletePlaces& at) {
-    sqlite3_stmt* st = nullptr;
-    int rc = PrepareStatement(db, sql, &st);
-    auto fail = [&](std::u16string_view text, int place) {
-        ReportStep(dialog, text, place, rc);
-        FinalizeStatement(st);
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(u"SQLite3 prepare error", at.prepare);
-    if ((rc = ExecSql(db, "BEGIN;")) != SQLITE_OK) return fail(u"SQLite3 begin error", at.begin);
-    for (const std::u16string& p : paths) {
-        if ((rc = BindTextValue(st, 1, p)) != SQLITE_OK) return fail(u"SQLite3 bind error 5", at.bind);
-        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return fail(u"SQLite3 step error", at.step);
-        if ((rc = sqlite3_reset(st)) != SQLITE_OK) return fail(u"SQLite3 reset error", at.reset);
-        if ((rc = sqlite3_clear_bindings(st)) != SQLITE_OK) return fail(u"SQLite3 clear binings error", at.clear);
-    }
-    if ((rc = ExecSql(db, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", at.commit);
-    if ((rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", at.finalize, rc);
-    return true;
-}
-
 void DeleteCommand(platform::WindowHandle dialog, DialogState& s) {
     std::vector<int32_t> items;
     std::vector<std::u16string> paths;
@@ -204,10 +177,12 @@ void DeleteCommand(platform::WindowHandle dialog, DialogState& s) {
         if (db) sqlite3_close(db);
         return;
     }
-    if (DeleteFrom(dialog, db, kDeleteLog, paths, {5104, 5105, 5107, 5108, 5109, 5110, 5111, 5112})) {
+    if (RunForEachPath(dialog, db, kDeleteLog, paths,
+                       {5104, 5105, 5107, 5108, 5109, 5110, 5111, 5112, u"SQLite3 bind error 5"})) {
         // The shown document is stored under its key (an address without its fragment).
         const std::u16string currentKey = MakeHistoryKey(s.request->currentPath);
-        if (DeleteFrom(dialog, db, kDeleteDescriptions, paths, {5113, 5114, 5115, 5116, 5117, 5118, 5119, 5120}) &&
+        if (RunForEachPath(dialog, db, kDeleteDescriptions, paths,
+                           {5113, 5114, 5115, 5116, 5117, 5118, 5119, 5120, u"SQLite3 bind error 5"}) &&
             !currentKey.empty() && std::find(paths.begin(), paths.end(), currentKey) != paths.end())
             s.result->currentDeleted = true;
         for (auto i = items.rbegin(); i != items.rend(); ++i)
@@ -216,8 +191,10 @@ void DeleteCommand(platform::WindowHandle dialog, DialogState& s) {
     sqlite3_close(db);
 }
 
+// The sort reads every cell of the column once: the comparisons then only look the keys up by index.
 struct SortContext {
-    platform::WindowHandle list = 0;
+    std::vector<std::u16string> texts;
+    std::vector<int64_t> numbers;
     bool reversed = false;
 };
 SortContext& CurrentSort() {
@@ -225,31 +202,38 @@ SortContext& CurrentSort() {
     return c;
 }
 
-std::u16string SortCell(intptr_t item, intptr_t column) {
-    std::u16string t = ListCell(CurrentSort().list, static_cast<int32_t>(item), static_cast<int32_t>(column));
-    if (t.size() > 1000) t.resize(1000);
-    return t;
-}
-
-int32_t CompareHistoryItemsText(intptr_t a, intptr_t b, intptr_t column) {
-    const int order = SortCell(a, column).compare(SortCell(b, column));
-    const int32_t r = order < 0 ? -1 : order > 0 ? 1 : 0;
+int32_t Ordered(int32_t r) {
     return CurrentSort().reversed ? -r : r;
 }
 
-int32_t CompareHistoryItemsNumber(intptr_t a, intptr_t b, intptr_t column) {
-    const int64_t x = CellDigitsValue(SortCell(a, column)), y = CellDigitsValue(SortCell(b, column));
-    const int32_t r = x < y ? -1 : x > y ? 1 : 0;
-    return CurrentSort().reversed ? -r : r;
+int32_t CompareHistoryItemsText(intptr_t a, intptr_t b, intptr_t) {
+    const auto& t = CurrentSort().texts;
+    const int order = t[static_cast<size_t>(a)].compare(t[static_cast<size_t>(b)]);
+    return Ordered(order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+int32_t CompareHistoryItemsNumber(intptr_t a, intptr_t b, intptr_t) {
+    const auto& n = CurrentSort().numbers;
+    const int64_t x = n[static_cast<size_t>(a)], y = n[static_cast<size_t>(b)];
+    return Ordered(x < y ? -1 : x > y ? 1 : 0);
 }
 
 void Sort(DialogState& s, int32_t column) {
     if (column < 0 || column >= kHistoryColumns) return;
     s.sortFlags[column] = !s.sortFlags[column];
-    CurrentSort() = {s.list, s.sortFlags[column]};
-    ui::ListViewCompare compare =
-        column == kCountColumn || column == kPageColumn ? CompareHistoryItemsNumber : CompareHistoryItemsText;
+    const bool number = column == kCountColumn || column == kPageColumn;
+    SortContext& c = CurrentSort();
+    c = {};
+    c.reversed = s.sortFlags[column];
+    for (int32_t r = 0, n = ListRowCount(s.list); r < n; ++r) {
+        std::u16string t = ListCell(s.list, r, column);
+        if (t.size() > 1000) t.resize(1000);
+        if (number) c.numbers.push_back(CellDigitsValue(t));
+        else c.texts.push_back(std::move(t));
+    }
+    ui::ListViewCompare compare = number ? CompareHistoryItemsNumber : CompareHistoryItemsText;
     ui::SendMessage(s.list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column), reinterpret_cast<intptr_t>(compare));
+    c = {};
 }
 
 void Init(platform::WindowHandle dialog, DialogState& s) {

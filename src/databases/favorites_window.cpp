@@ -379,37 +379,6 @@ void OpenCommand(platform::WindowHandle dialog, FavoritesManager& m) {
     ShowWarning(dialog, u"開く対象が選択されていません");
 }
 
-// One statement run for every ticked path: prepare, BEGIN, bind, step (done), reset, clear, COMMIT,
-// finalize. False after a failing step (its box shown, the transaction left to the close).
-struct DeletePlaces {
-    int prepare, begin, bind, step, reset, clear, commit, finalize;
-};
-bool DeleteTicked(platform::WindowHandle dialog, sqlite3* db, const char16_t* sql,
-                  const std::vector<std::u16string>& paths, const DeletePlaces& at) {
-    sqlite3_stmt* st = nullptr;
-    int rc = PrepareStatement(db, sql, &st);
-    if (rc != SQLITE_OK) {
-        ReportStep(dialog, u"SQLite3 prepare error", at.prepare, rc);
-        return false;
-    }
-    auto fail = [&](std::u16string_view text, int place, int code) {
-        ReportStep(dialog, text, place, code);
-        FinalizeStatement(st);
-        return false;
-    };
-    if ((rc = ExecSql(db, "BEGIN;")) != SQLITE_OK) return fail(u"SQLite3 begin error", at.begin, rc);
-    for (const std::u16string& p : paths) {
-        if ((rc = BindTextValue(st, 1, p)) != SQLITE_OK) return fail(u"SQLite3 bind error 1", at.bind, rc);
-        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return fail(u"SQLite3 step error", at.step, rc);
-        if ((rc = sqlite3_reset(st)) != SQLITE_OK) return fail(u"SQLite3 reset error", at.reset, rc);
-        if ((rc = sqlite3_clear_bindings(st)) != SQLITE_OK)
-            return fail(u"SQLite3 clear binings error", at.clear, rc);
-    }
-    if ((rc = ExecSql(db, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", at.commit, rc);
-    if ((rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", at.finalize, rc);
-    return true;
-}
-
 void DeleteCommand(platform::WindowHandle dialog, FavoritesManager& m) {
     std::vector<int32_t> rows;
     std::vector<std::u16string> paths;
@@ -430,9 +399,10 @@ void DeleteCommand(platform::WindowHandle dialog, FavoritesManager& m) {
         return;
     }
     const int32_t noted = m.browsing ? m.browsedRow : m.favoriteRow;
-    if (DeleteTicked(dialog, db, kDeleteFavorite, paths, {11257, 11258, 11259, 11260, 11261, 11262, 5111, 5112})) {
-        DeleteTicked(dialog, db, kDeleteFavoriteLinks, paths,
-                     {11263, 11264, 11265, 11266, 11267, 11268, 11269, 11270});
+    if (RunForEachPath(dialog, db, kDeleteFavorite, paths,
+                       {11257, 11258, 11259, 11260, 11261, 11262, 5111, 5112, u"SQLite3 bind error 1"})) {
+        RunForEachPath(dialog, db, kDeleteFavoriteLinks, paths,
+                       {11263, 11264, 11265, 11266, 11267, 11268, 11269, 11270, u"SQLite3 bind error"});
         bool notedGone = false;
         for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
             notedGone = notedGone || *r == noted;
@@ -452,9 +422,10 @@ void DeleteCommand(platform::WindowHandle dialog, FavoritesManager& m) {
 
 // --- Sorting ---
 
+// The sort reads every cell of the column once into its key: the comparisons only look keys up by index.
 struct SortContext {
-    platform::WindowHandle list = 0;
-    bool links = false;
+    std::vector<std::u16string> texts;
+    std::vector<int64_t> numbers;
     bool reversed = false;
 };
 SortContext& CurrentSort() {
@@ -462,22 +433,14 @@ SortContext& CurrentSort() {
     return context;
 }
 
-int32_t Compare(intptr_t a, intptr_t b, intptr_t column) {
+int32_t Compare(intptr_t a, intptr_t b, intptr_t) {
     const SortContext& c = CurrentSort();
-    auto cell = [&](intptr_t row) {
-        std::u16string t = ListCell(c.list, static_cast<int32_t>(row), static_cast<int32_t>(column));
-        if (t.size() > 2000) t.resize(2000);
-        return t;
-    };
-    const std::u16string x = cell(a), y = cell(b);
     int32_t result = 0;
-    const bool percent = column == (c.links ? kLinkPercentColumn : kPercentColumn);
-    if (percent || (c.links && column == 0)) {
-        const int64_t u = percent ? FavoritePercentValue(x) : CellDigitsValue(x);
-        const int64_t v = percent ? FavoritePercentValue(y) : CellDigitsValue(y);
+    if (!c.numbers.empty()) {
+        const int64_t u = c.numbers[static_cast<size_t>(a)], v = c.numbers[static_cast<size_t>(b)];
         result = u < v ? -1 : u > v ? 1 : 0;
     } else {
-        const int order = x.compare(y);
+        const int order = c.texts[static_cast<size_t>(a)].compare(c.texts[static_cast<size_t>(b)]);
         result = order < 0 ? -1 : order > 0 ? 1 : 0;
     }
     return c.reversed ? -result : result;
@@ -488,8 +451,21 @@ void SortColumn(FavoritesManager& m, platform::WindowHandle list, int32_t column
     if (column < 0 || column >= (links ? kFavoriteLinkColumns : kFavoriteColumns)) return;
     bool& flag = links ? m.linkSortFlags[column] : m.favoriteSortFlags[column];
     flag = !flag;
-    CurrentSort() = {list, links, flag};
-    ui::SendMessage(list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column), reinterpret_cast<intptr_t>(&Compare));
+    const bool percent = column == (links ? kLinkPercentColumn : kPercentColumn);
+    const bool number = percent || (links && column == 0);
+    SortContext& c = CurrentSort();
+    c = {};
+    c.reversed = flag;
+    const int32_t rows = ListRowCount(list);
+    for (int32_t r = 0; r < rows; ++r) {
+        std::u16string t = ListCell(list, r, column);
+        if (t.size() > 2000) t.resize(2000);
+        if (number) c.numbers.push_back(percent ? FavoritePercentValue(t) : CellDigitsValue(t));
+        else c.texts.push_back(std::move(t));
+    }
+    if (rows > 0)
+        ui::SendMessage(list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column), reinterpret_cast<intptr_t>(&Compare));
+    c = {};
     // Rows moved: find the current ones again.
     if (links) SelectLinkItem(m);
     else if (!m.browsing) SelectFavoriteItem(m);

@@ -59,6 +59,28 @@ void ReportStep(platform::WindowHandle owner, std::u16string_view text, int plac
     settings::ShowErrorBox(owner, text, place, code);
 }
 
+bool RunForEachPath(platform::WindowHandle owner, sqlite3* db, std::u16string_view sql,
+                    const std::vector<std::u16string>& paths, const EachPathPlaces& at) {
+    sqlite3_stmt* st = nullptr;
+    int rc = PrepareStatement(db, sql, &st);
+    auto fail = [&](std::u16string_view text, int place) {
+        ReportStep(owner, text, place, rc);
+        FinalizeStatement(st);
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(u"SQLite3 prepare error", at.prepare);
+    if ((rc = ExecSql(db, "BEGIN;")) != SQLITE_OK) return fail(u"SQLite3 begin error", at.begin);
+    for (const std::u16string& p : paths) {
+        if ((rc = BindTextValue(st, 1, p)) != SQLITE_OK) return fail(at.bindMessage, at.bind);
+        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return fail(u"SQLite3 step error", at.step);
+        if ((rc = sqlite3_reset(st)) != SQLITE_OK) return fail(u"SQLite3 reset error", at.reset);
+        if ((rc = sqlite3_clear_bindings(st)) != SQLITE_OK) return fail(u"SQLite3 clear binings error", at.clear);
+    }
+    if ((rc = ExecSql(db, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", at.commit);
+    if ((rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(owner, u"SQLite3 finalize error", at.finalize, rc);
+    return true;
+}
+
 std::u16string DatabaseErrorText(sqlite3* database) {
     const void* text = database ? sqlite3_errmsg16(database) : nullptr;
     return text ? std::u16string(static_cast<const char16_t*>(text)) : std::u16string();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/handles.h"
 
@@ -33,6 +34,16 @@ int ExecSql(sqlite3* database, const char* sql);
 // A step result an insert that may meet an existing row accepts: done, or the generic error 1 when
 // the statement's own error (taken from a reset) is a constraint violation. The statement is reset.
 bool InsertStepAccepted(sqlite3_stmt* statement, int stepResult);
+// One statement run for every path in one transaction: prepare, BEGIN, then per path bind, step (must be
+// done), reset, clear the bindings; COMMIT, finalize (a failing finalize is shown and counts as done).
+// False after a failing step, its box shown and the statement finalized; the transaction is left for
+// the close to roll back.
+struct EachPathPlaces {
+    int prepare, begin, bind, step, reset, clear, commit, finalize;
+    const char16_t* bindMessage;
+};
+bool RunForEachPath(platform::WindowHandle owner, sqlite3* db, std::u16string_view sql,
+                    const std::vector<std::u16string>& paths, const EachPathPlaces& at);
 // "%s Place=%d LastCode=%d".
 void ReportStep(platform::WindowHandle owner, std::u16string_view text, int place, int code);
 // The message of the CREATE statement that failed (SQLite's own text).

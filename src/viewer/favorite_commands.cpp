@@ -5,6 +5,8 @@
 
 #include "databases/access_history_dialog.h"
 #include "databases/favorites_window.h"
+#include "databases/folder_store.h"
+#include "databases/history_keep.h"
 #include "databases/tool_window_support.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -93,6 +95,27 @@ void CreateFavorites(MainWindowState& s) {
                         &dialog);
     if (s.modeless) (*s.modeless)[kFavoriteSlot] = dialog;
     if (dialog && s.app->sharedSettings.Favorite == 1) ui::ShowWindow(dialog, ui::SW_SHOW);
+
+    s.folders = std::make_unique<FolderManager>();
+    FolderManager& f = *s.folders;
+    CreateFolderManager(f);
+    const settings::AppSettings& app = *s.app;
+    f.appSettings = s.app.get();
+    f.documentFile = s.documentFile.get();
+    f.mainWindow = s.window;
+    f.databasePath = settings::Text(app.folderDbPath);
+    f.registrationGroupId = app.folderGroups[0];
+    f.displayGroupId = app.folderGroups[1];
+    f.displayOrder = app.folderGroups[2];
+    f.singleWindow = app.sharedSettings.SingleWindow != 0;
+    f.programPath = settings::Text(app.programPath);
+    f.windowNumber = app.windowNumber;
+    f.scale[0] = Ratio(s, true);
+    f.scale[1] = Ratio(s, false);
+    if (OpenFolderDatabase(f, s.window, f.databasePath) == 0) {
+        EnsureDefaultFolderGroup(f, s.window);
+        CloseFolderDatabase(f);
+    }
 }
 
 void DestroyFavorites(MainWindowState& s) {
@@ -107,6 +130,9 @@ void SyncFavorites(MainWindowState& s) {
     s.favorites->textStore = s.textStore.get();
     SyncFavoritesWithDocument(*s.favorites, s.window, pageview::StoredPosition(s.view.topPosition),
                               pageview::StoredPosition(s.view.endPosition), -1, {});
+    if (s.folders)
+        SyncFoldersWithDocument(*s.folders, s.window, s.favorites->buffSize, s.favorites->buffPositionA,
+                                s.favorites->buffPositionB);
 }
 
 void FollowVisiblePages(MainWindowState& s) {
@@ -114,6 +140,11 @@ void FollowVisiblePages(MainWindowState& s) {
     s.favorites->buffPositionA = pageview::StoredPosition(s.view.topPosition);
     s.favorites->buffPositionB = pageview::StoredPosition(s.view.endPosition);
     if (platform::WindowHandle d = FavoritesDialog(s)) ui::PostMessage(d, kUpdateFavoritePercentMessage, 0, 0);
+    if (s.folders) {
+        s.folders->buffPositionA = s.favorites->buffPositionA;
+        s.folders->buffPositionB = s.favorites->buffPositionB;
+        if (s.folders->dialog) ui::PostMessage(s.folders->dialog, kUpdateReadPercentMessage, 0, 0);
+    }
 }
 
 void ShowFavoritesBySwitch(MainWindowState& s) {
@@ -172,6 +203,13 @@ intptr_t OnFavoriteMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, i
         for (int i = 0; i < kFavoriteLinkColumns; ++i)
             app.dialogGeometry[kFavoriteColumnsAt + kFavoriteColumns + i] = m->linkColumnDeltas[i];
         settings::SaveFavoriteColumns(app, s.window);
+        return 0;
+    case kUpdateFolderPositionMessage:
+        if (s.folders && s.folders->fileFound &&
+            OpenFolderDatabase(*s.folders, s.window, s.folders->databasePath) == 0) {
+            UpdateFolderFilePosition(*s.folders, s.window);
+            CloseFolderDatabase(*s.folders);
+        }
         return 0;
     case kFavoriteShownChangedMessage:
         settings::LoadSharedSettings(app);
@@ -242,7 +280,7 @@ void TrimHistoryAtClose(MainWindowState& s) {
     const settings::SharedSettings& shared = app.sharedSettings;
     if (!shared.AutoRemoveF || !s.historyStore) return;
     std::unique_ptr<HistoryKeepScope> keep;
-    if (shared.AutoRemoveFavoriteF && s.favorites) keep = MakeFavoriteKeepScope(*s.favorites, s.window);
+    if (shared.AutoRemoveFavoriteF && s.favorites) keep = MakeRegisteredKeepScope(*s.favorites, s.folders.get(), s.window);
     TrimAccessHistory(*s.historyStore, s.window, settings::Text(app.historyDbPath), shared.AutoRemoveCount,
                       shared.AutoRemoveFavoriteF != 0, keep.get());
 }

@@ -220,6 +220,11 @@ void DestroyObjects(MainWindowState& s) {
         DestroyFavorites(s);
         note(u"FavoritesManager");
     }
+    if (s.folders) {
+        databases::DestroyFolderManager(*s.folders);
+        s.folders.reset();
+        note(u"FolderManager");
+    }
 }
 
 // Ends creation: the closing protocol destroys the window inside CreateWindowEx.

@@ -10,6 +10,7 @@
 
 #include "databases/access_history.h"
 #include "databases/favorites_store.h"
+#include "databases/folder_store.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
 #include "pageview/find_engine.h"
@@ -87,6 +88,7 @@ struct MainWindowState {
     std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
     std::unique_ptr<databases::FavoritesManager> favorites;
+    std::unique_ptr<databases::FolderManager> folders; // freed last of all
     // The memory device context fonts are built and text is measured with, and the page view's two: the
     // one pages are composed in before they reach the window and the one holding the background picture.
     platform::gfx::UniqueDC measureDc, offscreenDc, backgroundDc;

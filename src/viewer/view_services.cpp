@@ -176,6 +176,7 @@ void StoreWindowHistory(MainWindowState& s) {
     pv.bookmarksChanged = 0;
     // The favourites keep their own reading position.
     SendSelf(s, databases::kUpdateFavoritePositionMessage, 0, 0);
+    SendSelf(s, databases::kUpdateFolderPositionMessage, 0, 0);
 }
 
 } // namespace viewer

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "databases/access_history.h"
+#include "databases/history_keep.h"
 #include "favorites_fixture.h"
 #include "platform/ipc/process.h"
 
@@ -52,7 +53,7 @@ protected:
 };
 
 TEST_F(FavoritesTrimTest, FavoritesStayAndAreNotCounted) {
-    auto keep = MakeFavoriteKeepScope(m_, 0);
+    auto keep = MakeRegisteredKeepScope(m_, nullptr, 0);
     ASSERT_EQ(TrimAccessHistory(store_, 0, HistoryPath(), 300, true, keep.get()), 0);
     // The 300 newest of the 330 others and the 20 favourites.
     EXPECT_EQ(Count("1"), 320);
@@ -80,7 +81,7 @@ TEST_F(FavoritesTrimTest, WithoutProtectionTheNewestStayAndFavoritesAreNotOpened
 TEST_F(FavoritesTrimTest, AnotherProcessWaitsForTheTrim) {
     class Watching : public HistoryKeepScope {
     public:
-        Watching(FavoritesManager& m, std::u16string history) : inner_(MakeFavoriteKeepScope(m, 0)), history_(std::move(history)) {}
+        Watching(FavoritesManager& m, std::u16string history) : inner_(MakeRegisteredKeepScope(m, nullptr, 0)), history_(std::move(history)) {}
         int Open() override { return inner_->Open(); }
         int Keep(std::u16string_view path, bool& keep) override {
             if (!reader_) {
