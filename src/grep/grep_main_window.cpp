@@ -224,7 +224,9 @@ void CreateControls(GrepWindow& g) {
         ui::EnableWindow(g.buttons[i], false);
 }
 
-void BuildListStyle(GrepWindow& g) {
+} // namespace
+
+void BuildGrepListStyle(GrepWindow& g) {
     ResultTextStyle& s = g.list->style;
     const GrepOwnSettings& o = g.settings->own;
     s.logFont = {};
@@ -239,6 +241,8 @@ void BuildListStyle(GrepWindow& g) {
         MeasureResultStyle(s, int32_t(g.scale->conversionDpiY));
     RelayoutResultRows(*g.list);
 }
+
+namespace {
 
 intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     auto holder = std::make_unique<GrepWindow>();
@@ -293,7 +297,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     if (g.settings->windowSettings.DpiPreset != 0)
         settings::SetConversionDpi(*g.scale, g.settings->windowSettings.DpiPreset,
                                    g.settings->windowSettings.DpiPreset);
-    BuildListStyle(g);
+    BuildGrepListStyle(g);
 
     ShowFileSearchDialog(*g.state, *g.settings, w);
     if (g.slots) (*g.slots)[0] = g.state->fileDialog;
