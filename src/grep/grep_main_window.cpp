@@ -281,6 +281,10 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
 
     g.view.list = g.list.get();
     g.view.settings = g.settings.get();
+    GrepSettings* settingsOfHits = g.settings.get();
+    g.view.openHit = [settingsOfHits](std::u16string_view path, int32_t line) {
+        OpenHitInViewer(*settingsOfHits, path, line);
+    };
     g.view.vBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
     g.view.hBarHeight = ui::GetSystemMetrics(ui::SM_CYHSCROLL);
     for (int i = 0; i < kColumnCount; ++i)
