@@ -9,6 +9,7 @@
 #include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
 #include "resources/url_dialog.h"
+#include "resources/favorite_dialogs.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -155,6 +156,10 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(FavoritesWindowTemplate());
+    ui::AddDialogTemplate(FavoriteGroupEditTemplate());
+    ui::AddDialogTemplate(FavoriteGroupDeleteTemplate());
+    ui::AddDialogTemplate(AccessHistoryDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
     ui::AddDialogTemplate(EncodingDialogTemplate());
     ui::AddDialogTemplate(FindDialogTemplate());

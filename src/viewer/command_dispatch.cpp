@@ -8,6 +8,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
@@ -106,6 +107,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40433:
         import::ShowOpenUrlDialog(s.window);
+        break;
+    case 40302:
+        RunAccessHistoryCommand(s);
         break;
     case 40070:
         OnPageSetupCommand(s);

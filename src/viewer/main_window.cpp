@@ -1,4 +1,5 @@
 #include "viewer/main_window.h"
+#include "viewer/favorite_commands.h"
 
 #include <chrono>
 #include <utility>
@@ -211,6 +212,10 @@ void DestroyObjects(MainWindowState& s) {
         s.fontFallback.reset();
         note(u"FontFallbackStore");
     }
+    if (s.favorites) {
+        DestroyFavorites(s);
+        note(u"FavoritesManager");
+    }
 }
 
 // Ends creation: the closing protocol destroys the window inside CreateWindowEx.
@@ -341,6 +346,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
     if (s.modeless) (*s.modeless)[0] = findDialog;
     pageview::LoadFindHistory(*s.findEngine, app);
+    if (!scrap) CreateFavorites(s);
 
     CreateProgressDialog(*s.progress, s.window);
 
@@ -413,6 +419,9 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     if (!IsScrapbook(s) && !path.empty() && path.substr(0, 2) != u"*C" &&
         (lParam == kCloseByUser || lParam == kCloseAll) && !app.busyFlag)
         StoreWindowHistory(s);
+    // Of a close-every-window command only the window that gave it trims.
+    if (!IsScrapbook(s) && (lParam == kCloseByUser || (lParam == kCloseAll && s.exitAllInitiator)))
+        TrimHistoryAtClose(s);
     app.closingFlag = 1;
     ui::SetMenu(s.window, 0);
     if (s.mainMenu) ui::DestroyMenu(s.mainMenu);
@@ -459,6 +468,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnHandOverSearchMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -124,6 +125,7 @@ void ToggleToolWindow(MainWindowState& s, uint32_t id) {
     const uint32_t check = ui::MF_BYCOMMAND | (sw ? ui::MF_CHECKED : ui::MF_UNCHECKED);
     ui::CheckMenuItem(s.mainMenu, id, check);
     if (id != 40537) ui::CheckMenuItem(s.contextPopup, id, check);
+    if (id == 40448) ShowFavoritesBySwitch(s);
     if (id == 40443 || !sw) settings::ActivateWindow(s.window);
     settings::PublishSharedSettings(app);
     if (id == 40443)

@@ -27,6 +27,7 @@
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/view_services.h"
 
 namespace viewer {
@@ -121,6 +122,7 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
 void TakeTopPosition(MainWindowState& s) {
     int64_t end = 0;
     s.view.topPosition = pageview::GetTopPosition(*s.pageView, s.view.position, s.view.topPage, end);
+    s.view.endPosition = end;
     s.view.pageCount = s.pageView->pageCount;
 }
 
@@ -161,6 +163,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     }
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     if (s.view.titlePageRole >= 0)
         s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);
 
@@ -219,6 +222,7 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     LoadWindowBackgroundImage(s);
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/scale_context.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -118,7 +119,10 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
         WindowDc dc(s.window);
         DrawWindowPageFrames(s, dc.dc);
     }
-    if (vertical && !scrap) TakeTopPosition(s); // favourites and serial folders follow once they exist
+    if (vertical && !scrap) {
+        TakeTopPosition(s);
+        FollowVisiblePages(s); // serial folders follow once they exist
+    }
     ui::UpdateWindow(s.window);
     // A paint that did not draw (the window busy) leaves the band: the next paint draws the whole area.
     auto zero = [](const platform::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; };

@@ -154,6 +154,8 @@ void StoreWindowHistory(MainWindowState& s) {
     databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(app.historyDbPath), e,
                                 pv.bookmarksChanged != 0);
     pv.bookmarksChanged = 0;
+    // The favourites keep their own reading position.
+    SendSelf(s, databases::kUpdateFavoritePositionMessage, 0, 0);
 }
 
 } // namespace viewer
