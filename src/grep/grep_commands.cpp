@@ -6,6 +6,8 @@
 #include "grep/grep_main_window.h"
 #include "grep/grep_paths.h"
 #include "grep/grep_registry.h"
+#include "grep/grep_settings_dialogs.h"
+#include "grep/result_export.h"
 #include "grep/search_dialogs.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
@@ -291,6 +293,69 @@ void ActivateOrStart(GrepWindow& g, uint32_t command) {
         settings::StartCatalogueProgram(platform::FixedView(s.catalogueProgramPath), index ? 895 : 896);
 }
 
+void DisplaySettings(GrepWindow& g) {
+    g.settings->modalDialogOpen = 1;
+    const int r = ShowGrepSettingsDialog(*g.settings, g.window);
+    if (r >= 1) {
+        g.settings->modalDialogOpen = 0;
+        if (r == 2) {
+            const int32_t top = g.vertical.pos;
+            BuildGrepListStyle(g);
+            g.vertical.pos = top;
+        }
+        g.timerMs = static_cast<uint32_t>((g.settings->own.Second > 0 ? g.settings->own.Second : 2.0) * 1000);
+        const ui::Rect paint = GetResultListPaintRect(g.view);
+        ui::InvalidateRect(g.window, &paint, false);
+    }
+    AfterModal(g);
+}
+
+void ColorSettings(GrepWindow& g) {
+    g.settings->modalDialogOpen = 1;
+    if (ShowGrepColorDialog(*g.settings, g.window)) {
+        g.settings->modalDialogOpen = 0;
+        const ui::Rect paint = GetResultListPaintRect(g.view);
+        ui::InvalidateRect(g.window, &paint, false);
+        SaveGrepPalette(*g.settings, g.window);
+    }
+    AfterModal(g);
+}
+
+void ColumnSearch(GrepWindow& g) {
+    GrepSettings& s = *g.settings;
+    s.modalDialogOpen = 1;
+    s.busyFlag = 1;
+    if (RunColumnSearchDialog(*g.state, s, g.window)) {
+        s.modalDialogOpen = 0;
+        ui::SendMessage(g.window, kStartColumnSearchMessage, 0, 0);
+    }
+    s.modalDialogOpen = 0;
+    s.busyFlag = 0;
+    if (s.closeRequested) ui::SendMessage(g.window, ui::WM_CLOSE, 0, 0);
+}
+
+void Export(GrepWindow& g) {
+    // A running walk appends to the list; the item is offered only while idle or paused.
+    if (g.runActive && !g.state->paused) return;
+    g.settings->modalDialogOpen = 1;
+    if (ChooseResultExportFile(g.exportChoices, g.window)) {
+        g.settings->modalDialogOpen = 0;
+        SetExportItem(g, false);
+        int32_t rows = 0, error = 0;
+        const int32_t r = ExportResultList(g.exportChoices, *g.list, g.state->modes[kFileSearchMode].pathMode,
+                                           g.progress.get(), &rows, &error, g.window);
+        if (r == 3801)
+            settings::ShowErrorBox(g.window, u"ファイル オープンエラー", r, error);
+        else if (r != 0)
+            settings::ShowErrorBox(g.window, u"ファイル ライトエラー", r, error);
+        else
+            platform::MessageBox(g.window, ExportCountText(rows), kGrepProgramName,
+                                 platform::kMbOk | platform::kMbIconInformation);
+        SetExportItem(g, true);
+    }
+    AfterModal(g);
+}
+
 bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
     switch (id) {
     case kPauseButton:
@@ -319,10 +384,24 @@ bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
     case kGrepExitCommand:
         ui::SendMessage(g.window, ui::WM_CLOSE, 0, 0);
         return true;
+    case kGrepDisplaySettingsCommand:
+        DisplaySettings(g);
+        return true;
+    case kGrepColorCommand:
+        ColorSettings(g);
+        return true;
+    case kGrepColumnFindCommand:
+        ColumnSearch(g);
+        return true;
+    case kGrepExportCommand:
+        Export(g);
+        return true;
     case 40124:
         return true;
     case kGrepHelpCommand:
-        ui::ShellOpen(platform::FixedView(g.settings->helpPath));
+        // A missing help page is said, not passed over in silence.
+        if (!ui::ShellOpen(platform::FixedView(g.settings->helpPath)))
+            settings::ShowErrorBox(g.window, u"ファイル オープンエラー", int(kGrepHelpCommand), platform::GetLastError());
         return true;
     case 40224:
     case 40225:

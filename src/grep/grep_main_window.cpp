@@ -224,7 +224,9 @@ void CreateControls(GrepWindow& g) {
         ui::EnableWindow(g.buttons[i], false);
 }
 
-void BuildListStyle(GrepWindow& g) {
+} // namespace
+
+void BuildGrepListStyle(GrepWindow& g) {
     ResultTextStyle& s = g.list->style;
     const GrepOwnSettings& o = g.settings->own;
     s.logFont = {};
@@ -239,6 +241,8 @@ void BuildListStyle(GrepWindow& g) {
         MeasureResultStyle(s, int32_t(g.scale->conversionDpiY));
     RelayoutResultRows(*g.list);
 }
+
+namespace {
 
 intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     auto holder = std::make_unique<GrepWindow>();
@@ -277,6 +281,10 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
 
     g.view.list = g.list.get();
     g.view.settings = g.settings.get();
+    GrepSettings* settingsOfHits = g.settings.get();
+    g.view.openHit = [settingsOfHits](std::u16string_view path, int32_t line) {
+        OpenHitInViewer(*settingsOfHits, path, line);
+    };
     g.view.vBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
     g.view.hBarHeight = ui::GetSystemMetrics(ui::SM_CYHSCROLL);
     for (int i = 0; i < kColumnCount; ++i)
@@ -293,7 +301,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     if (g.settings->windowSettings.DpiPreset != 0)
         settings::SetConversionDpi(*g.scale, g.settings->windowSettings.DpiPreset,
                                    g.settings->windowSettings.DpiPreset);
-    BuildListStyle(g);
+    BuildGrepListStyle(g);
 
     ShowFileSearchDialog(*g.state, *g.settings, w);
     if (g.slots) (*g.slots)[0] = g.state->fileDialog;

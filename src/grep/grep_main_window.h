@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "grep/grep_settings.h"
+#include "grep/result_export.h"
 #include "grep/result_list.h"
 #include "grep/result_list_view.h"
 #include "grep/search_dialog_state.h"
@@ -80,6 +81,7 @@ struct GrepWindow {
     bool vShownPainted = false, hShownPainted = false;
     platform::ui::MenuHandle menu = 0;
     GrepRunParameters run;
+    ResultExportChoices exportChoices;
 };
 
 // The window of this process (null before creation and after destruction).
@@ -95,6 +97,8 @@ void LayOutGrepControls(GrepWindow& g);
 // The scroll ranges and which bars are shown, from the list and the client size.
 void UpdateGrepScrollRanges(GrepWindow& g);
 int32_t GrepLineHeight(const GrepWindow& g);
+// The list font from the settings: the style's layout and metrics, the rows placed again.
+void BuildGrepListStyle(GrepWindow& g);
 
 // Commands and messages of the second half of the window procedure (grep_commands.cpp); 1 when handled.
 bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t* result);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grep/grep_main_window.h"
+#include "pageview/column_search_dialog.h"
 #include "pageview/find_history.h"
 #include "platform/base/strings.h"
 #include "platform/ui/beep.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "resources/find_dialogs.h"
 #include "resources/grep_resources.h"
 
 namespace grep {
@@ -404,6 +406,188 @@ void LoadAllSearchHistories(SearchDialogState& s, const GrepSettings& settings) 
     LoadFileTypeHistory(s, settings, kFileSearchMode);
     LoadFolderHistory(s, settings, kColumnSearchMode);
     LoadFileTypeHistory(s, settings, kColumnSearchMode);
+}
+
+// ---- dialog 1099 ----
+
+namespace {
+
+constexpr int32_t kCsSubfolder = 40557, kCsZip = 40558, kCsAozora = 40559, kCsGaiji = 40560, kCsAccent = 40561,
+                  kCsIgnoredNote = 40573, kCsPathMode = 40562, kCsEncoding = 40566, kCsFileTypes = 40563,
+                  kCsFolder = 40564, kCsBrowse = 40565;
+
+void SetColumnModeChecks(ui::WindowHandle dialog, const SearchModeState& m) {
+    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
+    check(kCsZip, m.ZipFile);
+    check(kCsSubfolder, m.Subfolder);
+    check(kCsAozora, m.Aozora);
+    check(kCsGaiji, m.Gaiji);
+    check(kCsAccent, m.Accent);
+    check(kCsIgnoredNote, m.IgnoredNote);
+    for (int32_t id : {kCsGaiji, kCsAccent, kCsIgnoredNote})
+        ui::EnableWindow(ui::GetDlgItem(dialog, id), m.Aozora != 0);
+}
+
+void StartColumn(ui::WindowHandle dialog, SearchDialogState& s) {
+    if (pageview::RefuseColumnConditions(dialog, s.columns)) return;
+    SearchModeState& m = s.modes[kColumnSearchMode];
+    if (m.fileTypes.empty()) {
+        FocusAndBeep(dialog, kCsFileTypes);
+        return;
+    }
+    if (m.folder.empty()) {
+        FocusAndBeep(dialog, kCsFolder);
+        return;
+    }
+    if (m.running) {
+        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName, platform::kMbOk | platform::kMbIconWarning);
+        return;
+    }
+    m.runFolder = m.folder;
+    AddToRing(dialog, kCsFolder, m.folderHistory, m.folder);
+    m.runFileTypes = m.fileTypes;
+    AddToRing(dialog, kCsFileTypes, m.fileTypeHistory, m.fileTypes);
+    m.patterns = {};
+    BuildFileTypePatterns(m.fileTypes, m.patterns);
+    ui::EndDialog(dialog, platform::kIdOk);
+}
+
+} // namespace
+
+ui::DialogTemplate ColumnFileSearchDialogTemplate() {
+    constexpr uint32_t kHistoryBox = ui::CBS_DROPDOWN | ui::CBS_AUTOHSCROLL | ui::WS_TABSTOP | ui::WS_VSCROLL;
+    constexpr uint32_t kList = ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP | ui::WS_VSCROLL;
+    ui::DialogTemplate t = resources::ColumnSearchDialogTemplate();
+    t.id = kColumnSearchDialogId;
+    t.cy = 372;
+    for (ui::ControlTemplate& c : t.controls) {
+        if (c.id == 1) c.text = u"検索(F)";
+        if (c.id == 1 || c.id == 2) c.y = 351;
+    }
+    auto& c = t.controls;
+    c.push_back(ui::Label(-1, u"フォルダ(&P):", 12, 290, 60, 8));
+    c.push_back(ui::ComboBox(kCsFolder, 76, 288, 230, 120, kHistoryBox));
+    c.push_back(ui::PushButton(kCsBrowse, u"...", 310, 288, 18, 13, ui::WS_TABSTOP));
+    c.push_back(ui::Label(-1, u"ファイルの種類(&T):", 12, 308, 60, 8));
+    c.push_back(ui::ComboBox(kCsFileTypes, 76, 306, 252, 120, kHistoryBox));
+    c.push_back(ui::CheckBox(kCsSubfolder, u"サブフォルダも検索する(&S)", 12, 326, 110, 10, ui::WS_TABSTOP));
+    c.push_back(ui::CheckBox(kCsZip, u"ZIPファイルも検索する(&Z)", 12, 340, 110, 10, ui::WS_TABSTOP));
+    c.push_back(ui::CheckBox(kCsAozora, u"青空文庫注記を解釈する(&A)", 126, 326, 110, 10, ui::WS_TABSTOP));
+    c.push_back(ui::CheckBox(kCsGaiji, u"外字注記を展開する(&G)", 136, 340, 100, 10, ui::WS_TABSTOP));
+    c.push_back(ui::CheckBox(kCsAccent, u"アクセント注記を展開する(&R)", 240, 326, 110, 10, ui::WS_TABSTOP));
+    c.push_back(ui::CheckBox(kCsIgnoredNote, u"解釈できない注記も含める(&I)", 240, 340, 120, 10, ui::WS_TABSTOP));
+    c.push_back(ui::Label(-1, u"文字コード:", 340, 290, 40, 8));
+    c.push_back(ui::ComboBox(kCsEncoding, 384, 288, 96, 160, kList));
+    c.push_back(ui::Label(-1, u"パス表示:", 340, 308, 40, 8));
+    c.push_back(ui::ComboBox(kCsPathMode, 384, 306, 96, 60, kList));
+    return t;
+}
+
+bool RunColumnSearchDialog(SearchDialogState& state, const GrepSettings& settings, ui::WindowHandle main) {
+    state.columnOwner = main;
+    const GrepOwnSettings& o = settings.own;
+    SearchModeState& m = state.modes[kColumnSearchMode];
+    m.ZipFile = o.ZipFileC;
+    m.Subfolder = o.SubfolderC;
+    m.Aozora = o.AozoraC;
+    m.Gaiji = o.GaijiC;
+    m.Accent = o.AccentC;
+    m.encoding = o.EncodeC;
+    m.pathMode = o.FileNameC;
+    m.IgnoredNote = o.IgnoredNoteC;
+    state.columns.BRegexpVersion = state.library.bRegexpVersion;
+    return ui::DialogBoxIndirectParam(ColumnFileSearchDialogTemplate(), main, ColumnSearchDialogProc,
+                                      reinterpret_cast<intptr_t>(&state)) == platform::kIdOk;
+}
+
+intptr_t ColumnSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    SearchDialogState* s = StateOf(dialog);
+    switch (msg) {
+    case ui::WM_INITDIALOG: {
+        ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
+        s = reinterpret_cast<SearchDialogState*>(lParam);
+        pageview::InitColumnConditionRows(dialog, s->columns);
+        SearchModeState& m = s->modes[kColumnSearchMode];
+        for (const char16_t* t : kEncodingChoiceTexts)
+            ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
+        for (const char16_t* t : kPathModeTexts)
+            ui::SendDlgItemMessage(dialog, kCsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        ui::SendDlgItemMessage(dialog, kCsPathMode, ui::CB_SETCURSEL, uintptr_t(m.pathMode), 0);
+        FillBox(dialog, kCsFolder, m.folderHistory, m.folder);
+        FillBox(dialog, kCsFileTypes, m.fileTypeHistory, m.fileTypes);
+        SetColumnModeChecks(dialog, m);
+        return 1;
+    }
+    case ui::WM_COMMAND: {
+        if (!s) return 0;
+        SearchModeState& m = s->modes[kColumnSearchMode];
+        const int32_t id = int32_t(ui::LoWord(wParam));
+        const uint32_t code = ui::HiWord(wParam);
+        auto checked = [&](int32_t box) -> uint8_t {
+            return ui::IsDlgButtonChecked(dialog, box) == ui::BST_CHECKED ? 1 : 0;
+        };
+        switch (id) {
+        case 1:
+            StartColumn(dialog, *s);
+            return 1;
+        case 2:
+            ui::EndDialog(dialog, platform::kIdCancel);
+            return 1;
+        case kCsFolder:
+            m.folder = ComboText(dialog, id, code, kFieldLimit);
+            return 1;
+        case kCsFileTypes:
+            m.fileTypes = ComboText(dialog, id, code, kFieldLimit);
+            return 1;
+        case kCsSubfolder:
+            m.Subfolder = checked(id);
+            return 1;
+        case kCsZip:
+            m.ZipFile = checked(id);
+            return 1;
+        case kCsGaiji:
+            m.Gaiji = checked(id);
+            return 1;
+        case kCsAccent:
+            m.Accent = checked(id);
+            return 1;
+        case kCsIgnoredNote:
+            m.IgnoredNote = checked(id);
+            return 1;
+        case kCsAozora:
+            m.Aozora = checked(id);
+            SetColumnModeChecks(dialog, m);
+            return 1;
+        case kCsPathMode:
+        case kCsEncoding: {
+            const intptr_t sel = ui::SendDlgItemMessage(dialog, id, ui::CB_GETCURSEL, 0, 0);
+            if (sel >= 0) (id == kCsPathMode ? m.pathMode : m.encoding) = int16_t(sel);
+            return 1;
+        }
+        case kCsBrowse: {
+            ui::BrowseFolderInfo info;
+            info.owner = dialog;
+            info.title = u"フォルダを選択してください";
+            if (ui::BrowseForFolder(info) && !info.folder.empty()) {
+                m.folder = info.folder.substr(0, std::min(info.folder.size(), kFieldLimit));
+                m.runFolder = m.folder;
+                AddToRing(dialog, kCsFolder, m.folderHistory, m.folder);
+                ui::SetDlgItemText(dialog, kCsFolder, m.folder);
+            }
+            return 1;
+        }
+        default:
+            pageview::TakeColumnConditionCommand(dialog, s->columns, id);
+            return 1;
+        }
+    }
+    case ui::WM_CLOSE:
+        ui::EndDialog(dialog, platform::kIdCancel);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace grep

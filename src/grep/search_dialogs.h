@@ -9,6 +9,7 @@
 #include "grep/grep_settings.h"
 #include "grep/search_dialog_state.h"
 #include "grep/search_run.h"
+#include "platform/ui/resource.h"
 
 namespace grep {
 
@@ -23,6 +24,13 @@ inline constexpr uint32_t kSearchHistoryLoadedMessage = 32787, kFindOptionsLoade
 // hidden, owned by the main window; false when it could not be made.
 bool ShowFileSearchDialog(SearchDialogState& state, const GrepSettings& settings, platform::WindowHandle main);
 intptr_t FileSearchDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+// Dialog 1099 "カラム指定検索": the viewer's condition rows with the folder, file types and options of
+// the column search; true when it closed with a run to start.
+inline constexpr uint32_t kColumnSearchDialogId = 1099;
+platform::ui::DialogTemplate ColumnFileSearchDialogTemplate();
+bool RunColumnSearchDialog(SearchDialogState& state, const GrepSettings& settings, platform::WindowHandle main);
+intptr_t ColumnSearchDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 bool CreateStatusDialog(StatusDialogHolder& holder, platform::WindowHandle owner);
 intptr_t SearchStatusDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);

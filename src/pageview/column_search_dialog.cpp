@@ -1,5 +1,7 @@
 #include "pageview/column_search_dialog.h"
 
+#include "settings/error_box.h"
+
 #include <memory>
 #include <string>
 
@@ -53,7 +55,7 @@ int32_t TextId(int row) {
     return kColumnTextFirst + 5 * row;
 }
 
-void Init(WindowHandle dialog, ColumnSearchConditions& c) {
+void InitRows(WindowHandle dialog, ColumnSearchConditions& c) {
     for (int i = 0; i < kNumberRows + kTextRows; ++i) {
         const int32_t combo = (i < kNumberRows ? NumberId(i) : TextId(i - kNumberRows)) + 4;
         for (const char16_t* t : kColumnOperatorTexts)
@@ -104,7 +106,7 @@ void Init(WindowHandle dialog, ColumnSearchConditions& c) {
     c = before;
 }
 
-void Command(WindowHandle dialog, ColumnSearchConditions& c, int32_t id) {
+void RowCommand(WindowHandle dialog, ColumnSearchConditions& c, int32_t id) {
     auto number = [&](int32_t editId, int32_t& value, int16_t& invalid) {
         bool bad = false;
         value = ReadColumnNumber(ui::GetDlgItemText(dialog, editId), bad);
@@ -209,6 +211,29 @@ int32_t FirstFailure(const ColumnSearchConditions& c, const char16_t*& message) 
 
 } // namespace
 
+void InitColumnConditionRows(WindowHandle dialog, ColumnSearchConditions& c) {
+    InitRows(dialog, c);
+}
+
+void TakeColumnConditionCommand(WindowHandle dialog, ColumnSearchConditions& c, int32_t id) {
+    RowCommand(dialog, c, id);
+}
+
+int32_t FirstColumnConditionFailure(const ColumnSearchConditions& c, const char16_t*& message) {
+    return FirstFailure(c, message);
+}
+
+bool RefuseColumnConditions(WindowHandle dialog, const ColumnSearchConditions& c) {
+    const char16_t* message = nullptr;
+    const int32_t failed = FirstFailure(c, message);
+    if (!failed) return false;
+    platform::MessageBox(dialog, message, settings::ProgramName(), platform::kMbIconWarning);
+    const WindowHandle edit = ui::GetDlgItem(dialog, failed);
+    ui::SetFocus(edit);
+    ui::SendMessage(edit, ui::EM_SETSEL, 0, -1);
+    return true;
+}
+
 int32_t ReadColumnNumber(std::u16string_view text, bool& invalid) {
     text = text.substr(0, std::min<size_t>(text.size(), 6));
     size_t i = 0;
@@ -241,7 +266,7 @@ intptr_t ColumnConditionsDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t
     switch (msg) {
     case ui::WM_INITDIALOG:
         ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
-        if (auto* conditions = reinterpret_cast<ColumnSearchConditions*>(lParam)) Init(dialog, *conditions);
+        if (auto* conditions = reinterpret_cast<ColumnSearchConditions*>(lParam)) InitRows(dialog, *conditions);
         return 1;
     case ui::WM_CLOSE:
         ui::EndDialog(dialog, ui::IDCANCEL);
@@ -254,18 +279,10 @@ intptr_t ColumnConditionsDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t
             return 1;
         }
         if (id == ui::IDOK) {
-            const char16_t* message = nullptr;
-            if (const int32_t failed = FirstFailure(*c, message)) {
-                platform::MessageBox(dialog, message, u"RektaViewer", platform::kMbIconWarning);
-                const WindowHandle edit = ui::GetDlgItem(dialog, failed);
-                ui::SetFocus(edit);
-                ui::SendMessage(edit, ui::EM_SETSEL, 0, -1);
-                return 1;
-            }
-            ui::EndDialog(dialog, ui::IDOK);
+            if (!RefuseColumnConditions(dialog, *c)) ui::EndDialog(dialog, ui::IDOK);
             return 1;
         }
-        Command(dialog, *c, id);
+        RowCommand(dialog, *c, id);
         return 1;
     }
     default:

@@ -25,4 +25,13 @@ intptr_t ColumnConditionsDialogProc(platform::WindowHandle dialog, uint32_t msg,
 // number (leading blanks and a sign allowed, an empty text is 0); invalid when characters are left over.
 int32_t ReadColumnNumber(std::u16string_view text, bool& invalid);
 
+// The condition rows of a dialog holding the controls of template 1061 (the search program's column
+// dialog adds its own): fill and enable them, take one control's change, and the first failing check
+// of the start (its message; the edit that gets the focus, 0 when all pass).
+void InitColumnConditionRows(platform::WindowHandle dialog, ColumnSearchConditions& conditions);
+void TakeColumnConditionCommand(platform::WindowHandle dialog, ColumnSearchConditions& conditions, int32_t id);
+int32_t FirstColumnConditionFailure(const ColumnSearchConditions& conditions, const char16_t*& message);
+// Shows the message, focuses and selects the edit; false when the conditions pass.
+bool RefuseColumnConditions(platform::WindowHandle dialog, const ColumnSearchConditions& conditions);
+
 } // namespace pageview

@@ -14,8 +14,61 @@ namespace {
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
 
+// Runs steps one after another from a timer, so that they also run inside a modal dialog's loop.
+struct Steps {
+    static intptr_t Proc(ui::WindowHandle w, uint32_t msg, uintptr_t wp, intptr_t lp) {
+        if (msg == ui::WM_TIMER && !List().empty()) {
+            auto step = std::move(List().front());
+            List().erase(List().begin());
+            step();
+            return 0;
+        }
+        return ui::DefWindowProc(w, msg, wp, lp);
+    }
+    static std::vector<std::function<void()>>& List() {
+        static std::vector<std::function<void()>> list;
+        return list;
+    }
+};
+
+// The visible dialog with this caption, or 0.
+ui::WindowHandle FindDialog(std::u16string_view caption) {
+    ui::WindowHandle found = 0;
+    ui::EnumWindows([&](ui::WindowHandle w) {
+        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
+            found = w;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+bool Xdo(std::vector<std::u16string> args) {
+    if (!fs::exists("/usr/bin/xdotool")) return false;
+    args.insert(args.begin(), u"/usr/bin/xdotool");
+    auto p = platform::StartProcess(args);
+    return p && p->Wait(10000) != platform::WaitResult::kTimeout;
+}
+
 class GrepWindowGui : public GrepWindowTest {
 protected:
+    // Runs the steps every 400 ms while the command runs (its modal dialog included).
+    void RunWithSteps(uint32_t command, std::vector<std::function<void()>> steps) {
+        static const bool registered = ui::RegisterClass({u"GREP_GUI_STEPS", Steps::Proc});
+        (void)registered;
+        const ui::WindowHandle timer = ui::CreateWindowEx(0, u"GREP_GUI_STEPS", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
+        Steps::List() = std::move(steps);
+        ui::SetTimer(timer, 1, 400);
+        ui::PostMessage(window, ui::WM_COMMAND, command, 0);
+        for (int i = 0; i < 100 && !Steps::List().empty(); ++i)
+            Show(std::chrono::milliseconds(100));
+        Show(std::chrono::milliseconds(300));
+        ui::DestroyWindow(timer);
+    }
+    void Press(ui::WindowHandle dialog, int32_t id) {
+        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id), static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+    }
     // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
     platform::WindowHandle Start() {
         GrepWindowTest::Start();
@@ -72,6 +125,60 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
         EXPECT_EQ(G().pathMode, mode - kFullPathButton);
         Shot("grep_gui_path_mode_" + std::to_string(mode - kFullPathButton) + ".png");
     }
+
+    // A click on a hit with no viewer running starts one with the hit.
+    WriteFile(dir / "RektaViewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\n");
+    fs::permissions(dir / "RektaViewer", fs::perms::owner_all);
+    const HitRecord* second = G().list->first->next;
+    const int32_t y = G().view.listRect.top + second->top - G().vertical.applied + 3;
+    ui::SendMessage(window, ui::WM_LBUTTONDOWN, 1, ui::MakeLParam(200, y));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "argv.txt") && !ReadFile(dir / "argv.txt").empty(); }));
+    EXPECT_NE(ReadFile(dir / "argv.txt").find("雪の話0.txt"), std::string::npos);
+
+    // The export: the save dialog with its four controls, then the count.
+    const fs::path out = dir / "hits.txt";
+    platform::ClearRecordedMessageBoxes();
+    RunWithSteps(40574, {[&] { Shot("grep_gui_export_dialog.png"); },
+                         [&] {
+                             // The file chooser's name field has the focus: the path, then Return.
+                             Xdo({u"key", u"ctrl+a"});
+                             Xdo({u"type", u"--delay", u"5", platform::Utf8ToUtf16(out.string())});
+                             Xdo({u"key", u"Return"});
+                         },
+                         [&] {}});
+    EXPECT_TRUE(fs::exists(out));
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"12 件出力しました。");
+
+    // The settings dialog: a larger font takes effect in the list.
+    const double ascentBefore = G().list->style.ascent;
+    RunWithSteps(40051, {[&] {
+                             const ui::WindowHandle d = FindDialog(u"設定");
+                             ASSERT_NE(d, 0u);
+                             Shot("grep_gui_settings_dialog.png");
+                             ui::SendDlgItemMessage(d, 40294, ui::CB_SETCURSEL, 13, 0); // "16"
+                             ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(40294, ui::CBN_SELCHANGE), 0);
+                             Press(d, 1);
+                         }});
+    EXPECT_GT(G().list->style.ascent, ascentBefore);
+    Shot("grep_gui_larger_font.png");
+
+    // The colour dialog with its six items.
+    RunWithSteps(40375, {[&] {
+                             const ui::WindowHandle d = FindDialog(u"色設定");
+                             ASSERT_NE(d, 0u);
+                             EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
+                             Shot("grep_gui_color_dialog.png");
+                             Press(d, 2);
+                         }});
+
+    // The column search dialog.
+    RunWithSteps(40231, {[&] {
+                             const ui::WindowHandle d = FindDialog(u"カラム指定検索");
+                             ASSERT_NE(d, 0u);
+                             Shot("grep_gui_column_dialog.png");
+                             Press(d, 2);
+                         }});
 }
 
 } // namespace

@@ -1,0 +1,274 @@
+// The dialogs of the search program's commands, driven through their controls without a display: the
+// settings and colour dialogs, the column search, the export, clearing the history, writing the INI
+// file, help, and the key file.
+#include <gtest/gtest.h>
+
+#include "grep/grep_settings_dialogs.h"
+#include "grep/search_dialogs.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/shell.h"
+#include "resources/find_dialogs.h"
+#include "support/grep_fixtures.h"
+#include "support/grep_window_fixture.h"
+
+namespace grep::testing {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+class GrepDialogs : public GrepWindowTest {
+protected:
+    void TearDown() override {
+        ui::SetModalDriver(nullptr);
+        ui::ClearCommonDialogAnswers();
+        GrepWindowTest::TearDown();
+    }
+    void Edit(ui::WindowHandle dialog, int32_t id, std::u16string_view text) {
+        ui::SetDlgItemText(dialog, id, text);
+        ui::SendMessage(dialog, ui::WM_COMMAND, ui::MakeWParam(uint32_t(id), ui::EN_CHANGE),
+                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+    }
+    void Click(ui::WindowHandle dialog, int32_t id) {
+        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id), static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+    }
+    std::u16string IniText(const char* name) {
+        const std::string bytes = ReadFile(dir / name);
+        std::u16string out;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            out += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        return out;
+    }
+};
+
+TEST_F(GrepDialogs, TheSettingsDialogChecksItsNumbersOnOk) {
+    ASSERT_NE(Start(), 0u);
+    struct Case {
+        std::u16string second, checkSize, message;
+    };
+    const Case cases[] = {
+        {u"0.05", u"4", u"0.1から10.0の範囲で入力して下さい。"},
+        {u"2s", u"4", u"数値が正しく入力されていません。 "},
+        {u"2.0", u"0", u"1から1024の範囲で入力して下さい。"},
+        {u"2.0", u"4x", u"数値が正しく入力されていません。 "},
+    };
+    for (const Case& c : cases) {
+        platform::ClearRecordedMessageBoxes();
+        ui::WindowHandle focused = 0;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            Edit(d, kSetSecond, c.second);
+            Edit(d, kSetCheckSize, c.checkSize);
+            Click(d, 1);
+            focused = ui::GetFocus();
+            Click(d, 2);
+        });
+        ui::SendMessage(window, ui::WM_COMMAND, 40051, 0);
+        ASSERT_FALSE(BoxTexts().empty()) << platform::Utf16ToUtf8(c.second);
+        EXPECT_EQ(BoxTexts().front(), c.message);
+        EXPECT_EQ(G().settings->own.Second, 2.0) << "a refused dialog changes nothing";
+        EXPECT_NE(focused, 0u);
+    }
+}
+
+TEST_F(GrepDialogs, OnlyANewIntervalKeepsTheListFont) {
+    ASSERT_NE(Start(), 0u);
+    const fonts::FlowLayout* before = G().list->style.layout.Get();
+    int result = -1;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        Edit(d, kSetSecond, u"1.0");
+        Click(d, 1);
+    });
+    result = ShowGrepSettingsDialog(*G().settings, window);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(G().settings->own.Second, 1.0);
+    ui::SendMessage(window, ui::WM_COMMAND, 40051, 0); // the same again: nothing changed
+    EXPECT_EQ(G().list->style.layout.Get(), before);
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        ui::SendDlgItemMessage(d, kSetBold, ui::BM_SETCHECK, ui::BST_CHECKED, 0);
+        Click(d, kSetBold);
+        Click(d, 1);
+    });
+    ui::SendMessage(window, ui::WM_COMMAND, 40051, 0);
+    EXPECT_EQ(G().settings->own.FaceMainBold, 1);
+    EXPECT_NE(G().list->style.layout.Get(), before) << "a new font is built";
+}
+
+TEST_F(GrepDialogs, TheFaceListFollowsTheScriptFilterAndAnOddSizeSelectsNothing) {
+    struct Case {
+        std::u16string charset;
+        intptr_t faces = 0;
+    };
+    Case cases[] = {{u"全て"}, {u"日本語"}};
+    for (Case& c : cases) {
+        WriteFile(dir / "kibGrep.ini", Utf16Le(u"[Font]\r\nCharset=" + c.charset + u"\r\nFontSizeMain=15\r\n"));
+        ASSERT_NE(Start(), 0u);
+        intptr_t selectedSize = 0;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            c.faces = ui::SendDlgItemMessage(d, kSetFace, ui::CB_GETCOUNT, 0, 0);
+            selectedSize = ui::SendDlgItemMessage(d, kSetSize, ui::CB_GETCURSEL, 0, 0);
+            Click(d, 2);
+        });
+        ShowGrepSettingsDialog(*G().settings, window);
+        EXPECT_EQ(selectedSize, -1) << "15 is no size of the list";
+        ui::DestroyWindow(window);
+        Pump();
+    }
+    EXPECT_GT(cases[1].faces, 0);
+    EXPECT_GT(cases[0].faces, cases[1].faces) << "every script lists more faces than Japanese alone";
+}
+
+TEST_F(GrepDialogs, AColourPutBackBeforeOkLeavesTheColourAndWritesThePalette) {
+    ASSERT_NE(Start(), 0u);
+    const settings::ColorRgb border = G().settings->own.Border;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        ui::QueueCommonDialogAnswer({true, u"", 1, 0x123456});
+        ui::SendDlgItemMessage(d, kColorList, ui::LB_SETCURSEL, 5, 0);
+        ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(kColorList, ui::LBN_SELCHANGE), 0);
+        Click(d, kColorUndo);
+        Click(d, 1);
+    });
+    ui::SendMessage(window, ui::WM_COMMAND, 40375, 0);
+    EXPECT_EQ(G().settings->own.Border, border);
+    const std::u16string ini = IniText("kibGrep.ini");
+    EXPECT_NE(ini.find(u"Palette00="), std::u16string::npos);
+    EXPECT_NE(ini.find(u"Palette15="), std::u16string::npos);
+}
+
+TEST_F(GrepDialogs, TheColumnSearchChecksItsRowsAndFindsItsRecords) {
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(u"ABC雪の駅\r\nXYZ雪の夜\r\nABC晴れ\r\n"));
+    ASSERT_NE(Start(), 0u);
+    const std::u16string folder = platform::Utf8ToUtf16((dir / "texts").string());
+    const int32_t numberLength = resources::kColumnNumberFirst + 2, textRow = resources::kColumnTextFirst;
+    // A numeric length of 33 is refused with its edit in focus.
+    ui::WindowHandle focus = 0, lengthEdit = 0;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        Click(d, resources::kColumnNumberFirst); // enabled only by the check box's state
+        ui::CheckDlgButton(d, resources::kColumnNumberFirst, ui::BST_CHECKED);
+        Click(d, resources::kColumnNumberFirst);
+        Edit(d, resources::kColumnNumberFirst + 1, u"1");
+        Edit(d, numberLength, u"33");
+        Click(d, 1);
+        focus = ui::GetFocus();
+        lengthEdit = ui::GetDlgItem(d, numberLength);
+        ui::CheckDlgButton(d, resources::kColumnNumberFirst, ui::BST_UNCHECKED);
+        Click(d, resources::kColumnNumberFirst);
+        Click(d, 2);
+    });
+    ui::SendMessage(window, ui::WM_COMMAND, 40231, 0);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"１以上３２以下の数値を入力して下さい。 ");
+    EXPECT_EQ(focus, lengthEdit);
+    EXPECT_FALSE(G().runActive);
+    // A string condition "ABC" at column 1 finds its two records.
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        ui::CheckDlgButton(d, textRow, ui::BST_CHECKED);
+        Click(d, textRow);
+        Edit(d, textRow + 1, u"1");
+        Edit(d, textRow + 2, u"3");
+        Edit(d, textRow + 3, u"ABC");
+        Edit(d, 40564, folder);
+        Edit(d, 40563, u"*.txt");
+        Click(d, 1);
+    });
+    ui::SendMessage(window, ui::WM_COMMAND, 40231, 0);
+    ASSERT_TRUE(G().runActive);
+    // While it runs, the file search refuses to start.
+    SearchFor(u"雪");
+    EXPECT_EQ(BoxTexts().back(), u"検索実行中です");
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(G().list->count, 2);
+    EXPECT_EQ(G().state->searchMode, kColumnSearchMode);
+}
+
+TEST_F(GrepDialogs, TheExportCommandWritesTheListAndTellsTheCount) {
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(u"雪の駅\r\n雪の夜\r\n"));
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    ASSERT_TRUE(WaitForRunEnd());
+    const fs::path out = dir / "out.txt";
+    bool extraControls = false;
+    ui::SetModalDriver([&](ui::WindowHandle hook) {
+        extraControls = ui::GetDlgItem(hook, 1121) && ui::GetDlgItem(hook, 1122) && ui::GetDlgItem(hook, 1123) &&
+                        ui::GetDlgItem(hook, 1124);
+    });
+    ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16(out.string())});
+    ui::SendMessage(window, ui::WM_COMMAND, 40574, 0);
+    EXPECT_TRUE(extraControls);
+    const int32_t rows = G().list->count;
+    ASSERT_GT(rows, 1);
+    EXPECT_EQ(BoxTexts().back(), platform::ToU16(rows) + u" 件出力しました。");
+    const std::string bytes = ReadFile(out);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), rows);
+}
+
+TEST_F(GrepDialogs, ClearingTheHistoryAsksAndEmptiesTheViewersFile) {
+    WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
+    ASSERT_NE(Start(), 0u);
+    EXPECT_FALSE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+    platform::SetMessageBoxReply(platform::kIdOk);
+    ui::SendMessage(window, ui::WM_COMMAND, 40255, 0);
+    EXPECT_EQ(BoxTexts().back(), u"検索履歴をクリアします。\nよろしいですか?");
+    EXPECT_EQ(ReadFile(dir / "RektaViewer.log"), "");
+    EXPECT_TRUE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+}
+
+TEST_F(GrepDialogs, WritingTheSettingsFileAndOpeningHelp) {
+    ASSERT_NE(Start(), 0u);
+    ui::SendMessage(window, ui::WM_COMMAND, 40269, 0);
+    const std::u16string ini = IniText("kibGrep.ini");
+    for (const char16_t* key : {u"FaceNameMain=", u"FontSizeMain=", u"Second=", u"Highlight="})
+        EXPECT_NE(ini.find(key), std::u16string::npos) << platform::Utf16ToUtf8(key);
+    ui::SendMessage(window, ui::WM_COMMAND, 40128, 0);
+    ASSERT_FALSE(BoxTexts().empty()) << "no help page: the user is told";
+    EXPECT_NE(BoxTexts().back().find(u"ファイル オープンエラー"), std::u16string::npos);
+    WriteFile(dir / "Help" / "kibGrep.html", "<html></html>");
+    ui::SendMessage(window, ui::WM_COMMAND, 40128, 0);
+    const auto opened = ui::ShellOpenRequests();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), "file://" + (dir / "Help" / "kibGrep.html").string());
+}
+
+TEST_F(GrepDialogs, KeyFilesThatCannotBeUsedFallBackToTheBuiltInKeys) {
+    struct Case {
+        std::string bytes;
+        int result;
+    };
+    auto words = [](std::initializer_list<int32_t> w) {
+        std::string out;
+        for (int32_t v : w)
+            out.append(reinterpret_cast<const char*>(&v), 4);
+        return out;
+    };
+    const Case cases[] = {
+        {"", 1},                                    // no file
+        {"abc", 2},                                 // three bytes
+        {words({0}), 3},                            // count 0
+        {words({-1}), 7008},                        // a negative count
+        {words({5}) + std::string(6, '\0'), 7008},  // more records than the file holds
+    };
+    const std::u16string ini = platform::Utf8ToUtf16((dir / "kibGrep.ini").string());
+    for (const Case& c : cases) {
+        fs::remove(dir / "kibGrep.kyb");
+        if (c.result != 1) WriteFile(dir / "kibGrep.kyb", c.bytes);
+        uint32_t error = 0;
+        EXPECT_EQ(LoadGrepKeyBindings(ini, error), c.result) << c.bytes.size();
+    }
+    // A file of keys out of row order: all stay in the accelerators, the rows show those in order.
+    std::string file = words({2});
+    const uint8_t records[12] = {9, 0, 'F', 0, 0x41, 0x9C, 9, 0, 'Q', 0, 0x57, 0x9C}; // 40001 then 40087
+    file.append(reinterpret_cast<const char*>(records), 12);
+    WriteFile(dir / "kibGrep.kyb", file);
+    uint32_t error = 0;
+    ASSERT_EQ(LoadGrepKeyBindings(ini, error), 0);
+    EXPECT_EQ(GrepAccelerators().size(), 2u);
+    EXPECT_EQ(GrepCommandKeyTable()[8].key[0], 0) << "40087 comes before 40001 in the rows";
+    EXPECT_EQ(GrepCommandKeyTable()[10].key[0], 'F');
+    ASSERT_EQ(SaveGrepKeyBindings(ini, error), 0);
+    EXPECT_EQ(ReadFile(dir / "kibGrep.kyb"), file) << "count and 6-byte records, no marker or version";
+    ResetGrepCommandTable();
+    BuildGrepAcceleratorTable();
+}
+
+} // namespace
+} // namespace grep::testing

@@ -1,0 +1,142 @@
+// The export of the result list: rows, pieces, line ends, encodings and marks, the file it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "grep/result_export.h"
+#include "platform/base/strings.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "support/grep_fixtures.h"
+
+namespace grep::testing {
+namespace {
+
+namespace ui = platform::ui;
+
+class ResultExport : public ::testing::Test {
+protected:
+    void SetUp() override { ConstructResultList(list); }
+    // A file's rows: each line with its matches (start, length).
+    void AddRows(std::u16string_view path, const std::vector<std::pair<std::u16string, std::vector<MatchRange>>>& rows) {
+        const uint32_t file = AddHitFile(list, path, u"題名", u"作者");
+        int line = 1;
+        for (const auto& [text, matches] : rows) {
+            AppendHitRow(list, file, line++, text, matches.front());
+            for (size_t i = 1; i < matches.size(); ++i)
+                AddMatchToLastRow(list, matches[i]);
+        }
+    }
+    std::string Export(ResultExportChoices c, int16_t pathMode = 0, int32_t* rowsOut = nullptr) {
+        c.path = platform::Utf8ToUtf16(folder.File("out.txt"));
+        int32_t rows = 0, error = 0;
+        EXPECT_EQ(ExportResultList(c, list, pathMode, nullptr, &rows, &error, 0), 0);
+        if (rowsOut) *rowsOut = rows;
+        std::ifstream in(folder.File("out.txt"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    ResultList list;
+    TempFolder folder;
+};
+
+TEST_F(ResultExport, RowsAreTabSeparatedWithTheChosenLineEnd) {
+    AddRows(u"/d/a.txt", {{u"雪の駅\r\n", {{0, 1}}}, {u"雪の夜\n", {{0, 1}}}, {u"雪\r", {{0, 1}}}});
+    ResultExportChoices c;
+    c.matchedOnly = 0;
+    c.lineEnd = 1;
+    int32_t rows = 0;
+    EXPECT_EQ(Export(c, 0, &rows), "1\t/d/a.txt\t題名\t作者\t1\t雪の駅\r\n"
+                                   "2\t/d/a.txt\t題名\t作者\t2\t雪の夜\r\n"
+                                   "3\t/d/a.txt\t題名\t作者\t3\t雪\r\n");
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(ResultExport, MatchedPiecesLineEndsAndPathModes) {
+    AddRows(u"/d/sub/a.txt", {{u"abcabc\n", {{0, 2}, {3, 3}}}, {u"xyz\r\n", {{1, 1}}}, {u"end", {{0, 3}}}});
+    struct Case {
+        uint8_t matchedOnly;
+        int16_t lineEnd, pathMode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "1\t/d/sub/a.txt\t題名\t作者\t1\tab\tabc\n2\t/d/sub/a.txt\t題名\t作者\t2\ty\r\n"
+                  "3\t/d/sub/a.txt\t題名\t作者\t3\tend\r\n"},
+        {0, 2, 1, "1\ta.txt\t題名\t作者\t1\tabcabc\n2\ta.txt\t題名\t作者\t2\txyz\n3\ta.txt\t題名\t作者\t3\tend\n"},
+        {0, 3, 2, "1\tsub/a.txt\t題名\t作者\t1\tabcabc\r2\tsub/a.txt\t題名\t作者\t2\txyz\r3\tsub/a.txt\t題名\t作者\t3\tend\r"},
+    };
+    for (const Case& k : cases) {
+        ResultExportChoices c;
+        c.matchedOnly = k.matchedOnly;
+        c.lineEnd = k.lineEnd;
+        EXPECT_EQ(Export(c, k.pathMode), k.expected) << int(k.lineEnd);
+    }
+}
+
+TEST_F(ResultExport, EncodingsAndTheirMarks) {
+    AddRows(u"p", {{u"A\U0001F600", {{0, 1}}}});
+    struct Case {
+        int16_t encoding;
+        uint8_t mark;
+        std::string start, end;
+    };
+    const Case cases[] = {
+        {5, 1, "\xFE\xFF", std::string("\x00" "A\xD8\x3D\xDE\x00\x00\r\x00\n", 10)},
+        {10, 1, std::string("\xFF\xFE\x00\x00", 4), std::string("A\x00\x00\x00\x00\xF6\x01\x00\r\x00\x00\x00\n\x00\x00\x00", 16)},
+        {9, 0, "1", "A\xED\xA0\xBD\xED\xB8\x80\r\n"},
+        {3, 0, "1", "A\xF0\x9F\x98\x80\r\n"},
+        {3, 1, "\xEF\xBB\xBF", "A\xF0\x9F\x98\x80\r\n"},
+    };
+    for (const Case& k : cases) {
+        ResultExportChoices c;
+        c.matchedOnly = 0;
+        c.encoding = k.encoding;
+        c.byteOrderMark = k.mark;
+        const std::string bytes = Export(c);
+        EXPECT_TRUE(bytes.starts_with(k.start)) << k.encoding;
+        EXPECT_TRUE(bytes.ends_with(k.end)) << k.encoding;
+    }
+}
+
+TEST_F(ResultExport, AnExportOverALongerFileLeavesNoOldBytes) {
+    AddRows(u"p", {{u"x\r\n", {{0, 1}}}});
+    std::ofstream(folder.File("out.txt"), std::ios::binary) << std::string(5000, 'Z');
+    ResultExportChoices c;
+    c.matchedOnly = 0;
+    EXPECT_EQ(Export(c), "1\tp\t題名\t作者\t1\tx\r\n");
+}
+
+TEST_F(ResultExport, TheSaveDialogProposesItsNameAndGreysTheMarkForCodePages) {
+    ResultExportChoices choices;
+    std::vector<bool> markEnabled;
+    std::u16string proposed;
+    ui::SetModalDriver([&](ui::WindowHandle hook) {
+        if (!ui::GetDlgItem(hook, kExportEncoding)) return;
+        for (int index : {3, 0, 7, 10}) {
+            ui::SendDlgItemMessage(hook, kExportEncoding, ui::CB_SETCURSEL, uintptr_t(index), 0);
+            ui::SendMessage(hook, ui::WM_COMMAND, ui::MakeWParam(kExportEncoding, ui::CBN_SELCHANGE), 0);
+            markEnabled.push_back(ui::IsWindowEnabled(ui::GetDlgItem(hook, kExportByteOrderMark)));
+        }
+    });
+    ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16(folder.File("chosen.txt"))});
+    ASSERT_TRUE(ChooseResultExportFile(choices, 0));
+    ui::SetModalDriver(nullptr);
+    EXPECT_EQ(markEnabled, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(choices.encoding, 10);
+    EXPECT_EQ(choices.path, platform::Utf8ToUtf16(folder.File("chosen.txt")));
+}
+
+TEST_F(ResultExport, TheCountBoxPutsACommaEveryThreeDigits) {
+    const std::pair<int32_t, std::u16string> cases[] = {
+        {3, u"3 件出力しました。"}, {1234567, u"1,234,567 件出力しました。"}, {1000, u"1,000 件出力しました。"}};
+    for (const auto& [rows, text] : cases)
+        EXPECT_EQ(ExportCountText(rows), text);
+}
+
+} // namespace
+} // namespace grep::testing
