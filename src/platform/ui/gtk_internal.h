@@ -29,6 +29,8 @@ struct GtkWin : detail::BackendWindow {
     // it ends when none has come for a short while.
     bool sizeMoving = false;
     guint sizeMoveTimer = 0;
+    // A dialog the user has dragged by its body: its moves by the window manager count as the user's.
+    bool dragged = false;
     // Allocations of the layout so far, and how many there were when the window manager reported the
     // window maximised (-1: not yet); while `settling`, sizes are not sent from the allocation.
     int allocations = 0;
