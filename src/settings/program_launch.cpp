@@ -76,9 +76,6 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     return true;
 }
 
-bool IsWebAddress(std::u16string_view text) {
-    return StartsWithNoCase(text, u"http://") || StartsWithNoCase(text, u"https://");
-}
 
 std::u16string PercentEncode(std::u16string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -103,14 +100,18 @@ int32_t StartArguments(const std::vector<std::u16string>& argv, std::u16string_v
     return error == 0 ? -1 : static_cast<int32_t>(error);
 }
 
+} // namespace
+
+bool IsWebAddress(std::u16string_view text) {
+    return StartsWithNoCase(text, u"http://") || StartsWithNoCase(text, u"https://");
+}
+
 bool IsExecutableFile(std::u16string_view path) {
     struct stat st;
     const std::string p = platform::Utf16ToUtf8(path);
     return !p.empty() && p[0] == '/' && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            (st.st_mode & 0111) != 0;
 }
-
-} // namespace
 
 bool StartProgram(const std::vector<std::u16string>& argv, bool waitReady, std::u16string_view folder) {
     platform::ProcessStdio stdio;

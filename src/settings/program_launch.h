@@ -21,6 +21,11 @@ inline constexpr int32_t kClipboardOpenFailed = 10001;
 inline constexpr int16_t kStyledWindowNumber = 998;
 inline constexpr char16_t kVoiceInterfaceFile[] = u"RektaViewerVoiceIF.txt";
 
+// An http or https address (any case).
+bool IsWebAddress(std::u16string_view text);
+// A regular file that may be run (an absolute path with an execute bit).
+bool IsExecutableFile(std::u16string_view path);
+
 // Starts argv (folder: where it starts, empty for ours) and lets it run on its own; with waitReady (our
 // own programs) it first waits until the new process's loop runs, at most 10000 ms. A program of the
 // user is not waited for: it has no way to tell it is ready. False with the last error set when it could
