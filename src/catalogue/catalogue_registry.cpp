@@ -7,6 +7,7 @@
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "settings/program_starts.h"
 
 namespace catalogue {
 
@@ -26,21 +27,8 @@ void CopyCells(CatalogueContext& c, const InstanceMap& map) {
     c.grepWindow = map.searchProgramWindow;
 }
 
-// The occupied slots in slot order; untilCount stops once the registry's count is reached.
 void CopySlots(CatalogueContext& c, const InstanceMap& map, bool untilCount) {
-    c.windowCount = 0;
-    for (int16_t i = 0; i < settings::kInstanceSlotCount; ++i) {
-        if (untilCount && c.windowCount >= map.registeredCount) break;
-        const settings::InstanceSlot& slot = map.slots[i];
-        if (slot.window == 0) continue;
-        settings::WindowListEntry& e = c.windowList[c.windowCount++];
-        e.window = slot.window;
-        e.sequence = slot.sequence;
-        e.flag = slot.flag;
-        e.slot = i;
-        platform::CopyToFixed(e.title, platform::FixedView(slot.title));
-        platform::CopyToFixed(e.path, platform::FixedView(slot.path));
-    }
+    c.windowCount = settings::CopyRegisteredWindows(map, c.windowList.data(), untilCount);
 }
 
 uint64_t& OwnCell(const CatalogueContext& c, InstanceMap& map) {
@@ -49,20 +37,6 @@ uint64_t& OwnCell(const CatalogueContext& c, InstanceMap& map) {
 
 void Notify(platform::WindowHandle w, uint32_t message) {
     if (w != platform::kNoWindow) platform::SendNotifyMessageToWindow(w, message, 0, 0);
-}
-
-std::vector<platform::Process>& Children() {
-    static std::vector<platform::Process> children;
-    return children;
-}
-
-bool Start(const std::vector<std::u16string>& argv) {
-    ReapStartedPrograms();
-    auto process = platform::StartProcess(argv);
-    if (!process) return false;
-    platform::WaitForProcessReady(process->Id(), 10000);
-    Children().push_back(std::move(*process));
-    return true;
 }
 
 } // namespace
@@ -174,26 +148,23 @@ void ClearHandOverFlag(CatalogueContext& c) {
 
 bool LaunchViewerWithWork(std::u16string_view viewerPath, std::u16string_view path, std::u16string_view extra,
                           int16_t charSelect, std::u16string_view style) {
-    std::u16string options = u"-" + platform::ToU16(charSelect) + u"-999-" + std::u16string(style);
-    return Start({std::u16string(viewerPath), std::u16string(path), std::u16string(extra), options});
+    return settings::StartViewerWithDocument(viewerPath, path, extra, charSelect, style);
 }
 
 bool LaunchViewerScrapbook(std::u16string_view viewerPath) {
-    return Start({std::u16string(viewerPath), u"", u"-0-888"});
+    return settings::StartScrapbookViewer(viewerPath);
 }
 
 bool LaunchGrepProgram(std::u16string_view grepPath) {
-    return Start({std::u16string(grepPath)});
+    return settings::StartGrepProgram(grepPath);
 }
 
 bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode) {
-    return Start({std::u16string(programPath), u"-" + platform::ToU16(mode)});
+    return settings::StartCatalogueProgram(programPath, mode);
 }
 
 int ReapStartedPrograms() {
-    auto& children = Children();
-    std::erase_if(children, [](platform::Process& p) { return p.Wait(0) != platform::WaitResult::kTimeout; });
-    return static_cast<int>(children.size());
+    return settings::ReapStartedPrograms();
 }
 
 namespace {

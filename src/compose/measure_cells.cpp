@@ -534,7 +534,7 @@ void CellMeasurer::Run() {
 } // namespace
 
 float ShareClusterWidths(const char16_t* text, int n, const ShapedText& shaped, float sizeFactor,
-                         float* advances, int32_t* glyphs) {
+                         float* advances, int32_t* glyphs, bool thaiRule) {
     std::fill(advances, advances + n, 0.0f);
     std::fill(glyphs, glyphs + n, 0);
     float total = 0;
@@ -563,7 +563,7 @@ float ShareClusterWidths(const char16_t* text, int n, const ShapedText& shaped, 
                 bool latin = text[p] < 0xFF;
                 for (int k = p; k < q - 1 && latin; ++k)
                     latin = text[k] <= 0xFE;
-                const bool thai = text[p] >= 0x0E01 && text[p] <= 0x0E5B && text[q - 1] == 0x0E33;
+                const bool thai = thaiRule && text[p] >= 0x0E01 && text[p] <= 0x0E5B && text[q - 1] == 0x0E33;
                 share = latin || thai;
             }
             if (share) {
@@ -584,21 +584,21 @@ float ShareClusterWidths(const char16_t* text, int n, const ShapedText& shaped, 
 
 float MeasureRunWidthDWrite(MeasureBackend& backend, const char16_t* text, fonts::FlowLayout* layout,
                             float* advances, int32_t* glyphs, int16_t count, float sizeFactor,
-                            bool zeroAdvanceOffsets) {
+                            bool zeroAdvanceOffsets, bool thaiRule) {
     if (count <= 0) return 0;
     const ShapedText* shaped = backend.Shape(layout, text, count, zeroAdvanceOffsets);
     if (!shaped || shaped->runs.empty()) {
         std::fill(advances, advances + count, 0.0f);
         return 0;
     }
-    return ShareClusterWidths(text, count, *shaped, sizeFactor, advances, glyphs);
+    return ShareClusterWidths(text, count, *shaped, sizeFactor, advances, glyphs, thaiRule);
 }
 
 float MeasureRunWidthDWrite(const char16_t* text, fonts::FlowLayout* layout, float* advances, int32_t* glyphs,
-                            int16_t count, float sizeFactor, bool zeroAdvanceOffsets) {
+                            int16_t count, float sizeFactor, bool zeroAdvanceOffsets, bool thaiRule) {
     DeviceMeasureBackend backend(nullptr);
     return MeasureRunWidthDWrite(backend, text, layout, advances, glyphs, count, sizeFactor,
-                                 zeroAdvanceOffsets);
+                                 zeroAdvanceOffsets, thaiRule);
 }
 
 fonts::FontSet* MeasuringFontSet(const fonts::FontSetList& fontSets, const CellArray& cells) {

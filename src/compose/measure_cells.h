@@ -32,17 +32,19 @@ void MeasureCellsDWrite(MeasureBackend& backend, const WorkBuffer& buffer, int16
 // Per-unit advances of shaped text: each cluster's width (size factor x its glyphs' advances) on its last
 // position, shared out evenly over a Latin ligature or a Thai cluster ending in U+0E33; a lone variation
 // selector opening a run adds nothing. advances and glyphs hold n entries. Returns the total width.
+// Without the Thai rule (the search program's result list) a Thai cluster keeps its whole width on its
+// last position.
 float ShareClusterWidths(const char16_t* text, int n, const ShapedText& shaped, float sizeFactor,
-                         float* advances, int32_t* glyphs);
+                         float* advances, int32_t* glyphs, bool thaiRule = true);
 
 // Shapes the text with the layout and gives its width and per-unit advances and glyph indexes; 0 when
 // shaping gives no run.
 float MeasureRunWidthDWrite(const char16_t* text, fonts::FlowLayout* layout, float* advances, int32_t* glyphs,
-                            int16_t count, float sizeFactor, bool zeroAdvanceOffsets);
+                            int16_t count, float sizeFactor, bool zeroAdvanceOffsets, bool thaiRule = true);
 
 // The same through a measuring backend (the composer's own path).
 float MeasureRunWidthDWrite(MeasureBackend& backend, const char16_t* text, fonts::FlowLayout* layout,
                             float* advances, int32_t* glyphs, int16_t count, float sizeFactor,
-                            bool zeroAdvanceOffsets);
+                            bool zeroAdvanceOffsets, bool thaiRule = true);
 
 } // namespace compose

@@ -15,6 +15,7 @@
 #include "settings/color_rgb.h"
 #include "settings/error_box.h"
 #include "settings/paths.h"
+#include "settings/setting_ranges.h"
 #include "text/document_file.h"
 
 namespace databases {
@@ -441,6 +442,9 @@ bool RestoreHistorySettings(settings::WindowSettings& target, const void* image,
     t.IgnoredNote = v > 2020399 ? s.IgnoredNote : 0;
     std::memcpy(t.reserved, s.reserved, sizeof(t.reserved));
     if (v < 2060300) t.NormalColor.Hyperlink = {0, 0, 255};
+    // The image comes from a file any program may have written: values no page can hold take their
+    // defaults, as those of a settings file do.
+    settings::SanitizeWindowSettings(t);
     return true;
 }
 

@@ -15,18 +15,22 @@
 
 namespace grep {
 
-namespace {
-
-using settings::SetText;
-using settings::Text;
-
-std::u16string ProgramPathOf(std::u16string_view line) {
+std::u16string ProgramPathFromCommandLine(std::u16string_view line) {
     if (!line.empty() && line.front() == u'"') {
         size_t close = line.find(u'"', 1);
         return std::u16string(
             line.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
     }
     return std::u16string(line.substr(0, line.find(u' ')));
+}
+
+namespace {
+
+using settings::SetText;
+using settings::Text;
+
+std::u16string ProgramPathOf(std::u16string_view line) {
+    return ProgramPathFromCommandLine(line);
 }
 
 void MakeFolder(const std::u16string& path) {
@@ -303,6 +307,27 @@ void SaveGrepFindOptions(const GrepSettings& s, platform::WindowHandle owner) {
            {u"Find", u"Uppercase", Bit(ws.Uppercase)},
            {u"Find", u"RegularExpression", Bit(ws.RegularExpression)},
            {u"Find", u"AutoClose", Bit(ws.AutoClose)}});
+}
+
+} // namespace grep
+
+namespace grep {
+
+void SaveGrepWindowSize(const GrepSettings& s, platform::WindowHandle owner, bool maximised,
+                        const platform::Rect& r) {
+    if (maximised) {
+        Write(Text(s.grepIniPath), owner, 2131, {{u"Setting", u"WindowMax", u"1"}});
+        return;
+    }
+    Write(Text(s.grepIniPath), owner, 2131,
+          {{u"Setting", u"WindowMax", u"0"},
+           {u"Setting", u"WindowSizeX", Number(r.right - r.left)},
+           {u"Setting", u"WindowSizeY", Number(r.bottom - r.top)}});
+}
+
+void SaveGrepWindowPosition(const GrepSettings& s, platform::WindowHandle owner, const platform::Rect& r) {
+    Write(Text(s.grepIniPath), owner, 2132,
+          {{u"Setting", u"WindowPositionX", Number(r.left)}, {u"Setting", u"WindowPositionY", Number(r.top)}});
 }
 
 } // namespace grep

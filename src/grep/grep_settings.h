@@ -15,6 +15,7 @@
 #include "settings/app_settings.h"
 #include "settings/color_rgb.h"
 #include "settings/ini_settings.h"
+#include "settings/opaque_handle.h"
 #include "settings/shared_settings.h"
 #include "settings/window_settings.h"
 
@@ -79,12 +80,20 @@ struct GrepSettings {
     // layouts and searches poll from other threads.
     std::atomic<uint8_t> closeRequested{0};
     uint8_t busyFlag = 0;
+    // The window's close state (the commands' closing rules) and the size-move loop.
+    uint8_t modalDialogOpen = 0, closing = 0, systemShutdown = 0, sizeMoving = 0;
+    int16_t closeCode = 0;
+    platform::WindowHandle modalDialog = 0;
+    // The registry handles, kept for the life of the program.
+    settings::OpaqueHandle registryMutex, registryMapping;
 };
 
 // Derives every path from the program path (a leading quoted part, else up to the first blank), creates
 // the Scrapbook, Image and Style folders when missing, sets charSelect and the line -1 and the window
 // number 901. Always true.
 bool SetUpGrepPaths(std::u16string_view commandLine, GrepSettings& settings);
+// The program path of a raw command line: the part in double quotes, else up to the first blank.
+std::u16string ProgramPathFromCommandLine(std::u16string_view commandLine);
 
 // Reads the viewer's INI file into the blocks (the keys the search program leaves at zero, its own
 // defaults for KinsokuH and the two link texts) and the own INI file into GrepOwnSettings. dpiX is the
@@ -107,5 +116,10 @@ void SaveGrepDisplaySettings(const GrepSettings& settings, platform::WindowHandl
 void SaveGrepStyleName(const GrepSettings& settings, platform::WindowHandle owner);
 void SaveGrepPalette(const GrepSettings& settings, platform::WindowHandle owner);
 void SaveGrepFindOptions(const GrepSettings& settings, platform::WindowHandle owner);
+// [Setting] WindowMax (and the size when not maximised; place 2131), WindowPositionX/Y (2132).
+void SaveGrepWindowSize(const GrepSettings& settings, platform::WindowHandle owner, bool maximised,
+                        const platform::Rect& windowRect);
+void SaveGrepWindowPosition(const GrepSettings& settings, platform::WindowHandle owner,
+                            const platform::Rect& windowRect);
 
 } // namespace grep

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/flow_layout.h"
+#include "fonts/flow_layout_sink.h"
+#include "fonts/flow_layout_source.h"
 #include "platform/gfx/log_font.h"
 
 namespace grep {
@@ -61,6 +64,11 @@ struct ResultTextStyle {
     double ascent = 0, descent = 0, lineGap = 0;
     int32_t averageWidth = 0;
     uint8_t bold = 0;
+    // The layout the list is measured and drawn with; not ready when it could not be built.
+    platform::ComPtr<fonts::FlowLayoutSource> source;
+    platform::ComPtr<fonts::FlowLayoutSink> sink;
+    platform::ComPtr<fonts::FlowLayout> layout;
+    bool ready = false;
 };
 
 struct ResultList {

@@ -24,10 +24,15 @@ struct SearchModeState {
     std::u16string fileTypes, runFileTypes;
     FileTypePatterns patterns;
     uint8_t running = 0;
+    pageview::HistoryRing folderHistory, fileTypeHistory;
 };
 
 struct SearchDialogState {
     platform::RegexLibrary library; // all null when the library is missing
+    platform::WindowHandle fileDialog = platform::kNoWindow;  // dialog 1098
+    platform::WindowHandle mainWindow = platform::kNoWindow;
+    platform::WindowHandle columnOwner = platform::kNoWindow; // set before dialog 1099 opens
+    pageview::HistoryRing searchHistory;
     int16_t searchMode = kFileSearchMode;
     std::u16string searchText, runSearchText;
     uint8_t WordUnit = 0, WordUnitStart = 0, Uppercase = 0, UppercaseStart = 0, RegularExpression = 0,

@@ -480,6 +480,23 @@ void ClearOtherInstanceSlots(AppSettings& app) {
     RebuildList(app, map);
 }
 
+int16_t CopyRegisteredWindows(const InstanceMap& map, WindowListEntry* list, bool untilCount) {
+    int16_t count = 0;
+    for (int16_t i = 0; i < kInstanceSlotCount; ++i) {
+        if (untilCount && count >= map.registeredCount) break;
+        const InstanceSlot& slot = map.slots[i];
+        if (slot.window == 0) continue;
+        WindowListEntry& e = list[count++];
+        e.window = slot.window;
+        e.sequence = slot.sequence;
+        e.flag = slot.flag;
+        e.slot = i;
+        SetText(e.title, Text(slot.title));
+        SetText(e.path, Text(slot.path));
+    }
+    return count;
+}
+
 void RefreshWindowList(AppSettings& app) {
     RegistryAccess access(app, true, 2118, 2119);
     if (!access.Ok()) return;

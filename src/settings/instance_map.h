@@ -159,6 +159,9 @@ private:
 // The registry mutex of the context, opened by name when it holds none; null when it cannot be opened.
 platform::NamedMutex* RegistryMutex(AppSettings& app);
 platform::NamedMutex* RegistryMutex(OpaqueHandle& handle);
+// Copies the occupied slots, in slot order, into list entries; untilCount stops once the registry's
+// count is reached. Returns the number of entries (the programs' window lists).
+int16_t CopyRegisteredWindows(const InstanceMap& map, WindowListEntry* list, bool untilCount);
 
 // 0: the window is registered and carries on; otherwise a running window that takes over (the caller
 // hands over with FinishHandOverAtStart and closes).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -390,6 +392,28 @@ TEST_F(AccessHistoryTest, DamagedSettingsImageNeverReachesTheSettings) {
         EXPECT_TRUE(terminated(f, 32));
     for (const char16_t* f : {ws.KinsokuT, ws.KinsokuH, ws.KinsokuB, ws.Yokofont})
         EXPECT_TRUE(terminated(f, 128));
+}
+
+// A whole image with values no page can hold (written by another program or damaged) loads each of them
+// as its default, the sound fields as stored.
+TEST_F(AccessHistoryTest, SettingsImageWithImpossibleValuesLoadsTheirDefaults) {
+    ASSERT_EQ(Save(Entry(u"/a.txt", 7)), 0);
+    WindowSettings image = SampleSettings(3);
+    image.FontSizeMain = std::numeric_limits<double>::quiet_NaN();
+    image.PageSizeX = 1e308;
+    image.PageMargineLeft = -1e9;
+    image.DpiX = -5;
+    image.FontSizeRuler = std::numeric_limits<double>::infinity();
+    SetIniData("/a.txt", &image, sizeof image);
+    WindowSettings ws = SampleSettings(5);
+    Load(u"/a.txt", ws);
+    EXPECT_TRUE(std::isfinite(ws.FontSizeMain) && ws.FontSizeMain > 0 && ws.FontSizeMain < 1000);
+    EXPECT_TRUE(std::isfinite(ws.FontSizeRuler) && ws.FontSizeRuler > 0);
+    EXPECT_TRUE(ws.PageSizeX >= 0 && ws.PageSizeX <= 1000);
+    EXPECT_GE(ws.PageMargineLeft, 0);
+    EXPECT_GT(ws.DpiX, 0);
+    EXPECT_EQ(ws.NumOfLines, 23); // a sound value of the image
+    EXPECT_EQ(platform::FixedView(ws.FaceNameMain), u"@ＭＳ 明朝");
 }
 
 TEST_F(AccessHistoryTest, RowWithoutDescriptionsLoadsEmptyTextsAndItsMarks) {

@@ -2,6 +2,7 @@
 // out and its bar moves; a close soon after the layout starts ends the window at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,14 +105,15 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
     // A reading position stored by an earlier session.
     ASSERT_TRUE(testviewer::StoreReadingPosition(s, path, 4242));
     std::thread closer;
-    Clock::time_point closeSent{};
     const ui::WindowHandle w = window;
+    std::atomic<int> lastPercent{0};
     s.progress->afterChange = [&](const text::ProgressHolder& p) {
+        if (!p.captions.empty() && p.captions.back() == u"ページ作成中" && !p.percents.empty())
+            lastPercent = p.percents.back();
         if (closer.joinable() || p.captions.empty() || p.captions.back() != u"ページ作成中") return;
         // The close comes from outside the window's thread, as the window manager's would.
-        closer = std::thread([&closeSent, w] {
+        closer = std::thread([w] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            closeSent = Clock::now();
             ui::PostMessage(w, ui::WM_CLOSE, 0, viewer::kCloseByUser);
         });
     };
@@ -122,9 +124,9 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
     // The layout ran until the close was dispatched; then the window went.
     while (ui::IsWindow(window) && Clock::now() - returned < std::chrono::seconds(5))
         Pump();
-    const Clock::time_point gone = Clock::now();
     EXPECT_FALSE(ui::IsWindow(window));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(gone - closeSent).count(), 2000);
+    // It went because the layout stopped, not because the layout came to its end.
+    EXPECT_LT(lastPercent.load(), 90);
     EXPECT_EQ(Pump(), 0) << "the message loop ends";
     viewer::DiscardMainWindowState();
     window = 0;

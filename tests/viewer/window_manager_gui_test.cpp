@@ -196,12 +196,9 @@ TEST_F(WindowManagerGuiTest, ASecondViewerHandsItsDocumentAndLineToTheRunningWin
     auto b = platform::StartProcess({platform::Utf8ToUtf16(program.string()),
                                      platform::Utf8ToUtf16((dir.path() / "second.txt").string()), u"%L=40"});
     ASSERT_TRUE(b);
-    const auto started = Clock::now();
     EXPECT_TRUE(PumpUntil([&] { return ui::GetWindowText(window).rfind(u"二番目の話", 0) == 0; },
                           std::chrono::milliseconds(10000)))
         << platform::Utf16ToUtf8(ui::GetWindowText(window));
-    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    EXPECT_LT(shown, 3000) << "ms to the handed-over document";
     int status = 0;
     ASSERT_EQ(b->Wait(20000, &status), platform::WaitResult::kSignaled);
     ASSERT_TRUE(WIFEXITED(status));

@@ -1,0 +1,409 @@
+#include "grep/search_dialogs.h"
+
+#include <algorithm>
+
+#include "grep/grep_main_window.h"
+#include "pageview/find_history.h"
+#include "platform/base/strings.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "resources/grep_resources.h"
+
+namespace grep {
+
+namespace ui = platform::ui;
+using namespace resources;
+
+const char16_t* const kEncodingChoiceTexts[kEncodingChoices] = {
+    u"自動検出",        u"日本語（Shift-JIS）", u"日本語（EUC-JP）",     u"日本語（JIS）", u"UTF-8",
+    u"Unicode（UTF16）", u"Unicode（UTF16BE）", u"UTF-7",                u"西欧（Windows-1252）",
+    u"韓国語（UHC）",   u"CESU-8",              u"Unicode（UTF32）", u"Unicode（UTF32BE）"};
+const char16_t* const kPathModeTexts[3] = {u"フルパス表示", u"ファイル名のみ表示", u"直近階層ディレクトリまで表示"};
+
+namespace {
+
+constexpr size_t kSearchTextLimit = 30000, kFieldLimit = 511;
+
+SearchDialogState* StateOf(ui::WindowHandle dialog) {
+    return reinterpret_cast<SearchDialogState*>(ui::GetWindowLongPtr(dialog, ui::GWLP_USERDATA));
+}
+
+void CutEntries(pageview::HistoryRing& ring, size_t limit) {
+    for (auto& entry : ring.History)
+        if (entry && entry->size() > limit) entry->resize(limit);
+}
+
+void FillBox(ui::WindowHandle dialog, int32_t id, const pageview::HistoryRing& ring, std::u16string& text) {
+    ui::SendDlgItemMessage(dialog, id, ui::CB_RESETCONTENT, 0, 0);
+    const std::vector<std::u16string> entries = pageview::HistoryNewestFirst(ring);
+    for (const std::u16string& e : entries)
+        ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(e.c_str()));
+    if (!entries.empty() && ring.History[size_t(ring.NewestEntry)]) {
+        ui::SendDlgItemMessage(dialog, id, ui::CB_SETCURSEL, 0, 0);
+        text = entries.front();
+        ui::SetDlgItemText(dialog, id, text);
+    }
+}
+
+std::u16string ComboText(ui::WindowHandle dialog, int32_t id, uint32_t code, size_t limit) {
+    std::u16string text;
+    const intptr_t selected = ui::SendDlgItemMessage(dialog, id, ui::CB_GETCURSEL, 0, 0);
+    if (code == ui::CBN_SELCHANGE && selected >= 0) {
+        const intptr_t n = ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXTLEN, uintptr_t(selected), 0);
+        if (n >= 0) {
+            text.assign(size_t(n) + 1, u'\0');
+            ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXT, uintptr_t(selected),
+                                   reinterpret_cast<intptr_t>(text.data()));
+            text.resize(size_t(n));
+        }
+    } else {
+        text = ui::GetDlgItemText(dialog, id);
+    }
+    if (text.size() > limit) text.resize(limit);
+    return text;
+}
+
+void AddToRing(ui::WindowHandle dialog, int32_t id, pageview::HistoryRing& ring, const std::u16string& text) {
+    if (pageview::AddHistoryEntry(ring, text) == pageview::HistoryAddResult::kPresent) return;
+    std::u16string keep = text;
+    FillBox(dialog, id, ring, keep);
+    ui::SetDlgItemText(dialog, id, text);
+}
+
+void FocusAndBeep(ui::WindowHandle dialog, int32_t id) {
+    ui::WindowHandle box = ui::GetDlgItem(dialog, id);
+    ui::SetFocus(box);
+    ui::SendDlgItemMessage(dialog, id, ui::EM_SETSEL, 0, -1);
+    ui::MessageBeep(ui::kSimpleBeep);
+}
+
+void SetOptionChecks(ui::WindowHandle dialog, SearchDialogState& s) {
+    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
+    check(kFsWordUnit, s.WordUnit);
+    check(kFsUppercase, s.Uppercase);
+    if (!s.library.bRegexpVersion) {
+        s.RegularExpression = 0;
+        check(kFsRegex, 0);
+        ui::EnableWindow(ui::GetDlgItem(dialog, kFsRegex), false);
+    } else {
+        check(kFsRegex, s.RegularExpression);
+    }
+    ui::EnableWindow(ui::GetDlgItem(dialog, kFsWordUnit), s.RegularExpression == 0);
+    check(kFsAutoClose, s.AutoClose);
+}
+
+void SetModeChecks(ui::WindowHandle dialog, const SearchModeState& m) {
+    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
+    check(kFsZip, m.ZipFile);
+    check(kFsSubfolder, m.Subfolder);
+    check(kFsAozora, m.Aozora);
+    check(kFsGaiji, m.Gaiji);
+    check(kFsAccent, m.Accent);
+    check(kFsIgnoredNote, m.IgnoredNote);
+    for (int32_t id : {kFsGaiji, kFsAccent, kFsIgnoredNote})
+        ui::EnableWindow(ui::GetDlgItem(dialog, id), m.Aozora != 0);
+}
+
+void Start(ui::WindowHandle dialog, SearchDialogState& s) {
+    SearchModeState& m = s.modes[kFileSearchMode];
+    if (s.searchText.empty()) {
+        ui::MessageBeep(ui::kSimpleBeep);
+        return;
+    }
+    FileTypePatterns scratch;
+    if (!BuildFileTypePatterns(m.fileTypes, scratch)) {
+        FocusAndBeep(dialog, kFsFileTypes);
+        return;
+    }
+    if (m.fileTypes.empty()) {
+        FocusAndBeep(dialog, kFsFileTypes);
+        return;
+    }
+    if (m.folder.empty()) {
+        FocusAndBeep(dialog, kFsFolder);
+        return;
+    }
+    if (m.running) {
+        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName, platform::kMbOk | platform::kMbIconWarning);
+        return;
+    }
+    if (s.AutoClose) ui::ShowWindow(dialog, ui::SW_HIDE);
+    m.patterns = {};
+    BuildFileTypePatterns(m.fileTypes, m.patterns);
+    s.WordUnitStart = s.WordUnit;
+    s.UppercaseStart = s.Uppercase;
+    s.RegularExpressionStart = s.RegularExpression;
+    s.runSearchText = s.searchText;
+    AddToRing(dialog, kFsText, s.searchHistory, s.searchText);
+    m.runFolder = m.folder;
+    AddToRing(dialog, kFsFolder, m.folderHistory, m.folder);
+    m.runFileTypes = m.fileTypes;
+    AddToRing(dialog, kFsFileTypes, m.fileTypeHistory, m.fileTypes);
+    ui::SendMessage(s.mainWindow, kStartFileSearchMessage, 0, 0);
+}
+
+void Browse(ui::WindowHandle dialog, SearchDialogState& s) {
+    ui::BrowseFolderInfo info;
+    info.owner = dialog;
+    info.title = u"フォルダを選択してください";
+    if (!ui::BrowseForFolder(info) || info.folder.empty()) return;
+    SearchModeState& m = s.modes[kFileSearchMode];
+    m.folder = info.folder.substr(0, std::min(info.folder.size(), kFieldLimit));
+    m.runFolder = m.folder;
+    AddToRing(dialog, kFsFolder, m.folderHistory, m.folder);
+    ui::SetDlgItemText(dialog, kFsFolder, m.folder);
+}
+
+pageview::HistoryFileCall Call(const char16_t* path, int16_t base) {
+    return {std::u16string_view(path), base, kGrepProgramName};
+}
+
+} // namespace
+
+bool ShowFileSearchDialog(SearchDialogState& s, const GrepSettings& settings, ui::WindowHandle main) {
+    s.mainWindow = main;
+    const settings::WindowSettings& ws = settings.windowSettings;
+    s.WordUnit = s.WordUnitStart = ws.WordUnit;
+    s.Uppercase = s.UppercaseStart = ws.Uppercase;
+    s.RegularExpression = s.RegularExpressionStart = ws.RegularExpression;
+    s.AutoClose = ws.AutoClose;
+    const GrepOwnSettings& o = settings.own;
+    SearchModeState& m = s.modes[kFileSearchMode];
+    m.ZipFile = o.ZipFileS;
+    m.Subfolder = o.SubfolderS;
+    m.Aozora = o.AozoraS;
+    m.Gaiji = o.GaijiS;
+    m.Accent = o.AccentS;
+    m.IgnoredNote = o.IgnoredNoteS;
+    m.encoding = o.EncodeS;
+    m.pathMode = o.FileNameS;
+    m.running = 0;
+    s.searchText.clear();
+    s.runSearchText.clear();
+    m.folder.clear();
+    m.runFolder.clear();
+    m.fileTypes.clear();
+    m.runFileTypes.clear();
+    m.patterns = {};
+    s.fileDialog = ui::CreateDialogIndirectParam(FileSearchDialogTemplate(), main, FileSearchDialogProc,
+                                                 reinterpret_cast<intptr_t>(&s));
+    return s.fileDialog != platform::kNoWindow;
+}
+
+intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    SearchDialogState* s = StateOf(dialog);
+    switch (msg) {
+    case ui::WM_INITDIALOG: {
+        ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
+        s = reinterpret_cast<SearchDialogState*>(lParam);
+        SetOptionChecks(dialog, *s);
+        const SearchModeState& m = s->modes[kFileSearchMode];
+        SetModeChecks(dialog, m);
+        if (s->library.bRegexpVersion) ui::SetDlgItemText(dialog, kFsVersion, s->library.bRegexpVersion());
+        for (const char16_t* t : kEncodingChoiceTexts)
+            ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
+        for (const char16_t* t : kPathModeTexts)
+            ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_SETCURSEL, uintptr_t(m.pathMode), 0);
+        return 1;
+    }
+    case ui::WM_COMMAND: {
+        if (!s) return 0;
+        SearchModeState& m = s->modes[kFileSearchMode];
+        const int32_t id = int32_t(ui::LoWord(wParam));
+        const uint32_t code = ui::HiWord(wParam);
+        auto checked = [&](int32_t box) -> uint8_t {
+            return ui::IsDlgButtonChecked(dialog, box) == ui::BST_CHECKED ? 1 : 0;
+        };
+        switch (id) {
+        case kFsText:
+            s->searchText = ComboText(dialog, id, code, kSearchTextLimit);
+            return 1;
+        case kFsFolder:
+            m.folder = ComboText(dialog, id, code, kFieldLimit);
+            return 1;
+        case kFsFileTypes:
+            m.fileTypes = ComboText(dialog, id, code, kFieldLimit);
+            return 1;
+        case kFsWordUnit:
+            s->WordUnit = checked(id);
+            return 1;
+        case kFsUppercase:
+            s->Uppercase = checked(id);
+            return 1;
+        case kFsAutoClose:
+            s->AutoClose = checked(id);
+            return 1;
+        case kFsRegex:
+            s->RegularExpression = checked(id);
+            ui::EnableWindow(ui::GetDlgItem(dialog, kFsWordUnit), s->RegularExpression == 0);
+            return 1;
+        case kFsSubfolder:
+            m.Subfolder = checked(id);
+            return 1;
+        case kFsZip:
+            m.ZipFile = checked(id);
+            return 1;
+        case kFsGaiji:
+            m.Gaiji = checked(id);
+            return 1;
+        case kFsAccent:
+            m.Accent = checked(id);
+            return 1;
+        case kFsIgnoredNote:
+            m.IgnoredNote = checked(id);
+            return 1;
+        case kFsAozora:
+            m.Aozora = checked(id);
+            SetModeChecks(dialog, m);
+            return 1;
+        case kFsPathMode: {
+            const intptr_t sel = ui::SendDlgItemMessage(dialog, id, ui::CB_GETCURSEL, 0, 0);
+            if (sel >= 0) m.pathMode = int16_t(sel);
+            return 1;
+        }
+        case kFsEncoding: {
+            const intptr_t sel = ui::SendDlgItemMessage(dialog, id, ui::CB_GETCURSEL, 0, 0);
+            if (sel >= 0) m.encoding = int16_t(sel);
+            return 1;
+        }
+        case kFsBrowse:
+            Browse(dialog, *s);
+            return 1;
+        case kFsStart:
+            Start(dialog, *s);
+            return 1;
+        case 2:
+            ui::ShowWindow(dialog, ui::SW_HIDE);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    case ui::WM_CLOSE:
+        ui::ShowWindow(dialog, ui::SW_HIDE);
+        return 1;
+    case kSearchHistoryLoadedMessage:
+        if (s) FillBox(dialog, kFsText, s->searchHistory, s->searchText);
+        return 1;
+    case kFindOptionsLoadedMessage:
+        if (s) SetOptionChecks(dialog, *s);
+        return 1;
+    case kFolderHistoryLoadedMessage:
+        if (s) FillBox(dialog, kFsFolder, s->modes[0].folderHistory, s->modes[0].folder);
+        return 1;
+    case kFileTypeHistoryLoadedMessage:
+        if (s) FillBox(dialog, kFsFileTypes, s->modes[0].fileTypeHistory, s->modes[0].fileTypes);
+        return 1;
+    case kPathDisplayModeMessage:
+        if (s) ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_SETCURSEL, uintptr_t(s->modes[0].pathMode), 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool CreateStatusDialog(StatusDialogHolder& holder, ui::WindowHandle owner) {
+    holder.window =
+        ui::CreateDialogIndirectParam(SearchStatusDialogTemplate(), owner, SearchStatusDialogProc, 0);
+    return holder.window != platform::kNoWindow;
+}
+
+intptr_t SearchStatusDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t, intptr_t lParam) {
+    switch (msg) {
+    case ui::WM_INITDIALOG:
+        return 1;
+    case SearchStatusTextMessage:
+        ui::SetDlgItemText(dialog, kStatusText, lParam ? reinterpret_cast<const char16_t*>(lParam) : u"");
+        return 1;
+    case SearchStatusPathMessage:
+        ui::SetDlgItemText(dialog, kStatusPath, lParam ? reinterpret_cast<const char16_t*>(lParam) : u"");
+        return 1;
+    case ui::WM_CLOSE:
+        ui::ShowWindow(dialog, ui::SW_HIDE);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void StoreFileSearchOptions(const SearchDialogState& s, GrepSettings& settings) {
+    const SearchModeState& m = s.modes[kFileSearchMode];
+    GrepOwnSettings& o = settings.own;
+    o.ZipFileS = m.ZipFile;
+    o.SubfolderS = m.Subfolder;
+    o.AozoraS = m.Aozora;
+    o.GaijiS = m.Gaiji;
+    o.AccentS = m.Accent;
+    o.EncodeS = m.encoding;
+    o.FileNameS = m.pathMode;
+    o.IgnoredNoteS = m.IgnoredNote;
+}
+
+void StoreColumnSearchOptions(const SearchDialogState& s, GrepSettings& settings) {
+    const SearchModeState& m = s.modes[kColumnSearchMode];
+    GrepOwnSettings& o = settings.own;
+    o.ZipFileC = m.ZipFile;
+    o.SubfolderC = m.Subfolder;
+    o.AozoraC = m.Aozora;
+    o.GaijiC = m.Gaiji;
+    o.AccentC = m.Accent;
+    o.EncodeC = m.encoding;
+    o.FileNameC = m.pathMode;
+    o.IgnoredNoteC = m.IgnoredNote;
+}
+
+void LoadSearchTextHistory(SearchDialogState& s, const GrepSettings& settings) {
+    pageview::LoadHistoryFile(s.searchHistory, Call(settings.findHistoryPath, 1001));
+    CutEntries(s.searchHistory, kSearchTextLimit);
+    if (s.fileDialog) ui::SendMessage(s.fileDialog, kSearchHistoryLoadedMessage, 0, reinterpret_cast<intptr_t>(&s));
+}
+
+void SaveSearchTextHistory(const SearchDialogState& s, const GrepSettings& settings) {
+    pageview::SaveHistoryFile(s.searchHistory, Call(settings.findHistoryPath, 1007));
+}
+
+void ClearSearchTextHistory(const GrepSettings& settings) {
+    pageview::ClearHistoryFile(Call(settings.findHistoryPath, 1013));
+}
+
+void LoadFolderHistory(SearchDialogState& s, const GrepSettings& settings, int16_t mode) {
+    SearchModeState& m = s.modes[mode == kColumnSearchMode ? 1 : 0];
+    pageview::LoadHistoryFile(m.folderHistory, Call(settings.folderHistoryPath, mode ? 1021 : 1015));
+    CutEntries(m.folderHistory, kFieldLimit);
+    if (mode == kFileSearchMode && s.fileDialog)
+        ui::SendMessage(s.fileDialog, kFolderHistoryLoadedMessage, 0, reinterpret_cast<intptr_t>(&s));
+}
+
+void SaveFolderHistory(const SearchDialogState& s, const GrepSettings& settings, int16_t mode) {
+    pageview::SaveHistoryFile(s.modes[mode == kColumnSearchMode ? 1 : 0].folderHistory,
+                              Call(settings.folderHistoryPath, mode ? 1033 : 1027));
+}
+
+void LoadFileTypeHistory(SearchDialogState& s, const GrepSettings& settings, int16_t mode) {
+    SearchModeState& m = s.modes[mode == kColumnSearchMode ? 1 : 0];
+    pageview::LoadHistoryFile(m.fileTypeHistory, Call(settings.fileTypeHistoryPath, mode ? 1045 : 1039));
+    CutEntries(m.fileTypeHistory, kFieldLimit);
+    if (mode == kFileSearchMode && s.fileDialog)
+        ui::SendMessage(s.fileDialog, kFileTypeHistoryLoadedMessage, 0, reinterpret_cast<intptr_t>(&s));
+}
+
+void SaveFileTypeHistory(const SearchDialogState& s, const GrepSettings& settings, int16_t mode) {
+    pageview::SaveHistoryFile(s.modes[mode == kColumnSearchMode ? 1 : 0].fileTypeHistory,
+                              Call(settings.fileTypeHistoryPath, mode ? 1057 : 1051));
+}
+
+void LoadAllSearchHistories(SearchDialogState& s, const GrepSettings& settings) {
+    LoadSearchTextHistory(s, settings);
+    LoadFolderHistory(s, settings, kFileSearchMode);
+    LoadFileTypeHistory(s, settings, kFileSearchMode);
+    LoadFolderHistory(s, settings, kColumnSearchMode);
+    LoadFileTypeHistory(s, settings, kColumnSearchMode);
+}
+
+} // namespace grep

@@ -1,0 +1,217 @@
+// The search program's window without a display: start-up, layout, runs and their control, closing.
+#include <gtest/gtest.h>
+
+#include "grep/grep_registry.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "settings/instance_map.h"
+#include "support/grep_fixtures.h"
+#include "support/grep_window_fixture.h"
+
+namespace grep::testing {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+class GrepWindow_ : public GrepWindowTest {
+protected:
+    void MakeTexts(int files = 3) {
+        for (int i = 0; i < files; ++i)
+            WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                      Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
+        WriteFile(dir / "texts" / "other.htm", Utf16Le(u"雪\r\n"));
+    }
+    // Export item state: enabled or greyed.
+    bool ExportEnabled() {
+        return (ui::GetMenuState(G().menu, resources::kGrepExportCommand, 0) & ui::MF_GRAYED) == 0;
+    }
+};
+
+TEST_F(GrepWindow_, StartsAt800By600MaximisedWithItsTitleFoldersAndMenus) {
+    fs::remove_all(dir / "Scrapbook");
+    WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    ASSERT_NE(Start(), 0u);
+    EXPECT_EQ(ui::GetWindowText(window), u"001 - kibGrep");
+    EXPECT_TRUE(ui::IsZoomed(window));
+    for (const char* folder : {"Scrapbook", "Image", "Style"})
+        EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
+    EXPECT_TRUE(BoxTexts().empty()) << "a missing key file falls back quietly";
+    const ui::MenuHandle bar = ui::GetMenu(window);
+    ASSERT_EQ(ui::GetMenuItemCount(bar), 5);
+    const std::u16string titles[5] = {u"ファイル(&F)", u"検索(&S)", u"設定(&O)", u"ウィンドウ(&W)", u"ヘルプ(&H)"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ui::GetMenuString(bar, uint32_t(i), ui::MF_BYPOSITION), titles[i]);
+    const ui::MenuHandle windows = ui::GetSubMenu(bar, 3);
+    EXPECT_EQ(ui::GetMenuItemID(windows, 0), 41203);
+    EXPECT_EQ(ui::GetMenuString(windows, 0, ui::MF_BYPOSITION), u"Grep(&G)");
+    EXPECT_TRUE(ui::GetMenuState(windows, 0, ui::MF_BYPOSITION) & ui::MF_CHECKED);
+    // The search dialog comes forward at the first size.
+    EXPECT_TRUE(ui::IsWindowVisible(G().state->fileDialog));
+    // Built-in keys: row 11 is Ctrl+F for 40001.
+    const auto& row = GrepCommandKeyTable()[10];
+    EXPECT_EQ(row.commandId, 40001);
+    EXPECT_EQ(row.fVirt[0], 9);
+    EXPECT_EQ(row.key[0], 'F');
+}
+
+TEST_F(GrepWindow_, TheWindowMenuOffersTheCatalogueOnlyWhenItIsOn) {
+    struct Case {
+        const char16_t* vendalore;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {{u"0", {41203, 41000}}, {u"1", {41201, 41202, 41203, 41000}}};
+    for (const Case& c : cases) {
+        WriteFile(dir / "RektaViewer.ini", Utf16Le(std::u16string(u"[OtherSetting]\r\nVendalore=") + c.vendalore));
+        ASSERT_NE(Start(), 0u);
+        const ui::MenuHandle windows = ui::GetSubMenu(ui::GetMenu(window), 3);
+        std::vector<int32_t> ids;
+        for (int i = 0; i < ui::GetMenuItemCount(windows); ++i)
+            ids.push_back(ui::GetMenuItemID(windows, i));
+        EXPECT_EQ(ids, c.ids);
+        ui::DestroyWindow(window);
+        Pump();
+    }
+}
+
+TEST_F(GrepWindow_, ARestoredWindowTakesThePlaceOfItsIniFile) {
+    WriteFile(dir / "kibGrep.ini", Utf16Le(u"[Setting]\r\nWindowPositionX=30\r\nWindowPositionY=40\r\n"
+                                           u"WindowSizeX=700\r\nWindowSizeY=500\r\nWindowMax=0\r\n"));
+    ASSERT_NE(Start(), 0u);
+    ui::Rect r{};
+    ui::GetWindowRect(window, &r);
+    EXPECT_FALSE(ui::IsZoomed(window));
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 500);
+}
+
+TEST_F(GrepWindow_, ButtonsStandOnTheStripInUnitsOfTheDevice) {
+    SetGrepDeviceDpiForTests(144);
+    ASSERT_NE(Start(), 0u);
+    ui::Rect client{};
+    ui::GetClientRect(window, &client);
+    struct Case {
+        int button;
+        int32_t left, right;
+    };
+    const Case cases[] = {{0, 10, 110}, {1, 120, 220}, {2, 230, 330}, {3, 430, 630}, {4, 640, 840}, {5, 850, 1140}};
+    for (const Case& c : cases) {
+        ui::Rect r{};
+        ui::GetWindowRect(G().buttons[c.button], &r);
+        ui::Point origin{0, 0};
+        ui::ClientToScreen(window, &origin);
+        EXPECT_EQ(r.left - origin.x, c.left) << c.button;
+        EXPECT_EQ(r.right - origin.x, c.right) << c.button;
+        EXPECT_EQ(r.top - origin.y, client.bottom - 42) << c.button;
+        EXPECT_EQ(r.bottom - r.top, 35) << c.button;
+    }
+}
+
+TEST_F(GrepWindow_, ARunFillsTheListAndEndsIdle) {
+    MakeTexts();
+    ASSERT_NE(Start(), 0u);
+    EXPECT_TRUE(ExportEnabled());
+    SearchFor(u"雪");
+    EXPECT_TRUE(G().runActive);
+    EXPECT_TRUE(Enabled(0));
+    EXPECT_FALSE(Enabled(1));
+    EXPECT_TRUE(Enabled(2));
+    EXPECT_FALSE(ExportEnabled());
+    EXPECT_EQ(G().cursorState, kCursorWait);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(G().list->count, 6) << "two lines of each .txt, the .htm left out";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Enabled(i));
+    EXPECT_TRUE(ExportEnabled());
+    EXPECT_EQ(G().cursorState, kCursorArrow);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
+    // The run was published for the viewers.
+    settings::RegistryAccess access(settings::RegistryHandles{G().settings->registryMutex, G().settings->registryMapping},
+                                    false, 1, 2);
+    ASSERT_TRUE(access.Ok());
+    EXPECT_EQ(std::u16string(access.Map().findRequest.searchText), u"雪");
+    EXPECT_EQ(access.Map().mailboxKind, 0);
+}
+
+TEST_F(GrepWindow_, PauseResumeAndAbortSetTheButtonsOfEachState) {
+    MakeTexts(30);
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    struct Step {
+        int command;
+        bool pause, resume, abort, exportItem;
+        int cursor;
+    };
+    const Step steps[] = {
+        {kPauseButton, false, true, true, true, kCursorArrow},
+        {kResumeButton, true, false, true, false, kCursorWait},
+        {kPauseButton, false, true, true, true, kCursorArrow},
+        {kAbortButton, false, false, false, true, kCursorArrow},
+    };
+    for (const Step& s : steps) {
+        ui::SendMessage(window, ui::WM_COMMAND, uint32_t(s.command), 0);
+        EXPECT_EQ(Enabled(0), s.pause) << s.command;
+        EXPECT_EQ(Enabled(1), s.resume) << s.command;
+        EXPECT_EQ(Enabled(2), s.abort) << s.command;
+        EXPECT_EQ(ExportEnabled(), s.exportItem) << s.command;
+        EXPECT_EQ(G().cursorState, s.cursor) << s.command;
+    }
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");
+}
+
+TEST_F(GrepWindow_, ACloseDuringARunAbortsItAndClosesAfterItsEnd) {
+    MakeTexts(30);
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    ui::SendMessage(window, ui::WM_COMMAND, kPauseButton, 0);
+    ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ui::IsWindow(window)) << "the window waits for the run";
+    ASSERT_TRUE(WaitUntil([&] { return !ui::IsWindow(window); }));
+    EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");
+}
+
+TEST_F(GrepWindow_, AMasterThreadThatCannotStartLeavesTheWindowIdle) {
+    MakeTexts();
+    ASSERT_NE(Start(), 0u);
+    SetGrepRunStartFailure(true);
+    SearchFor(u"雪");
+    EXPECT_FALSE(G().runActive);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Enabled(i));
+    EXPECT_TRUE(ExportEnabled());
+    EXPECT_EQ(G().cursorState, kCursorArrow);
+    EXPECT_FALSE(G().state->modes[0].running) << "the dialog may start again";
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_NE(BoxTexts().back().find(u"Place="), std::u16string::npos);
+}
+
+TEST_F(GrepWindow_, TheFileSearchDialogRefusesUnusableFields) {
+    MakeTexts();
+    ASSERT_NE(Start(), 0u);
+    struct Case {
+        std::u16string text, folder, types;
+        bool starts;
+    };
+    const std::u16string texts = platform::Utf8ToUtf16((dir / "texts").string());
+    const Case cases[] = {
+        {u"雪", texts, u"*.txt \"a b.htm\"", true},
+        {u"雪", texts, u"\"*.txt", false},
+        {u"雪", texts, u"a\\b.txt", false},
+        {u"雪", texts, u"", false},
+        {u"雪", u"", u"*.txt", false},
+        {u"", texts, u"*.txt", false},
+    };
+    for (const Case& c : cases) {
+        Type(resources::kFsText, c.text);
+        Type(resources::kFsFolder, c.folder);
+        Type(resources::kFsFileTypes, c.types);
+        PressSearch();
+        EXPECT_EQ(G().runActive, c.starts) << platform::Utf16ToUtf8(c.types);
+        if (G().runActive) ASSERT_TRUE(WaitForRunEnd());
+    }
+}
+
+} // namespace
+} // namespace grep::testing
