@@ -41,7 +41,6 @@ bool Gone(const MainWindowState& s) {
     return !s.app || !ui::IsWindow(s.window);
 }
 
-
 // A fresh, empty store in place of what a failed read left.
 void ReplaceTextStore(MainWindowState& s) {
     text::DestroyTextStore(s.textStore);
@@ -101,7 +100,8 @@ int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int3
     int32_t result = 0;
     if (kind == settings::kPathEpub) {
         compose::Epub3Navigation = false;
-        result = import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
+        result =
+            import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
     } else {
         result = import::OpenWebPage(*s.documentFile, app, path, error);
     }

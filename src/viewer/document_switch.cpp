@@ -271,7 +271,8 @@ void OpenLinkTarget(MainWindowState& s, std::u16string_view target, bool viaWind
     }
     // Anything else is shown to the reader first; a program is never started from a text.
     std::u16string path = t;
-    if (path.size() >= 7 && platform::EqualsNoCase(std::u16string_view(path).substr(0, 7), u"file://")) path = path.substr(7);
+    if (path.size() >= 7 && platform::EqualsNoCase(std::u16string_view(path).substr(0, 7), u"file://"))
+        path = path.substr(7);
     if (IsRunnable(path)) {
         platform::MessageBox(s.window, u"このリンク先は開けません\n" + t, kMainWindowTitle,
                              platform::kMbIconWarning);

@@ -302,8 +302,7 @@ void StartViewerForArchiveFile(MainWindowState& s, std::u16string_view path) {
     settings::StartProgram(settings::ViewerArguments(settings::Text(app.programPath), path,
                                                      text::PathText(doc.paths[text::kPathTextFile]), number,
                                                      doc.reader.charSelect,
-                                                     platform::FixedView(doc.styleName)),
-                           true);
+                                                     platform::FixedView(doc.styleName)));
 }
 
 void OpenWithDialog(MainWindowState& s) {

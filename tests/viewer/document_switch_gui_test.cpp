@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -369,18 +370,19 @@ TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
         EXPECT_NE(ui::GetMenuString(external, id, ui::MF_BYCOMMAND), u"") << id;
     for (uint32_t id : {46001u, 46002u, 46003u})
         ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    // The programs run side by side (they are not waited for): their records come in any order.
     auto editors = Starts("editor", 3);
-    ASSERT_EQ(editors.size(), 3u);
-    EXPECT_EQ(editors[0], (std::vector<std::string>{"-Y=1", File("a.txt")}));
-    EXPECT_EQ(editors[1], (std::vector<std::string>{"/l", "1", File("a.txt")}));
-    EXPECT_EQ(editors[2], (std::vector<std::string>{File("a.txt")}));
+    std::sort(editors.begin(), editors.end());
+    std::vector<std::vector<std::string>> expected{
+        {"-Y=1", File("a.txt")}, {"/l", "1", File("a.txt")}, {File("a.txt")}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(editors, expected);
     for (uint32_t id : {46006u, 46007u})
         ui::SendMessage(window, ui::WM_COMMAND, id, 0);
     const std::string voice = (dir.path() / "RektaViewerVoiceIF.txt").string();
     auto speakers = Starts("speaker", 2);
-    ASSERT_EQ(speakers.size(), 2u);
-    EXPECT_EQ(speakers[0], std::vector<std::string>{voice});
-    EXPECT_EQ(speakers[1], (std::vector<std::string>{"--file", voice}));
+    std::sort(speakers.begin(), speakers.end());
+    EXPECT_EQ(speakers, (std::vector<std::vector<std::string>>{{"--file", voice}, {voice}}));
     EXPECT_TRUE(fs::file_size(voice) > 0);
     // Grep(&G), インデックス(&X), 本棚(&B).
     for (uint32_t id : {40538u, 41201u, 41202u})
