@@ -657,8 +657,26 @@ void DeleteHistoryEntry(HistoryStore& store, platform::WindowHandle owner, std::
 
 } // namespace
 
+namespace {
+class FunctionKeepScope : public HistoryKeepScope {
+public:
+    explicit FunctionKeepScope(HistoryKeepCheck check) : check_(std::move(check)) {}
+    int Open() override { return 0; }
+    int Keep(std::u16string_view path, bool& keep) override { return check_(path, keep); }
+    void Close() override {}
+
+private:
+    HistoryKeepCheck check_;
+};
+} // namespace
+
+std::unique_ptr<HistoryKeepScope> MakeHistoryKeepScope(HistoryKeepCheck check) {
+    if (!check) return nullptr;
+    return std::make_unique<FunctionKeepScope>(std::move(check));
+}
+
 int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u16string_view path,
-                      int32_t keepCount, bool protectFavorites, const HistoryKeepCheck& keep) {
+                      int32_t keepCount, bool protectFavorites, HistoryKeepScope* keep) {
     if (!LockHistory(store, owner, 5201)) return kMutexFailure;
     std::u16string file(path);
     int rc = sqlite3_open16(file.c_str(), &store.database);
@@ -672,6 +690,18 @@ int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u1
         CloseHistoryDatabase(store);
         return SQLITE_OK;
     }
+    if (protectFavorites) {
+        if (int opened = keep->Open(); opened != 0) {
+            keep->Close();
+            CloseHistoryDatabase(store);
+            return opened;
+        }
+    }
+    // The check is closed (its mutexes released) before the history mutex.
+    auto close = [&] {
+        if (protectFavorites) keep->Close();
+        CloseHistoryDatabase(store);
+    };
     struct Prepared {
         sqlite3_stmt** statement;
         const char16_t* sql;
@@ -685,14 +715,14 @@ int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u1
         rc = Prepare(store.database, p.sql, p.statement);
         if (rc != SQLITE_OK) {
             Report(owner, p.message, p.place, rc);
-            CloseHistoryDatabase(store);
+            close();
             return rc;
         }
     }
     rc = sqlite3_exec(store.database, "BEGIN;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         Report(owner, u"SQLite3 begin error", 5206, rc);
-        CloseHistoryDatabase(store);
+        close();
         return rc;
     }
     int32_t counter = 0;
@@ -701,7 +731,7 @@ int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u1
         std::u16string rowPath(ColumnText(store.statement, 0));
         if (protectFavorites) {
             bool kept = false;
-            if (keep(rowPath, kept) != 0) {
+            if (keep->Keep(rowPath, kept) != 0) {
                 completed = false;
                 break;
             }
@@ -724,7 +754,7 @@ int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u1
         int frc = Finalize(*f.statement);
         if (frc != SQLITE_OK) Report(owner, f.message, f.place, frc);
     }
-    CloseHistoryDatabase(store);
+    close();
     return completed ? rc : SQLITE_ABORT;
 }
 

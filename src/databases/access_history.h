@@ -155,10 +155,22 @@ int LoadRecentFiles(HistoryStore& store, platform::WindowHandle owner, std::u16s
 // Says whether a history path must stay (a favourite, a file of a registered folder); non-zero ends the
 // trim without committing.
 using HistoryKeepCheck = std::function<int(std::u16string_view path, bool& keep)>;
+// The check as the trim holds it: opened after the history mutex is taken (it takes the favourites and
+// folder mutexes in this order) and closed before that mutex is released.
+class HistoryKeepScope {
+public:
+    virtual ~HistoryKeepScope() = default;
+    // Non-zero: the trim ends (what was opened is closed again by Close).
+    virtual int Open() = 0;
+    virtual int Keep(std::u16string_view path, bool& keep) = 0;
+    virtual void Close() = 0;
+};
+// A scope that only asks `check` (nothing to open).
+std::unique_ptr<HistoryKeepScope> MakeHistoryKeepScope(HistoryKeepCheck check);
 // Keeps the newest `keepCount` entries and deletes the older ones from both tables. With
 // `protectFavorites` the entries that `keep` marks stay and are not counted; without a check to ask,
 // nothing is deleted then.
 int TrimAccessHistory(HistoryStore& store, platform::WindowHandle owner, std::u16string_view path,
-                      int32_t keepCount, bool protectFavorites, const HistoryKeepCheck& keep);
+                      int32_t keepCount, bool protectFavorites, HistoryKeepScope* keep);
 
 } // namespace databases

@@ -435,4 +435,70 @@ void StoreFavoriteLinks(FavoritesManager& m, platform::WindowHandle owner,
     if ((rc = FinalizeStatement(m.statement)) != SQLITE_OK) ReportStep(owner, u"SQLite3 finalize error", 12111, rc);
 }
 
+namespace {
+
+constexpr char16_t kIsFavorite[] = u"SELECT updateCount FROM favoriteTable WHERE path = ?";
+constexpr char16_t kIsLinkEntry[] = u"SELECT updateCount FROM favoriteSubTable WHERE path = ?";
+
+class FavoriteKeepScope : public HistoryKeepScope {
+public:
+    FavoriteKeepScope(FavoritesManager& m, platform::WindowHandle owner) : m_(m), owner_(owner) {}
+    int Open() override {
+        int rc = OpenFavoritesDatabase(m_, owner_, m_.databasePath);
+        if (rc != SQLITE_OK) return rc;
+        opened_ = true;
+        for (Query* q : {&favorites_, &links_})
+            if ((rc = PrepareStatement(m_.database, q->sql, &q->statement)) != SQLITE_OK) {
+                ReportStep(owner_, u"SQLite3 prepare error", q->place, rc);
+                return rc;
+            }
+        return SQLITE_OK;
+    }
+    int Keep(std::u16string_view path, bool& keep) override {
+        keep = false;
+        for (Query* q : {&favorites_, &links_}) {
+            BindTextValue(q->statement, 1, path);
+            while (sqlite3_step(q->statement) == SQLITE_ROW)
+                keep = true;
+            int rc = sqlite3_reset(q->statement);
+            if (rc != SQLITE_OK) {
+                ReportStep(owner_, u"SQLite3 reset error", q->place + 1, rc);
+                return rc;
+            }
+            if ((rc = sqlite3_clear_bindings(q->statement)) != SQLITE_OK) {
+                ReportStep(owner_, u"SQLite3 clear_bindings error", q->place + 2, rc);
+                return rc;
+            }
+            if (keep) return SQLITE_OK;
+        }
+        return SQLITE_OK;
+    }
+    void Close() override {
+        for (Query* q : {&favorites_, &links_})
+            if (q->statement)
+                if (int rc = FinalizeStatement(q->statement); rc != SQLITE_OK)
+                    ReportStep(owner_, u"SQLite3 finalize error", q->place + 3, rc);
+        if (opened_) CloseFavoritesDatabase(m_);
+        opened_ = false;
+    }
+
+private:
+    struct Query {
+        const char16_t* sql;
+        int place;
+        sqlite3_stmt* statement = nullptr;
+    };
+    FavoritesManager& m_;
+    platform::WindowHandle owner_;
+    bool opened_ = false;
+    Query favorites_{kIsFavorite, 11338};
+    Query links_{kIsLinkEntry, 11342};
+};
+
+} // namespace
+
+std::unique_ptr<HistoryKeepScope> MakeFavoriteKeepScope(FavoritesManager& m, platform::WindowHandle owner) {
+    return std::make_unique<FavoriteKeepScope>(m, owner);
+}
+
 } // namespace databases

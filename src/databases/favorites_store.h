@@ -18,6 +18,8 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/handles.h"
+#include "databases/access_history.h"
+#include "databases/tool_window_support.h"
 #include "platform/ipc/named_mutex.h"
 
 struct sqlite3;
@@ -98,11 +100,7 @@ struct FavoritesManager {
     std::array<bool, kFavoriteColumns> favoriteSortFlags{};
     std::array<bool, kFavoriteLinkColumns> linkSortFlags{};
     int32_t createdWidth = 0, createdHeight = 0, centredX = 0, centredY = 0;
-    struct Placed {
-        int32_t id;
-        platform::Rect rect;
-    };
-    std::vector<Placed> layout;
+    std::vector<ControlPlace> layout;
     bool clickPending = false;
 };
 
@@ -153,5 +151,9 @@ struct FavoriteLinkRecord {
 // entries of earlier generations go, all in one transaction. A failing link skips the rest of its page.
 void StoreFavoriteLinks(FavoritesManager& m, platform::WindowHandle owner,
                         const std::vector<FavoriteLinkRecord>& links);
+
+// The trim's keep check: opens Favorite.db under its mutex and keeps every path that is a favourite or a
+// link entry of one (files of registered serial-file folders are not known yet).
+std::unique_ptr<HistoryKeepScope> MakeFavoriteKeepScope(FavoritesManager& m, platform::WindowHandle owner);
 
 } // namespace databases

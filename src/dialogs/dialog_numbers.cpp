@@ -53,4 +53,17 @@ double StepScaledValue(double value, int32_t scale, int32_t step, bool up, bool 
     return static_cast<double>(result) / scale;
 }
 
+double StepOffsetValue(double value, int32_t scale, int32_t step, bool up, int32_t lowest, int32_t highest) {
+    if (step <= 0 || scale <= 0) return value;
+    int64_t n = settings::RoundHalfAway(value * scale);
+    if (up) {
+        n = std::min<int64_t>(n + step, highest);
+        n -= n % step; // C++ keeps the remainder's sign with n: toward zero
+    } else {
+        n = n % step != 0 ? n - n % step : n - step;
+        n = std::max<int64_t>(n, lowest);
+    }
+    return static_cast<double>(n) / scale;
+}
+
 } // namespace dialogs

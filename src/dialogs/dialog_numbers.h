@@ -19,4 +19,10 @@ bool ReadIntField(std::u16string_view text, int maxUnits, int32_t& value);
 // notBelowZero. Returns n ÷ scale.
 double StepScaledValue(double value, int32_t scale, int32_t step, bool up, bool notBelowZero);
 
+// One click of an up-down on an offset or percentage field: n = value × scale rounded half away from
+// zero; the up arrow adds the step (at most highest) and then drops n's remainder toward zero; the down
+// arrow drops the remainder when there is one and else subtracts the step (at least lowest). Returns
+// n ÷ scale.
+double StepOffsetValue(double value, int32_t scale, int32_t step, bool up, int32_t lowest, int32_t highest);
+
 } // namespace dialogs

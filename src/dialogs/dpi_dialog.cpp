@@ -21,10 +21,6 @@ constexpr int kCustomPreset = 3;
 constexpr int32_t kDpiScale = 100000;
 constexpr int kFieldUnits = 12;
 
-SettingsDialogBlock* BlockOf(platform::WindowHandle dialog) {
-    return reinterpret_cast<SettingsDialogBlock*>(ui::GetWindowLongPtr(dialog, ui::GWLP_USERDATA));
-}
-
 void EnableExplicit(platform::WindowHandle dialog, bool enable) {
     for (int32_t id : {kDpiXEdit, kDpiXSpin, kDpiYEdit, kDpiYSpin})
         ui::EnableWindow(ui::GetDlgItem(dialog, id), enable);
@@ -35,7 +31,9 @@ void ReadEdit(platform::WindowHandle dialog, int32_t id, double& value, int16_t&
     bad = ReadDoubleField(ui::GetDlgItemText(dialog, id), kFieldUnits, value) ? 0 : 1;
 }
 
-void Spin(platform::WindowHandle dialog, SettingsDialogBlock& b, bool x, bool up) {
+void Spin(platform::WindowHandle dialog, SettingsDialogBlock& b, int32_t spin, bool up) {
+    if (spin != kDpiXSpin && spin != kDpiYSpin) return;
+    const bool x = spin == kDpiXSpin;
     const int32_t edit = x ? kDpiXEdit : kDpiYEdit;
     double& value = x ? b.settings.DpiX : b.settings.DpiY;
     int16_t& bad = x ? b.dpiXBad : b.dpiYBad;
@@ -58,9 +56,10 @@ void RefuseBadNumber(platform::WindowHandle dialog, int32_t edit) {
 } // namespace
 
 intptr_t DpiDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    intptr_t handled = 0;
+    if (HandleSettingsDialogMessage(dialog, msg, wParam, lParam, Spin, handled)) return handled;
     switch (msg) {
     case ui::WM_INITDIALOG: {
-        ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
         SettingsDialogBlock* b = BlockOf(dialog);
         if (!b) return 1;
         for (const char16_t* label :
@@ -90,33 +89,21 @@ intptr_t DpiDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wP
         case kDpiYEdit:
             if (b) ReadEdit(dialog, kDpiYEdit, b->settings.DpiY, b->dpiYBad);
             return 1;
-        case ui::IDOK:
-            if (b && b->dpiXBad)
+        case ui::IDOK: {
+            // A resolution of 0 or less would divide by zero in the layout; it is refused like a bad text.
+            const bool custom = b && b->settings.DpiPreset == kCustomPreset;
+            if (b && (b->dpiXBad || (custom && b->settings.DpiX <= 0)))
                 RefuseBadNumber(dialog, kDpiXEdit);
-            else if (b && b->dpiYBad)
+            else if (b && (b->dpiYBad || (custom && b->settings.DpiY <= 0)))
                 RefuseBadNumber(dialog, kDpiYEdit);
             else
                 ui::EndDialog(dialog, ui::IDOK);
             return 1;
-        case ui::IDCANCEL:
-            ui::EndDialog(dialog, ui::IDCANCEL);
-            return 1;
+        }
         default:
             return 0;
         }
     }
-    case ui::WM_NOTIFY: {
-        const auto* h = reinterpret_cast<const ui::NotifyHeader*>(lParam);
-        SettingsDialogBlock* b = BlockOf(dialog);
-        if (!h || !b || h->code != ui::UDN_DELTAPOS) return 0;
-        if (h->idFrom != kDpiXSpin && h->idFrom != kDpiYSpin) return 0;
-        const auto* n = reinterpret_cast<const ui::NmUpDown*>(lParam);
-        Spin(dialog, *b, h->idFrom == kDpiXSpin, n->delta < 0);
-        return 1; // the dialog steps the value itself
-    }
-    case ui::WM_CLOSE:
-        ui::EndDialog(dialog, ui::IDCANCEL);
-        return 1;
     default:
         return 0;
     }
@@ -127,9 +114,7 @@ int ShowDpiDialog(settings::AppSettings& app, platform::WindowHandle owner) {
     block.settings = app.windowSettings;
     block.dpiStep = kDpiScale;
     const settings::WindowSettings& before = app.windowSettings;
-    const intptr_t result =
-        settings::ModalDialogBox(kDpiDialog, owner, DpiDialogProc, reinterpret_cast<intptr_t>(&block));
-    settings::SetCurrentDialogWindow(0);
+    const intptr_t result = RunSettingsDialog(kDpiDialog, owner, DpiDialogProc, block);
     if (result != ui::IDOK) return 0;
     const settings::WindowSettings& after = block.settings;
     const bool changed =

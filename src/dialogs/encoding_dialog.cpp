@@ -61,10 +61,6 @@ constexpr Share kShares[] = {
      &WindowSettings::CP1252},
 };
 
-SettingsDialogBlock* BlockOf(platform::WindowHandle dialog) {
-    return reinterpret_cast<SettingsDialogBlock*>(ui::GetWindowLongPtr(dialog, ui::GWLP_USERDATA));
-}
-
 void Enable(platform::WindowHandle dialog, int32_t id, bool on) {
     ui::EnableWindow(ui::GetDlgItem(dialog, id), on);
 }
@@ -173,9 +169,9 @@ bool OnCommand(platform::WindowHandle dialog, SettingsDialogBlock& b, int32_t id
     return false;
 }
 
-void OnSpin(platform::WindowHandle dialog, SettingsDialogBlock& b, uintptr_t spin, bool up) {
+void OnSpin(platform::WindowHandle dialog, SettingsDialogBlock& b, int32_t spin, bool up) {
     for (const Share& s : kShares)
-        if (spin == static_cast<uintptr_t>(s.spin)) {
+        if (spin == s.spin) {
             double read = 0;
             if (!ReadDoubleField(ui::GetDlgItemText(dialog, s.edit), kRateUnits, read)) {
                 b.*s.bad = 1;
@@ -185,7 +181,7 @@ void OnSpin(platform::WindowHandle dialog, SettingsDialogBlock& b, uintptr_t spi
             ui::SetDlgItemText(dialog, s.edit, settings::FormatFixedNumber(v, 6, 3));
             return;
         }
-    if (spin != static_cast<uintptr_t>(kCheckSizeSpin)) return;
+    if (spin != kCheckSizeSpin) return;
     int32_t v = 0;
     if (!ReadIntField(ui::GetDlgItemText(dialog, kCheckSizeEdit), kSizeUnits, v)) {
         b.checkSizeBad = 1;
@@ -198,9 +194,10 @@ void OnSpin(platform::WindowHandle dialog, SettingsDialogBlock& b, uintptr_t spi
 } // namespace
 
 intptr_t EncodingDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    intptr_t handled = 0;
+    if (HandleSettingsDialogMessage(dialog, msg, wParam, lParam, OnSpin, handled)) return handled;
     switch (msg) {
     case ui::WM_INITDIALOG:
-        ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
         if (SettingsDialogBlock* b = BlockOf(dialog)) Open(dialog, *b);
         return 1;
     case ui::WM_COMMAND: {
@@ -210,22 +207,8 @@ intptr_t EncodingDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr
             if (b) Confirm(dialog, *b);
             return 1;
         }
-        if (id == ui::IDCANCEL) {
-            ui::EndDialog(dialog, ui::IDCANCEL);
-            return 1;
-        }
         return b && OnCommand(dialog, *b, id) ? 1 : 0;
     }
-    case ui::WM_NOTIFY: {
-        const auto* h = reinterpret_cast<const ui::NotifyHeader*>(lParam);
-        SettingsDialogBlock* b = BlockOf(dialog);
-        if (!h || !b || h->code != ui::UDN_DELTAPOS) return 0;
-        OnSpin(dialog, *b, h->idFrom, reinterpret_cast<const ui::NmUpDown*>(lParam)->delta < 0);
-        return 1; // the dialog steps the value itself
-    }
-    case ui::WM_CLOSE:
-        ui::EndDialog(dialog, ui::IDCANCEL);
-        return 1;
     default:
         return 0;
     }
@@ -235,9 +218,7 @@ bool ShowEncodingDialog(settings::AppSettings& app, platform::WindowHandle owner
     SettingsDialogBlock block;
     block.settings = app.windowSettings;
     block.rateStep = kRateScale;
-    const intptr_t result = settings::ModalDialogBox(kEncodingDialog, owner, EncodingDialogProc,
-                                                     reinterpret_cast<intptr_t>(&block));
-    settings::SetCurrentDialogWindow(0);
+    const intptr_t result = RunSettingsDialog(kEncodingDialog, owner, EncodingDialogProc, block);
     if (result != ui::IDOK) return false;
     if (!platform::EnsureIniFile(settings::Text(app.iniPath))) {
         settings::ShowErrorBox(owner, u"構成ファイルが開けません", 2104, platform::GetLastError());

@@ -7,6 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/gfx/gdiplus.h"
 #include "platform/image/image_file.h"
+#include "platform/image/wic.h"
 #include "settings/app_settings.h"
 
 namespace pageview {
@@ -67,6 +68,32 @@ void LoadBackgroundImageGdi(PageView& view, gfx::HDC reference) {
     view.backgroundBitmap.reset(LoadBackgroundImageGdi(shared.EnableBackground != 0, folder, name, reference,
                                                        view.backgroundDc, first.right - first.left + 1,
                                                        first.bottom - first.top + 1));
+}
+
+void LoadBackgroundBitmapD2D(PageView& view) {
+    namespace image = platform::image;
+    view.backgroundBitmapD2D.Reset();
+    if (!view.settings || !view.wicFactory || !view.renderTarget) return;
+    const settings::AppSettings& app = *view.settings;
+    const settings::SharedSettings& shared = app.sharedSettings;
+    const std::u16string_view name = BoundedText(shared.BackgroundImage);
+    if (!shared.EnableBackground || name.empty()) return;
+    const std::u16string path = BackgroundImagePath(BoundedText(app.imageFolder), name);
+    if (!IsUsableBackgroundFile(path)) return;
+    platform::ComPtr<image::IWICBitmapDecoder> decoder;
+    platform::ComPtr<image::IWICBitmapFrameDecode> frame;
+    platform::ComPtr<image::IWICFormatConverter> converter;
+    if (platform::FAILED(view.wicFactory->CreateDecoderFromFilename(
+            path.c_str(), nullptr, image::GENERIC_READ, image::WICDecodeMetadataCacheOnLoad, decoder.Put())) ||
+        platform::FAILED(decoder->GetFrame(0, frame.Put())) ||
+        platform::FAILED(view.wicFactory->CreateFormatConverter(converter.Put())) ||
+        platform::FAILED(converter->Initialize(frame.Get(), image::GUID_WICPixelFormat32bppPBGRA,
+                                               image::WICBitmapDitherTypeNone, nullptr, 1.0,
+                                               image::WICBitmapPaletteTypeMedianCut)))
+        return;
+    platform::ComPtr<platform::dwrite::ID2D1Bitmap> bitmap;
+    if (platform::SUCCEEDED(view.renderTarget->CreateBitmapFromWicBitmap(converter.Get(), nullptr, bitmap.Put())))
+        view.backgroundBitmapD2D = std::move(bitmap);
 }
 
 } // namespace pageview

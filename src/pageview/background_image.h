@@ -32,4 +32,8 @@ platform::gfx::HBITMAP LoadBackgroundImageGdi(bool enabled, std::u16string_view 
 // the first page's size, from the settings' switch and name in the image folder, or by nothing.
 void LoadBackgroundImageGdi(PageView& view, platform::gfx::HDC reference);
 
+// The Direct2D picture: replaces backgroundBitmapD2D by the picture at its own size, decoded with the
+// view's imaging factory onto its render target, or by nothing (switch off, no file, any failure).
+void LoadBackgroundBitmapD2D(PageView& view);
+
 } // namespace pageview

@@ -126,7 +126,7 @@ void DetachedLayout::Build() {
 }
 
 void DetachedLayout::Paginate() {
-    PaginateTextStore(view, paginator, MeasuringSettings(view, ws));
+    PaginateTextStore(view, paginator, ws); // the composer measures a GDI set with GDI
 }
 
 int32_t DetachedLayout::PageCount() const {

@@ -26,11 +26,4 @@ fonts::FontSet* BuildMainFontSet(PageView& view, platform::gfx::HDC dc, const se
     return set;
 }
 
-settings::WindowSettings MeasuringSettings(const PageView& view, const settings::WindowSettings& ws) {
-    settings::WindowSettings measuring = ws;
-    const fonts::FontSetList* sets = view.fontSets.get();
-    if (!sets || !sets->current || !fonts::UsesDirectWrite(*sets->current)) measuring.DWriteFlag = 0;
-    return measuring;
-}
-
 } // namespace pageview

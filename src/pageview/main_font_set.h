@@ -21,8 +21,4 @@ struct PageView;
 fonts::FontSet* BuildMainFontSet(PageView& view, platform::gfx::HDC dc, const settings::WindowSettings& ws,
                                  const settings::ScaleContext& sc, bool directWrite);
 
-// The settings pagination measures with: DWriteFlag off unless the view's current set is a DirectWrite
-// set (DirectWrite widths of a GDI set are all zero).
-settings::WindowSettings MeasuringSettings(const PageView& view, const settings::WindowSettings& ws);
-
 } // namespace pageview

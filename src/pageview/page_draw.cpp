@@ -45,8 +45,14 @@ bool Vertical(const PageFrame* page) {
     return page && page->format && page->format->writingDirection != 0;
 }
 
-// A page the walk draws, or a reason to pass over it.
-enum class PageVisit { Draw, Skip, Stop };
+void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
+    for (const CornerLine& l : CornerMarkLines(r)) {
+        gfx::MoveToEx(dc, l.from.x, l.from.y, nullptr);
+        gfx::LineTo(dc, l.to.x, l.to.y);
+    }
+}
+
+} // namespace
 
 PageVisit VisitPage(const platform::Rect& page, const platform::Rect& paint, const platform::Rect& viewRect,
                     platform::Rect& clip) {
@@ -56,7 +62,7 @@ PageVisit VisitPage(const platform::Rect& page, const platform::Rect& paint, con
     return PageVisit::Draw;
 }
 
-void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
+std::array<CornerLine, 8> CornerMarkLines(const platform::Rect& r) {
     const struct {
         int x, y, dx, dy;
     } corners[] = {
@@ -65,15 +71,18 @@ void DrawCornerMarks(gfx::HDC dc, const platform::Rect& r) {
         {r.left, r.bottom, -1, 1},
         {r.right, r.bottom, 1, 1},
     };
+    std::array<CornerLine, 8> lines{};
+    size_t i = 0;
     for (const auto& c : corners) {
-        gfx::MoveToEx(dc, c.x, c.y, nullptr);
-        gfx::LineTo(dc, c.x + c.dx * kCornerMark, c.y);
-        gfx::MoveToEx(dc, c.x, c.y, nullptr);
-        gfx::LineTo(dc, c.x, c.y + c.dy * kCornerMark);
+        lines[i++] = {{c.x, c.y}, {c.x + c.dx * kCornerMark, c.y}};
+        lines[i++] = {{c.x, c.y}, {c.x, c.y + c.dy * kCornerMark}};
     }
+    return lines;
 }
 
-} // namespace
+bool IsNoBand(const platform::Rect& r) {
+    return AllZero(r);
+}
 
 platform::Rect PaintRectangle(const std::array<platform::Rect, 2>& bands, const platform::Rect& viewRect,
                               int16_t zoomLevel, bool vertical, bool scrapbook) {
@@ -206,11 +215,15 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
         ownDc.reset(gfx::CreateCompatibleDC(target));
         off = ownDc.get();
     }
-    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(target, view.viewRect.right, view.viewRect.bottom);
-    gfx::HGDIOBJ replaced = gfx::SelectObject(off, bitmap);
+    const platform::Size size{view.viewRect.right, view.viewRect.bottom};
+    if (!view.offscreenBitmap || size.cx != view.offscreenSize.cx || size.cy != view.offscreenSize.cy) {
+        view.offscreenBitmap.reset(gfx::CreateCompatibleBitmap(target, size.cx, size.cy));
+        view.offscreenSize = size;
+    }
+    gfx::HGDIOBJ replaced = gfx::SelectObject(off, view.offscreenBitmap.get());
     gfx::HGDIOBJ brushBefore = gfx::SelectObject(off, paperBrush);
-    gfx::PatBlt(off, 0, 0, view.viewRect.right - view.viewRect.left, view.viewRect.bottom - view.viewRect.top,
-                gfx::PATCOPY);
+    // Only the paint rectangle starts in the paper colour: nothing outside it is copied to the target.
+    gfx::PatBlt(off, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, gfx::PATCOPY);
     gfx::SelectObject(off, gfx::GetStockObject(gfx::NULL_BRUSH));
     gfx::SetBkMode(off, gfx::TRANSPARENT);
     gfx::SetTextAlign(off, gfx::TA_BASELINE);
@@ -222,9 +235,10 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
         const PageVisit visit = VisitPage(pageRect, paint, viewRect, clip);
         if (visit == PageVisit::Stop) break;
         if (visit == PageVisit::Skip) continue;
+        // The picture over the visible part of the page only (the rest is never copied).
         if (!scrapbook && view.backgroundBitmap && view.backgroundDc)
-            gfx::BitBlt(off, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
-                        pageRect.bottom - pageRect.top, view.backgroundDc, 0, 0, gfx::SRCAND);
+            gfx::BitBlt(off, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top,
+                        view.backgroundDc, clip.left - pageRect.left, clip.top - pageRect.top, gfx::SRCAND);
         PageFormat* f = page->format;
         if (f && f->dpiX > 0 && f->dpiY > 0) settings::SetConversionDpi(scale, f->dpiX, f->dpiY);
         gfx::HRGN pageClip = gfx::CreateRectRgnIndirect(&clip);
@@ -280,7 +294,6 @@ void DrawPagesGdi(PageView& view, gfx::HDC target, platform::Point viewPosition,
 
     gfx::SelectObject(off, brushBefore);
     gfx::SelectObject(off, replaced);
-    gfx::DeleteObject(bitmap);
     gfx::DeleteObject(desk);
     gfx::DeleteObject(deskBrush);
     gfx::DeleteObject(paperBrush);

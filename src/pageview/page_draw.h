@@ -29,6 +29,21 @@ struct TextArea;
 platform::Rect PaintRectangle(const std::array<platform::Rect, 2>& bands, const platform::Rect& viewRect,
                               int16_t zoomLevel, bool vertical, bool scrapbook);
 
+// A band of redrawRects that is all zero: none.
+bool IsNoBand(const platform::Rect& band);
+
+// A page the walk draws, or a reason to pass over it: stop at the first page at or below the paint
+// rectangle's bottom; skip one outside the paint rectangle or above the view. clip: the intersection.
+enum class PageVisit { Draw, Skip, Stop };
+PageVisit VisitPage(const platform::Rect& page, const platform::Rect& paint, const platform::Rect& viewRect,
+                    platform::Rect& clip);
+
+// The eight corner lines of a text area: 10 pixels from each corner, pointing away from the area.
+struct CornerLine {
+    platform::Point from, to;
+};
+std::array<CornerLine, 8> CornerMarkLines(const platform::Rect& area);
+
 // The view rectangle less the page-area offsets and insets.
 platform::Rect PageAreaViewRect(const PageView& view);
 

@@ -1,6 +1,7 @@
 #include "pageview/page_format_settings.h"
 
 #include "pageview/page_format.h"
+#include "settings/numbers.h"
 #include "settings/window_settings.h"
 
 namespace pageview {
@@ -41,7 +42,12 @@ void ApplyPageFormat(const settings::WindowSettings& ws, PageFormat& f) {
     } else if (ws.PageSizeSel == kPaperSpread) {
         SetPaperSize(f, f.spreadPageWidth, f.spreadPageHeight);
     } else {
-        SetPaperSize(f, ws.PageSizeX, ws.PageSizeY);
+        double width = ws.PageSizeX, height = ws.PageSizeY;
+        // A named paper whose size was never stored takes the paper's own size: a page without size holds
+        // no text, and the layout would make empty pages until its page limit.
+        if (ws.PageSizeSel >= 0 && ws.PageSizeSel <= 4 && !(width > 0 && height > 0))
+            settings::GetPaperSizeCm(ws.PageUnit, ws.PageSizeSel, ws.PageWay, 2.54, width, height);
+        SetPaperSize(f, width, height);
     }
     CopyCommonPageFields(ws, f); // the stored PageWay replaces the derived one
     f.Aozora = ws.Aozora;

@@ -53,32 +53,65 @@ std::u16string PageNumberText(int32_t m, int32_t coverPages, bool withTotal, int
     return text;
 }
 
-PlacedText PlacePageNumber(int16_t code, const platform::Rect& frame, int32_t width, int32_t h, int32_t v,
-                           int32_t m) {
-    const int32_t centre = frame.left + (frame.right - frame.left) / 2 - width / 2;
+namespace {
+
+template <class N> Placed<N> PlaceNumberAt(int16_t code, const platform::Rect& frame, N width, N h, N v,
+                                           int32_t m) {
+    auto at = [](N x, N y, uint32_t align) { return Placed<N>{x, y, align, true}; };
+    const N left = static_cast<N>(frame.left), right = static_cast<N>(frame.right);
+    const N top = static_cast<N>(frame.top), bottom = static_cast<N>(frame.bottom);
+    const N centre = left + static_cast<N>(frame.right - frame.left) / 2 - width / 2;
     const bool odd = m % 2 != 0;
     switch (code) {
     case 0:
-        return At(centre, frame.bottom + v, kLeftTop);
+        return at(centre, bottom + v, kLeftTop);
     case 1:
-        return At(frame.left - h, frame.bottom + v, kLeftTop);
+        return at(left - h, bottom + v, kLeftTop);
     case 2:
-        return At(frame.right + h, frame.bottom + v, kRightTop);
+        return at(right + h, bottom + v, kRightTop);
     case 3:
-        return At(centre, frame.top - v, kLeftBottom);
+        return at(centre, top - v, kLeftBottom);
     case 4:
-        return At(frame.left - h, frame.top - v, kLeftBottom);
+        return at(left - h, top - v, kLeftBottom);
     case 5:
-        return At(frame.right + h, frame.top - v, kRightBottom);
+        return at(right + h, top - v, kRightBottom);
     case 6:
-        return odd ? At(frame.right + h, frame.top - v, kRightBottom)
-                   : At(frame.left - h, frame.top - v, kLeftBottom);
+        return odd ? at(right + h, top - v, kRightBottom) : at(left - h, top - v, kLeftBottom);
     case 7:
-        return odd ? At(frame.left - h, frame.top - v, kLeftBottom)
-                   : At(frame.right + h, frame.top - v, kRightBottom);
+        return odd ? at(left - h, top - v, kLeftBottom) : at(right + h, top - v, kRightBottom);
     default:
         return {}; // no placement defined
     }
+}
+
+template <class N> Placed<N> PlaceHeadAt(int place, const platform::Rect& frame, N x, N y) {
+    auto at = [](N px, N py, uint32_t align) { return Placed<N>{px, py, align, true}; };
+    const N left = static_cast<N>(frame.left), right = static_cast<N>(frame.right);
+    const N top = static_cast<N>(frame.top), bottom = static_cast<N>(frame.bottom);
+    switch (place) {
+    case 1:
+        return at(left + x, top - y, kLeftBottom);
+    case 2:
+        return at(right - x, top - y, kRightBottom);
+    case 3:
+        return at(left + x, bottom + y, kLeftTop);
+    case 4:
+        return at(right - x, bottom + y, kRightTop);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+PlacedText PlacePageNumber(int16_t code, const platform::Rect& frame, int32_t width, int32_t h, int32_t v,
+                           int32_t m) {
+    return PlaceNumberAt<int32_t>(code, frame, width, h, v, m);
+}
+
+PlacedTextF PlacePageNumber(int16_t code, const platform::Rect& frame, float width, int32_t h, int32_t v,
+                            int32_t m) {
+    return PlaceNumberAt<float>(code, frame, width, static_cast<float>(h), static_cast<float>(v), m);
 }
 
 PlacedText PlaceBookmarkMark(int16_t code, const platform::Rect& page, int32_t m) {
@@ -102,18 +135,11 @@ PlacedText PlaceBookmarkMark(int16_t code, const platform::Rect& page, int32_t m
 }
 
 PlacedText PlaceRunningHead(int place, const platform::Rect& frame, int32_t x, int32_t y) {
-    switch (place) {
-    case 1:
-        return At(frame.left + x, frame.top - y, kLeftBottom);
-    case 2:
-        return At(frame.right - x, frame.top - y, kRightBottom);
-    case 3:
-        return At(frame.left + x, frame.bottom + y, kLeftTop);
-    case 4:
-        return At(frame.right - x, frame.bottom + y, kRightTop);
-    default:
-        return {};
-    }
+    return PlaceHeadAt<int32_t>(place, frame, x, y);
+}
+
+PlacedTextF PlaceRunningHead(int place, const platform::Rect& frame, float x, float y) {
+    return PlaceHeadAt<float>(place, frame, x, y);
 }
 
 HeadPlaces RunningHeadPlaces(int16_t printMode, int16_t pageSizeSel, bool vertical, int32_t m) {
@@ -161,6 +187,9 @@ platform::LogFontW PageTextLogFont(std::u16string_view face, double points, cons
 
 void CreatePageNumberFont(PageView& view, std::u16string_view face, double points) {
     view.pageNumberFont.reset();
+    view.pageNumberLayout.Reset();
+    view.pageNumberSink.Reset();
+    view.pageNumberSource.Reset();
     if (!view.scale) return;
     const platform::LogFontW font =
         PageTextLogFont(face, points, *view.scale, gfx::FW_NORMAL, gfx::CLEARTYPE_QUALITY);
@@ -170,6 +199,9 @@ void CreatePageNumberFont(PageView& view, std::u16string_view face, double point
 void CreateRunningHeadFont(PageView& view, std::u16string_view face, double points, int16_t quality,
                            uint8_t bold) {
     view.runningHeadFont.reset();
+    view.runningHeadLayout.Reset();
+    view.runningHeadSink.Reset();
+    view.runningHeadSource.Reset();
     if (!view.scale) return;
     const platform::LogFontW font = PageTextLogFont(
         face, points, *view.scale, bold ? gfx::FW_BOLD : gfx::FW_NORMAL, fonts::QualityOfOption(quality));

@@ -27,23 +27,29 @@ std::u16string GroupedDigits(int64_t n);
 // withTotal appends " / " and the count of numbered pages.
 std::u16string PageNumberText(int32_t m, int32_t coverPages, bool withTotal, int32_t pageCount);
 
-// A point and the GDI text alignment it is drawn with.
-struct PlacedText {
-    int32_t x = 0;
-    int32_t y = 0;
+// A point and the GDI text alignment it is drawn with: whole pixels for GDI, fractional for Direct2D.
+template <class N> struct Placed {
+    N x = 0;
+    N y = 0;
     uint32_t align = 0; // TA_LEFT / TA_RIGHT with TA_TOP / TA_BOTTOM
     bool valid = false;
 };
+using PlacedText = Placed<int32_t>;
+using PlacedTextF = Placed<float>;
 
-// frame: the text-area frame; width: the text's extent; h, v: the outward shifts in pixels.
+// frame: the text-area frame; width: the text's extent; h, v: the outward shifts in pixels. The centring
+// halves are truncated for GDI and exact for Direct2D.
 PlacedText PlacePageNumber(int16_t code, const platform::Rect& frame, int32_t width, int32_t h, int32_t v,
                            int32_t m);
+PlacedTextF PlacePageNumber(int16_t code, const platform::Rect& frame, float width, int32_t h, int32_t v,
+                            int32_t m);
 // The bookmark mark stands at a corner of the page rectangle, on the edge opposite the number.
 PlacedText PlaceBookmarkMark(int16_t code, const platform::Rect& page, int32_t m);
 
 // Running heads: place 1 left above, 2 right above, 3 left below, 4 right below; x, y the inward and
-// outward shifts in pixels.
+// outward shifts in pixels (rounded for GDI, not for Direct2D).
 PlacedText PlaceRunningHead(int place, const platform::Rect& frame, int32_t x, int32_t y);
+PlacedTextF PlaceRunningHead(int place, const platform::Rect& frame, float x, float y);
 
 struct HeadPlaces {
     int heading = 0; // 0 none, 1 left, 2 right (above)

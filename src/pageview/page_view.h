@@ -13,6 +13,9 @@
 #include "compose/line_fitting.h"
 #include "compose/measure_context.h"
 #include "compose/paragraph_format.h"
+#include "fonts/flow_layout.h"
+#include "fonts/flow_layout_sink.h"
+#include "fonts/flow_layout_source.h"
 #include "pageview/page_frame.h"
 #include "platform/base/geometry.h"
 #include "platform/base/handles.h"
@@ -100,13 +103,15 @@ struct PageView {
     std::unique_ptr<compose::MeasureBackend> measure;
     platform::gfx::HDC measureDc = nullptr;
 
-    // DirectWrite and Direct2D resources of the view; the last three are the view's own references.
+    // DirectWrite and Direct2D resources of the view. The two factories are borrowed from the main window
+    // (or the detached layout); the rest are the view's own references.
     platform::dwrite::IDWriteFactory* dwriteFactory = nullptr;
-    platform::dwrite::IDWriteRenderingParams* renderingParams = nullptr;
+    platform::ComPtr<platform::dwrite::IDWriteRenderingParams> renderingParams;
     platform::dwrite::IDWriteBitmapRenderTarget* bitmapRenderTarget = nullptr;
-    platform::dwrite::ID2D1Bitmap* previousFrame = nullptr;
+    // The picture of the last Direct2D paint without the page outlines (null: none to reuse).
+    platform::ComPtr<platform::dwrite::ID2D1Bitmap> previousFrame;
     platform::image::IWICImagingFactory* wicFactory = nullptr;
-    int32_t scrollDistance = 0;
+    int32_t scrollDistance = 0; // pixels the last scroll moved the picture (Direct2D path)
     float pixelsPerDip = 1.0f;
     platform::ComPtr<platform::dwrite::ID2D1Factory> d2dFactory;
     platform::ComPtr<platform::dwrite::ID2D1RenderTarget> renderTarget;
@@ -149,9 +154,21 @@ struct PageView {
     // ---- Page drawing (page_draw.h, page_numbers.h, background_image.h) ----
     platform::gfx::HDC offscreenDc = nullptr;  // the main window's memory DC pages are composed in
     platform::gfx::HDC backgroundDc = nullptr; // the main window's memory DC holding the picture
+    // The off-screen picture the pages are composed in, kept from paint to paint while the view keeps its
+    // size (a page turn paints some twenty times); selected into offscreenDc only during a paint.
+    OwnedGdiObject<platform::gfx::Bitmap> offscreenBitmap;
+    platform::Size offscreenSize{};
     OwnedGdiObject<platform::gfx::Bitmap> backgroundBitmap; // selected into backgroundDc; null: none
     OwnedGdiObject<platform::gfx::Font> pageNumberFont;     // page numbers and the bookmark mark
     OwnedGdiObject<platform::gfx::Font> runningHeadFont;    // running heads, titles, scrap titles
+    // The DirectWrite forms of the two (each kind has either its GDI font or these three objects).
+    platform::ComPtr<fonts::FlowLayoutSource> pageNumberSource;
+    platform::ComPtr<fonts::FlowLayoutSink> pageNumberSink;
+    platform::ComPtr<fonts::FlowLayout> pageNumberLayout; // font slot 0 only
+    platform::ComPtr<fonts::FlowLayoutSource> runningHeadSource;
+    platform::ComPtr<fonts::FlowLayoutSink> runningHeadSink;
+    platform::ComPtr<fonts::FlowLayout> runningHeadLayout; // slot 0 and the nine fallback slots
+    platform::ComPtr<platform::dwrite::ID2D1Bitmap> backgroundBitmapD2D; // on renderTarget; null: none
     const compose::SelectionRange* currentHit = nullptr;    // the search hit drawn highlighted
     // The rest of the current search hit (currentHit is its first range) and the pages holding the first
     // and the last hit; every layout reset forgets them with the pages they point into.

@@ -6,10 +6,6 @@ namespace pageview {
 
 namespace {
 
-bool IsDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // -1, 0, 1 for field below, equal to, above value; op turns it into the answer.
 bool ApplyOperator(int order, int op) {
     switch (op) {
@@ -31,22 +27,6 @@ bool ApplyOperator(int order, int op) {
 }
 
 } // namespace
-
-bool IsDecimalText(std::u16string_view text) {
-    size_t i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
-    bool dot = false;
-    for (; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'.') {
-            if (dot || i + 1 == text.size()) return false;
-            dot = true;
-        } else if (!IsDigit(c)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 int NormalizeNumberText(std::u16string_view text, NumberDigits& digits, int* sign) {
     digits.fill(u'0');

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "settings/numbers.h"
+
 namespace pageview {
 
 inline constexpr int kNumberIntegerDigits = 32;
@@ -18,10 +20,9 @@ inline constexpr int kNumberZero = 0;
 inline constexpr int kNumberPositive = 1;
 inline constexpr int kNumberNegative = 2;
 
-// Whether the text is a number as the column dialog and the record search accept it: an optional "+" or
-// "-", then digits with at most one "." that is not the last character. An empty text and a lone sign
-// pass (they read as zero).
-bool IsDecimalText(std::u16string_view text);
+// Whether the text is a number as the column dialog and the record search accept it (an empty text and
+// a lone sign pass: they read as zero); the settings' own test.
+using settings::IsDecimalText;
 // Normalises a number text; integer digits beyond 32 (the leading ones) and fraction digits beyond 32
 // are dropped. Returns the sign class, also stored in *sign when given.
 int NormalizeNumberText(std::u16string_view text, NumberDigits& digits, int* sign = nullptr);

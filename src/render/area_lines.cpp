@@ -21,10 +21,8 @@ int32_t AreaBlockWidth(const AreaLines& area, const AreaDrawRequest& request) {
                                    request.axisFlag == 1);
 }
 
-void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSurface& surface) {
-    if (!request.scale || !request.settings) return;
-    CarriedValues carried = area.carried;
-    ImageRecord image{};
+LineDrawRequest AreaLineRequest(const AreaLines& area, const AreaDrawRequest& request, CarriedValues& carried,
+                                ImageRecord& image) {
     LineDrawRequest line;
     line.area = ScaledAreaRect(area, request);
     line.scale = request.scale;
@@ -41,6 +39,14 @@ void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSu
     line.zoomY = request.zoomY;
     line.imageOut = &image;
     line.blockWidth = AreaBlockWidth(area, request);
+    return line;
+}
+
+void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSurface& surface) {
+    if (!request.scale || !request.settings) return;
+    CarriedValues carried = area.carried;
+    ImageRecord image{};
+    LineDrawRequest line = AreaLineRequest(area, request, carried, image);
     for (compose::DisplayLine* l = area.firstLine; l; l = l->next.get()) {
         line.line = l;
         DrawDisplayLine(line, surface);

@@ -44,6 +44,10 @@ platform::Rect ScaledAreaRect(const AreaLines& area, const AreaDrawRequest& requ
 // The stored block width in device pixels.
 int32_t AreaBlockWidth(const AreaLines& area, const AreaDrawRequest& request);
 
+// The request of the area's lines (its line still unset), carrying its values in carried and image.
+LineDrawRequest AreaLineRequest(const AreaLines& area, const AreaDrawRequest& request, CarriedValues& carried,
+                                ImageRecord& image);
+
 void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSurface& surface);
 void DrawAreaLinesGdi(platform::gfx::HDC dc, const AreaLines& area, const AreaDrawRequest& request);
 

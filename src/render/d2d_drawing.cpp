@@ -60,17 +60,16 @@ void DrawSideLineOn(d2d::ID2D1Factory* factory, d2d::ID2D1RenderTarget* target, 
               int length, int offset, const settings::WindowSettings& ws) {
     if (!target || !brush) return;
     const SideLine line = SideLineGeometry(vertical, ratio, zoom, code, band, start, length, offset);
-    Prepare(target, brush, RgbOf(ws.NormalColor.Linemark));
     const platform::ComPtr<d2d::ID2D1StrokeStyle> style = DashedStyle(factory, code);
-    // The second line of a double line: outward from the first by the extra gap.
-    const float gap = std::max(0.0f, 2.0f - p);
-    for (size_t i = 0; i < line.straight.size(); ++i) {
-        const Segment& s = line.straight[i];
-        float shift = 0;
-        if (i == 1 && (code == 1 || code == 6)) shift = code == 1 ? gap : -gap;
-        const float dx = vertical ? shift : 0, dy = vertical ? 0 : shift;
-        DrawLineD2D(target, brush, p, s.from.x + dx, s.from.y + dy, s.to.x + dx, s.to.y + dy, 1.0f, style.Get());
+    const uint32_t rgb = RgbOf(ws.NormalColor.Linemark);
+    if ((code == 1 || code == 6) && line.straight.size() == 2) {
+        const Segment pair[2] = {line.straight[0], line.straight[1]};
+        DrawDoubleLineD2D(target, brush, p, rgb, pair, 1.0f, style.Get());
+    } else {
+        DrawSegmentsD2D(target, brush, p, rgb, line.straight.data(), static_cast<int>(line.straight.size()), 1.0f,
+                        style.Get());
     }
+    Prepare(target, brush, rgb);
     for (size_t i = 1; i < line.wavy.size(); ++i)
         DrawLineD2D(target, brush, p, line.wavy[i - 1].x, line.wavy[i - 1].y, line.wavy[i].x, line.wavy[i].y,
                     1.0f, nullptr);
@@ -93,6 +92,20 @@ void Mark(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, floa
 }
 
 } // namespace
+
+void DrawDoubleLineD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, float p, uint32_t rgb,
+                       const Segment (&segments)[2], float width, d2d::ID2D1StrokeStyle* style) {
+    if (!target || !brush) return;
+    Prepare(target, brush, rgb);
+    const Segment& a = segments[0];
+    const Segment& b = segments[1];
+    const bool alongY = a.from.x == a.to.x; // a vertical line: the lines lie apart along x
+    const int apart = alongY ? b.from.x - a.from.x : b.from.y - a.from.y;
+    const float gap = std::max(0.0f, 2.0f - p) * (apart < 0 ? -1.0f : 1.0f);
+    DrawLineD2D(target, brush, p, a.from.x, a.from.y, a.to.x, a.to.y, width, style);
+    const float dx = alongY ? gap : 0, dy = alongY ? 0 : gap;
+    DrawLineD2D(target, brush, p, b.from.x + dx, b.from.y + dy, b.to.x + dx, b.to.y + dy, width, style);
+}
 
 void FillRectD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, float p,
                  const platform::Rect& rect, uint32_t rgb, float opacity) {

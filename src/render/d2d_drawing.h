@@ -29,6 +29,11 @@ void DrawSegmentsD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* 
                      uint32_t rgb, const Segment* segments, int count, float width,
                      d2d::ID2D1StrokeStyle* style = nullptr);
 
+// The two lines of a double side line, the second (outer) one max(0, 2 - pixels per DIP) further away
+// from the first than the GDI geometry puts it.
+void DrawDoubleLineD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, float pixelsPerDip,
+                       uint32_t rgb, const Segment (&segments)[2], float width, d2d::ID2D1StrokeStyle* style);
+
 // The range of a run in Select or, for the current range, SelectHighlight; blend at opacity 0.5.
 void FillHighlightOpaqueD2DH(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush,
                              float pixelsPerDip, float runStart, int first, int count, int rangeStart,

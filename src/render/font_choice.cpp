@@ -178,16 +178,30 @@ FontChoice UprightPieceChoice(uint32_t state, uint16_t runFlags, uint8_t fontByt
     return c;
 }
 
-int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& c) {
-    auto table = [&](int t) { return set.gdiUprightStepHeights[t][c.step]; };
+namespace {
+
+// The height a choice's upright font has in a set's table of step heights, else its small or main height.
+template <class Height>
+Height PieceHeightIn(const std::array<std::array<Height, fonts::kFontStepCount>, 4>& steps, Height small, Height main,
+                     const FontChoice& c) {
     switch (c.stepFamily) {
-    case fonts::LargerSubUpright: return table(fonts::LargerSubUprightHeights);
-    case fonts::SmallerSubUpright: return table(fonts::SmallerSubUprightHeights);
-    case fonts::LargerUpright: return table(fonts::LargerUprightHeights);
-    case fonts::SmallerUpright: return table(fonts::SmallerUprightHeights);
+    case fonts::LargerSubUpright: return steps[fonts::LargerSubUprightHeights][c.step];
+    case fonts::SmallerSubUpright: return steps[fonts::SmallerSubUprightHeights][c.step];
+    case fonts::LargerUpright: return steps[fonts::LargerUprightHeights][c.step];
+    case fonts::SmallerUpright: return steps[fonts::SmallerUprightHeights][c.step];
     default: break;
     }
-    return c.variant == fonts::UprightRate5 ? set.uprightSmallHeight : set.uprightHeight;
+    return c.variant == fonts::UprightRate5 ? small : main;
+}
+
+} // namespace
+
+int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& c) {
+    return PieceHeightIn(set.gdiUprightStepHeights, set.uprightSmallHeight, set.uprightHeight, c);
+}
+
+float UprightPieceHeightD2D(const fonts::FontSet& set, const FontChoice& c) {
+    return PieceHeightIn(set.dwUprightStepHeights, set.dwUprightSmallHeight, set.dwUprightHeight, c);
 }
 
 bool ApplyRangeNote(std::u16string_view note, uint32_t& rangeState) {

@@ -39,6 +39,8 @@ fonts::GdiFontHandle FontOfChoice(const fonts::FontSet& set, const FontChoice& c
 FontChoice UprightPieceChoice(uint32_t rangeState, uint16_t runFlags, uint8_t fontByte, bool bold,
                               bool italic);
 int32_t UprightPieceHeight(const fonts::FontSet& set, const FontChoice& choice);
+// The same from the heights the set keeps for its flow layouts.
+float UprightPieceHeightD2D(const fonts::FontSet& set, const FontChoice& choice);
 
 // Applies a range note ("［＃…］") to the range state; returns false when the note changes none of
 // the bits kept here.

@@ -23,6 +23,7 @@ struct PenSpec {
     platform::gfx::COLORREF colour = 0;
     int style = platform::gfx::PS_SOLID;
     float width = 0; // GDI: whole pixels, 0 draws one pixel wide; Direct2D: device-independent pixels
+    bool doubleLine = false; // the second of two segments is the outer line of a double side line
 };
 
 // Number: the positions and advances of the walk's number model; Font: what selects a font of a set.

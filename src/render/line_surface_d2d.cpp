@@ -105,6 +105,12 @@ template <class Number> void D2DSurface<Number>::DrawLines(const PenSpec& pen, c
     }
     // A GDI width of 0 is one device pixel; Direct2D lines of the walk are at least one DIP.
     const float width = pen.width > 0 ? pen.width : 1.0f;
+    if (pen.doubleLine && count == 2) {
+        const Segment pair[2] = {segments[0], segments[1]};
+        DrawDoubleLineD2D(c_.renderTarget.Get(), c_.brush.Get(), c_.pixelsPerDip, RgbOfColorRef(pen.colour), pair,
+                          width, style.Get());
+        return;
+    }
     DrawSegmentsD2D(c_.renderTarget.Get(), c_.brush.Get(), c_.pixelsPerDip, RgbOfColorRef(pen.colour), segments,
                     count, width, style.Get());
 }

@@ -88,6 +88,18 @@ private:
     int index_;
 };
 
+// The rectangle of a range over a run, in the walk's number model.
+inline platform::Rect RangeRectOf(bool vertical, int32_t along, int first, int count, int rangeStart,
+                                  int rangeLength, const platform::Rect& band, const int32_t* advances) {
+    return RangeRect(vertical, along, first, count, rangeStart, rangeLength, band, advances);
+}
+inline platform::Rect RangeRectOf(bool vertical, float along, int first, int count, int rangeStart,
+                                  int rangeLength, const platform::Rect& band, const float* advances) {
+    platform::Rect out{};
+    RangeRectD2D(vertical, along, first, count, rangeStart, rangeLength, band, advances, out);
+    return out;
+}
+
 // The ruby font and the iteration-mark ruby font of a set.
 template <class Font> struct RubyFontsOf {
     Font ruby{};
@@ -103,7 +115,7 @@ public:
 
     LineWalk(const LineDrawRequest& r, Surface& s) : r_(r), gate_(s), s_(gate_), settings_(*r.settings) {}
 
-    int32_t Run();
+    Number Run();
 
 private:
     struct Row {
@@ -121,10 +133,10 @@ private:
     }
     Number Across(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, vertical_); }
     Number AlongX(double v) const { return Model::Convert(*r_.scale, v, unit_ != 0, true); }
-    // Integer part of count cells of "あ" with letter spacing; the fraction goes to the carry.
+    // Count cells of "あ" with letter spacing: in GDI the integer part, the fraction going to the carry.
     Number Cells(int count) {
         const double v = (run0Spacing_ * zoom_ + widthA_) * count;
-        const Number whole = Model::Truncate(v);
+        const Number whole = Model::Whole(v);
         carry_ += v - whole;
         return whole;
     }
@@ -148,18 +160,37 @@ private:
     // Superscript, subscript, warichu rows and nested pieces: small beside the line.
     void DrawSmallRun(const compose::TextRun& run, int count, SmallKind kind, bool lifted, bool upright,
                       bool kunojiten);
+    // The run text measured in the selected font into advances_ (extents_ holds the measuring), with
+    // letter spacing, kerning and halving as the model has them.
+    struct RunMeasure {
+        Number total = 0;
+        bool squeezed = false;
+        int trailingUnits = 0;
+    };
+    RunMeasure MeasureRun(const fonts::FontSet& set, bool splitMark, int count, bool noSpacing);
     // The justification share of a text run, spread over its advances; 0 when the row is not justified.
-    int32_t JustifyRun(const compose::TextRun& run, int count, bool squeezed);
+    Number JustifyRun(const compose::TextRun& run, int count, bool squeezed);
     RowAcross Across() const {
-        return {row_.baseline, row_.ascentEdge, row_.descentEdge, row_.ascent, row_.descent, row_.leading};
+        RowAcross a;
+        a.baseline = row_.baseline;
+        a.ascentEdge = row_.ascentEdge;
+        a.descentEdge = row_.descentEdge;
+        a.ascent = row_.ascent;
+        a.descent = row_.descent;
+        a.leading = row_.leading;
+        return a;
     }
-    int32_t CrossEdge() const { return vertical_ ? r_.area.right - r_.origin.x : r_.area.top - r_.origin.y; }
+    Number CrossEdge() const { return vertical_ ? r_.area.right - r_.origin.x : r_.area.top - r_.origin.y; }
     void DrawMark(const compose::TextRun& run, bool lineEnd);
     // Emphasis marks, side line and box of a text run drawn at (x, y) with its advances.
-    void DrawDecorations(const compose::TextRun& run, int count, int x, int y, const int32_t* advances,
-                         int32_t total);
-    void DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x, int y,
-                      const int32_t* advances, bool piece);
+    void DrawDecorations(const compose::TextRun& run, int count, Number x, Number y, const Number* advances,
+                         Number total);
+    void DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, Number x, Number y,
+                      const Number* advances, bool piece);
+    // The length of a side line or box over a run: GDI truncates the spacing part, Direct2D the sum.
+    int SideLength(double spacing, Number total) const {
+        return Model::kFloat ? static_cast<int>(spacing + total) : static_cast<int>(spacing) + static_cast<int>(total);
+    }
     void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
     void Interpret(const compose::TextRun& run, int count);
     // Notes on indents, bottom alignment, centring, headings and ruled blocks.
@@ -178,22 +209,34 @@ private:
     bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
-    int32_t MeasureSpaced(const char16_t* units, int n, int32_t* advances, double spacing) {
-        std::vector<int32_t> extents(static_cast<size_t>(n));
-        int32_t total = 0;
-        s_.Measure(units, n, extents.data(), total);
+    Number MeasureSpaced(const char16_t* units, int n, Number* advances, double spacing) {
+        Number total = 0;
+        s_.MeasureAdvances(units, n, advances, total);
         for (int i = 0; i < n; ++i)
-            advances[i] = extents[i] - (i ? extents[i - 1] : 0) + SpacingWithCarry(spacing, carry_);
+            advances[i] += Model::Spacing(spacing, carry_);
         return total;
     }
-    int PenPoint() const {
+    // Advances of units in the selected font, without spacing.
+    Number MeasurePlain(const char16_t* units, int n, Number* advances) {
+        Number total = 0;
+        s_.MeasureAdvances(units, n, advances, total);
+        return total;
+    }
+    Number PenPoint() const {
         return vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.left - r_.origin.x + pen_;
     }
     void DrawMarkup(const compose::TextRun& run, int count, bool kunojiten, bool startReached);
     // The base segment of side texts: what was drawn since the last restart.
-    void AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y);
+    void AppendBase(const char16_t* text, const Number* advances, int count, Number x, Number y);
     int SizeLevel() const;
-    void DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached);
+    void DrawRuby(const compose::TextRun& run, const char16_t* units, int count, bool longMark, bool startReached);
+    // A ruby over a target that an upright or horizontal note draws, kept until that note has drawn it.
+    std::u16string pendingRuby_;
+    const compose::TextRun* pendingRubyRun_ = nullptr;
+    bool pendingLongMark_ = false;
+    void DrawPendingRuby();
+    // A small-text note follows on the line.
+    bool SmallNoteAhead();
     bool DrawSideNote(const compose::TextRun& run, int count);
     struct SideText {
         std::u16string text;
@@ -212,10 +255,10 @@ private:
     void PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark);
     // Side text in the ruby font (selected by the caller); with a long iteration mark character by
     // character, the marks in the iteration-mark ruby font. Both leave the ruby font selected.
-    int32_t MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n, bool perCharacter,
-                            int32_t* advances);
-    void DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text, int n,
-                      const int32_t* advances, bool perCharacter);
+    Number MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n, bool perCharacter,
+                           Number* advances);
+    void DrawSideText(const fonts::FontSet& set, Number across, Number along, const char16_t* text, int n,
+                      const Number* advances, bool perCharacter);
     // Draws units upright across a vertical column and moves the pen by one cell of the font.
     // linked: the piece gathered up to a closing note, coloured and recorded when a link covers that note.
     // pieceRuns: the runs the piece was gathered from; each fills the selection over its own share of the
@@ -229,8 +272,8 @@ private:
     // Return marks of classical Chinese, small beside the line; consecutive ones share a place.
     void DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n);
     // Draws the run text, the characters inside a link in the link colour with its rectangle recorded.
-    void DrawRunPieces(int x, int y, int count);
-    void DrawLinkPieces(int x, int y, int count);
+    void DrawRunPieces(Number x, Number y, int count);
+    void DrawLinkPieces(Number x, Number y, int count);
     compose::MarkRange* linkCursor_ = nullptr; // moves forward only, over the line's ranges
     // Ranges that are no links or end at or before column are behind the walk for good.
     void SkipLinksBefore(int column) {
@@ -250,7 +293,7 @@ private:
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
     int lastWalkedColumn_ = 0;
     // Fills the selection over the quoted target that a note draws in its own place.
-    void HighlightTarget(int n, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
+    void HighlightTarget(int n, Number along, const Number* advances, const platform::Rect& band, bool blend) {
         const int column = column_;
         if (lastWalked_) column_ = lastWalkedColumn_;
         Highlight(n, along, advances, band, blend);
@@ -306,7 +349,7 @@ private:
     Font displaced_ = nullptr; // the font in place before the walk's first selection
     Font selected_ = nullptr;
     std::array<char16_t, kTextCapacity> baseText_{};
-    std::array<int32_t, kTextCapacity> baseAdvances_{};
+    std::array<Number, kTextCapacity> baseAdvances_{};
     int baseCount_ = 0;
     // Emphasis marks beside each base character: kMarkMain, kMarkOther.
     std::array<uint8_t, kTextCapacity> baseMarks_{};
@@ -316,15 +359,15 @@ private:
     struct DrawnUnit {
         char16_t unit;
         uint8_t marks;
-        int32_t along, advance, cross;
+        Number along, advance, cross;
     };
     std::vector<DrawnUnit> rowDrawn_;
     uint8_t MarksOfCurrentRun() const;
-    int segmentX_ = 0, segmentY_ = 0;
+    Number segmentX_ = 0, segmentY_ = 0;
     bool restart_ = true;
     bool explicitBase_ = false;
     bool walkedText_ = false; // a run other than a markup run was walked in this call
-    int32_t mainEnd_ = INT32_MIN, otherEnd_ = INT32_MIN;
+    Number mainEnd_ = Model::kFarBefore, otherEnd_ = Model::kFarBefore;
     const compose::TextRun* lastText_ = nullptr;
     // The piece gathered between the tate-chu-yoko notes.
     std::array<char16_t, 21> piece_{};
@@ -352,7 +395,7 @@ private:
         }
         return choice;
     }
-    int32_t smallShift_ = 0;
+    Number smallShift_ = 0;
     SmallKind smallKind_ = SmallKind::None; // of the small text placed last
     WarichuRows warichu_;
     bool markerRow2_ = false;   // a gaiji marker of a warichu's second row hands its row to the note
@@ -360,19 +403,19 @@ private:
     int column_ = 0;            // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
     // Fills the selection ranges that meet the current run, count characters from along with advances.
-    void Highlight(int count, int along, const int32_t* advances, const platform::Rect& band, bool blend) {
+    void Highlight(int count, Number along, const Number* advances, const platform::Rect& band, bool blend) {
         selection_.ForRun(column_, count, [&](const compose::SelectionRange& range, bool current) {
             const platform::Rect rect =
-                RangeRect(vertical_, along, column_, count, range.start, range.length, band, advances);
+                RangeRectOf(vertical_, along, column_, count, range.start, range.length, band, advances);
             if (rect.right <= rect.left || rect.bottom <= rect.top) return;
             const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
             s_.FillRect(rect, Colour(c), blend);
         });
     }
-    int32_t kaeritenShift_ = 0;
+    Number kaeritenShift_ = 0;
     std::array<char16_t, kTextCapacity> text_{};
-    std::array<int32_t, kTextCapacity> extents_{};
-    std::array<int32_t, kTextCapacity> advances_{};
+    std::array<Number, kTextCapacity> extents_{};
+    std::array<Number, kTextCapacity> advances_{};
 };
 
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "render/line_walk_template.h"
 
@@ -9,8 +10,8 @@ namespace render {
 
 D2DNumberModel::Number D2DNumberModel::Convert(const settings::ScaleContext& sc, double length, bool inches,
                                                bool xAxis) {
-    if (inches) return xAxis ? settings::InchesToPixelsX(sc, length) : settings::InchesToPixelsY(sc, length);
-    return xAxis ? settings::CentimetersToPixelsX(sc, length) : settings::CentimetersToPixelsY(sc, length);
+    if (inches) return xAxis ? settings::InchesToPixelsXF(sc, length) : settings::InchesToPixelsYF(sc, length);
+    return xAxis ? settings::CentimetersToPixelsXF(sc, length) : settings::CentimetersToPixelsYF(sc, length);
 }
 
 fonts::FlowLayout* D2DNumberModel::FontOf(const fonts::FontSet& set, const FontChoice& choice) {
@@ -30,13 +31,22 @@ bool D2DNumberModel::HasVariant(const fonts::FontSet& set, int variant) {
            set.dwVariants[static_cast<size_t>(variant)].layout;
 }
 
+namespace {
+bool gFailNextBuffers = false;
+} // namespace
+
+void FailNextLineBuffersForTest() {
+    gFailNextBuffers = true;
+}
+
 float DrawDisplayLineD2D(const LineDrawRequest& request, D2DLineSurface& surface) {
     if (!request.line || !request.scale || !request.settings || !request.carried) return 0;
     const compose::TextRun* first = request.line->firstRun.get();
     if (!first || !first->fontSet) return 0;
     // The walk holds its line-sized buffers: on the heap, and a failed allocation ends the call.
-    std::unique_ptr<walk::LineWalk<D2DNumberModel>> walk(new (std::nothrow)
-                                                             walk::LineWalk<D2DNumberModel>(request, surface));
+    std::unique_ptr<walk::LineWalk<D2DNumberModel>> walk;
+    if (!std::exchange(gFailNextBuffers, false))
+        walk.reset(new (std::nothrow) walk::LineWalk<D2DNumberModel>(request, surface));
     if (!walk) return 0;
     return static_cast<float>(walk->Run());
 }

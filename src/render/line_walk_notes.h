@@ -23,7 +23,7 @@ inline bool EndsWith(std::u16string_view s, std::u16string_view tail) {
 
 
 template <class Model>
-void LineWalk<Model>::AppendBase(const char16_t* text, const int32_t* advances, int count, int x, int y) {
+void LineWalk<Model>::AppendBase(const char16_t* text, const Number* advances, int count, Number x, Number y) {
     if (restart_) {
         segmentX_ = x;
         segmentY_ = y;
@@ -32,7 +32,7 @@ void LineWalk<Model>::AppendBase(const char16_t* text, const int32_t* advances, 
     }
     const int n = std::min(count, kTextCapacity - 1 - baseCount_);
     const uint8_t marks = MarksOfCurrentRun();
-    int32_t along = vertical_ ? y : x;
+    Number along = vertical_ ? y : x;
     for (int i = 0; i < n; ++i) {
         baseText_[baseCount_ + i] = text[i];
         baseAdvances_[baseCount_ + i] = advances[i];
@@ -88,7 +88,7 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
         return;
     }
     if (count >= 2 && text_[0] == u'《') {
-        DrawRuby(run, count, vertical_ && kunojiten, startReached);
+        DrawRuby(run, text_.data(), count, vertical_ && kunojiten, startReached);
         return;
     }
     const bool kaeriten = text_[0] == u'［' && count >= 4 && text_[1] == u'＃' && text_[count - 1] == u'］' &&
@@ -142,19 +142,31 @@ void LineWalk<Model>::DrawMarkup(const compose::TextRun& run, int count, bool ku
 }
 
 template <class Model>
-void LineWalk<Model>::DrawRuby(const compose::TextRun& run, int count, bool longMark, bool startReached) {
+void LineWalk<Model>::DrawRuby(const compose::TextRun& run, const char16_t* units, int count, bool longMark,
+                               bool startReached) {
     std::array<char16_t, kTextCapacity> marks{};
     SideText side;
     side.text.resize(static_cast<size_t>(count));
     bool overlay = false;
-    const int n = FilterCharacterTypes(text_.data() + 1, count - 2, side.text.data(), marks.data(),
-                                       kTextCapacity - 1, vertical_, overlay);
+    const int n = FilterCharacterTypes(units + 1, count - 2, side.text.data(), marks.data(), kTextCapacity - 1,
+                                       vertical_, overlay);
     side.text.resize(static_cast<size_t>(n));
     const bool nestedBefore = r_.level != 0 && !startReached;
     // A ruby over text that a later note sets small waits for that note, which draws both.
     const bool deferred = r_.level == 0 && lastWalked_ && walkedSinceNote_ &&
                           (lastWalked_->flags & (kRunQuotedTarget | kRunSpecial)) == kRunQuotedTarget &&
                           lastWalked_->targetStyle < 32;
+    if (deferred && !SmallNoteAhead()) {
+        // No small-text note draws the target: the note that sets it upright or horizontal draws it, and
+        // the ruby after it.
+        pendingRuby_.assign(units, static_cast<size_t>(count));
+        pendingRubyRun_ = &run;
+        pendingLongMark_ = longMark;
+        restart_ = true;
+        explicitBase_ = false;
+        barRun_ = nullptr;
+        return;
+    }
     if (deferred && !deferredStart_) deferredStart_ = barRun_ ? barRun_ : lastWalked_;
     int start = -1;
     if (n > 0 && !nestedBefore && !deferred && walkedText_ && baseCount_ > 0)
@@ -179,9 +191,9 @@ template <class Model>
 void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bool longMark) {
     const int n = static_cast<int>(side.text.size());
     if (n <= 0) return;
-    int32_t offset = 0, baseWidth = 0;
+    Number offset = 0, baseWidth = 0;
     uint8_t marks = 0;
-    int32_t along0 = vertical_ ? segmentY_ : segmentX_;
+    Number along0 = vertical_ ? segmentY_ : segmentX_;
     double c0 = vertical_ ? segmentX_ : segmentY_;
     if (side.fromRow) {
         along0 = rowDrawn_[static_cast<size_t>(side.baseStart)].along;
@@ -202,33 +214,34 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         baseWidth -= Model::Truncate(lastText_->fontSet->Spacing * zoom_);
     const Font previous = s_.SelectFont(VariantFont(set, fonts::MainRate3));
     if (side.rubyText && vertical_ && HoldsLongIterationMark(side.text)) longMark = true;
-    std::vector<int32_t> advances(static_cast<size_t>(n));
+    std::vector<Number> advances(static_cast<size_t>(n));
     MeasureSideText(set, side.text.data(), n, longMark, advances.data());
-    const int32_t secondMeasured = n > 1 ? advances[1] : 0;
-    const SideTextPlacement placed = PlaceSideText(settings_.RubiCentering, baseWidth, advances.data(),
-                                                   side.text.data(), n, longMark, side.rule, side.manyChars);
-    int32_t start = along0 + offset - placed.shift;
+    const Number secondMeasured = n > 1 ? advances[1] : 0;
+    const SideTextPlacementOf<Number> placed = PlaceSideText<Number>(
+        settings_.RubiCentering, baseWidth, advances.data(), side.text.data(), n, longMark, side.rule, side.manyChars);
+    Number start = along0 + offset - placed.shift;
     // On a warichu's second row the small rows' side text stands on the other side.
     const bool secondRow = side.smallRows && (r_.carried->rangeState & RS::Warichu) && warichu_.SecondRow();
-    int32_t& end = side.mainSide && !(secondRow && !side.mama) ? mainEnd_ : otherEnd_;
+    Number& end = side.mainSide && !(secondRow && !side.mama) ? mainEnd_ : otherEnd_;
     if (start < end) start = end;
     const double A = row_.ascent, D = row_.descent, L = row_.leading;
     const double R = settings_.RubiAdjust;
     const int S = side.smallRows || !side.mama ? SizeLevel() : 0;
-    const double sa = static_cast<int>(S * A) / 15;
+    const double sa = Model::kFloat ? S * A / 15 : static_cast<int>(S * A) / 15;
+    const double G0 = Model::kRubyLeading, G1 = Model::kLeftLeading;
     double across = 0;
     uint32_t align = gfx::TA_BOTTOM;
     if (!side.mainSide) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
-        across = vertical_ ? A * R / 100 + (c0 - D) + 0.9 * L : c0 + D - A * R / 100 - 0.7 * L;
+        across = vertical_ ? A * R / 100 + (c0 - D) + G1 * L : c0 + D - A * R / 100 - 0.7 * L;
     } else if (secondRow) {
         align = gfx::TA_LEFT | gfx::TA_TOP;
         across = vertical_ ? A * R / 100 + (c0 - D) + 0.25 * A + L - sa
                            : c0 + D - A * R / 100 - 0.2 * A - 0.7 * L + sa;
     } else if (side.smallRows) {
-        across = vertical_ ? c0 - A * R / 100 - 0.7 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
+        across = vertical_ ? c0 - A * R / 100 - G0 * L + sa : c0 + A * R / 100 + 0.7 * L - sa;
     } else {
-        across = vertical_ ? c0 + A - A * R / 100 - 0.7 * L + sa : c0 - A + A * R / 100 + 0.7 * L - sa;
+        across = vertical_ ? c0 + A - A * R / 100 - G0 * L + sa : c0 - A + A * R / 100 + 0.7 * L - sa;
     }
     // Emphasis marks beside the base stand where the side text would: it moves out beyond them by the
     // mark face's height.
@@ -237,12 +250,12 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
         const double markHeight = (A + D) * settings_.Font2Rate / 100;
         across += (outerMain == vertical_) ? markHeight : -markHeight;
     }
-    const int a = static_cast<int>(across);
+    const Number a = Model::Whole(across);
     const uint32_t previousAlign = s_.SetTextAlign(align);
     s_.SetTextColor(Colour(settings_.NormalColor.Rubi));
     if (settings_.Rubi) DrawSideText(set, a, start, side.text.data(), n, advances.data(), longMark);
     if (settings_.Rubi && side.overlay && vertical_)
-        s_.DrawText(a, start - static_cast<int>(0.45 * A), r_.clip, side.overlay, n, advances.data());
+        s_.DrawText(a, start - Model::Whole(0.45 * A), r_.clip, side.overlay, n, advances.data());
     if (side.mama)
         end = start + advances[0] + secondMeasured + placed.shift;
     else
@@ -253,26 +266,19 @@ void LineWalk<Model>::PlaceAndDraw(const fonts::FontSet& set, SideText& side, bo
 }
 
 template <class Model>
-int32_t LineWalk<Model>::MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n,
-                                         bool perCharacter, int32_t* advances) {
+typename Model::Number LineWalk<Model>::MeasureSideText(const fonts::FontSet& set, const char16_t* text, int n,
+                                                        bool perCharacter, Number* advances) {
     if (n <= 0) return 0;
-    if (!perCharacter) {
-        std::vector<int32_t> extents(static_cast<size_t>(n));
-        int32_t total = 0;
-        s_.Measure(text, n, extents.data(), total);
-        for (int i = 0; i < n; ++i)
-            advances[i] = extents[i] - (i ? extents[i - 1] : 0);
-        return total;
-    }
+    if (!perCharacter) return MeasurePlain(text, n, advances);
     const RubyFontsOf<Font> fonts = RubyFonts(set);
     bool mark = false; // the ruby font is in place
-    int32_t total = 0;
+    Number total = 0;
     for (int i = 0; i < n; ++i) {
         if (IsLongIterationMarkUnit(text[i]) != mark) {
             mark = !mark;
             s_.SelectFont(mark ? fonts.mark : fonts.ruby);
         }
-        int32_t extent = 0;
+        Number extent = 0;
         s_.Measure(text + i, 1, &extent, advances[i]);
         total += advances[i];
     }
@@ -281,8 +287,8 @@ int32_t LineWalk<Model>::MeasureSideText(const fonts::FontSet& set, const char16
 }
 
 template <class Model>
-void LineWalk<Model>::DrawSideText(const fonts::FontSet& set, int across, int along, const char16_t* text,
-                                   int n, const int32_t* advances, bool perCharacter) {
+void LineWalk<Model>::DrawSideText(const fonts::FontSet& set, Number across, Number along, const char16_t* text,
+                                   int n, const Number* advances, bool perCharacter) {
     if (!perCharacter) {
         if (vertical_)
             s_.DrawText(across, along, r_.clip, text, n, advances);
@@ -398,34 +404,33 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
                                        int pieceRunCount) {
     if (n <= 0) return;
     const Font previous = s_.SelectFont(Model::FontOf(set, choice));
-    const int32_t height = UprightPieceHeight(set, choice);
-    std::array<int32_t, 24> extents{}, advances{};
+    const Number height = Model::PieceHeight(set, choice);
+    std::array<Number, 24> advances{};
     n = std::min(n, 20);
-    int32_t W = 0;
-    s_.Measure(units, n, extents.data(), W);
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
+    const Number W = MeasurePlain(units, n, advances.data());
     const uint32_t state = r_.carried->rangeState;
     const int right = r_.area.right - r_.origin.x, top = r_.area.top - r_.origin.y;
-    int x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - W / 2;
+    Number x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - W / 2;
     // In small text (superscript, subscript, a warichu row, a nested piece) the piece keeps to its side.
     const SmallKind kind = SmallKindOf(
         SmallRunInput{state, current_ ? current_->flags : uint16_t{0}, markerRow2_, r_.level, startReached_});
     if (kind == SmallKind::Upper)
-        x = right - row_.ascentEdge - set.uprightSmallHeight / 2 - W / 2;
+        x = right - row_.ascentEdge - Model::UprightSmallHeight(set) / 2 - W / 2;
     else if (kind == SmallKind::Lower)
-        x = right - row_.descentEdge + set.uprightSmallHeight / 2 - W / 2;
-    const int y = top + pen_;
-    const platform::Rect box{x, y, x + W, y + height};
+        x = right - row_.descentEdge + Model::UprightSmallHeight(set) / 2 - W / 2;
+    const Number y = top + pen_;
+    const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+    const platform::Rect box{ix, iy, static_cast<int32_t>(ix + W), static_cast<int32_t>(iy + height)};
     if (pieceRuns) {
         // The piece runs across the column; each run's selection covers its share of the advances.
-        int along = x, at = 0;
+        Number along = x;
+        int at = 0;
         for (int i = 0; i < pieceRunCount && at < n; ++i) {
             const int share = std::min(pieceRuns[i].units, n - at);
             const int column = pieceRuns[i].column;
             selection_.ForRun(column, share, [&](const compose::SelectionRange& range, bool current) {
                 const platform::Rect rect =
-                    RangeRectGdiH(along, column, share, range.start, range.length, box, advances.data() + at);
+                    RangeRectOf(false, along, column, share, range.start, range.length, box, advances.data() + at);
                 if (rect.right <= rect.left) return;
                 const auto& c =
                     current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
@@ -448,8 +453,8 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
         if (linkCursor_ && linkCursor_->start <= column_) link = linkCursor_;
     }
     if (link) {
-        const platform::Rect page{x + r_.origin.x, y + r_.origin.y, x + W + r_.origin.x,
-                                  y + height + r_.origin.y};
+        const platform::Rect page{box.left + r_.origin.x, box.top + r_.origin.y, box.right + r_.origin.x,
+                                  box.bottom + r_.origin.y};
         if (gate_.Open()) AppendMarkRect(*link, page);
         s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
         s_.DrawText(x, y, r_.clip, units, n, advances.data());
@@ -463,11 +468,11 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     }
     s_.SetTextAlign(previousAlign);
     s_.SelectFont(previous);
-    std::array<int32_t, 24> cell{};
+    std::array<Number, 24> cell{};
     cell[0] = height;
     AppendBase(units, cell.data(), n, right - baseline_, y);
     const double spacing = set.Spacing * zoom_;
-    const Number whole = Model::Truncate(spacing);
+    const Number whole = Model::Whole(spacing);
     carry_ += spacing - whole;
     pen_ += height + whole;
 }
@@ -486,13 +491,13 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     const int variant = (state & RS::Italic) ? fonts::ItalicRate5 : fonts::MainRate5;
     const Font font = VariantFont(set, variant);
     const Font previous = s_.SelectFont(font);
-    std::vector<int32_t> advances(static_cast<size_t>(n));
+    std::vector<Number> advances(static_cast<size_t>(n));
     const double spacing = set.Spacing * zoom_;
-    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
+    const Number W = MeasureSpaced(units, n, advances.data(), spacing);
     const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
     const int top = r_.area.top - r_.origin.y;
-    const int S = smallShift_;
-    int x = 0, y = 0;
+    const Number S = smallShift_;
+    Number x = 0, y = 0;
     if (vertical_) {
         x = right - (upper ? row_.ascentEdge : row_.descentEdge);
         y = top + pen_ - S;
@@ -507,7 +512,7 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SetTextAlign(previousAlign);
     s_.SelectFont(previous);
-    const int32_t E = Model::Truncate(n * spacing) + W;
+    const Number E = Model::Whole(n * spacing) + W;
     if (S < E) {
         pen_ += E - S;
         advances[0] -= S;
@@ -518,8 +523,12 @@ void LineWalk<Model>::DrawSmallNote(const compose::TextRun& run, const char16_t*
 
 template <class Model> bool LineWalk<Model>::InsideSmallPiece() {
     if (r_.level != 0) return startReached_;
-    if (!deferredStart_ || !current_ || !reader_) return false;
     // The outer walk: a small-text note later on the line draws the deferred piece.
+    return deferredStart_ && SmallNoteAhead();
+}
+
+template <class Model> bool LineWalk<Model>::SmallNoteAhead() {
+    if (!current_ || !reader_) return false;
     SourceReader ahead = *reader_;
     std::u16string units;
     for (const compose::TextRun* run = current_->next.get(); run; run = run->next.get()) {
@@ -531,6 +540,15 @@ template <class Model> bool LineWalk<Model>::InsideSmallPiece() {
             if (EndsWith(units, tail)) return true;
     }
     return false;
+}
+
+template <class Model> void LineWalk<Model>::DrawPendingRuby() {
+    if (!pendingRubyRun_) return;
+    const compose::TextRun& ruby = *pendingRubyRun_;
+    pendingRubyRun_ = nullptr;
+    // Its base is the piece the note has just drawn, as after a "｜".
+    explicitBase_ = true;
+    DrawRuby(ruby, pendingRuby_.data(), static_cast<int>(pendingRuby_.size()), pendingLongMark_, startReached_);
 }
 
 template <class Model> void LineWalk<Model>::DrawNestedPiece(const compose::TextRun& note, int32_t level) {
@@ -548,10 +566,10 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     if (n <= 0) return;
     const Font font = VariantFont(set, fonts::Rotated);
     const Font previous = s_.SelectFont(font);
-    std::vector<int32_t> advances(static_cast<size_t>(n));
+    std::vector<Number> advances(static_cast<size_t>(n));
     const double spacing = set.Spacing * zoom_;
-    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
-    const int x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
+    const Number W = MeasureSpaced(units, n, advances.data(), spacing);
+    const Number x = r_.area.right - r_.origin.x - baseline_, y = r_.area.top - r_.origin.y + pen_;
     HighlightTarget(n, y, advances.data(), row_.band, false);
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
@@ -560,9 +578,9 @@ void LineWalk<Model>::DrawYokogumiNote(const compose::TextRun& run, const char16
     const compose::TextRun* target = lastWalked_ ? lastWalked_ : &run;
     if (target->fontSet) {
         DrawEmphasis(*target, units, n, x, y, advances.data(), true);
-        DrawSideLineAndBox(*target, y, Model::Truncate(spacing * n) + W, false);
+        DrawSideLineAndBox(*target, static_cast<int>(y), SideLength(spacing * n, W), false);
     }
-    pen_ += Model::Truncate(spacing * target->count) + W;
+    pen_ += Model::Whole(spacing * target->count) + W;
     smallShift_ = kaeritenShift_ = 0;
 }
 
@@ -589,10 +607,10 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         if (!vertical_) return true;
         int from = 3, length = n;
         if (length >= 3 && note[3] == u'〔' && note[close - 1] == u'〕') {
-            std::u16string inner(note.substr(4, static_cast<size_t>(length - 2)));
+            // The sequences inside the brackets combine in place; the piece then goes without them.
             bool combined = false;
-            for (int i = 0; i < static_cast<int>(inner.size()); ++i)
-                if (text::ApplyCombiningSequence(inner.data(), i)) combined = true;
+            for (int i = 4; i < static_cast<int>(close) - 1; ++i)
+                if (text::ApplyCombiningSequence(text_.data(), i)) combined = true;
             if (combined) {
                 from = 4;
                 length -= 2;
@@ -606,12 +624,14 @@ template <class Model> bool LineWalk<Model>::DrawQuotedNote(const compose::TextR
         column_ = column;
         smallShift_ = kaeritenShift_ = 0;
         walkedSinceNote_ = false;
+        DrawPendingRuby();
         return true;
     }
     if (rest == u"は横組み］") {
         if (vertical_) {
             DrawYokogumiNote(run, x, n);
             walkedSinceNote_ = false;
+            DrawPendingRuby();
         }
         return true;
     }
@@ -637,11 +657,11 @@ template <class Model>
 void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* units, int n) {
     const Font font = VariantFont(set, fonts::MainRate5);
     const Font previous = s_.SelectFont(font);
-    std::array<int32_t, 4> advances{};
+    std::array<Number, 4> advances{};
     const double spacing = set.Spacing * zoom_;
-    const int32_t W = MeasureSpaced(units, n, advances.data(), spacing);
-    const int K = kaeritenShift_;
-    int x = 0, y = 0;
+    const Number W = MeasureSpaced(units, n, advances.data(), spacing);
+    const Number K = kaeritenShift_;
+    Number x = 0, y = 0;
     if (vertical_) {
         x = r_.area.right - r_.origin.x - baseline_ - row_.ascent / 4;
         y = r_.area.top - r_.origin.y + pen_ - K;
@@ -651,7 +671,7 @@ void LineWalk<Model>::DrawKaeriten(const fonts::FontSet& set, const char16_t* un
     }
     s_.DrawText(x, y, r_.clip, units, n, advances.data());
     s_.SelectFont(previous);
-    const int32_t E = W + Model::Truncate(spacing * n);
+    const Number E = W + Model::Whole(spacing * n);
     if (K < E) {
         pen_ += E - K;
         kaeritenShift_ = E;
@@ -665,33 +685,35 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
     if (text_[1] == 0x3099) text_[1] = 0x309B;
     if (text_[1] == 0x309A) text_[1] = 0x309C;
     const Font previous = s_.SelectFont(VariantFont(set, fonts::Upright));
-    int32_t extent[1] = {0}, width = 0;
+    Number extent[1] = {0}, width = 0;
     s_.Measure(text_.data(), 1, extent, width);
-    const int32_t advances[2] = {width / 2, width / 2};
+    const Number advances[2] = {width / 2, width / 2};
     const double L = row_.leading;
     const int right = r_.area.right - r_.origin.x;
-    const int x = right - row_.descentEdge + Model::Truncate(L / 1.4);
-    pen_ -= Model::Truncate(L / 2);
-    const int y = r_.area.top - r_.origin.y + pen_;
-    const int32_t height = set.uprightHeight;
+    const Number x = right - row_.descentEdge + (Model::kFloat ? Model::Whole(0.5 * L) : Model::Truncate(L / 1.4));
+    pen_ -= Model::Whole(L * 0.5);
+    const Number y = r_.area.top - r_.origin.y + pen_;
+    const Number height = Model::UprightHeight(set);
     selection_.ForRun(column_, 2, [&](const compose::SelectionRange&, bool current) {
         const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
-        s_.FillRect(platform::Rect{x, y, x + width, y + height}, Colour(c), false);
+        const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+        s_.FillRect(platform::Rect{ix, iy, static_cast<int32_t>(ix + width), static_cast<int32_t>(iy + height)},
+                    Colour(c), false);
     });
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT | gfx::TA_TOP);
     s_.DrawText(x, y, r_.clip, text_.data(), 1, advances);
-    const int A = row_.ascent;
+    const Number A = row_.ascent;
     const std::u16string_view lowered = u"っゕヵㇷ";
-    const int markY = lowered.find(text_[0]) != std::u16string_view::npos ? y + A / 6 : y;
+    const Number markY = lowered.find(text_[0]) != std::u16string_view::npos ? y + A / 6 : y;
     s_.DrawText(x + A * 3 / 4, markY, r_.clip, text_.data() + 1, 1, advances + 1);
     s_.SetTextAlign(previousAlign);
     s_.SelectFont(previous);
-    pen_ += height - Model::Truncate(L / 2);
+    pen_ += height - Model::Whole(L * 0.5);
     lastText_ = &run;
-    const int32_t cell[2] = {height, 0};
+    const Number cell[2] = {height, 0};
     AppendBase(text_.data(), cell, 2, right - baseline_, y);
     DrawEmphasis(run, text_.data(), 1, right - baseline_, y, advances, true);
-    DrawSideLineAndBox(run, y, Model::Truncate(set.Spacing * zoom_) + height, true);
+    DrawSideLineAndBox(run, static_cast<int>(y), SideLength(set.Spacing * zoom_, height), true);
     smallShift_ = kaeritenShift_ = 0;
 }
 
@@ -712,17 +734,17 @@ template <class Model> void LineWalk<Model>::DrawOkurigana(const compose::TextRu
     const int n = std::min<int>(static_cast<int>(x.size()), kTextCapacity - 1);
     if (n > 0) {
         const Font previous = s_.SelectFont(VariantFont(set, fonts::MainRate5));
-        std::vector<int32_t> advances(static_cast<size_t>(n));
+        std::vector<Number> advances(static_cast<size_t>(n));
         const double spacing = set.Spacing * zoom_;
-        const int32_t W = MeasureSpaced(x.data(), n, advances.data(), spacing);
-        const int K = kaeritenShift_, A = row_.ascent;
+        const Number W = MeasureSpaced(x.data(), n, advances.data(), spacing);
+        const Number K = kaeritenShift_, A = row_.ascent;
         const int right = r_.area.right - r_.origin.x, left = r_.area.left - r_.origin.x;
         const int top = r_.area.top - r_.origin.y;
-        const int px = vertical_ ? right - A / 2 - row_.ascentEdge : left + pen_ - K;
-        const int py = vertical_ ? top + pen_ - K : A / 3 + top + row_.ascentEdge;
+        const Number px = vertical_ ? right - A / 2 - row_.ascentEdge : left + pen_ - K;
+        const Number py = vertical_ ? top + pen_ - K : A / 3 + top + row_.ascentEdge;
         s_.DrawText(px, py, r_.clip, x.data(), n, advances.data());
         s_.SelectFont(previous);
-        const int32_t E = W + Model::Truncate(spacing * n);
+        const Number E = W + Model::Whole(spacing * n);
         if (K < E) {
             pen_ += E - K;
             // It takes the place of the kaeriten or okurigana already standing here.

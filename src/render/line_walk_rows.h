@@ -24,7 +24,7 @@ template <class Model> void LineWalk<Model>::MeasureRow(const compose::TextRun* 
     row_ = Row{};
     row_.next = compose::MeasureRunListExtents(*r_.line, first, *r_.scale, unit_, row_.ext, zoom_);
     const int32_t free = row_.ext.spaceSum;
-    row_.freeSpace = zoom_ != 1 ? Model::Truncate(free * zoom_) : free;
+    row_.freeSpace = zoom_ != 1 ? Model::Truncate(free * zoom_) : static_cast<Number>(free);
     bool ends = false;
     for (const compose::TextRun* run = first; run && run != row_.next; run = run->next.get())
         if (run->flags & (kRunLineEnd | 0x1)) ends = true;
@@ -36,8 +36,9 @@ template <class Model> void LineWalk<Model>::PlaceRow() {
     const compose::RowExtents& e = row_.ext;
     Number centring = 0;
     if (r_.carried->blockPlacement & 0x4000) {
-        const Number extent = vertical_ ? r_.area.right - r_.area.left : r_.area.bottom - r_.area.top;
-        if (extent > r_.blockWidth) centring = (extent - r_.blockWidth) / 2;
+        // In integers in both models.
+        const int32_t extent = vertical_ ? r_.area.right - r_.area.left : r_.area.bottom - r_.area.top;
+        if (extent > r_.blockWidth) centring = static_cast<Number>((extent - r_.blockWidth) / 2);
     }
     const double at = r_.line->position + baselineOffset_;
     row_.baseline = Across(at) + centring;
@@ -52,15 +53,15 @@ template <class Model> void LineWalk<Model>::PlaceRow() {
     const int ox = r_.origin.x, oy = r_.origin.y;
     platform::Rect& b = row_.band;
     if (vertical_) {
-        b.left = r_.area.right - ox - row_.descentEdge;
-        b.right = r_.area.right - ox - row_.ascentEdge;
+        b.left = static_cast<int32_t>(r_.area.right - ox - row_.descentEdge);
+        b.right = static_cast<int32_t>(r_.area.right - ox - row_.ascentEdge);
         b.top = r_.area.top - oy;
-        b.bottom = r_.area.bottom - oy - endIndent_;
+        b.bottom = static_cast<int32_t>(r_.area.bottom - oy - endIndent_);
     } else {
         b.left = r_.area.left - ox;
-        b.right = r_.area.right - ox - endIndent_;
-        b.top = r_.area.top - oy + row_.ascentEdge;
-        b.bottom = r_.area.top - oy + row_.descentEdge;
+        b.right = static_cast<int32_t>(r_.area.right - ox - endIndent_);
+        b.top = static_cast<int32_t>(r_.area.top - oy + row_.ascentEdge);
+        b.bottom = static_cast<int32_t>(r_.area.top - oy + row_.descentEdge);
     }
 }
 
@@ -68,7 +69,8 @@ template <class Model> void LineWalk<Model>::PlaceRow() {
 template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* run) {
     MeasureRow(run);
     pen_ = 0;
-    mainEnd_ = otherEnd_ = INT32_MIN;
+    mainEnd_ = otherEnd_ = Model::kFarBefore;
+    pendingRubyRun_ = nullptr;
     restart_ = true;
     rowDrawn_.clear();
     const compose::ParagraphFormat* pf = r_.line->paragraphFormat;
@@ -96,7 +98,8 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
         blockOffset_ = row_.freeSpace - Model::Truncate((run0Spacing_ * zoom_ + widthA_) * raiseCells_);
         pen_ += blockOffset_;
     }
-    if (alignment == compose::AlignCentre) pen_ += row_.freeSpace / 2;
+    // Integer halving in both models: the free space is a whole number of pixels.
+    if (alignment == compose::AlignCentre) pen_ += static_cast<Number>(static_cast<int32_t>(row_.freeSpace) / 2);
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
     if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
 }
@@ -125,8 +128,9 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
     if (effect.lineIndent >= 0) {
         // The row starts that many cells in, whatever block offset it started with.
         const double v = (run0Spacing_ * zoom_ + widthA_) * effect.lineIndent;
-        const Number whole = static_cast<int16_t>(Model::Truncate(v));
-        carry_ += v - Model::Truncate(v);
+        // GDI keeps the shift in 16 bits with the fraction carried; Direct2D keeps it whole.
+        const Number whole = Model::kFloat ? Model::Whole(v) : static_cast<int16_t>(Model::Truncate(v));
+        carry_ += v - Model::Whole(v);
         pen_ += whole - blockOffset_;
         startShift_ = whole;
         blockOffset_ = 0;
@@ -166,7 +170,7 @@ template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
 
 template <class Model> void LineWalk<Model>::DrawRules(const Segment* segments, int count) {
     const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
-                      Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+                      Model::RulePen(r_.scale->deviceToBaseX, zoom_)};
     s_.DrawLines(pen, segments, count);
 }
 
@@ -198,7 +202,7 @@ template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_vie
 }
 
 
-template <class Model> int32_t LineWalk<Model>::Run() {
+template <class Model> typename Model::Number LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet) return 0;
@@ -215,8 +219,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
     r_.carried->rangeState &= ~RS::BlockIndentStarts;
     {
         static constexpr char16_t kA[] = u"あ";
-        int32_t ext[1];
-        int32_t w = 0;
+        Number ext[1];
+        Number w = 0;
         s_.Measure(kA, 1, ext, w);
         widthA_ = w;
     }
@@ -225,7 +229,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
         shiftLow_ = shift & 0xFF;
         shiftHigh_ = shift >> 8;
         const double v = shiftLow_ * (run0Spacing_ * zoom_ + widthA_);
-        startShift_ = Model::Truncate(v);
+        startShift_ = Model::Whole(v);
         carry_ = v - startShift_;
         r_.carried->nextLineShift = 0;
     }
@@ -262,7 +266,10 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             text_[0] = static_cast<char16_t>(0x2160 + text::DigitToIndex(text_[0]));
         const bool markup = (run->flags & kRunMarkup) != 0;
         const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
-        const bool upright = vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
+        // Only GDI sets a vertical run that begins with a surrogate pair upright; DirectWrite's analysis
+        // turns such glyphs for the column itself.
+        const bool upright =
+            !Model::kFloat && vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
         current_ = run;
         uprightRun_ = upright;
         if (r_.level != 0) {
@@ -314,8 +321,8 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             }
         } else if ((run->flags & 0x214) == kRunSpecial) {
             if (run->fontSet) {
-                const int32_t average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
-                const int32_t one[1] = {std::min<int32_t>(average, run->space)};
+                const Number average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
+                const Number one[1] = {std::min<Number>(average, static_cast<Number>(run->space))};
                 Highlight(1, PenPoint(), one, row_.band, false);
             }
             if (settings_.Tab) DrawMark(*run, false);
@@ -326,7 +333,7 @@ template <class Model> int32_t LineWalk<Model>::Run() {
             const bool skipped = annotation_ && !visible && run != first;
             if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
             if (!skipped && run->fontSet) {
-                const int32_t one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
+                const Number one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
                 Highlight(1, PenPoint(), one, row_.band, false);
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);

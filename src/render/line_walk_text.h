@@ -36,35 +36,29 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
         r_.carried->rangeState, run.flags, run.targetStyle, annotation_, upright, kunojiten, dash};
     const GaijiGlyph* gaiji = gaiji_;
     SelectChoice(set, gaiji ? GaijiFont(*gaiji, upright, in) : ChooseRunFont(in));
-    int32_t total = 0;
     // Ligatures of colour fonts keep the glyph offsets of shaping where the surface shapes.
     s_.KeepGlyphOffsets(!gaiji && settings_.ColorFont && settings_.Ligature && (run.flags & 0x214) == 0x210);
-    s_.Measure(text_.data(), gaiji && gaiji->splitMark && vertical_ ? 1 : count, extents_.data(), total);
-    s_.KeepGlyphOffsets(false);
-    if (gaiji && gaiji->splitMark && vertical_) {
-        // The kana and its mark share the kana's cell, half each.
-        extents_[1] = total;
-        extents_[0] = total / 2;
-    }
     const bool cell = upright && vertical_;
-    const RunAdvances measured =
-        BuildRunAdvances(set, text_.data(), count, extents_.data(), total, set.Spacing * zoom_, carry_,
-                         kunojiten || (gaiji && cell), advances_.data());
-    total = measured.total;
-    const int32_t amount = JustifyRun(run, count, measured.squeezed);
+    const RunMeasure measured =
+        MeasureRun(set, gaiji && gaiji->splitMark && vertical_, count, kunojiten || (gaiji && cell));
+    s_.KeepGlyphOffsets(false);
+    Number total = measured.total;
+    const Number amount = JustifyRun(run, count, measured.squeezed);
     total += amount;
     const int left = r_.area.left - r_.origin.x, top = r_.area.top - r_.origin.y;
     const int right = r_.area.right - r_.origin.x;
-    int x = vertical_ ? right - baseline_ : left + pen_;
-    int y = vertical_ ? top + pen_ : top + baseline_;
+    Number x = vertical_ ? right - baseline_ : left + pen_;
+    Number y = vertical_ ? top + pen_ : top + baseline_;
     if (gaiji && gaiji->reduced && vertical_)
         x += Model::Truncate(0.12 * row_.ascent + 0.1 * row_.leading); // the smaller face to mid-column
     if (cell) {
         x = right - row_.ascentEdge - (row_.descentEdge - row_.ascentEdge) / 2 - total / 2;
         if (gaiji) {
             // An upright gaiji character sits half the leading earlier.
-            pen_ -= Model::Truncate(row_.leading / 2);
-            if (gaiji->voicedKana) x = right - row_.descentEdge + Model::Truncate(row_.leading / 1.4);
+            pen_ -= Model::Whole(row_.leading * 0.5);
+            if (gaiji->voicedKana)
+                x = right - row_.descentEdge +
+                    (Model::kFloat ? Model::Whole(row_.leading * 0.5) : Model::Truncate(row_.leading / 1.4));
         }
         y = top + pen_;
     }
@@ -75,17 +69,17 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     if (gaiji && gaiji->splitMark && vertical_ && count == 2) {
         s_.DrawText(x, y, r_.clip, text_.data(), 1, advances_.data());
         const char16_t mark[1] = {u'゛'};
-        const int A = row_.ascent;
+        const Number A = row_.ascent;
         const bool lowered = std::u16string_view(u"っゕヵ").find(text_[0]) != std::u16string_view::npos;
         s_.DrawText(x + A * 3 / 4, lowered ? y + A / 6 : y, r_.clip, mark, 1, advances_.data() + 1);
     } else {
         DrawRunPieces(x, y, count);
     }
     lastText_ = &run;
-    const int baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
+    const Number baseX = vertical_ ? right - baseline_ : x, baseY = vertical_ ? y : top + baseline_;
     if (upright && vertical_) {
-        std::array<int32_t, 4> cell{};
-        cell[0] = set.uprightHeight;
+        std::array<Number, 4> cell{};
+        cell[0] = Model::UprightHeight(set);
         AppendBase(text_.data(), cell.data(), std::min(count, 4), baseX, baseY);
     } else {
         AppendBase(text_.data(), advances_.data(), count, baseX, baseY);
@@ -93,20 +87,46 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     DrawDecorations(run, count, x, y, advances_.data(), total);
     if (r_.carried->rangeState & RS::TateChuYoko) return;
     if (upright && vertical_)
-        pen_ += Model::Truncate(set.Spacing * zoom_) + set.uprightHeight + amount;
+        pen_ += Model::Truncate(set.Spacing * zoom_) + Model::UprightHeight(set) + amount;
     else
-        pen_ += total + Model::Truncate(set.Spacing * zoom_ * (count - measured.trailingUnits));
+        pen_ += total + Model::Whole(set.Spacing * zoom_ * (count - measured.trailingUnits));
 }
 
 template <class Model>
-int32_t LineWalk<Model>::JustifyRun(const compose::TextRun& run, int count, bool squeezed) {
+typename LineWalk<Model>::RunMeasure LineWalk<Model>::MeasureRun(const fonts::FontSet& set, bool splitMark,
+                                                                  int count, bool noSpacing) {
+    RunMeasure m;
+    Number total = 0;
+    if constexpr (Model::kFloat) {
+        s_.MeasureAdvances(text_.data(), splitMark ? 1 : count, extents_.data(), total);
+        if (splitMark) extents_[1] = extents_[0] = total * 0.5f; // the kana and its mark share its cell
+        const RunAdvancesD2D r = BuildRunAdvancesD2D(set, text_.data(), count, extents_.data(), total,
+                                                     set.Spacing * zoom_, noSpacing, advances_.data());
+        m = {r.total, r.squeezed, r.trailingUnits};
+    } else {
+        s_.Measure(text_.data(), splitMark ? 1 : count, extents_.data(), total);
+        if (splitMark) {
+            // The kana and its mark share the kana's cell, half each.
+            extents_[1] = total;
+            extents_[0] = total / 2;
+        }
+        const RunAdvances r = BuildRunAdvances(set, text_.data(), count, extents_.data(), total,
+                                               set.Spacing * zoom_, carry_, noSpacing, advances_.data());
+        m = {r.total, r.squeezed, r.trailingUnits};
+    }
+    return m;
+}
+
+template <class Model>
+typename Model::Number LineWalk<Model>::JustifyRun(const compose::TextRun& run, int count, bool squeezed) {
     const compose::ParagraphFormat* format = r_.line->paragraphFormat;
     if (!format || format->alignment != compose::AlignJustify || run.space == 0 || row_.freeSpace == 0 ||
         row_.fits || (blockIndent_ & compose::LayoutState::BlockRaise) || shiftHigh_ != 0)
         return 0;
-    const int32_t amount = static_cast<int32_t>(run.space * zoom_);
-    DistributeJustificationGdi(text_.data(), advances_.data(), count, amount, squeezed,
-                               &run != row_.ext.lastVisible);
+    // Truncated in both models, then spread as the model's number.
+    const Number amount = static_cast<Number>(static_cast<int32_t>(run.space * zoom_));
+    DistributeJustification<Number>(text_.data(), advances_.data(), count, amount, squeezed,
+                                    &run != row_.ext.lastVisible);
     return amount;
 }
 
@@ -120,27 +140,28 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     choice.variant = cell                   ? fonts::UprightRate5
                      : (state & RS::Italic) ? fonts::ItalicRate5
                                             : fonts::MainRate5;
+    // A replacement "«" or "»" keeps the sideways font in small text too.
+    if (!cell && vertical_ && gaiji_ && gaiji_->sideways) choice.variant = fonts::Rotated;
     SelectChoice(set, choice);
     const bool upper = kind == SmallKind::Upper;
     s_.SetTextAlign(upper || cell ? (gfx::TA_LEFT | gfx::TA_TOP) : gfx::TA_BOTTOM);
     const double spacing = set.Spacing * zoom_;
-    int32_t total = 0;
-    s_.Measure(text_.data(), count, extents_.data(), total);
-    const RunAdvances measured = BuildRunAdvances(set, text_.data(), count, extents_.data(), total, spacing,
-                                                  carry_, kunojiten || cell, advances_.data());
-    const int32_t amount = JustifyRun(run, count, measured.squeezed);
-    total = measured.total + amount;
+    const RunMeasure measured = MeasureRun(set, false, count, kunojiten || cell);
+    const Number amount = JustifyRun(run, count, measured.squeezed);
+    Number total = measured.total + amount;
     // Superscript and subscript share their place; the rows of warichu and nested pieces have their own pen.
-    const int32_t back = !lifted && smallKind_ != SmallKind::None && smallKind_ != kind ? smallShift_ : 0;
-    const int32_t cross = SmallRunCross(vertical_, kind, lifted, Across(), CrossEdge());
-    const int along = PenPoint() - back;
-    int x = vertical_ ? cross : along;
-    const int y = vertical_ ? along : cross;
+    const Number back = !lifted && smallKind_ != SmallKind::None && smallKind_ != kind ? smallShift_ : 0;
+    const Number cross =
+        Model::Whole(SmallRunCross(vertical_, kind, lifted ? Model::SmallLift(Across()) : 0.0, Across(), CrossEdge()));
+    const Number along = PenPoint() - back;
+    Number x = vertical_ ? cross : along;
+    const Number y = vertical_ ? along : cross;
     if (cell) {
         // The upright font runs across the column: upper text ends at the cross point, lower text
         // starts there.
         if (upper) x = cross - total;
-        const platform::Rect box{x, y, x + total, y + set.uprightSmallHeight};
+        const platform::Rect box{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + total),
+                                 static_cast<int32_t>(y + Model::UprightSmallHeight(set))};
         selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
             const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
             s_.FillRect(box, Colour(c), true);
@@ -153,10 +174,10 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     DrawRunPieces(x, y, count);
     s_.SetTextAlign(gfx::TA_BASELINE);
     lastText_ = &run;
-    const int32_t first = count > 0 ? advances_[0] : 0;
+    const Number first = count > 0 ? advances_[0] : 0;
     if (cell) {
-        std::array<int32_t, 4> heights{};
-        heights[0] = set.uprightSmallHeight;
+        std::array<Number, 4> heights{};
+        heights[0] = Model::UprightSmallHeight(set);
         AppendBase(text_.data(), heights.data(), std::min(count, 4), x, y);
     } else {
         if (count > 0) advances_[0] -= back;
@@ -165,34 +186,34 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
     }
     DrawDecorations(run, count, x, y, advances_.data(), total);
     if (state & RS::TateChuYoko) return;
-    const int32_t extent = cell ? Model::Truncate(spacing) + set.uprightSmallHeight + amount
-                                : total + Model::Truncate(spacing * count);
+    const Number extent = cell ? Model::Truncate(spacing) + Model::UprightSmallHeight(set) + amount
+                               : total + Model::Truncate(spacing * count);
     if (lifted) {
         pen_ += extent;
         return;
     }
-    pen_ += std::max(0, extent - back);
+    pen_ += std::max<Number>(0, extent - back);
     smallShift_ = extent;
     smallKind_ = kind;
 }
 
 template <class Model>
-void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, int x, int y,
-                                      const int32_t* advances, int32_t total) {
+void LineWalk<Model>::DrawDecorations(const compose::TextRun& run, int count, Number x, Number y,
+                                      const Number* advances, Number total) {
     const uint32_t state = r_.carried->rangeState;
     if (vertical_ && (state & RS::TateChuYoko)) return;
     // A gaiji character comes here with its note run: one mark, and spacing once.
     const bool gaiji = (run.flags & kRunMarkup) != 0;
     DrawEmphasis(run, text_.data(), gaiji ? std::min(count, 1) : count, x, y, advances, gaiji);
-    const int length = Model::Truncate(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count)) + total;
-    DrawSideLineAndBox(run, vertical_ ? y : x, length, true);
+    const int length = SideLength(run.fontSet->Spacing * zoom_ * (gaiji ? 1 : count), total);
+    DrawSideLineAndBox(run, static_cast<int>(vertical_ ? y : x), length, true);
 }
 
 // Emphasis marks beside units drawn at (x, y). A piece (a gaiji character, a kana with its voiced mark,
 // a horizontal note) has its marks moved by the adjust the same way on both sides.
 template <class Model>
-void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, int x,
-                                   int y, const int32_t* advances, bool piece) {
+void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* units, int count, Number x,
+                                   Number y, const Number* advances, bool piece) {
     if (!annotation_ || !settings_.Dotmark || !(run.flags & 0x80) || count <= 0) return;
     if (vertical_ && (r_.carried->rangeState & RS::TateChuYoko)) return;
     const int code = (run.flags >> 11) & 0x1F;
@@ -210,16 +231,16 @@ void LineWalk<Model>::DrawEmphasis(const compose::TextRun& run, const char16_t* 
     const double toward = piece ? -adjust : adjust; // left or below: toward the text, away for a piece
     double across = 0;
     if (vertical_)
-        across = first ? x + A - adjust - 0.7 * L : x - D + toward + 0.7 * L;
+        across = first ? x + A - adjust - Model::kMarkLeading * L : x - D + toward + 0.7 * L;
     else
         across = first ? y - A + adjust + 0.7 * L : y + D - toward - 0.7 * L;
-    const int along = (vertical_ ? y : x) + static_cast<int>((100 - settings_.Font2Rate) * advances[0] / 200);
+    const Number along = (vertical_ ? y : x) + Model::Whole((100 - settings_.Font2Rate) * advances[0] / 200);
     const fonts::FontSet& set = *run.fontSet;
     const Font markFont = VariantFont(set, fonts::Dotmark);
     const Font previous = s_.SelectFont(markFont);
     const uint32_t previousAlign = s_.SetTextAlign(first ? gfx::TA_BOTTOM : gfx::TA_LEFT);
     s_.SetTextColor(Colour(settings_.NormalColor.Dotmark));
-    const int a = static_cast<int>(across);
+    const Number a = Model::Whole(across);
     if (vertical_)
         s_.DrawText(a, along, r_.clip, marks.data(), count, advances);
     else
@@ -238,9 +259,10 @@ void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start,
     const int offset = Model::Truncate(row_.ascent * settings_.LinemarkAdjust / 100);
     if (run.flags & 0x100) {
         const double ratio = vertical_ ? r_.scale->deviceToBaseY : r_.scale->deviceToBaseX;
-        PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::Truncate(ratio * zoom_)};
+        PenSpec pen{Colour(settings_.NormalColor.Linemark), gfx::PS_SOLID, Model::SideLinePen(ratio, zoom_)};
         if (code == 2 || code == 7) pen = {pen.colour, gfx::PS_DOT, 1};
         if (code == 3 || code == 8) pen = {pen.colour, gfx::PS_DASH, 1};
+        pen.doubleLine = code == 1 || code == 6;
         const SideLine line =
             SideLineGeometry(vertical_, ratio, zoom_, code, row_.band, start, length, offset);
         if (!line.straight.empty())
@@ -249,7 +271,7 @@ void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start,
     }
     if (box && (run.flags & 0x400) && !(state & RS::Warichu)) {
         const PenSpec pen{Colour(settings_.NormalColor.Rule), gfx::PS_SOLID,
-                          Model::Truncate(r_.scale->deviceToBaseX * zoom_)};
+                          Model::RulePen(r_.scale->deviceToBaseX, zoom_)};
         const std::vector<Segment> edges = BoxSegments(vertical_, row_.band, start, length, offset);
         s_.DrawLines(pen, edges.data(), static_cast<int>(edges.size()));
     }
@@ -258,10 +280,10 @@ void LineWalk<Model>::DrawSideLineAndBox(const compose::TextRun& run, int start,
 template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& run, bool lineEnd) {
     if (!run.fontSet) return;
     const fonts::FontSet& set = *run.fontSet;
-    const int A = Metric(set, set.ascent, false);
-    const int C = Metric(set, set.aveCharWidth, true);
-    const int a = vertical_ ? r_.area.right - r_.origin.x - baseline_ : r_.area.left - r_.origin.x + pen_;
-    const int b = vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.top - r_.origin.y + baseline_;
+    const int A = static_cast<int>(Metric(set, set.ascent, false));
+    const int C = static_cast<int>(Metric(set, set.aveCharWidth, true));
+    const int a = static_cast<int>(vertical_ ? r_.area.right - r_.origin.x - baseline_ : r_.area.left - r_.origin.x + pen_);
+    const int b = static_cast<int>(vertical_ ? r_.area.top - r_.origin.y + pen_ : r_.area.top - r_.origin.y + baseline_);
     if (lineEnd) {
         const auto segments = ReturnMarkSegments(vertical_, a, b, A, C);
         s_.DrawSegments(Colour(settings_.NormalColor.Return), segments.data(),
@@ -296,7 +318,7 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
     // The picture is not drawn yet; it still takes its length, stands as one character for the notes
     // that decorate what came before, and in vertical writing leaves its place for a caption.
     pen_ += place.along;
-    const int32_t length[1] = {place.along};
+    const Number length[1] = {static_cast<Number>(place.along)};
     restart_ = true;
     if (vertical_)
         AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
@@ -350,19 +372,19 @@ void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t*
     const Font previous = s_.SelectFont(font);
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
     s_.SetTextColor(Colour(settings_.NormalColor.Standard));
-    std::vector<int32_t> extents(static_cast<size_t>(n)), advances(static_cast<size_t>(n));
-    int32_t total = 0;
-    s_.Measure(units, n, extents.data(), total);
-    for (int i = 0; i < n; ++i)
-        advances[i] = extents[i] - (i ? extents[i - 1] : 0);
-    int at = 0, x = 0;
-    for (int piece : CaptionPieces(advances.data(), n, rec.width)) {
-        int32_t length = 0;
+    std::vector<Number> advances(static_cast<size_t>(n));
+    MeasurePlain(units, n, advances.data());
+    // The caption's lines break by whole pixels in both models.
+    std::vector<int32_t> whole(advances.begin(), advances.end());
+    int at = 0;
+    Number x = 0;
+    for (int piece : CaptionPieces(whole.data(), n, rec.width)) {
+        Number length = 0;
         for (int i = at; i < at + piece; ++i)
             length += advances[i];
         if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
-        s_.DrawText(x, rec.captionY, r_.clip, units + at, piece, advances.data() + at);
-        rec.captionY += set.uprightHeight;
+        s_.DrawText(x, static_cast<Number>(rec.captionY), r_.clip, units + at, piece, advances.data() + at);
+        rec.captionY += static_cast<int32_t>(Model::UprightHeight(set));
         at += piece;
     }
     s_.SetTextAlign(previousAlign);
@@ -370,12 +392,12 @@ void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t*
 }
 
 
-template <class Model> void LineWalk<Model>::DrawRunPieces(int x, int y, int count) {
+template <class Model> void LineWalk<Model>::DrawRunPieces(Number x, Number y, int count) {
     DrawLinkPieces(x, y, count);
 }
 
 // The run drawn piece by piece against the link ranges it meets; each inside piece is recorded.
-template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int count) {
+template <class Model> void LineWalk<Model>::DrawLinkPieces(Number x, Number y, int count) {
     // Upright text in a vertical column is written along x.
     const bool horizontal = !vertical_ || uprightRun_;
     // A gaiji character is drawn for its note run, which never belongs to a link.
@@ -384,7 +406,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
         return;
     }
     int column = column_, n = count, from = 0;
-    int32_t extra = 0;
+    Number extra = 0;
     while (true) {
         SkipLinksBefore(column);
         if (!linkCursor_ || n <= 0 || linkCursor_->start >= column + n) {
@@ -392,7 +414,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
                         n, advances_.data() + from);
             return;
         }
-        RunSplit split;
+        RunSplitOf<Number> split;
         split.horizontal = horizontal;
         split.runStart = column;
         split.runLength = n;
@@ -400,20 +422,20 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
         split.rangeLength = linkCursor_->length;
         split.piece = row_.band;
         if (horizontal)
-            split.piece.left = x;
+            split.piece.left = static_cast<int32_t>(x);
         else
-            split.piece.top = y;
+            split.piece.top = static_cast<int32_t>(y);
         split.advances = advances_.data();
         split.origin = r_.origin;
         split.firstAdvance = from;
         split.startOffset = extra;
         split.penIncluded = true;
-        RunSegment segments[3];
-        const int k = SplitRunByRange(split, segments);
+        RunSegmentOf<Number> segments[3];
+        const int k = SplitRunByRangeOf<Number>(split, segments);
         const bool held = k >= 2 && !segments[k - 1].inside && segments[k - 2].inside;
         for (int i = 0; i < (held ? k - 1 : k); ++i) {
-            const RunSegment& g = segments[i];
-            const int along = extra + g.offset;
+            const RunSegmentOf<Number>& g = segments[i];
+            const Number along = extra + g.offset;
             if (g.inside) {
                 if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
@@ -430,7 +452,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(int x, int y, int co
             }
         }
         if (!held) return;
-        const RunSegment& rest = segments[k - 1];
+        const RunSegmentOf<Number>& rest = segments[k - 1];
         column += rest.start;
         from += rest.start;
         n = rest.length;

@@ -4,7 +4,7 @@
 
 namespace render {
 
-int SplitRunByRange(const RunSplit& s, RunSegment (&seg)[3]) {
+template <class Number> int SplitRunByRangeOf(const RunSplitOf<Number>& s, RunSegmentOf<Number> (&seg)[3]) {
     const int m = s.runStart, c = s.runLength, o = s.rangeStart, t = s.rangeLength;
     const int E = m + c;
     struct Span {
@@ -26,27 +26,31 @@ int SplitRunByRange(const RunSplit& s, RunSegment (&seg)[3]) {
         spans[k++] = {0, inside, true};
         if (!toEnd) spans[k++] = {inside, c, false};
     }
-    int32_t running = (s.horizontal ? s.piece.left + s.origin.x : s.piece.top + s.origin.y) + s.startOffset +
-                      (s.penIncluded ? 0 : s.penOffset);
-    int32_t offset = 0;
+    Number running = static_cast<Number>(s.horizontal ? s.piece.left + s.origin.x : s.piece.top + s.origin.y) +
+                     s.startOffset + (s.penIncluded ? 0 : s.penOffset);
+    Number offset = 0;
     for (int i = 0; i < k; ++i) {
-        int32_t extent = 0;
+        Number extent = 0;
         for (int a = spans[i].from; a < spans[i].to; ++a)
             extent += s.advances ? s.advances[s.firstAdvance + a] : 0;
-        RunSegment& r = seg[i];
+        RunSegmentOf<Number>& r = seg[i];
         r.start = static_cast<int16_t>(spans[i].from);
         r.length = static_cast<int16_t>(spans[i].to - spans[i].from);
         r.inside = spans[i].inside ? 1 : 0;
         r.offset = offset;
+        const auto from = static_cast<int32_t>(running), to = static_cast<int32_t>(running + extent);
         if (s.horizontal)
-            r.rect = {running, s.piece.top + s.origin.y, running + extent, s.piece.bottom + s.origin.y};
+            r.rect = {from, s.piece.top + s.origin.y, to, s.piece.bottom + s.origin.y};
         else
-            r.rect = {s.piece.left + s.origin.x, running, s.piece.right + s.origin.x, running + extent};
+            r.rect = {s.piece.left + s.origin.x, from, s.piece.right + s.origin.x, to};
         running += extent;
         offset += extent;
     }
     return k;
 }
+
+template int SplitRunByRangeOf<int32_t>(const RunSplitOf<int32_t>&, RunSegmentOf<int32_t> (&)[3]);
+template int SplitRunByRangeOf<float>(const RunSplitOf<float>&, RunSegmentOf<float> (&)[3]);
 
 void AppendMarkRect(compose::MarkRange& range, const platform::Rect& rect) {
     const platform::Rect& first = range.firstRect;

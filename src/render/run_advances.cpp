@@ -67,15 +67,46 @@ RunAdvances BuildRunAdvances(const fonts::FontSet& set, const char16_t* text, in
             advances[i - 1] += pair->second;
             result.total += pair->second;
         }
-        if (set.KerningScope != 1 || !InHalvingRange(text[i])) continue;
-        const int a = BracketClass(prev);
-        const int b = BracketClass(text[i]);
-        if (a != 0 && b != 0 && (a == b || (a == 2 && b == 1))) {
-            const int32_t half = advances[i - 1] / 2;
-            advances[i - 1] -= half;
-            result.total -= half;
-            if (prev == u'、' || prev == u'。') result.squeezed = true;
-        }
+        if (set.KerningScope != 1 || !HalvesPrevious(text, i)) continue;
+        const int32_t half = advances[i - 1] / 2;
+        advances[i - 1] -= half;
+        result.total -= half;
+        if (prev == u'、' || prev == u'。') result.squeezed = true;
+    }
+    return result;
+}
+
+bool HalvesPrevious(const char16_t* text, int i) {
+    if (i < 1 || IsSurrogate(text[i - 1]) || !InHalvingRange(text[i])) return false;
+    const int a = BracketClass(text[i - 1]);
+    const int b = BracketClass(text[i]);
+    return a != 0 && b != 0 && (a == b || (a == 2 && b == 1));
+}
+
+RunAdvancesD2D BuildRunAdvancesD2D(const fonts::FontSet& set, const char16_t* text, int count,
+                                   const float* measured, float measuredTotal, double letterSpacing,
+                                   bool noSpacing, float* advances) {
+    RunAdvancesD2D result;
+    result.total = measuredTotal;
+    if (count <= 0) return result;
+    const float s = noSpacing ? 0.0f : static_cast<float>(letterSpacing);
+    const char16_t lastUnit = text[count - 1];
+    if (count >= 2 && count <= 4 && lastUnit >= 0xDC00 && lastUnit <= 0xDFFF) {
+        advances[0] = measuredTotal + s;
+        for (int i = 1; i < count; ++i)
+            advances[i] = 0;
+        result.trailingUnits = count - 1;
+        return result;
+    }
+    for (int i = 0; i < count; ++i)
+        advances[i] = measured[i] != 0 ? measured[i] + s : 0.0f;
+    if (!set.Kerning || set.KerningScope != 1) return result;
+    for (int i = 1; i < count; ++i) {
+        if (!HalvesPrevious(text, i)) continue;
+        const float half = advances[i - 1] * 0.5f;
+        advances[i - 1] -= half;
+        result.total -= half;
+        if (text[i - 1] == u'、' || text[i - 1] == u'。') result.squeezed = true;
     }
     return result;
 }

@@ -27,4 +27,19 @@ RunAdvances BuildRunAdvances(const fonts::FontSet& set, const char16_t* text, in
                              const int32_t* extents, int32_t extentTotal, double letterSpacing, double& carry,
                              bool noSpacing, int32_t* advances);
 
+// The float twin of the Direct2D renderer: advances as shaped (a cluster's width on one unit), the
+// spacing added whole to every unit whose advance is not 0 (no carry), a single cluster's width and one
+// spacing on its first unit, brackets halved by x 0.5; no kerning pairs are added (shaping kerns).
+struct RunAdvancesD2D {
+    float total = 0;
+    bool squeezed = false;
+    int trailingUnits = 0;
+};
+RunAdvancesD2D BuildRunAdvancesD2D(const fonts::FontSet& set, const char16_t* text, int count,
+                                   const float* measured, float measuredTotal, double letterSpacing,
+                                   bool noSpacing, float* advances);
+
+// Whether the unit at i halves the one before it (the set's kerning switch and scope 1 asked for).
+bool HalvesPrevious(const char16_t* text, int i);
+
 } // namespace render

@@ -85,23 +85,24 @@ int FilterCharacterTypes(const char16_t* text, int length, char16_t* out, char16
     return kept;
 }
 
-SideTextPlacement PlaceSideText(int centering, int32_t baseWidth, int32_t* advances, const char16_t* text,
-                                int n, bool longMark, SpreadRule rule, bool manyChars) {
-    SideTextPlacement p;
+template <class Number>
+SideTextPlacementOf<Number> PlaceSideText(int centering, Number baseWidth, Number* advances, const char16_t* text,
+                                          int n, bool longMark, SpreadRule rule, bool manyChars) {
+    SideTextPlacementOf<Number> p;
     if (n <= 0) return p; // nothing to place, nothing to divide by
-    int32_t width = 0;
+    Number width = 0;
     for (int i = 0; i < n; ++i)
         width += advances[i];
-    const int32_t lastMeasured = advances[n - 1];
-    const int32_t B = baseWidth, W = width;
+    const Number lastMeasured = advances[n - 1];
+    const Number B = baseWidth, W = width;
     const bool spreadAllowed = rule != SpreadRule::NoSpread || centering <= 1;
     const bool spread = W < B && !longMark && spreadAllowed;
-    if (spread) DistributeJustificationGdi(text, advances, n, B - W, false, true);
+    if (spread) DistributeJustification<Number>(text, advances, n, B - W, false, true);
     if (centering >= 2) {
         if (rule == SpreadRule::NoSpread || centering == 2)
             p.shift = 0;
         else if (spread)
-            p.shift = rule == SpreadRule::Mama ? (B - W) / -4 : -((B - W) / n) / 2;
+            p.shift = rule == SpreadRule::Mama ? (B - W) / -4 : -((B - W) / static_cast<Number>(n)) / 2;
         else
             p.shift = (W - B) / 2;
     } else {
@@ -115,5 +116,10 @@ SideTextPlacement PlaceSideText(int centering, int32_t baseWidth, int32_t* advan
     p.extent += lastMeasured;
     return p;
 }
+
+template SideTextPlacementOf<int32_t> PlaceSideText<int32_t>(int, int32_t, int32_t*, const char16_t*, int, bool,
+                                                             SpreadRule, bool);
+template SideTextPlacementOf<float> PlaceSideText<float>(int, float, float*, const char16_t*, int, bool,
+                                                         SpreadRule, bool);
 
 } // namespace render

@@ -23,17 +23,24 @@ int FilterCharacterTypes(const char16_t* text, int length, char16_t* out, char16
 
 // How a side text of n measured advances stands on a base of width baseWidth: spread over a longer
 // base (advances changed in place) or overhanging it.
-struct SideTextPlacement {
-    int32_t shift = 0;  // taken off the base start along the line
-    int32_t extent = 0; // spread advances, the last one as measured
+template <class Number> struct SideTextPlacementOf {
+    Number shift = 0;  // taken off the base start along the line
+    Number extent = 0; // spread advances, the last one as measured
 };
+using SideTextPlacement = SideTextPlacementOf<int32_t>;
 enum class SpreadRule {
     Ruby,    // the ruby rule
     Mama,    // a "ママ" note: its own shifts when spread
     NoSpread // centring 2/3 never spreads (source-text notes)
 };
 // manyChars: the count test of centring 0 and 1 ("more than two characters").
-SideTextPlacement PlaceSideText(int centering, int32_t baseWidth, int32_t* advances, const char16_t* text,
-                                int n, bool longMark, SpreadRule rule, bool manyChars);
+// Integers divide step by step as GDI does; floats divide exactly (the Direct2D renderer).
+template <class Number>
+SideTextPlacementOf<Number> PlaceSideText(int centering, Number baseWidth, Number* advances, const char16_t* text,
+                                          int n, bool longMark, SpreadRule rule, bool manyChars);
+extern template SideTextPlacementOf<int32_t> PlaceSideText<int32_t>(int, int32_t, int32_t*, const char16_t*, int,
+                                                                    bool, SpreadRule, bool);
+extern template SideTextPlacementOf<float> PlaceSideText<float>(int, float, float*, const char16_t*, int, bool,
+                                                                SpreadRule, bool);
 
 } // namespace render

@@ -41,34 +41,37 @@ bool SmallKindLifted(const SmallRunInput& in) {
     return kind != SmallKind::None && ((s & RS::Warichu) || Nested(in));
 }
 
-int32_t SmallRunCross(bool vertical, SmallKind kind, bool lifted, const RowAcross& row, int32_t edge) {
-    const double lift = lifted ? (row.leading != 0 ? 0.05 : 0.15) * row.ascent : 0.0;
-    const bool upper = kind == SmallKind::Upper;
-    double v = 0;
-    if (vertical)
-        v = upper ? edge - row.ascentEdge + lift : edge - row.descentEdge - lift;
-    else
-        v = upper ? edge + row.ascentEdge - lift : edge + row.descentEdge + lift;
-    return static_cast<int32_t>(v);
+double SmallRunLiftGdi(const RowAcross& row) {
+    return (row.leading != 0 ? 0.05 : 0.15) * row.ascent;
 }
 
-platform::Rect SmallRunBand(bool vertical, SmallKind kind, int32_t cross, const RowAcross& row, double rate,
+double SmallRunLiftD2D(const RowAcross& row) {
+    return static_cast<int32_t>(row.ascent * (row.leading != 0 ? 0.08 : 0.15));
+}
+
+double SmallRunCross(bool vertical, SmallKind kind, double lift, const RowAcross& row, double edge) {
+    const bool upper = kind == SmallKind::Upper;
+    if (vertical) return upper ? edge - row.ascentEdge + lift : edge - row.descentEdge - lift;
+    return upper ? edge + row.ascentEdge - lift : edge + row.descentEdge + lift;
+}
+
+platform::Rect SmallRunBand(bool vertical, SmallKind kind, double cross, const RowAcross& row, double rate,
                             const platform::Rect& lineBand) {
     const int32_t h = static_cast<int32_t>((row.ascent + row.descent) * rate / 100);
     platform::Rect b = lineBand;
     // Upper text is top-aligned at the cross coordinate and extends inward; lower text outward from it.
     const bool upper = kind == SmallKind::Upper;
     if (vertical) {
-        b.left = upper ? cross - h : cross;
-        b.right = upper ? cross : cross + h;
+        b.left = static_cast<int32_t>(upper ? cross - h : cross);
+        b.right = static_cast<int32_t>(upper ? cross : cross + h);
     } else {
-        b.top = upper ? cross : cross - h;
-        b.bottom = upper ? cross + h : cross;
+        b.top = static_cast<int32_t>(upper ? cross : cross - h);
+        b.bottom = static_cast<int32_t>(upper ? cross + h : cross);
     }
     return b;
 }
 
-platform::Rect SizedTextBand(bool vertical, uint32_t rangeState, const RowAcross& row, int32_t edge,
+platform::Rect SizedTextBand(bool vertical, uint32_t rangeState, const RowAcross& row, double edge,
                              const platform::Rect& lineBand) {
     const bool larger = rangeState & RS::Larger, smaller = rangeState & RS::Smaller;
     if (!larger && !smaller) return lineBand;
@@ -76,11 +79,11 @@ platform::Rect SizedTextBand(bool vertical, uint32_t rangeState, const RowAcross
     const double r = larger ? 1 + 0.1 * (step + 1) : 1 - 0.1 * (step + 1);
     platform::Rect b = lineBand;
     if (vertical) {
-        const int32_t x = edge - row.baseline;
+        const double x = edge - row.baseline;
         b.left = static_cast<int32_t>(x - r * row.descent);
         b.right = static_cast<int32_t>(x + r * row.ascent);
     } else {
-        const int32_t y = edge + row.baseline;
+        const double y = edge + row.baseline;
         b.top = static_cast<int32_t>(y - r * row.ascent);
         b.bottom = static_cast<int32_t>(y + r * row.descent);
     }
@@ -91,19 +94,6 @@ int WarichuRows::NoteKind(std::u16string_view note) {
     if (note == u"［＃割り注］" || note == u"［＃ここから割り注］") return 1;
     if (note == u"［＃割り注終わり］" || note == u"［＃ここで割り注終わり］") return -1;
     return 0;
-}
-
-bool WarichuRows::BeforeRun(uint16_t runFlags, bool open, int32_t& pen) {
-    if (!open || secondRow_ || !(runFlags & kSecondRow)) return false;
-    firstRowEnd_ = pen;
-    pen = start_;
-    secondRow_ = true;
-    return true;
-}
-
-void WarichuRows::Close(int32_t& pen) {
-    pen = std::max(pen, firstRowEnd_);
-    secondRow_ = false;
 }
 
 } // namespace render

@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "platform/ui/resource.h"
+#include "resources/color_dialog.h"
+#include "resources/display_sheet.h"
 #include "resources/dpi_dialog.h"
 #include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
+#include "resources/paragraph_dialog.h"
+#include "resources/style_dialog.h"
 #include "resources/url_dialog.h"
+#include "resources/favorite_dialogs.h"
 
 namespace resources {
 namespace ui = platform::ui;
@@ -155,7 +160,16 @@ void RegisterViewerResources() {
     ui::AddMenuTemplate(ContextMenu(true));
     ui::AddDialogTemplate(ProgressDialog());
     ui::AddDialogTemplate(UrlDialogTemplate());
+    ui::AddDialogTemplate(FavoritesWindowTemplate());
+    ui::AddDialogTemplate(FavoriteGroupEditTemplate());
+    ui::AddDialogTemplate(FavoriteGroupDeleteTemplate());
+    ui::AddDialogTemplate(AccessHistoryDialogTemplate());
     ui::AddDialogTemplate(DpiDialogTemplate());
+    ui::AddDialogTemplate(StyleDialogTemplate());
+    ui::AddDialogTemplate(ParagraphDialogTemplate());
+    for (auto* templates : {ColorDialogTemplates, DisplaySheetTemplates})
+        for (ui::DialogTemplate& t : templates())
+            ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());
     ui::AddDialogTemplate(FindDialogTemplate());
     ui::AddDialogTemplate(ColumnSearchDialogTemplate());

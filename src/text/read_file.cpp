@@ -55,10 +55,17 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
                      uint64_t sizeLimit, ReadMode mode, DetectionVariant variant, const ReadFileHooks& hooks,
                      uint64_t* fileSizeOut) {
     std::string utf8 = platform::Utf16ToUtf8(path);
-    FileHandle file(::open(utf8.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting (a FIFO without a writer would hold the open for ever) and read only when
+    // what was opened is a regular file: a FIFO or a device has no end to read to.
+    FileHandle file(::open(utf8.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) return Fail(lastError, kReadOpenFailed);
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) return Fail(lastError, kReadSizeFailed);
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return Fail(lastError, kReadFailed);
+    }
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     if (fileSizeOut) *fileSizeOut = fileSize;
     if (fileSize >= sizeLimit) {

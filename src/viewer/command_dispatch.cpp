@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
 #include "viewer/document_switch.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
@@ -109,6 +110,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40433:
         import::ShowOpenUrlDialog(s.window);
         break;
+    case 40302:
+        RunAccessHistoryCommand(s);
+        break;
     case 40070:
         OnPageSetupCommand(s);
         break;
@@ -120,6 +124,18 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40046:
         RunEncodingCommand(s);
+        break;
+    case 40375:
+        RunColorCommand(s);
+        break;
+    case 40261:
+        RunStyleCommand(s);
+        break;
+    case 40051:
+        RunDisplaySettingsCommand(s);
+        break;
+    case 40133:
+        RunParagraphCommand(s);
         break;
     case 40128:
         ui::ShellOpen(settings::Text(app.helpPath));

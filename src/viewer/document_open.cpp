@@ -27,6 +27,7 @@
 #include "text/detection_settings.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -232,6 +233,7 @@ void RunFirstOpen(MainWindowState& s) {
     }
     SendSelf(s, kEnableCommandsMessage, 0, 0);
     TakeTopPosition(s);
+    SyncFavorites(s);
     import::ReleaseWebDocument();
     import::ReleaseEpubDocuments();
 }

@@ -18,6 +18,7 @@
 #include "settings/style_settings.h"
 #include "settings/work_folder.h"
 #include "viewer/document_switch.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -44,6 +45,7 @@ void RunHandedOverRequestHere(MainWindowState& s) {
     SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage, 0,
              0);
     TakeTopPosition(s);
+    SyncFavorites(s);
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
     app.findHandOverFlag = 0;
 }
@@ -136,6 +138,7 @@ intptr_t OnGoToLine(MainWindowState& s, intptr_t line) {
     s.view.topPosition = pageview::LineNumberToTextPosition(*s.pageView, static_cast<int32_t>(line));
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "viewer/main_window.h"
+#include "viewer/favorite_commands.h"
 
 #include <chrono>
 #include <utility>
@@ -34,7 +35,9 @@
 #include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
+#include "viewer/settings_commands.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -213,6 +216,10 @@ void DestroyObjects(MainWindowState& s) {
         s.fontFallback.reset();
         note(u"FontFallbackStore");
     }
+    if (s.favorites) {
+        DestroyFavorites(s);
+        note(u"FavoritesManager");
+    }
 }
 
 // Ends creation: the closing protocol destroys the window inside CreateWindowEx.
@@ -304,6 +311,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
         settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
     if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
 
+    if (!CreateViewDirect2D(s)) {
+        platform::MessageBox(s.window, u"CoCreateInstance エラー", kMainWindowTitle, platform::kMbIconWarning);
+        return EndCreation(s, kCloseStartupFailure);
+    }
     settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
     double* preset = s.presetDpi;
     preset[0] = preset[1] = kScreenDpi;
@@ -321,7 +332,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ApplyParagraphSettings(app.windowSettings,
                                      compose::AppendParagraphFormat(s.pageView->paragraphFormats));
     // The ruler font with the page-number and running-head fonts.
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
 
     if (scrap) {
         for (uint16_t id : kScrapbookDisabledRows)
@@ -343,6 +354,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
     if (s.modeless) (*s.modeless)[0] = findDialog;
     pageview::LoadFindHistory(*s.findEngine, app);
+    if (!scrap) CreateFavorites(s);
 
     CreateProgressDialog(*s.progress, s.window);
     JoinDocumentSwitching(s);
@@ -423,6 +435,9 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
         (lParam == kCloseByUser || lParam == kCloseAll || lParam == kCloseNoTextInArchive) && !app.busyFlag &&
         s.pageView->laidOut)
         StoreWindowHistory(s);
+    // Of a close-every-window command only the window that gave it trims.
+    if (!IsScrapbook(s) && (lParam == kCloseByUser || (lParam == kCloseAll && s.exitAllInitiator)))
+        TrimHistoryAtClose(s);
     app.closingFlag = 1;
     LeaveDocumentSwitching(s);
     ui::SetMenu(s.window, 0);
@@ -472,8 +487,10 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnScrollMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnSearchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnHandOverSearchMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnSettingsMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnDocumentSwitchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnMenuStateMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

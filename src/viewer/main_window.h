@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "databases/access_history.h"
+#include "databases/favorites_store.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
 #include "pageview/find_engine.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/ruler.h"
+#include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "platform/image/wic.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
@@ -54,6 +57,7 @@ struct ViewScrollState {
     int32_t accumulatedX = 0, accumulatedY = 0;  // offsets the wheel and page steps add up
     platform::Rect verticalBand{}, horizontalBand{}; // uncovered by the last scroll
     int64_t topPosition = 0;                     // text position at the top of the view
+    int64_t endPosition = -1;                    // where the view ends, -1 with the end in view
     int32_t topPage = 0;
     int32_t pageCount = 0;
     int32_t titlePageRole = 0;
@@ -82,6 +86,7 @@ struct MainWindowState {
     std::unique_ptr<text::ProgressHolder> progress;
     std::unique_ptr<databases::HistoryStore> historyStore;
     std::unique_ptr<databases::FontFallbackStore> fontFallback;
+    std::unique_ptr<databases::FavoritesManager> favorites;
     // The memory device context fonts are built and text is measured with, and the page view's two: the
     // one pages are composed in before they reach the window and the one holding the background picture.
     platform::gfx::UniqueDC measureDc, offscreenDc, backgroundDc;
@@ -132,6 +137,9 @@ struct MainWindowState {
     uint64_t activatedTick = 0;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
+    // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
+    platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
+    platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
 };
 
 intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -210,7 +210,7 @@ void RebuildExternalMenu(MainWindowState& s, intptr_t lParam) {
         for (ProgramItem p : {ProgramItem{1, 43}, ProgramItem{2, 44}, ProgramItem{3, 45}})
             add(p);
         if (lParam == 0) {
-            LoadWindowBackgroundImage(s);
+            LoadWindowBackgroundPictures(s);
             ui::InvalidateRect(s.window, nullptr, false);
         }
     }

@@ -18,6 +18,7 @@
 #include "pageview/print_setup.h"
 #include "pageview/text_area_layout.h"
 #include "pageview/view_position.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/app_settings.h"
@@ -27,6 +28,7 @@
 #include "text/document_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -101,7 +103,7 @@ void OnPageSetupCommand(MainWindowState& s) {
         if (pv.fontSets && pv.fontSets->current) {
             fonts::FontSet& set = *pv.fontSets->current;
             if (fonts::RecreateFontSets(set, dc.dc, *s.scale, f.writingDirection, pv.pixelsPerDip,
-                                        kDirectWriteRendering)) {
+                                        FontsUseDirectWrite(app))) {
                 fonts::MeasureGdiGlyphWidths(set, dc.dc, *s.scale, pv.pixelsPerDip);
                 if (!fit) pageview::ResetCharCellFonts(pv);
                 fonts::StoreFontSettings(app, set, s.scale->conversionDpiY);
@@ -144,7 +146,12 @@ void OnPageSetupCommand(MainWindowState& s) {
 
 void OnPrintCommand(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
-    // Until pages are drawn with Direct2D every view draws with GDI, so DWriteFlag does not refuse here.
+    // Printing draws with GDI only, with the GDI font sets the DirectWrite setting does not build.
+    if (kDirectWriteScreen && app.windowSettings.DWriteFlag) {
+        platform::MessageBox(s.window, u"DirectWriteモードでは印刷できません。", kMainWindowTitle,
+                             platform::kMbIconInformation);
+        return;
+    }
     app.relayoutFlag = 1;
     if (pageview::ShowPrintDialog(*s.pageView, s.window)) {
         settings::EnterBusyState(app, s.window);

@@ -1,14 +1,23 @@
 #include "viewer/settings_commands.h"
 
+#include "dialogs/color_dialog.h"
+#include "dialogs/display_sheet.h"
 #include "dialogs/dpi_dialog.h"
 #include "dialogs/encoding_dialog.h"
+#include "dialogs/paragraph_dialog.h"
+#include "dialogs/style_dialog.h"
 #include "pageview/page_format.h"
+#include "pageview/page_format_settings.h"
+#include "pageview/page_view.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/paint.h"
+#include "settings/ini_writers.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/window_state.h"
 #include "text/detection_settings.h"
+#include "viewer/view_d2d.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -19,18 +28,21 @@
 namespace viewer {
 namespace ui = platform::ui;
 
+void CloseWithKeptReason(MainWindowState& s) {
+    // A close asked for while a dialog was up.
+    if (s.app->keptCloseCode) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
+}
+
 void RunDpiCommand(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     app.relayoutFlag = 1;
     SendSelf(s, kSetZoomLevelMessage, 0, 0);
     const int changed = dialogs::ShowDpiDialog(app, s.window);
     app.relayoutFlag = 0;
-    if (changed) {
+    if (changed)
         ApplyDpiChange(s);
-    } else if (app.keptCloseCode) {
-        // A close asked for while the dialog was up.
-        SendSelf(s, ui::WM_CLOSE, 0, app.keptCloseCode);
-    }
+    else
+        CloseWithKeptReason(s);
 }
 
 void ApplyDpiChange(MainWindowState& s) {
@@ -45,9 +57,85 @@ void ApplyDpiChange(MainWindowState& s) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
-    CreatePageFurnitureFonts(s); // page numbers, running head and ruler at the new resolution
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app)); // page numbers, running head and ruler at the new resolution
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kRelayoutMessage, 0, 0);
+}
+
+void RelayoutByMessage(MainWindowState& s) {
+    if (pageview::GetCurrentEntry(*s.pageFormats)->AutoAdjustment) {
+        SendSelf(s, kRelayoutMessage, 1, 0);
+        SendSelf(s, kFitFontToAreaMessage, 0, 0);
+    }
+    SendSelf(s, kRelayoutMessage, 0, 0);
+}
+
+void RunDisplaySettingsCommand(MainWindowState& s) {
+    ApplyDisplaySettingsResult(s, dialogs::ShowDisplaySettingsSheet(*s.app, s.window));
+}
+
+void ApplyDisplaySettingsResult(MainWindowState& s, int result) {
+    settings::AppSettings& app = *s.app;
+    if (result == 0) {
+        CloseWithKeptReason(s);
+        return;
+    }
+    app.relayoutFlag = 0;
+    const std::u16string_view display = text::GetDisplayFileName(*s.documentFile);
+    settings::UpdateInstanceSlot(app, display);
+    if (result == 1) {
+        // Marks, frames, the wheel and the title's page number: drawn anew.
+        ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
+        settings::SetMainWindowTitle(app, s.window, display);
+        CloseWithKeptReason(s);
+        return;
+    }
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    s.view.titlePageRole = kTitlePageResizing;
+    TakeTopPosition(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
+    RelayoutByMessage(s);
+}
+
+void RunParagraphCommand(MainWindowState& s) {
+    compose::ParagraphFormat* record = s.pageView->paragraphFormats.current;
+    const fonts::FontSet* fontSet = s.pageView->fontSets ? s.pageView->fontSets->current : nullptr;
+    if (!record || !fontSet) return;
+    const bool autoAdjust = pageview::GetCurrentEntry(*s.pageFormats)->AutoAdjustment != 0;
+    if (dialogs::ShowParagraphDialog(*record, s.window, *s.scale, *fontSet, autoAdjust))
+        ApplyParagraphChange(s);
+}
+
+void ApplyParagraphChange(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    app.relayoutFlag = 0;
+    s.view.titlePageRole = kTitlePageResizing;
+    TakeTopPosition(s);
+    SendSelf(s, kRelayoutMessage, 0, 0); // laid out again, back at the text that was at the top
+    pageview::StoreParagraphSettings(app.windowSettings, *s.pageView->paragraphFormats.current);
+    settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
+}
+
+void RunColorCommand(MainWindowState& s) {
+    if (dialogs::ShowColorSettingsDialog(*s.app, s.window, s.scale->deviceToBaseX, s.scale->deviceToBaseY))
+        ApplyColorChange(s);
+    CloseWithKeptReason(s);
+}
+
+void ApplyColorChange(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    app.relayoutFlag = 0;
+    CreateWindowRulerTools(s); // ruler ink and background from the new colours
+    {
+        MeasureDc dc(s);
+        LayoutWindowRuler(s, dc.dc);
+    }
+    ui::InvalidateRect(s.window, nullptr, false);
+    if (settings::IsScrapbookWindow(app))
+        settings::SaveScrapbookPalette(app, s.window);
+    else
+        settings::SavePalette(app, s.window);
 }
 
 namespace {
@@ -76,12 +164,50 @@ void ApplyEncodingChange(MainWindowState& s) {
     settings::PublishEncodingSettings(app);
     text::CopyDocumentDetectionSettings(*s.documentFile, app);
     settings::NotifyOtherWindows(app, true, kReloadEncodingSettingsMessage);
+    UpdateReopenWithDetection(s);
+}
+
+void UpdateReopenWithDetection(MainWindowState& s) {
     const bool on = ReopenWithDetectionAvailable(s);
     if (s.reopenMenu)
         ui::EnableMenuItem(s.reopenMenu, 0,
                            ui::MF_BYPOSITION | (on ? ui::MF_ENABLED : ui::MF_GRAYED | ui::MF_DISABLED));
     for (CommandKeyRow& row : CommandKeyTable())
         if (row.commandId == 43001) row.enabled = on ? 1 : 0;
+}
+
+void OnReloadEncodingSettings(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    if (settings::IsScrapbookWindow(app)) {
+        settings::LoadFirstEncodingSettings(app);
+        return;
+    }
+    settings::LoadOwnEncodingSettings(app);
+    // The window's reader detects with what was loaded, as after its own dialog.
+    text::CopyDocumentDetectionSettings(*s.documentFile, app);
+    UpdateReopenWithDetection(s);
+}
+
+void RunStyleCommand(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    dialogs::ShowStyleDialog(app, s.window, s.scale->deviceToBaseX, s.scale->deviceToBaseY);
+    AnnounceStyleListChange(s);
+}
+
+void AnnounceStyleListChange(MainWindowState& s) {
+    s.app->relayoutFlag = 0;
+    SendSelf(s, kStyleListChangedMessage, 0, 0);
+    settings::NotifyStyleListChanged(*s.app);
+}
+
+intptr_t OnSettingsMessage(MainWindowState& s, uint32_t msg, uintptr_t, intptr_t) {
+    switch (msg) {
+    case kReloadEncodingSettingsMessage:
+        OnReloadEncodingSettings(s);
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 } // namespace viewer

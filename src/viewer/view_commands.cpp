@@ -14,6 +14,7 @@
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -125,6 +126,7 @@ void ToggleToolWindow(MainWindowState& s, uint32_t id) {
     ui::CheckMenuItem(s.mainMenu, id, check);
     if (id != 40537) ui::CheckMenuItem(s.contextPopup, id, check);
     if (id == 40443 && s.navigationBar) ui::ShowWindow(s.navigationBar, sw ? ui::SW_SHOWNOACTIVATE : ui::SW_HIDE);
+    if (id == 40448) ShowFavoritesBySwitch(s);
     if (id == 40443 || !sw) settings::ActivateWindow(s.window);
     settings::PublishSharedSettings(app);
     if (id == 40443)

@@ -1,14 +1,16 @@
 // The road from settings and window size to laid-out pages: page geometry, relayout, zoom, the view
-// settings and the font fitting. Every GDI/DirectWrite choice here takes the GDI branch: the DirectWrite
-// renderer is not part of this system yet (DWriteFlag stays as stored).
+// settings and the font fitting. The GDI/DirectWrite choices follow the rules of view_d2d.h.
 #include <algorithm>
 #include <cmath>
 
 #include "compose/compose_line.h"
+#include "fonts/dwrite_font_set.h"
 #include "fonts/font_fit.h"
 #include "fonts/font_settings.h"
 #include "fonts/gdi_font_set.h"
 #include "fonts/glyph_metrics.h"
+#include "pageview/background_image.h"
+#include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/main_font_set.h"
@@ -17,6 +19,7 @@
 #include "pageview/text_area_layout.h"
 #include "pageview/title_page.h"
 #include "pageview/view_position.h"
+#include "platform/base/version.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
@@ -26,7 +29,9 @@
 #include "settings/window_state.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/view_services.h"
 
 namespace viewer {
@@ -116,11 +121,13 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
     else
         pageview::SetPaperSize(f, ws.PageSizeX, ws.PageSizeY);
     pageview::ComputeTextAreaSize(f);
+    ResizeRenderTarget(s);
 }
 
 void TakeTopPosition(MainWindowState& s) {
     int64_t end = 0;
     s.view.topPosition = pageview::GetTopPosition(*s.pageView, s.view.position, s.view.topPage, end);
+    s.view.endPosition = end;
     s.view.pageCount = s.pageView->pageCount;
 }
 
@@ -153,7 +160,10 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     else
         pageview::ResetPagination(pv, app.windowSettings.VScrollBar);
     LayoutWindowRuler(s, dc.dc);
-    if (lParam == 0) LoadWindowBackgroundImage(s);
+    if (lParam == 0) {
+        LoadWindowBackgroundImage(s);
+        pageview::LoadBackgroundBitmapD2D(pv);
+    }
 
     if (app.findHandOverFlag) {
         RunRequestAtLine(s, app.findHandOverLine);
@@ -161,6 +171,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     }
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     if (s.view.titlePageRole >= 0)
         s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);
 
@@ -207,18 +218,23 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     const double factor = 1.0 + 0.25 * static_cast<double>(level);
     SetLayoutDpi(s, s.presetDpi[0] * factor, s.presetDpi[1] * factor);
     MeasureDc dc(s);
+    const bool directWrite = FontsUseDirectWrite(*s.app);
     if (s.pageView->fontSets && s.pageView->fontSets->current) {
         fonts::FontSet& set = *s.pageView->fontSets->current;
-        fonts::BuildGdiFontSet(set, dc.dc, sc, 0);
+        if (directWrite)
+            fonts::BuildDWriteFontSet(set, sc, 0, s.pageView->pixelsPerDip);
+        else
+            fonts::BuildGdiFontSet(set, dc.dc, sc, 0);
         fonts::MeasureGdiGlyphWidths(set, dc.dc, sc, s.pageView->pixelsPerDip);
     }
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, directWrite);
     pageview::RepositionPagesForZoom(*s.pageView, s.app->windowSettings.VScrollBar);
     pageview::ResetCharCellFonts(*s.pageView);
     LayoutWindowRuler(s, dc.dc);
-    LoadWindowBackgroundImage(s);
+    if (!directWrite) LoadWindowBackgroundImage(s);
     GoToTextPosition(s, s.view.topPosition);
     TakeTopPosition(s);
+    SyncFavorites(s);
     return 0;
 }
 
@@ -250,7 +266,7 @@ intptr_t ApplyViewSettings(MainWindowState& s, intptr_t lParam) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
-    CreatePageFurnitureFonts(s);
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kWindowListChangedMessage, 0, 0);
     settings::NotifyOtherWindows(app, true, kWindowListChangedMessage);
@@ -267,8 +283,14 @@ void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title) {
 }
 
 void RebuildFontSets(MainWindowState& s, gfx::HDC dc) {
-    // The font rule: GDI sets while there is no DirectWrite renderer.
-    pageview::BuildMainFontSet(*s.pageView, dc, s.app->windowSettings, *s.scale, kDirectWriteRendering);
+    pageview::BuildMainFontSet(*s.pageView, dc, s.app->windowSettings, *s.scale, FontsUseDirectWrite(*s.app));
+}
+
+FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc) {
+    const settings::WindowSettings& ws = s.app->windowSettings;
+    const bool horizontal = CurrentFormat(s).writingDirection != 1;
+    return FitFontToArea(s, dc, kDirectWriteScreen && ws.DWriteFlag &&
+                                    (horizontal || platform::IsWindowsVersionOrGreater(6, 3)));
 }
 
 FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
@@ -340,6 +362,7 @@ intptr_t OnLayoutMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, int
         return SetZoomLevel(s, lParam);
     case kFontFallbackChangedMessage:
         settings::LoadPoleFontFallback(*s.app, s.window);
+        if (HeadingFontsUseDirectWrite(*s.app)) CreateRunningHeadLayout(s);
         s.view.titlePageRole = kTitlePageResizing;
         TakeTopPosition(s);
         SendSelf(s, kApplyViewSettingsMessage, 0, 0);
@@ -349,8 +372,10 @@ intptr_t OnLayoutMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, int
         if (s.app->keptCloseCode) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
         return 0;
     case kRecreateTextRenderingMessage:
+        RecreateTextRendering(s);
+        return 0;
     case kRecreateRenderTargetMessage:
-        // DirectWrite and Direct2D resources: none while every path draws with GDI.
+        RecreateRenderTarget(s);
         return 0;
     default:
         return -1;

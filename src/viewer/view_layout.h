@@ -51,12 +51,12 @@ void SetLayoutDpi(MainWindowState& s, double x, double y);
 // A new font-set list with one set made from the window's settings.
 void RebuildFontSets(MainWindowState& s, platform::gfx::HDC dc);
 
-// The DirectWrite decision points (font rule, fitting): no DirectWrite renderer yet, so always GDI.
-inline constexpr bool kDirectWriteRendering = false;
-
 enum class FitOutcome { Fitted, NoFont, NoLineHeight, NotFitted };
 // Fits the main font so that NumOfDigits characters fill a line and NumOfLines lines the area, with the
 // GDI or the DirectWrite fitting of the current set.
-FitOutcome FitFontToArea(MainWindowState& s, platform::gfx::HDC dc, bool directWrite = kDirectWriteRendering);
+FitOutcome FitFontToArea(MainWindowState& s, platform::gfx::HDC dc, bool directWrite);
+// The same with the fitting the settings choose: DirectWrite when DWriteFlag is on and the page writes
+// horizontally or Windows 8.1 runs.
+FitOutcome FitFontToArea(MainWindowState& s, platform::gfx::HDC dc);
 
 } // namespace viewer

@@ -19,6 +19,7 @@
 #include "viewer/document_switch.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -129,7 +130,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         MeasureDc dc(s);
         LayoutWindowRuler(s, dc.dc);
     }
-    LoadWindowBackgroundImage(s);
+    LoadWindowBackgroundPictures(s);
     PlaceNavigationBar(s);
     ui::InvalidateRect(s.window, nullptr, false);
 }
@@ -139,6 +140,10 @@ intptr_t SizeTail(MainWindowState& s) {
     if (Gone(s)) return 0;
     if (s.app->busyFlag) settings::LeaveBusyState(*s.app, s.window);
     if (Gone(s)) return 0;
+    if (s.app->windowSettings.DWriteFlag && s.pageView->renderTarget) {
+        ResizeRenderTarget(s);
+        ui::InvalidateRect(s.window, nullptr, false);
+    }
     s.app->relayoutFlag = 0;
     if (s.app->keptCloseCode && !s.app->closingFlag) SendSelf(s, ui::WM_CLOSE, 0, s.app->keptCloseCode);
     return 0;
@@ -255,7 +260,10 @@ intptr_t OnPaint(MainWindowState& s) {
                      s.view.position.x, pv.hScrollBarShown, true);
         ui::SetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal, true);
 
-        DrawWindowPagesGdi(s, ps.hdc, ps.paint);
+        if (!PaintsWithDirect2D(app) || !DrawWindowPagesD2D(s)) {
+            DrawWindowPagesGdi(s, ps.hdc, ps.paint);
+            if (std::getenv("REKTA_PAINT_TRACE")) std::fprintf(stderr, "paint path=gdi\n");
+        }
         DrawWindowRulers(s, ps.hdc, ps.paint);
         if (ws.TPageNumber)
             settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
@@ -290,8 +298,12 @@ void PrepareNextPages(MainWindowState& s) {
     // it: both stay as the last real paint left them.
     const double dpiX = s.scale->conversionDpiX, dpiY = s.scale->conversionDpiY;
     const int32_t pageNumber = pv.currentPageNumber;
-    gfx::UniqueDC target(gfx::CreateCompatibleDC(s.measureDc.get()));
-    DrawWindowPagesAt(s, target.get(), next);
+    if (PaintsWithDirect2D(*s.app) && pv.renderTarget) {
+        DrawWindowPagesD2DAhead(s, next);
+    } else {
+        gfx::UniqueDC target(gfx::CreateCompatibleDC(s.measureDc.get()));
+        DrawWindowPagesAt(s, target.get(), next);
+    }
     settings::SetConversionDpi(*s.scale, dpiX, dpiY);
     pv.currentPageNumber = pageNumber;
 }

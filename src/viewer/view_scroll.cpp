@@ -8,8 +8,10 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/scale_context.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -67,9 +69,11 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
     // only that band.
     // What was waiting to be painted is painted before the picture moves.
     ui::UpdateWindow(s.window);
+    const bool direct2D = ScrollsWithDirect2D(app) && pv.renderTarget;
     platform::Rect band{};
-    ui::ScrollWindowEx(s.window, vertical ? 0 : delta, vertical ? delta : 0, &area, &area, &band,
-                       ui::kScrollInvalidate);
+    if (!direct2D)
+        ui::ScrollWindowEx(s.window, vertical ? 0 : delta, vertical ? delta : 0, &area, &area, &band,
+                           ui::kScrollInvalidate);
     // The rows next to the band are drawn again with it: they were drawn at the edge of the view, where
     // the faint edges of lines just outside the view were not drawn (30 pixels at zoom level 0, as far as
     // the page drawing reaches beyond the band it is given).
@@ -98,6 +102,12 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
     }
     pv.redrawRects = {};
     pv.redrawRects[vertical ? 0 : 1] = band;
+    if (direct2D) {
+        // The painter shifts its previous picture by the distance and draws the uncovered band over it.
+        pv.scrollDistance = delta;
+        pv.redrawRects[vertical ? 0 : 1] = vertical ? s.view.verticalBand : s.view.horizontalBand;
+        ui::InvalidateRect(s.window, nullptr, false);
+    }
 
     const platform::Rect topRuler = TopRulerRect(s), leftRuler = LeftRulerRect(s);
     platform::Rect leftStrip{leftRuler.left, leftRuler.top + pv.pageAreaOffsetY, leftRuler.right, client.bottom};
@@ -118,7 +128,10 @@ intptr_t ApplyScroll(MainWindowState& s, bool vertical, intptr_t lParam) {
         WindowDc dc(s.window);
         DrawWindowPageFrames(s, dc.dc);
     }
-    if (vertical && !scrap) TakeTopPosition(s); // favourites and serial folders follow once they exist
+    if (vertical && !scrap) {
+        TakeTopPosition(s);
+        FollowVisiblePages(s); // serial folders follow once they exist
+    }
     ui::UpdateWindow(s.window);
     // A paint that did not draw (the window busy) leaves the band: the next paint draws the whole area.
     auto zero = [](const platform::Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; };

@@ -6,6 +6,7 @@
 #include "pageview/page_numbers.h"
 #include "pageview/main_font_set.h"
 #include "pageview/page_draw.h"
+#include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 #include "pageview/ruler.h"
@@ -28,10 +29,8 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);
-    // The composer measures glyphs the way the font set was built (the window builds GDI sets whatever
-    // DWriteFlag says).
-    pageview::PaginateTextStore(*s.pageView, paginator,
-                                pageview::MeasuringSettings(*s.pageView, s.app->windowSettings));
+    // The composer measures a set without DirectWrite layouts with GDI by itself.
+    pageview::PaginateTextStore(*s.pageView, paginator, s.app->windowSettings);
     // The hits of the last search are gone with the old pages: the next press searches anew.
     if (s.findEngine) s.findEngine->block.LastSearchValid = 0;
 }
@@ -88,13 +87,24 @@ void CreateWindowRulerTools(MainWindowState& s) {
     pageview::CreateRulerBrush(s.ruler, Colour(c.Border));
 }
 
-void CreatePageFurnitureFonts(MainWindowState& s) {
+void CreateRunningHeadLayout(MainWindowState& s) {
     const settings::WindowSettings& ws = s.app->windowSettings;
-    // Every window draws with GDI, so the GDI fonts are the ones made (the DirectWrite formats would be).
-    pageview::CreatePageNumberFont(*s.pageView, settings::Text(ws.FaceNamePageN), ws.FontSizePageN);
+    pageview::CreateRunningHeadTextFormat(*s.pageView, settings::Text(ws.FaceNamePole), ws.FontSizePole,
+                                          ws.FacePoleBold, ws.ColorFont, *s.scale);
+}
+
+void CreatePageFurnitureFonts(MainWindowState& s, bool directWrite) {
+    const settings::WindowSettings& ws = s.app->windowSettings;
+    if (directWrite) {
+        pageview::CreatePageNumberTextFormat(*s.pageView, settings::Text(ws.FaceNamePageN), ws.FontSizePageN,
+                                             *s.scale);
+        CreateRunningHeadLayout(s);
+    } else {
+        pageview::CreatePageNumberFont(*s.pageView, settings::Text(ws.FaceNamePageN), ws.FontSizePageN);
+        pageview::CreateRunningHeadFont(*s.pageView, settings::Text(ws.FaceNamePole), ws.FontSizePole,
+                                        ws.AntiAliasingPole, ws.FacePoleBold);
+    }
     ++s.fontBuilds.pageNumber;
-    pageview::CreateRunningHeadFont(*s.pageView, settings::Text(ws.FaceNamePole), ws.FontSizePole,
-                                    ws.AntiAliasingPole, ws.FacePoleBold);
     ++s.fontBuilds.runningHead;
     pageview::CreateRulerFont(s.ruler, *s.scale, settings::Text(ws.FaceNameRuler), ws.FontSizeRuler);
     ++s.fontBuilds.ruler;
@@ -102,6 +112,11 @@ void CreatePageFurnitureFonts(MainWindowState& s) {
 
 void LoadWindowBackgroundImage(MainWindowState& s) {
     pageview::LoadBackgroundImageGdi(*s.pageView, s.measureDc.get());
+}
+
+void LoadWindowBackgroundPictures(MainWindowState& s) {
+    LoadWindowBackgroundImage(s);
+    pageview::LoadBackgroundBitmapD2D(*s.pageView);
 }
 
 void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) {
@@ -154,6 +169,8 @@ void StoreWindowHistory(MainWindowState& s) {
     databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(app.historyDbPath), e,
                                 pv.bookmarksChanged != 0);
     pv.bookmarksChanged = 0;
+    // The favourites keep their own reading position.
+    SendSelf(s, databases::kUpdateFavoritePositionMessage, 0, 0);
 }
 
 } // namespace viewer

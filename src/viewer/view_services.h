@@ -24,9 +24,13 @@ void DrawWindowRulers(MainWindowState& s, platform::gfx::HDC dc, const platform:
 // Ruler pen and brush from the settings' colours.
 void CreateWindowRulerTools(MainWindowState& s);
 // The fonts of the page furniture at the current resolution: page numbers, running heads and the ruler.
-void CreatePageFurnitureFonts(MainWindowState& s);
+void CreatePageFurnitureFonts(MainWindowState& s, bool directWrite);
+// The running head's DirectWrite layout alone (after its fallback faces were reloaded).
+void CreateRunningHeadLayout(MainWindowState& s);
 // The background picture of the pages from the settings (none when it is off or cannot be read).
 void LoadWindowBackgroundImage(MainWindowState& s);
+// Both pictures: the GDI one and the Direct2D one.
+void LoadWindowBackgroundPictures(MainWindowState& s);
 
 // Draws the visible pages with GDI onto the paint device context.
 void DrawWindowPagesGdi(MainWindowState& s, platform::gfx::HDC dc, const platform::Rect& paint);

@@ -536,7 +536,7 @@ TEST_F(AccessHistoryTrimTest, ProtectedRowsStayAndAreNotCounted) {
         keep = i >= 320 && i < 340;
         return 0;
     };
-    ASSERT_EQ(TrimAccessHistory(store_, 0, path_, 300, true, favourites), 0);
+    ASSERT_EQ(TrimAccessHistory(store_, 0, path_, 300, true, MakeHistoryKeepScope(favourites).get()), 0);
     EXPECT_EQ(asked.size(), 350u);
     std::vector<std::string> expected = Range(0, 300);
     for (const auto& p : Range(320, 340))
@@ -552,7 +552,7 @@ TEST_F(AccessHistoryTrimTest, FailedCheckRollsBackAndNoCheckDeletesNothing) {
         keep = false;
         return ++calls == 310 ? 1 : 0;
     };
-    EXPECT_NE(TrimAccessHistory(store_, 0, path_, 300, true, failing), 0);
+    EXPECT_NE(TrimAccessHistory(store_, 0, path_, 300, true, MakeHistoryKeepScope(failing).get()), 0);
     EXPECT_EQ(Paths("logTable").size(), 320u);
     // Favourites cannot be told without their check: nothing may go.
     EXPECT_EQ(TrimAccessHistory(store_, 0, path_, 300, true, nullptr), 0);

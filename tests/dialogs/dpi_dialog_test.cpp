@@ -167,5 +167,39 @@ TEST_F(DpiDialog, BadNumbersAreRefusedAndCancelChangesNothing) {
     EXPECT_EQ(std::memcmp(&before, &app.windowSettings, sizeof before), 0);
 }
 
+// A resolution of 0 or less (the down arrow reaches 0) is refused on OK like a bad text, with the focus on
+// its edit; the dialog stays open until it is mended.
+TEST_F(DpiDialog, ZeroOrNegativeResolutionsAreRefused) {
+    struct Case {
+        const char16_t *x, *y;
+        int32_t focus;
+    };
+    const Case cases[] = {{u"0", u"96", kDpiXEdit}, {u"96", u"-1", kDpiYEdit}, {u"0.4", u"0", kDpiXEdit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.x) + " " + platform::Utf16ToUtf8(c.y));
+        platform::ClearRecordedMessageBoxes();
+        bool stayed = false;
+        platform::WindowHandle focus = 0, expected = 0;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            ui::UserSelect(ui::GetDlgItem(d, kDpiPresetList), 3);
+            ui::UserType(ui::GetDlgItem(d, kDpiXEdit), c.x);
+            ui::UserType(ui::GetDlgItem(d, kDpiYEdit), c.y);
+            if (std::u16string(c.x) == u"0.4") ui::UserSpin(ui::GetDlgItem(d, kDpiXSpin), false); // to 0
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            stayed = ui::IsWindow(d);
+            focus = ui::GetFocus();
+            expected = ui::GetDlgItem(d, c.focus);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDCANCEL));
+        });
+        EXPECT_EQ(ShowDpiDialog(app, 0), 0);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(focus, expected);
+        const auto boxes = platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"数値が正しく入力されていません。 ");
+        EXPECT_DOUBLE_EQ(app.windowSettings.DpiX, 96);
+    }
+}
+
 } // namespace
 } // namespace dialogs

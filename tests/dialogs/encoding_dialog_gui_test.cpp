@@ -2,19 +2,10 @@
 // is chosen as a user does, and after OK the window's reader, its INI file and its reopen menu follow.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdlib>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include "../support/viewer_on_display.h"
 
 #include "pageview/page_view.h"
-#include "platform/base/command_line.h"
 #include "platform/base/strings.h"
-#include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -34,90 +25,13 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using namespace resources;
 
-bool Headless() {
-    const char* b = std::getenv("REKTA_UI");
-    return b && std::string(b) == "headless";
-}
+using test_support::ScreenshotNamed;
 
-std::string Utf16File(const std::string& utf8) {
-    std::string out = "\xFF\xFE";
-    for (char16_t c : platform::Utf8ToUtf16(utf8)) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
-
-void PumpFor(std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (ui::TranslateAccelerator(m.window, viewer::CurrentAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
-
-bool Screenshot(const std::string& name) {
-    if (!fs::exists("/usr/bin/import")) return false;
-    const fs::path out = fs::path(REKTA_TEST_BIN) / name;
-    auto p = platform::StartProcess(
-        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
-    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
-}
-
-// A timer of a window of its own runs the user's steps while the dialog's loop runs.
-struct Steps {
-    static inline std::function<bool()> step; // returns true when done
-    static intptr_t Proc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-        if (msg == ui::WM_TIMER && step && step()) {
-            ui::KillTimer(w, 1);
-            step = nullptr;
-        }
-        return msg == ui::WM_TIMER ? 0 : ui::DefWindowProc(w, msg, wParam, lParam);
-    }
-};
-
-class EncodingDialogGui : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (Headless()) GTEST_SKIP();
-        char tmpl[] = "/tmp/rekta-encoding-gui-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        fs::create_directories(dir_ / "runtime");
-        setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
-        std::ofstream(dir_ / "RektaViewer.ini", std::ios::binary)
-            << Utf16File("[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\n");
-        ui::WindowClass cls;
-        cls.name = u"REKTA_ENCODING_GUI_STEPS";
-        cls.proc = Steps::Proc;
-        ui::RegisterClass(cls);
-        stepWindow_ = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
-    }
-    void TearDown() override {
-        if (Headless()) return;
-        if (window_ && ui::IsWindow(window_)) ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
-        ui::DestroyWindow(stepWindow_);
-        viewer::DiscardMainWindowState();
-        viewer::ClearCurrentAccelerators();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
-    viewer::ModelessSlots slots_{};
-    ui::WindowHandle window_ = 0, stepWindow_ = 0;
-};
+class EncodingDialogGui : public test_support::ViewerOnDisplay {};
 
 TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) {
-    const std::string sample = std::string(REKTA_FIXTURES) + "/../../samples/sample.txt";
-    platform::SetCommandLineArgs({(dir_ / "RektaViewer").string(), sample});
-    window_ = viewer::StartViewerWindow(slots_);
+    viewer::MainWindowState& s = Start({std::string(REKTA_FIXTURES) + "/../../samples/sample.txt"});
     ASSERT_NE(window_, 0u);
-    PumpFor(std::chrono::milliseconds(2500));
-    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
     ASSERT_TRUE(s.reopenMenu);
     EXPECT_EQ(ui::GetMenuState(s.reopenMenu, 0, ui::MF_BYPOSITION) & ui::MF_GRAYED, 0);
 
@@ -125,7 +39,7 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
     std::u16string caption;
     int phase = 0;
     std::chrono::steady_clock::time_point clicked;
-    Steps::step = [&] {
+    RunSteps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return false;
         switch (phase++) {
@@ -137,7 +51,7 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
             ui::UserSpin(ui::GetDlgItem(d, kEucJpRateSpin), true); // 2.000 -> 3.000
             return false;
         case 1:
-            shot = Screenshot("encoding_dialog.png"); // detection as the user set it
+            shot = ScreenshotNamed("encoding_dialog.png"); // detection as the user set it
             ui::UserClick(ui::GetDlgItem(d, kEncodeFixCheck));
             listOn = ui::IsWindowEnabled(ui::GetDlgItem(d, kFixedEncodeList));
             ui::UserSelect(ui::GetDlgItem(d, kFixedEncodeList), 3); // UTF-8
@@ -148,16 +62,15 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
             if (std::chrono::steady_clock::now() - clicked < std::chrono::milliseconds(800)) --phase;
             return false;
         case 3:
-            Screenshot("encoding_dialog_fixed.png");
+            ScreenshotNamed("encoding_dialog_fixed.png");
             ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
             return true;
         default:
             return true;
         }
-    };
-    ui::SetTimer(stepWindow_, 1, 200);
+    });
     ui::PostMessage(window_, ui::WM_COMMAND, 40046, 0);
-    PumpFor(std::chrono::milliseconds(6000));
+    Pump(std::chrono::milliseconds(6000));
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, u"文字コード設定");
@@ -173,7 +86,7 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
     // The reader of the window detects with the new settings; the file holds them.
     EXPECT_TRUE(s.documentFile->reader.detection.encodeFix);
     EXPECT_EQ(s.documentFile->reader.detection.fixedEncode, 3);
-    const std::u16string ini = platform::Utf8ToUtf16((dir_ / "RektaViewer.ini").string());
+    const std::u16string ini = IniPath();
     EXPECT_EQ(platform::GetPrivateProfileString(u"Encode", u"EncodeFix", u"", ini), u"1");
     EXPECT_EQ(platform::GetPrivateProfileString(u"Encode", u"EUCJP_Rate", u"", ini), u"3.000");
     // With the encoding fixed, reopening with detection is no longer offered for a plain text.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "../support/local_http_server.h"
+#include "../support/viewer_on_display.h"
 #include "import/import_state.h"
 #include "pageview/page_view.h"
 #include "platform/base/command_line.h"
@@ -35,40 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
-bool Headless() {
-    const char* b = std::getenv("REKTA_UI");
-    return b && std::string(b) == "headless";
-}
-
-std::string Utf16File(const std::string& utf8) {
-    std::string out = "\xFF\xFE";
-    for (char16_t c : platform::Utf8ToUtf16(utf8)) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>(c >> 8));
-    }
-    return out;
-}
-
-void PumpFor(std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (ui::TranslateAccelerator(m.window, viewer::CurrentAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
-
-bool Screenshot(const std::string& name) {
-    if (!fs::exists("/usr/bin/import")) return false;
-    const fs::path out = fs::path(REKTA_TEST_BIN) / name;
-    auto p = platform::StartProcess(
-        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
-    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
-}
+using test_support::ScreenshotNamed;
 
 // Vertical columns of dark ink inside the window's client area of the last screenshot.
 int InkColumns(const std::string& name, ui::WindowHandle w) {
@@ -103,57 +71,15 @@ int InkColumns(const std::string& name, ui::WindowHandle w) {
     return columns;
 }
 
-// A timer of a window of its own runs the user's steps while the viewer's nested loops run.
-struct Steps {
-    static inline std::function<bool()> step; // returns true when done
-    static intptr_t Proc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-        if (msg == ui::WM_TIMER && step && step()) {
-            ui::KillTimer(w, 1);
-            step = nullptr;
-        }
-        return msg == ui::WM_TIMER ? 0 : ui::DefWindowProc(w, msg, wParam, lParam);
-    }
-};
-
-class ImportGui : public ::testing::Test {
+class ImportGui : public test_support::ViewerOnDisplay {
 protected:
+    std::string IniText() const override {
+        return "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\n"
+               "RulerLeft=0\r\nPageFrame=0\r\n";
+    }
     void SetUp() override {
-        if (Headless()) GTEST_SKIP();
-        char tmpl[] = "/tmp/rekta-import-gui-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        fs::create_directories(dir_ / "runtime");
-        setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         setenv("no_proxy", "127.0.0.1,localhost", 1);
-        std::ofstream(dir_ / "RektaViewer.ini", std::ios::binary) << Utf16File(
-            "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\n"
-            "RulerLeft=0\r\nPageFrame=0\r\n");
-        ui::WindowClass cls;
-        cls.name = u"REKTA_IMPORT_GUI_STEPS";
-        cls.proc = Steps::Proc;
-        ui::RegisterClass(cls);
-        stepWindow_ = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
-    }
-    void TearDown() override {
-        if (Headless()) return;
-        if (window_ && ui::IsWindow(window_)) ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
-        ui::DestroyWindow(stepWindow_);
-        viewer::DiscardMainWindowState();
-        viewer::ClearCurrentAccelerators();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    viewer::MainWindowState& Start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{(dir_ / "RektaViewer").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        platform::SetCommandLineArgs(argv);
-        window_ = viewer::StartViewerWindow(slots_);
-        EXPECT_NE(window_, 0u);
-        PumpFor(std::chrono::milliseconds(2500));
-        return *viewer::CurrentMainWindow();
-    }
-    void RunSteps(std::function<bool()> step) {
-        Steps::step = std::move(step);
-        ui::SetTimer(stepWindow_, 1, 100);
+        ViewerOnDisplay::SetUp();
     }
     std::string StoreText(const viewer::MainWindowState& s) {
         std::u16string all;
@@ -172,9 +98,6 @@ protected:
         ui::PostMessage(d, ui::WM_COMMAND, ui::IDOK, 0);
         return true;
     }
-    fs::path dir_;
-    viewer::ModelessSlots slots_{};
-    ui::WindowHandle window_ = 0, stepWindow_ = 0;
     test_support::LocalHttpServer server_;
 };
 
@@ -211,12 +134,12 @@ TEST_F(ImportGui, BookInVerticalPagesWithTheHeadingsOfItsNavigationPage) {
     EXPECT_GT(s.pageView->headingPages[1], s.pageView->headingPages[0]);
     EXPECT_EQ(ui::GetWindowText(window_).rfind(u"山路の本", 0), 0u)
         << platform::Utf16ToUtf8(ui::GetWindowText(window_));
-    ASSERT_TRUE(Screenshot("import_book.png")) << "no screenshot tool";
+    ASSERT_TRUE(ScreenshotNamed("import_book.png")) << "no screenshot tool";
     EXPECT_GE(InkColumns("import_book.png", window_), 2); // the navigation page's two entries
     // The next spread holds the first chapter's text.
     ui::PostMessage(window_, ui::WM_KEYDOWN, ui::VK_NEXT, 0);
-    PumpFor(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(Screenshot("import_book_text.png"));
+    Pump(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(ScreenshotNamed("import_book_text.png"));
     EXPECT_GE(InkColumns("import_book_text.png", window_), 10);
 }
 
@@ -229,24 +152,27 @@ TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
     viewer::MainWindowState& s = Start({});
     bool typed = false, waitSeen = false, dialogShot = false;
     int tick = 0;
-    RunSteps([&] {
-        const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!typed) {
-            if (!d) return false;
-            if (++tick == 1)
-                ui::SetDlgItemText(d, resources::kUrlEdit, platform::Utf8ToUtf16(server_.Url("/page.html")));
-            if (tick == 4)
-                dialogShot = Screenshot("import_url_dialog.png"); // the dialog as the user filled it
-            if (tick == 5) typed = TypeAndOpen(url);
-            return false;
-        }
-        const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
-        ui::SetCursor(cursor);
-        waitSeen = waitSeen || cursor == ui::IDC_WAIT;
-        return !d;
-    });
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (!typed) {
+                if (!d) return false;
+                if (++tick == 1)
+                    ui::SetDlgItemText(d, resources::kUrlEdit,
+                                       platform::Utf8ToUtf16(server_.Url("/page.html")));
+                if (tick == 4)
+                    dialogShot = ScreenshotNamed("import_url_dialog.png"); // the dialog as the user filled it
+                if (tick == 5) typed = TypeAndOpen(url);
+                return false;
+            }
+            const uint32_t cursor = ui::SetCursor(ui::IDC_WAIT);
+            ui::SetCursor(cursor);
+            waitSeen = waitSeen || cursor == ui::IDC_WAIT;
+            return !d;
+        },
+        100);
     ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
-    PumpFor(std::chrono::milliseconds(5000));
+    Pump(std::chrono::milliseconds(5000));
     EXPECT_TRUE(typed);
     EXPECT_TRUE(dialogShot);
     EXPECT_TRUE(waitSeen);
@@ -254,7 +180,7 @@ TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
     EXPECT_NE(StoreText(s).find("宗助は先刻から縁側へ"), std::string::npos);
     EXPECT_EQ(ui::GetWindowText(window_).rfind(u"試しの頁", 0), 0u)
         << platform::Utf16ToUtf8(ui::GetWindowText(window_));
-    ASSERT_TRUE(Screenshot("import_url_page.png"));
+    ASSERT_TRUE(ScreenshotNamed("import_url_page.png"));
     EXPECT_GE(InkColumns("import_url_page.png", window_), 2);
 }
 
@@ -265,28 +191,30 @@ TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
     const std::u16string caption = ui::GetWindowText(window_);
     ASSERT_NE(before.find("汽車は雪の中"), std::string::npos);
     int ticks = 0;
-    RunSteps([&] {
-        const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (ticks == 0) {
-            if (!d) return false;
-            TypeAndOpen(server_.Url("/stall"));
-        }
-        if (++ticks == 6) {
-            Screenshot("import_url_stalled.png");
-            ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
-            return true;
-        }
-        return false;
-    });
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (ticks == 0) {
+                if (!d) return false;
+                TypeAndOpen(server_.Url("/stall"));
+            }
+            if (++ticks == 6) {
+                ScreenshotNamed("import_url_stalled.png");
+                ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
+                return true;
+            }
+            return false;
+        },
+        100);
     ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
-    PumpFor(std::chrono::milliseconds(3000));
+    Pump(std::chrono::milliseconds(3000));
     EXPECT_GE(ticks, 6);
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
     EXPECT_EQ(StoreText(s), before);
     EXPECT_EQ(ui::GetWindowText(window_), caption);
     const std::vector<std::string> requests = server_.Requests();
     EXPECT_LE(std::count(requests.begin(), requests.end(), "/stall"), 1);
-    ASSERT_TRUE(Screenshot("import_url_cancelled.png"));
+    ASSERT_TRUE(ScreenshotNamed("import_url_cancelled.png"));
     EXPECT_GE(InkColumns("import_url_cancelled.png", window_), 2);
 }
 

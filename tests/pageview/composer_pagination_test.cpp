@@ -68,6 +68,26 @@ TEST(ComposerPagination, EveryUnitLandsOnExactlyOnePage) {
     }
 }
 
+// A named paper without a stored size (settings set in code) is laid out on that paper, not on pages
+// without size (which once made thousands of empty pages).
+TEST(ComposerPagination, ANamedPaperWithoutItsSizeLaysOutOnThatPaper) {
+    for (int16_t sel = 0; sel <= 4; ++sel) {
+        DetachedLayout layout;
+        ASSERT_EQ(layout.LoadDocument(kStory), 0);
+        layout.SetVertical(true);
+        layout.ws.PageSizeSel = sel;
+        layout.ws.PageSizeX = layout.ws.PageSizeY = 0;
+        layout.Build();
+        layout.Paginate();
+        ASSERT_NE(layout.view.firstPage, nullptr) << sel;
+        const PageFrame& first = *layout.view.firstPage;
+        EXPECT_GT(first.right - first.left, 100) << sel;
+        EXPECT_GT(first.bottom - first.top, 100) << sel;
+        EXPECT_LT(layout.PageCount(), 20) << sel;
+        EXPECT_EQ(layout.PagesText(), layout.StoreText()) << sel;
+    }
+}
+
 // Laying the same document out twice in one view gives the same pages: nothing of the first run (cells,
 // tab stops, selected fonts, headings) leaks into the second, and the device context gets back the font
 // it held before each run.

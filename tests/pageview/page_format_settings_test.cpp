@@ -57,6 +57,30 @@ TEST(PageFormatSettings, ScreenAndSpreadTakeTheViewSizes) {
     EXPECT_EQ(f.PageWay, 0);
 }
 
+// Settings set in code (not loaded) may name a paper without its size: the page takes the paper's size.
+TEST(PageFormatSettings, ANamedPaperWithoutItsStoredSizeTakesThePapersSize) {
+    struct Case {
+        int16_t sel, way, unit;
+        double x, y, width, height;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 29.7, 42.0},     {1, 0, 0, 0, 0, 25.7, 36.4},   {2, 0, 0, 0, 0, 21.0, 29.7},
+        {3, 1, 0, 0, 0, 25.7, 18.2},     {4, 0, 0, -1, 5, 14.8, 21.0},  {2, 0, 1, 0, 0, 8.268, 11.693},
+        {2, 0, 0, 10.0, 12.0, 10.0, 12.0}, // a stored size stays
+    };
+    for (const Case& c : cases) {
+        settings::WindowSettings ws = A4Settings();
+        ws.PageSizeSel = c.sel;
+        ws.PageWay = c.way;
+        ws.PageUnit = c.unit;
+        ws.PageSizeX = c.x;
+        ws.PageSizeY = c.y;
+        PageFormat f;
+        ApplyPageFormat(ws, f);
+        EXPECT_NEAR(f.PageSizeX, c.width, 1e-9) << c.sel << " " << c.x;
+        EXPECT_NEAR(f.PageSizeY, c.height, 1e-9) << c.sel << " " << c.x;
+    }
+}
+
 TEST(PageFormatSettings, StoreRoundTripsAndNoRoomMarginsBecomeHalf) {
     settings::WindowSettings ws = A4Settings();
     PageFormat f;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/property_sheet_driver.h"
 #include "pageview/page_format.h"
 #include "pageview/page_setup_sheet.h"
 #include "platform/ui/controls.h"
@@ -23,27 +24,7 @@ namespace {
 namespace ui = platform::ui;
 using namespace resources;
 
-// The open sheet as a test drives it.
-struct Sheet {
-    ui::WindowHandle sheet;
-    ui::WindowHandle Page(int index) {
-        ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
-        auto tab = static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
-        ui::UserSelectTab(tab, index);
-        return Current();
-    }
-    ui::WindowHandle Current() {
-        ui::SendMessage(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0);
-        return static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
-    }
-    std::u16string Text(ui::WindowHandle page, int32_t id) { return ui::GetDlgItemText(page, id); }
-    void Type(ui::WindowHandle page, int32_t id, std::u16string_view text) {
-        ui::UserType(ui::GetDlgItem(page, id), text);
-    }
-    void Spin(ui::WindowHandle page, int32_t id, bool up) { ui::UserSpin(ui::GetDlgItem(page, id), up); }
-    void Ok() { ui::UserClick(ui::GetDlgItem(sheet, ui::IDOK)); }
-    bool Open() { return ui::IsWindow(sheet) && ui::IsWindowVisible(sheet); } // an ended sheet is hidden
-};
+using test_support::Sheet;
 
 class PageSetupSheetTest : public ::testing::Test {
 protected:

@@ -122,6 +122,18 @@ TEST(D2DTarget, CompatibleTargetsAndDpi) {
     s.target->EndDraw();
 }
 
+// The hook a test uses to lose the device: the next EndDraw of any target says "recreate", once.
+TEST(D2DTarget, ForcedRecreateResultComesOnceFromTheNextEndDraw) {
+    Scene s(10, 10);
+    EXPECT_EQ(s.target->EndDraw(), S_OK);
+    FailNextEndDrawWithRecreateTarget();
+    s.target->BeginDraw();
+    EXPECT_EQ(s.target->EndDraw(), D2DERR_RECREATE_TARGET);
+    EXPECT_EQ(static_cast<uint32_t>(D2DERR_RECREATE_TARGET), 0x8899000Cu);
+    s.target->BeginDraw();
+    EXPECT_EQ(s.target->EndDraw(), S_OK);
+}
+
 TEST(D2DTarget, DeviceContext4OnlyOnWindows10) {
     Scene s(4, 4);
     ComPtr<ID2D1DeviceContext4> dc;

@@ -157,6 +157,60 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
     DestroyWindow(w);
 }
 
+// The picture inside the scroll area moves by (dx, dy); outside it nothing changes; the band the move
+// uncovers is reported and invalidated.
+TEST(UiWindow, ScrollWindowExMovesThePictureOfTheAreaAndReportsTheUncoveredBand) {
+    WindowHandle w = CreateWindowEx(0, ui_test::RecorderClass(), u"s", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    60, 50, 0, 0, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !GetUpdateRect(w, nullptr); }));
+    cairo_surface_t* s = GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    auto pixel = [&](int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+    };
+    // Every pixel tells where it was drawn.
+    auto fill = [&] {
+        cairo_surface_flush(s);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x) pixel(x, y) = 0xFF000000u | (x << 8) | y;
+        cairo_surface_mark_dirty(s);
+    };
+    const Rect area{10, 5, 50, 45};
+    struct Case {
+        int32_t dx, dy;
+        Rect band;
+    } cases[] = {
+        {0, 7, {10, 5, 50, 12}},   {0, -7, {10, 38, 50, 45}},  {9, 0, {10, 5, 19, 45}},
+        {-9, 0, {41, 5, 50, 45}},  {0, 40, {10, 5, 50, 45}},   {0, -1, {10, 44, 50, 45}},
+    };
+    for (const Case& c : cases) {
+        fill();
+        ValidateRect(w, nullptr);
+        Rect band{};
+        ASSERT_TRUE(ScrollWindowEx(w, c.dx, c.dy, &area, &area, &band, kScrollInvalidate));
+        EXPECT_EQ(band.left, c.band.left) << c.dx << "," << c.dy;
+        EXPECT_EQ(band.top, c.band.top) << c.dx << "," << c.dy;
+        EXPECT_EQ(band.right, c.band.right) << c.dx << "," << c.dy;
+        EXPECT_EQ(band.bottom, c.band.bottom) << c.dx << "," << c.dy;
+        Rect update{};
+        EXPECT_TRUE(GetUpdateRect(w, &update));
+        EXPECT_EQ(update.top, c.band.top);
+        EXPECT_EQ(update.bottom, c.band.bottom);
+        cairo_surface_flush(s);
+        int wrong = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const bool inArea = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const bool inBand = x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+                if (inBand) continue; // the caller paints it
+                const int fromX = inArea ? x - c.dx : x, fromY = inArea ? y - c.dy : y;
+                if ((pixel(x, y) & 0xFFFFFF) != static_cast<uint32_t>((fromX << 8) | fromY)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.dx << "," << c.dy;
+    }
+    DestroyWindow(w);
+}
+
 TEST(UiWindow, ShowMaximizedSendsSizeMaximizedAndRestoreGivesNormalRect) {
     WindowHandle w = MakeWindow();
     Log().clear();

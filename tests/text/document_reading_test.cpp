@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -184,7 +186,13 @@ TEST(DocumentReading, ResultCodesAndProgress) {
     EXPECT_EQ(r.Read(WriteBytes(dir, "bom.txt", "\xef\xbb\xbf")), kReadNoText);
     EXPECT_EQ(r.Read(dir.File("missing.txt")), kReadOpenFailed);
     EXPECT_EQ(r.lastError, 2); // file not found
-    EXPECT_EQ(r.Read(dir.path()), kReadFailed);
+    // What is not a regular file is refused at once, a FIFO without a writer too.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    for (const std::string& path : {dir.path(), dir.File("fifo.txt"), std::string("/dev/zero")}) {
+        EXPECT_EQ(r.Read(path), kReadFailed) << path;
+        EXPECT_NE(r.lastError, 0) << path;
+        EXPECT_TRUE(r.Text().empty()) << path;
+    }
     uint8_t close = 1;
     EXPECT_EQ(r.Read(WriteBytes(dir, "c.txt", "abc"), 0, 64, &close), kReadCancelled);
     EXPECT_EQ(r.lastError, 0);

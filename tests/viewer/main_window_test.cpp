@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",      u"DocumentFile",
                                                u"PageFormatList",    u"PageView",       u"AppSettings",
                                                u"FindEngine",        u"ProgressHolder", u"HistoryStore",
-                                               u"FontFallbackStore"};
+                                               u"FontFallbackStore", u"FavoritesManager"};
     EXPECT_EQ(LastTeardownOrder(), order);
 }
 

@@ -174,10 +174,15 @@ TEST_F(PageFurnitureGuiTest, TheBackgroundPictureShowsOnThePagesAndABrokenOneLea
         Picture p(shot);
         ASSERT_TRUE(p.Ok());
         const ui::Rect r = OnScreen(page.left, page.top, page.right, page.bottom);
-        // The middle of the first page (the title page) is blank paper, whatever the menu bar's height.
+        // The middle of the first page (the title page) is blank paper.
         const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         EXPECT_EQ(p.At(x, y), c.expected) << c.name;
         EXPECT_EQ(p.At(x - 40, y + 60), c.expected) << c.name;
+        // The page's corners are where the client origin says: paper just inside, the desk just outside.
+        EXPECT_EQ(p.At(r.left + 4, r.top + 4), c.expected) << c.name;
+        EXPECT_EQ(p.At(r.right - 5, r.bottom - 5), c.expected) << c.name;
+        EXPECT_NE(p.At(r.left + 4, r.top - 3), c.expected) << c.name;
+        EXPECT_NE(p.At(r.left + 4, r.bottom + 3), c.expected) << c.name;
         ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
         Pump();
         viewer::DiscardMainWindowState();

@@ -1,6 +1,7 @@
 // Direct2D on Cairo: factory, render targets (window surface, bitmap, compatible), brushes, stroke
 // styles, bitmaps and glyph-run drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMaxBitmapSide = 16384;
+
+std::atomic<bool> g_failNextEndDraw{false};
 
 class SolidBrush final : public RefCounted<ID2D1SolidColorBrush> {
 public:
@@ -295,6 +298,7 @@ public:
             return D2DERR_WRONG_STATE;
         }
         cairo_surface_flush(surface_);
+        if (g_failNextEndDraw.exchange(false)) return D2DERR_RECREATE_TARGET;
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS ||
             cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
             return D2DERR_RECREATE_TARGET;
@@ -570,6 +574,10 @@ HRESULT RenderTarget<I>::CreateCompatibleRenderTarget(const D2D1_SIZE_F* size, c
 cairo_surface_t* SurfaceOf(ID2D1RenderTarget* t) {
     if (auto* b = dynamic_cast<BitmapTarget*>(t)) return b->surface();
     if (auto* w = dynamic_cast<WindowTarget*>(t)) return w->surface();
+    // A target of another implementation draws through one of ours.
+    ComPtr<ID2D1BitmapRenderTarget> inner;
+    if (t && SUCCEEDED(t->QueryInterface(ID2D1BitmapRenderTarget::kIid, inner.PutVoid())))
+        if (auto* b = dynamic_cast<BitmapTarget*>(inner.Get())) return b->surface();
     return nullptr;
 }
 
@@ -647,6 +655,10 @@ HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE, const Guid& iid, void** factory) {
 
 cairo_surface_t* GetRenderTargetSurface(ID2D1RenderTarget* target) {
     return SurfaceOf(target);
+}
+
+void FailNextEndDrawWithRecreateTarget() {
+    g_failNextEndDraw = true;
 }
 
 } // namespace platform::dwrite

@@ -309,7 +309,13 @@ struct ID2D1Factory2 : ID2D1Factory1 {
 // iid: ID2D1Factory, ID2D1Factory1, or ID2D1Factory2 (from Windows 8.1).
 HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE type, const Guid& iid, void** factory);
 
-// The Cairo surface a render target draws on (tests and the window layer).
+// The Cairo surface a render target draws on (tests and the window layer). A target of another
+// implementation (a test's recording target) is asked for ID2D1BitmapRenderTarget and answers with the
+// target it draws through.
 cairo_surface_t* GetRenderTargetSurface(ID2D1RenderTarget* target);
+
+// Test hook: the next EndDraw of any render target in this process returns D2DERR_RECREATE_TARGET (as
+// when the device is lost), once.
+void FailNextEndDrawWithRecreateTarget();
 
 } // namespace platform::dwrite

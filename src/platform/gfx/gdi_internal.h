@@ -20,6 +20,7 @@ namespace platform::gfx {
 using ObjectKind = GdiObject::Kind;
 
 struct FontImpl : Font {
+    uint64_t serial = 0; // unique per font made, never reused (keys of laid-out texts)
     LogFontW logFont{};
     bool vertical = false; // face name began with '@'
     FacePtr face;

@@ -2,8 +2,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/base/strings.h"
@@ -74,7 +76,7 @@ struct Laid {
     std::vector<int> advance; // per unit
 };
 
-void LayOut(const FontImpl& f, const char16_t* text, uint32_t count, Laid* out) {
+void Shape(const FontImpl& f, const char16_t* text, uint32_t count, Laid* out) {
     out->glyphs.clear();
     out->advance.assign(count, 0);
     bool verticalFrame = f.vertical && f.logFont.lfEscapement == 2700;
@@ -127,8 +129,40 @@ void LayOut(const FontImpl& f, const char16_t* text, uint32_t count, Laid* out) 
     }
 }
 
+// The last texts laid out on this thread, by font and text: a page paint lays out the same lines again
+// at every step of a page turn (once to measure and once to draw), and shaping is most of its cost.
+struct LaidEntry {
+    uint64_t font = 0; // FontImpl::serial; 0: empty
+    std::u16string text;
+    Laid laid;
+};
+constexpr size_t kLaidEntries = 4096;
+
+const Laid& LayOut(const FontImpl& f, const char16_t* text, uint32_t count) {
+    thread_local std::vector<LaidEntry> entries(kLaidEntries);
+    uint64_t hash = 1469598103934665603ull ^ f.serial;
+    for (uint32_t k = 0; k < count; ++k)
+        hash = (hash ^ text[k]) * 1099511628211ull;
+    LaidEntry& e = entries[hash % kLaidEntries];
+    const std::u16string_view wanted(text, count);
+    if (e.font != f.serial || e.text != wanted) {
+        // A long text (rare) is laid out without being kept.
+        if (count > 4096) {
+            thread_local Laid once;
+            Shape(f, text, count, &once);
+            return once;
+        }
+        e.font = f.serial;
+        e.text.assign(wanted);
+        Shape(f, text, count, &e.laid);
+    }
+    return e.laid;
+}
+
 FontImpl* MakeFont(const LogFontW& lf) {
+    static std::atomic<uint64_t> serials{0};
     auto* f = new FontImpl;
+    f->serial = ++serials;
     f->logFont = lf;
     f->logFont.lfFaceName[31] = 0;
     std::u16string_view name(f->logFont.lfFaceName, FixedLength(f->logFont.lfFaceName, 32));
@@ -150,8 +184,18 @@ FontImpl* MakeFont(const LogFontW& lf) {
 
 } // namespace
 
+namespace {
+
+// Code points no font maps (a lone surrogate, a noncharacter, beyond Unicode): no face is searched for.
+bool NeverHasGlyph(char32_t cp) {
+    return (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE ||
+           cp > 0x10FFFF;
+}
+
+} // namespace
+
 const FaceData* FontImpl::FaceFor(char32_t cp) const {
-    if (face->HasChar(cp) || cp < 0x20 || StaysWithPrevious(cp)) return face.get();
+    if (face->HasChar(cp) || cp < 0x20 || StaysWithPrevious(cp) || NeverHasGlyph(cp)) return face.get();
     std::lock_guard lock(fallbackMutex);
     auto it = fallback.find(cp);
     if (it == fallback.end()) {
@@ -196,8 +240,7 @@ bool GetTextMetricsW(HDC dc, TextMetricW* out) {
 bool GetTextExtentExPointW(HDC dc, const char16_t* text, int count, int maxExtent, int* fit, int* dx,
                            Size* size) {
     if (!dc || !dc->font || count < 0 || (count > 0 && !text)) return false;
-    thread_local Laid laid;
-    LayOut(*dc->font, text, static_cast<uint32_t>(count), &laid);
+    const Laid& laid = LayOut(*dc->font, text, static_cast<uint32_t>(count));
     int sum = 0, fitted = 0;
     for (int k = 0; k < count; ++k) {
         sum += laid.advance[k];
@@ -273,8 +316,7 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
         cairo_fill(cr);
     }
     if (count == 0) return true;
-    thread_local Laid laid;
-    LayOut(f, text, count, &laid);
+    const Laid& laid = LayOut(f, text, count);
     thread_local std::vector<double> pen;
     pen.assign(count + 1, 0);
     for (uint32_t k = 0; k < count; ++k)
@@ -334,10 +376,15 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
     // Upright glyphs of a vertical font stand centred on the middle of the ascent and descent.
     double centre = -(tm.tmAscent - tm.tmDescent) / 2.0;
     thread_local std::vector<cairo_glyph_t> batch;
+    // Glyphs far outside the clip are left out (a page turn redraws thin bands through long lines); the
+    // margin of two ems holds any glyph's ink around its origin.
+    double clipLeft, clipTop, clipRight, clipBottom;
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     size_t k = 0;
     while (k < laid.glyphs.size()) {
         const LaidGlyph& first = laid.glyphs[k];
         batch.clear();
+        const double reach = 2 * f.scale * first.face->metrics().upem * std::max(1.0, f.xScale);
         size_t e = k;
         for (; e < laid.glyphs.size() && laid.glyphs[e].face == first.face &&
                laid.glyphs[e].upright == first.upright;
@@ -353,7 +400,14 @@ bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, const
                 cg.y = oy + uy * (u + g.dx) + vy * g.dy;
             }
             cg.index = g.glyph;
+            if (cg.x + reach < clipLeft || cg.x - reach > clipRight || cg.y + reach < clipTop ||
+                cg.y - reach > clipBottom)
+                continue;
             batch.push_back(cg);
+        }
+        if (batch.empty()) {
+            k = e;
+            continue;
         }
         cairo_matrix_t m;
         cairo_matrix_init_rotate(&m, first.upright ? 0.0 : -theta);

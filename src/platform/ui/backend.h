@@ -53,6 +53,10 @@ public:
     virtual int32_t PrintDialog(PrintDialogInfo& info) = 0;
     virtual bool ShellOpen(const std::string& target) = 0;
 
+    // The screen position of a shown top-level window's client area (below its menu bar and inside the
+    // frame the window manager adds); false: the window rectangle's corner is the client origin.
+    virtual bool ClientOrigin(Window&, Point*) { return false; }
+
     virtual Rect Screen() const { return {0, 0, 1920, 1080}; }
     virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }
 };

@@ -56,8 +56,10 @@ struct OfNotify {
 
 struct ChooseColorInfo {
     WindowHandle owner = 0;
-    uint32_t rgb = 0;               // COLORREF: red in the low byte
-    uint32_t* custColors = nullptr; // 16 entries, may be null
+    uint32_t rgb = 0; // COLORREF: red in the low byte
+    // 16 entries, may be null: offered in the chooser and handed back only when it ends with OK (the GTK
+    // chooser's custom row: a chosen colour that is not among them comes first, the last one drops out).
+    uint32_t* custColors = nullptr;
     uint32_t flags = 0;
 };
 
@@ -73,7 +75,7 @@ struct PrintDialogInfo {
     WindowHandle owner = 0;
     uint32_t flags = 0;
     uint32_t minPage = 1, maxPage = 1;
-    uint32_t fromPage = 1, toPage = 1; // the first range
+    uint32_t fromPage = 1, toPage = 1;                 // the first range
     std::vector<std::pair<uint32_t, uint32_t>> ranges; // out with PD_PAGENUMS: every range (from, to)
     uint32_t currentPage = 1;
     uint32_t copies = 1;
@@ -98,7 +100,8 @@ struct CommonDialogAnswer {
     std::u16string path; // file or folder
     uint32_t filterIndex = 1;
     uint32_t color = 0;
-    PrintDialogInfo print; // copied over the caller's record's out fields when ok
+    std::vector<uint32_t> customColors; // 16: the custom colours the user left in the colour chooser
+    PrintDialogInfo print;              // copied over the caller's record's out fields when ok
 };
 void QueueCommonDialogAnswer(CommonDialogAnswer answer);
 void ClearCommonDialogAnswers();

@@ -62,8 +62,8 @@ inline constexpr uint32_t CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, C
 // lParam), so a subclass of the combo box learns their handles.
 inline constexpr char16_t kComboEditClass[] = u"ComboEdit";
 inline constexpr char16_t kComboListClass[] = u"ComboLBox";
-inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_AUTOHSCROLL = 0x40,
-                          CBS_SORT = 0x100;
+inline constexpr uint32_t CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
+                          CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100;
 
 // List boxes.
 inline constexpr uint32_t LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,
@@ -75,7 +75,38 @@ inline constexpr uint32_t LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DE
                           LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr intptr_t LB_ERR = -1;
 inline constexpr uint32_t LBN_SELCHANGE = 1, LBN_DBLCLK = 2;
-inline constexpr uint32_t LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_EXTENDEDSEL = 0x800;
+inline constexpr uint32_t LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8, LBS_OWNERDRAWFIXED = 0x10,
+                          LBS_HASSTRINGS = 0x40, LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800;
+inline constexpr uint32_t LB_SETITEMHEIGHT = 0x01A0, LB_GETITEMHEIGHT = 0x01A1;
+
+// Owner-drawn list boxes (LBS_OWNERDRAWFIXED): the parent is asked for the item size with WM_MEASUREITEM
+// when the control is made (for a dialog's controls before its WM_INITDIALOG) and draws every visible item
+// on WM_DRAWITEM with the control's paint context; the control keeps the items, the selection, clicks and
+// the arrow keys, and notifies as any list box.
+inline constexpr uint32_t ODT_LISTBOX = 2;
+inline constexpr uint32_t ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
+inline constexpr uint32_t ODS_SELECTED = 0x1, ODS_FOCUS = 0x10;
+struct MeasureItemStruct {
+    uint32_t ctlType = 0;
+    uint32_t ctlId = 0;
+    uint32_t itemId = 0;
+    uint32_t itemWidth = 0;
+    uint32_t itemHeight = 0;
+    uintptr_t itemData = 0;
+};
+struct DrawItemStruct {
+    uint32_t ctlType = 0;
+    uint32_t ctlId = 0;
+    uint32_t itemId = 0;
+    uint32_t itemAction = 0;
+    uint32_t itemState = 0;
+    WindowHandle hwndItem = 0;
+    void* hDC = nullptr; // a gfx::HDC
+    Rect rcItem{};
+    uintptr_t itemData = 0;
+};
+// True for a list box that its parent draws.
+bool IsOwnerDrawnList(WindowHandle h);
 
 // Progress bars.
 inline constexpr uint32_t PBM_SETRANGE = WM_USER + 1, PBM_SETPOS = WM_USER + 2, PBM_DELTAPOS = WM_USER + 3,

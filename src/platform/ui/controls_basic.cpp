@@ -1,8 +1,10 @@
 // Buttons, static texts, edits, combo boxes and list boxes.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/controls_internal.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/window.h"
 
@@ -10,8 +12,15 @@ namespace platform::ui {
 namespace detail {
 namespace {
 
+bool OwnerDrawn(const Window& w) {
+    return w.className == kListBoxClass && (w.style & LBS_OWNERDRAWFIXED);
+}
+
 void Changed(WindowHandle h) {
-    if (Window* w = Find(h)) CurrentBackend().ControlChanged(*w);
+    Window* w = Find(h);
+    if (!w) return;
+    CurrentBackend().ControlChanged(*w);
+    if (OwnerDrawn(*w)) InvalidateRect(h, nullptr, true); // its parent paints the items again
 }
 
 uint32_t ButtonKind(const Window& w) {
@@ -335,6 +344,75 @@ void SetComboDropped(WindowHandle combo, ListState& s, bool dropped, bool fromBa
     NotifyParentCommand(combo, dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
 }
 
+constexpr intptr_t kNotOwnerDrawnMessage = INTPTR_MIN;
+
+void PaintOwnerDrawnList(Window& w, ListState& s) {
+    PaintStruct ps;
+    if (!BeginPaint(w.handle, &ps)) return;
+    Rect client{};
+    GetClientRect(w.handle, &client);
+    const int32_t height = std::max(1, s.itemHeight);
+    for (int32_t i = std::max(0, s.top); i < static_cast<int32_t>(s.items.size()); ++i) {
+        const int32_t y = (i - s.top) * height;
+        if (y >= client.bottom) break;
+        DrawItemStruct d;
+        d.ctlType = ODT_LISTBOX;
+        d.ctlId = static_cast<uint32_t>(w.id);
+        d.itemId = static_cast<uint32_t>(i);
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = i == s.current ? ODS_SELECTED : 0;
+        d.hwndItem = w.handle;
+        d.hDC = ps.hdc;
+        d.rcItem = {0, y, client.right, y + height};
+        d.itemData = static_cast<uintptr_t>(s.items[i].data);
+        if (w.parent)
+            SendMessage(w.parent, WM_DRAWITEM, static_cast<uintptr_t>(w.id), reinterpret_cast<intptr_t>(&d));
+    }
+    EndPaint(w.handle, &ps);
+}
+
+// Moves the selection as a click or an arrow key does, keeping it in view, and notifies.
+void SelectOwnerDrawnItem(Window& w, ListState& s, int32_t index) {
+    const int32_t count = static_cast<int32_t>(s.items.size());
+    if (index < 0 || index >= count || index == s.current) return;
+    s.current = index;
+    Rect client{};
+    GetClientRect(w.handle, &client);
+    const int32_t visible = std::max(1, client.bottom / std::max(1, s.itemHeight));
+    if (index < s.top) s.top = index;
+    if (index >= s.top + visible) s.top = index - visible + 1;
+    Changed(w.handle);
+    if (w.style & LBS_NOTIFY) NotifyParentCommand(w.handle, LBN_SELCHANGE);
+}
+
+intptr_t OwnerDrawnListMessage(Window& w, ListState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+    case WM_PAINT:
+        PaintOwnerDrawnList(w, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN: {
+        SetFocus(w.handle);
+        const int32_t y = static_cast<int16_t>(HiWord(static_cast<uintptr_t>(lParam)));
+        SelectOwnerDrawnItem(w, s, s.top + y / std::max(1, s.itemHeight));
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_UP) SelectOwnerDrawnItem(w, s, s.current < 0 ? 0 : s.current - 1);
+        if (wParam == VK_DOWN) SelectOwnerDrawnItem(w, s, s.current + 1);
+        return 0;
+    case LB_SETITEMHEIGHT:
+        s.itemHeight = std::max<int32_t>(1, static_cast<int32_t>(LoWord(static_cast<uintptr_t>(lParam))));
+        Changed(w.handle);
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return s.itemHeight;
+    default:
+        return kNotOwnerDrawnMessage;
+    }
+}
+
 intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     Window* w = Find(h);
     if (!w) return 0;
@@ -348,6 +426,10 @@ intptr_t ListProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPara
     // The parts ask the combo box for their colours; as on the platform it passes the question up.
     if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX)
         return w->parent ? SendMessage(w->parent, msg, wParam, lParam) : 0;
+    if (OwnerDrawn(*w)) {
+        const intptr_t r = OwnerDrawnListMessage(*w, *s, msg, wParam, lParam);
+        if (r != kNotOwnerDrawnMessage) return r;
+    }
     const ListMessages& m = IsCombo(*w) ? kComboMessages : kListMessages;
     bool sorted = IsCombo(*w) ? (w->style & CBS_SORT) != 0 : (w->style & LBS_SORT) != 0;
     intptr_t count = static_cast<intptr_t>(s->items.size());
@@ -507,14 +589,22 @@ void RegisterBuiltinClasses() {
         WindowProc proc;
     };
     const Builtin builtins[] = {
-        {kButtonClass, ButtonProc},     {kStaticClass, StaticProc},
-        {kEditClass, EditProc},         {kRichEditClass, EditProc},
-        {u"RichEdit20W", EditProc},     {kComboBoxClass, ListProc},
-        {kListBoxClass, ListProc},      {kProgressClass, ProgressProc},
-        {kComboEditClass, ComboEditProc}, {kComboListClass, ComboListProc},
-        {kUpDownClass, UpDownProc},     {kTrackBarClass, TrackBarProc},
-        {kTabClass, TabProc},           {kTooltipClass, TooltipProc},
-        {kListViewClass, ListViewProc}, {kDialogClass, DialogClassProc},
+        {kButtonClass, ButtonProc},
+        {kStaticClass, StaticProc},
+        {kEditClass, EditProc},
+        {kRichEditClass, EditProc},
+        {u"RichEdit20W", EditProc},
+        {kComboBoxClass, ListProc},
+        {kListBoxClass, ListProc},
+        {kProgressClass, ProgressProc},
+        {kComboEditClass, ComboEditProc},
+        {kComboListClass, ComboListProc},
+        {kUpDownClass, UpDownProc},
+        {kTrackBarClass, TrackBarProc},
+        {kTabClass, TabProc},
+        {kTooltipClass, TooltipProc},
+        {kListViewClass, ListViewProc},
+        {kDialogClass, DialogClassProc},
     };
     for (const Builtin& b : builtins) {
         WindowClass c;
@@ -526,6 +616,11 @@ void RegisterBuiltinClasses() {
 }
 
 } // namespace detail
+
+bool IsOwnerDrawnList(WindowHandle h) {
+    const detail::Window* w = detail::Find(h);
+    return w && detail::OwnerDrawn(*w);
+}
 
 bool UserClick(WindowHandle button) {
     if (!detail::ControlOf<detail::ButtonState>(button)) return false;

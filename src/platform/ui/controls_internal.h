@@ -41,6 +41,7 @@ struct ListState : ControlState {
     WindowHandle listPart = 0;
     bool dropped = false;
     int32_t selStart = -1, selEnd = -1; // -1: at the end of the text
+    int32_t itemHeight = 16;            // owner-drawn list boxes
 };
 
 struct ProgressState : ControlState {

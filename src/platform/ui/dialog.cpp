@@ -147,6 +147,16 @@ WindowHandle CreateTemplateControls(const DialogTemplate& t, WindowHandle parent
         WindowHandle h = CreateWindowEx(c.exStyle, c.className, c.text, c.style | WS_CHILD, x, y, cx, cy,
                                         parent, c.id, nullptr);
         if (!h) continue;
+        if (IsOwnerDrawnList(h)) {
+            // The parent gives the item size before it is told to initialise.
+            MeasureItemStruct m;
+            m.ctlType = ODT_LISTBOX;
+            m.ctlId = static_cast<uint32_t>(c.id);
+            m.itemWidth = static_cast<uint32_t>(std::max(0, cx));
+            m.itemHeight = 16;
+            SendMessage(parent, WM_MEASUREITEM, static_cast<uintptr_t>(c.id), reinterpret_cast<intptr_t>(&m));
+            SendMessage(h, LB_SETITEMHEIGHT, 0, static_cast<intptr_t>(m.itemHeight));
+        }
         if (GetClassName(h) == kUpDownClass && (c.style & UDS_AUTOBUDDY) && previous)
             SendMessage(h, UDM_SETBUDDY, static_cast<uintptr_t>(previous), 0);
         if (!first && (c.style & WS_TABSTOP) && !(c.style & WS_DISABLED)) first = h;
@@ -236,6 +246,20 @@ intptr_t DefDlgProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPa
     case WM_NOTIFY:
     case WM_INITDIALOG:
         return 0;
+    case DM_GETDEFID: {
+        detail::Window* d = detail::Find(h);
+        return d ? MakeLParam(d->defaultId, static_cast<int32_t>(DC_HASDEFID)) : 0;
+    }
+    case DM_SETDEFID: {
+        detail::Window* d = detail::Find(h);
+        if (!d) return 0;
+        if (WindowHandle old = GetDlgItem(h, d->defaultId); old && IsButtonKind(old, BS_DEFPUSHBUTTON))
+            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, 1);
+        d->defaultId = static_cast<int32_t>(wParam);
+        if (WindowHandle now = GetDlgItem(h, d->defaultId); now && IsButtonKind(now, BS_PUSHBUTTON))
+            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+        return 1;
+    }
     case WM_ERASEBKGND: {
         cairo_t* cr = reinterpret_cast<cairo_t*>(wParam);
         if (cr) {

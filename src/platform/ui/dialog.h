@@ -22,6 +22,10 @@
 
 namespace platform::ui {
 
+// The default button (the one Enter presses): DM_SETDEFID (wParam: its id) moves the default look too.
+inline constexpr uint32_t DM_GETDEFID = WM_USER, DM_SETDEFID = WM_USER + 1;
+inline constexpr intptr_t DC_HASDEFID = 0x534B;
+
 WindowHandle CreateDialogParam(uint32_t templateId, WindowHandle owner, DialogProc proc, intptr_t param);
 WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle owner, DialogProc proc,
                                        intptr_t param);

@@ -426,7 +426,8 @@ bool WindowManagerMaximizes(GtkWidget* toplevel) {
     GdkScreen* screen = gtk_widget_get_screen(toplevel);
     GdkDisplay* display = gdk_screen_get_display(screen);
     if (!GDK_IS_X11_DISPLAY(display)) return true;
-    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
+    return gdk_x11_screen_supports_net_wm_hint(screen,
+                                               gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -631,7 +632,9 @@ public:
         // A combo box's parts live inside its widget.
         if ((w.style & WS_CHILD) && (w.className == kComboEditClass || w.className == kComboListClass))
             return;
-        bool control = (w.style & WS_CHILD) && IsControlClass(w.className);
+        // An owner-drawn list box paints like a window of its own; the layer keeps its items.
+        const bool ownerDrawn = w.className == kListBoxClass && (w.style & LBS_OWNERDRAWFIXED);
+        bool control = (w.style & WS_CHILD) && IsControlClass(w.className) && !ownerDrawn;
         if (control) {
             g.widget = CreateControlWidget(w, g);
         } else {
@@ -791,6 +794,22 @@ public:
         GtkWin* g = Of(w);
         if (GtkWidget* widget = g ? (g->toplevel ? g->toplevel : g->widget) : nullptr)
             gtk_widget_set_sensitive(widget, w.Enabled());
+    }
+
+    bool ClientOrigin(detail::Window& w, Point* p) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || !g->area || !gtk_widget_get_realized(g->area)) return false;
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(g->area), &x, &y);
+        // The area's own window may be offset inside it (a drawing area without its own window).
+        GtkAllocation a{};
+        gtk_widget_get_allocation(g->area, &a);
+        if (!gtk_widget_get_has_window(g->area)) {
+            x += a.x;
+            y += a.y;
+        }
+        *p = {x, y};
+        return true;
     }
 
     void WindowPainted(detail::Window& w, const Rect& r) override {

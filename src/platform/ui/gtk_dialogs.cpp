@@ -160,7 +160,17 @@ bool RunColorDialog(ChooseColorInfo& info) {
               1.0};
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
     if (info.flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &c);
-    if (info.flags & CC_FULLOPEN) g_object_set(dialog, "show-editor", TRUE, nullptr);
+    auto rgba = [](uint32_t v) {
+        return GdkRGBA{(v & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, ((v >> 16) & 0xFF) / 255.0, 1.0};
+    };
+    if (info.custColors) {
+        GdkRGBA custom[16];
+        for (int i = 0; i < 16; ++i)
+            custom[i] = rgba(info.custColors[i]);
+        gtk_color_chooser_add_palette(GTK_COLOR_CHOOSER(dialog), GTK_ORIENTATION_HORIZONTAL, 8, 16, custom);
+    }
+    // The editor would hide the custom colours; it stays one click away.
+    if ((info.flags & CC_FULLOPEN) && !info.custColors) g_object_set(dialog, "show-editor", TRUE, nullptr);
     bool ok = RunDialog(dialog) == GTK_RESPONSE_OK;
     if (ok) {
         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
@@ -168,6 +178,11 @@ bool RunColorDialog(ChooseColorInfo& info) {
             return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
         };
         info.rgb = byte(c.red) | (byte(c.green) << 8) | (byte(c.blue) << 16);
+        if (info.custColors &&
+            std::find(info.custColors, info.custColors + 16, info.rgb) == info.custColors + 16) {
+            std::copy_backward(info.custColors, info.custColors + 15, info.custColors + 16);
+            info.custColors[0] = info.rgb;
+        }
     }
     gtk_widget_destroy(dialog);
     return ok;
@@ -196,9 +211,10 @@ struct GtkPaper {
     int16_t code;
     const char* name;
 };
-constexpr GtkPaper kGtkPapers[] = {{print::DMPAPER_A3, GTK_PAPER_NAME_A3}, {print::DMPAPER_A4, GTK_PAPER_NAME_A4},
-                                   {print::DMPAPER_A5, GTK_PAPER_NAME_A5}, {print::DMPAPER_B4, "jis_b4"},
-                                   {print::DMPAPER_B5, "jis_b5"},          {print::DMPAPER_LETTER, GTK_PAPER_NAME_LETTER}};
+constexpr GtkPaper kGtkPapers[] = {
+    {print::DMPAPER_A3, GTK_PAPER_NAME_A3}, {print::DMPAPER_A4, GTK_PAPER_NAME_A4},
+    {print::DMPAPER_A5, GTK_PAPER_NAME_A5}, {print::DMPAPER_B4, "jis_b4"},
+    {print::DMPAPER_B5, "jis_b5"},          {print::DMPAPER_LETTER, GTK_PAPER_NAME_LETTER}};
 
 // GTK's own file printer stands for our PDF file printer; its name is translated.
 const char* FilePrinterName() {
@@ -251,10 +267,12 @@ int32_t RunPrintDialog(PrintDialogInfo& info) {
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
         g_free(uri);
     }
-    if (info.duplex == print::DMDUP_SIMPLEX) gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_SIMPLEX);
+    if (info.duplex == print::DMDUP_SIMPLEX)
+        gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_SIMPLEX);
     if (info.duplex == print::DMDUP_VERTICAL)
         gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_HORIZONTAL);
-    if (info.duplex == print::DMDUP_HORIZONTAL) gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_VERTICAL);
+    if (info.duplex == print::DMDUP_HORIZONTAL)
+        gtk_print_settings_set_duplex(settings, GTK_PRINT_DUPLEX_VERTICAL);
     gtk_print_unix_dialog_set_settings(pd, settings);
     GtkPageSetup* setup = PageSetupFor(info);
     gtk_print_unix_dialog_set_page_setup(pd, setup);
@@ -330,7 +348,8 @@ void InstallSystemPrinters() {
         gtk_enumerate_printers(
             +[](GtkPrinter* p, gpointer data) -> gboolean {
                 if (!gtk_printer_is_virtual(p))
-                    static_cast<std::vector<std::u16string>*>(data)->push_back(Utf16(gtk_printer_get_name(p)));
+                    static_cast<std::vector<std::u16string>*>(data)->push_back(
+                        Utf16(gtk_printer_get_name(p)));
                 return FALSE;
             },
             &names, nullptr, TRUE);

@@ -1,5 +1,7 @@
 // The headless backend: no display. State lives in the layer; popup menus and common dialogs take the
 // answers the test queued; the shell's "open" is recorded.
+#include <algorithm>
+
 #include <mutex>
 
 #include "platform/ui/backend.h"
@@ -50,6 +52,8 @@ public:
         CommonDialogAnswer a;
         if (!detail::TakeCommonDialogAnswer(&a) || !a.ok) return false;
         info.rgb = a.color;
+        if (info.custColors && a.customColors.size() == 16)
+            std::copy(a.customColors.begin(), a.customColors.end(), info.custColors);
         return true;
     }
 

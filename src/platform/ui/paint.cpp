@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
@@ -21,6 +22,29 @@ Rect Union(const Rect& a, const Rect& b) {
 
 Rect Clip(const Rect& r, Size s) {
     return {std::max(0, r.left), std::max(0, r.top), std::min(s.cx, r.right), std::min(s.cy, r.bottom)};
+}
+
+// Moves the pixels of area by (dx, dy) in place, row by row in the order that never reads a row already
+// overwritten; what would come from outside the area stays as it was (the caller repaints that band).
+// A page turn moves the picture some twenty times, so no copy of the surface is made.
+void MoveArea(cairo_surface_t* surface, const Rect& area, int32_t dx, int32_t dy) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!data) return;
+    const int32_t left = std::max(area.left, area.left + dx), right = std::min(area.right, area.right + dx);
+    const int32_t top = std::max(area.top, area.top + dy), bottom = std::min(area.bottom, area.bottom + dy);
+    if (right <= left || bottom <= top) return;
+    const size_t bytes = static_cast<size_t>(right - left) * 4;
+    auto row = [&](int32_t y) {
+        std::memmove(data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(left) * 4,
+                     data + static_cast<ptrdiff_t>(y - dy) * stride + static_cast<ptrdiff_t>(left - dx) * 4, bytes);
+    };
+    if (dy > 0)
+        for (int32_t y = bottom - 1; y >= top; --y) row(y);
+    else
+        for (int32_t y = top; y < bottom; ++y) row(y);
+    cairo_surface_mark_dirty_rectangle(surface, left, top, right - left, bottom - top);
 }
 
 } // namespace
@@ -179,22 +203,7 @@ bool ScrollWindowEx(WindowHandle h, int32_t dx, int32_t dy, const Rect* scroll, 
     else if (dx < 0)
         band = {std::max(area.left, area.right + dx), area.top, area.right, area.bottom};
     if (std::abs(dx) < area.Width() && std::abs(dy) < area.Height()) {
-        // Through a copy: source and destination overlap.
-        cairo_surface_t* copy =
-            cairo_surface_create_similar_image(surface, CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
-        cairo_t* c = cairo_create(copy);
-        cairo_set_source_surface(c, surface, -area.left, -area.top);
-        cairo_paint(c);
-        cairo_destroy(c);
-        c = cairo_create(surface);
-        cairo_rectangle(c, area.left, area.top, area.Width(), area.Height());
-        cairo_clip(c);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(c, copy, area.left + dx, area.top + dy);
-        cairo_paint(c);
-        cairo_destroy(c);
-        cairo_surface_destroy(copy);
-        cairo_surface_flush(surface);
+        MoveArea(surface, area, dx, dy);
     } else {
         band = area; // moved out whole
     }

@@ -612,8 +612,10 @@ bool ClientToScreen(WindowHandle h, Point* p) {
     Window* w = Find(h);
     if (!w || !p) return false;
     for (; w; w = Find(w->parent)) {
-        p->x += w->rect.left;
-        p->y += w->rect.top;
+        Point origin{w->rect.left, w->rect.top};
+        if (!w->parent) detail::CurrentBackend().ClientOrigin(*w, &origin);
+        p->x += origin.x;
+        p->y += origin.y;
     }
     return true;
 }

@@ -20,7 +20,8 @@ void FillRuns(compose::DisplayLine& line, const std::vector<RunSpec>& runs, font
 } // namespace
 
 LineFixture::LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical)
-    : set(MakeFakeFontSet(vertical)), surface(set->gdiFonts[fonts::Base]) {
+    : set(MakeFakeFontSet(vertical)), surface(set->gdiFonts[fonts::Base]),
+      surfaceD2D(set->dwVariants[fonts::Base].layout.Get()) {
     Init({std::move(source)}, vertical);
     line.textBlock = store.firstBlock;
     FillRuns(line, runs, set.get());
@@ -28,7 +29,8 @@ LineFixture::LineFixture(std::u16string source, const std::vector<RunSpec>& runs
 }
 
 LineFixture::LineFixture(const std::vector<std::u16string>& sources, bool vertical)
-    : set(MakeFakeFontSet(vertical)), surface(set->gdiFonts[fonts::Base]) {
+    : set(MakeFakeFontSet(vertical)), surface(set->gdiFonts[fonts::Base]),
+      surfaceD2D(set->dwVariants[fonts::Base].layout.Get()) {
     Init(sources, vertical);
 }
 

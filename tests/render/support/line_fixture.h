@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/display_line.h"
+#include "render/line_walk_d2d.h"
 #include "render/line_walk_gdi.h"
 #include "settings/scale_context.h"
 #include "settings/window_settings.h"
@@ -33,6 +34,15 @@ inline uint16_t Style(uint16_t flag, int code) {
     return static_cast<uint16_t>(flag | (code << 11));
 }
 
+// Metrics of the fake set that convert to whole pixels in both number models: ascent 12, descent 6,
+// average width 12, and the external leading given in inches (0.0625 is 6 pixels).
+inline void WholeMetrics(fonts::FontSet& set, double leading) {
+    set.ascent = 0.125;
+    set.descent = 0.0625;
+    set.leading = leading;
+    set.aveCharWidth = 0.125;
+}
+
 struct LineFixture {
     // One source line and one display line over it.
     explicit LineFixture(std::u16string source, const std::vector<RunSpec>& runs, bool vertical = false);
@@ -44,6 +54,8 @@ struct LineFixture {
     compose::DisplayLine& AddLine(int sourceLine, const std::vector<RunSpec>& runs, int charIndex = 0);
 
     int32_t Draw() { return DrawDisplayLine(request, surface); }
+    // The same line through the Direct2D walk (float model), recorded on surfaceD2D.
+    float DrawD2D() { return DrawDisplayLineD2D(request, surfaceD2D); }
     std::vector<std::u16string> DrawnTexts() const;
 
     text::TextStore store;
@@ -55,6 +67,7 @@ struct LineFixture {
     CarriedValues carried;
     LineDrawRequest request;
     RecordingSurface surface;
+    RecordingSurfaceD2D surfaceD2D;
 
 private:
     void Init(const std::vector<std::u16string>& sources, bool vertical);

@@ -1,0 +1,251 @@
+#include "pageview/page_draw_d2d.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "pageview/page_draw.h"
+#include "pageview/page_format.h"
+#include "pageview/page_frame.h"
+#include "pageview/page_index.h"
+#include "pageview/page_numbers.h"
+#include "pageview/page_view.h"
+#include "platform/ui/message_loop.h"
+#include "render/area_lines_d2d.h"
+#include "settings/color_rgb.h"
+#include "settings/scale_context.h"
+#include "settings/window_settings.h"
+
+namespace pageview {
+
+namespace dw = platform::dwrite;
+
+namespace {
+
+dw::D2D1_COLOR_F Colour(const settings::ColorRgb& c) {
+    return dw::ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, 1.0f);
+}
+
+dw::D2D1_RECT_F Dips(const platform::Rect& r, float ppd) {
+    return dw::RectF(r.left / ppd, r.top / ppd, r.right / ppd, r.bottom / ppd);
+}
+
+bool SameRect(const platform::Rect& a, const platform::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Vertical(const PageFrame* page) {
+    return page && page->format && page->format->writingDirection != 0;
+}
+
+// The page on the window with the stored right and bottom edges exclusive (GDI draws them inclusive).
+platform::Rect FillRect(const PageFrame& page, platform::Point p) {
+    return platform::Rect{page.left - p.x, page.top - p.y, page.right - p.x, page.bottom - p.y};
+}
+
+void SetBrush(dw::ID2D1SolidColorBrush* brush, const settings::ColorRgb& c) {
+    const dw::D2D1_COLOR_F colour = Colour(c);
+    brush->SetColor(&colour);
+}
+
+int16_t NumberPosition(const settings::WindowSettings& snapshot, const PageFormat& f) {
+    return snapshot.PageNumberPosition == 8 ? f.PageNumberPosition : snapshot.PageNumberPosition;
+}
+
+// Frees the slots the paint did not draw; the timer stops when none is left in use.
+void SweepAnimationSlots(PageView& view) {
+    bool inUse = false;
+    for (render::AnimationSlot& slot : view.animations.slots) {
+        if (slot.key < 0) continue;
+        if (!slot.drawn) {
+            slot.key = render::kFreeAnimationSlot;
+            slot.currentFrame = 0;
+            slot.lastChange = 0;
+            slot.drawn = 0;
+            for (render::GifFrame& frame : slot.frames)
+                frame.bitmap.Reset();
+            slot.frames.clear(); // the storage is kept for the next image
+            continue;
+        }
+        inUse = true;
+    }
+    if (!inUse && view.animations.timerStarted) {
+        if (view.mainWindow) platform::ui::KillTimer(view.mainWindow, render::kAnimationTimerId);
+        view.animations.timerStarted = 0;
+    }
+}
+
+// Keeps the picture (without outlines) for the next scroll; null when it cannot be copied.
+void KeepPicture(PageView& view) {
+    view.previousFrame.Reset();
+    dw::ID2D1RenderTarget* target = view.renderTarget.Get();
+    const platform::Rect& r = view.viewRect;
+    if (r.right <= r.left || r.bottom <= r.top || r.left < 0 || r.top < 0) return;
+    const dw::D2D1_SIZE_U size{static_cast<uint32_t>(r.right - r.left),
+                               static_cast<uint32_t>(r.bottom - r.top)};
+    dw::D2D1_BITMAP_PROPERTIES props{target->GetPixelFormat(), 0, 0};
+    target->GetDpi(&props.dpiX, &props.dpiY);
+    platform::ComPtr<dw::ID2D1Bitmap> bitmap;
+    if (platform::FAILED(target->CreateBitmap(size, nullptr, 0, &props, bitmap.Put()))) return;
+    const dw::D2D1_POINT_2U at{0, 0};
+    const dw::D2D1_RECT_U source{static_cast<uint32_t>(r.left), static_cast<uint32_t>(r.top),
+                                 static_cast<uint32_t>(r.right), static_cast<uint32_t>(r.bottom)};
+    if (platform::FAILED(bitmap->CopyFromRenderTarget(&at, target, &source))) return;
+    view.previousFrame = std::move(bitmap);
+}
+
+} // namespace
+
+void DrawAreaLinesD2D(PageView& view, const TextArea& area, const settings::ScaleContext& scale,
+                      int16_t pageUnit, platform::Point scroll, const platform::Rect& clip,
+                      const compose::SelectionRange* hit, const settings::WindowSettings& snapshot,
+                      std::u16string_view documentPath, double sx, double sy, int16_t direction) {
+    const std::u16string path(documentPath);
+    render::D2DLineContext context;
+    context.dwriteFactory = view.dwriteFactory;
+    context.renderingParams = view.renderingParams.Get();
+    context.d2dFactory = view.d2dFactory;
+    context.renderTarget = view.renderTarget;
+    context.brush = view.solidBrush;
+    context.imagingFactory = view.wicFactory;
+    context.pixelsPerDip = view.pixelsPerDip;
+    context.animations = &view.animations;
+    render::DrawAreaLinesD2D(AreaLinesOf(area),
+                             AreaDrawRequestOf(scale, pageUnit, scroll, clip, hit, snapshot, path.c_str(), sx,
+                                               sy, 0, 0, direction),
+                             context);
+}
+
+void DrawPageAreasD2D(PageView& view, PageFrame& page, const settings::ScaleContext& scale,
+                      platform::Point scroll, const platform::Rect& clip, const compose::SelectionRange* hit,
+                      settings::WindowSettings& snapshot, std::u16string_view documentPath, double sx,
+                      double sy) {
+    if (!page.format) return;
+    const PageFormat& f = *page.format;
+    snapshot.Aozora = f.Aozora;
+    snapshot.RubiAdjust = f.RubiAdjust;
+    snapshot.DotmarkAdjust = f.DotmarkAdjust;
+    snapshot.LinemarkAdjust = f.LinemarkAdjust;
+    dw::ID2D1RenderTarget* target = view.renderTarget.Get();
+    const float ppd = view.pixelsPerDip;
+    for (const TextArea* area = page.firstArea.get(); area; area = area->next.get()) {
+        DrawAreaLinesD2D(view, *area, scale, f.PageUnit, scroll, clip, hit, snapshot, documentPath, sx, sy,
+                         f.writingDirection);
+        if (!snapshot.AreaSeparator || sx != 0.0 || !target) continue;
+        SetBrush(view.solidBrush.Get(), snapshot.NormalColor.AreaSeparator);
+        const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+        target->SetTransform(&identity);
+        const platform::Rect r{area->left - scroll.x, area->top - scroll.y, area->right - scroll.x,
+                               area->bottom - scroll.y};
+        for (const CornerLine& l : CornerMarkLines(r))
+            target->DrawLine({l.from.x / ppd, l.from.y / ppd}, {l.to.x / ppd, l.to.y / ppd},
+                             view.solidBrush.Get(), 1.0f, nullptr);
+    }
+}
+
+platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
+                               const settings::WindowSettings& settings, std::u16string_view documentPath,
+                               bool scrapbook) {
+    dw::ID2D1RenderTarget* target = view.renderTarget.Get();
+    dw::ID2D1SolidColorBrush* brush = view.solidBrush.Get();
+    if (!target || !brush || !view.scale) return platform::E_POINTER;
+    settings::ScaleContext& scale = *view.scale;
+    auto snapshot = std::make_unique<settings::WindowSettings>(settings);
+    auto work = std::make_unique<PageTextWork>();
+    const settings::ColorTable& colours = snapshot->NormalColor;
+    const float ppd = view.pixelsPerDip > 0 ? view.pixelsPerDip : 1.0f;
+    const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+
+    target->BeginDraw();
+    const dw::D2D1_COLOR_F desk = Colour(colours.Border);
+    target->Clear(&desk);
+    target->SetTransform(&identity);
+
+    const platform::Rect viewRect = PageAreaViewRect(view);
+    // A band with no previous picture to shift would leave the rest of the view in the desk colour (after a
+    // recreated target or a failed copy): the whole view is drawn instead.
+    const bool vBand = !IsNoBand(view.redrawRects[0]);
+    const bool hBand = !vBand && !IsNoBand(view.redrawRects[1]);
+    if ((vBand || hBand) && !view.previousFrame) view.redrawRects = {};
+    const int bandIndex = IsNoBand(view.redrawRects[0]) ? (IsNoBand(view.redrawRects[1]) ? -1 : 1) : 0;
+    const platform::Rect paint =
+        PaintRectangle(view.redrawRects, viewRect, scale.zoomLevel, Vertical(view.firstPage), scrapbook);
+    if (bandIndex >= 0 && !SameRect(view.redrawRects[bandIndex], viewRect)) {
+        const float shift = static_cast<float>(view.scrollDistance) / ppd;
+        const dw::D2D1_MATRIX_3X2_F moved{
+            1, 0, 0, 1, bandIndex == 1 ? shift : 0.0f, bandIndex == 0 ? shift : 0.0f};
+        target->SetTransform(&moved);
+        target->DrawBitmap(view.previousFrame.Get(), nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                           nullptr);
+    }
+
+    int32_t firstM = 0;
+    PageFrame* first =
+        FindPageAtPosition(view, platform::Point{viewRect.left, viewRect.top}, viewPosition, firstM);
+    if (bandIndex >= 0) {
+        target->SetTransform(&identity);
+        const dw::D2D1_RECT_F clip = Dips(view.redrawRects[bandIndex], ppd);
+        target->PushAxisAlignedClip(&clip, dw::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    }
+    for (render::AnimationSlot& slot : view.animations.slots)
+        if (slot.key >= 0) slot.drawn = 0;
+
+    int32_t m = firstM;
+    for (PageFrame* page = first; page; page = page->next, ++m) {
+        const platform::Rect pageRect = PageWindowRect(*page, viewPosition);
+        platform::Rect clip;
+        const PageVisit visit = VisitPage(pageRect, paint, viewRect, clip);
+        if (visit == PageVisit::Stop) break;
+        if (visit == PageVisit::Skip) continue;
+        const platform::Rect fill = FillRect(*page, viewPosition);
+        const dw::D2D1_RECT_F fillDips = Dips(fill, ppd);
+        target->SetTransform(&identity);
+        SetBrush(brush, colours.Page);
+        target->FillRectangle(&fillDips, brush);
+        if (!scrapbook && view.backgroundBitmapD2D)
+            target->DrawBitmap(view.backgroundBitmapD2D.Get(), &fillDips, 1.0f,
+                               dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        PageFormat* f = page->format;
+        if (f && f->dpiX > 0 && f->dpiY > 0) settings::SetConversionDpi(scale, f->dpiX, f->dpiY);
+        if (Vertical(page)) clip.left -= 100; // for the renderer's own clip test; the target is not clipped
+        DrawPageAreasD2D(view, *page, scale, viewPosition, clip, view.currentHit, *snapshot, documentPath,
+                         0.0, 0.0);
+        if (page == view.currentPage) view.currentPageNumber = m;
+        if (!f) continue;
+        const platform::Rect margins = PageMarginPixels(*f, scale, m);
+        if (f->PageNumber)
+            DrawPageNumberD2D(view, NumberPosition(*snapshot, *f), f->PagenumAdjustX, f->PagenumAdjustY, fill,
+                              margins, m, *snapshot, *work);
+        const float x = settings::CentimetersToPixelsXF(scale, snapshot->HashiraHoseiX + 0.5);
+        const float y = settings::CentimetersToPixelsYF(scale, snapshot->HashiraHoseiY + 0.25);
+        DrawRunningHeadsD2D(view, *page, TextAreaFrame(fill, margins), m, x, y, *snapshot, scrapbook, *work);
+        if (!scrapbook && f->PageNumber && PageHasBookmark(view, m))
+            DrawBookmarkMarkD2D(view, NumberPosition(*snapshot, *f), fill, m, *work);
+    }
+
+    SweepAnimationSlots(view);
+    target->SetTransform(&identity);
+    if (bandIndex >= 0) target->PopAxisAlignedClip();
+    KeepPicture(view);
+
+    if (snapshot->PageFrame) {
+        m = firstM;
+        for (PageFrame* page = first; page; page = page->next, ++m) {
+            const platform::Rect pageRect = PageWindowRect(*page, viewPosition);
+            // The previous picture holds no outline: every visible page gets its own again, also those
+            // beyond a band's paint rectangle.
+            if (pageRect.top > viewRect.bottom) break;
+            platform::Rect clip;
+            if (VisitPage(pageRect, viewRect, viewRect, clip) != PageVisit::Draw) continue;
+            SetBrush(brush, page == view.currentPage ? colours.PageFrameC : colours.PageFrame);
+            target->SetTransform(&identity);
+            const dw::D2D1_RECT_F outline = Dips(FillRect(*page, viewPosition), ppd);
+            target->DrawRectangle(&outline, brush, 1.0f, nullptr);
+        }
+    }
+    const platform::HRESULT hr = target->EndDraw();
+    view.redrawRects = {};
+    return hr;
+}
+
+} // namespace pageview

@@ -1,0 +1,262 @@
+// The settings dialogs in a viewer window on a display, opened from their commands as the menus do: each
+// is shown over the window showing a text, changed as a user changes it, and after OK the window shows
+// the change.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../support/property_sheet_driver.h"
+#include "../support/viewer_on_display.h"
+#include "pageview/page_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "resources/color_dialog.h"
+#include "resources/display_sheet.h"
+#include "resources/paragraph_dialog.h"
+#include "resources/style_dialog.h"
+#include "settings/dialog_window.h"
+#include "viewer/main_window.h"
+#include "viewer/view_services.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using namespace resources;
+using test_support::ScreenshotNamed;
+
+// The share of the first page's pixels (on the window's own surface) that have this colour.
+double PageShareOf(const viewer::MainWindowState& s, uint32_t rgb) {
+    const pageview::PageFrame* p = s.pageView->firstPage;
+    cairo_surface_t* surface = ui::GetWindowSurface(s.window);
+    if (!p || !surface) return 0;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    long all = 0, same = 0;
+    for (int y = std::max(0, p->top + 2); y < std::min(h, p->bottom - 2); y += 3)
+        for (int x = std::max(0, p->left + 2); x < std::min(w, p->right - 2); x += 3) {
+            ++all;
+            same += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == rgb;
+        }
+    return all ? static_cast<double>(same) / all : 0;
+}
+
+class SettingsDialogsGui : public test_support::ViewerOnDisplay {
+protected:
+    std::string IniText() const override {
+        return ViewerOnDisplay::IniText() + "[OtherSetting]\r\nColorPicker=1\r\n";
+    }
+    // The steps of these tests wait for the display to show the previous step.
+    void Steps(std::function<bool()> step) { RunSteps(std::move(step), 100, std::chrono::milliseconds(700)); }
+    viewer::MainWindowState& StartWithText() {
+        return Start({std::string(REKTA_FIXTURES) + "/../../samples/sample.txt"});
+    }
+};
+
+// "色設定(&C)…" with the colour code chosen: the list shows its swatches; "ページ背景" opens the code
+// dialog, a typed code colours the page background after OK.
+TEST_F(SettingsDialogsGui, ColourDialogColoursThePageBackground) {
+    viewer::MainWindowState& s = StartWithText();
+    ASSERT_NE(window_, 0u);
+    EXPECT_GT(PageShareOf(s, 0xFFFFFF), 0.5);
+    std::u16string caption, codeCaption, before;
+    bool listShot = false, codeShot = false;
+    int phase = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 4;
+        switch (phase++) {
+        case 0: // the dialog paints itself first
+            return false;
+        case 1: {
+            caption = ui::GetWindowText(d);
+            listShot = ScreenshotNamed("color_dialog.png");
+            // The user picks "ページ背景"; the list tells the dialog as a click does.
+            const ui::WindowHandle list = ui::GetDlgItem(d, kColorList);
+            ui::SendMessage(list, ui::LB_SETCURSEL, 7, 0);
+            ui::PostMessage(d, ui::WM_COMMAND, kColorList | (ui::LBN_SELCHANGE << 16),
+                            static_cast<intptr_t>(list));
+            return false;
+        }
+        case 2:
+            codeCaption = ui::GetWindowText(d);
+            before = ui::GetDlgItemText(d, kColorCodeBefore);
+            ui::UserType(ui::GetDlgItem(d, kColorCodeAfter), u"ffe0c0");
+            return false;
+        case 3:
+            codeShot = ScreenshotNamed("color_code_dialog.png");
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            return false;
+        case 4:
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            return false;
+        default:
+            return true;
+        }
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40375, 0);
+    PumpSteps(std::chrono::milliseconds(30000));
+    EXPECT_EQ(caption, u"色設定");
+    EXPECT_EQ(codeCaption, u"カラーコード変更");
+    EXPECT_EQ(before, u"FFFFFF");
+    EXPECT_TRUE(listShot) << "no screenshot tool";
+    EXPECT_TRUE(codeShot);
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_EQ(s.app->windowSettings.NormalColor.Page, (settings::ColorRgb{0xFF, 0xE0, 0xC0}));
+    ScreenshotNamed("color_after.png");
+    EXPECT_GT(PageShareOf(s, 0xFFE0C0), 0.5); // the page is drawn in the new background
+}
+
+// "表示設定(&I)…": each page shows; the rulers switched off and a larger page-number size lay the pages
+// out again without the rulers and with the larger numbers.
+TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNumbers) {
+    viewer::MainWindowState& s = StartWithText();
+    ASSERT_NE(window_, 0u);
+    EXPECT_GT(viewer::TopRulerRect(s).bottom - viewer::TopRulerRect(s).top, 0);
+    const int fontBuilds = s.fontBuilds.pageNumber;
+    std::u16string caption;
+    int shots = 0, phase = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 5;
+        test_support::Sheet sheet{d};
+        switch (phase++) {
+        case 0:
+            caption = ui::GetWindowText(d);
+            return false;
+        case 1: {
+            const ui::WindowHandle p = sheet.Current();
+            sheet.Click(p, kRulerTopCheck);
+            sheet.Click(p, kRulerLeftCheck);
+            shots += ScreenshotNamed("display_sheet_options.png");
+            sheet.Page(1);
+            return false;
+        }
+        case 2:
+            shots += ScreenshotNamed("display_sheet_kinsoku.png");
+            ui::UserSelect(ui::GetDlgItem(sheet.Page(2), kPageNumberSizeList), 10); // "14"
+            return false;
+        case 3:
+            shots += ScreenshotNamed("display_sheet_fonts.png");
+            sheet.Page(3);
+            return false;
+        case 4:
+            shots += ScreenshotNamed("display_sheet_autotate.png");
+            sheet.Ok();
+            return false;
+        default:
+            return true;
+        }
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40051, 0);
+    PumpSteps(std::chrono::milliseconds(30000));
+    EXPECT_EQ(caption, u"表示設定");
+    EXPECT_EQ(shots, 4) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_EQ(s.app->windowSettings.RulerTop, 0);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.FontSizePageN, 14);
+    EXPECT_GT(s.fontBuilds.pageNumber, fontBuilds);
+    EXPECT_EQ(viewer::TopRulerRect(s).bottom - viewer::TopRulerRect(s).top, 0);
+    EXPECT_TRUE(ScreenshotNamed("display_sheet_after.png"));
+}
+
+// "スタイル登録(&N)…": a typed name is registered and listed; its file holds one record.
+TEST_F(SettingsDialogsGui, StyleDialogRegistersTheCurrentSettings) {
+    std::filesystem::create_directories(dir_ / "Style");
+    StartWithText();
+    ASSERT_NE(window_, 0u);
+    std::u16string caption, listed;
+    bool shot = false;
+    int phase = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 2;
+        switch (phase++) {
+        case 0:
+            caption = ui::GetWindowText(d);
+            ui::UserType(ui::GetDlgItem(d, kStyleNameEdit), u"縦書き大");
+            ui::UserClick(ui::GetDlgItem(d, kStyleRegister));
+            return false;
+        case 1: {
+            char16_t name[64] = {};
+            platform::ui::ListViewItem item;
+            item.buffer = name;
+            item.bufferSize = 64;
+            ui::SendDlgItemMessage(d, kStyleList, ui::LVM_GETITEMTEXT, 0, reinterpret_cast<intptr_t>(&item));
+            listed = name;
+            shot = ScreenshotNamed("style_dialog.png");
+            ui::UserClick(ui::GetDlgItem(d, ui::IDCANCEL));
+            return false;
+        }
+        default:
+            return true;
+        }
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40261, 0);
+    PumpSteps(std::chrono::milliseconds(30000));
+    EXPECT_EQ(caption, u"スタイル登録");
+    EXPECT_EQ(listed, u"縦書き大");
+    EXPECT_TRUE(shot) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "Style" / "縦書き大.syl"));
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "Style" / "縦書き大.syl"), 2120u);
+}
+
+// The first-run settings of run.sh: vertical writing with the line pitch 1.6.
+class ParagraphDialogGui : public SettingsDialogsGui {
+protected:
+    std::string IniText() const override {
+        return "[Font]\r\nFaceNameMain=@Noto Serif CJK "
+               "JP\r\n[Setting]\r\nWindowMax=0\r\n[Section]\r\nFeed=1.6\r\n";
+    }
+};
+
+// "段落(&P)…": the dialog shows the pitch 1.6 as a multiple; set to 1.0 the columns close up and a page
+// holds more of the text.
+TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
+    viewer::MainWindowState& s = StartWithText();
+    ASSERT_NE(window_, 0u);
+    ScreenshotNamed("paragraph_before.png");
+    const int pagesBefore = s.pageView->pageCount;
+    std::u16string caption, value, mode;
+    bool shot = false;
+    int phase = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 2;
+        switch (phase++) {
+        case 0:
+            caption = ui::GetWindowText(d);
+            value = ui::GetDlgItemText(d, kSpacingValueEdit);
+            mode = ui::GetDlgItemText(d, kSpacingModeList);
+            return false;
+        case 1:
+            shot = ScreenshotNamed("paragraph_dialog.png");
+            ui::UserType(ui::GetDlgItem(d, kSpacingValueEdit), u"1.0");
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            return false;
+        default:
+            return true;
+        }
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40133, 0);
+    PumpSteps(std::chrono::milliseconds(30000));
+    EXPECT_EQ(caption, u"段落");
+    EXPECT_EQ(value, u"1.6000");
+    EXPECT_EQ(mode, u"倍数");
+    EXPECT_TRUE(shot) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.Feed, 1.0);
+    EXPECT_LT(s.pageView->pageCount, pagesBefore);
+    EXPECT_TRUE(ScreenshotNamed("paragraph_after.png"));
+}
+
+} // namespace
