@@ -5,7 +5,6 @@
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
-#include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
 
@@ -76,10 +75,6 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
     return true;
 }
 
-bool IsWebAddress(std::u16string_view text) {
-    return StartsWithNoCase(text, u"http://") || StartsWithNoCase(text, u"https://");
-}
-
 std::u16string PercentEncode(std::u16string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::u16string out;
@@ -98,9 +93,15 @@ std::u16string PercentEncode(std::u16string_view text) {
 
 int32_t StartArguments(const std::vector<std::u16string>& argv, std::u16string_view folder) {
     if (argv.empty() || argv[0].empty()) return -1;
-    if (StartProgram(argv, false, folder)) return 0;
+    if (StartUserProgram(argv, folder)) return 0;
     const uint32_t error = platform::GetLastError();
     return error == 0 ? -1 : static_cast<int32_t>(error);
+}
+
+} // namespace
+
+bool IsWebAddress(std::u16string_view text) {
+    return StartsWithNoCase(text, u"http://") || StartsWithNoCase(text, u"https://");
 }
 
 bool IsExecutableFile(std::u16string_view path) {
@@ -110,14 +111,11 @@ bool IsExecutableFile(std::u16string_view path) {
            (st.st_mode & 0111) != 0;
 }
 
-} // namespace
-
-bool StartProgram(const std::vector<std::u16string>& argv, bool waitReady, std::u16string_view folder) {
+bool StartUserProgram(const std::vector<std::u16string>& argv, std::u16string_view folder) {
     platform::ProcessStdio stdio;
     stdio.folder = std::u16string(folder);
     auto process = platform::StartProcess(argv, stdio);
     if (!process) return false;
-    if (waitReady) platform::WaitForProcessReady(process->Id(), kProgramReadyTimeoutMs);
     platform::ReapWhenEnded(std::move(*process));
     return true;
 }
@@ -132,25 +130,13 @@ std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std:
 
 void StartViewerProcess(std::u16string_view executable, std::u16string_view document,
                         std::u16string_view extraPath, int16_t windowNumber, int16_t charSelect) {
-    StartProgram(ViewerArguments(executable, document, extraPath, windowNumber, charSelect), true);
+    StartProgram(ViewerArguments(executable, document, extraPath, windowNumber, charSelect));
 }
 
 void StartViewerForDocument(const AppSettings& app, std::u16string_view document,
                             std::u16string_view extraPath, int16_t charSelect) {
     const int16_t number = IsScrapbookWindow(app) ? kDefaultWindowNumber : app.windowNumber;
     StartViewerProcess(Text(app.programPath), document, extraPath, number, charSelect);
-}
-
-void StartScrapbookViewer(const AppSettings& app) {
-    StartProgram({std::u16string(Text(app.programPath)), u"", u"-0-888"}, true);
-}
-
-void StartGrepProgram(const AppSettings& app) {
-    StartProgram({std::u16string(Text(app.searchProgramPath))}, true);
-}
-
-bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode) {
-    return StartProgram({std::u16string(programPath), u"-" + platform::ToU16(mode)}, true);
 }
 
 std::optional<std::vector<std::u16string>> ExpandParameterTemplate(std::u16string_view parameters,
@@ -277,7 +263,7 @@ int32_t ShellOpenWithSelection(platform::WindowHandle owner, std::u16string_view
     if (!IsWebAddress(request->target) && IsExecutableFile(request->target)) {
         std::vector<std::u16string> argv{request->target};
         argv.insert(argv.end(), request->arguments.begin(), request->arguments.end());
-        StartProgram(argv, false);
+        StartUserProgram(argv);
     } else {
         platform::ui::ShellOpen(request->target);
     }

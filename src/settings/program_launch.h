@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/app_settings.h"
+#include "settings/program_starts.h"
 
 namespace settings {
 
@@ -21,11 +22,15 @@ inline constexpr int32_t kClipboardOpenFailed = 10001;
 inline constexpr int16_t kStyledWindowNumber = 998;
 inline constexpr char16_t kVoiceInterfaceFile[] = u"RektaViewerVoiceIF.txt";
 
-// Starts argv (folder: where it starts, empty for ours) and lets it run on its own; with waitReady (our
-// own programs) it first waits until the new process's loop runs, at most 10000 ms. A program of the
-// user is not waited for: it has no way to tell it is ready. False with the last error set when it could
-// not be started.
-bool StartProgram(const std::vector<std::u16string>& argv, bool waitReady, std::u16string_view folder = {});
+// An http or https address (any case).
+bool IsWebAddress(std::u16string_view text);
+// A regular file that may be run (an absolute path with an execute bit).
+bool IsExecutableFile(std::u16string_view path);
+
+// Starts a program of the user (argv, in folder; empty: ours) and lets it run on its own, collected when
+// it ends. It is not waited for: it has no way to tell it is ready. False with the last error set when it
+// could not be started. Our own programs start through StartProgram (settings/program_starts.h).
+bool StartUserProgram(const std::vector<std::u16string>& argv, std::u16string_view folder = {});
 
 // The viewer's argument array: [program, document, extra path, "-<charSelect>-<window>-<style>"].
 std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std::u16string_view document,
@@ -36,10 +41,6 @@ void StartViewerProcess(std::u16string_view executable, std::u16string_view docu
 // A viewer for the document with this window's number (999 from the scrapbook window).
 void StartViewerForDocument(const AppSettings& app, std::u16string_view document,
                             std::u16string_view extraPath, int16_t charSelect);
-void StartScrapbookViewer(const AppSettings& app);
-void StartGrepProgram(const AppSettings& app);
-// Mode 895 opens the index window, 896 the bookshelf.
-bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode);
 
 // The arguments of a parameter template: %F %f the document, %L %l the line, %V %v (with a voice file)
 // the speech hand-over file; any other "%x" stays as written. Nothing when the text the template stands

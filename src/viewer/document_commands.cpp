@@ -39,10 +39,6 @@ bool Gone(const MainWindowState& s) {
     return !s.app || !ui::IsWindow(s.window);
 }
 
-bool IsClipboardPath(std::u16string_view path) {
-    return path.substr(0, 2) == u"*C";
-}
-
 void RefreshRuler(MainWindowState& s) {
     CreateWindowRulerTools(s);
     MeasureDc dc(s);

@@ -26,6 +26,7 @@
 #include "text/clipboard_text.h"
 #include "text/detection_settings.h"
 #include "text/text_store.h"
+#include "viewer/document_switch.h"
 #include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -37,19 +38,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-bool IsClipboardPath(std::u16string_view path) {
-    return path.substr(0, 2) == u"*C";
-}
-
 bool Gone(const MainWindowState& s) {
     return !s.app || !ui::IsWindow(s.window);
-}
-
-// The encoding choice of the command line, or of the settings when it gives none.
-int16_t EncodingChoice(const settings::AppSettings& app) {
-    if (app.charSelect >= 0) return app.charSelect;
-    const settings::WindowSettings& ws = app.windowSettings;
-    return ws.EncodeFix ? static_cast<int16_t>(ws.FixedEncode + 1) : int16_t{0};
 }
 
 // A fresh, empty store in place of what a failed read left.
@@ -111,7 +101,8 @@ int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int3
     int32_t result = 0;
     if (kind == settings::kPathEpub) {
         compose::Epub3Navigation = false;
-        result = import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
+        result =
+            import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
     } else {
         result = import::OpenWebPage(*s.documentFile, app, path, error);
     }
@@ -187,7 +178,7 @@ void RunFirstOpen(MainWindowState& s) {
     pageview::ResetCharCellFonts(pv);
     SendSelf(s, kDisableCommandsMessage, 0, 0);
 
-    int16_t choice = EncodingChoice(app);
+    int16_t choice = CommandLineEncodingChoice(app);
     if (s.history.foundCount > 0 && s.history.charSelect >= 0) choice = s.history.charSelect;
     settings::EnterBusyState(app, s.window);
     s.documentFile->reader.charSelect = choice;
@@ -282,7 +273,7 @@ int32_t OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16s
     settings::SetText(app.extraPath, userPath);
     s.history = {};
 
-    int16_t choice = options.charSelect >= 0 ? options.charSelect : EncodingChoice(app);
+    int16_t choice = options.charSelect >= 0 ? options.charSelect : CommandLineEncodingChoice(app);
     int16_t stored = -1;
     s.history.foundCount = IsClipboardPath(path) ? 0 : LoadWindowHistory(s, stored);
     if (s.history.foundCount > 0) {

@@ -39,10 +39,6 @@ constexpr uint32_t kUpdateFavoritePositionMessage = 32873, kUpdateFolderPosition
 constexpr uint16_t kClipboardCommand = 40414;
 constexpr size_t kDropPathUnits = 512;
 
-bool IsClipboardPath(std::u16string_view path) {
-    return path.substr(0, 2) == u"*C";
-}
-
 bool Gone(const MainWindowState& s) {
     return !s.app || !ui::IsWindow(s.window);
 }
@@ -121,28 +117,9 @@ intptr_t OpenRecentFile(MainWindowState& s, intptr_t k) {
     return 0;
 }
 
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-bool IsWebAddress(std::u16string_view text) {
-    return StartsWithNoCase(text, u"http://") || StartsWithNoCase(text, u"https://");
-}
-
 // A program or a desktop entry: never started from a link.
 bool IsRunnable(const std::u16string& path) {
-    if (path.size() >= 8 &&
-        platform::EqualsNoCase(std::u16string_view(path).substr(path.size() - 8), u".desktop"))
-        return true;
-    struct stat st;
-    const std::string p = platform::Utf16ToUtf8(path);
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    return platform::EndsWithNoCase(path, u".desktop") || settings::IsExecutableFile(path);
 }
 
 intptr_t OpenInDocumentLink(MainWindowState& s, std::u16string_view name) {
@@ -288,13 +265,14 @@ void OpenLinkTarget(MainWindowState& s, std::u16string_view target, bool viaWind
         SendSelf(s, kOpenUrlMessage, 0, reinterpret_cast<intptr_t>(t.c_str()));
         return;
     }
-    if (IsWebAddress(t)) {
+    if (settings::IsWebAddress(t)) {
         ui::ShellOpen(t);
         return;
     }
     // Anything else is shown to the reader first; a program is never started from a text.
     std::u16string path = t;
-    if (StartsWithNoCase(path, u"file://")) path = path.substr(7);
+    if (path.size() >= 7 && platform::EqualsNoCase(std::u16string_view(path).substr(0, 7), u"file://"))
+        path = path.substr(7);
     if (IsRunnable(path)) {
         platform::MessageBox(s.window, u"このリンク先は開けません\n" + t, kMainWindowTitle,
                              platform::kMbIconWarning);

@@ -12,6 +12,11 @@
 
 namespace viewer {
 
+// A clipboard document ("*Clipboard1" and the like): never stored, never read again.
+inline bool IsClipboardPath(std::u16string_view path) {
+    return path.substr(0, 2) == u"*C";
+}
+
 // Messages (document_switch.cpp, menu_state.cpp).
 intptr_t OnDocumentSwitchMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t OnMenuStateMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);

@@ -47,10 +47,6 @@ CommandKeyRow& Row(int row) {
     return CommandKeyTable()[static_cast<size_t>(row)];
 }
 
-bool IsClipboardPath(std::u16string_view path) {
-    return path.substr(0, 2) == u"*C";
-}
-
 void EnableCommand(MainWindowState& s, uint32_t id, bool on) {
     const uint32_t flags = ui::MF_BYCOMMAND | (on ? ui::MF_ENABLED : ui::MF_GRAYED);
     if (s.mainMenu) ui::EnableMenuItem(s.mainMenu, id, flags);

@@ -109,13 +109,19 @@ intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intpt
             }
         return 0;
     }
-    case ui::WM_LBUTTONDOWN:
-        // The body drags the bar as a caption would.
+    case ui::WM_LBUTTONDOWN: {
+        // The body drags the bar as a caption would (the caption's point is on the screen).
         g_bar.moving = true;
-        ui::PostMessage(d, ui::WM_NCLBUTTONDOWN, ui::HTCAPTION, lParam);
+        platform::Point p{static_cast<int16_t>(ui::LoWord(static_cast<uintptr_t>(lParam))),
+                          static_cast<int16_t>(ui::HiWord(static_cast<uintptr_t>(lParam)))};
+        ui::ClientToScreen(d, &p);
+        ui::PostMessage(d, ui::WM_NCLBUTTONDOWN, ui::HTCAPTION,
+                        static_cast<intptr_t>((static_cast<uint32_t>(p.y & 0xFFFF) << 16) | (p.x & 0xFFFF)));
         return 1;
+    }
     case ui::WM_EXITSIZEMOVE:
-        if (s && g_bar.moving) {
+        // Each end of a move reports the place (a drag may pause and go on: the last one counts).
+        if (s) {
             g_bar.moving = false;
             platform::Rect r{};
             ui::GetWindowRect(d, &r);

@@ -42,6 +42,7 @@ struct OpenDialogChoices {
     bool fixed = false;
     int style = 0;
     std::vector<std::u16string> styles;
+    platform::WindowHandle strip = 0;
 };
 OpenDialogChoices g_choices;
 
@@ -110,6 +111,7 @@ void RegisterTemplates() {
 
 intptr_t OpenHook(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intptr_t) {
     if (msg == ui::WM_INITDIALOG) {
+        g_choices.strip = d;
         const int first = g_choices.fixed ? 1 : 0;
         for (int k = first; k < 13; ++k)
             ui::SendDlgItemMessage(
@@ -157,6 +159,10 @@ intptr_t FileInfoProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, 
 }
 
 } // namespace
+
+platform::WindowHandle OpenDialogStrip() {
+    return g_choices.strip;
+}
 
 bool ChooseTextFile(text::DocumentFile& doc, platform::WindowHandle owner, settings::AppSettings& app,
                     int& count, std::vector<std::u16string>& archiveFiles, bool& filterChanged) {
@@ -211,6 +217,7 @@ bool ChooseTextFile(text::DocumentFile& doc, platform::WindowHandle owner, setti
     g_choices.styles = std::move(styles);
 
     const bool chosen = ui::GetOpenFileName(ofn);
+    g_choices.strip = 0;
     const int16_t before = filter;
     if (before == 1 || before == 2) {
         if (chosen && ofn.filterIndex == 2) filter = before == 1 ? 2 : 1;
@@ -295,8 +302,7 @@ void StartViewerForArchiveFile(MainWindowState& s, std::u16string_view path) {
     settings::StartProgram(settings::ViewerArguments(settings::Text(app.programPath), path,
                                                      text::PathText(doc.paths[text::kPathTextFile]), number,
                                                      doc.reader.charSelect,
-                                                     platform::FixedView(doc.styleName)),
-                           true);
+                                                     platform::FixedView(doc.styleName)));
 }
 
 void OpenWithDialog(MainWindowState& s) {

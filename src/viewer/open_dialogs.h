@@ -23,6 +23,8 @@ inline constexpr int32_t kEncodingList = 1120, kStyleList = 1121;
 // tells that [OtherSetting] FilterIndex changed. False on cancel.
 bool ChooseTextFile(text::DocumentFile& doc, platform::WindowHandle owner, settings::AppSettings& app,
                     int& count, std::vector<std::u16string>& archiveFiles, bool& filterChanged);
+// The strip of the open dialog while it is shown (0 otherwise).
+platform::WindowHandle OpenDialogStrip();
 // Dialog 1059 with the path, the bytes read, the encoding and the detection scores of the last read.
 bool ShowFileInfoDialog(text::DocumentFile& doc, platform::WindowHandle owner, std::u16string_view path);
 // The texts of the file-information dialog, control by control (for the dialog and its tests).

@@ -94,14 +94,14 @@ intptr_t OnProgramCommand(MainWindowState& s, uint32_t id) {
         if (app.searchProgramWindow)
             settings::ActivateWindow(app.searchProgramWindow);
         else
-            settings::StartGrepProgram(app);
+            settings::StartGrepProgram(settings::Text(app.searchProgramPath));
         return 0;
     case 41000:
         if (settings::IsScrapbookWindow(app)) return 0;
         if (app.scrapbookWindow)
             settings::ActivateWindow(app.scrapbookWindow);
         else
-            settings::StartScrapbookViewer(app);
+            settings::StartScrapbookViewer(settings::Text(app.programPath));
         return 0;
     case 41201:
     case 41202: {

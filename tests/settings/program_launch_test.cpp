@@ -162,7 +162,7 @@ TEST_F(StandInTest, AProgramThatCannotStartIsReportedAndStartedOnesAreCollected)
     EXPECT_GT(StartExternalProgram(u"/nonexistent/editor", u"/t/a.txt", u"%f", u"", false, 1), 0);
     EXPECT_EQ(StartExternalProgram(u"", u"/t/a.txt", u"%f", u"", false, 1), -1);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(StartProgram({u"/bin/true"}, true));
+        ASSERT_TRUE(StartUserProgram({u"/bin/true"}));
     // No zombie child of this process stays once they ended.
     auto zombies = [] {
         int n = 0;

@@ -208,10 +208,14 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
+// The last button press: a caption drag asked for after it (posted) starts from its time and place.
+guint32 g_lastPressTime = GDK_CURRENT_TIME;
+
 gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     if (!w || !w->Enabled()) return TRUE;
+    if (e->type == GDK_BUTTON_PRESS) g_lastPressTime = e->time;
     gtk_widget_grab_focus(widget);
     NoteState(e->state);
     bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
@@ -403,7 +407,7 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    if (changed && !maximized && w->everShown && w->Visible() && (!w->isDialog || g->sizeMoving)) {
+    if (changed && !maximized && w->everShown && w->Visible() && (!w->isDialog || g->sizeMoving || g->dragged)) {
         g->lastConfigure = g_get_monotonic_time();
         if (!g->sizeMoving) {
             g->sizeMoving = true;
@@ -929,8 +933,11 @@ public:
     bool BeginMoveDrag(detail::Window& w, Point at) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel) return false;
-        gtk_window_begin_move_drag(GTK_WINDOW(g->toplevel), 1, at.x, at.y, gtk_get_current_event_time());
+        const guint32 now = gtk_get_current_event_time();
+        gtk_window_begin_move_drag(GTK_WINDOW(g->toplevel), 1, at.x, at.y,
+                                   now != GDK_CURRENT_TIME ? now : g_lastPressTime);
         // The window manager moves it; the run of configure events (or none) ends the move.
+        g->dragged = true;
         if (!g->sizeMoving) {
             g->sizeMoving = true;
             SendMessage(g->handle, WM_ENTERSIZEMOVE, 0, 0);

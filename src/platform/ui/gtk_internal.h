@@ -32,6 +32,8 @@ struct GtkWin : detail::BackendWindow {
     bool sizeMoveButton = false; // a button was seen held during the run
     gint64 lastConfigure = 0;    // monotonic microseconds
     guint sizeMoveTimer = 0;
+    // A dialog the user has dragged by its body: its moves by the window manager count as the user's.
+    bool dragged = false;
     // Allocations of the layout so far, and how many there were when the window manager reported the
     // window maximised (-1: not yet); while `settling`, sizes are not sent from the allocation.
     int allocations = 0;

@@ -1,0 +1,401 @@
+// Opening and switching documents through the real window (GTK under a virtual display): the open
+// dialog with its strip, reopen with an encoding, the archive's next and previous file, the file
+// information, the recent files, drops with several windows, the clipboard, the navigation bar and the
+// other programs, whose stand-ins (scripts at the configured and sibling paths) record their arguments.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../settings/support/zip_maker.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
+#include "platform/base/strings.h"
+#include "platform/fs/files.h"
+#include "platform/ipc/process.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "settings/dialog_window.h"
+#include "support/viewer_fixture.h"
+#include "viewer/key_binding_file.h"
+#include "viewer/main_window.h"
+#include "viewer/open_dialogs.h"
+#include "viewer/private_messages.h"
+#include "viewer/view_layout.h"
+#include "viewer/viewer_main.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool Screenshot(const std::string& name) {
+    if (!fs::exists("/usr/bin/import")) return false;
+    const fs::path out = fs::path(REKTA_TEST_BIN) / name;
+    auto p = platform::StartProcess(
+        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
+    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
+}
+
+// Steps run from the main loop while a modal dialog holds the window; a step returns true when done.
+struct Script {
+    std::vector<std::function<bool()>> steps;
+    size_t next = 0;
+    bool Done() const { return next >= steps.size(); }
+    void Start() {
+        g_timeout_add(
+            250,
+            +[](gpointer data) -> gboolean {
+                auto* s = static_cast<Script*>(data);
+                if (!s->Done() && s->steps[s->next]()) ++s->next;
+                return s->Done() ? FALSE : TRUE;
+            },
+            this);
+    }
+};
+
+std::string LongText(const std::string& title, int lines) {
+    std::string t = "\xEF\xBB\xBF" + title + "\r\n\r\n";
+    for (int i = 3; i <= lines; ++i)
+        t += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。国境の長いトンネルを抜けた。\r\n";
+    return t;
+}
+
+GtkWidget* FindFileChooser() {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            found = GTK_WIDGET(l->data);
+    g_list_free(all);
+    return found;
+}
+
+class DocumentSwitchGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        platform::ClearRecordedMessageBoxes();
+        viewer::ResetCommandKeyTable();
+        for (const char* name : {"RektaViewer", "kibGrep", "青空ヴェンダロア", "editor", "speaker"}) {
+            const fs::path p = dir.path() / name;
+            std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n"
+                                "echo -- >> \"$0.args\"\n";
+            fs::permissions(p, fs::perms::owner_all);
+        }
+        dir.WriteFile("a.txt", LongText("話Ａ", 500));
+        dir.WriteFile("b.txt", LongText("話Ｂ", 500));
+    }
+    void TearDown() override {
+        if (window && ui::IsWindow(window)) ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
+        Pump(std::chrono::milliseconds(200));
+        viewer::DiscardMainWindowState();
+        viewer::ClearCurrentAccelerators();
+        viewer::ResetCommandKeyTable();
+    }
+    void Ini(const std::string& other) {
+        dir.WriteFile(
+            "RektaViewer.ini",
+            testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
+                                  "[OtherSetting]\r\n" +
+                                  other + "\r\n"));
+    }
+    void Open(const std::vector<std::string>& args) {
+        dir.UseCommandLine(args);
+        platform::SetCurrentDirectory(platform::Utf8ToUtf16(dir.path().string()));
+        window = viewer::StartViewerWindow(slots);
+        ASSERT_NE(window, 0u);
+        Pump(std::chrono::milliseconds(1500));
+    }
+    template <class F> bool PumpUntil(F done, std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (done()) return true;
+            ui::WaitMessage(20);
+            ui::Message m;
+            while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+                if (ui::TranslateAccelerator(window, viewer::CurrentAcceleratorTable(), &m)) continue;
+                if (slots[2] && ui::IsDialogMessage(slots[2], &m)) continue;
+                ui::TranslateMessage(&m);
+                ui::DispatchMessage(&m);
+            }
+        }
+        return done();
+    }
+    void Pump(std::chrono::milliseconds t) {
+        PumpUntil([] { return false; }, t);
+    }
+    void During(Script& script, const std::function<void()>& start) {
+        script.Start();
+        start();
+        PumpUntil([&] { return script.Done(); }, std::chrono::milliseconds(60000));
+        Pump(std::chrono::milliseconds(500));
+        EXPECT_TRUE(script.Done()) << "stopped at step " << script.next;
+    }
+    std::u16string Title() { return ui::GetWindowText(window); }
+    bool TitleStarts(const std::u16string& t) { return Title().rfind(t, 0) == 0; }
+    std::string File(const std::string& n) const { return (dir.path() / n).string(); }
+    std::u16string File16(const std::string& n) const { return platform::Utf8ToUtf16(File(n)); }
+    viewer::MainWindowState& S() { return *viewer::CurrentMainWindow(); }
+    int TopPage() {
+        viewer::TakeTopPosition(S());
+        return S().view.topPage;
+    }
+    void PageOn(int times) {
+        for (int i = 0; i < times; ++i)
+            ui::SendMessage(window, ui::WM_COMMAND, 40224, 0);
+        Pump(std::chrono::milliseconds(300));
+    }
+    std::vector<std::vector<std::string>> Starts(const std::string& program, size_t atLeast = 1) {
+        std::vector<std::vector<std::string>> starts;
+        for (int wait = 0; wait < 300; ++wait) {
+            starts.clear();
+            std::ifstream in(dir.path() / (program + ".args"));
+            std::vector<std::string> cur;
+            for (std::string l; std::getline(in, l);) {
+                if (l == "--") {
+                    starts.push_back(cur);
+                    cur.clear();
+                } else {
+                    cur.push_back(l);
+                }
+            }
+            if (starts.size() >= atLeast) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return starts;
+    }
+    void Key(uint32_t vk, bool ctrl) {
+        if (ctrl) ui::PostMessage(window, ui::WM_KEYDOWN, ui::VK_CONTROL, 0);
+        ui::PostMessage(window, ui::WM_KEYDOWN, vk, 0);
+        ui::PostMessage(window, ui::WM_KEYUP, vk, 0);
+        if (ctrl) ui::PostMessage(window, ui::WM_KEYUP, ui::VK_CONTROL, 0);
+    }
+    testviewer::ProgramFolder dir;
+    viewer::ModelessSlots slots{};
+    ui::WindowHandle window = 0;
+};
+
+TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) {
+    Ini("SingleWindow=1");
+    // 雪国 in Shift_JIS and in EUC-JP.
+    dir.WriteFile("sjis.txt", "\x90\xE1\x8D\x91\r\n\r\n\x96\x7B\x95\xB6\x82\xC5\x82\xB7\x81\x42\r\n");
+    dir.WriteFile("euc.txt", "\xC0\xE3\xB9\xF1\r\n\r\n\xCB\xDC\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n");
+    Open({});
+
+    // Ctrl+O: the chooser with the strip below it; Shift_JIS and the INI file's settings chosen.
+    Script open;
+    open.steps = {
+        [&] { return FindFileChooser() != nullptr && viewer::OpenDialogStrip() != 0; },
+        [&] {
+            const ui::WindowHandle strip = viewer::OpenDialogStrip();
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(strip, viewer::kEncodingList), 1));
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(strip, viewer::kStyleList), 1));
+            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(FindFileChooser()), File("sjis.txt").c_str());
+            return true;
+        },
+        [&] {
+            EXPECT_TRUE(Screenshot("document_open_dialog.png"));
+            return true;
+        },
+        [&] {
+            gtk_dialog_response(GTK_DIALOG(FindFileChooser()), GTK_RESPONSE_ACCEPT);
+            return true;
+        },
+    };
+    During(open, [&] { Key('O', true); });
+    ASSERT_TRUE(PumpUntil([&] { return TitleStarts(u"雪国"); }, std::chrono::milliseconds(5000)))
+        << platform::Utf16ToUtf8(Title());
+    EXPECT_EQ(S().documentFile->reader.charSelect, 1);
+    EXPECT_EQ(S().documentFile->styleKind, 1);
+
+    // 開き直す(&H) › 日本語（EUC-JP）: a text in EUC-JP read as Shift_JIS first, then again as EUC-JP.
+    ui::SendMessage(window, ui::WM_COMMAND, 43002, 0);
+    ui::PostDroppedFiles(window, {File16("euc.txt")});
+    Pump(std::chrono::milliseconds(500));
+    ui::SendMessage(window, ui::WM_COMMAND, 43003, 0);
+    Pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(TitleStarts(u"雪国")) << platform::Utf16ToUtf8(Title());
+    EXPECT_EQ(S().documentFile->reader.charSelect, 2);
+
+    // ファイル情報(&I)…: the path, the bytes, the encoding and the scores.
+    ui::WindowHandle info = 0;
+    std::vector<std::u16string> shown;
+    Script facts;
+    facts.steps = {
+        [&] { return (info = settings::CurrentDialogWindow()) != 0; },
+        [&] {
+            for (int32_t id : {40024, 40027, 40029, 40031, 40052})
+                shown.push_back(ui::GetDlgItemText(info, id));
+            EXPECT_TRUE(Screenshot("document_file_info.png"));
+            return true;
+        },
+        [&] {
+            ui::UserClick(ui::GetDlgItem(info, ui::IDOK));
+            return true;
+        },
+    };
+    During(facts, [&] { ui::PostMessage(window, ui::WM_COMMAND, 40023, 0); });
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], File16("euc.txt"));
+    EXPECT_EQ(shown[1], u"20");
+    EXPECT_EQ(shown[2], u"日本語（EUC-JP）");
+    EXPECT_EQ(shown[3].find(u'.'), shown[3].size() - 4) << platform::Utf16ToUtf8(shown[3]);
+    EXPECT_TRUE(shown[4] == u"無判定" || shown[4] == u"改行有り" || shown[4] == u"改行無し");
+}
+
+TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBar) {
+    Ini("SingleWindow=1\r\nNavigationBar=1");
+    ASSERT_TRUE(testzip::MakeZip(File("three.zip"), {{"x1.txt", LongText("一の巻", 400)},
+                                                     {"x2.txt", LongText("二の巻", 400)},
+                                                     {"x3.txt", LongText("三の巻", 400)}}));
+    Open({File("three.zip")});
+    ASSERT_TRUE(TitleStarts(u"一の巻")) << platform::Utf16ToUtf8(Title());
+    PageOn(2);
+    const int firstPage = TopPage();
+    // 次のファイル(&F), 前のファイル(&B): each text at its page.
+    ui::SendMessage(window, ui::WM_COMMAND, 40397, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(TitleStarts(u"二の巻"));
+    PageOn(3);
+    const int secondPage = TopPage();
+    ui::SendMessage(window, ui::WM_COMMAND, 40398, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(TitleStarts(u"一の巻"));
+    EXPECT_EQ(TopPage(), firstPage);
+    ui::SendMessage(window, ui::WM_COMMAND, 40397, 0);
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(TopPage(), secondPage);
+
+    // A recent-files entry: the first text of the archive at its stored page.
+    viewer::MainWindowState& s = S();
+    ui::SendMessage(window, viewer::kRebuildRecentFilesMenuMessage, 0, 0);
+    int k = -1;
+    for (int i = 0; i < 10; ++i)
+        if (s.recentFiles[static_cast<size_t>(i)].path.ends_with(u"/x1.txt")) k = i;
+    ASSERT_GE(k, 0);
+    ui::SendMessage(window, ui::WM_COMMAND, 44001 + k, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(TitleStarts(u"一の巻"));
+    EXPECT_EQ(TopPage(), firstPage);
+
+    // The navigation bar: shown, with its tooltips; ← goes back to the second text at its page.
+    const ui::WindowHandle bar = slots[2];
+    ASSERT_NE(bar, 0u);
+    EXPECT_TRUE(ui::IsWindowVisible(bar));
+    const ui::WindowHandle back = ui::GetDlgItem(bar, 40439);
+    EXPECT_EQ(ui::GetWindowText(back), u"←");
+    EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(bar, 40441)), u"↻");
+    platform::Rect r{};
+    ui::GetWindowRect(back, &r);
+    std::system(
+        ("xdotool mousemove " + std::to_string(r.left + 8) + " " + std::to_string(r.top + 8)).c_str());
+    Pump(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Screenshot("document_navigation_bar.png"));
+    ASSERT_TRUE(ui::IsWindowEnabled(back));
+    ui::UserClick(back);
+    Pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(TitleStarts(u"二の巻")) << platform::Utf16ToUtf8(Title());
+    EXPECT_EQ(TopPage(), secondPage);
+
+    // Dragged by its body, the bar's place is stored and written.
+    ui::GetWindowRect(bar, &r);
+    const int32_t oldX = s.app->sharedSettings.NavigationBarPosX;
+    std::system(
+        ("xdotool mousemove " + std::to_string(r.left + 1) + " " + std::to_string(r.top + 1) +
+         " mousedown 1 sleep 0.5 mousemove_relative -- -100 60 sleep 0.3 mousemove_relative -- -100 60"
+         " sleep 0.5 mouseup 1 &")
+            .c_str());
+    Pump(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(PumpUntil([&] { return s.app->sharedSettings.NavigationBarPosX != oldX; },
+                          std::chrono::milliseconds(4000)));
+    platform::Rect moved{};
+    ui::GetWindowRect(bar, &moved);
+    EXPECT_LT(moved.left, r.left - 100);
+    const std::u16string ini(settings::Text(s.app->iniPath));
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"OtherSetting", u"NavigationBarPosX", 0, ini), moved.left);
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"OtherSetting", u"NavigationBarPosY", 0, ini), moved.top);
+    Pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(ui::IsWindowVisible(bar));
+    EXPECT_TRUE(Screenshot("document_navigation_bar_moved.png"));
+
+    // クリップボードから開く(&L) after text was copied: the text as "*Clipboard1".
+    ASSERT_TRUE(platform::OpenClipboard(window));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(u"吾輩は猫である。名前はまだ無い。");
+    platform::CloseClipboard();
+    ASSERT_TRUE(PumpUntil([&] { return viewer::CommandRowEnabled(40414); }, std::chrono::milliseconds(3000)));
+    ui::SendMessage(window, ui::WM_COMMAND, 40414, 0);
+    Pump(std::chrono::milliseconds(800));
+    EXPECT_EQ(settings::Text(s.app->documentPath), u"*Clipboard1");
+    EXPECT_TRUE(s.pageView->laidOut);
+    EXPECT_TRUE(Screenshot("document_clipboard.png"));
+}
+
+TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
+    Ini("SingleWindow=0\r\nVendalore=1\r\nId1=editor\r\nProgramPath1=" + File("editor") +
+        "\r\nParam1=-Y=%l %f\r\nZparam1=-R\r\nId2=second\r\nProgramPath2=" + File("editor") +
+        "\r\nParam2=/l %l %f\r\nId3=third\r\nProgramPath3=" + File("editor") +
+        "\r\nParam3=%f\r\nId6=speak\r\n"
+        "ProgramPath6=" +
+        File("speaker") + "\r\nParam6=%v\r\nId7=speak2\r\nProgramPath7=" + File("speaker") +
+        "\r\nParam7=--file %v");
+    Open({});
+    // Two texts dropped: the first opens here, a second viewer starts for the other.
+    ui::PostDroppedFiles(window, {File16("a.txt"), File16("b.txt")});
+    ASSERT_TRUE(PumpUntil([&] { return TitleStarts(u"話Ａ"); }, std::chrono::milliseconds(5000)));
+    auto viewers = Starts("RektaViewer");
+    ASSERT_EQ(viewers.size(), 1u);
+    EXPECT_EQ(viewers[0], (std::vector<std::string>{File("b.txt"), File("b.txt"),
+                                                    "-0-" + std::to_string(S().app->windowNumber) + "-"}));
+
+    // 外部プログラム(&X): items 1 to 3, 6 and 7 are there and start with their arguments.
+    const ui::MenuHandle external = S().externalMenu;
+    for (uint32_t id : {46001u, 46002u, 46003u, 46006u, 46007u})
+        EXPECT_NE(ui::GetMenuString(external, id, ui::MF_BYCOMMAND), u"") << id;
+    for (uint32_t id : {46001u, 46002u, 46003u})
+        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    // The programs run side by side (they are not waited for): their records come in any order.
+    auto editors = Starts("editor", 3);
+    std::sort(editors.begin(), editors.end());
+    std::vector<std::vector<std::string>> expected{
+        {"-Y=1", File("a.txt")}, {"/l", "1", File("a.txt")}, {File("a.txt")}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(editors, expected);
+    for (uint32_t id : {46006u, 46007u})
+        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    const std::string voice = (dir.path() / "RektaViewerVoiceIF.txt").string();
+    auto speakers = Starts("speaker", 2);
+    std::sort(speakers.begin(), speakers.end());
+    EXPECT_EQ(speakers, (std::vector<std::vector<std::string>>{{"--file", voice}, {voice}}));
+    EXPECT_TRUE(fs::file_size(voice) > 0);
+    // Grep(&G), インデックス(&X), 本棚(&B).
+    for (uint32_t id : {40538u, 41201u, 41202u})
+        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    EXPECT_EQ(Starts("kibGrep").size(), 1u);
+    auto catalogue = Starts("青空ヴェンダロア", 2);
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue[0], std::vector<std::string>{"-895"});
+    EXPECT_EQ(catalogue[1], std::vector<std::string>{"-896"});
+    ui::MenuHandle bar = ui::GetMenu(window);
+    EXPECT_EQ(ui::GetMenuString(bar, 41201, ui::MF_BYCOMMAND).rfind(u"インデックス(&X)", 0), 0u);
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Screenshot("document_programs.png"));
+}
+
+} // namespace
