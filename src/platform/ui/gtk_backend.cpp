@@ -942,8 +942,10 @@ public:
             g->sizeMoving = true;
             SendMessage(g->handle, WM_ENTERSIZEMOVE, 0, 0);
         }
-        if (g->sizeMoveTimer) g_source_remove(g->sizeMoveTimer);
-        g->sizeMoveTimer = g_timeout_add(kSizeMoveSettleMs, EndSizeMove, DataOf(g->handle));
+        // The poll ends the move when the button is let go, or when configures stop coming.
+        g->sizeMoveButton = true;
+        g->lastConfigure = g_get_monotonic_time();
+        if (!g->sizeMoveTimer) g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, DataOf(g->handle));
         return true;
     }
 
