@@ -44,10 +44,6 @@ bool StartGrepProgram(std::u16string_view grepPath) {
     return StartProgram({std::u16string(grepPath)});
 }
 
-bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode) {
-    return StartProgram({std::u16string(programPath), u"-" + platform::ToU16(mode)});
-}
-
 int ReapStartedPrograms() {
     auto& children = Children();
     std::erase_if(children, [](platform::Process& p) { return p.Wait(0) != platform::WaitResult::kTimeout; });

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/program_launch.h" // StartCatalogueProgram
+
 namespace settings {
 
 bool StartProgram(const std::vector<std::u16string>& argv);
@@ -17,7 +19,6 @@ bool StartViewerWithDocument(std::u16string_view viewerPath, std::u16string_view
                              std::u16string_view extra, int16_t charSelect, std::u16string_view style);
 bool StartScrapbookViewer(std::u16string_view viewerPath);
 bool StartGrepProgram(std::u16string_view grepPath);
-bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode);
 // Collects the children that have ended; returns how many are still running.
 int ReapStartedPrograms();
 
