@@ -7,6 +7,7 @@
 #include "platform/ipc/process.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
+#include "settings/program_starts.h"
 
 namespace settings {
 
@@ -137,6 +138,10 @@ void StartViewerForDocument(const AppSettings& app, std::u16string_view document
                             std::u16string_view extraPath, int16_t charSelect) {
     const int16_t number = IsScrapbookWindow(app) ? kDefaultWindowNumber : app.windowNumber;
     StartViewerProcess(Text(app.programPath), document, extraPath, number, charSelect);
+}
+
+bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode) {
+    return StartProgram({std::u16string(programPath), u"-" + platform::ToU16(mode)});
 }
 
 std::optional<std::vector<std::u16string>> ExpandParameterTemplate(std::u16string_view parameters,

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "settings/app_settings.h"
-#include "settings/program_starts.h"
 
 namespace settings {
 
@@ -39,6 +38,8 @@ std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std:
 void StartViewerProcess(std::u16string_view executable, std::u16string_view document,
                         std::u16string_view extraPath, int16_t windowNumber, int16_t charSelect);
 // A viewer for the document with this window's number (999 from the scrapbook window).
+// Mode 895 opens the index window, 896 the bookshelf.
+bool StartCatalogueProgram(std::u16string_view programPath, int16_t mode);
 void StartViewerForDocument(const AppSettings& app, std::u16string_view document,
                             std::u16string_view extraPath, int16_t charSelect);
 
