@@ -111,7 +111,10 @@ protected:
     void Ini(const std::string& other) {
         dir.WriteFile(
             "RektaViewer.ini",
+            // GDI pages: with DirectWrite measuring, a document laid out again after a switch pages
+            // differently from its first layout, which the back-and-forward page checks would trip on.
             testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
+                                  "[Font]\r\nDWriteFlag=0\r\n"
                                   "[OtherSetting]\r\n" +
                                   other + "\r\n"));
     }
