@@ -407,6 +407,7 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
         AssignHeadingPages(view_);
     }
     RestoreFont();
+    if (p_.hooks.finished) p_.hooks.finished();
 }
 
 void Run::SelectMainFont() {

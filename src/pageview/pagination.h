@@ -78,6 +78,9 @@ struct PaginationHooks {
     std::function<void()> hideProgress;
     std::function<bool()> closeRequested;
     std::function<void(const char16_t* message)> showWarning;
+    // After a layout that ran to its end (not one ended by a close request): the window refreshes
+    // what shows page numbers.
+    std::function<void()> finished;
 };
 
 struct Paginator {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/base/tick_count.h"
 #include "platform/base/command_line.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
@@ -129,3 +130,14 @@ TEST(CommandLine, RebuildFromArgv) {
 }
 
 } // namespace
+
+TEST(TickCount, FakeClockStandsStillAndWraps) {
+    platform::SetFakeTickCount(0xFFFFFF00u);
+    EXPECT_EQ(platform::GetTickCount(), 0xFFFFFF00u);
+    platform::AdvanceFakeTickCount(0x110);
+    EXPECT_EQ(platform::GetTickCount(), 0x10u);
+    EXPECT_EQ(platform::GetTickCount() - 0xFFFFFF00u, 0x110u); // intervals survive the wrap
+    platform::SetFakeTickCount(std::nullopt);
+    uint32_t a = platform::GetTickCount();
+    EXPECT_LE(platform::GetTickCount() - a, 1000u);
+}

@@ -2,6 +2,8 @@
 // WM_PAINT and WM_TIMER generation, watched descriptors and nested modal loops.
 #include "platform/ui/message_loop.h"
 
+#include "platform/base/tick_count.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -53,10 +55,7 @@ Loop& L() {
     return loop;
 }
 
-uint32_t Now() {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t Now() { return platform::GetTickCount(); }
 
 bool Matches(const Message& m, WindowHandle filter, uint32_t minMsg, uint32_t maxMsg) {
     if (filter && m.window != filter && !IsChild(filter, m.window)) return false;
