@@ -181,8 +181,8 @@ void KanaPressed(platform::WindowHandle d, int32_t id) {
         ++caret;
     }
     WriteEdit(d, text, caret);
-    FocusEdit(d);
     MoveDefaultToSearch(d, id);
+    FocusEdit(d);
 }
 
 void EditKeyPressed(platform::WindowHandle d, int32_t id) {
@@ -241,6 +241,7 @@ intptr_t NarrowingSearchDlgProc(platform::WindowHandle d, uint32_t msg, uintptr_
     case kShowNarrowingDialogMessage:
         LoadNarrowingControls(d, q, true);
         settings::MoveDefaultButton(platform::kNoWindow, ui::GetDlgItem(d, kNarrowSearch));
+        FocusEdit(d);
         return 1;
     case ui::WM_COMMAND: {
         const int32_t id = int32_t(ui::LoWord(wParam));
