@@ -34,6 +34,7 @@
 #include "render/run_advances.h"
 #include "render/side_text.h"
 #include "render/warichu.h"
+#include "text/text_position.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"
@@ -81,6 +82,9 @@ public:
         }
         return true;
     }
+
+    // Where the next unit is read from, as a 64-bit source position.
+    int64_t Position() const { return text::MakeWidePosition(block_ ? block_->number : -1, line_, index_); }
 
 private:
     const text::TextBlock* block_;
