@@ -601,17 +601,11 @@ bool ShowFontPropertySheet(fonts::FontSet& set, platform::WindowHandle owner, co
     d.clearTypeLevel = values.clearTypeLevel;
     d.pixelGeometry = values.pixelGeometry;
 
-    ui::PropSheetHeader h;
-    h.flags = ui::PSH_NOAPPLYNOW | ui::PSH_NOCONTEXTHELP;
-    h.parent = owner;
-    h.caption = u"フォント";
-    h.pages.push_back({kFontPage, FontPageDialogProc, reinterpret_cast<intptr_t>(&d), u"フォント"});
-    h.pages.push_back(
-        {kDirectWriteDetailPage, DirectWriteDetailDialogProc, reinterpret_cast<intptr_t>(&d), u"DirectWrite詳細"});
-    const intptr_t ok = settings::ModalPropertySheet(h);
-    settings::SetCurrentDialogWindow(0);
+    const SheetPage pages[] = {{kFontPage, FontPageDialogProc, u"フォント"},
+                               {kDirectWriteDetailPage, DirectWriteDetailDialogProc, u"DirectWrite詳細"}};
+    const bool ok = RunSettingsSheet(reinterpret_cast<intptr_t>(&d), owner, u"フォント", pages);
     FreeSampleFont();
-    if (ok <= 0) return false;
+    if (!ok) return false;
 
     const std::u16string_view face = FaceOf(d.font);
     if (d.vertical != (fonts::IsVerticalFontSet(set) ? 1 : 0) || face != FaceOf(set.logFont) ||
