@@ -575,6 +575,8 @@ void SyncControl(detail::Window& w, GtkWin& g) {
                 if (multi ? s->items[i].selected : static_cast<int32_t>(i) == s->current) {
                     GtkTreePath* p = gtk_tree_path_new_from_indices(static_cast<gint>(i), -1);
                     gtk_tree_selection_select_path(sel, p);
+                    // The chosen entry is shown, as a list box scrolls to its selection.
+                    if (!multi) gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(g.inner), p, nullptr, FALSE, 0, 0);
                     gtk_tree_path_free(p);
                 }
         }
