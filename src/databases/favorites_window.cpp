@@ -26,10 +26,7 @@ using namespace resources;
 
 namespace {
 
-struct Column {
-    const char16_t* header;
-    int32_t width;
-};
+using Column = ListColumnSpec;
 constexpr Column kFavoriteColumnTable[kFavoriteColumns] = {{u"タイトル", 160}, {u"既読", 40},
                                                            {u"作者", 80},      {u"グループ", 100},
                                                            {u"ファイルパス", 200}, {u"アクセスパス", 200},
@@ -433,65 +430,33 @@ void SortColumn(FavoritesManager& m, platform::WindowHandle list, int32_t column
 
 void StoreColumnDeltas(FavoritesManager& m, platform::WindowHandle list) {
     const bool links = list == m.linkList;
-    const Column* table = links ? kLinkColumnTable : kFavoriteColumnTable;
-    const int n = links ? kFavoriteLinkColumns : kFavoriteColumns;
-    int32_t* stored = links ? m.linkColumnDeltas.data() : m.favoriteColumnDeltas.data();
-    std::array<int32_t, kFavoriteColumns> now{};
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        now[i] = ListColumnWidth(list, i) - Scaled(m, table[i].width);
-        changed = changed || now[i] != stored[i];
-    }
-    if (!changed) return;
-    std::copy(now.begin(), now.begin() + n, stored);
-    SendMain(m, kSaveFavoriteColumnsMessage);
+    if (links ? TakeColumnDeltas(list, kLinkColumnTable, m.columnScale[0], m.linkColumnDeltas.data())
+              : TakeColumnDeltas(list, kFavoriteColumnTable, m.columnScale[0], m.favoriteColumnDeltas.data()))
+        SendMain(m, kSaveFavoriteColumnsMessage);
 }
 
 // --- Layout ---
 
-void Layout(platform::WindowHandle dialog, FavoritesManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const int32_t dW = (r.right - r.left) - m.createdWidth, dH = (r.bottom - r.top) - m.createdHeight;
-    const auto f = static_cast<int32_t>(dW * 0.55);
-    for (const ControlPlace& c : m.layout) {
-        switch (c.id) {
-        case kFavoriteUrlEdit:
-        case kFavoriteTitleEdit:
-        case kFavoriteAuthorEdit:
-            PlaceControl(dialog, c, 0, 0, dW, 0);
-            break;
-        case kFavoriteGroupLabel:
-        case kFavoriteRegisterGroup:
-        case kFavoriteRegister:
-            PlaceControl(dialog, c, dW, 0, 0, 0);
-            break;
-        case kFavoriteList:
-            PlaceControl(dialog, c, 0, 0, f, dH);
-            break;
-        case kFavoriteLinkLabel:
-            PlaceControl(dialog, c, f, 0, dW - f, 0);
-            break;
-        case kFavoriteLinkList:
-            PlaceControl(dialog, c, f, 0, dW - f, dH);
-            break;
-        case kFavoriteDisplayGroupLabel:
-        case kFavoriteOrderLabel:
-        case kFavoriteDisplayGroup:
-        case kFavoriteOrder:
-        case kFavoriteGroupEdit:
-            PlaceControl(dialog, c, 0, dH, 0, 0);
-            break;
-        case kFavoriteOpen:
-        case kFavoriteDelete:
-        case ui::IDCANCEL:
-            PlaceControl(dialog, c, dW, dH, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
-}
+using enum Follow;
+constexpr ResizeRule kResizeRules[] = {
+    {kFavoriteUrlEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteTitleEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteAuthorEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteGroupLabel, kWidth, kStay, kStay, kStay},
+    {kFavoriteRegisterGroup, kWidth, kStay, kStay, kStay},
+    {kFavoriteRegister, kWidth, kStay, kStay, kStay},
+    {kFavoriteList, kStay, kStay, kPane, kHeight},
+    {kFavoriteLinkLabel, kPane, kStay, kRest, kStay},
+    {kFavoriteLinkList, kPane, kStay, kRest, kHeight},
+    {kFavoriteDisplayGroupLabel, kStay, kHeight, kStay, kStay},
+    {kFavoriteOrderLabel, kStay, kHeight, kStay, kStay},
+    {kFavoriteDisplayGroup, kStay, kHeight, kStay, kStay},
+    {kFavoriteOrder, kStay, kHeight, kStay, kStay},
+    {kFavoriteGroupEdit, kStay, kHeight, kStay, kStay},
+    {kFavoriteOpen, kWidth, kHeight, kStay, kStay},
+    {kFavoriteDelete, kWidth, kHeight, kStay, kStay},
+    {ui::IDCANCEL, kWidth, kHeight, kStay, kStay},
+};
 
 void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     m.favoriteSortFlags.fill(false);
@@ -829,7 +794,8 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
         SendMain(m, kFavoriteWindowClosedMessage);
         return 1;
     case ui::WM_SIZE:
-        if (m.createdWidth > 0) Layout(dialog, m);
+        if (m.createdWidth > 0)
+            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
         return 0;
     case ui::WM_GETMINMAXINFO:
         if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)

@@ -29,10 +29,7 @@ using namespace resources;
 
 namespace {
 
-struct Column {
-    const char16_t* header;
-    int32_t width;
-};
+using Column = ListColumnSpec;
 constexpr Column kFolderColumnTable[kFolderListColumns] = {
     {u"タイトル", 160}, {u"作者", 80}, {u"グループ", 100}, {u"フォルダーパス", 200}};
 constexpr Column kFileColumnTable[kFolderFileColumns] = {
@@ -351,66 +348,35 @@ void SortFolderList(FolderManager& m, int32_t column) {
 
 void StoreColumnDeltas(FolderManager& m, platform::WindowHandle list) {
     const bool files = list == m.fileList;
-    const Column* table = files ? kFileColumnTable : kFolderColumnTable;
-    const int n = files ? kFolderFileColumns : kFolderListColumns;
-    const size_t at = files ? kFileColumnsAt : kFolderColumnsAt;
-    bool changed = false;
-    std::array<int32_t, kFolderFileColumns> now{};
-    for (int i = 0; i < n; ++i) {
-        now[static_cast<size_t>(i)] = ListColumnWidth(list, i) - Scaled(m, table[i].width);
-        changed = changed || now[static_cast<size_t>(i)] != m.geometry[at + static_cast<size_t>(i)];
-    }
-    if (!changed) return;
-    std::copy(now.begin(), now.begin() + n, m.geometry.begin() + static_cast<std::ptrdiff_t>(at));
-    SendMain(m, kSaveFolderColumnsMessage);
+    int32_t* stored = m.geometry.data() + (files ? kFileColumnsAt : kFolderColumnsAt);
+    if (files ? TakeColumnDeltas(list, kFileColumnTable, m.scale[0], stored)
+              : TakeColumnDeltas(list, kFolderColumnTable, m.scale[0], stored))
+        SendMain(m, kSaveFolderColumnsMessage);
 }
 
 // --- Layout ---
 
-void Layout(platform::WindowHandle dialog, FolderManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const int32_t dW = (r.right - r.left) - m.createdWidth, dH = (r.bottom - r.top) - m.createdHeight;
-    const auto g = static_cast<int32_t>(dW * 0.55);
-    for (const ControlPlace& c : m.layout) {
-        switch (c.id) {
-        case kFolderPathEdit:
-        case kFolderTitleEdit:
-        case kFolderAuthorEdit:
-            PlaceControl(dialog, c, 0, 0, dW, 0);
-            break;
-        case kFolderRegisterGroup:
-        case kFolderBrowse:
-        case kFolderRegister:
-        case kFolderGroupLabel:
-            PlaceControl(dialog, c, dW, 0, 0, 0);
-            break;
-        case kFolderList:
-            PlaceControl(dialog, c, 0, 0, g, dH);
-            break;
-        case kFolderFileList:
-            PlaceControl(dialog, c, g, 0, dW - g, dH);
-            break;
-        case kFolderFileLabel:
-            PlaceControl(dialog, c, g, 0, 0, 0);
-            break;
-        case kFolderOpen:
-        case kFolderDelete:
-        case ui::IDCANCEL:
-            PlaceControl(dialog, c, dW, dH, 0, 0);
-            break;
-        case kFolderDisplayGroupLabel:
-        case kFolderOrderLabel:
-        case kFolderDisplayGroup:
-        case kFolderOrder:
-        case kFolderGroupEdit:
-            PlaceControl(dialog, c, 0, dH, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
-}
+using enum Follow;
+constexpr ResizeRule kResizeRules[] = {
+    {kFolderPathEdit, kStay, kStay, kWidth, kStay},
+    {kFolderTitleEdit, kStay, kStay, kWidth, kStay},
+    {kFolderAuthorEdit, kStay, kStay, kWidth, kStay},
+    {kFolderRegisterGroup, kWidth, kStay, kStay, kStay},
+    {kFolderBrowse, kWidth, kStay, kStay, kStay},
+    {kFolderRegister, kWidth, kStay, kStay, kStay},
+    {kFolderGroupLabel, kWidth, kStay, kStay, kStay},
+    {kFolderList, kStay, kStay, kPane, kHeight},
+    {kFolderFileList, kPane, kStay, kRest, kHeight},
+    {kFolderFileLabel, kPane, kStay, kStay, kStay},
+    {kFolderOpen, kWidth, kHeight, kStay, kStay},
+    {kFolderDelete, kWidth, kHeight, kStay, kStay},
+    {ui::IDCANCEL, kWidth, kHeight, kStay, kStay},
+    {kFolderDisplayGroupLabel, kStay, kHeight, kStay, kStay},
+    {kFolderOrderLabel, kStay, kHeight, kStay, kStay},
+    {kFolderDisplayGroup, kStay, kHeight, kStay, kStay},
+    {kFolderOrder, kStay, kHeight, kStay, kStay},
+    {kFolderGroupEdit, kStay, kHeight, kStay, kStay},
+};
 
 void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
     m.folderSortFlags.fill(false);
@@ -432,11 +398,7 @@ void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
     ui::GetWindowRect(dialog, &r);
     m.createdWidth = r.right - r.left;
     m.createdHeight = r.bottom - r.top;
-    m.layout = RecordControlPlaces(
-        dialog, {kFolderPathEdit, kFolderTitleEdit, kFolderAuthorEdit, kFolderRegisterGroup, kFolderBrowse,
-                 kFolderRegister, kFolderGroupLabel, kFolderList, kFolderFileList, kFolderFileLabel,
-                 kFolderOpen, kFolderDelete, ui::IDCANCEL, kFolderDisplayGroupLabel, kFolderOrderLabel,
-                 kFolderDisplayGroup, kFolderOrder, kFolderGroupEdit});
+    m.layout = RecordControlPlaces(dialog, kResizeRules);
     const int32_t growX = m.geometry[kGrowX], growY = m.geometry[kGrowY];
     m.centredX = r.left - growX / 2;
     m.centredY = r.top - growY / 2;
@@ -676,7 +638,8 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
         SendMain(m, kFolderWindowClosedMessage);
         return 1;
     case ui::WM_SIZE:
-        if (m.createdWidth > 0) Layout(dialog, m);
+        if (m.createdWidth > 0)
+            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
         return 0;
     case ui::WM_GETMINMAXINFO:
         if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)

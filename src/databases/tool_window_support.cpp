@@ -231,4 +231,52 @@ void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t crea
     growY = (r.bottom - r.top) - createdHeight;
 }
 
+std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules) {
+    std::vector<ControlPlace> places;
+    for (const ResizeRule& rule : rules) {
+        const std::vector<ControlPlace> one = RecordControlPlaces(dialog, {rule.id});
+        places.insert(places.end(), one.begin(), one.end());
+    }
+    return places;
+}
+
+void ApplyResizeRules(WindowHandle dialog, const std::vector<ControlPlace>& places,
+                      std::span<const ResizeRule> rules, int32_t createdWidth, int32_t createdHeight) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const int32_t dW = (r.right - r.left) - createdWidth, dH = (r.bottom - r.top) - createdHeight;
+    const auto g = static_cast<int32_t>(dW * 0.55);
+    auto amount = [&](Follow f) {
+        switch (f) {
+        case Follow::kWidth:
+            return dW;
+        case Follow::kPane:
+            return g;
+        case Follow::kRest:
+            return dW - g;
+        case Follow::kHeight:
+            return dH;
+        default:
+            return 0;
+        }
+    };
+    for (const ControlPlace& c : places)
+        for (const ResizeRule& rule : rules)
+            if (rule.id == c.id)
+                PlaceControl(dialog, c, amount(rule.x), amount(rule.y), amount(rule.width),
+                             amount(rule.height));
+}
+
+bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                      int32_t* stored) {
+    bool changed = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int32_t now =
+            ListColumnWidth(list, static_cast<int32_t>(i)) - static_cast<int32_t>(columns[i].width * scale);
+        changed = changed || now != stored[i];
+        stored[i] = now;
+    }
+    return changed;
+}
+
 } // namespace databases

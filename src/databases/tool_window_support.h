@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,29 @@ std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::initiali
 // Moves and sizes a control from its first rectangle: dx, dy move it, dw, dh grow it.
 void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, int32_t dy, int32_t dw,
                   int32_t dh);
+// How a control follows the growth dW × dH of its resizable window: its left, top, width and height each
+// change by one of these amounts, the pane share g being dW × 0.55, truncated.
+enum class Follow : uint8_t { kStay, kWidth, kPane, kRest, kHeight }; // 0, dW, g, dW - g, dH
+struct ResizeRule {
+    int32_t id;
+    Follow x, y, width, height;
+};
+// The first rectangles of the controls the rules move.
+std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules);
+// Places the controls from their first rectangles for the window's present size.
+void ApplyResizeRules(WindowHandle dialog, const std::vector<ControlPlace>& places,
+                      std::span<const ResizeRule> rules, int32_t createdWidth, int32_t createdHeight);
+
+// A column of a tool window's list: its header and its width before scaling.
+struct ListColumnSpec {
+    const char16_t* header;
+    int32_t width;
+};
+// The differences of the list's column widths from their scaled defaults: true, with `stored` updated,
+// when one of them changed.
+bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                      int32_t* stored);
+
 // The place a resizable tool window stores after a move or resize: its left and top, or -9999 for both
 // when it stands at its centred place; its growth over the size it was created with.
 void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t createdHeight, int32_t centredX,
