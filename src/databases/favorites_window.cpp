@@ -27,10 +27,7 @@ using namespace resources;
 
 namespace {
 
-struct Column {
-    const char16_t* header;
-    int32_t width;
-};
+using Column = ListColumnSpec;
 constexpr Column kFavoriteColumnTable[kFavoriteColumns] = {{u"タイトル", 160}, {u"既読", 40},
                                                            {u"作者", 80},      {u"グループ", 100},
                                                            {u"ファイルパス", 200}, {u"アクセスパス", 200},
@@ -44,7 +41,6 @@ constexpr int32_t kLinkTitleColumn = 1, kLinkPercentColumn = 2, kLinkPathColumn 
 // Where the window's geometry lives among AppSettings::dialogGeometry.
 constexpr int kGeometryAt = 16, kColumnsAt = 20;
 
-constexpr char16_t kSelectGroups[] = u"SELECT groupId, groupDesc FROM groupTable ORDER BY groupId ASC";
 constexpr const char16_t* kFillFavorites[] = {
     u"SELECT title, author, path, buffSize, buffPositionA, buffPositionB, openPath, charSelect, groupId FROM "
     u"favoriteTable ORDER BY keyCount DESC, lastDate ASC, lastTime ASC",
@@ -96,38 +92,24 @@ void SendMain(const FavoritesManager& m, uint32_t msg) {
     if (m.mainWindow) ui::SendMessage(m.mainWindow, msg, 0, 0);
 }
 
-std::u16string GroupName(const FavoritesManager& m, int32_t id) {
-    for (size_t i = 0; i < m.groupIds.size(); ++i)
-        if (m.groupIds[i] == id) return m.groupNames[i];
-    return m.groupNames.empty() ? std::u16string() : m.groupNames.front();
+GroupBoxes Groups(FavoritesManager& m) {
+    return {m.groupIds, m.groupNames, kFavoriteRegisterGroup, kFavoriteDisplayGroup};
 }
 
-int32_t GroupIndex(const FavoritesManager& m, int32_t id) {
-    for (size_t i = 0; i < m.groupIds.size(); ++i)
-        if (m.groupIds[i] == id) return static_cast<int32_t>(i);
-    return -1;
+std::u16string GroupName(FavoritesManager& m, int32_t id) {
+    return databases::GroupName(Groups(m), id);
 }
 
-// Selects the group of `id` in the registration combo; not found: the first entry, and `id` becomes 1.
-void SelectRegisterGroup(platform::WindowHandle dialog, const FavoritesManager& m, int32_t& id) {
-    int32_t index = GroupIndex(m, id);
-    if (index < 0) {
-        index = 0;
-        id = 1;
-    }
-    ui::SendDlgItemMessage(dialog, kFavoriteRegisterGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(index), 0);
+void SelectRegisterGroup(platform::WindowHandle dialog, FavoritesManager& m, int32_t& id) {
+    databases::SelectRegisterGroup(dialog, Groups(m), id);
 }
 
 void Deselect(platform::WindowHandle list, int32_t& row) {
-    if (row >= 0 && row < ListRowCount(list)) SelectListRow(list, row, false);
-    row = -1;
+    DeselectListRow(list, row);
 }
 
 int32_t FindRow(platform::WindowHandle list, int32_t column, std::u16string_view key) {
-    const int32_t n = ListRowCount(list);
-    for (int32_t r = 0; r < n; ++r)
-        if (ListCell(list, r, column) == key) return r;
-    return -1;
+    return FindListRow(list, column, key);
 }
 
 int16_t ParseCharSelect(std::u16string_view text) {
@@ -147,33 +129,8 @@ void ShowCurrent(platform::WindowHandle dialog, FavoritesManager& m) {
 }
 
 void ReloadGroups(platform::WindowHandle dialog, FavoritesManager& m) {
-    ui::SendDlgItemMessage(dialog, kFavoriteRegisterGroup, ui::CB_RESETCONTENT, 0, 0);
-    ui::SendDlgItemMessage(dialog, kFavoriteDisplayGroup, ui::CB_RESETCONTENT, 0, 0);
-    ui::SendDlgItemMessage(dialog, kFavoriteDisplayGroup, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(u"全て"));
-    sqlite3* db = nullptr;
-    int rc = OpenDatabaseFile(m.databasePath, &db);
-    if (rc != SQLITE_OK) {
-        ReportStep(dialog, u"SQLite3 open error", 11206, rc);
-    } else {
-        m.groupIds.clear();
-        m.groupNames.clear();
-        sqlite3_stmt* st = nullptr;
-        if (PrepareStatement(db, kSelectGroups, &st) == SQLITE_OK) {
-            while (m.groupIds.size() < static_cast<size_t>(kMaxFavoriteGroups) && sqlite3_step(st) == SQLITE_ROW) {
-                m.groupIds.push_back(sqlite3_column_int(st, 0));
-                m.groupNames.push_back(ColumnStoredText(st, 1));
-                const std::u16string& name = m.groupNames.back();
-                for (int32_t id : {kFavoriteRegisterGroup, kFavoriteDisplayGroup})
-                    ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(name.c_str()));
-            }
-        }
-        if ((rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", 11207, rc);
-    }
-    if (db) sqlite3_close(db);
-    SelectRegisterGroup(dialog, m, m.browsing ? m.browsedGroupId : m.registerGroupId);
-    int32_t shown = m.displayGroupId == 0 ? -1 : GroupIndex(m, m.displayGroupId);
-    if (shown < 0) m.displayGroupId = 0;
-    ui::SendDlgItemMessage(dialog, kFavoriteDisplayGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(shown + 1), 0);
+    LoadGroupBoxes(dialog, Groups(m), m.databasePath, kMaxFavoriteGroups, 11206, 11207,
+                   m.browsing ? m.browsedGroupId : m.registerGroupId, m.displayGroupId);
 }
 
 void SelectFavoriteItem(FavoritesManager& m) {
@@ -478,65 +435,33 @@ void SortColumn(FavoritesManager& m, platform::WindowHandle list, int32_t column
 
 void StoreColumnDeltas(FavoritesManager& m, platform::WindowHandle list) {
     const bool links = list == m.linkList;
-    const Column* table = links ? kLinkColumnTable : kFavoriteColumnTable;
-    const int n = links ? kFavoriteLinkColumns : kFavoriteColumns;
-    int32_t* stored = links ? m.linkColumnDeltas.data() : m.favoriteColumnDeltas.data();
-    std::array<int32_t, kFavoriteColumns> now{};
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        now[i] = ListColumnWidth(list, i) - Scaled(m, table[i].width);
-        changed = changed || now[i] != stored[i];
-    }
-    if (!changed) return;
-    std::copy(now.begin(), now.begin() + n, stored);
-    SendMain(m, kSaveFavoriteColumnsMessage);
+    if (links ? TakeColumnDeltas(list, kLinkColumnTable, m.columnScale[0], m.linkColumnDeltas.data())
+              : TakeColumnDeltas(list, kFavoriteColumnTable, m.columnScale[0], m.favoriteColumnDeltas.data()))
+        SendMain(m, kSaveFavoriteColumnsMessage);
 }
 
 // --- Layout ---
 
-void Layout(platform::WindowHandle dialog, FavoritesManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const int32_t dW = (r.right - r.left) - m.createdWidth, dH = (r.bottom - r.top) - m.createdHeight;
-    const auto f = static_cast<int32_t>(dW * 0.55);
-    for (const ControlPlace& c : m.layout) {
-        switch (c.id) {
-        case kFavoriteUrlEdit:
-        case kFavoriteTitleEdit:
-        case kFavoriteAuthorEdit:
-            PlaceControl(dialog, c, 0, 0, dW, 0);
-            break;
-        case kFavoriteGroupLabel:
-        case kFavoriteRegisterGroup:
-        case kFavoriteRegister:
-            PlaceControl(dialog, c, dW, 0, 0, 0);
-            break;
-        case kFavoriteList:
-            PlaceControl(dialog, c, 0, 0, f, dH);
-            break;
-        case kFavoriteLinkLabel:
-            PlaceControl(dialog, c, f, 0, dW - f, 0);
-            break;
-        case kFavoriteLinkList:
-            PlaceControl(dialog, c, f, 0, dW - f, dH);
-            break;
-        case kFavoriteDisplayGroupLabel:
-        case kFavoriteOrderLabel:
-        case kFavoriteDisplayGroup:
-        case kFavoriteOrder:
-        case kFavoriteGroupEdit:
-            PlaceControl(dialog, c, 0, dH, 0, 0);
-            break;
-        case kFavoriteOpen:
-        case kFavoriteDelete:
-        case ui::IDCANCEL:
-            PlaceControl(dialog, c, dW, dH, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
-}
+using enum Follow;
+constexpr ResizeRule kResizeRules[] = {
+    {kFavoriteUrlEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteTitleEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteAuthorEdit, kStay, kStay, kWidth, kStay},
+    {kFavoriteGroupLabel, kWidth, kStay, kStay, kStay},
+    {kFavoriteRegisterGroup, kWidth, kStay, kStay, kStay},
+    {kFavoriteRegister, kWidth, kStay, kStay, kStay},
+    {kFavoriteList, kStay, kStay, kPane, kHeight},
+    {kFavoriteLinkLabel, kPane, kStay, kRest, kStay},
+    {kFavoriteLinkList, kPane, kStay, kRest, kHeight},
+    {kFavoriteDisplayGroupLabel, kStay, kHeight, kStay, kStay},
+    {kFavoriteOrderLabel, kStay, kHeight, kStay, kStay},
+    {kFavoriteDisplayGroup, kStay, kHeight, kStay, kStay},
+    {kFavoriteOrder, kStay, kHeight, kStay, kStay},
+    {kFavoriteGroupEdit, kStay, kHeight, kStay, kStay},
+    {kFavoriteOpen, kWidth, kHeight, kStay, kStay},
+    {kFavoriteDelete, kWidth, kHeight, kStay, kStay},
+    {ui::IDCANCEL, kWidth, kHeight, kStay, kStay},
+};
 
 void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     m.favoriteSortFlags.fill(false);
@@ -579,13 +504,8 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
 }
 
 void ExitSizeMove(platform::WindowHandle dialog, FavoritesManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const bool centred = r.left == m.centredX && r.top == m.centredY;
-    m.dialogPosX = centred ? kUnplacedDialog : r.left;
-    m.dialogPosY = centred ? kUnplacedDialog : r.top;
-    m.dialogGrowX = (r.right - r.left) - m.createdWidth;
-    m.dialogGrowY = (r.bottom - r.top) - m.createdHeight;
+    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.dialogPosX, m.dialogPosY,
+                        m.dialogGrowX, m.dialogGrowY);
     SendMain(m, kSaveFavoriteGeometryMessage);
 }
 
@@ -634,19 +554,15 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         return 1;
     case kFavoriteRegisterGroup:
         if (code == ui::CBN_SELCHANGE) {
-            const auto index = ui::SendDlgItemMessage(dialog, kFavoriteRegisterGroup, ui::CB_GETCURSEL, 0, 0);
-            if (index >= 0 && static_cast<size_t>(index) < m.groupIds.size())
-                (m.browsing ? m.browsedGroupId : m.registerGroupId) = m.groupIds[static_cast<size_t>(index)];
+            if (const int32_t group = ChosenGroup(dialog, Groups(m), false); group >= 0)
+                (m.browsing ? m.browsedGroupId : m.registerGroupId) = group;
             SendMain(m, kSaveFavoriteGroupStateMessage);
             SetDefault(dialog, 0);
         }
         return 1;
     case kFavoriteDisplayGroup:
         if (code == ui::CBN_SELCHANGE) {
-            const auto index = ui::SendDlgItemMessage(dialog, kFavoriteDisplayGroup, ui::CB_GETCURSEL, 0, 0);
-            m.displayGroupId = index <= 0 || static_cast<size_t>(index) > m.groupIds.size()
-                                   ? 0
-                                   : m.groupIds[static_cast<size_t>(index - 1)];
+            m.displayGroupId = std::max(0, ChosenGroup(dialog, Groups(m), true));
             SendMain(m, kUpdateFavoritePositionMessage);
             FillFavorites(dialog, m);
             SendMain(m, kSaveFavoriteGroupStateMessage);
@@ -882,7 +798,8 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
         SendMain(m, kFavoriteWindowClosedMessage);
         return 1;
     case ui::WM_SIZE:
-        if (m.createdWidth > 0) Layout(dialog, m);
+        if (m.createdWidth > 0)
+            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
         return 0;
     case ui::WM_GETMINMAXINFO:
         if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)

@@ -29,10 +29,7 @@ using namespace resources;
 
 namespace {
 
-struct Column {
-    const char16_t* header;
-    int32_t width;
-};
+using Column = ListColumnSpec;
 constexpr Column kFolderColumnTable[kFolderListColumns] = {
     {u"タイトル", 160}, {u"作者", 80}, {u"グループ", 100}, {u"フォルダーパス", 200}};
 constexpr Column kFileColumnTable[kFolderFileColumns] = {
@@ -48,7 +45,6 @@ constexpr const char16_t* kFillFolders[] = {
 constexpr char16_t kFillFiles[] =
     u"SELECT path, title, buffSize, buffPositionA, buffPositionB, charSelect FROM "
     u"folderSubTable WHERE rootPath = ? ORDER BY id ASC";
-constexpr char16_t kSelectGroups[] = u"SELECT groupId, groupDesc FROM groupTable ORDER BY groupId ASC";
 constexpr char16_t kBrowse[] = u"SELECT title, author, groupId FROM folderTable WHERE path = ?";
 
 FolderManager* Of(platform::WindowHandle dialog) {
@@ -63,10 +59,6 @@ void SendMain(const FolderManager& m, uint32_t msg) {
     if (m.mainWindow && ui::IsWindow(m.mainWindow)) ui::SendMessage(m.mainWindow, msg, 0, 0);
 }
 
-void SendSelf(const FolderManager& m, uint32_t msg, intptr_t lParam = 0) {
-    if (m.dialog) ui::SendMessage(m.dialog, msg, 0, lParam);
-}
-
 void EmptyList(platform::WindowHandle list) {
     ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
 }
@@ -76,45 +68,19 @@ void EmptyFileList(FolderManager& m) {
     m.fileNumbers.clear();
 }
 
+GroupBoxes Groups(FolderManager& m) {
+    return {m.groupIds, m.groupNames, kFolderRegisterGroup, kFolderDisplayGroup};
+}
+
 void Deselect(platform::WindowHandle list, int32_t& row) {
-    if (row >= 0 && row < ListRowCount(list)) SelectListRow(list, row, false);
-    row = -1;
-}
-
-int32_t FindRow(platform::WindowHandle list, int32_t column, std::u16string_view key) {
-    const int32_t n = ListRowCount(list);
-    for (int32_t r = 0; r < n; ++r)
-        if (ListCell(list, r, column) == key) return r;
-    return -1;
-}
-
-int32_t GroupIndex(const FolderManager& m, int32_t id) {
-    for (size_t i = 0; i < m.groupIds.size(); ++i)
-        if (m.groupIds[i] == id) return static_cast<int32_t>(i);
-    return -1;
-}
-
-std::u16string GroupName(const FolderManager& m, int32_t id) {
-    const int32_t i = GroupIndex(m, id);
-    if (i >= 0) return m.groupNames[static_cast<size_t>(i)];
-    return m.groupNames.empty() ? std::u16string() : m.groupNames.front();
-}
-
-// Box 40561 selects the group of `id`; not found: the first entry, and `id` becomes 1.
-void SelectRegisterGroup(platform::WindowHandle dialog, const FolderManager& m, int32_t& id) {
-    int32_t index = GroupIndex(m, id);
-    if (index < 0) {
-        index = 0;
-        id = 1;
-    }
-    ui::SendDlgItemMessage(dialog, kFolderRegisterGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(index), 0);
+    DeselectListRow(list, row);
 }
 
 void ShowEdits(platform::WindowHandle dialog, FolderManager& m, bool browsed) {
     ui::SetDlgItemText(dialog, kFolderPathEdit, browsed ? m.browsedFolder : m.folder);
     ui::SetDlgItemText(dialog, kFolderTitleEdit, browsed ? m.browsedTitle : m.title);
     ui::SetDlgItemText(dialog, kFolderAuthorEdit, browsed ? m.browsedAuthor : m.author);
-    SelectRegisterGroup(dialog, m, browsed ? m.browsedGroupId : m.registrationGroupId);
+    SelectRegisterGroup(dialog, Groups(m), browsed ? m.browsedGroupId : m.registrationGroupId);
 }
 
 void SetDefault(platform::WindowHandle dialog, intptr_t which) {
@@ -125,44 +91,14 @@ void SetDefault(platform::WindowHandle dialog, intptr_t which) {
 // --- Lists ---
 
 void ReloadGroups(platform::WindowHandle dialog, FolderManager& m) {
-    ui::SendDlgItemMessage(dialog, kFolderRegisterGroup, ui::CB_RESETCONTENT, 0, 0);
-    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_RESETCONTENT, 0, 0);
-    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_ADDSTRING, 0,
-                           reinterpret_cast<intptr_t>(u"全て"));
-    sqlite3* db = nullptr;
-    int rc = OpenDatabaseFile(m.databasePath, &db);
-    if (rc != SQLITE_OK) {
-        ReportStep(dialog, u"SQLite3 open error", 14166, rc);
-    } else {
-        m.groupIds.clear();
-        m.groupNames.clear();
-        sqlite3_stmt* st = nullptr;
-        if (PrepareStatement(db, kSelectGroups, &st) == SQLITE_OK) {
-            while (m.groupIds.size() < static_cast<size_t>(kMaxFolderGroups) &&
-                   sqlite3_step(st) == SQLITE_ROW) {
-                m.groupIds.push_back(sqlite3_column_int(st, 0));
-                m.groupNames.push_back(ColumnStoredText(st, 1));
-                const std::u16string& name = m.groupNames.back();
-                for (int32_t id : {kFolderRegisterGroup, kFolderDisplayGroup})
-                    ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0,
-                                           reinterpret_cast<intptr_t>(name.c_str()));
-            }
-        }
-        if ((rc = FinalizeStatement(st)) != SQLITE_OK)
-            ReportStep(dialog, u"SQLite3 finalize error", 14167, rc);
-    }
-    if (db) sqlite3_close(db);
-    SelectRegisterGroup(dialog, m, m.browsing ? m.browsedGroupId : m.registrationGroupId);
-    const int32_t shown = m.displayGroupId == 0 ? -1 : GroupIndex(m, m.displayGroupId);
-    if (shown < 0) m.displayGroupId = 0;
-    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(shown + 1),
-                           0);
+    LoadGroupBoxes(dialog, Groups(m), m.databasePath, kMaxFolderGroups, 14166, 14167,
+                   m.browsing ? m.browsedGroupId : m.registrationGroupId, m.displayGroupId);
 }
 
 void SelectFolderItem(FolderManager& m) {
     Deselect(m.folderList, m.folderItem);
     Deselect(m.folderList, m.browsedItem);
-    const int32_t row = FindRow(m.folderList, kPathColumn, m.browsing ? m.browsedFolder : m.folder);
+    const int32_t row = FindListRow(m.folderList, kPathColumn, m.browsing ? m.browsedFolder : m.folder);
     if (row >= 0) {
         SelectListRow(m.folderList, row, true);
         m.folderItem = row;
@@ -185,7 +121,7 @@ void FillFolders(platform::WindowHandle dialog, FolderManager& m) {
                 const int32_t group = sqlite3_column_int(st, 3);
                 if (m.displayGroupId != 0 && group != m.displayGroupId) continue;
                 AppendListRow(m.folderList, {ColumnStoredText(st, 0), ColumnStoredText(st, 1),
-                                             GroupName(m, group), ColumnStoredText(st, 2)});
+                                             GroupName(Groups(m), group), ColumnStoredText(st, 2)});
             }
         }
         if ((rc = FinalizeStatement(st)) != SQLITE_OK)
@@ -225,7 +161,7 @@ void FillFiles(platform::WindowHandle dialog, FolderManager& m) {
 
 void SelectFileItem(FolderManager& m) {
     Deselect(m.fileList, m.fileItem);
-    const int32_t row = FindRow(m.fileList, kNameColumn, m.fileName);
+    const int32_t row = FindListRow(m.fileList, kNameColumn, m.fileName);
     if (row >= 0) {
         SelectListRow(m.fileList, row, true);
         m.fileItem = row;
@@ -412,66 +348,35 @@ void SortFolderList(FolderManager& m, int32_t column) {
 
 void StoreColumnDeltas(FolderManager& m, platform::WindowHandle list) {
     const bool files = list == m.fileList;
-    const Column* table = files ? kFileColumnTable : kFolderColumnTable;
-    const int n = files ? kFolderFileColumns : kFolderListColumns;
-    const size_t at = files ? kFileColumnsAt : kFolderColumnsAt;
-    bool changed = false;
-    std::array<int32_t, kFolderFileColumns> now{};
-    for (int i = 0; i < n; ++i) {
-        now[static_cast<size_t>(i)] = ListColumnWidth(list, i) - Scaled(m, table[i].width);
-        changed = changed || now[static_cast<size_t>(i)] != m.geometry[at + static_cast<size_t>(i)];
-    }
-    if (!changed) return;
-    std::copy(now.begin(), now.begin() + n, m.geometry.begin() + static_cast<std::ptrdiff_t>(at));
-    SendMain(m, kSaveFolderColumnsMessage);
+    int32_t* stored = m.geometry.data() + (files ? kFileColumnsAt : kFolderColumnsAt);
+    if (files ? TakeColumnDeltas(list, kFileColumnTable, m.scale[0], stored)
+              : TakeColumnDeltas(list, kFolderColumnTable, m.scale[0], stored))
+        SendMain(m, kSaveFolderColumnsMessage);
 }
 
 // --- Layout ---
 
-void Layout(platform::WindowHandle dialog, FolderManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const int32_t dW = (r.right - r.left) - m.createdWidth, dH = (r.bottom - r.top) - m.createdHeight;
-    const auto g = static_cast<int32_t>(dW * 0.55);
-    for (const ControlPlace& c : m.layout) {
-        switch (c.id) {
-        case kFolderPathEdit:
-        case kFolderTitleEdit:
-        case kFolderAuthorEdit:
-            PlaceControl(dialog, c, 0, 0, dW, 0);
-            break;
-        case kFolderRegisterGroup:
-        case kFolderBrowse:
-        case kFolderRegister:
-        case kFolderGroupLabel:
-            PlaceControl(dialog, c, dW, 0, 0, 0);
-            break;
-        case kFolderList:
-            PlaceControl(dialog, c, 0, 0, g, dH);
-            break;
-        case kFolderFileList:
-            PlaceControl(dialog, c, g, 0, dW - g, dH);
-            break;
-        case kFolderFileLabel:
-            PlaceControl(dialog, c, g, 0, 0, 0);
-            break;
-        case kFolderOpen:
-        case kFolderDelete:
-        case ui::IDCANCEL:
-            PlaceControl(dialog, c, dW, dH, 0, 0);
-            break;
-        case kFolderDisplayGroupLabel:
-        case kFolderOrderLabel:
-        case kFolderDisplayGroup:
-        case kFolderOrder:
-        case kFolderGroupEdit:
-            PlaceControl(dialog, c, 0, dH, 0, 0);
-            break;
-        default:
-            break;
-        }
-    }
-}
+using enum Follow;
+constexpr ResizeRule kResizeRules[] = {
+    {kFolderPathEdit, kStay, kStay, kWidth, kStay},
+    {kFolderTitleEdit, kStay, kStay, kWidth, kStay},
+    {kFolderAuthorEdit, kStay, kStay, kWidth, kStay},
+    {kFolderRegisterGroup, kWidth, kStay, kStay, kStay},
+    {kFolderBrowse, kWidth, kStay, kStay, kStay},
+    {kFolderRegister, kWidth, kStay, kStay, kStay},
+    {kFolderGroupLabel, kWidth, kStay, kStay, kStay},
+    {kFolderList, kStay, kStay, kPane, kHeight},
+    {kFolderFileList, kPane, kStay, kRest, kHeight},
+    {kFolderFileLabel, kPane, kStay, kStay, kStay},
+    {kFolderOpen, kWidth, kHeight, kStay, kStay},
+    {kFolderDelete, kWidth, kHeight, kStay, kStay},
+    {ui::IDCANCEL, kWidth, kHeight, kStay, kStay},
+    {kFolderDisplayGroupLabel, kStay, kHeight, kStay, kStay},
+    {kFolderOrderLabel, kStay, kHeight, kStay, kStay},
+    {kFolderDisplayGroup, kStay, kHeight, kStay, kStay},
+    {kFolderOrder, kStay, kHeight, kStay, kStay},
+    {kFolderGroupEdit, kStay, kHeight, kStay, kStay},
+};
 
 void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
     m.folderSortFlags.fill(false);
@@ -493,11 +398,7 @@ void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
     ui::GetWindowRect(dialog, &r);
     m.createdWidth = r.right - r.left;
     m.createdHeight = r.bottom - r.top;
-    m.layout = RecordControlPlaces(
-        dialog, {kFolderPathEdit, kFolderTitleEdit, kFolderAuthorEdit, kFolderRegisterGroup, kFolderBrowse,
-                 kFolderRegister, kFolderGroupLabel, kFolderList, kFolderFileList, kFolderFileLabel,
-                 kFolderOpen, kFolderDelete, ui::IDCANCEL, kFolderDisplayGroupLabel, kFolderOrderLabel,
-                 kFolderDisplayGroup, kFolderOrder, kFolderGroupEdit});
+    m.layout = RecordControlPlaces(dialog, kResizeRules);
     const int32_t growX = m.geometry[kGrowX], growY = m.geometry[kGrowY];
     m.centredX = r.left - growX / 2;
     m.centredY = r.top - growY / 2;
@@ -515,13 +416,8 @@ void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
 }
 
 void ExitSizeMove(platform::WindowHandle dialog, FolderManager& m) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const bool centred = r.left == m.centredX && r.top == m.centredY;
-    m.geometry[kPosX] = centred ? -9999 : r.left;
-    m.geometry[kPosY] = centred ? -9999 : r.top;
-    m.geometry[kGrowX] = (r.right - r.left) - m.createdWidth;
-    m.geometry[kGrowY] = (r.bottom - r.top) - m.createdHeight;
+    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.geometry[kPosX],
+                        m.geometry[kPosY], m.geometry[kGrowX], m.geometry[kGrowY]);
     SendMain(m, kSaveFolderGeometryMessage);
 }
 
@@ -558,13 +454,6 @@ intptr_t OnNotify(platform::WindowHandle dialog, FolderManager& m, const ui::Not
     }
 }
 
-int32_t ChosenGroup(platform::WindowHandle dialog, const FolderManager& m, int32_t box, int32_t offset) {
-    const auto index = ui::SendDlgItemMessage(dialog, box, ui::CB_GETCURSEL, 0, 0) - offset;
-    return index >= 0 && static_cast<size_t>(index) < m.groupIds.size()
-               ? m.groupIds[static_cast<size_t>(index)]
-               : -1;
-}
-
 intptr_t OnCommand(platform::WindowHandle dialog, FolderManager& m, uint32_t id, uint32_t code) {
     switch (id) {
     case kFolderTitleEdit:
@@ -573,7 +462,7 @@ intptr_t OnCommand(platform::WindowHandle dialog, FolderManager& m, uint32_t id,
         return 1;
     case kFolderRegisterGroup:
         if (code == ui::CBN_SELCHANGE) {
-            if (const int32_t group = ChosenGroup(dialog, m, kFolderRegisterGroup, 0); group >= 0)
+            if (const int32_t group = ChosenGroup(dialog, Groups(m), false); group >= 0)
                 (m.browsing ? m.browsedGroupId : m.registrationGroupId) = group;
             SendMain(m, kSaveFolderGroupStateMessage);
             SetDefault(dialog, 0);
@@ -581,8 +470,7 @@ intptr_t OnCommand(platform::WindowHandle dialog, FolderManager& m, uint32_t id,
         return 1;
     case kFolderDisplayGroup:
         if (code == ui::CBN_SELCHANGE) {
-            const int32_t group = ChosenGroup(dialog, m, kFolderDisplayGroup, 1);
-            m.displayGroupId = group < 0 ? 0 : group;
+            m.displayGroupId = std::max(0, ChosenGroup(dialog, Groups(m), true));
             SendMain(m, kUpdateFolderPositionMessage);
             FillFolders(dialog, m);
             SendMain(m, kSaveFolderGroupStateMessage);
@@ -750,7 +638,8 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
         SendMain(m, kFolderWindowClosedMessage);
         return 1;
     case ui::WM_SIZE:
-        if (m.createdWidth > 0) Layout(dialog, m);
+        if (m.createdWidth > 0)
+            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
         return 0;
     case ui::WM_GETMINMAXINFO:
         if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)

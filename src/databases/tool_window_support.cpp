@@ -1,5 +1,8 @@
 #include "databases/tool_window_support.h"
 
+#include <sqlite3.h>
+
+#include "databases/sqlite_steps.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -140,6 +143,140 @@ void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, in
     const platform::Rect& r = first.rect;
     ui::MoveWindow(ui::GetDlgItem(dialog, first.id), r.left + dx, r.top + dy, r.right - r.left + dw,
                    r.bottom - r.top + dh, true);
+}
+
+int32_t FindListRow(WindowHandle list, int32_t column, std::u16string_view key) {
+    const int32_t n = ListRowCount(list);
+    for (int32_t r = 0; r < n; ++r)
+        if (ListCell(list, r, column) == key) return r;
+    return -1;
+}
+
+void DeselectListRow(WindowHandle list, int32_t& row) {
+    if (row >= 0 && row < ListRowCount(list)) SelectListRow(list, row, false);
+    row = -1;
+}
+
+int32_t GroupIndex(const GroupBoxes& g, int32_t id) {
+    for (size_t i = 0; i < g.ids.size(); ++i)
+        if (g.ids[i] == id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+std::u16string GroupName(const GroupBoxes& g, int32_t id) {
+    const int32_t i = GroupIndex(g, id);
+    if (i >= 0 && static_cast<size_t>(i) < g.names.size()) return g.names[static_cast<size_t>(i)];
+    return g.names.empty() ? std::u16string() : g.names.front();
+}
+
+void SelectRegisterGroup(WindowHandle dialog, const GroupBoxes& g, int32_t& id) {
+    int32_t index = GroupIndex(g, id);
+    if (index < 0) {
+        index = 0;
+        id = 1;
+    }
+    ui::SendDlgItemMessage(dialog, g.registerBox, ui::CB_SETCURSEL, static_cast<uintptr_t>(index), 0);
+}
+
+void LoadGroupBoxes(WindowHandle dialog, const GroupBoxes& g, std::u16string_view databasePath, size_t limit,
+                    int openPlace, int finalizePlace, int32_t& registerId, int32_t& displayId) {
+    ui::SendDlgItemMessage(dialog, g.registerBox, ui::CB_RESETCONTENT, 0, 0);
+    ui::SendDlgItemMessage(dialog, g.displayBox, ui::CB_RESETCONTENT, 0, 0);
+    ui::SendDlgItemMessage(dialog, g.displayBox, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(u"全て"));
+    sqlite3* db = nullptr;
+    int rc = OpenDatabaseFile(databasePath, &db);
+    if (rc != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 open error", openPlace, rc);
+    } else {
+        g.ids.clear();
+        g.names.clear();
+        sqlite3_stmt* st = nullptr;
+        if (PrepareStatement(db, u"SELECT groupId, groupDesc FROM groupTable ORDER BY groupId ASC", &st) ==
+            SQLITE_OK) {
+            while (g.ids.size() < limit && sqlite3_step(st) == SQLITE_ROW) {
+                g.ids.push_back(sqlite3_column_int(st, 0));
+                g.names.push_back(ColumnStoredText(st, 1));
+                const std::u16string& name = g.names.back();
+                for (int32_t box : {g.registerBox, g.displayBox})
+                    ui::SendDlgItemMessage(dialog, box, ui::CB_ADDSTRING, 0,
+                                           reinterpret_cast<intptr_t>(name.c_str()));
+            }
+        }
+        if ((rc = FinalizeStatement(st)) != SQLITE_OK)
+            ReportStep(dialog, u"SQLite3 finalize error", finalizePlace, rc);
+    }
+    if (db) sqlite3_close(db);
+    SelectRegisterGroup(dialog, g, registerId);
+    const int32_t shown = displayId == 0 ? -1 : GroupIndex(g, displayId);
+    if (shown < 0) displayId = 0;
+    ui::SendDlgItemMessage(dialog, g.displayBox, ui::CB_SETCURSEL, static_cast<uintptr_t>(shown + 1), 0);
+}
+
+int32_t ChosenGroup(WindowHandle dialog, const GroupBoxes& g, bool display) {
+    const auto index =
+        ui::SendDlgItemMessage(dialog, display ? g.displayBox : g.registerBox, ui::CB_GETCURSEL, 0, 0) -
+        (display ? 1 : 0);
+    if (display && index == -1) return 0;
+    return index >= 0 && static_cast<size_t>(index) < g.ids.size() ? g.ids[static_cast<size_t>(index)] : -1;
+}
+
+void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t createdHeight, int32_t centredX,
+                         int32_t centredY, int32_t& posX, int32_t& posY, int32_t& growX, int32_t& growY) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const bool centred = r.left == centredX && r.top == centredY;
+    posX = centred ? -9999 : r.left;
+    posY = centred ? -9999 : r.top;
+    growX = (r.right - r.left) - createdWidth;
+    growY = (r.bottom - r.top) - createdHeight;
+}
+
+std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules) {
+    std::vector<ControlPlace> places;
+    for (const ResizeRule& rule : rules) {
+        const std::vector<ControlPlace> one = RecordControlPlaces(dialog, {rule.id});
+        places.insert(places.end(), one.begin(), one.end());
+    }
+    return places;
+}
+
+void ApplyResizeRules(WindowHandle dialog, const std::vector<ControlPlace>& places,
+                      std::span<const ResizeRule> rules, int32_t createdWidth, int32_t createdHeight) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const int32_t dW = (r.right - r.left) - createdWidth, dH = (r.bottom - r.top) - createdHeight;
+    const auto g = static_cast<int32_t>(dW * 0.55);
+    auto amount = [&](Follow f) {
+        switch (f) {
+        case Follow::kWidth:
+            return dW;
+        case Follow::kPane:
+            return g;
+        case Follow::kRest:
+            return dW - g;
+        case Follow::kHeight:
+            return dH;
+        default:
+            return 0;
+        }
+    };
+    for (const ControlPlace& c : places)
+        for (const ResizeRule& rule : rules)
+            if (rule.id == c.id)
+                PlaceControl(dialog, c, amount(rule.x), amount(rule.y), amount(rule.width),
+                             amount(rule.height));
+}
+
+bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                      int32_t* stored) {
+    bool changed = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int32_t now =
+            ListColumnWidth(list, static_cast<int32_t>(i)) - static_cast<int32_t>(columns[i].width * scale);
+        changed = changed || now != stored[i];
+        stored[i] = now;
+    }
+    return changed;
 }
 
 } // namespace databases

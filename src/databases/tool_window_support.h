@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,31 @@ int32_t SelectedListRow(WindowHandle list);
 void AddListColumn(WindowHandle list, int32_t index, std::u16string_view header, int32_t width);
 int32_t ListColumnWidth(WindowHandle list, int32_t column);
 
+// The first row whose cell in `column` is `key`, -1 none.
+int32_t FindListRow(WindowHandle list, int32_t column, std::u16string_view key);
+// Clears the highlight of `row` (when it is one of the list's rows) and sets it to -1.
+void DeselectListRow(WindowHandle list, int32_t& row);
+
+// The groups of a grouped tool window as it last loaded them from groupTable (ascending id), shown in its
+// registration box (the groups) and its display box ("全て", then the groups).
+struct GroupBoxes {
+    std::vector<int32_t>& ids;
+    std::vector<std::u16string>& names;
+    int32_t registerBox, displayBox;
+};
+int32_t GroupIndex(const GroupBoxes& g, int32_t id);
+// The name of group `id`; the first group's when no group has it.
+std::u16string GroupName(const GroupBoxes& g, int32_t id);
+// The registration box selects group `id`; when no group has it, the first entry, and `id` becomes 1.
+void SelectRegisterGroup(WindowHandle dialog, const GroupBoxes& g, int32_t& id);
+// Both boxes filled anew from the database (at most `limit` groups; places of the open and the
+// finalize); then the registration box selects `registerId` and the display box `displayId` (0: "全て",
+// which also stands for a group no longer there).
+void LoadGroupBoxes(WindowHandle dialog, const GroupBoxes& g, std::u16string_view databasePath, size_t limit,
+                    int openPlace, int finalizePlace, int32_t& registerId, int32_t& displayId);
+// The group chosen in the registration box, or in the display box (0 for "全て"); -1 for none.
+int32_t ChosenGroup(WindowHandle dialog, const GroupBoxes& g, bool display);
+
 // Makes the button of `id` the default one and takes the style from the others named.
 void SetDefaultButton(WindowHandle dialog, int32_t id, std::initializer_list<int32_t> others);
 
@@ -37,8 +63,8 @@ void ShowNamedWarning(WindowHandle owner, std::u16string_view name, std::u16stri
 void ShowWarning(WindowHandle owner, std::u16string_view text);
 
 // Starting another viewer window: program, document, extra path, window number, charSelect.
-using ViewerStarter = std::function<void(std::u16string_view, std::u16string_view, std::u16string_view, int16_t,
-                                         int16_t)>;
+using ViewerStarter =
+    std::function<void(std::u16string_view, std::u16string_view, std::u16string_view, int16_t, int16_t)>;
 void SetViewerStarter(ViewerStarter starter);
 void StartViewer(std::u16string_view program, std::u16string_view document, std::u16string_view extraPath,
                  int16_t windowNumber, int16_t charSelect);
@@ -54,6 +80,34 @@ struct ControlPlace {
 };
 std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::initializer_list<int32_t> ids);
 // Moves and sizes a control from its first rectangle: dx, dy move it, dw, dh grow it.
-void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, int32_t dy, int32_t dw, int32_t dh);
+void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, int32_t dy, int32_t dw,
+                  int32_t dh);
+// How a control follows the growth dW × dH of its resizable window: its left, top, width and height each
+// change by one of these amounts, the pane share g being dW × 0.55, truncated.
+enum class Follow : uint8_t { kStay, kWidth, kPane, kRest, kHeight }; // 0, dW, g, dW - g, dH
+struct ResizeRule {
+    int32_t id;
+    Follow x, y, width, height;
+};
+// The first rectangles of the controls the rules move.
+std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules);
+// Places the controls from their first rectangles for the window's present size.
+void ApplyResizeRules(WindowHandle dialog, const std::vector<ControlPlace>& places,
+                      std::span<const ResizeRule> rules, int32_t createdWidth, int32_t createdHeight);
+
+// A column of a tool window's list: its header and its width before scaling.
+struct ListColumnSpec {
+    const char16_t* header;
+    int32_t width;
+};
+// The differences of the list's column widths from their scaled defaults: true, with `stored` updated,
+// when one of them changed.
+bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                      int32_t* stored);
+
+// The place a resizable tool window stores after a move or resize: its left and top, or -9999 for both
+// when it stands at its centred place; its growth over the size it was created with.
+void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t createdHeight, int32_t centredX,
+                         int32_t centredY, int32_t& posX, int32_t& posY, int32_t& growX, int32_t& growY);
 
 } // namespace databases

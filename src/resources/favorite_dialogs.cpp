@@ -1,31 +1,19 @@
 #include "resources/favorite_dialogs.h"
 
 #include "platform/ui/controls.h"
+#include "resources/group_dialogs.h"
 
 namespace resources {
 namespace ui = platform::ui;
 
 namespace {
 
-constexpr char16_t kFace[] = u"ＭＳ Ｐゴシック";
 constexpr uint32_t kDropList = ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL | ui::WS_TABSTOP;
-
-ui::ControlTemplate ReportList(int32_t id, int16_t x, int16_t y, int16_t cx, int16_t cy, uint32_t extra = 0) {
-    return ui::Control(id, ui::kListViewClass, u"", x, y, cx, cy,
-                       ui::LVS_REPORT | ui::LVS_SHOWSELALWAYS | ui::WS_BORDER | ui::WS_TABSTOP | extra);
-}
 
 } // namespace
 
 ui::DialogTemplate FavoritesWindowTemplate() {
-    ui::DialogTemplate t;
-    t.id = kFavoritesWindow;
-    t.caption = u"お気に入り";
-    t.cx = 336;
-    t.cy = 260;
-    t.style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_THICKFRAME | ui::DS_CENTER;
-    t.pointSize = 10;
-    t.face = kFace;
+    ui::DialogTemplate t = ToolDialogFrame(kFavoritesWindow, u"お気に入り", 336, 260, ui::WS_THICKFRAME);
     constexpr uint32_t kAutoVScroll = 0x40;
     t.controls = {
         ui::Label(-1, u"URL:", 10, 11, 17, 8),
@@ -39,13 +27,13 @@ ui::DialogTemplate FavoritesWindowTemplate() {
         ui::PushButton(kFavoriteRegister, u"登録(&R)", 277, 48, 50, 14, ui::WS_TABSTOP),
         ui::Label(-1, u"お気に入り一覧:", 10, 64, 60, 8),
         ui::Label(kFavoriteLinkLabel, u"Link一覧:", 200, 64, 60, 8),
-        ReportList(kFavoriteList, 7, 75, 187, 145),
+        ReportListControl(kFavoriteList, 7, 75, 187, 145),
         ui::Label(kFavoriteOrderLabel, u"表示順(&S):", 9, 241, 36, 8),
         ui::ComboBox(kFavoriteOrder, 46, 239, 67, 60, kDropList),
         ui::Label(kFavoriteDisplayGroupLabel, u"グループ表示(&P):", 9, 226, 58, 8),
         ui::ComboBox(kFavoriteDisplayGroup, 68, 224, 73, 120, kDropList),
         ui::PushButton(kFavoriteGroupEdit, u"グループ編集", 115, 239, 50, 14, ui::WS_TABSTOP),
-        ReportList(kFavoriteLinkList, 198, 75, 130, 158),
+        ReportListControl(kFavoriteLinkList, 198, 75, 130, 158),
         ui::DefPushButton(kFavoriteOpen, u"開く(&O)", 169, 239, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(kFavoriteDelete, u"削除(&D)", 223, 239, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(2, u"キャンセル", 277, 239, 50, 14, ui::WS_TABSTOP),
@@ -55,60 +43,26 @@ ui::DialogTemplate FavoritesWindowTemplate() {
 }
 
 ui::DialogTemplate FavoriteGroupEditTemplate() {
-    ui::DialogTemplate t;
-    t.id = kFavoriteGroupEditDialog;
-    t.caption = u"グループ編集";
-    t.cx = 223;
-    t.cy = 198;
-    t.style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME | ui::DS_CENTER;
-    t.pointSize = 10;
-    t.face = kFace;
-    t.controls = {
-        ui::Label(-1, u"グループ名(&G):", 11, 14, 54, 8),
-        ui::EditBox(kGroupNameEdit, 67, 12, 95, 12, ui::ES_AUTOHSCROLL | ui::WS_TABSTOP),
-        ui::PushButton(kGroupRegister, u"登録(&R)", 166, 11, 50, 14, ui::WS_TABSTOP),
-        ui::Label(-1, u"グループ一覧", 11, 32, 60, 8),
-        ReportList(kGroupList, 7, 44, 209, 126, ui::LVS_EDITLABELS),
-        ui::PushButton(kGroupDelete, u"削除(&D)", 108, 177, 52, 14, ui::WS_TABSTOP),
-        ui::DefPushButton(2, u"キャンセル", 166, 177, 50, 14, ui::WS_TABSTOP),
-    };
-    return t;
+    return GroupEditTemplate(kFavoriteGroupEditDialog, kGroupNameEdit, kGroupRegister, kGroupList,
+                             kGroupDelete);
 }
 
 ui::DialogTemplate FavoriteGroupDeleteTemplate() {
-    ui::DialogTemplate t;
-    t.id = kFavoriteGroupDeleteDialog;
-    t.caption = u"グループチェック";
-    t.cx = 309;
-    t.cy = 66;
-    t.style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME | ui::DS_CENTER;
-    t.pointSize = 10;
-    t.face = kFace;
-    t.controls = {
-        ui::Label(-1, u"削除しようとしているグループを使用しているお気に入りが存在します。", 14, 10, 280, 8),
-        ui::Label(-1, u"お気に入りに対する処理を選択してください。", 14, 22, 280, 8),
-        ui::PushButton(kGroupDeleteFavorites, u"お気に入りを削除", 77, 42, 70, 14, ui::WS_TABSTOP),
-        ui::PushButton(kGroupMoveToDefault, u"デフォルトに変更", 153, 42, 70, 14, ui::WS_TABSTOP),
-        ui::DefPushButton(2, u"キャンセル", 229, 42, 70, 14, ui::WS_TABSTOP),
-    };
-    return t;
+    return GroupQuestionTemplate(kFavoriteGroupDeleteDialog,
+                                 {u"削除しようとしているグループを使用しているお気に入りが存在します。",
+                                  u"お気に入りに対する処理を選択してください。"},
+                                 kGroupDeleteFavorites, u"お気に入りを削除", 70, kGroupMoveToDefault);
 }
 
 ui::DialogTemplate AccessHistoryDialogTemplate() {
-    ui::DialogTemplate t;
-    t.id = kAccessHistoryDialog;
-    t.caption = u"アクセス履歴";
-    t.cx = 333;
-    t.cy = 312;
-    t.style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_THICKFRAME | ui::DS_CENTER;
-    t.pointSize = 10;
-    t.face = kFace;
+    ui::DialogTemplate t =
+        ToolDialogFrame(kAccessHistoryDialog, u"アクセス履歴", 333, 312, ui::WS_THICKFRAME);
     t.controls = {
         ui::GroupBox(-1, u"表示順序", 19, 11, 180, 25),
         ui::RadioButton(kHistoryNewest, u"新しい順", 33, 19, 40, 10, ui::WS_TABSTOP),
         ui::RadioButton(kHistoryOldest, u"古い順", 83, 19, 40, 10),
         ui::RadioButton(kHistoryMostUsed, u"アクセス回数順", 127, 19, 60, 10),
-        ReportList(kHistoryList, 8, 42, 320, 243),
+        ReportListControl(kHistoryList, 8, 42, 320, 243),
         ui::DefPushButton(1, u"開く", 23, 293, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(kHistoryDelete, u"履歴削除", 84, 293, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(2, u"キャンセル", 274, 293, 50, 14, ui::WS_TABSTOP),

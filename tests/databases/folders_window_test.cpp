@@ -439,6 +439,46 @@ TEST_F(FoldersWindowTest, GeometryIsStoredWithTheCentredPlaceAsUnplaced) {
     EXPECT_EQ(f_.geometry[2], 0);
 }
 
+// A resize: the edits widen, the two lists share the growth 55 : 45, the buttons keep to the edges; the
+// window never gets smaller than its first width and 7/10 of its first height.
+TEST_F(FoldersWindowTest, ControlsFollowAResize) {
+    Open();
+    auto place = [&](int32_t id) {
+        platform::Rect r{};
+        ui::GetWindowRect(ui::GetDlgItem(d_, id), &r);
+        return r;
+    };
+    const int32_t ids[] = {kFolderTitleEdit, kFolderRegister, kFolderList,  kFolderFileList,
+                           kFolderFileLabel, kFolderOpen,     kFolderOrder, kFolderBack};
+    std::vector<platform::Rect> before;
+    for (int32_t id : ids)
+        before.push_back(place(id));
+    platform::Rect w{};
+    ui::GetWindowRect(d_, &w);
+    ui::MoveWindow(d_, w.left, w.top, w.right - w.left + 100, w.bottom - w.top + 50, true);
+    struct Case {
+        int32_t id;
+        int dx, dy, dw, dh;
+    } cases[] = {
+        {kFolderTitleEdit, 0, 0, 100, 0}, {kFolderRegister, 100, 0, 0, 0}, {kFolderList, 0, 0, 55, 50},
+        {kFolderFileList, 55, 0, 45, 50}, {kFolderFileLabel, 55, 0, 0, 0}, {kFolderOpen, 100, 50, 0, 0},
+        {kFolderOrder, 0, 50, 0, 0},      {kFolderBack, 0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        const platform::Rect a = before[i], b = place(c.id);
+        EXPECT_EQ(b.left - a.left, c.dx);
+        EXPECT_EQ(b.top - a.top, c.dy);
+        EXPECT_EQ((b.right - b.left) - (a.right - a.left), c.dw);
+        EXPECT_EQ((b.bottom - b.top) - (a.bottom - a.top), c.dh);
+    }
+    ui::MinMaxInfo info{};
+    ui::SendMessage(d_, ui::WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+    EXPECT_EQ(info.minTrackSize.x, w.right - w.left);
+    EXPECT_EQ(info.minTrackSize.y, (w.bottom - w.top) * 7 / 10);
+}
+
 // The group dialogs, driven as a user would: each modal dialog acts through the driver.
 class FolderGroupsTest : public FoldersWindowTest {
 protected:

@@ -31,18 +31,7 @@ struct Steps {
     }
 };
 
-// The visible dialog with this caption, or 0.
-ui::WindowHandle FindDialog(std::u16string_view caption) {
-    ui::WindowHandle found = 0;
-    ui::EnumWindows([&](ui::WindowHandle w) {
-        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
-            found = w;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
+constexpr auto& FindDialog = test_support::FindVisibleTopLevel;
 
 bool Xdo(std::vector<std::u16string> args) {
     if (!fs::exists("/usr/bin/xdotool")) return false;

@@ -33,6 +33,20 @@ inline bool Headless() {
     return b && std::string(b) == "headless";
 }
 
+// The visible top-level window (a dialog of ours) with this caption, or 0.
+inline platform::WindowHandle FindVisibleTopLevel(std::u16string_view caption) {
+    namespace ui = platform::ui;
+    platform::WindowHandle found = 0;
+    ui::EnumWindows([&](platform::WindowHandle w) {
+        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
+            found = w;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
 // Runs the messages as the viewer's loop does: keys through the window's accelerators.
 inline void PumpFor(platform::WindowHandle w, std::chrono::milliseconds time) {
     namespace ui = platform::ui;

@@ -40,17 +40,7 @@ bool Screenshot(const std::string& name) {
     return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
 }
 
-ui::WindowHandle FindTopLevel(std::u16string_view caption) {
-    ui::WindowHandle found = 0;
-    ui::EnumWindows([&](ui::WindowHandle w) {
-        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
-            found = w;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
+constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 
 GtkWidget* FindFolderChooser() {
     GtkWidget* found = nullptr;

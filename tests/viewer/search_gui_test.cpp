@@ -99,17 +99,7 @@ struct Steps {
     }
 };
 
-ui::WindowHandle FindTopLevel(std::u16string_view caption) {
-    ui::WindowHandle found = 0;
-    ui::EnumWindows([&](ui::WindowHandle w) {
-        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
-            found = w;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
+constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 
 void Key(ui::WindowHandle w, uint32_t vk, uint32_t modifier = 0) {
     if (modifier) ui::PostMessage(w, ui::WM_KEYDOWN, modifier, 0);
