@@ -138,8 +138,9 @@ bool BuildAnimation(int index, int64_t key, img::IWICBitmapDecoder* decoder, img
             last = decoder->GetFrame(i, frame.Put());
             if (platform::FAILED(last) || !frame) continue;
             const FrameMetadata m = ReadFrameMetadata(frame.Get());
+            // Only a frame that restores the canvas after it needs the canvas before it.
             saved.Reset();
-            if (platform::FAILED(Snapshot(target, canvas.Get(), saved))) saved.Reset();
+            if (m.disposal == 3 && platform::FAILED(Snapshot(target, canvas.Get(), saved))) saved.Reset();
             ComPtr<dw::ID2D1Bitmap> bitmap;
             last = FrameBitmap(imaging, frame.Get(), target, bitmap);
             if (platform::FAILED(last)) continue;

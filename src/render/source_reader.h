@@ -2,6 +2,8 @@
 // of the block, then the following blocks. Every walk of a line (drawing, measuring, text) reads it so.
 #pragma once
 
+#include <cstdint>
+
 #include "text/text_position.h"
 #include "text/text_store.h"
 
