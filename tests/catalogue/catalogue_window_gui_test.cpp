@@ -14,6 +14,8 @@
 #include "../support/local_http_server.h"
 #include "../support/viewer_on_display.h"
 #include "catalogue/catalogue_key_bindings.h"
+#include "catalogue/catalogue_writers.h"
+#include "databases/access_history.h"
 #include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_main.h"
 #include "catalogue/catalogue_queries.h"
@@ -111,9 +113,13 @@ protected:
         fs::create_directories(folder_.Path() / "runtime");
         ::setenv("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").c_str(), 1);
         ::setenv("REKTA_FAKE_VIEWER_OUT", (folder_.Path() / "viewer.args").c_str(), 1);
-        // The programs the window starts: the viewer and the search program are played by the helper.
-        fs::create_symlink(fs::path(REKTA_TEST_BIN) / "catalogue_window", folder_.Path() / "RektaViewer");
-        fs::create_symlink(fs::path(REKTA_TEST_BIN) / "catalogue_window", folder_.Path() / "kibGrep");
+        // The programs the window starts: the viewer and the search program are scripts that note their
+        // arguments and end.
+        for (const char* name : {"RektaViewer", "kibGrep"}) {
+            const fs::path script = folder_.Path() / name;
+            std::ofstream(script) << "#!/bin/sh\nout=\"$REKTA_FAKE_VIEWER_OUT\"\nprintf '[%s]' \"$0\" \"$@\" > \"$out\"\n";
+            fs::permissions(script, fs::perms::owner_all);
+        }
         fs::create_symlink(fs::path(REKTA_BIN_DIR) / "青空ヴェンダロア", folder_.Path() / "青空ヴェンダロア");
         works_ = Library(server_);
         for (const Work& w : works_) {
@@ -351,6 +357,89 @@ TEST_F(CatalogueWindowGui, RowsButtonsAndTheBookshelfBeside) {
     PumpFor(1000ms);
     ui::SendNotifyMessage(ctx.bookshelfWindow, ui::WM_COMMAND, 40089, 0);
     PumpFor(3000ms);
+    EXPECT_FALSE(ui::IsWindow(window_));
+    window_ = 0;
+}
+
+TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
+    // A style file, and a viewer history entry for a text that exists.
+    fs::create_directories(folder_.Path() / "Style");
+    std::ofstream(folder_.Path() / "Style" / "縦書き.syl") << "x";
+    std::ofstream(folder_.Path() / "Style" / "横書き.syl") << "x";
+    const fs::path text = folder_.Path() / "読んだ本.txt";
+    std::ofstream(text) << "本文";
+    {
+        databases::HistoryStore store;
+        databases::CreateHistoryStore(store);
+        databases::HistoryEntry e;
+        e.key = databases::MakeHistoryKey(platform::Utf8ToUtf16(text.string()));
+        e.title = u"読んだ本";
+        e.openPath = e.key;
+        ASSERT_EQ(databases::SaveHistoryEntry(store, 0, platform::Utf8ToUtf16((folder_.Path() / "RektaViewer.db").string()),
+                                              e, false),
+                  0);
+        databases::DestroyHistoryStore(store);
+    }
+    Start();
+    ASSERT_TRUE(M().filled);
+    CatalogueWindow& c = C();
+
+    // 47005: the settings dialog; a new list font size takes effect.
+    bool settingsShot = false;
+    const int32_t lineBefore = M().lineHeight;
+    RunSteps([&] {
+        // Ticks come while the dialog's loop runs; the first ones let it show itself.
+        static int ticks = 0;
+        if (!c.modalDialog || ++ticks < 4) return false;
+        const ui::WindowHandle d = c.modalDialog;
+        settingsShot = Shot("catalogue_settings.png");
+        const ui::WindowHandle size = ui::GetDlgItem(d, resources::kSetSize);
+        const intptr_t at = ui::SendMessage(size, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
+        ui::UserSelect(size, int32_t(at));
+        ui::UserClick(ui::GetDlgItem(d, 1));
+        return true;
+    });
+    Command(47005, 1500ms);
+    EXPECT_TRUE(settingsShot);
+    EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
+    EXPECT_GT(M().lineHeight, lineBefore);
+    EXPECT_TRUE(Shot("catalogue_larger_font.png"));
+
+    // 47001: the update again (the menu is back afterwards); 40002 writes the INI.
+    Command(47001, 3000ms);
+    EXPECT_TRUE(M().filled);
+    EXPECT_EQ(ui::GetMenuState(c.menuBar, 47001, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0u);
+    Command(40002);
+    const std::u16string ini = c.data->context.iniPath;
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"Font", u"FontSizeMain", 0, ini), 16);
+
+    // The style box: a choice is written as [Setting] StyleName.
+    EXPECT_EQ(ui::SendMessage(c.styleBox, ui::CB_GETCOUNT, 0, 0), 2);
+    ui::UserSelect(c.styleBox, 1);
+    PumpFor(500ms);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"StyleName", u"", ini), u"縦書き");
+
+    // 44001: the recent entry opens in the (test) viewer; 41000 and 41203 start the scrapbook and kibGrep.
+    ASSERT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND).substr(0, 7), u"&0 読んだ本");
+    Command(44001, 2500ms);
+    EXPECT_NE(ViewerArgs().find("読んだ本.txt"), std::string::npos) << ViewerArgs();
+    Command(41000, 2500ms);
+    EXPECT_NE(ViewerArgs().find("RektaViewer"), std::string::npos) << ViewerArgs();
+    Command(41203, 2500ms);
+    EXPECT_NE(ViewerArgs().find("kibGrep"), std::string::npos) << ViewerArgs();
+
+    // 40003 without a help page says so; 40004 the version box.
+    platform::ClearRecordedMessageBoxes();
+    Command(40003);
+    Command(40004);
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find(u"ファイル オープンエラー"), std::u16string::npos);
+    EXPECT_EQ(boxes[1].title, u"バージョン情報");
+    EXPECT_EQ(boxes[1].text.find(u"青空ヴェンダロア Version 2.6.19.0 x64\n\n"), 0u);
+
+    // 47002 closes the window.
+    Command(47002, 1000ms);
     EXPECT_FALSE(ui::IsWindow(window_));
     window_ = 0;
 }
