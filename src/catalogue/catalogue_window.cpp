@@ -39,6 +39,11 @@ int32_t& DpiOverride() {
     return dpi;
 }
 
+std::function<void(CatalogueWindow&)>& CreatedHook() {
+    static std::function<void(CatalogueWindow&)> hook;
+    return hook;
+}
+
 CatalogueContext& Ctx(CatalogueWindow& c) {
     return c.data->context;
 }
@@ -219,6 +224,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     SetCatalogueRowEnabled(FindCatalogueCommandRow(IsIndexWindow(ctx) ? kDeleteButton : kDownloadButton), 0);
     // Page counts are shown only: a file that cannot be read shows its box and the window goes on.
     UpdatePageCounts(*c.data, false);
+    if (CreatedHook()) CreatedHook()(c);
     return 0;
 }
 
@@ -515,6 +521,10 @@ CatalogueWindow* CurrentCatalogueWindow() {
 
 void SetCatalogueDeviceDpiForTests(int32_t dpi) {
     DpiOverride() = dpi;
+}
+
+void SetCatalogueWindowCreatedHook(std::function<void(CatalogueWindow&)> hook) {
+    CreatedHook() = std::move(hook);
 }
 
 int32_t CatalogueUnitsX(const CatalogueWindow& c, int32_t units) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,7 +107,9 @@ void EnableCatalogueCommandsAfterUpdate(CatalogueWindow& c);
 // The catalogue update of command 47001.
 void RunCatalogueUpdateCommand(CatalogueWindow& c);
 
-// For tests: a device resolution in place of the screen's (0: the screen's).
+// For tests: a device resolution in place of the screen's (0: the screen's); told of a window at the
+// end of its WM_CREATE (before its first size opens the catalogue).
 void SetCatalogueDeviceDpiForTests(int32_t dpi);
+void SetCatalogueWindowCreatedHook(std::function<void(CatalogueWindow&)> hook);
 
 } // namespace catalogue

@@ -1,0 +1,447 @@
+// The catalogue's windows on a display, as a user works them, against a local server that serves a small
+// catalogue of our own and its works: the first start's update, the narrowing, category, new-works and
+// ranking lists, back and forward, clicks on the rows, the buttons, the bookshelf window beside the
+// index window, the dialogs and the commands that start other programs. Each step that shows something
+// leaves a screenshot in the tests' binary folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../settings/support/zip_maker.h"
+#include "../support/local_http_server.h"
+#include "../support/viewer_on_display.h"
+#include "catalogue/catalogue_key_bindings.h"
+#include "catalogue/catalogue_writers.h"
+#include "databases/access_history.h"
+#include "catalogue/catalogue_list_view.h"
+#include "catalogue/catalogue_main.h"
+#include "catalogue/catalogue_queries.h"
+#include "catalogue/catalogue_registry.h"
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/tree_view.h"
+#include "platform/ui/window.h"
+#include "resources/catalogue_resources.h"
+#include "support/catalogue_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using namespace catalogue;
+using namespace std::chrono_literals;
+using cattest::Work;
+
+// The catalogue program's message loop for a while: dialogs, then accelerators.
+void PumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            CatalogueWindow* c = CurrentCatalogueWindow();
+            bool done = false;
+            if (c && c->slots)
+                for (ui::WindowHandle d : *c->slots)
+                    if (d && ui::IsDialogMessage(d, &m)) {
+                        done = true;
+                        break;
+                    }
+            if (done) continue;
+            if (c && ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+bool Shot(const std::string& name) {
+    return test_support::ScreenshotNamed(name);
+}
+
+std::string Today(int daysBack) {
+    const std::time_t t = std::time(nullptr) - std::time_t(daysBack) * 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char b[16];
+    std::strftime(b, sizeof b, "%Y-%m-%d", &tm);
+    return b;
+}
+
+// 1200 works of 25 authors (enough text that the build shows its bar), readings from a short list,
+// half of them of class 913, the others of the children's 916; two of them are new.
+std::vector<Work> Library(const test_support::LocalHttpServer& server) {
+    static const char* const kSurnames[] = {"山田", "山川", "川上", "森", "青木"};
+    static const char* const kKana[] = {"やまだ", "やまかわ", "かわかみ", "もり", "あおき"};
+    static const char* const kGiven[] = {"一郎", "花子", "太郎", "次郎", "桜"};
+    static const char* const kGivenKana[] = {"いちろう", "はなこ", "たろう", "じろう", "さくら"};
+    std::vector<Work> works;
+    for (int i = 0; i < 1200; ++i) {
+        const int a = i % 25;
+        Work w;
+        w.productId = 10000 + i;
+        w.authorId = 100 + a;
+        w.surname = kSurnames[a % 5];
+        w.surnameKana = w.surnameSort = kKana[a % 5];
+        w.given = kGiven[a / 5];
+        w.givenKana = w.givenSort = kGivenKana[a / 5];
+        w.title = "作品" + std::to_string(i);
+        w.titleKana = "さくひん" + std::to_string(i);
+        w.titleSort = w.titleKana;
+        w.category = i % 2 ? "NDC 913" : "NDC K916";
+        w.published = i < 2 ? Today(3) : "2001-01-01";
+        w.zipUrl = server.Url("/files/cards/" + std::to_string(w.productId) + "_ruby.zip");
+        works.push_back(w);
+    }
+    return works;
+}
+
+class CatalogueWindowGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test_support::Headless()) GTEST_SKIP();
+        ASSERT_TRUE(server_.Running());
+        fs::create_directories(folder_.Path() / "runtime");
+        ::setenv("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").c_str(), 1);
+        ::setenv("REKTA_FAKE_VIEWER_OUT", (folder_.Path() / "viewer.args").c_str(), 1);
+        // The programs the window starts: the viewer and the search program are scripts that note their
+        // arguments and end.
+        for (const char* name : {"RektaViewer", "kibGrep"}) {
+            const fs::path script = folder_.Path() / name;
+            std::ofstream(script) << "#!/bin/sh\nout=\"$REKTA_FAKE_VIEWER_OUT\"\nprintf '[%s]' \"$0\" \"$@\" > \"$out\"\n";
+            fs::permissions(script, fs::perms::owner_all);
+        }
+        fs::create_symlink(fs::path(REKTA_BIN_DIR) / "青空ヴェンダロア", folder_.Path() / "青空ヴェンダロア");
+        works_ = Library(server_);
+        for (const Work& w : works_) {
+            const fs::path zip = folder_.Path() / "made.zip";
+            testzip::MakeZip(zip.string(), {{"work.txt", "本文 " + std::to_string(w.productId)}});
+            std::ifstream in(zip, std::ios::binary);
+            server_.Put("cards/" + std::to_string(w.productId) + "_ruby.zip",
+                        std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        const fs::path csv = folder_.Path() / "list.csv";
+        std::ofstream(csv, std::ios::binary) << cattest::CatalogueCsv(works_);
+        const fs::path archive = folder_.Path() / "index.zip";
+        std::ifstream in(csv, std::ios::binary);
+        testzip::MakeZip(archive.string(),
+                         {{"list_person_all_extended_utf8.csv", std::string(std::istreambuf_iterator<char>(in), {})}});
+        std::ifstream a(archive, std::ios::binary);
+        server_.Put("index_pages/list_person_all_extended_utf8.zip", std::string(std::istreambuf_iterator<char>(a), {}));
+        folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
+                         "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\n"
+                         "WindowPositionY=0\r\nWindowSizeX=1150\r\nWindowSizeY=760\r\nNavigationBar=0\r\n"
+                         "[Bookshelf]\r\nWindowMax=0\r\nWindowPositionX=120\r\nWindowPositionY=220\r\n"
+                         "WindowSizeX=1100\r\nWindowSizeY=700\r\n");
+        ui::WindowClass cls;
+        cls.name = u"REKTA_CATALOGUE_GUI_STEPS";
+        cls.proc = test_support::StepTimer::Proc;
+        ui::RegisterClass(cls);
+        stepWindow_ = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
+        // Message boxes are recorded and answered with their first button, so no box waits for a hand.
+        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+        platform::ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        if (test_support::Headless()) return;
+        test_support::StepTimer::step = nullptr;
+        if (window_ && ui::IsWindow(window_)) ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
+        PumpFor(300ms);
+        ui::DestroyWindow(stepWindow_);
+        ReapStartedPrograms();
+    }
+    void Start(std::function<bool()> whileStarting = {}) {
+        platform::SetCommandLineArgs(std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), "-895"});
+        ResetCatalogueCommandTable();
+        if (whileStarting) {
+            test_support::StepTimer::step = std::move(whileStarting);
+            ui::SetTimer(stepWindow_, 1, 100);
+        }
+        window_ = StartCatalogueWindow(slots_);
+        ASSERT_NE(window_, 0u);
+        PumpFor(1500ms);
+    }
+    CatalogueWindow& C() { return *CurrentCatalogueWindow(); }
+    CatalogueListModel& M() { return C().data->model; }
+    void Command(uint32_t id, std::chrono::milliseconds settle = 700ms) {
+        ui::SendMessage(window_, ui::WM_COMMAND, id, 0);
+        PumpFor(settle);
+    }
+    std::vector<int32_t> Authors() {
+        std::vector<int32_t> ids;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            if (r->authorRow) ids.push_back(r->authorId);
+        return ids;
+    }
+    std::string ViewerArgs() {
+        std::ifstream in(folder_.Path() / "viewer.args");
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+    // Runs the steps while a modal loop runs (every interval, each after the previous one).
+    void RunSteps(std::function<bool()> step) {
+        test_support::StepTimer::step = std::move(step);
+        ui::SetTimer(stepWindow_, 1, 250);
+    }
+    test_support::LocalHttpServer server_;
+    cattest::ProgramFolder folder_;
+    std::vector<Work> works_;
+    CatalogueDialogSlots slots_{};
+    ui::WindowHandle window_ = 0, stepWindow_ = 0;
+};
+
+TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
+    static const uint32_t kRanked[] = {10005, 10003};
+    SetAccessRankingTable(kRanked);
+    // The update shows its progress while the index is built.
+    std::u16string caption;
+    bool cancelEnabled = true, progressShot = false;
+    SetCatalogueWindowCreatedHook([&](CatalogueWindow& c) {
+        const ui::WindowHandle d = c.data->progress.holder.dialogWindow;
+        c.data->progress.holder.afterChange = [&, d](const text::ProgressHolder& h) {
+            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中" ||
+                h.percents.empty() || h.percents.back() < 40)
+                return;
+            PumpFor(400ms);
+            caption = ui::GetDlgItemText(d, resources::kCatalogueProgressText);
+            cancelEnabled = ui::IsWindowEnabled(ui::GetDlgItem(d, resources::kCatalogueProgressCancel));
+            progressShot = Shot("catalogue_update.png");
+        };
+    });
+    Start();
+    SetCatalogueWindowCreatedHook(nullptr);
+    C().data->progress.holder.afterChange = nullptr;
+    EXPECT_EQ(caption, u"インデックステーブル作成中");
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_TRUE(progressShot);
+    ASSERT_TRUE(M().filled);
+    EXPECT_EQ(Authors().size(), 25u);
+    EXPECT_TRUE(Shot("catalogue_index.png"));
+
+    // 47003 with the kana keys や ま and 検索.
+    Command(47003);
+    const ui::WindowHandle narrowing = C().narrowing.dialog;
+    ASSERT_TRUE(ui::IsWindowVisible(narrowing));
+    for (char16_t kana : {u'や', u'ま'})
+        for (int i = 0; i < 46; ++i)
+            if (resources::NarrowingKana(i) == kana) ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowFirstKana + i));
+    PumpFor(500ms);
+    EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
+    EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
+    ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowSearch));
+    PumpFor(700ms);
+    EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        if (r->authorRow) EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
+    EXPECT_TRUE(Shot("catalogue_narrowed.png"));
+
+    // 47016: the category tree, its children's section.
+    Command(47016);
+    const ui::WindowHandle tree = ui::GetDlgItem(C().category.dialog, resources::kCategoryTree);
+    ASSERT_TRUE(ui::IsWindowVisible(C().category.dialog));
+    const auto roots = ui::TreeViewNodes(tree);
+    ASSERT_EQ(roots.size(), 2u);
+    ASSERT_FALSE(roots[1].children.empty());
+    for (const ui::TreeItem item : {roots[1].children[0].item, roots[1].children[0].children[0].item})
+        ui::SendMessage(tree, ui::TVM_EXPAND, ui::TVE_EXPAND, intptr_t(item));
+    ui::UserSelectTreeItem(tree, roots[1].children[0].children[0].children[0].item);
+    PumpFor(900ms);
+    EXPECT_EQ(C().data->query.categoryQuery, 1);
+    int children = 0;
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        children += r->categoryCode.find(u"K916") != std::u16string::npos;
+    EXPECT_EQ(children, 600);
+    EXPECT_TRUE(Shot("catalogue_category.png"));
+    ui::ShowWindow(C().category.dialog, ui::SW_HIDE);
+
+    // 47025 the new works, 47030 the ranking.
+    Command(47025);
+    EXPECT_EQ(Authors().size(), 2u);
+    EXPECT_TRUE(Shot("catalogue_new_works.png"));
+    Command(47030);
+    std::vector<uint32_t> ranked;
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        ranked.push_back(r->productId);
+    EXPECT_EQ(ranked, (std::vector<uint32_t>{10005, 10003}));
+    EXPECT_TRUE(Shot("catalogue_ranking.png"));
+
+    // 47022, 47023 back and forward; 47024 the navigation bar.
+    Command(47022);
+    EXPECT_EQ(Authors().size(), 2u); // the new works again
+    Command(47022);
+    EXPECT_EQ(C().data->query.categoryQuery, 1);
+    Command(47023);
+    Command(47023);
+    EXPECT_EQ(C().data->query.categoryQuery, 3);
+    Command(47024);
+    EXPECT_TRUE(ui::IsWindowVisible(C().navigation.history.bar));
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavBack)));
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavForward)));
+    EXPECT_TRUE(Shot("catalogue_navigation_bar.png"));
+    Command(47024);
+    EXPECT_FALSE(ui::IsWindowVisible(C().navigation.history.bar));
+    SetAccessRankingTable({});
+}
+
+TEST_F(CatalogueWindowGui, RowsButtonsAndTheBookshelfBeside) {
+    Start();
+    ASSERT_TRUE(M().filled);
+    // A click on an author's mark opens it, on its name shows that author alone, on a title downloads
+    // the work and hands it to the viewer.
+    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    CatalogueRow* first = M().firstRow;
+    ASSERT_NE(first, nullptr);
+    const int32_t author = first->authorId;
+    const int32_t y = first->top + 3;
+    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0, ui::MakeLParam(M().columnX[0] + 3, y));
+    ui::SendMessage(window_, ui::WM_LBUTTONUP, 0, ui::MakeLParam(M().columnX[0] + 3, y));
+    PumpFor(600ms);
+    EXPECT_TRUE(first->expanded);
+    EXPECT_TRUE(Shot("catalogue_author_opened.png"));
+    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0,
+                    ui::MakeLParam(M().columnX[0] + first->markWidth + first->authorBoxWidth + 4, y));
+    PumpFor(700ms);
+    EXPECT_EQ(C().data->query.authorId, author);
+    EXPECT_EQ(Authors(), (std::vector<int32_t>{author}));
+    EXPECT_TRUE(Shot("catalogue_one_author.png"));
+    CatalogueRow* work = M().firstRow;
+    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    const int32_t titleY = work->top + M().lineHeight + 3;
+    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0, ui::MakeLParam(M().columnX[2] + work->workBoxWidth + 4, titleY));
+    PumpFor(2500ms);
+    const std::string args = ViewerArgs();
+    EXPECT_NE(args.find(std::to_string(work->productId)), std::string::npos) << args;
+    EXPECT_NE(args.find(".zip]"), std::string::npos) << args;
+
+    // 100 to 106.
+    Command(101);
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        EXPECT_TRUE(r->expanded);
+    Command(102);
+    int checked = 0;
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        checked += r->workChecked;
+    EXPECT_EQ(checked, 48);
+    EXPECT_TRUE(Shot("catalogue_all_checked.png"));
+    Command(104, 4000ms); // downloads the checked works
+    Command(106, 3000ms); // reads them
+    EXPECT_NE(ViewerArgs().find("_ruby.zip"), std::string::npos);
+    Command(103);
+    checked = 0;
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        checked += r->workChecked;
+    EXPECT_EQ(checked, 0);
+    Command(100);
+    for (CatalogueRow* r = M().firstRow; r; r = r->next)
+        EXPECT_FALSE(r->expanded);
+
+    // 本棚 (41202): the bookshelf window beside, its works' titles in dark red.
+    Command(41202, 4000ms);
+    CatalogueContext& ctx = C().data->context;
+    ReadWindowRegistry(ctx);
+    ASSERT_NE(ctx.bookshelfWindow, 0u);
+    PumpFor(1500ms);
+    EXPECT_TRUE(Shot("catalogue_bookshelf.png"));
+    // In the bookshelf window 41201 brings the index window back; 40089 there closes both.
+    ui::SendMessage(ctx.bookshelfWindow, ui::WM_COMMAND, 41201, 0);
+    PumpFor(1000ms);
+    ui::SendNotifyMessage(ctx.bookshelfWindow, ui::WM_COMMAND, 40089, 0);
+    PumpFor(3000ms);
+    EXPECT_FALSE(ui::IsWindow(window_));
+    window_ = 0;
+}
+
+TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
+    // A style file, and a viewer history entry for a text that exists.
+    fs::create_directories(folder_.Path() / "Style");
+    std::ofstream(folder_.Path() / "Style" / "縦書き.syl") << "x";
+    std::ofstream(folder_.Path() / "Style" / "横書き.syl") << "x";
+    const fs::path text = folder_.Path() / "読んだ本.txt";
+    std::ofstream(text) << "本文";
+    {
+        databases::HistoryStore store;
+        databases::CreateHistoryStore(store);
+        databases::HistoryEntry e;
+        e.key = databases::MakeHistoryKey(platform::Utf8ToUtf16(text.string()));
+        e.title = u"読んだ本";
+        e.openPath = e.key;
+        ASSERT_EQ(databases::SaveHistoryEntry(store, 0, platform::Utf8ToUtf16((folder_.Path() / "RektaViewer.db").string()),
+                                              e, false),
+                  0);
+        databases::DestroyHistoryStore(store);
+    }
+    Start();
+    ASSERT_TRUE(M().filled);
+    CatalogueWindow& c = C();
+
+    // 47005: the settings dialog; a new list font size takes effect.
+    bool settingsShot = false;
+    const int32_t lineBefore = M().lineHeight;
+    RunSteps([&] {
+        // Ticks come while the dialog's loop runs; the first ones let it show itself.
+        static int ticks = 0;
+        if (!c.modalDialog || ++ticks < 4) return false;
+        const ui::WindowHandle d = c.modalDialog;
+        settingsShot = Shot("catalogue_settings.png");
+        const ui::WindowHandle size = ui::GetDlgItem(d, resources::kSetSize);
+        const intptr_t at = ui::SendMessage(size, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
+        ui::UserSelect(size, int32_t(at));
+        ui::UserClick(ui::GetDlgItem(d, 1));
+        return true;
+    });
+    Command(47005, 1500ms);
+    EXPECT_TRUE(settingsShot);
+    EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
+    EXPECT_GT(M().lineHeight, lineBefore);
+    EXPECT_TRUE(Shot("catalogue_larger_font.png"));
+
+    // 47001: the update again (the menu is back afterwards); 40002 writes the INI.
+    Command(47001, 3000ms);
+    EXPECT_TRUE(M().filled);
+    EXPECT_EQ(ui::GetMenuState(c.menuBar, 47001, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0u);
+    Command(40002);
+    const std::u16string ini = c.data->context.iniPath;
+    EXPECT_EQ(platform::GetPrivateProfileInt(u"Font", u"FontSizeMain", 0, ini), 16);
+
+    // The style box: a choice is written as [Setting] StyleName.
+    EXPECT_EQ(ui::SendMessage(c.styleBox, ui::CB_GETCOUNT, 0, 0), 2);
+    ui::UserSelect(c.styleBox, 1);
+    PumpFor(500ms);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"StyleName", u"", ini), u"縦書き");
+
+    // 44001: the recent entry opens in the (test) viewer; 41000 and 41203 start the scrapbook and kibGrep.
+    ASSERT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND).substr(0, 7), u"&0 読んだ本");
+    Command(44001, 2500ms);
+    EXPECT_NE(ViewerArgs().find("読んだ本.txt"), std::string::npos) << ViewerArgs();
+    Command(41000, 2500ms);
+    EXPECT_NE(ViewerArgs().find("RektaViewer"), std::string::npos) << ViewerArgs();
+    Command(41203, 2500ms);
+    EXPECT_NE(ViewerArgs().find("kibGrep"), std::string::npos) << ViewerArgs();
+
+    // 40003 without a help page says so; 40004 the version box.
+    platform::ClearRecordedMessageBoxes();
+    Command(40003);
+    Command(40004);
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find(u"ファイル オープンエラー"), std::u16string::npos);
+    EXPECT_EQ(boxes[1].title, u"バージョン情報");
+    EXPECT_EQ(boxes[1].text.find(u"青空ヴェンダロア Version 2.6.19.0 x64\n\n"), 0u);
+
+    // 47002 closes the window.
+    Command(47002, 1000ms);
+    EXPECT_FALSE(ui::IsWindow(window_));
+    window_ = 0;
+}
+
+} // namespace
