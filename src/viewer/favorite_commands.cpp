@@ -11,13 +11,13 @@
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
-#include "platform/ipc/process.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
+#include "settings/program_launch.h"
 #include "settings/work_folder.h"
 #include "text/text_position.h"
 #include "viewer/favorite_links.h"
@@ -89,7 +89,7 @@ void CreateFavorites(MainWindowState& s) {
     m.textStore = s.textStore.get();
     SetViewerStarter([](std::u16string_view program, std::u16string_view document, std::u16string_view extra,
                         int16_t window, int16_t charSelect) {
-        StartViewerWindow(program, document, extra, window, charSelect);
+        settings::StartViewerProcess(program, document, extra, window, charSelect);
     });
     platform::WindowHandle dialog = 0;
     ShowFavoritesWindow(m, s.window, Ratio(s, true), Ratio(s, false),
@@ -208,13 +208,6 @@ intptr_t OnFavoriteMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, i
     default:
         return -1;
     }
-}
-
-void StartViewerWindow(std::u16string_view program, std::u16string_view document, std::u16string_view extraPath,
-                       int16_t windowNumber, int16_t charSelect) {
-    std::vector<std::u16string> argv{std::u16string(program), std::u16string(document), std::u16string(extraPath),
-                                     u"-" + platform::ToU16(charSelect) + u"-" + platform::ToU16(windowNumber) + u"-"};
-    platform::StartProcess(argv);
 }
 
 void RunAccessHistoryCommand(MainWindowState& s) {

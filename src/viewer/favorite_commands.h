@@ -25,8 +25,5 @@ intptr_t OnFavoriteMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, i
 void RunAccessHistoryCommand(MainWindowState& s);
 // At close with AutoRemoveF on: keeps the newest AutoRemoveCount entries, sparing favourites.
 void TrimHistoryAtClose(MainWindowState& s);
-// Starts another viewer window (through the layer that starts our programs).
-void StartViewerWindow(std::u16string_view program, std::u16string_view document, std::u16string_view extraPath,
-                       int16_t windowNumber, int16_t charSelect);
 
 } // namespace viewer
