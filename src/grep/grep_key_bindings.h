@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/menu.h"
-#include "viewer/key_binding_file.h"
+#include "viewer/key_table.h"
 
 namespace grep {
 
@@ -17,7 +17,9 @@ inline constexpr int kGrepCommandRows = 23;
 
 using GrepCommandTable = std::array<viewer::CommandKeyRow, kGrepCommandRows>;
 
-// The process's table; ResetGrepCommandTable puts the built-in keys back.
+// The process's table as the key machinery sees it (rows, records, file form).
+viewer::KeyTable& GrepKeyTable();
+// The process's rows; ResetGrepCommandTable puts the built-in keys back.
 GrepCommandTable& GrepCommandKeyTable();
 const GrepCommandTable& BuiltInGrepCommandTable();
 void ResetGrepCommandTable();

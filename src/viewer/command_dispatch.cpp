@@ -131,6 +131,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40261:
         RunStyleCommand(s);
         break;
+    case 40377:
+        RunKeyBindingCommand(s);
+        break;
     case 40051:
         RunDisplaySettingsCommand(s);
         break;

@@ -15,6 +15,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "settings/error_box.h"
 #include "settings/font_fallback.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
@@ -24,6 +25,7 @@
 #include "viewer/view_d2d.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
+#include "viewer/key_dialog.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -283,6 +285,31 @@ void AnnounceStyleListChange(MainWindowState& s) {
     s.app->relayoutFlag = 0;
     SendSelf(s, kStyleListChangedMessage, 0, 0);
     settings::NotifyStyleListChanged(*s.app);
+}
+
+void RunKeyBindingCommand(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    app.relayoutFlag = 1;
+    if (ShowKeyBindingDialog(ViewerKeyTable(), ViewerKeyDialogSpec(), s.window)) {
+        uint32_t error = 0;
+        const int r = WriteKeyBindingFile(settings::Text(app.iniPath), error);
+        if (r != kKeyFileOk) {
+            settings::ShowErrorBox(s.window, u"キーバインドファイルアクセスエラー", r, error);
+        } else {
+            settings::NotifyOtherWindows(app, true, kKeyBindingsChangedMessage);
+            if (settings::IsScrapbookWindow(app)) {
+                SendSelf(s, kRefreshScrapbookKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshRecentFileKeyTextsMessage, 0, 0);
+            } else {
+                SendSelf(s, kRefreshMenuKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshRecentFileKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshDynamicKeyTextsMessage, 0, 0);
+            }
+            SendSelf(s, kWindowListChangedMessage, 0, 0);
+        }
+    }
+    app.relayoutFlag = 0;
+    CloseWithKeptReason(s);
 }
 
 intptr_t OnSettingsMessage(MainWindowState& s, uint32_t msg, uintptr_t, intptr_t) {

@@ -67,6 +67,10 @@ void RunStyleCommand(MainWindowState& s);
 // This window (32795 to itself) and the other windows and programs learn of a changed style list.
 void AnnounceStyleListChange(MainWindowState& s);
 
+// 40377 "キー割り当て設定(&K)…": the key-assignment dialog; after OK the key file is written, the other
+// windows read it again and this window's menus show the new keys.
+void RunKeyBindingCommand(MainWindowState& s);
+
 // The settings messages between windows; -1 for any other message.
 intptr_t OnSettingsMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 

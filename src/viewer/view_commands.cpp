@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pageview/bookmarks.h"
+#include "pageview/go_to_page_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -154,6 +155,15 @@ void AddBookmarkCommand(MainWindowState& s) {
     InvalidateView(s);
 }
 
+void GoToPageCommand(MainWindowState& s) {
+    int32_t y = 0;
+    if (!pageview::ShowGoToPageDialog(s.window, *s.pageView, y)) return;
+    s.view.position.y = s.view.requestedY = s.view.lastScrollY = y;
+    InvalidateView(s);
+    TakeTopPosition(s);
+    FollowVisiblePages(s);
+}
+
 void ClearSelection(MainWindowState& s) {
     if (s.app->busyFlag) return;
     s.pageView->selectionLines = {};
@@ -279,9 +289,11 @@ intptr_t OnViewCommand(MainWindowState& s, uint32_t id) {
     case 40074:
         AddBookmarkCommand(s);
         break;
+    case 40396:
+        GoToPageCommand(s);
+        break;
     default:
-        // 40334 (headings and bookmarks list) and 40396 (go to page) show dialogs this system does
-        // not have yet.
+        // 40334 (headings and bookmarks list) shows a dialog this system does not have yet.
         break;
     }
     return 0;
