@@ -16,6 +16,7 @@
 #include "settings/paths.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
+#include "viewer/headings_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_services.h"
@@ -369,6 +370,7 @@ intptr_t OnMenuStateMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, 
         return 0;
     case kSharedSettingsChangedMessage:
         RebuildExternalMenu(s, lParam);
+        if (lParam == 0) TakeHeadingsOptions(s);
         return 0;
     case kStyleListChangedMessage:
         RebuildStyleMenu(s);

@@ -16,6 +16,7 @@
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
 #include "viewer/favorite_commands.h"
+#include "viewer/headings_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -152,6 +153,7 @@ void AddBookmarkCommand(MainWindowState& s) {
     }
     s.pageView->bookmarksChanged = 1;
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
+    RefreshHeadingsDialog(s, 1);
     InvalidateView(s);
 }
 
@@ -292,8 +294,10 @@ intptr_t OnViewCommand(MainWindowState& s, uint32_t id) {
     case 40396:
         GoToPageCommand(s);
         break;
+    case 40334:
+        ShowHeadingsDialogCommand(s);
+        break;
     default:
-        // 40334 (headings and bookmarks list) shows a dialog this system does not have yet.
         break;
     }
     return 0;
