@@ -239,13 +239,16 @@ std::u16string FormatCommandMenuText(const CommandKeyRow& row, std::u16string_vi
     return out + FormatKeyText(row.fVirt[0], row.key[0]);
 }
 
-bool SetMenuItemKeyText(ui::MenuHandle menu, const KeyTable& table, int row) {
-    if (!menu || row < 0 || row >= static_cast<int>(table.rows.size())) return false;
-    const CommandKeyRow& r = table.rows[static_cast<size_t>(row)];
-    if (ui::GetMenuState(menu, r.commandId, ui::MF_BYCOMMAND) == -1) return false;
+bool SetMenuItemKeyText(ui::MenuHandle menu, const CommandKeyRow& r) {
+    if (!menu || ui::GetMenuState(menu, r.commandId, ui::MF_BYCOMMAND) == -1) return false;
     std::u16string label = ui::GetMenuString(menu, r.commandId, ui::MF_BYCOMMAND);
     if (label.size() > 511) label.resize(511);
     return ui::SetMenuItemText(menu, r.commandId, ui::MF_BYCOMMAND, FormatCommandMenuText(r, label));
+}
+
+bool SetMenuItemKeyText(ui::MenuHandle menu, const KeyTable& table, int row) {
+    if (row < 0 || row >= static_cast<int>(table.rows.size())) return false;
+    return SetMenuItemKeyText(menu, table.rows[static_cast<size_t>(row)]);
 }
 
 void InstallAccelerators(KeyTable& table, std::vector<ui::Accel> accels) {

@@ -56,6 +56,7 @@ std::u16string FormatKeyText(uint8_t fVirt, uint16_t key);
 // The label up to its first tab, a tab, and the text of the row's first binding.
 std::u16string FormatCommandMenuText(const CommandKeyRow& row, std::u16string_view label);
 // Rewrites the key text of the menu item of the row's command; false when the menu has no such item.
+bool SetMenuItemKeyText(platform::ui::MenuHandle menu, const CommandKeyRow& row);
 bool SetMenuItemKeyText(platform::ui::MenuHandle menu, const KeyTable& table, int row);
 
 // Makes the table's records and accelerator table from the rows' bindings (row and slot order).
