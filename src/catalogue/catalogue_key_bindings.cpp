@@ -77,7 +77,12 @@ CatalogueCommandTable MakeBuiltIn() {
 
 struct KeyState {
     CatalogueCommandTable table = MakeBuiltIn();
-    grep::KeyTableState keys{table};
+    viewer::KeyTable keys;
+    KeyState() {
+        keys.rows = table;
+        keys.form = viewer::KeyFileForm::kCountOnly;
+        keys.programTitle = u"青空ヴェンダロア";
+    }
 };
 
 KeyState& S() {
@@ -115,7 +120,7 @@ void SetCatalogueRowEnabled(int row, int16_t enabled) {
     if (row >= 0 && row < kCatalogueCommandRows) S().table[size_t(row)].enabled = enabled;
 }
 
-grep::KeyTableState& CatalogueKeyState() {
+viewer::KeyTable& CatalogueKeyState() {
     return S().keys;
 }
 
@@ -128,15 +133,15 @@ ui::AccelHandle CatalogueAcceleratorTable() {
 }
 
 void BuildCatalogueAccelerators() {
-    grep::BuildKeyTableAccelerators(S().keys);
+    viewer::BuildAcceleratorTable(S().keys);
 }
 
 int LoadCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return grep::LoadKeyTableFile(S().keys, ini, lastError);
+    return viewer::ReadKeyBindingFile(S().keys, ini, lastError);
 }
 
 int SaveCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return grep::SaveKeyTableFile(S().keys, ini, lastError);
+    return viewer::WriteKeyBindingFile(S().keys, ini, lastError);
 }
 
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {

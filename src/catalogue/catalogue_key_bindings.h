@@ -27,7 +27,7 @@ int FindCatalogueCommandRow(uint16_t command);
 bool CatalogueCommandEnabled(uint16_t command);
 void SetCatalogueRowEnabled(int row, int16_t enabled);
 
-grep::KeyTableState& CatalogueKeyState();
+viewer::KeyTable& CatalogueKeyState();
 const std::vector<platform::ui::Accel>& CatalogueAccelerators();
 platform::ui::AccelHandle CatalogueAcceleratorTable();
 void BuildCatalogueAccelerators();

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "grep/grep_key_bindings.h"
 #include "grep/grep_main_window.h"
 #include "grep/grep_paths.h"
 #include "grep/grep_registry.h"
@@ -26,6 +27,7 @@
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/program_starts.h"
+#include "viewer/key_dialog.h"
 
 namespace grep {
 
@@ -330,6 +332,28 @@ void Export(GrepWindow& g) {
     AfterModal(g);
 }
 
+void RefreshGrepMenuKeyTexts(GrepWindow& g) {
+    const viewer::KeyTable& table = GrepKeyTable();
+    for (int row = 0; row < static_cast<int>(table.rows.size()); ++row)
+        viewer::SetMenuItemKeyText(g.menu, table, row);
+}
+
+void KeySettings(GrepWindow& g) {
+    g.settings->modalDialogOpen = 1;
+    if (viewer::ShowKeyBindingDialog(GrepKeyTable(), viewer::SearchProgramKeyDialogSpec(), g.window)) {
+        g.settings->modalDialogOpen = 0;
+        uint32_t error = 0;
+        const int r = SaveGrepKeyBindings(platform::FixedView(g.settings->grepIniPath), error);
+        if (r != 0) {
+            settings::ShowErrorBox(g.window, u"キーバインドファイルアクセスエラー", r, error);
+        } else {
+            NotifyListedWindows(*g.settings, kKeyBindingsChangedMessage);
+            ui::SendMessage(g.window, kRefreshMenuKeyTextsMessage, 0, 0);
+        }
+    }
+    AfterModal(g);
+}
+
 bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
     switch (id) {
     case kPauseButton:
@@ -369,6 +393,9 @@ bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
         return true;
     case kGrepExportCommand:
         Export(g);
+        return true;
+    case kGrepKeysCommand:
+        KeySettings(g);
         return true;
     case 40124:
         return true;
@@ -542,6 +569,13 @@ bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, int
         return true;
     case kEncodingSettingsChangedMessage:
         // The window number 901 names no slot: the encoding settings stay.
+        return true;
+    case kKeyBindingsChangedMessage:
+        LoadGrepKeysOrBuiltIn(platform::FixedView(g.settings->grepIniPath), g.window);
+        RefreshGrepMenuKeyTexts(g);
+        return true;
+    case kRefreshMenuKeyTextsMessage:
+        RefreshGrepMenuKeyTexts(g);
         return true;
     case kReloadSearchHistoryMessage:
         ReloadSearchHistory(g);

@@ -1,10 +1,5 @@
 #include "grep/grep_key_bindings.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "platform/base/last_error.h"
-#include "platform/fs/files.h"
 #include "settings/error_box.h"
 
 namespace grep {
@@ -56,8 +51,13 @@ GrepCommandTable MakeBuiltIn() {
 }
 
 struct KeyState {
-    GrepCommandTable table = MakeBuiltIn();
-    KeyTableState keys{table};
+    GrepCommandTable rows = MakeBuiltIn();
+    viewer::KeyTable table;
+    KeyState() {
+        table.rows = rows;
+        table.form = viewer::KeyFileForm::kCountOnly;
+        table.programTitle = u"kibGrep";
+    }
 };
 
 KeyState& S() {
@@ -65,35 +65,14 @@ KeyState& S() {
     return state;
 }
 
-void Install(KeyTableState& state, std::vector<ui::Accel> accels) {
-    const ui::AccelHandle old = state.handle;
-    state.accels = std::move(accels);
-    state.handle = ui::CreateAcceleratorTable(state.accels.data(), static_cast<int32_t>(state.accels.size()));
-    if (old) ui::DestroyAcceleratorTable(old);
-}
-
-// Each row takes the consecutive records of its command, up to five, with one cursor through the file.
-void RefillRows(KeyTableState& state, const std::vector<ui::Accel>& accels) {
-    size_t cursor = 0;
-    for (viewer::CommandKeyRow& row : state.rows) {
-        std::fill(std::begin(row.fVirt), std::end(row.fVirt), 0);
-        std::fill(std::begin(row.key), std::end(row.key), 0);
-        for (int slot = 0; slot < viewer::kKeySlots && cursor < accels.size() && accels[cursor].cmd == row.commandId;
-             ++slot, ++cursor) {
-            row.fVirt[slot] = accels[cursor].fVirt;
-            row.key[slot] = accels[cursor].key;
-        }
-    }
-}
-
-std::u16string KeyFilePath(std::u16string_view ini) {
-    return std::u16string(ini.substr(0, ini.size() - 3)) + u"kyb";
-}
-
 } // namespace
 
-GrepCommandTable& GrepCommandKeyTable() {
+viewer::KeyTable& GrepKeyTable() {
     return S().table;
+}
+
+GrepCommandTable& GrepCommandKeyTable() {
+    return S().rows;
 }
 
 const GrepCommandTable& BuiltInGrepCommandTable() {
@@ -102,84 +81,31 @@ const GrepCommandTable& BuiltInGrepCommandTable() {
 }
 
 void ResetGrepCommandTable() {
-    S().table = MakeBuiltIn();
+    S().rows = MakeBuiltIn();
 }
 
 int FindGrepCommandRow(uint16_t command) {
-    for (int i = 0; i < kGrepCommandRows; ++i)
-        if (S().table[size_t(i)].commandId == command) return i;
-    return -1;
+    return viewer::FindKeyRow(S().table, command);
 }
 
 const std::vector<ui::Accel>& GrepAccelerators() {
-    return S().keys.accels;
+    return S().table.accels;
 }
 
 ui::AccelHandle GrepAcceleratorTable() {
-    return S().keys.handle;
-}
-
-void BuildKeyTableAccelerators(KeyTableState& state) {
-    std::vector<ui::Accel> accels;
-    for (const viewer::CommandKeyRow& row : state.rows)
-        for (int slot = 0; slot < viewer::kKeySlots && row.key[slot]; ++slot)
-            accels.push_back({row.fVirt[slot], row.key[slot], row.commandId});
-    Install(state, std::move(accels));
+    return S().table.handle;
 }
 
 void BuildGrepAcceleratorTable() {
-    BuildKeyTableAccelerators(S().keys);
+    viewer::BuildAcceleratorTable(S().table);
 }
 
 int LoadGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return LoadKeyTableFile(S().keys, ini, lastError);
+    return viewer::ReadKeyBindingFile(S().table, ini, lastError);
 }
 
 int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return SaveKeyTableFile(S().keys, ini, lastError);
-}
-
-int LoadKeyTableFile(KeyTableState& state, std::u16string_view ini, uint32_t& lastError) {
-    lastError = 0;
-    if (ini.size() < 5) return 7005;
-    const std::u16string path = KeyFilePath(ini);
-    if (!platform::PathExists(path)) return 1;
-    std::optional<std::string> bytes = platform::ReadFileBytes(path);
-    if (!bytes) {
-        lastError = platform::GetLastError();
-        return 7006;
-    }
-    if (bytes->size() <= 3) return 2;
-    int32_t count = 0;
-    std::memcpy(&count, bytes->data(), 4);
-    if (count == 0) return 3;
-    // The count is checked against the file before anything is taken from it.
-    if (count < 0 || uint64_t(count) * 6 > bytes->size() - 4) return 7008;
-    std::vector<ui::Accel> accels(static_cast<size_t>(count));
-    std::memcpy(accels.data(), bytes->data() + 4, size_t(count) * 6);
-    Install(state, accels);
-    RefillRows(state, accels);
-    return 0;
-}
-
-int SaveKeyTableFile(const KeyTableState& state, std::u16string_view ini, uint32_t& lastError) {
-    lastError = 0;
-    if (ini.size() < 5) return 7009;
-    const std::vector<ui::Accel>& accels = state.accels;
-    const int32_t count = static_cast<int32_t>(accels.size());
-    std::string bytes(4 + accels.size() * 6, '\0');
-    std::memcpy(bytes.data(), &count, 4);
-    if (!accels.empty()) std::memcpy(bytes.data() + 4, accels.data(), accels.size() * 6);
-    switch (platform::ReplaceFileContents(KeyFilePath(ini), bytes)) {
-    case platform::ReplaceResult::kOk:
-        return 0;
-    case platform::ReplaceResult::kOpenFailed:
-        lastError = platform::GetLastError();
-        return 7010;
-    default:
-        lastError = platform::GetLastError();
-        return 7012;
-    }
+    return viewer::WriteKeyBindingFile(S().table, ini, lastError);
 }
 
 int LoadGrepKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {

@@ -92,7 +92,10 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         settings::ActivateListedWindow(app, static_cast<int>(id - 41001));
         return 0;
     }
-    if (id >= 41301 && id <= 42300) return 0; // styles: applied once style commands exist
+    if (id >= 41301 && id <= 42300) {
+        ApplyStyleCommand(s, id);
+        return 0;
+    }
     if ((id >= 43001 && id <= 43013) || (id >= 44001 && id <= 44010)) return OnDocumentCommand(s, id);
     if (id >= 45001 && id <= 45010) return OnViewCommand(s, id);
     if ((id >= 43014 && id <= 44000) || (id >= 44011 && id <= 45000)) return 0;
@@ -137,6 +140,15 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40261:
         RunStyleCommand(s);
+        break;
+    case 40377:
+        RunKeyBindingCommand(s);
+        break;
+    case 40269:
+        RunSaveDisplaySettingsCommand(s);
+        break;
+    case 40270:
+        RunSaveScrapbookDisplaySettingsCommand(s);
         break;
     case 40051:
         RunDisplaySettingsCommand(s);

@@ -34,6 +34,7 @@
 #include "text/detection_settings.h"
 #include "text/encoding.h"
 #include "viewer/document_switch.h"
+#include "viewer/headings_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
@@ -360,6 +361,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     platform::WindowHandle findDialog = platform::kNoWindow;
     pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
     if (s.modeless) (*s.modeless)[0] = findDialog;
+    if (!scrap) CreateHeadingsDialog(s);
     pageview::LoadFindHistory(*s.findEngine, app);
     if (!scrap) CreateFavorites(s);
 
@@ -498,6 +500,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnDocumentSwitchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnMenuStateMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnHeadingsMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnFolderMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;

@@ -27,6 +27,7 @@
 #include "text/document_file.h"
 #include "text/progress_holder.h"
 #include "text/text_store.h"
+#include "viewer/headings_dialog.h"
 #include "viewer/navigation_history.h"
 
 namespace viewer {
@@ -101,6 +102,7 @@ struct MainWindowState {
 
     platform::WindowHandle window = 0;
     ModelessSlots* modeless = nullptr;
+    std::unique_ptr<HeadingsDialogState> headings; // the headings and bookmarks dialog
     platform::ui::MenuHandle mainMenu = 0, contextMenu = 0, contextPopup = 0;
     platform::ui::MenuHandle windowMenu = 0, reopenMenu = 0, recentMenu = 0, externalMenu = 0;
     platform::ui::MenuHandle navigationMenu = 0, bookmarkMenu = 0, styleMenu = 0;

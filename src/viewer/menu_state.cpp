@@ -16,6 +16,7 @@
 #include "settings/paths.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
+#include "viewer/headings_commands.h"
 #include "viewer/folder_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
@@ -27,7 +28,6 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr uint32_t kDisableScrapbookCommandsMessage = 32806, kEnableScrapbookCommandsMessage = 32807;
-constexpr uint32_t kRefreshRecentFileKeyTextsMessage = 32813, kRefreshDynamicKeyTextsMessage = 32814;
 constexpr uint32_t kNavigationBarMovedMessage = 32836, kNavigationBarShownMessage = 32839,
                    kNavigationBarPlacedMessage = 32840;
 constexpr int kReopenRow = 13, kRecentRow = 31, kBookmarkRow = 57;
@@ -374,6 +374,7 @@ intptr_t OnMenuStateMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, 
         return 0;
     case kSharedSettingsChangedMessage:
         RebuildExternalMenu(s, lParam);
+        if (lParam == 0) TakeHeadingsOptions(s);
         return 0;
     case kStyleListChangedMessage:
         RebuildStyleMenu(s);

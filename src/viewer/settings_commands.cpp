@@ -15,15 +15,18 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "settings/error_box.h"
 #include "settings/font_fallback.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
+#include "settings/style_settings.h"
 #include "settings/paths.h"
 #include "settings/window_state.h"
 #include "text/detection_settings.h"
 #include "viewer/view_d2d.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
+#include "viewer/key_dialog.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
@@ -31,6 +34,10 @@
 
 namespace viewer {
 namespace ui = platform::ui;
+
+namespace {
+constexpr uint32_t kFirstStyleCommand = 41301;
+}
 
 void CloseWithKeptReason(MainWindowState& s) {
     // A close asked for while a dialog was up.
@@ -290,6 +297,67 @@ void AnnounceStyleListChange(MainWindowState& s) {
     s.app->relayoutFlag = 0;
     SendSelf(s, kStyleListChangedMessage, 0, 0);
     settings::NotifyStyleListChanged(*s.app);
+}
+
+void RunKeyBindingCommand(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    app.relayoutFlag = 1;
+    if (ShowKeyBindingDialog(ViewerKeyTable(), ViewerKeyDialogSpec(), s.window)) {
+        uint32_t error = 0;
+        const int r = WriteKeyBindingFile(settings::Text(app.iniPath), error);
+        if (r != kKeyFileOk) {
+            settings::ShowErrorBox(s.window, u"キーバインドファイルアクセスエラー", r, error);
+        } else {
+            settings::NotifyOtherWindows(app, true, kKeyBindingsChangedMessage);
+            if (settings::IsScrapbookWindow(app)) {
+                SendSelf(s, kRefreshScrapbookKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshRecentFileKeyTextsMessage, 0, 0);
+            } else {
+                SendSelf(s, kRefreshMenuKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshRecentFileKeyTextsMessage, 0, 0);
+                SendSelf(s, kRefreshDynamicKeyTextsMessage, 0, 0);
+            }
+            SendSelf(s, kWindowListChangedMessage, 0, 0);
+        }
+    }
+    app.relayoutFlag = 0;
+    CloseWithKeptReason(s);
+}
+
+void ApplyStyleCommand(MainWindowState& s, uint32_t id) {
+    settings::AppSettings& app = *s.app;
+    s.view.titlePageRole = kTitlePageResizing;
+    TakeTopPosition(s);
+    SendSelf(s, kSetZoomLevelMessage, 0, 0);
+    if (!s.styleMenu) return;
+    // The popup holds "スタイル登録" and a separator before the styles.
+    std::u16string name = ui::GetMenuString(s.styleMenu, id - kFirstStyleCommand + 2, ui::MF_BYPOSITION);
+    if (name.size() > 511) name.resize(511);
+    uint32_t error = 0;
+    const int r = settings::ReadStyleFile(app, name, error);
+    if (r == settings::kStyleFileOpenError) settings::ShowErrorBox(s.window, u"スタイルファイル オープンエラー", r, error);
+    if (r == settings::kStyleFileReadError) settings::ShowErrorBox(s.window, u"スタイルファイル リードエラー", r, error);
+    if (r != 0) return;
+    std::fill(std::begin(app.styleName), std::end(app.styleName), u'\0');
+    std::copy_n(name.begin(), std::min(name.size(), std::size(app.styleName) - 1), app.styleName);
+    // The view takes the style's paragraph, page format, resolution, fallbacks, fonts and rulers.
+    SendSelf(s, kApplyViewSettingsMessage, 0, 0);
+    if (app.windowSettings.DWriteFlag) SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
+    if (settings::ToggleFullScreen(app, s.window, s.mainMenu, s.mainMenu, s.contextPopup,
+                                   settings::FullScreenMode::SettingsReplaced))
+        s.pageView->vScrollBarShown = s.pageView->hScrollBarShown = 0;
+    settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
+    RelayoutByMessage(s);
+}
+
+void RunSaveDisplaySettingsCommand(MainWindowState& s) {
+    if (settings::IsScrapbookWindow(*s.app)) return;
+    settings::SaveDisplaySettings(*s.app, s.window);
+}
+
+void RunSaveScrapbookDisplaySettingsCommand(MainWindowState& s) {
+    if (!settings::IsScrapbookWindow(*s.app)) return;
+    settings::SaveScrapbookDisplaySettings(*s.app, s.window);
 }
 
 intptr_t OnSettingsMessage(MainWindowState& s, uint32_t msg, uintptr_t, intptr_t) {

@@ -70,6 +70,19 @@ void RunStyleCommand(MainWindowState& s);
 // This window (32795 to itself) and the other windows and programs learn of a changed style list.
 void AnnounceStyleListChange(MainWindowState& s);
 
+// 40377 "キー割り当て設定(&K)…": the key-assignment dialog; after OK the key file is written, the other
+// windows read it again and this window's menus show the new keys.
+void RunKeyBindingCommand(MainWindowState& s);
+
+// 41301 + k, the k-th style of "スタイル(&S)": the style file's display settings replace the window's and
+// the document is laid out again at the same place; a missing or short file is reported and only the
+// zoom level (back at 0) changes.
+void ApplyStyleCommand(MainWindowState& s, uint32_t id);
+// 40269 "初期設定ファイル書き出し(&V)": the window's display settings become the INI file's defaults;
+// 40270, in the scrapbook window, the same for its Scrap sections.
+void RunSaveDisplaySettingsCommand(MainWindowState& s);
+void RunSaveScrapbookDisplaySettingsCommand(MainWindowState& s);
+
 // The settings messages between windows; -1 for any other message.
 intptr_t OnSettingsMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 

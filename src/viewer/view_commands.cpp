@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pageview/bookmarks.h"
+#include "pageview/go_to_page_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -15,6 +16,7 @@
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
 #include "viewer/favorite_commands.h"
+#include "viewer/headings_commands.h"
 #include "viewer/folder_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -153,7 +155,17 @@ void AddBookmarkCommand(MainWindowState& s) {
     }
     s.pageView->bookmarksChanged = 1;
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
+    RefreshHeadingsDialog(s, 1);
     InvalidateView(s);
+}
+
+void GoToPageCommand(MainWindowState& s) {
+    int32_t y = 0;
+    if (!pageview::ShowGoToPageDialog(s.window, *s.pageView, y)) return;
+    s.view.position.y = s.view.requestedY = s.view.lastScrollY = y;
+    InvalidateView(s);
+    TakeTopPosition(s);
+    FollowVisiblePages(s);
 }
 
 void ClearSelection(MainWindowState& s) {
@@ -281,9 +293,13 @@ intptr_t OnViewCommand(MainWindowState& s, uint32_t id) {
     case 40074:
         AddBookmarkCommand(s);
         break;
+    case 40396:
+        GoToPageCommand(s);
+        break;
+    case 40334:
+        ShowHeadingsDialogCommand(s);
+        break;
     default:
-        // 40334 (headings and bookmarks list) and 40396 (go to page) show dialogs this system does
-        // not have yet.
         break;
     }
     return 0;

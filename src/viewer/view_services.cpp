@@ -17,6 +17,7 @@
 #include "pageview/pagination_hooks.h"
 #include "text/text_store.h"
 #include "viewer/main_window.h"
+#include "viewer/headings_commands.h"
 #include "viewer/view_d2d.h"
 
 namespace viewer {
@@ -27,6 +28,8 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
     pageview::Paginator paginator;
     paginator.dc = dc;
     paginator.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
+    // A full layout has the headings and their pages the dialog lists.
+    paginator.hooks.finished = [&s] { RefreshHeadingsDialog(s, 0); };
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);

@@ -1,7 +1,13 @@
 // The search program's window without a display: start-up, layout, runs and their control, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "grep/grep_key_bindings.h"
 #include "grep/grep_registry.h"
+#include "platform/ui/dialog.h"
+#include "resources/grep_resources.h"
+#include "resources/key_dialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "settings/instance_map.h"
@@ -211,6 +217,51 @@ TEST_F(GrepWindow_, TheFileSearchDialogRefusesUnusableFields) {
         EXPECT_EQ(G().runActive, c.starts) << platform::Utf16ToUtf8(c.types);
         if (G().runActive) ASSERT_TRUE(WaitForRunEnd());
     }
+}
+
+// "キー割り当て設定(&K)…" runs the key-assignment dialog on the program's 23 rows: a key moved from
+// "検索" to "カラム指定検索" after OK is in the key file (count and records only), the accelerators and
+// the Search menu's texts; the file is read back at the next start.
+TEST_F(GrepWindow_, TheKeyAssignmentDialogWritesTheProgramsKeyFile) {
+    ASSERT_NE(Start(), 0u);
+    intptr_t rows = -1;
+    bool tilt = true;
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        rows = ui::SendDlgItemMessage(d, resources::kKeyCommandList, ui::LB_GETCOUNT, 0, 0);
+        tilt = ui::GetDlgItem(d, resources::kKeyTiltLeft) != 0;
+        ui::UserSelect(ui::GetDlgItem(d, resources::kKeyCommandList), 10);
+        ui::UserSelect(ui::GetDlgItem(d, resources::kKeyAssignedList), 0);
+        ui::UserClick(ui::GetDlgItem(d, resources::kKeyRemove));
+        ui::UserSelect(ui::GetDlgItem(d, resources::kKeyCommandList), 11);
+        ui::UserClick(ui::GetDlgItem(d, resources::kKeyMouseMiddle));
+        ui::UserClick(ui::GetDlgItem(d, resources::kKeyRegister));
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    ui::SendMessage(window, ui::WM_COMMAND, resources::kGrepKeysCommand, 0);
+    ui::SetModalDriver(nullptr);
+    EXPECT_EQ(rows, 23);
+    EXPECT_FALSE(tilt);
+    EXPECT_TRUE(BoxTexts().empty());
+    const std::string bytes = ReadFile(dir / "kibGrep.kyb");
+    // 14 built-in keys less Ctrl+F plus the middle button: a count and 14 records of 6 bytes.
+    ASSERT_EQ(bytes.size(), 4u + 14 * 6);
+    EXPECT_EQ(bytes[0], 14);
+    const auto& accels = GrepAccelerators();
+    EXPECT_TRUE(std::none_of(accels.begin(), accels.end(), [](const ui::Accel& a) { return a.key == 'F'; }));
+    EXPECT_TRUE(std::any_of(accels.begin(), accels.end(),
+                            [](const ui::Accel& a) { return a.cmd == 40231 && a.key == 4; }));
+    const std::u16string find = ui::GetMenuString(G().menu, 40001, ui::MF_BYCOMMAND);
+    const std::u16string column = ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND);
+    EXPECT_EQ(find, u"検索(&F)…\t");
+    EXPECT_EQ(column, u"カラム指定検索(&C)…\tmiddleButton");
+    // A fresh table reads the file back.
+    ResetGrepCommandTable();
+    uint32_t error = 0;
+    ASSERT_EQ(LoadGrepKeyBindings(platform::Utf8ToUtf16((dir / "kibGrep.ini").string()), error), 0);
+    EXPECT_EQ(GrepCommandKeyTable()[11].key[0], 4);
+    EXPECT_EQ(GrepCommandKeyTable()[10].key[0], 0);
+    ResetGrepCommandTable();
+    BuildGrepAcceleratorTable();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // settings another window announced, and the Aozora Bunko bits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "pageview/page_format.h"
@@ -11,7 +13,12 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "fonts/font_set.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
 #include "settings/instance_map.h"
+#include "settings/scale_context.h"
+#include "settings/style_settings.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -96,6 +103,77 @@ TEST_F(SettingsCommandsTest, AozoraBitsRepaintOrRelayout) {
     Pump();
     EXPECT_EQ(f.Aozora, 0);
     EXPECT_EQ(s.view.titlePageRole, kTitlePageResizing);
+}
+
+// A style from the style menu: the style's fonts and page format replace the window's and the document
+// is laid out again with them; a style whose file went missing meanwhile is reported and only the zoom
+// level changes (back to 0).
+TEST_F(SettingsCommandsTest, AStyleAppliesItsFontsAndPageFormatOrIsReported) {
+    MainWindowState& s = Open();
+    settings::StyleSettings style{};
+    settings::WindowSettings changed = s.app->windowSettings;
+    changed.FontSizeMain = s.app->windowSettings.FontSizeMain * 2;
+    changed.NumOfLines = 7;
+    settings::MakeStyleSettings(changed, style);
+    uint32_t error = 0;
+    ASSERT_EQ(settings::WriteStyleFile(*s.app, u"大きな字", style, error), 0);
+    ASSERT_EQ(settings::WriteStyleFile(*s.app, u"消える", style, error), 0);
+    ui::SendMessage(window, settings::kStyleListChangedMessage, 0, 0);
+    Pump();
+    ASSERT_EQ(s.styleCount, 2);
+    const auto commandOf = [&](std::u16string_view name) {
+        for (int k = 0; k < s.styleCount; ++k)
+            if (ui::GetMenuString(s.styleMenu, uint32_t(k + 2), ui::MF_BYPOSITION) == name) return 41301 + k;
+        return -1;
+    };
+    const int gone = commandOf(u"消える"), big = commandOf(u"大きな字");
+    ASSERT_GT(gone, 0);
+    ASSERT_GT(big, 0);
+
+    // The missing file: the box, the zoom back at 0, the layout as it was.
+    ASSERT_TRUE(s.pageView->fontSets && s.pageView->fontSets->current);
+    const int heightBefore = std::abs(s.pageView->fontSets->current->logFont.lfHeight);
+    const double sizeBefore = s.app->windowSettings.FontSizeMain;
+    ui::SendMessage(window, kSetZoomLevelMessage, 0, 2);
+    Pump();
+    ASSERT_EQ(s.scale->zoomLevel, 2);
+    std::filesystem::remove(platform::Utf16ToUtf8(settings::StyleFilePath(*s.app, u"消える")));
+    platform::ClearRecordedMessageBoxes();
+    ui::SendMessage(window, ui::WM_COMMAND, uint32_t(gone), 0);
+    Pump();
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(u"スタイルファイル オープンエラー Place=2102", 0), 0u)
+        << platform::Utf16ToUtf8(boxes[0].text);
+    EXPECT_EQ(s.scale->zoomLevel, 0);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.FontSizeMain, sizeBefore);
+    EXPECT_EQ(settings::Text(s.app->styleName), u"");
+
+    // The style that exists: its font size and line count, laid out again.
+    platform::ClearRecordedMessageBoxes();
+    const int heightUnzoomed = std::abs(s.pageView->fontSets->current->logFont.lfHeight);
+    ui::SendMessage(window, ui::WM_COMMAND, uint32_t(big), 0);
+    Pump();
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.FontSizeMain, sizeBefore * 2);
+    EXPECT_EQ(settings::Text(s.app->styleName), u"大きな字");
+    EXPECT_EQ(pageview::GetCurrentEntry(*s.pageFormats)->NumOfLines, 7);
+    EXPECT_NEAR(std::abs(s.pageView->fontSets->current->logFont.lfHeight), heightUnzoomed * 2, 2);
+    EXPECT_TRUE(s.pageView->laidOut);
+    (void)heightBefore;
+}
+
+// 40269 writes the window's display settings as the INI file's defaults; 40270 belongs to the
+// scrapbook window and does nothing in another.
+TEST_F(SettingsCommandsTest, TheSettingsFileCommandsWriteTheirSections) {
+    MainWindowState& s = Open();
+    const std::u16string ini = dir.IniPath();
+    s.app->windowSettings.FontSizeMain = 21.5;
+    ui::SendMessage(window, ui::WM_COMMAND, 40270, 0);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"ScrapFont", u"FontSizeMain", u"none", ini), u"none");
+    ui::SendMessage(window, ui::WM_COMMAND, 40269, 0);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Font", u"FontSizeMain", u"", ini).rfind(u"21.5", 0), 0u)
+        << platform::Utf16ToUtf8(platform::GetPrivateProfileString(u"Font", u"FontSizeMain", u"", ini));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
@@ -23,6 +24,7 @@ bool HasPrefixNoCase(const std::string& s, const char* prefix) {
 struct Hooks {
     std::map<HookHandle, HookProc> procs; // newest = highest handle
     HookHandle next = 1;
+    bool failNext = false;
 };
 
 Hooks& H() {
@@ -53,9 +55,18 @@ bool ShellOpen(std::u16string_view target) {
 
 HookHandle SetWindowsHookEx(int32_t kind, HookProc proc) {
     if (kind != WH_KEYBOARD || !proc) return 0;
+    if (H().failNext) {
+        H().failNext = false;
+        platform::SetLastError(8); // not enough memory
+        return 0;
+    }
     HookHandle h = H().next++;
     H().procs[h] = proc;
     return h;
+}
+
+void FailNextHookForTest() {
+    H().failNext = true;
 }
 
 bool UnhookWindowsHookEx(HookHandle hook) {

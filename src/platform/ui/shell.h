@@ -24,5 +24,7 @@ using HookProc = intptr_t (*)(int32_t code, uintptr_t wParam, intptr_t lParam);
 HookHandle SetWindowsHookEx(int32_t kind, HookProc proc);
 bool UnhookWindowsHookEx(HookHandle hook);
 intptr_t CallNextHookEx(HookHandle hook, int32_t code, uintptr_t wParam, intptr_t lParam);
+// Tests: the next SetWindowsHookEx fails (0, last error set), as an exhausted system would answer.
+void FailNextHookForTest();
 
 } // namespace platform::ui

@@ -1,0 +1,73 @@
+// "ページ番号指定(&J)" in a viewer window on a display: the user types 3 and presses "移動"; the view
+// then shows page 3.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../support/viewer_on_display.h"
+
+#include "pageview/page_view.h"
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "resources/go_to_page_dialog.h"
+#include "settings/dialog_window.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer_main.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using namespace resources;
+using test_support::ScreenshotNamed;
+
+class GoToPageGui : public test_support::ViewerOnDisplay {};
+
+TEST_F(GoToPageGui, TheChosenPageIsShown) {
+    // A text long enough for several pages.
+    std::string text;
+    for (int i = 1; i <= 120; ++i)
+        text += "第" + std::to_string(i) + "段。雪の降る駅で、長い手紙を読み返していた。灯台の光が遠くに見える。\r\n";
+    const std::string path = (dir_ / "long.txt").string();
+    std::ofstream(path, std::ios::binary) << test_support::Utf16FileBytes(text);
+    viewer::MainWindowState& s = Start({path});
+    ASSERT_NE(window_, 0u);
+    ASSERT_GE(s.pageView->pageCount - s.pageView->coverPages, 3);
+    const int before = s.pageView->currentPageNumber - s.pageView->coverPages;
+    std::u16string caption, first;
+    bool shot = false;
+    int phase = 0;
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (!d) return false;
+            switch (phase++) {
+            case 0:
+                caption = ui::GetWindowText(d);
+                first = ui::GetDlgItemText(d, kGoToPageEdit);
+                ui::UserType(ui::GetDlgItem(d, kGoToPageEdit), u"3");
+                return false;
+            case 1:
+                shot = ScreenshotNamed("go_to_page_dialog.png");
+                ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+                return true;
+            default:
+                return true;
+            }
+        },
+        200, std::chrono::milliseconds(300));
+    ui::PostMessage(window_, ui::WM_COMMAND, 40396, 0);
+    PumpSteps(std::chrono::milliseconds(10000));
+
+    EXPECT_EQ(caption, u"指定ページへ移動");
+    EXPECT_EQ(first, platform::ToU16(before)); // the box starts at the page shown
+    EXPECT_TRUE(shot) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+    EXPECT_EQ(s.pageView->currentPageNumber - s.pageView->coverPages, 3);
+    EXPECT_EQ(s.view.topPage - s.pageView->coverPages, 3);
+    EXPECT_TRUE(ScreenshotNamed("go_to_page_after.png"));
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// "見出し＆しおり一覧(&B)…" in a viewer window on a display: a double click on a heading shows its page;
+// the dialog grown by 200 x 100 pixels moves and widens its controls and columns.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../support/viewer_on_display.h"
+
+#include "databases/tool_window_support.h"
+#include "pageview/page_view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "resources/headings_dialog.h"
+#include "viewer/headings_dialog.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer_main.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using namespace resources;
+using test_support::ScreenshotNamed;
+
+class HeadingsGui : public test_support::ViewerOnDisplay {};
+
+platform::Rect ClientRectOf(ui::WindowHandle dialog, int32_t id) {
+    platform::Rect r{};
+    ui::GetWindowRect(ui::GetDlgItem(dialog, id), &r);
+    return r;
+}
+
+TEST_F(HeadingsGui, AHeadingJumpsToItsPageAndTheControlsFollowTheSize) {
+    std::string text = "雪の物語\r\n水木 遥\r\n\r\n第一章［＃「第一章」は大見出し］\r\n";
+    for (int i = 0; i < 60; ++i)
+        text += "雪の降る駅で、長い手紙を読み返していた。灯台の光が遠くに見える。\r\n";
+    text += "第二章［＃「第二章」は大見出し］\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += "海の音がした。\r\n";
+    const std::string path = (dir_ / "headings.txt").string();
+    std::ofstream(path, std::ios::binary) << test_support::Utf16FileBytes(text);
+    viewer::MainWindowState& s = Start({path});
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(s.headings && s.headings->dialog);
+    viewer::HeadingsDialogState& h = *s.headings;
+    ASSERT_EQ(s.pageView->headingPages.size(), 2u);
+    const int target = s.pageView->headingPages[1];
+    ASSERT_GT(target, 1);
+
+    ui::SendMessage(window_, ui::WM_COMMAND, 40334, 0);
+    Pump(std::chrono::milliseconds(800));
+    EXPECT_TRUE(ui::IsWindowVisible(h.dialog));
+    EXPECT_EQ(databases::ListCell(h.headingList, 1, 1), u"第二章");
+    ui::UserListViewClick(h.headingList, 1, true);
+    Pump(std::chrono::milliseconds(1200));
+    // The view shows a spread: the heading's page is its first or second page.
+    const int shown = s.pageView->currentPageNumber - s.pageView->coverPages;
+    EXPECT_TRUE(shown == target || shown + 1 == target) << shown << " " << target;
+    EXPECT_TRUE(ScreenshotNamed("headings_jumped.png"));
+
+    const platform::Rect list0 = ClientRectOf(h.dialog, kHeadingsList), cancel0 = ClientRectOf(h.dialog, ui::IDCANCEL),
+                         marks0 = ClientRectOf(h.dialog, kBookmarksList), jump0 = ClientRectOf(h.dialog, kHeadingsJump);
+    const int32_t column0 = databases::ListColumnWidth(h.headingList, 1);
+    platform::Rect r{};
+    ui::GetWindowRect(h.dialog, &r);
+    ui::MoveWindow(h.dialog, r.left, r.top, r.right - r.left + 200, r.bottom - r.top + 100, true);
+    Pump(std::chrono::milliseconds(1000));
+    const platform::Rect list1 = ClientRectOf(h.dialog, kHeadingsList), cancel1 = ClientRectOf(h.dialog, ui::IDCANCEL),
+                         marks1 = ClientRectOf(h.dialog, kBookmarksList), jump1 = ClientRectOf(h.dialog, kHeadingsJump);
+    EXPECT_EQ((list1.right - list1.left) - (list0.right - list0.left), 100);
+    EXPECT_EQ((list1.bottom - list1.top) - (list0.bottom - list0.top), 100);
+    EXPECT_EQ(cancel1.left - cancel0.left, 200);
+    EXPECT_EQ(cancel1.top - cancel0.top, 100);
+    EXPECT_EQ(marks1.left - marks0.left, 100);
+    EXPECT_EQ((marks1.right - marks1.left) - (marks0.right - marks0.left), 100);
+    EXPECT_EQ(jump1.left - jump0.left, 100);
+    EXPECT_EQ(databases::ListColumnWidth(h.headingList, 1) - column0, 100);
+    EXPECT_TRUE(ScreenshotNamed("headings_grown.png"));
+}
+
+} // namespace
