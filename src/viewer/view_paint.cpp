@@ -362,7 +362,7 @@ intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
     if (amount != 0 && next != info.pos) {
         s.view.requestedY = next;
         SendSelf(s, kApplyVerticalScrollMessage, 0, 0);
-        // Link hit testing comes with the mouse handling; no link is under the pointer.
+        TestLinkUnderMouse(s);
     }
     // At the ends the next and previous documents open through the favourites and serial folders, which
     // this system does not have yet.
