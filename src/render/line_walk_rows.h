@@ -133,6 +133,7 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
         carry_ += v - Model::Whole(v);
         pen_ += whole - blockOffset_;
         startShift_ = whole;
+        shiftLow_ = effect.lineIndent; // the row's start count: a later push to the line end adds no cells
         blockOffset_ = 0;
         restart_ = true;
     }

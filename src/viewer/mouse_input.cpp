@@ -311,7 +311,7 @@ intptr_t OnWheel(MainWindowState& s, uintptr_t wParam) {
     settings::ScaleContext& sc = *s.scale;
     if (control) {
         if (Scrapbook(s)) return 0;
-        const int level = std::clamp(sc.zoomLevel + (steps > 0 ? 1 : -1), 0, 8);
+        const int level = std::clamp(sc.zoomLevel + steps, 0, 8); // a notch a level
         if (level != sc.zoomLevel) SendSelf(s, kSetZoomLevelMessage, 0, level);
         return 0;
     }

@@ -43,6 +43,60 @@ void Xdo(const std::string& args) {
     std::system(("xdotool " + args).c_str());
 }
 
+
+// The label text of a menu item (its box holds the label and the key text).
+std::string ItemLabel(GtkWidget* item) {
+    std::string out;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_CONTAINER(child)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* k = kids; k; k = k->next)
+            if (GTK_IS_LABEL(k->data)) out += gtk_label_get_text(GTK_LABEL(k->data));
+        g_list_free(kids);
+    } else if (child && GTK_IS_LABEL(child)) {
+        out = gtk_label_get_text(GTK_LABEL(child));
+    }
+    return out;
+}
+
+// The first menu item under a shell whose label begins with text, searching the shell only.
+GtkWidget* FindItem(GtkWidget* shell, const std::string& text) {
+    GtkWidget* found = nullptr;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* k = kids; k && !found; k = k->next)
+        if (GTK_IS_MENU_ITEM(k->data) && ItemLabel(GTK_WIDGET(k->data)).rfind(text, 0) == 0)
+            found = GTK_WIDGET(k->data);
+    g_list_free(kids);
+    return found;
+}
+
+GtkWidget* FindMenuBar(GtkWidget* w) {
+    if (GTK_IS_MENU_BAR(w)) return w;
+    if (!GTK_IS_CONTAINER(w)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* k = kids; k && !found; k = k->next)
+        found = FindMenuBar(GTK_WIDGET(k->data));
+    g_list_free(kids);
+    return found;
+}
+
+// The middle of a shown widget on the screen.
+bool ScreenMiddle(GtkWidget* w, platform::Point& p) {
+    GdkWindow* win = gtk_widget_get_window(w);
+    if (!win || !gtk_widget_get_mapped(w)) return false;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(win, &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    if (!gtk_widget_get_has_window(w)) {
+        ox += a.x;
+        oy += a.y;
+    }
+    p = {ox + a.width / 2, oy + a.height / 2};
+    return true;
+}
+
 struct Path {
     const char* name;
     int dwrite;
@@ -118,11 +172,28 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
     Pump(800ms);
 
-    // 編集 → 選択モード(&S) through the menu bar's keys.
-    Xdo("key alt+e");
-    Pump(500ms);
-    Xdo("key s");
-    Pump(700ms);
+    // 編集 → 選択モード(&S) with the pointer.
+    auto chooseSelectionMode = [&] {
+        GtkWidget* bar = nullptr;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l && !bar; l = l->next)
+            if (gtk_widget_get_visible(GTK_WIDGET(l->data))) bar = FindMenuBar(GTK_WIDGET(l->data));
+        g_list_free(all);
+        ASSERT_NE(bar, nullptr);
+        GtkWidget* edit = FindItem(bar, "編集");
+        ASSERT_NE(edit, nullptr);
+        platform::Point p{};
+        ASSERT_TRUE(ScreenMiddle(edit, p));
+        Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+        Pump(800ms);
+        GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(edit));
+        GtkWidget* item = menu ? FindItem(menu, "選択モード") : nullptr;
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(ScreenMiddle(item, p)) << "the menu dropped down";
+        Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1");
+        Pump(800ms);
+    };
+    chooseSelectionMode();
     ASSERT_EQ(s.app->selectMode, 1) << "selection mode from the menu";
 
     // A drag from the top of the second column (the first holds the address) to the middle of the third.
@@ -167,10 +238,7 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     EXPECT_TRUE(Shot("mouse_link_hover"));
 
     // With MouseButtonFunction a right click opens the context menu (closed again by Escape).
-    Xdo("key alt+e");
-    Pump(400ms);
-    Xdo("key s");
-    Pump(500ms);
+    chooseSelectionMode();
     EXPECT_EQ(s.app->selectMode, 0);
     s.app->sharedSettings.MouseButtonFunction = 1;
     static bool menuSeen = false;
