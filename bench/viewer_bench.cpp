@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "pageview/line_composer.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
 #include "platform/base/command_line.h"
@@ -91,10 +92,11 @@ int Run(const std::vector<std::string>& args) {
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
             ui::DispatchMessage(&m);
     };
-    std::vector<double> wall, cpu, perStep;
+    std::vector<double> wall, cpu, perStep, composed;
     for (int i = 0; i < turns; ++i) {
         if (idle) handleQueued();
         const double t = bench::NowMs(), c = CpuMs();
+        const uint64_t lines = pageview::ComposedLineCount();
         const int32_t y = s.view.position.y;
         int steps = 1;
         if (stepped) {
@@ -111,16 +113,18 @@ int Run(const std::vector<std::string>& args) {
         wall.push_back(bench::NowMs() - t);
         cpu.push_back(CpuMs() - c);
         perStep.push_back(cpu.back() / steps);
+        composed.push_back(static_cast<double>(pageview::ComposedLineCount() - lines));
         if (s.view.position.y == y) break; // the end of the document
     }
     const double firstTurn = wall.front();
-    const Figures w1 = Summarise(wall), c1 = Summarise(cpu), st = Summarise(perStep);
+    const Figures w1 = Summarise(wall), c1 = Summarise(cpu), st = Summarise(perStep), cl = Summarise(composed);
     std::printf("file=%s pages=%d first_paint_ms=%.1f layouts=%ld turns=%zu%s%s first_turn_ms=%.2f "
                 "turn_median_ms=%.2f turn_max_ms=%.2f turn_cpu_median_ms=%.2f turn_cpu_max_ms=%.2f "
-                "step_cpu_median_ms=%.3f step_cpu_max_ms=%.3f peak_kb=%ld\n",
+                "step_cpu_median_ms=%.3f step_cpu_max_ms=%.3f composed_lines_median=%.0f composed_lines_max=%.0f "
+                "peak_kb=%ld\n",
                 path.c_str(), pages, firstPaint, layouts, wall.size(), stepped ? " stepped" : "",
                 idle ? "" : " busy", firstTurn, w1.median, w1.worst, c1.median, c1.worst, st.median, st.worst,
-                bench::PeakRssKb());
+                cl.median, cl.worst, bench::PeakRssKb());
     ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
     viewer::DiscardMainWindowState();
     viewer::ClearCurrentAccelerators();

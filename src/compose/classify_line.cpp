@@ -497,27 +497,23 @@ bool LineClassifier::CloseNote(int e, SourcePlace from) {
 // A gaiji note's introducer cell becomes the character the note names.
 bool LineClassifier::ResolveGaijiNote(int s, int e) {
     CharCell& intro = cells_[s - 1];
-    const std::u16string_view note(buf_.data() + s, e - s + 1);
-    std::u16string_view words = note.substr(2);
-    if (words.starts_with(u"「※」は")) words.remove_prefix(4);
-    const int index = text::FindGaijiDescription(words);
-    if (index >= 0) {
+    const text::GaijiNoteCode code = text::LookUpGaijiNote(std::u16string_view(buf_.data() + s, e - s + 1));
+    switch (code.kind) {
+    case text::GaijiNoteCode::Named:
         intro.flags = (intro.flags & ~cf::Body) | cf::GaijiNamed;
-        intro.code = static_cast<uint16_t>(index);
+        intro.code = static_cast<uint16_t>(code.row);
         return true;
-    }
-    int16_t plane = 0, row = 0, cell = 0;
-    if (text::ParseJisPlaneNote(note.data(), static_cast<int>(note.size()), &plane, &row, &cell)) {
-        intro.flags = (intro.flags & ~cf::Body) | (plane == 3 ? cf::GaijiPlane1 : cf::GaijiPlane2);
-        intro.code = static_cast<uint16_t>(row * 96 + cell);
+    case text::GaijiNoteCode::Plane:
+        intro.flags = (intro.flags & ~cf::Body) | (code.plane == 3 ? cf::GaijiPlane1 : cf::GaijiPlane2);
+        intro.code = static_cast<uint16_t>(code.rowIndex * 96 + code.cell);
         return true;
-    }
-    uint16_t units[2] = {0, 0};
-    if (text::ParseUnicodeNote(note.data(), static_cast<int>(note.size()), units)) {
+    case text::GaijiNoteCode::Unicode:
         intro.flags = (intro.flags & ~cf::Body) | cf::GaijiUnicode;
-        intro.code = units[0];
-        intro.value = units[1];
+        intro.code = code.units[0];
+        intro.value = code.units[1];
         return true;
+    case text::GaijiNoteCode::None:
+        break;
     }
     return false;
 }

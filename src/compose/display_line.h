@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "compose/line_flags.h"
 #include "fonts/font_set.h"
@@ -123,6 +124,9 @@ struct DisplayLine {
 // from textIndex (clipped to the buffer).
 MarkRange* AddMarkRange(DisplayLine& line, const WorkBuffer& buffer, int16_t kind, int16_t start,
                         int16_t length, int16_t textIndex, int16_t textLength);
+// The same with the copy taken from any text (clipped to it).
+MarkRange* AddMarkRange(DisplayLine& line, std::u16string_view text, int16_t kind, int16_t start,
+                        int16_t length, int32_t textIndex, int32_t textLength);
 
 // Closes the last range of a non-empty list at end.
 void CloseLastMarkRange(DisplayLine& line, int16_t end);

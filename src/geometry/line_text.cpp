@@ -7,6 +7,7 @@
 #include "compose/line_flags.h"
 #include "settings/window_settings.h"
 #include "text/note_helpers.h"
+#include "render/source_reader.h"
 #include "text/text_store.h"
 
 namespace geometry {
@@ -21,38 +22,6 @@ constexpr char16_t kZeroWidthSpace = 0x200B;
 bool IsSoundMark(char16_t c) {
     return c >= 0x3099 && c <= 0x309C;
 }
-
-// Reads a line's source units in order from its start: the rest of the start line, the following lines
-// of the block, then the following blocks.
-class SourceReader {
-public:
-    explicit SourceReader(const compose::DisplayLine& line)
-        : block_(line.textBlock), line_(line.lineIndex), column_(line.charIndex) {}
-
-    // Appends up to n units to out; fewer at the end of the text.
-    void Read(int n, std::u16string& out) {
-        while (n > 0 && block_) {
-            std::u16string_view units = text::LineText(*block_, line_);
-            if (column_ < static_cast<int>(units.size())) {
-                int take = std::min<int>(n, static_cast<int>(units.size()) - column_);
-                out.append(units.substr(column_, take));
-                column_ += take;
-                n -= take;
-                continue;
-            }
-            column_ = 0;
-            if (++line_ >= block_->lineCount) {
-                line_ = 0;
-                block_ = block_->next;
-            }
-        }
-    }
-
-private:
-    const text::TextBlock* block_;
-    int line_;
-    int column_;
-};
 
 // One walk serves copying and counting, so the two never disagree.
 class LineWalk {
@@ -179,14 +148,12 @@ int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, u
              LineTextBuffer* out) {
     if (out && out->sourcePositions.size() > out->text.size()) out->sourcePositions.resize(out->text.size());
     LineWalk walk(options, state, out);
-    SourceReader reader(line);
+    render::walk::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
     std::u16string units;
-    units.reserve(4097);
     bool first = true;
     for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get()) {
-        units.clear();
-        if (run->count > 0) reader.Read(run->count, units);
-        if (static_cast<int>(units.size()) < run->count) break; // the text ended inside the run
+        units.resize(static_cast<size_t>(std::max<int16_t>(run->count, 0)));
+        if (!reader.Read(static_cast<int>(units.size()), units.data())) break; // the text ended inside the run
         walk.Run(*run, first, units);
         first = false;
     }

@@ -20,4 +20,11 @@ struct PageView;
 int32_t ExportDocumentText(const PageView& view, text::DocumentFile& doc, int32_t* records,
                            int32_t* lastError, platform::WindowHandle owner = platform::kNoWindow);
 
+// Writes the reading text of every page, page by page, into "RektaViewerVoiceIF.txt" in the folder of
+// the INI file: UTF-8 without a byte-order mark, every line ended by CR LF, the file cut after what was
+// written. The progress shows "出力中" and a percentage per page. Returns 0, 3801 when the file cannot be
+// opened or ended, 3808 when a write fails; lines counts the lines written.
+int32_t WriteSpeechHandOverFile(const PageView& view, text::DocumentFile& doc, int32_t* lines,
+                                int32_t* lastError);
+
 } // namespace pageview

@@ -8,6 +8,7 @@
 #include "pageview/page_frame.h"
 #include "pageview/page_index.h"
 #include "pageview/page_numbers.h"
+#include "pageview/page_text.h"
 #include "pageview/page_view.h"
 #include "render/area_lines.h"
 #include "settings/color_rgb.h"
@@ -122,9 +123,7 @@ render::AreaLines AreaLinesOf(const TextArea& area) {
     lines.firstLine = area.firstLine.get();
     lines.rect = platform::Rect{area.left, area.top, area.right, area.bottom};
     lines.blockWidth = area.usedExtent;
-    lines.carried = render::CarriedValues{static_cast<int32_t>(area.startLayoutState), area.startRangeState,
-                                          static_cast<int16_t>(area.startCarry),
-                                          static_cast<int16_t>(area.startParagraphFlags)};
+    lines.carried = StoredCarriedValues(area);
     lines.ruledStart = area.extentMin;
     lines.ruledEnd = area.extentMax;
     return lines;

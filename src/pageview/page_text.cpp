@@ -1,6 +1,7 @@
 #include "pageview/page_text.h"
 
 #include "compose/display_line.h"
+#include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 
 namespace pageview {
@@ -58,6 +59,27 @@ int32_t CollectPageText(PageFrame& page, PageTextWalk& walk, PageTextBuffer& out
         ++walk.areaCounter;
     }
     return appended;
+}
+
+render::CarriedValues StoredCarriedValues(const TextArea& area) {
+    return render::CarriedValues{static_cast<int32_t>(area.startLayoutState), area.startRangeState,
+                                 static_cast<int16_t>(area.startCarry),
+                                 static_cast<int16_t>(area.startParagraphFlags)};
+}
+
+void CollectPageReadingText(const PageFrame& page, const settings::WindowSettings& settings,
+                            geometry::ReadingWordMap& map, geometry::ReadingPageText& out) {
+    geometry::ReadingLineCall call;
+    call.direction = page.format && page.format->writingDirection == 1 ? 64 : 0;
+    call.settings = &settings;
+    for (const TextArea* area = page.firstArea.get(); area; area = area->next.get()) {
+        render::CarriedValues carried = StoredCarriedValues(*area);
+        int32_t caption = 0;
+        call.carried = &carried;
+        call.caption = &caption;
+        for (const compose::DisplayLine* l = area->firstLine.get(); l; l = l->next.get())
+            geometry::AppendLineReadingText(*l, call, map, out);
+    }
 }
 
 } // namespace pageview

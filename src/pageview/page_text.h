@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "geometry/line_text.h"
+#include "geometry/reading_text.h"
+#include "render/line_walk.h"
 
 namespace compose {
 struct DisplayLine;
+}
+namespace settings {
+struct WindowSettings;
 }
 
 namespace pageview {
@@ -42,5 +47,13 @@ struct PageTextWalk {
 // number of units appended.
 int32_t CollectPageText(PageFrame& page, PageTextWalk& walk, PageTextBuffer& out, bool wholeArea,
                         const geometry::LineTextOptions& options);
+
+// The four values carried from line to line as the area stored them at its first line.
+render::CarriedValues StoredCarriedValues(const TextArea& area);
+
+// Appends the reading text of every display line of every area of the page, in order, each area from its
+// stored carried values and a zeroed caption record; the map carries what earlier pages taught.
+void CollectPageReadingText(const PageFrame& page, const settings::WindowSettings& settings,
+                            geometry::ReadingWordMap& map, geometry::ReadingPageText& out);
 
 } // namespace pageview

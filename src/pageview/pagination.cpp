@@ -9,9 +9,11 @@
 #include "pageview/page_format.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "pageview/pattern_links.h"
 #include "pageview/text_area_layout.h"
 #include "pageview/view_position.h"
 #include "platform/ui/message_loop.h"
+#include "settings/app_settings.h"
 #include "settings/window_settings.h"
 #include "text/text_store.h"
 
@@ -407,6 +409,10 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
         AssignHeadingPages(view_);
     }
     RestoreFont();
+    if (!p_.search && !ws_.DisableHyperlink) {
+        const char16_t* pattern = view_.settings ? view_.settings->linkPattern : settings::kDefaultLinkPattern;
+        MarkPatternLinks(view_, pattern, p_.hooks.closeRequested);
+    }
     if (p_.hooks.finished) p_.hooks.finished();
 }
 

@@ -43,19 +43,15 @@ bool ClassifyNamedGaiji(std::u16string_view description, std::u16string_view rep
 bool ResolveGaijiGlyph(std::u16string_view note, GaijiGlyph& out) {
     out = GaijiGlyph{};
     if (note.size() < 3) return false;
-    std::u16string_view words = note.substr(2);
-    if (words.starts_with(u"「※」は")) words.remove_prefix(4);
-    const int row = text::FindGaijiDescription(words);
-    if (row >= 0) return ClassifyNamedGaiji(text::GaijiDescription(row), text::GaijiReplacement(row), out);
-    int16_t plane = 0, rowIndex = 0, cell = 0;
-    uint16_t units[2] = {0, 0};
-    const int n = static_cast<int>(note.size());
-    if (text::ParseJisPlaneNote(note.data(), n, &plane, &rowIndex, &cell) &&
-        !text::JisPlaneCell(plane, rowIndex, cell).empty()) {
-        out.text.assign(text::JisPlaneCell(plane, rowIndex, cell));
-    } else if (text::ParseUnicodeNote(note.data(), n, units)) {
-        out.text.assign(1, static_cast<char16_t>(units[0]));
-        if (units[1]) out.text += static_cast<char16_t>(units[1]);
+    const text::GaijiNoteCode code = text::LookUpGaijiNote(note);
+    if (code.kind == text::GaijiNoteCode::Named)
+        return ClassifyNamedGaiji(text::GaijiDescription(code.row), text::GaijiReplacement(code.row), out);
+    if (code.kind == text::GaijiNoteCode::Plane &&
+        !text::JisPlaneCell(code.plane, code.rowIndex, code.cell).empty()) {
+        out.text.assign(text::JisPlaneCell(code.plane, code.rowIndex, code.cell));
+    } else if (code.kind == text::GaijiNoteCode::Unicode) {
+        out.text.assign(1, static_cast<char16_t>(code.units[0]));
+        if (code.units[1]) out.text += static_cast<char16_t>(code.units[1]);
     } else {
         return false;
     }

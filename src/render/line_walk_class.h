@@ -33,6 +33,7 @@
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
+#include "render/source_reader.h"
 #include "render/warichu.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
@@ -56,37 +57,6 @@ inline constexpr uint16_t kRunMarkup = 0x40;
 inline gfx::COLORREF Colour(const settings::ColorRgb& c) {
     return gfx::RGB(c.red, c.green, c.blue);
 }
-
-// Reads the source units of the line one run after another, across lines and blocks.
-class SourceReader {
-public:
-    SourceReader(const text::TextBlock* block, int lineIndex, int charIndex)
-        : block_(block), line_(lineIndex), index_(charIndex) {}
-    // False when the source ends before count units were read.
-    bool Read(int count, char16_t* out) {
-        for (int n = 0; n < count; ++n) {
-            while (true) {
-                if (!block_) return false;
-                const char16_t* units = line_ < block_->lineCount ? block_->lines[line_].get() : nullptr;
-                if (units && index_ < text::LineCount(units)) {
-                    out[n] = units[1 + index_++];
-                    break;
-                }
-                index_ = 0;
-                if (++line_ >= block_->lineCount) {
-                    block_ = block_->next;
-                    line_ = 0;
-                }
-            }
-        }
-        return true;
-    }
-
-private:
-    const text::TextBlock* block_;
-    int line_;
-    int index_;
-};
 
 // The rectangle of a range over a run, in the walk's number model.
 inline platform::Rect RangeRectOf(bool vertical, int32_t along, int first, int count, int rangeStart,

@@ -25,6 +25,9 @@ namespace settings {
 inline constexpr int kPathCapacity = 512;
 inline constexpr int kStyleNameCapacity = 65;
 inline constexpr int kLinkPatternCapacity = 2000;
+// [Setting] RegularExpressionScript when the INI file has none: http and https addresses.
+inline constexpr const char16_t* kDefaultLinkPattern =
+    u"https?(:\\/\\/[-_.!~*\\'()a-zA-Z0-9;\\/?:\\@&=+\\$,%#]+)";
 inline constexpr int kDialogGeometryCount = 44;
 inline constexpr int kLinkTextCount = 8;
 inline constexpr int kLinkTextCapacity = 30;

@@ -142,8 +142,7 @@ const std::vector<std::u16string>& DialogGeometryKeyNames() {
 }
 
 void LoadContextFields(const IniLookup& lookup, bool scrapbook, AppSettings& app) {
-    SetText(app.linkPattern, GetString(lookup, u"Setting", u"RegularExpressionScript",
-                                       u"https?(:\\/\\/[-_.!~*\\'()a-zA-Z0-9;\\/?:\\@&=+\\$,%#]+)"));
+    SetText(app.linkPattern, GetString(lookup, u"Setting", u"RegularExpressionScript", kDefaultLinkPattern));
     SetText(app.emojiFace, GetString(lookup, u"OtherSetting", u"EmojiFont", u"Segoe UI Emoji"));
     const auto& keys = DialogGeometryKeyNames();
     for (size_t i = 0; i < keys.size() && i < kDialogGeometryCount; ++i) {

@@ -84,35 +84,48 @@ std::u16string_view JisPlaneCell(int plane, int rowIndex, int cell) {
     return {};
 }
 
-bool ResolveGaijiNote(std::u16string_view note, std::u16string& out) {
-    if (note.size() < 2) return false;
-    // The composer and the renderer read a note that quotes its own mark first ("「※」は…") by its words.
+GaijiNoteCode LookUpGaijiNote(std::u16string_view note) {
+    GaijiNoteCode code;
+    if (note.size() < 2) return code;
+    // A note that quotes its own mark first ("「※」は…") is read by its words.
     std::u16string_view words = note.substr(2);
     if (words.starts_with(u"「※」は")) words.remove_prefix(4);
-    int row = FindGaijiDescription(words);
-    if (row >= 0) {
-        std::u16string_view replacement = GaijiReplacement(row);
+    code.row = FindGaijiDescription(words);
+    if (code.row >= 0) {
+        code.kind = GaijiNoteCode::Named;
+    } else if (ParseJisPlaneNote(note.data(), static_cast<int>(note.size()), &code.plane, &code.rowIndex,
+                                 &code.cell)) {
+        code.kind = GaijiNoteCode::Plane;
+    } else if (ParseUnicodeNote(note.data(), static_cast<int>(note.size()), code.units)) {
+        code.kind = GaijiNoteCode::Unicode;
+    }
+    return code;
+}
+
+bool ResolveGaijiNote(std::u16string_view note, std::u16string& out) {
+    const GaijiNoteCode code = LookUpGaijiNote(note);
+    switch (code.kind) {
+    case GaijiNoteCode::Named: {
+        std::u16string_view replacement = GaijiReplacement(code.row);
         if (replacement.empty()) {
-            std::u16string_view description = GaijiDescription(row);
-            out += description.back();
+            out += GaijiDescription(code.row).back();
         } else {
             out += replacement;
         }
         return true;
     }
-    int16_t plane = 0, rowIndex = 0, cell = 0;
-    if (ParseJisPlaneNote(note.data(), static_cast<int>(note.size()), &plane, &rowIndex, &cell)) {
-        std::u16string_view c = JisPlaneCell(plane, rowIndex, cell);
-        if (!c.empty()) {
-            out += c;
-            return true;
-        }
-    }
-    uint16_t units[2] = {0, 0};
-    if (ParseUnicodeNote(note.data(), static_cast<int>(note.size()), units)) {
-        out += static_cast<char16_t>(units[0]);
-        if (units[1]) out += static_cast<char16_t>(units[1]);
+    case GaijiNoteCode::Plane: {
+        std::u16string_view c = JisPlaneCell(code.plane, code.rowIndex, code.cell);
+        if (c.empty()) return false;
+        out += c;
         return true;
+    }
+    case GaijiNoteCode::Unicode:
+        out += static_cast<char16_t>(code.units[0]);
+        if (code.units[1]) out += static_cast<char16_t>(code.units[1]);
+        return true;
+    case GaijiNoteCode::None:
+        break;
     }
     return false;
 }

@@ -25,6 +25,16 @@ int JisPlaneRowIndex(int plane, int row); // plane 3 or 4; -1 when the row is no
 // The character at row index × 96 + cell; empty when out of range.
 std::u16string_view JisPlaneCell(int plane, int rowIndex, int cell);
 
+// What a gaiji note (from its "［" to its closing "］") names, looked up in this order: by description
+// (after an optional leading "「※」は"), by plane-row-cell, by code point.
+struct GaijiNoteCode {
+    enum Kind { None, Named, Plane, Unicode } kind = None;
+    int row = -1;                                // Named: the description's index
+    int16_t plane = 0, rowIndex = 0, cell = 0;   // Plane: as ParseJisPlaneNote gives them
+    uint16_t units[2] = {0, 0};                  // Unicode: one unit or a surrogate pair
+};
+GaijiNoteCode LookUpGaijiNote(std::u16string_view note);
+
 // Resolves a gaiji note given from its "［" to its closing "］": by description, then by plane-row-cell,
 // then by code point. Appends the character to out and returns true when resolved.
 bool ResolveGaijiNote(std::u16string_view note, std::u16string& out);

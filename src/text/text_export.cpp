@@ -269,6 +269,12 @@ int32_t FinishExportFile(DocumentFile& doc, int32_t* lastError, uint64_t ownerWi
     return result;
 }
 
+void CloseExportFile(DocumentFile& doc) {
+    if (doc.fileHandle >= 0) ::close(doc.fileHandle);
+    doc.fileHandle = -1;
+    ShowProgress(doc.progress, false);
+}
+
 int32_t BeginExport(DocumentFile& doc, int32_t* lastError) {
     int32_t result = OpenExportFile(doc, lastError);
     if (result != 0) return result;
@@ -299,9 +305,7 @@ int32_t WriteExportRecords(DocumentFile& doc, std::u16string_view text,
         if (!any) continue;
         result = WriteEncodedBlock(doc, text, rec.start, rec.end, rec.bodyEnd, &firstRecord, lastError);
         if (result != 0) {
-            ::close(doc.fileHandle);
-            doc.fileHandle = -1;
-            ShowProgress(doc.progress, false);
+            CloseExportFile(doc);
             return result;
         }
         if (records) ++*records;

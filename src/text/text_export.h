@@ -58,6 +58,9 @@ int32_t WriteEncodedBlock(DocumentFile& doc, std::u16string_view text, size_t re
 // When characters were substituted, an information box gives their count.
 int32_t FinishExportFile(DocumentFile& doc, int32_t* lastError, uint64_t ownerWindow = 0);
 
+// Closes the file after a failed write, as it is, and hides the progress.
+void CloseExportFile(DocumentFile& doc);
+
 // The start of an export: OpenExportFile, then the progress caption "出力中" and the dialog shown, before
 // any percentage. 0, or OpenExportFile's code (the file closed, the dialog hidden).
 int32_t BeginExport(DocumentFile& doc, int32_t* lastError);

@@ -1,5 +1,6 @@
 // The commands that start or bring up other programs: the search program, the scrapbook window, the
 // catalogue's two windows and the seven configured programs.
+#include "pageview/document_export.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -16,17 +17,6 @@
 namespace viewer {
 
 namespace {
-
-// The speech file: the lines of the document, UTF-8 without a mark, CR LF line ends.
-int32_t WriteSpeechHandOverFile(const MainWindowState& s, std::u16string_view path) {
-    std::u16string text;
-    for (const text::TextBlock* b = s.textStore->firstBlock; b; b = b->next)
-        for (int32_t i = 0; i < b->lineCount; ++i) {
-            text += text::LineText(*b, i);
-            text += u"\r\n";
-        }
-    return platform::ReplaceFileLocked(path, platform::Utf16ToUtf8(text)) ? 0 : 3801;
-}
 
 struct Program {
     const char16_t* path;
@@ -79,7 +69,8 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
         if (r != 0) settings::ShowErrorBox(s.window, u"クリップボードエラー", r, error);
     } else {
         const std::u16string voice = settings::GetProgramFolder(app) + settings::kVoiceInterfaceFile;
-        WriteSpeechHandOverFile(s, voice);
+        int32_t lines = 0, error = 0;
+        pageview::WriteSpeechHandOverFile(*s.pageView, *s.documentFile, &lines, &error);
         ReportStartFailure(s, program, id,
                            settings::StartSpeechProgram(program, voice, document, parameters, line));
     }
