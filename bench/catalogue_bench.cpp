@@ -2,9 +2,13 @@
 // rekta-bench catalogue-build ARCHIVE|URL [--db DB]: the update's unpacking, reading and index build.
 // rekta-bench catalogue-query DB [--bookshelf]: each kind of list query over the database.
 // rekta-bench catalogue-fetch DB PRODUCTID: downloads that work into the bookshelf beside DB and unpacks it.
+// rekta-bench catalogue-draw DB [--bookshelf]: the list of DB (every author open) drawn by the window's
+// drawing code into a 1920 x 1080 off-screen bitmap: a full repaint, a hover change and a page down.
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -18,6 +22,7 @@
 #include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_bookshelf.h"
 #include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_update.h"
 #include "platform/base/strings.h"
@@ -286,9 +291,90 @@ int Fetch(const std::vector<std::string>& args) {
     return 0;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int Draw(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: rekta-bench catalogue-draw DB [--bookshelf]\n");
+        return 2;
+    }
+    const fs::path db = args[0];
+    const bool bookshelf = args.size() > 1 && args[1] == "--bookshelf";
+    auto d = Window(db.parent_path(), bookshelf);
+    d->context.catalogueDatabasePath = platform::Utf8ToUtf16(db.string());
+    CatalogueListModel& m = d->model;
+    constexpr int kWidth = 1920, kHeight = 1080;
+    gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
+    gfx::HBITMAP target = gfx::CreateCompatibleBitmap(dc.get(), kWidth, kHeight);
+    gfx::HGDIOBJ old = gfx::SelectObject(dc.get(), target);
+    gfx::UniqueDC memory(gfx::CreateCompatibleDC(dc.get()));
+    m.memoryDc = memory.get();
+    const CatalogueSettings& s = d->context.settings;
+    platform::LogFontW lf{};
+    lf.lfHeight = -static_cast<int32_t>(std::lround(s.fontSizeMain * 96 / 72.0));
+    lf.lfWeight = 400;
+    lf.lfCharSet = 1;
+    platform::CopyToFixed(lf.lfFaceName, s.faceNameMain);
+    AddCatalogueListFont(m, lf, s.antiAliasing, s.font3Rate, s.faceMainBold != 0);
+    MeasureCatalogueListFonts(m, dc.get());
+    m.listRight = kWidth;
+    m.listBottom = kHeight;
+    m.bottomInset = 31;
+    std::copy(s.columnPositions.begin(), s.columnPositions.end(), m.columnX);
+    d->query.querySelect = 1; // every author open
+    if (OpenCatalogueDatabase(m, 0) != 0) return 1;
+    QueryCatalogueList(m, 0, d->query, -1, true);
+    CloseCatalogueDatabase(m);
+    int rows = 0;
+    for (CatalogueRow* r = m.firstRow; r; r = r->next)
+        ++rows;
+    const int32_t last = m.lastRow ? m.lastRow->bottom : 0;
+    const int32_t area = kHeight - m.headerHeight - m.bottomInset;
+    const int32_t page = area - area % std::max(1, m.lineHeight);
+    int32_t scroll[2] = {0, std::max(0, last / 2 - area)};
+    std::vector<double> full, hover, paging;
+    for (int i = 0; i < 15; ++i) {
+        const double t0 = bench::NowMs();
+        DrawCatalogueHeader(m, dc.get(), scroll);
+        DrawCatalogueList(m, 0, dc.get(), scroll);
+        DrawCatalogueFooter(m, dc.get());
+        full.push_back(bench::NowMs() - t0);
+    }
+    // A hover change: the mouse from one title to the next row's title redraws the two rows.
+    const size_t first = m.rowIndex.empty() ? 0 : FirstVisibleIndex(m, m.headerHeight, scroll[1]);
+    for (int i = 0; i < 30 && first + 2 < m.rowIndex.size(); ++i) {
+        const CatalogueRow* r = m.rowIndex[first + 1 + size_t(i % 2)].second;
+        const bool authorLine = r->authorRow;
+        const gfx::Point p{m.columnX[2] + r->workBoxWidth + 2,
+                           r->top - scroll[1] + (authorLine ? m.lineHeight : 0) + m.lineHeight / 2};
+        int32_t redraw[4];
+        const double t0 = bench::NowMs();
+        TrackCatalogueHover(m, p, scroll, redraw);
+        std::copy(redraw, redraw + 4, m.updateRect);
+        DrawCatalogueList(m, 0, dc.get(), scroll);
+        hover.push_back(bench::NowMs() - t0);
+    }
+    for (int i = 0; i < 10 && scroll[1] + page < last; ++i) {
+        scroll[1] += page;
+        const double t0 = bench::NowMs();
+        DrawCatalogueList(m, 0, dc.get(), scroll);
+        paging.push_back(bench::NowMs() - t0);
+    }
+    std::printf("rows=%d lines=%d full_ms=%.2f hover_ms=%.2f page_ms=%.2f\n", rows, Lines(m), Median(full),
+                Median(hover), Median(paging));
+    gfx::SelectObject(dc.get(), old);
+    gfx::DeleteObject(target);
+    m.memoryDc = nullptr;
+    return 0;
+}
+
 const bench::BenchCommand kCsv("catalogue-csv", "N OUT.zip", MakeCsv);
 const bench::BenchCommand kBuild("catalogue-build", "ARCHIVE|URL [--db DB]", Build);
 const bench::BenchCommand kQuery("catalogue-query", "DB [--bookshelf]", Query);
 const bench::BenchCommand kFetch("catalogue-fetch", "DB PRODUCTID", Fetch);
+const bench::BenchCommand kDraw("catalogue-draw", "DB [--bookshelf]", Draw);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/handles.h"
+#include "platform/gfx/log_font.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +21,10 @@ struct sqlite3_stmt;
 namespace platform {
 class NamedMutex;
 }
+namespace platform::gfx {
+struct Font;
+class DeviceContext;
+} // namespace platform::gfx
 
 namespace catalogue {
 
@@ -47,6 +52,27 @@ struct CatalogueRow {
     int32_t top = 0, bottom = 0;
     int32_t stripe = 0;
     int16_t markWidth = 0, authorBoxWidth = 0, authorNameWidth = 0, workBoxWidth = 0, titleWidth = 0;
+};
+
+// The list's fonts: the text font, the same underlined (links under the mouse), the reading font and the
+// marks' font, with their metrics. The fonts are deleted with the record.
+struct CatalogueListFont {
+    CatalogueListFont() = default;
+    ~CatalogueListFont();
+    CatalogueListFont(const CatalogueListFont&) = delete;
+    CatalogueListFont& operator=(const CatalogueListFont&) = delete;
+    platform::LogFontW logFont{};
+    double pointSize = 10.5;
+    platform::gfx::Font* mainFont = nullptr;
+    platform::gfx::Font* underlineFont = nullptr;
+    platform::gfx::Font* readingFont = nullptr;
+    platform::gfx::Font* markFont = nullptr;
+    int32_t mainAscent = 0, mainDescent = 0, mainLeading = 0, mainAverageWidth = 0;
+    int32_t lineAscent = 0, lineDescent = 0, lineLeading = 0;
+    int32_t readingAscent = 0, readingDescent = 0, readingLeading = 0, readingAverageWidth = 0;
+    int16_t qualitySetting = 0;
+    double readingRate = 60.0;
+    uint8_t bold = 0;
 };
 
 struct CatalogueListModel {
@@ -87,6 +113,10 @@ struct CatalogueListModel {
     int32_t lineHeight = 20;                                 // L of the current list font
     uint8_t columnDrag = 0;
     int16_t dragDivider = 0;
+    // The fonts (the last appended is current) and the off-screen surface the rows are drawn through.
+    std::vector<std::unique_ptr<CatalogueListFont>> fonts;
+    CatalogueListFont* font = nullptr;
+    platform::gfx::DeviceContext* memoryDc = nullptr;
 };
 
 CatalogueListModel& CreateCatalogueListModel(CatalogueListModel& model);

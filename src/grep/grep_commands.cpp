@@ -211,35 +211,9 @@ void SetPathMode(GrepWindow& g, int16_t mode) {
 }
 
 void FillStyleList(GrepWindow& g) {
-    ui::SendMessage(g.styleBox, ui::CB_RESETCONTENT, 0, 0);
-    std::u16string mask;
-    std::vector<std::u16string> names;
-    if (GrepBuildStyleFileMask(platform::FixedView(g.settings->viewerIniPath), mask)) {
-        const size_t slash = mask.rfind(u'/');
-        const std::u16string folder = mask.substr(0, slash);
-        if (auto entries = platform::ListDirectory(folder, mask.substr(slash + 1))) {
-            for (const platform::DirEntry& e : *entries)
-                if (!e.isDirectory) names.push_back(settings::StripExtension(e.name));
-        } else if (platform::IsDirectory(folder)) {
-            settings::ShowErrorBox(g.window, u"スタイルファイル列挙エラー", 1001, platform::GetLastError());
-        }
-    }
-    for (const std::u16string& n : names)
-        ui::SendMessage(g.styleBox, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(n.c_str()));
-    char16_t* style = g.settings->own.StyleName;
-    const std::u16string current(platform::FixedView(g.settings->own.StyleName));
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == current) {
-            ui::SendMessage(g.styleBox, ui::CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
-    if (names.empty()) {
-        style[0] = 0;
-        return;
-    }
-    ui::SendMessage(g.styleBox, ui::CB_SETCURSEL, 0, 0);
-    platform::CopyToFixed(g.settings->own.StyleName, names[0].substr(0, 64));
+    std::u16string style(platform::FixedView(g.settings->own.StyleName));
+    FillStyleComboBox(g.styleBox, g.window, platform::FixedView(g.settings->viewerIniPath), style);
+    platform::CopyToFixed(g.settings->own.StyleName, std::u16string_view(style).substr(0, 64));
 }
 
 void StyleChosen(GrepWindow& g) {
@@ -513,6 +487,37 @@ void RebuildGrepWindowMenu(GrepWindow& g) {
     }
     ui::InsertMenu(g.menu, 3, ui::MF_BYPOSITION | ui::MF_POPUP, popup, u"ウィンドウ(&W)");
     ui::DrawMenuBar(g.window);
+}
+
+void FillStyleComboBox(ui::WindowHandle box, ui::WindowHandle owner, std::u16string_view viewerIniPath,
+                       std::u16string& styleName) {
+    ui::SendMessage(box, ui::CB_RESETCONTENT, 0, 0);
+    std::u16string mask;
+    std::vector<std::u16string> names;
+    if (GrepBuildStyleFileMask(viewerIniPath, mask)) {
+        const size_t slash = mask.rfind(u'/');
+        const std::u16string folder = mask.substr(0, slash);
+        if (auto entries = platform::ListDirectory(folder, mask.substr(slash + 1))) {
+            for (const platform::DirEntry& e : *entries)
+                if (!e.isDirectory) names.push_back(settings::StripExtension(e.name));
+        } else if (platform::IsDirectory(folder)) {
+            settings::ShowErrorBox(owner, u"スタイルファイル列挙エラー", 1001, platform::GetLastError());
+        }
+    }
+    for (const std::u16string& n : names)
+        ui::SendMessage(box, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(n.c_str()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == styleName) {
+            ui::SendMessage(box, ui::CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+    if (names.empty()) {
+        styleName.clear();
+        return;
+    }
+    ui::SendMessage(box, ui::CB_SETCURSEL, 0, 0);
+    styleName = names[0];
 }
 
 bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t* result) {

@@ -57,8 +57,7 @@ GrepCommandTable MakeBuiltIn() {
 
 struct KeyState {
     GrepCommandTable table = MakeBuiltIn();
-    std::vector<ui::Accel> accels;
-    ui::AccelHandle handle = 0;
+    KeyTableState keys{table};
 };
 
 KeyState& S() {
@@ -66,18 +65,17 @@ KeyState& S() {
     return state;
 }
 
-void Install(std::vector<ui::Accel> accels) {
-    KeyState& s = S();
-    const ui::AccelHandle old = s.handle;
-    s.accels = std::move(accels);
-    s.handle = ui::CreateAcceleratorTable(s.accels.data(), static_cast<int32_t>(s.accels.size()));
+void Install(KeyTableState& state, std::vector<ui::Accel> accels) {
+    const ui::AccelHandle old = state.handle;
+    state.accels = std::move(accels);
+    state.handle = ui::CreateAcceleratorTable(state.accels.data(), static_cast<int32_t>(state.accels.size()));
     if (old) ui::DestroyAcceleratorTable(old);
 }
 
 // Each row takes the consecutive records of its command, up to five, with one cursor through the file.
-void RefillRows(const std::vector<ui::Accel>& accels) {
+void RefillRows(KeyTableState& state, const std::vector<ui::Accel>& accels) {
     size_t cursor = 0;
-    for (viewer::CommandKeyRow& row : S().table) {
+    for (viewer::CommandKeyRow& row : state.rows) {
         std::fill(std::begin(row.fVirt), std::end(row.fVirt), 0);
         std::fill(std::begin(row.key), std::end(row.key), 0);
         for (int slot = 0; slot < viewer::kKeySlots && cursor < accels.size() && accels[cursor].cmd == row.commandId;
@@ -114,22 +112,34 @@ int FindGrepCommandRow(uint16_t command) {
 }
 
 const std::vector<ui::Accel>& GrepAccelerators() {
-    return S().accels;
+    return S().keys.accels;
 }
 
 ui::AccelHandle GrepAcceleratorTable() {
-    return S().handle;
+    return S().keys.handle;
+}
+
+void BuildKeyTableAccelerators(KeyTableState& state) {
+    std::vector<ui::Accel> accels;
+    for (const viewer::CommandKeyRow& row : state.rows)
+        for (int slot = 0; slot < viewer::kKeySlots && row.key[slot]; ++slot)
+            accels.push_back({row.fVirt[slot], row.key[slot], row.commandId});
+    Install(state, std::move(accels));
 }
 
 void BuildGrepAcceleratorTable() {
-    std::vector<ui::Accel> accels;
-    for (const viewer::CommandKeyRow& row : S().table)
-        for (int slot = 0; slot < viewer::kKeySlots && row.key[slot]; ++slot)
-            accels.push_back({row.fVirt[slot], row.key[slot], row.commandId});
-    Install(std::move(accels));
+    BuildKeyTableAccelerators(S().keys);
 }
 
 int LoadGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
+    return LoadKeyTableFile(S().keys, ini, lastError);
+}
+
+int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
+    return SaveKeyTableFile(S().keys, ini, lastError);
+}
+
+int LoadKeyTableFile(KeyTableState& state, std::u16string_view ini, uint32_t& lastError) {
     lastError = 0;
     if (ini.size() < 5) return 7005;
     const std::u16string path = KeyFilePath(ini);
@@ -147,15 +157,15 @@ int LoadGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
     if (count < 0 || uint64_t(count) * 6 > bytes->size() - 4) return 7008;
     std::vector<ui::Accel> accels(static_cast<size_t>(count));
     std::memcpy(accels.data(), bytes->data() + 4, size_t(count) * 6);
-    Install(accels);
-    RefillRows(accels);
+    Install(state, accels);
+    RefillRows(state, accels);
     return 0;
 }
 
-int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
+int SaveKeyTableFile(const KeyTableState& state, std::u16string_view ini, uint32_t& lastError) {
     lastError = 0;
     if (ini.size() < 5) return 7009;
-    const std::vector<ui::Accel>& accels = S().accels;
+    const std::vector<ui::Accel>& accels = state.accels;
     const int32_t count = static_cast<int32_t>(accels.size());
     std::string bytes(4 + accels.size() * 6, '\0');
     std::memcpy(bytes.data(), &count, 4);

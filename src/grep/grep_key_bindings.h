@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,19 @@
 namespace grep {
 
 inline constexpr int kGrepCommandRows = 23;
+
+// A command key table with the accelerator records and the table made from its rows. The key file of
+// this form serves any such table (the catalogue program keeps its own in the same form).
+struct KeyTableState {
+    std::span<viewer::CommandKeyRow> rows;
+    std::vector<platform::ui::Accel> accels;
+    platform::ui::AccelHandle handle = 0;
+};
+// Rebuilds the records and the table from the rows, in row and slot order.
+void BuildKeyTableAccelerators(KeyTableState& state);
+// The results of LoadGrepKeyBindings and SaveGrepKeyBindings, on the file beside iniPath.
+int LoadKeyTableFile(KeyTableState& state, std::u16string_view iniPath, uint32_t& lastError);
+int SaveKeyTableFile(const KeyTableState& state, std::u16string_view iniPath, uint32_t& lastError);
 
 using GrepCommandTable = std::array<viewer::CommandKeyRow, kGrepCommandRows>;
 

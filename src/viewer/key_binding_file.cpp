@@ -429,11 +429,9 @@ std::u16string_view KeyName(uint16_t key) {
     return names[key & 0xFF];
 }
 
-std::u16string FormatCommandMenuText(int row, std::u16string_view label) {
+std::u16string FormatCommandMenuText(const CommandKeyRow& r, std::u16string_view label) {
     std::u16string out(label.substr(0, std::min(label.find(u'\t'), label.size())));
     out += u'\t';
-    if (row < 0 || row >= kCommandKeyRows) return out;
-    const CommandKeyRow& r = S().rows[row];
     std::u16string_view name = KeyName(r.key[0]);
     if (r.key[0] == 0 || name.empty()) return out;
     std::u16string text;
@@ -445,13 +443,25 @@ std::u16string FormatCommandMenuText(int row, std::u16string_view label) {
     return out + text;
 }
 
-bool SetMenuItemKeyText(ui::MenuHandle menu, int row) {
-    if (row < 0 || row >= kCommandKeyRows) return false;
-    uint16_t id = S().rows[row].commandId;
+std::u16string FormatCommandMenuText(int row, std::u16string_view label) {
+    if (row < 0 || row >= kCommandKeyRows) {
+        std::u16string out(label.substr(0, std::min(label.find(u'\t'), label.size())));
+        return out + u'\t';
+    }
+    return FormatCommandMenuText(S().rows[row], label);
+}
+
+bool SetMenuItemKeyText(ui::MenuHandle menu, const CommandKeyRow& row) {
+    const uint16_t id = row.commandId;
     if (ui::GetMenuState(menu, id, ui::MF_BYCOMMAND) == -1) return false;
     std::u16string label = ui::GetMenuString(menu, id, ui::MF_BYCOMMAND);
     if (label.size() > 511) label.resize(511);
     return ui::SetMenuItemText(menu, id, ui::MF_BYCOMMAND, FormatCommandMenuText(row, label));
+}
+
+bool SetMenuItemKeyText(ui::MenuHandle menu, int row) {
+    if (row < 0 || row >= kCommandKeyRows) return false;
+    return SetMenuItemKeyText(menu, S().rows[row]);
 }
 
 const std::vector<ui::Accel>& CurrentAccelerators() {

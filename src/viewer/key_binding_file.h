@@ -71,8 +71,11 @@ void SetCommandRowEnabled(uint16_t commandId, int16_t enabled);
 std::u16string_view KeyName(uint16_t key);
 // The label up to its first tab, a tab, and the text of the row's first binding.
 std::u16string FormatCommandMenuText(int row, std::u16string_view label);
+// The same for a row of any command table (the other programs keep tables of this row layout).
+std::u16string FormatCommandMenuText(const CommandKeyRow& row, std::u16string_view label);
 // Rewrites the key text of the menu item of the row's command; false when the menu has no such item.
 bool SetMenuItemKeyText(platform::ui::MenuHandle menu, int row);
+bool SetMenuItemKeyText(platform::ui::MenuHandle menu, const CommandKeyRow& row);
 
 // The window's current accelerator records and the table made from them.
 const std::vector<platform::ui::Accel>& CurrentAccelerators();

@@ -13,6 +13,7 @@
 #include "settings/dialog_window.h"
 #include "text/document_file.h"
 #include "viewer/document_switch.h"
+#include "viewer/navigation_bar.h"
 #include "viewer/private_messages.h"
 
 namespace viewer {
@@ -68,50 +69,83 @@ uint64_t Ticks() {
                                      .count());
 }
 
-void MakeTooltips(platform::WindowHandle bar) {
-    for (const BarButton& b : kButtons) {
-        const platform::WindowHandle button = ui::GetDlgItem(bar, b.id);
-        const platform::WindowHandle tip =
-            ui::CreateWindowEx(0, ui::kTooltipClass, u"", ui::WS_POPUP, 0, 0, 0, 0, bar, 0, nullptr);
-        if (!tip || !button) continue;
-        ui::ToolInfo info;
-        info.flags = ui::TTF_SUBCLASS;
-        info.window = button;
-        info.id = static_cast<uintptr_t>(b.id);
-        ui::GetClientRect(button, &info.rect);
-        info.text = b.tip;
-        ui::SendMessage(tip, ui::TTM_ADDTOOL, 0, reinterpret_cast<intptr_t>(&info));
+const NavigationBarSpec& Spec(MainWindowState* s) {
+    static NavigationBarSpec spec;
+    if (spec.buttons.empty()) {
+        for (const BarButton& b : kButtons)
+            spec.buttons.push_back({b.id, b.tip, b.command});
+        spec.defaultButton = kDefaultButton;
+        spec.defaultCommand = 40443;
+        spec.updateButton = kReloadButton;
+        spec.backButton = kBackButton;
+        spec.forwardButton = kForwardButton;
     }
+    spec.owner = s ? s->window : platform::kNoWindow;
+    return spec;
 }
 
 intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     MainWindowState* s = g_bar.owner;
     switch (msg) {
     case ui::WM_INITDIALOG:
-        for (int32_t id : {kBackButton, kForwardButton, kReloadButton})
-            ui::EnableWindow(ui::GetDlgItem(d, id), false);
-        MakeTooltips(d);
         g_bar.active = false;
         g_bar.activatedTick = 0;
+        break;
+    case ui::WM_LBUTTONDOWN:
+        g_bar.moving = true;
+        break;
+    case ui::WM_EXITSIZEMOVE:
+        g_bar.moving = false;
+        break;
+    case ui::WM_ACTIVATE:
+        g_bar.active = ui::LoWord(wParam) != 0;
+        g_bar.activatedTick = Ticks();
+        return 0;
+    default:
+        break;
+    }
+    return NavigationBarDialogProc(Spec(s), d, msg, wParam, lParam);
+}
+
+} // namespace
+
+intptr_t NavigationBarDialogProc(const NavigationBarSpec& spec, platform::WindowHandle d, uint32_t msg,
+                                 uintptr_t wParam, intptr_t lParam) {
+    switch (msg) {
+    case ui::WM_INITDIALOG:
+        for (int32_t id : {spec.backButton, spec.forwardButton, spec.updateButton})
+            ui::EnableWindow(ui::GetDlgItem(d, id), false);
+        for (const NavigationBarButton& b : spec.buttons) {
+            const platform::WindowHandle button = ui::GetDlgItem(d, b.id);
+            const platform::WindowHandle tip =
+                ui::CreateWindowEx(0, ui::kTooltipClass, u"", ui::WS_POPUP, 0, 0, 0, 0, d, 0, nullptr);
+            if (!tip || !button) continue;
+            ui::ToolInfo info;
+            info.flags = ui::TTF_SUBCLASS;
+            info.window = button;
+            info.id = static_cast<uintptr_t>(b.id);
+            ui::GetClientRect(button, &info.rect);
+            info.text = b.tip;
+            ui::SendMessage(tip, ui::TTM_ADDTOOL, 0, reinterpret_cast<intptr_t>(&info));
+        }
         return 1;
     case ui::WM_COMMAND: {
         const int32_t id = static_cast<int32_t>(ui::LoWord(wParam));
-        if (!s) return 1;
-        if (id == kDefaultButton || id == ui::IDOK) {
-            ui::SendMessage(s->window, ui::WM_COMMAND, 40443, 0);
+        if (!spec.owner) return 1;
+        if (id == spec.defaultButton || id == ui::IDOK) {
+            ui::SendMessage(spec.owner, ui::WM_COMMAND, spec.defaultCommand, 0);
             return 1;
         }
-        for (const BarButton& b : kButtons)
+        for (const NavigationBarButton& b : spec.buttons)
             if (b.id == id) {
-                settings::MoveDefaultButton(ui::GetDlgItem(d, id), ui::GetDlgItem(d, kDefaultButton));
-                ui::SendMessage(s->window, ui::WM_COMMAND, b.command, 0);
+                settings::MoveDefaultButton(ui::GetDlgItem(d, id), ui::GetDlgItem(d, spec.defaultButton));
+                ui::SendMessage(spec.owner, ui::WM_COMMAND, b.command, 0);
                 return 1;
             }
         return 0;
     }
     case ui::WM_LBUTTONDOWN: {
         // The body drags the bar as a caption would (the caption's point is on the screen).
-        g_bar.moving = true;
         platform::Point p{static_cast<int16_t>(ui::LoWord(static_cast<uintptr_t>(lParam))),
                           static_cast<int16_t>(ui::HiWord(static_cast<uintptr_t>(lParam)))};
         ui::ClientToScreen(d, &p);
@@ -121,35 +155,28 @@ intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intpt
     }
     case ui::WM_EXITSIZEMOVE:
         // Each end of a move reports the place (a drag may pause and go on: the last one counts).
-        if (s) {
-            g_bar.moving = false;
+        if (spec.owner) {
             platform::Rect r{};
             ui::GetWindowRect(d, &r);
-            ui::SendMessage(s->window, kNavigationBarMovedMessage,
+            ui::SendMessage(spec.owner, kNavigationBarMovedMessage,
                             static_cast<uintptr_t>(static_cast<intptr_t>(r.left)), r.top);
         }
         return 1;
-    case ui::WM_ACTIVATE:
-        g_bar.active = ui::LoWord(wParam) != 0;
-        g_bar.activatedTick = Ticks();
-        return 0;
     case ui::WM_CLOSE:
         ui::ShowWindow(d, ui::SW_HIDE);
         return 1;
     default:
         if (msg >= kReloadPossibleMessage && msg <= kForwardImpossibleMessage) {
-            const int32_t id = msg <= kReloadImpossibleMessage ? kReloadButton
-                               : msg <= kBackImpossibleMessage ? kBackButton
-                                                               : kForwardButton;
+            const int32_t id = msg <= kReloadImpossibleMessage ? spec.updateButton
+                               : msg <= kBackImpossibleMessage ? spec.backButton
+                                                               : spec.forwardButton;
             ui::EnableWindow(ui::GetDlgItem(d, id), (msg - kReloadPossibleMessage) % 2 == 0);
-            if (s) ui::SendMessage(s->window, msg, 0, 0);
+            if (spec.owner) ui::SendMessage(spec.owner, msg, 0, 0);
             return 1;
         }
         return 0;
     }
 }
-
-} // namespace
 
 void JoinDocumentSwitching(MainWindowState& s) {
     InitNavigationHistory(s.navigation);

@@ -579,6 +579,7 @@ intptr_t TrackBarProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
 intptr_t TabProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t TooltipProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t ListViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 void RegisterBuiltinClasses() {
     static bool done = false;
@@ -604,6 +605,7 @@ void RegisterBuiltinClasses() {
         {kTabClass, TabProc},
         {kTooltipClass, TooltipProc},
         {kListViewClass, ListViewProc},
+        {u"SysTreeView32", TreeViewProc},
         {kDialogClass, DialogClassProc},
     };
     for (const Builtin& b : builtins) {

@@ -60,6 +60,10 @@ void WatchMenuBarItems(GtkWidget* menuBar, gpointer data);
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// The tree view (gtk_tree_view.cpp).
+bool IsTreeViewClass(std::u16string_view className);
+GtkWidget* CreateTreeViewWidget(detail::Window& w, GtkWin& g);
+void SyncTreeView(detail::Window& w, GtkWin& g);
 // Delete pressed while a combo box of the top-level window is dropped down: the highlighted item is
 // selected and the key goes to the combo box's list part. False when no list of it is dropped down.
 bool DeleteInDroppedCombo(WindowHandle top);

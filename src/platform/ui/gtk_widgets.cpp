@@ -359,7 +359,7 @@ bool IsControlClass(std::u16string_view className) {
          {kButtonClass, kEditClass, kStaticClass, kComboBoxClass, kListBoxClass, kListViewClass, kUpDownClass,
           kTrackBarClass, kProgressClass, kTabClass, kTooltipClass, kRichEditClass, u"RichEdit20W"})
         if (Is(probe, c)) return true;
-    return false;
+    return IsTreeViewClass(className);
 }
 
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
@@ -440,6 +440,8 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         // A template's combo height includes its drop-down list; the closed box is one line.
         int32_t line = 24;
         w.rect.bottom = w.rect.top + std::min(w.rect.Height(), line);
+    } else if (IsTreeViewClass(w.className)) {
+        widget = CreateTreeViewWidget(w, g);
     } else if (Is(w, kListBoxClass) || Is(w, kListViewClass)) {
         g.inner = gtk_tree_view_new();
         GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g.inner));
@@ -551,6 +553,8 @@ void SyncControl(detail::Window& w, GtkWin& g) {
                     gtk_tree_path_free(p);
                 }
         }
+    } else if (IsTreeViewClass(w.className)) {
+        SyncTreeView(w, g);
     } else if (dynamic_cast<detail::ListViewState*>(w.control.get())) {
         // List views can change row by row; rebuild once the changes have settled.
         if (!g.controlDirty) {

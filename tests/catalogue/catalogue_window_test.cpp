@@ -1,0 +1,361 @@
+// The catalogue's main window, headless at 96 dpi, over a small catalogue of our own: its controls and
+// bands, scrolling, the mouse, the X buttons, closing while busy or while a dialog runs, the menus and the
+// commands, the navigation history and the dialogs driven by their control messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_key_bindings.h"
+#include "catalogue/catalogue_list_view.h"
+#include "catalogue/catalogue_main.h"
+#include "catalogue/catalogue_queries.h"
+#include "catalogue/catalogue_registry.h"
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/tree_view.h"
+#include "platform/ui/window.h"
+#include "resources/catalogue_resources.h"
+#include "settings/instance_map.h"
+#include "settings/program_starts.h"
+#include "support/catalogue_fixture.h"
+
+using namespace catalogue;
+using cattest::ProgramFolder;
+using cattest::Work;
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Pump() {
+    ui::Message m;
+    for (int round = 0; round < 3; ++round)
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+}
+
+std::vector<Work> Works(int authors, int worksEach) {
+    static const char* const kKana[] = {"やまだ", "やまかわ", "かわかみ", "もり", "あおき", "いしだ"};
+    std::vector<Work> works;
+    int product = 1;
+    for (int a = 1; a <= authors; ++a)
+        for (int i = 0; i < worksEach; ++i) {
+            Work w;
+            w.productId = product++;
+            w.authorId = a;
+            w.surname = "作家" + std::to_string(a);
+            w.surnameSort = kKana[(a - 1) % 6];
+            w.surnameKana = kKana[(a - 1) % 6];
+            w.title = "作品" + std::to_string(w.productId);
+            w.titleSort = "さくひん" + std::to_string(w.productId);
+            w.category = a % 2 ? "NDC 913" : "NDC K916";
+            works.push_back(w);
+        }
+    return works;
+}
+
+struct Window {
+    ProgramFolder folder;
+    CatalogueDialogSlots slots{};
+    ui::WindowHandle w = 0;
+
+    explicit Window(const std::vector<Work>& works, int mode = 895, const std::string& ini = "[Index]\r\nWindowMax=1\r\n",
+                    const std::function<void(const fs::path&)>& prepare = {}) {
+        folder.WriteIni(ini);
+        if (prepare) prepare(folder.Path());
+        {
+            auto data = cattest::MakeWindowData(folder, mode);
+            EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
+        }
+        // An archive in place: the first size opens the catalogue without downloading.
+        std::ofstream(folder.Path() / "Index" / "AozoraIndex.zip") << "zip";
+        Start(mode);
+    }
+    void Start(int mode) {
+        SetCatalogueDeviceDpiForTests(96);
+        platform::SetCommandLineArgs(
+            std::vector<std::string>{platform::Utf16ToUtf8(folder.Program()), "-" + std::to_string(mode)});
+        ResetCatalogueCommandTable();
+        w = StartCatalogueWindow(slots);
+        Pump();
+    }
+    ~Window() {
+        if (w && ui::IsWindow(w)) ui::SendMessage(w, ui::WM_CLOSE, 0, 4);
+        Pump();
+        platform::ClearRecordedMessageBoxes();
+    }
+    CatalogueWindow& C() { return *CurrentCatalogueWindow(); }
+    CatalogueListModel& M() { return C().data->model; }
+    ui::Rect Client() {
+        ui::Rect r{};
+        ui::GetClientRect(w, &r);
+        return r;
+    }
+    ui::Rect ChildRect(int32_t id) {
+        ui::Rect r{};
+        ui::GetWindowRect(ui::GetDlgItem(w, id), &r);
+        ui::Rect top{};
+        ui::GetWindowRect(w, &top);
+        platform::Point p{r.left, r.top};
+        ui::ScreenToClient(w, &p);
+        return {p.x, p.y, p.x + r.Width(), p.y + r.Height()};
+    }
+    void Command(uint32_t id) {
+        ui::SendMessage(w, ui::WM_COMMAND, id, 0);
+        Pump();
+    }
+    int Rows() {
+        int n = 0;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            ++n;
+        return n;
+    }
+    std::vector<int32_t> Authors() {
+        std::vector<int32_t> ids;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            if (r->authorRow) ids.push_back(r->authorId);
+        return ids;
+    }
+};
+
+TEST(CatalogueWindow, ControlsAndBandsAtNinetySixDpi) {
+    Window win(Works(3, 2));
+    ASSERT_NE(win.w, 0u);
+    EXPECT_EQ(ui::GetWindowText(win.w), u"インデックス - 青空ヴェンダロア");
+    const ui::Rect c = win.Client();
+    const int32_t lefts[6] = {6, 80, 153, 226, 300, 373};
+    const int32_t ids[6] = {100, 101, 102, 103, 104, 106};
+    for (int i = 0; i < 6; ++i) {
+        const ui::Rect r = win.ChildRect(ids[i]);
+        EXPECT_EQ(r.left, c.left + lefts[i]) << ids[i];
+        EXPECT_EQ(r.top, c.bottom - 28) << ids[i];
+        EXPECT_EQ(r.Width(), 66) << ids[i];
+        EXPECT_EQ(r.Height(), 23) << ids[i];
+    }
+    EXPECT_EQ(ui::GetDlgItem(win.w, 105), 0u); // the bookshelf's button
+    EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(win.w, 104)), u"Download");
+    const ui::Rect combo = win.ChildRect(107);
+    EXPECT_EQ(combo.left, c.left + 446);
+    EXPECT_EQ(combo.Width(), 280);
+    EXPECT_EQ(combo.Height(), 53);
+    EXPECT_EQ(win.M().bottomInset, 31);
+    EXPECT_TRUE(win.M().filled);
+    EXPECT_EQ(win.Rows(), 6);
+    // The index window's delete row stays off.
+    EXPECT_EQ(CatalogueCommandKeyTable()[size_t(FindCatalogueCommandRow(105))].enabled, 0);
+}
+
+TEST(CatalogueWindow, TheBookshelfWindowHasItsTitleAndDeleteButton) {
+    Window win(Works(2, 1), 896, "[Bookshelf]\r\nWindowMax=1\r\n");
+    ASSERT_NE(win.w, 0u);
+    EXPECT_EQ(ui::GetWindowText(win.w), u"本棚 - 青空ヴェンダロア");
+    EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(win.w, 105)), u"削除");
+    EXPECT_EQ(ui::GetDlgItem(win.w, 104), 0u);
+    EXPECT_EQ(win.Rows(), 0); // nothing downloaded
+}
+
+TEST(CatalogueWindow, WheelAndRightButtonScrollByLineAndPage) {
+    Window win(Works(120, 1));
+    ui::SendMessage(win.w, ui::WM_PAINT, 0, 0);
+    CatalogueWindow& c = win.C();
+    const int32_t line = win.M().lineHeight;
+    ASSERT_GT(line, 0);
+    ASSERT_GT(c.vMax, 2 * c.vPage); // the rows overflow the window twice
+    // Three notches in one message: one line.
+    ui::SendMessage(win.w, ui::WM_MOUSEWHEEL, ui::MakeWParam(0, uint16_t(-360)), 0);
+    EXPECT_EQ(c.scroll[1], line);
+    ui::SendMessage(win.w, ui::WM_MOUSEWHEEL, ui::MakeWParam(0, uint16_t(-360)), 0);
+    EXPECT_EQ(c.scroll[1], 2 * line);
+    ui::SendMessage(win.w, ui::WM_MOUSEWHEEL, ui::MakeWParam(0, 120), 0);
+    EXPECT_EQ(c.scroll[1], line);
+    // A right click anywhere pages up (here to the top).
+    ui::SendMessage(win.w, ui::WM_RBUTTONDOWN, 0, ui::MakeLParam(300, 200));
+    EXPECT_EQ(c.scroll[1], 0);
+    win.Command(40348); // to the end
+    EXPECT_EQ(c.scroll[1], c.vMax - c.vPage + 1);
+    ui::SendMessage(win.w, ui::WM_RBUTTONDOWN, 0, ui::MakeLParam(5, 5));
+    const int32_t rows = c.vPage;
+    EXPECT_EQ(c.scroll[1], c.vMax - c.vPage + 1 - (rows - rows % line));
+    EXPECT_GT(c.scroll[1], 0);
+}
+
+TEST(CatalogueWindow, RowsThatAllFitHideTheVerticalBar) {
+    Window win(Works(2, 1));
+    ui::SendMessage(win.w, ui::WM_PAINT, 0, 0);
+    CatalogueWindow& c = win.C();
+    EXPECT_FALSE(win.M().vScrollVisible);
+    EXPECT_EQ(c.vPage, c.vMax + 1);
+    ui::ScrollInfo info;
+    info.mask = ui::SIF_ALL;
+    ui::GetScrollInfo(win.w, ui::SB_VERT, &info);
+    EXPECT_EQ(int32_t(info.page), info.max + 1);
+    ui::SendMessage(win.w, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+    EXPECT_EQ(c.scroll[1], 0);
+}
+
+TEST(CatalogueWindow, XButtonOneGoesBackWithTheDefaultKeys) {
+    Window win(Works(6, 1));
+    CatalogueWindow& c = win.C();
+    const size_t before = c.navigation.history.entries.size();
+    c.data->query.queryString = u"やま";
+    ui::SendMessage(win.w, kRunNarrowingQueryMessage, 0, 0);
+    ASSERT_EQ(c.navigation.history.entries.size(), before + 1);
+    EXPECT_EQ(win.Authors().size(), 2u);
+    ui::SendMessage(win.w, ui::WM_XBUTTONDOWN, ui::MakeWParam(0, ui::XBUTTON1), 0);
+    Pump();
+    EXPECT_EQ(c.navigation.history.current, int(before) - 1);
+    EXPECT_EQ(win.Authors().size(), 6u);
+    // X button 2 goes forward again.
+    ui::SendMessage(win.w, ui::WM_XBUTTONDOWN, ui::MakeWParam(0, ui::XBUTTON2), 0);
+    Pump();
+    EXPECT_EQ(win.Authors().size(), 2u);
+}
+
+TEST(CatalogueWindow, ASecondIndexWindowIsRefusedAndTheFirstKeepsItsCell) {
+    Window first(Works(2, 1));
+    ASSERT_NE(first.w, 0u);
+    CatalogueContext& ctx = first.C().data->context;
+    ReadWindowRegistry(ctx);
+    EXPECT_EQ(ctx.indexWindow, first.w);
+    // A second index window (one window per process here: its registration as a second start makes it).
+    CatalogueContext other;
+    InitCatalogueContext(other, first.folder.CommandLine(895));
+    EXPECT_EQ(RegisterCatalogueWindow(other, first.w + 1), first.w);
+    UnregisterCatalogueWindow(other, first.w + 1); // its close leaves the first one's cell alone
+    ReadWindowRegistry(ctx);
+    EXPECT_EQ(ctx.indexWindow, first.w);
+}
+
+TEST(CatalogueWindow, CloseWhileBusyWaitsForTheOperation) {
+    Window win(Works(2, 1));
+    CatalogueContext& ctx = win.C().data->context;
+    ctx.busy = 1;
+    ui::SendMessage(win.w, ui::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ui::IsWindow(win.w));
+    EXPECT_TRUE(ctx.closeRequested);
+    EndCatalogueOperation(win.C());
+    Pump();
+    EXPECT_FALSE(ui::IsWindow(win.w));
+}
+
+TEST(CatalogueWindow, AnExitWhileTheSettingsDialogIsOpenCancelsItAndCloses) {
+    Window win(Works(2, 1));
+    bool sawDialog = false;
+    ui::SetModalDriver([&](ui::WindowHandle dialog) {
+        sawDialog = true;
+        ui::SendMessage(win.w, ui::WM_CLOSE, 0, 4); // the other window's exit
+        Pump();
+        (void)dialog;
+    });
+    ui::SendMessage(win.w, ui::WM_COMMAND, 47005, 0);
+    ui::SetModalDriver(nullptr);
+    Pump();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_FALSE(ui::IsWindow(win.w));
+}
+
+TEST(CatalogueWindow, TheWindowMenuAndTheRecentFiles) {
+    Window win(Works(2, 1));
+    CatalogueWindow& c = win.C();
+    ASSERT_NE(c.windowMenu, 0u);
+    // No viewer registered: four items, no separator.
+    EXPECT_EQ(ui::GetMenuItemCount(c.windowMenu), 4);
+    EXPECT_EQ(ui::GetMenuState(c.windowMenu, 41201, ui::MF_BYCOMMAND) & ui::MF_CHECKED, ui::MF_CHECKED);
+    EXPECT_EQ(ui::GetMenuState(c.windowMenu, 41202, ui::MF_BYCOMMAND) & ui::MF_CHECKED, 0);
+    // A viewer without a title.
+    c.data->context.windowCount = 1;
+    c.data->context.windowList[0] = {};
+    RebuildCatalogueWindowMenu(c);
+    EXPECT_EQ(ui::GetMenuItemCount(c.windowMenu), 6);
+    EXPECT_EQ(ui::GetMenuString(c.windowMenu, 41001, ui::MF_BYCOMMAND), u"(空白)");
+    // An empty access history: one grayed "（なし）".
+    ASSERT_EQ(ui::GetMenuItemCount(c.recentMenu), 1);
+    EXPECT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND), u"（なし）");
+    EXPECT_NE(ui::GetMenuState(c.recentMenu, 44001, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0);
+    // Key texts of the menus.
+    EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47003, ui::MF_BYCOMMAND), u"絞り込み検索(&F)…\tCtrl+F");
+    EXPECT_EQ(ui::GetMenuString(c.fileMenu, 40089, ui::MF_BYCOMMAND), u"終了(&X)\tCtrl+Q");
+    EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47022, ui::MF_BYCOMMAND), u"戻る(&X)\tTiltWheelL");
+}
+
+TEST(CatalogueWindow, TheStyleBoxFollowsTheStyleFiles) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string styleName;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {{}, "横書き", u""},
+        {{"縦書き.syl"}, "ない名前", u"縦書き"},
+        {{"横書き.syl", "縦書き.syl"}, "ない名前", u"横書き"},
+        {{"横書き.syl", "縦書き.syl"}, "縦書き", u"縦書き"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.styleName);
+        Window win(Works(1, 1), 895, "[Setting]\r\nStyleName=" + k.styleName + "\r\n[Index]\r\nWindowMax=1\r\n",
+                   [&](const fs::path& dir) {
+                       fs::create_directories(dir / "Style");
+                       for (const std::string& f : k.files)
+                           std::ofstream(dir / "Style" / f) << "x";
+                   });
+        EXPECT_EQ(win.C().data->context.settings.styleName, k.expected);
+        const intptr_t count = ui::SendMessage(win.C().styleBox, ui::CB_GETCOUNT, 0, 0);
+        EXPECT_EQ(count, intptr_t(k.files.size()));
+    }
+}
+
+TEST(CatalogueWindow, IndexAndBookshelfCommandsOfTheWindowItselfDoNothing) {
+    Window win(Works(1, 1));
+    const platform::WindowHandle before = win.w;
+    win.Command(41201); // in the index window
+    EXPECT_TRUE(ui::IsWindow(before));
+    EXPECT_EQ(settings::ReapStartedPrograms(), 0);
+}
+
+TEST(CatalogueWindow, TheExitLeavesBothCellsEmpty) {
+    Window win(Works(1, 1));
+    CatalogueContext& ctx = win.C().data->context;
+    win.Command(40089);
+    EXPECT_FALSE(ui::IsWindow(win.w));
+    CatalogueContext probe;
+    InitCatalogueContext(probe, win.folder.CommandLine(895));
+    ReadWindowRegistry(probe);
+    EXPECT_EQ(probe.indexWindow, 0u);
+    EXPECT_EQ(probe.bookshelfWindow, 0u);
+    (void)ctx;
+}
+
+TEST(CatalogueWindow, TheUpdateGraysItsCommandsAndTheFinishRestoresThem) {
+    Window win(Works(1, 1));
+    CatalogueWindow& c = win.C();
+    DisableCatalogueCommandsForUpdate(c);
+    for (uint32_t id : {47001u, 47003u, 47016u, 47005u})
+        EXPECT_NE(ui::GetMenuState(c.menuBar, id, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0) << id;
+    // The buttons do nothing meanwhile; the window menu and help stay usable.
+    CatalogueRow* first = win.M().firstRow;
+    ASSERT_NE(first, nullptr);
+    win.Command(102);
+    EXPECT_FALSE(first->authorChecked);
+    EXPECT_EQ(ui::GetMenuState(c.windowMenu, 41203, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0);
+    ui::SendMessage(win.w, kUpdateFinishedMessage, 0, 0);
+    for (uint32_t id : {47001u, 47003u, 47016u, 47005u})
+        EXPECT_EQ(ui::GetMenuState(c.menuBar, id, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0) << id;
+    EXPECT_EQ(CatalogueCommandKeyTable()[size_t(FindCatalogueCommandRow(105))].enabled, 0);
+    EXPECT_EQ(CatalogueCommandKeyTable()[size_t(FindCatalogueCommandRow(104))].enabled, 1);
+    win.Command(102);
+    EXPECT_TRUE(first->authorChecked);
+}
+
+} // namespace
