@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "resources/favorite_dialogs.h"
 #include "settings/app_settings.h"
+#include "settings/dialog_window.h"
 #include "settings/numbers.h"
 #include "settings/paths.h"
 #include "settings/work_folder.h"
@@ -51,6 +52,10 @@ constexpr const char16_t* kFillFavorites[] = {
     u"favoriteTable ORDER BY lastDate DESC, lastTime DESC",
     u"SELECT title, author, path, buffSize, buffPositionA, buffPositionB, openPath, charSelect, groupId FROM "
     u"favoriteTable ORDER BY lastDate ASC, lastTime ASC"};
+// A stored order outside the three lists (a hand-edited file) shows the first order, not an empty list.
+int32_t ListOrder(int32_t stored) {
+    return stored >= 0 && stored <= 2 ? stored : 0;
+}
 constexpr char16_t kFillLinks[] = u"SELECT title, path, buffSize, buffPositionA, buffPositionB FROM "
                                   u"favoriteSubTable WHERE rootPath = ? ORDER BY id ASC";
 constexpr char16_t kBrowse[] = u"SELECT title, author, groupId FROM favoriteTable WHERE path = ?";
@@ -188,9 +193,9 @@ void FillFavorites(platform::WindowHandle dialog, FavoritesManager& m) {
     int rc = OpenDatabaseFile(m.databasePath, &db);
     if (rc != SQLITE_OK) {
         ReportStep(dialog, u"SQLite3 open error", 11201, rc);
-    } else if (m.displayOrder >= 0 && m.displayOrder <= 2) {
+    } else {
         sqlite3_stmt* st = nullptr;
-        if (PrepareStatement(db, kFillFavorites[m.displayOrder], &st) == SQLITE_OK) {
+        if (PrepareStatement(db, kFillFavorites[ListOrder(m.displayOrder)], &st) == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const int32_t group = sqlite3_column_int(st, 8);
                 if (m.displayGroupId != 0 && group != m.displayGroupId) continue;
@@ -549,7 +554,7 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     for (const char16_t* order : {u"アクセス回数順", u"新しい順", u"古い順"})
         ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(order));
     ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_SETCURSEL,
-                           static_cast<uintptr_t>(m.displayOrder >= 0 && m.displayOrder <= 2 ? m.displayOrder : -1),
+                           static_cast<uintptr_t>(ListOrder(m.displayOrder)),
                            0);
     platform::Rect r{};
     ui::GetWindowRect(dialog, &r);
@@ -674,8 +679,7 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         m.browsing = false;
         FillLinks(dialog, m);
         SelectLinkItem(m);
-        SetDefaultButton(dialog, kFavoriteRegister, {kFavoriteBack, kFavoriteOpen, ui::IDCANCEL});
-        ui::SetFocus(ui::GetDlgItem(dialog, kFavoriteRegister));
+        settings::MoveDefaultButton(ui::GetDlgItem(dialog, kFavoriteBack), ui::GetDlgItem(dialog, kFavoriteRegister));
         return 1;
     case kFavoriteRegister:
         RegisterFavorite(m, dialog, ui::GetDlgItemText(dialog, kFavoriteTitleEdit),
@@ -908,7 +912,7 @@ bool ShowFavoritesWindow(FavoritesManager& m, platform::WindowHandle mainWindow,
     if (app) {
         m.registerGroupId = app->favoriteGroups[0];
         m.displayGroupId = app->favoriteGroups[1];
-        m.displayOrder = app->favoriteGroups[2];
+        m.displayOrder = ListOrder(app->favoriteGroups[2]);
         m.singleWindow = app->sharedSettings.SingleWindow != 0;
         m.programPath = settings::Text(app->programPath);
         m.windowNumber = app->windowNumber;

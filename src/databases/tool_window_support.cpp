@@ -5,6 +5,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "settings/dialog_window.h"
 
 namespace databases {
 namespace ui = platform::ui;
@@ -80,9 +81,8 @@ int32_t ListColumnWidth(WindowHandle list, int32_t column) {
 
 void SetDefaultButton(WindowHandle dialog, int32_t id, std::initializer_list<int32_t> others) {
     for (int32_t other : others)
-        if (other != id)
-            ui::SendDlgItemMessage(dialog, other, ui::BM_SETSTYLE, ui::BS_PUSHBUTTON, 1);
-    ui::SendDlgItemMessage(dialog, id, ui::BM_SETSTYLE, ui::BS_DEFPUSHBUTTON, 1);
+        if (other != id) settings::SetDefaultButtonStyle(ui::GetDlgItem(dialog, other), false);
+    settings::SetDefaultButtonStyle(ui::GetDlgItem(dialog, id), true);
 }
 
 void ShowNamedWarning(WindowHandle owner, std::u16string_view name, std::u16string_view text) {

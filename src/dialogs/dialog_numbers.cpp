@@ -66,4 +66,32 @@ double StepOffsetValue(double value, int32_t scale, int32_t step, bool up, int32
     return static_cast<double>(n) / scale;
 }
 
+std::u16string FormatHexUpper(uint32_t value) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string text;
+    do {
+        text.insert(text.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+uint32_t ParseHex(std::u16string_view text, bool& bad) {
+    bad = false;
+    uint64_t value = 0;
+    for (char16_t c : text) {
+        int digit = -1;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        const uint64_t next = value * 16 + static_cast<uint64_t>(digit);
+        if (digit < 0 || next > kHighestCodePoint) {
+            bad = true;
+            break;
+        }
+        value = next;
+    }
+    return static_cast<uint32_t>(value);
+}
+
 } // namespace dialogs

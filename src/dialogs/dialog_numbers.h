@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dialogs {
@@ -24,5 +25,13 @@ double StepScaledValue(double value, int32_t scale, int32_t step, bool up, bool 
 // arrow drops the remainder when there is one and else subtracts the step (at least lowest). Returns
 // n ÷ scale.
 double StepOffsetValue(double value, int32_t scale, int32_t step, bool up, int32_t lowest, int32_t highest);
+
+// Code points as the font-fallback page shows them: upper-case hexadecimal digits without leading zeros.
+std::u16string FormatHexUpper(uint32_t value);
+// Reads hexadecimal digits (either case) from the left. At the first other character, or as soon as the
+// value passes 10FFFF (the highest code point), `bad` is set and the value read before it returned; the
+// value is kept in 64 bits, so a long run of digits never wraps round into range. Empty: 0, not bad.
+uint32_t ParseHex(std::u16string_view text, bool& bad);
+inline constexpr uint32_t kHighestCodePoint = 0x10FFFF;
 
 } // namespace dialogs

@@ -11,6 +11,7 @@
 #include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
 #include "resources/page_setup_dialogs.h"
+#include "resources/other_settings_sheet.h"
 #include "resources/paragraph_dialog.h"
 #include "resources/scrapbook_sheet.h"
 #include "resources/style_dialog.h"
@@ -170,7 +171,8 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(StyleDialogTemplate());
     ui::AddDialogTemplate(ParagraphDialogTemplate());
     for (auto* templates :
-         {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates, AozoraSheetTemplates})
+         {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates, AozoraSheetTemplates,
+          OtherSettingsSheetTemplates})
         for (ui::DialogTemplate& t : templates())
             ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());

@@ -105,18 +105,19 @@ intptr_t ModalPropertySheet(const ui::PropSheetHeader& header) {
     return ui::PropertySheet(routed);
 }
 
+void SetDefaultButtonStyle(platform::WindowHandle button, bool on) {
+    if (!button) return;
+    intptr_t style = ui::GetWindowLongPtr(button, ui::GWL_STYLE);
+    style = on ? (style | ui::BS_DEFPUSHBUTTON) : (style & ~static_cast<intptr_t>(ui::BS_DEFPUSHBUTTON));
+    ui::SendMessage(button, ui::BM_SETSTYLE, static_cast<uintptr_t>(style & 0xFFFF), 1);
+    ui::SetWindowLongPtr(button, ui::GWL_STYLE, style);
+    ui::InvalidateRect(button, nullptr, true);
+    ui::UpdateWindow(button);
+}
+
 void MoveDefaultButton(platform::WindowHandle oldButton, platform::WindowHandle newButton) {
-    auto setDefault = [](platform::WindowHandle button, bool on) {
-        if (!button) return;
-        intptr_t style = ui::GetWindowLongPtr(button, ui::GWL_STYLE);
-        style = on ? (style | ui::BS_DEFPUSHBUTTON) : (style & ~static_cast<intptr_t>(ui::BS_DEFPUSHBUTTON));
-        ui::SendMessage(button, ui::BM_SETSTYLE, static_cast<uintptr_t>(style & 0xFFFF), 1);
-        ui::SetWindowLongPtr(button, ui::GWL_STYLE, style);
-        ui::InvalidateRect(button, nullptr, true);
-        ui::UpdateWindow(button);
-    };
-    setDefault(oldButton, false);
-    setDefault(newButton, true);
+    SetDefaultButtonStyle(oldButton, false);
+    SetDefaultButtonStyle(newButton, true);
     if (newButton) ui::SetFocus(newButton);
 }
 

@@ -24,6 +24,8 @@ intptr_t ModalDialogBox(uint32_t templateId, platform::WindowHandle owner, platf
 // Moves the default-button style from one button to another, redraws both at once and focuses the new
 // one (a pressed button keeps no focus frame).
 void MoveDefaultButton(platform::WindowHandle oldButton, platform::WindowHandle newButton);
+// Sets or clears a button's default-button style and redraws it at once (no focus change).
+void SetDefaultButtonStyle(platform::WindowHandle button, bool on);
 // PropertySheet with the sheet recorded while it is up.
 intptr_t ModalPropertySheet(const platform::ui::PropSheetHeader& header);
 

@@ -371,4 +371,29 @@ bool SaveColorPicker(const AppSettings& app, WindowHandle owner) {
     return WriteGroups(app, owner, 2147, {{u"OtherSetting", {Sw(u"ColorPicker")}}});
 }
 
+bool SaveOtherSettings(const AppSettings& app, WindowHandle owner) {
+    std::vector<Spec> keys;
+    for (const char16_t* k : {u"Id1", u"ProgramPath1", u"Param1", u"Zparam1", u"Id2", u"ProgramPath2", u"Param2",
+                              u"Zparam2", u"Id3", u"ProgramPath3", u"Param3", u"Zparam3", u"Id6", u"ProgramPath6",
+                              u"Param6", u"Id7", u"ProgramPath7", u"Param7"})
+        keys.push_back(Tx(k));
+    for (const char16_t* k : {u"StartupFile", u"Vendalore", u"SingleWindow", u"EnableBackground"})
+        keys.push_back(Sw(k));
+    keys.insert(keys.end(), {Tx(u"BackgroundImage"), In(u"CopyinSelectmode"), Sw(u"LeftMouseupClipboardCopy"),
+                             In(u"LeftMouseupAction"), Tx(u"Id4"), Tx(u"ProgramPath4"), Tx(u"Param4"), Tx(u"Id5"),
+                             Tx(u"ProgramPath5"), Tx(u"Param5"), In(u"MaxExtract")});
+    for (const char16_t* k : {u"FindOptionGaiji", u"FindOptionAccent", u"LinkProgram", u"MouseButtonFunction",
+                              u"NextPrevFunction", u"AutoRemoveF"})
+        keys.push_back(Sw(k));
+    keys.insert(keys.end(), {In(u"AutoRemoveCount"), Sw(u"AutoRemoveFavoriteF"), Sw(u"HideMouseCursor"),
+                             Sw(u"ActivateWindow")});
+    return WriteGroups(app, owner, 2133, {{u"OtherSetting", keys}});
+}
+
+bool SaveEmojiFont(const AppSettings& app, WindowHandle owner) {
+    std::vector<platform::IniWrite> w;
+    Append(w, u"OtherSetting", u"EmojiFont", std::u16string(Text(app.emojiFace)));
+    return Commit(app, owner, 2133, w);
+}
+
 } // namespace settings

@@ -44,6 +44,9 @@ bool SaveFolderGroupState(const AppSettings& app, WindowHandle owner);
 bool SaveBookmarkOptions(const AppSettings& app, WindowHandle owner);
 bool SaveFolderShown(const AppSettings& app, WindowHandle owner);
 bool SaveColorPicker(const AppSettings& app, WindowHandle owner);
+// [OtherSetting]: the shared keys the other-settings sheet edits, in the sheet's order.
+bool SaveOtherSettings(const AppSettings& app, WindowHandle owner);
+bool SaveEmojiFont(const AppSettings& app, WindowHandle owner); // [OtherSetting] EmojiFont
 
 // The text a writer stores for an integer key: the whole "%d" (never shortened).
 std::u16string FormatIniInt(int32_t value);

@@ -15,6 +15,7 @@
 #include "viewer/print_commands.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
+#include "viewer/sheet_commands.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -124,6 +125,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40046:
         RunEncodingCommand(s);
+        break;
+    case 40368:
+        RunOtherSettingsCommand(s);
         break;
     case 40375:
         RunColorCommand(s);

@@ -55,13 +55,20 @@ void ApplyDpiChange(MainWindowState& s) {
     TakeTopPosition(s);
     settings::GetPresetDpi(app, kScreenDpi, kScreenDpi, s.presetDpi);
     SetLayoutDpi(s, s.presetDpi[0], s.presetDpi[1]);
-    MeasureDc dc(s);
-    RebuildFontSets(s, dc.dc);
+    RebuildFontsAndRelayout(s);
+}
+
+void RebuildFontsAndRelayout(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    {
+        MeasureDc dc(s);
+        RebuildFontSets(s, dc.dc);
+    }
     if (pageview::GetCurrentEntry(*s.pageFormats)->AutoAdjustment) {
         SendSelf(s, kRelayoutMessage, 1, 0);
         SendSelf(s, kFitFontToAreaMessage, 0, 0);
     }
-    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app)); // page numbers, running head and ruler at the new resolution
+    CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app)); // page numbers, running head and ruler
     settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
     SendSelf(s, kRelayoutMessage, 0, 0);
 }

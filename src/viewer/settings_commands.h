@@ -14,6 +14,9 @@ void RunDpiCommand(MainWindowState& s);
 // After the DPI dialog reported a change: the preset's resolution becomes the layout resolution, the
 // fonts are rebuilt and the document is laid out again with the text at the top kept.
 void ApplyDpiChange(MainWindowState& s);
+// The tail of a change that needs new fonts: the font set rebuilt, with automatic adjustment a fitting
+// layout first, the page-furniture fonts, the window's slot, and the layout that keeps the text at the top.
+void RebuildFontsAndRelayout(MainWindowState& s);
 
 // A close that was asked for while a dialog ran, now that it has ended.
 void CloseWithKeptReason(MainWindowState& s);

@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "resources/favorite_dialogs.h"
 #include "resources/viewer_resources.h"
+#include "settings/dialog_window.h"
 
 namespace {
 
@@ -249,6 +250,44 @@ TEST_F(FavoritesWindowTest, PercentFollowsThePageChange) {
     m_.buffPositionB = -1;
     ui::SendMessage(d_, kUpdateFavoritePercentMessage, 0, 0);
     EXPECT_EQ(Column(List(), 1), (std::vector<std::string>{"100%"}));
+}
+
+// A list order the INI file holds outside the three orders (hand-edited) lists by the first one.
+TEST_F(FavoritesWindowTest, StoredOrderOutOfRangeListsByTheFirstOrder) {
+    for (int32_t stored : {3, -1, 1000}) {
+        SCOPED_TRACE(stored);
+        app_->favoriteGroups[2] = stored;
+        Open();
+        AddFavorite("/w/few.txt", 1, 1, "少ない", 1);
+        AddFavorite("/w/many.txt", 1, 1, "多い", 5);
+        ui::SendMessage(d_, kRefreshFavoriteListMessage, 0, 0);
+        EXPECT_EQ(m_.displayOrder, 0);
+        EXPECT_EQ(ui::SendDlgItemMessage(d_, kFavoriteOrder, ui::CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(Column(List(), 0), (std::vector<std::string>{"多い", "少ない"})); // most opened first
+        Exec("DELETE FROM favoriteTable");
+        DestroyFavoritesManager(m_);
+    }
+}
+
+// "戻す" ends browsing: "登録(&R)" takes the default style from it and the focus.
+TEST_F(FavoritesWindowTest, BackGivesTheDefaultAndFocusToRegister) {
+    Open();
+    AddFavorite("/w/other.txt", 1, 3, "他の本");
+    ui::SendMessage(d_, kRefreshFavoriteListMessage, 0, 0);
+    Shown(u"/w/a.txt");
+    ui::UserListViewClick(List(), 0, false);
+    ui::SendMessage(d_, ui::WM_TIMER, kFavoriteClickTimer, 0);
+    ASSERT_TRUE(m_.browsing);
+    const auto isDefault = [&](int32_t id) {
+        return (ui::GetWindowLongPtr(ui::GetDlgItem(d_, id), ui::GWL_STYLE) & ui::BS_DEFPUSHBUTTON) != 0;
+    };
+    settings::SetDefaultButtonStyle(ui::GetDlgItem(d_, kFavoriteBack), true);
+    settings::SetDefaultButtonStyle(ui::GetDlgItem(d_, kFavoriteRegister), false);
+    Click(kFavoriteBack);
+    EXPECT_FALSE(m_.browsing);
+    EXPECT_TRUE(isDefault(kFavoriteRegister));
+    EXPECT_FALSE(isDefault(kFavoriteBack));
+    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(d_, kFavoriteRegister));
 }
 
 // The group dialogs, driven as a user would: each modal dialog acts through the driver.

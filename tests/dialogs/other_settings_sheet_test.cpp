@@ -1,0 +1,538 @@
+// The sheet "その他設定" driven headless: the checks of the program pages, the history count and the
+// expansion limit with their arrows, the background list, what the opener reports and writes, and the
+// font-fallback page on a database of its own per test.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../platform/ipc_test_util.h"
+#include "../support/property_sheet_driver.h"
+#include "databases/font_fallback_store.h"
+#include "dialogs/dialog_numbers.h"
+#include "dialogs/other_settings_sheet.h"
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "resources/other_settings_sheet.h"
+#include "resources/viewer_resources.h"
+#include "settings/app_settings.h"
+#include "settings/dialog_window.h"
+#include "settings/font_fallback.h"
+#include "settings/ini_settings.h"
+
+namespace dialogs {
+namespace {
+
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+using namespace resources;
+using settings::SharedSettings;
+using test_support::Sheet;
+
+TEST(OtherSettingsNumbers, HexTextsOfCodePoints) {
+    struct Case {
+        const char16_t* text;
+        uint32_t value;
+        bool bad;
+    } cases[] = {
+        {u"", 0, false},
+        {u"0", 0, false},
+        {u"1f600", 0x1F600, false},
+        {u"0000041", 0x41, false},
+        {u"10FFFF", 0x10FFFF, false},
+        {u"110000", 0x11000, true},   // one above the highest: the digits before it
+        {u"100000041", 0x100000, true}, // would wrap round to 41 in 32 bits
+        {u"FFFFFFFFFFFFFF", 0xFFFFF, true},
+        {u"12G4", 0x12, true},
+        {u" 12", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        bool bad = !c.bad;
+        EXPECT_EQ(ParseHex(c.text, bad), c.value);
+        EXPECT_EQ(bad, c.bad);
+    }
+    EXPECT_EQ(FormatHexUpper(0), u"0");
+    EXPECT_EQ(FormatHexUpper(0x1f600), u"1F600");
+    EXPECT_EQ(FormatHexUpper(0x10FFFF), u"10FFFF");
+    EXPECT_EQ(FormatHexUpper(0xFFFFFFFF), u"FFFFFFFF");
+}
+
+TEST(OtherSettingsNumbers, BackgroundImageNames) {
+    struct Case {
+        std::u16string name;
+        bool listed;
+    } cases[] = {
+        {u"photo.JPEG", true},  {u"a.Png", true},      {u"b.gif", true}, {u"c.BMP", true},
+        {u"d.jpg", true},       {u"picture.tiff", false}, {u"e.webp", false},
+        {std::u16string(27, u'x') + u".png", true}, // 31 characters
+        {std::u16string(28, u'x') + u".png", false}, // 32 characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsListedBackgroundImage(c.name), c.listed) << platform::Utf16ToUtf8(c.name);
+}
+
+SharedSettings EmptyPrograms() {
+    SharedSettings s{};
+    return s;
+}
+
+TEST(OtherSettingsChecks, ProgramEntriesAndIdentifiers) {
+    using Change = std::function<void(SharedSettings&)>;
+    auto set = [](char16_t(&field)[32], const char16_t* t) { settings::SetText(field, t); };
+    auto path = [](char16_t(&field)[512], const char16_t* t) { settings::SetText(field, t); };
+    struct Case {
+        const char* what;
+        Change change;
+        const char16_t* programsMessage; // page 1078; null: accepted
+        int32_t programsFocus;
+        const char16_t* selectionMessage; // page 1086
+        int32_t selectionFocus;
+    };
+    const Case cases[] = {
+        {"all empty", [](SharedSettings&) {}, nullptr, 0, nullptr, 0},
+        {"identifier without path", [&](SharedSettings& s) { set(s.Id3, u"x"); }, u"プログラムパスは必須です",
+         kProgram3Path, nullptr, 0},
+        {"path without identifier", [&](SharedSettings& s) { path(s.ProgramPath6, u"/bin/x"); },
+         u"識別子が未指定の場合、プログラムパスは指定できません", kProgram6Path, nullptr, 0},
+        {"parameters without identifier", [&](SharedSettings& s) { set(s.Param2, u"%f"); },
+         u"識別子が未指定の場合、パラメータは指定できません", kProgram2Param, nullptr, 0},
+        {"ZIP parameters without identifier", [&](SharedSettings& s) { set(s.Zparam1, u"-R"); },
+         u"識別子が未指定の場合、追加パラメータは指定できません", kProgram1Zparam, nullptr, 0},
+        {"program 5 path without identifier", [&](SharedSettings& s) { path(s.ProgramPath5, u"u"); }, nullptr, 0,
+         u"識別子が未指定の場合、プログラムパスは指定できません", kProgram5Path},
+        {"4 equal to 2",
+         [&](SharedSettings& s) {
+             set(s.Id2, u"ed"), path(s.ProgramPath2, u"/a");
+             set(s.Id4, u"ed"), path(s.ProgramPath4, u"/b");
+         },
+         u"識別子が重複しています", kProgram2Id, u"識別子が重複しています", kProgram4Id},
+        {"7 equal to 1",
+         [&](SharedSettings& s) {
+             set(s.Id1, u"ed"), path(s.ProgramPath1, u"/a");
+             set(s.Id7, u"ed"), path(s.ProgramPath7, u"/b");
+         },
+         u"識別子が重複しています", kProgram7Id, u"", 0},
+        {"5 equal to 4",
+         [&](SharedSettings& s) {
+             set(s.Id4, u"ed"), path(s.ProgramPath4, u"/a");
+             set(s.Id5, u"ed"), path(s.ProgramPath5, u"/b");
+         },
+         nullptr, 0, u"識別子が重複しています", kProgram4Id},
+        {"case differs",
+         [&](SharedSettings& s) {
+             set(s.Id1, u"Ed"), path(s.ProgramPath1, u"/a");
+             set(s.Id4, u"ed"), path(s.ProgramPath4, u"/b");
+         },
+         nullptr, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherSettingsSheetData d;
+        d.shared = EmptyPrograms();
+        d.shared.MaxExtract = 160;
+        c.change(d.shared);
+        const auto programs = CheckExternalPrograms(d.shared);
+        const auto selection = CheckSelectionMode(d);
+        if (!c.programsMessage) {
+            EXPECT_FALSE(programs);
+        } else if (c.programsMessage[0]) {
+            ASSERT_TRUE(programs);
+            EXPECT_EQ(programs->message, c.programsMessage);
+            EXPECT_EQ(programs->focus, c.programsFocus);
+        }
+        if (!c.selectionMessage) {
+            EXPECT_FALSE(selection);
+        } else if (c.selectionMessage[0]) {
+            ASSERT_TRUE(selection);
+            EXPECT_EQ(selection->message, c.selectionMessage);
+            EXPECT_EQ(selection->focus, c.selectionFocus);
+        }
+    }
+}
+
+TEST(OtherSettingsResults, WhatTheOpenerCompares) {
+    struct Case {
+        const char* what;
+        std::function<void(SharedSettings&)> change;
+        int result;
+    } cases[] = {
+        {"nothing", [](SharedSettings&) {}, 0},
+        {"program path 7", [](SharedSettings& s) { s.ProgramPath7[0] = u'x'; }, 1},
+        {"single window", [](SharedSettings& s) { s.SingleWindow = 1; }, 1},
+        {"history count", [](SharedSettings& s) { s.AutoRemoveCount = 150; }, 1},
+        {"gaiji in the search buffer", [](SharedSettings& s) { s.FindOptionGaiji = 1; }, 2},
+        {"accents and a path", [](SharedSettings& s) { s.FindOptionAccent = 1, s.Id1[0] = u'x'; }, 2},
+        {"colour picker (another dialog's)", [](SharedSettings& s) { s.ColorPicker = 1; }, 0},
+        {"navigation bar (not on the sheet)", [](SharedSettings& s) { s.NavigationBar = 1; }, 0},
+    };
+    for (const Case& c : cases) {
+        SharedSettings before{}, after{};
+        c.change(after);
+        EXPECT_EQ(OtherSettingsResult(before, after), c.result) << c.what;
+    }
+}
+
+// Which fallback faces the loaders asked the database for.
+std::vector<std::u16string>& LoadedKeys() {
+    static std::vector<std::u16string> keys;
+    return keys;
+}
+
+class OtherSettingsSheet : public ipc_test::RuntimeFolderTest {
+protected:
+    void SetUp() override {
+        RuntimeFolderTest::SetUp();
+        RegisterViewerResources();
+        app = std::make_unique<settings::AppSettings>();
+        fs::create_directories(base_ / "Image" / "dir.png");
+        for (const char* name : {"photo.JPEG", "a.Png", "picture.tiff", "background.png"})
+            std::ofstream(base_ / "Image" / name) << "x";
+        std::ofstream(base_ / "Image" / (std::string(28, 'x') + ".png")) << "x";
+        settings::SetText(app->imageFolder, platform::Utf8ToUtf16((base_ / "Image").string() + "/"));
+        settings::SetText(app->iniPath, platform::Utf8ToUtf16((base_ / "RektaViewer.ini").string()));
+        db = platform::Utf8ToUtf16((base_ / "FontFallback.db").string());
+        settings::SetText(app->fontFallbackDbPath, db);
+        databases::CreateFontFallbackStore(store);
+        app->fontFallbackStore = &store;
+        SharedSettings& s = app->sharedSettings;
+        s.MaxExtract = 160;
+        s.AutoRemoveCount = 300;
+        s.EnableBackground = 1;
+        settings::SetText(s.BackgroundImage, u"PHOTO.jpeg");
+        settings::SetText(app->emojiFace, u"Segoe UI Emoji");
+        platform::ClearRecordedMessageBoxes();
+        LoadedKeys().clear();
+        settings::SetFontFallbackEntryLoader([](void*, platform::WindowHandle, std::u16string_view,
+                                                std::u16string_view key, settings::FontFallbackEntry&, int& rows) {
+            LoadedKeys().emplace_back(key);
+            rows = 0;
+            return 0;
+        });
+    }
+    void TearDown() override {
+        ui::SetModalDriver(nullptr);
+        settings::SetFontFallbackEntryLoader(databases::LoadFontFallbackEntryForSettings);
+        databases::DestroyFontFallbackStore(store);
+        RuntimeFolderTest::TearDown();
+    }
+    int Run(const std::function<void(Sheet&)>& drive) {
+        ui::SetModalDriver([&](platform::WindowHandle sheet) {
+            Sheet s{sheet};
+            EXPECT_EQ(settings::CurrentDialogWindow(), sheet);
+            EXPECT_EQ(ui::GetWindowText(sheet), u"その他設定");
+            drive(s);
+        });
+        const int r = ShowOtherSettingsSheet(*app, 0, fallbackChanged);
+        EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+        return r;
+    }
+    std::vector<std::u16string> Boxes() {
+        std::vector<std::u16string> out;
+        for (const auto& b : platform::RecordedMessageBoxes())
+            out.push_back(b.text);
+        platform::ClearRecordedMessageBoxes();
+        return out;
+    }
+    static std::vector<std::u16string> Entries(platform::WindowHandle page, int32_t id) {
+        std::vector<std::u16string> out;
+        for (intptr_t i = 0; i < ui::SendDlgItemMessage(page, id, ui::CB_GETCOUNT, 0, 0); ++i) {
+            char16_t b[64] = {};
+            ui::SendDlgItemMessage(page, id, ui::CB_GETLBTEXT, i, reinterpret_cast<intptr_t>(b));
+            out.push_back(b);
+        }
+        return out;
+    }
+    std::string Ini() {
+        std::ifstream in(base_ / "RektaViewer.ini", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        return platform::Utf16ToUtf8(text);
+    }
+    std::string Query(const char* sql) {
+        sqlite3* handle = nullptr;
+        std::string result;
+        if (sqlite3_open((base_ / "FontFallback.db").c_str(), &handle) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(st, 0);
+                result = text ? reinterpret_cast<const char*>(text) : "NULL";
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(handle);
+        return result;
+    }
+
+    std::unique_ptr<settings::AppSettings> app;
+    databases::FontFallbackStore store;
+    std::u16string db;
+    uint8_t fallbackChanged = 9;
+};
+
+// The options page lists the pictures of the folder and selects the stored one without regard to case;
+// the count arrows go by fifty, never below 0, and a negative count is refused like a malformed one.
+TEST_F(OtherSettingsSheet, OptionsPageListAndHistoryCount) {
+    std::vector<std::u16string> images;
+    std::u16string selected, up, down, fromNegative, zeroDown;
+    std::vector<std::u16string> negative;
+    platform::WindowHandle focus = 0, countEdit = 0;
+    const int r = Run([&](Sheet& s) {
+        const auto p = s.Page(0);
+        images = Entries(p, kBackgroundImageList);
+        selected = s.Text(p, kBackgroundImageList);
+        s.Click(p, kAutoRemoveCheck);
+        s.Type(p, kAutoRemoveCountEdit, u"120");
+        s.Spin(p, kAutoRemoveCountSpin, true);
+        up = s.Text(p, kAutoRemoveCountEdit);
+        s.Type(p, kAutoRemoveCountEdit, u"120");
+        s.Spin(p, kAutoRemoveCountSpin, false);
+        down = s.Text(p, kAutoRemoveCountEdit);
+        s.Type(p, kAutoRemoveCountEdit, u"0");
+        s.Spin(p, kAutoRemoveCountSpin, false);
+        zeroDown = s.Text(p, kAutoRemoveCountEdit);
+        s.Type(p, kAutoRemoveCountEdit, u"-30");
+        s.Ok();
+        negative = Boxes();
+        focus = ui::GetFocus();
+        countEdit = ui::GetDlgItem(p, kAutoRemoveCountEdit);
+        s.Spin(p, kAutoRemoveCountSpin, true);
+        fromNegative = s.Text(p, kAutoRemoveCountEdit);
+        s.Type(p, kAutoRemoveCountEdit, u"150");
+        s.Ok();
+    });
+    EXPECT_EQ(images, (std::vector<std::u16string>{u"a.Png", u"background.png", u"photo.JPEG"}));
+    EXPECT_EQ(selected, u"photo.JPEG");
+    EXPECT_EQ(up, u"150");
+    EXPECT_EQ(down, u"100");
+    EXPECT_EQ(zeroDown, u"0");
+    EXPECT_EQ(negative, std::vector<std::u16string>{u"数値が正しく入力されていません。 "});
+    EXPECT_EQ(focus, countEdit);
+    EXPECT_EQ(fromNegative, u"0");
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(app->sharedSettings.AutoRemoveF, 1);
+    EXPECT_EQ(app->sharedSettings.AutoRemoveCount, 150);
+    // The stored name stays as typed: the user picked no other picture.
+    EXPECT_EQ(settings::Text(app->sharedSettings.BackgroundImage), u"PHOTO.jpeg");
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("AutoRemoveF=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("AutoRemoveCount=150"), std::string::npos) << ini;
+}
+
+// The expansion limit: typed 0 is refused with its range, the arrows keep 1 to 4096; the same identifier
+// for programs 4 and 2 is refused on each page that shows one of them.
+TEST_F(OtherSettingsSheet, SelectionModeAndProgramPages) {
+    std::vector<std::u16string> zero, duplicateHere, duplicateThere;
+    std::u16string fromZero, fromTop, fromOne;
+    platform::WindowHandle focusHere = 0, focusThere = 0, id4 = 0, id2 = 0;
+    settings::SetText(app->sharedSettings.Id2, u"Mery");
+    settings::SetText(app->sharedSettings.ProgramPath2, u"/usr/bin/mery");
+    Run([&](Sheet& s) {
+        const auto sel = s.Page(2);
+        s.Type(sel, kMaxExtractEdit, u"0");
+        s.Page(0);
+        zero = Boxes();
+        s.Spin(sel, kMaxExtractSpin, true);
+        fromZero = s.Text(sel, kMaxExtractEdit);
+        s.Type(sel, kMaxExtractEdit, u"5000");
+        s.Spin(sel, kMaxExtractSpin, true);
+        fromTop = s.Text(sel, kMaxExtractEdit);
+        s.Type(sel, kMaxExtractEdit, u"1");
+        s.Spin(sel, kMaxExtractSpin, false);
+        fromOne = s.Text(sel, kMaxExtractEdit);
+        s.Type(sel, kProgram4Id, u"Mery");
+        s.Type(sel, kProgram4Path, u"/usr/bin/mery");
+        s.Ok();
+        duplicateHere = Boxes();
+        focusHere = ui::GetFocus();
+        id4 = ui::GetDlgItem(sel, kProgram4Id);
+        s.Type(sel, kProgram4Id, u"mery"); // differs in case only: no duplicate
+        const auto programs = s.Page(1);
+        s.Type(programs, kProgram2Id, u"mery");
+        s.Ok();
+        duplicateThere = Boxes();
+        focusThere = ui::GetFocus();
+        id2 = ui::GetDlgItem(programs, kProgram2Id);
+        s.Cancel();
+    });
+    EXPECT_EQ(zero, std::vector<std::u16string>{u"1から4096の範囲で入力して下さい。"});
+    EXPECT_EQ(fromZero, u"1");
+    EXPECT_EQ(fromTop, u"4096");
+    EXPECT_EQ(fromOne, u"1");
+    EXPECT_EQ(duplicateHere, std::vector<std::u16string>{u"識別子が重複しています"});
+    EXPECT_EQ(focusHere, id4);
+    EXPECT_EQ(duplicateThere, std::vector<std::u16string>{u"識別子が重複しています"});
+    EXPECT_EQ(focusThere, id2);
+}
+
+// Cancel and an unchanged OK leave the shared settings byte for byte and write nothing; a page never
+// opened is not checked (a stored limit of 0 passes); the emoji face with a path gives 11 and reloads the
+// three fallback tables.
+TEST_F(OtherSettingsSheet, OpenerResults) {
+    settings::SetText(app->sharedSettings.Id1, u"ed");
+    settings::SetText(app->sharedSettings.ProgramPath1, u"/bin/ed");
+    app->sharedSettings.MaxExtract = 0;
+    const SharedSettings before = app->sharedSettings;
+    EXPECT_EQ(Run([](Sheet& s) {
+                  s.Type(s.Page(1), kProgram1Path, u"/bin/vi");
+                  s.Cancel();
+              }),
+              0);
+    EXPECT_EQ(std::memcmp(&before, &app->sharedSettings, sizeof before), 0);
+    EXPECT_EQ(Run([](Sheet& s) { s.Ok(); }), 0);
+    EXPECT_EQ(std::memcmp(&before, &app->sharedSettings, sizeof before), 0);
+    EXPECT_FALSE(fs::exists(base_ / "RektaViewer.ini"));
+    EXPECT_EQ(fallbackChanged, 0);
+
+    std::u16string otherFace;
+    const int r = Run([&](Sheet& s) {
+        s.Type(s.Page(1), kProgram1Path, u"/bin/vi");
+        const auto colour = s.Page(5);
+        const auto faces = Entries(colour, kColorFontList);
+        ASSERT_FALSE(faces.empty());
+        ui::UserSelect(ui::GetDlgItem(colour, kColorFontList), 0);
+        otherFace = s.Text(colour, kColorFontList);
+        s.Ok();
+    });
+    ASSERT_NE(otherFace, u"Segoe UI Emoji");
+    EXPECT_EQ(r, 11);
+    EXPECT_EQ(settings::Text(app->emojiFace), otherFace);
+    EXPECT_EQ(settings::Text(app->sharedSettings.ProgramPath1), u"/bin/vi");
+    EXPECT_EQ(LoadedKeys().size(), 3u);
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("ProgramPath1=/bin/vi"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("EmojiFont=" + platform::Utf16ToUtf8(otherFace)), std::string::npos) << ini;
+    EXPECT_NE(ini.find("MaxExtract=0"), std::string::npos) << ini;
+}
+
+// The fallback page: a face without an entry, registering twice, the range checks, a deletion that stays
+// when the sheet is cancelled, and a save the database refuses.
+class FallbackPage : public OtherSettingsSheet {
+protected:
+    static void Range(Sheet& s, platform::WindowHandle p, int row, const char16_t* from, const char16_t* to) {
+        s.Type(p, row == 0 ? kKeyFromEdit : kFallbackFromEdit1 + 3 * (row - 1), from);
+        s.Type(p, row == 0 ? kKeyToEdit : kFallbackToEdit1 + 3 * (row - 1), to);
+    }
+    std::u16string key;
+};
+
+TEST_F(FallbackPage, NoEntryThenRegisterTwice) {
+    std::u16string state, shownAgain, stateAgain, rowFace;
+    std::vector<std::u16string> rows, registered;
+    Run([&](Sheet& s) {
+        const auto p = s.Page(4);
+        key = s.Text(p, kKeyFaceList);
+        state = s.Text(p, kFallbackState);
+        for (int k = 0; k < kFallbackRows; ++k) {
+            rows.push_back(s.Text(p, kFallbackFaceList1 + 3 * k));
+            rows.push_back(s.Text(p, kFallbackFromEdit1 + 3 * k) + u"-" + s.Text(p, kFallbackToEdit1 + 3 * k));
+        }
+        Range(s, p, 0, u"1f600", u"1F64F");
+        Range(s, p, 3, u"0000041", u"41");
+        ui::UserSelect(ui::GetDlgItem(p, kFallbackFaceList1 + 3 * 2), 1);
+        rowFace = s.Text(p, kFallbackFaceList1 + 3 * 2);
+        s.Click(p, kFallbackRegister);
+        s.Click(p, kFallbackRegister);
+        registered = Boxes();
+        s.Cancel();
+    });
+    EXPECT_EQ(state, u"未設定");
+    for (int k = 0; k < kFallbackRows; ++k) {
+        EXPECT_EQ(rows[2 * k], u"指定なし");
+        EXPECT_EQ(rows[2 * k + 1], u"0-10FFFF");
+    }
+    EXPECT_EQ(registered, (std::vector<std::u16string>{u"登録しました", u"変更しました"}));
+    EXPECT_EQ(fallbackChanged, 1);
+    EXPECT_EQ(Query("SELECT validFrom00 || ',' || validTo00 || ',' || validFrom03 || ',' || validTo03 FROM "
+                    "fontFallbackTable"),
+              "128512,128591,65,65");
+
+    // The window's vertical main face opens the page on the entry of its horizontal name.
+    settings::SetText(app->windowSettings.FaceNameMain, u"@" + key);
+    Run([&](Sheet& s) {
+        const auto p = s.Page(4);
+        EXPECT_EQ(s.Text(p, kKeyFaceList), key);
+        shownAgain = s.Text(p, kKeyFromEdit);
+        stateAgain = s.Text(p, kFallbackState);
+        EXPECT_EQ(s.Text(p, kFallbackFaceList1 + 3 * 2), rowFace);
+        s.Cancel();
+    });
+    EXPECT_EQ(shownAgain, u"1F600");
+    EXPECT_EQ(stateAgain, u"設定済");
+    EXPECT_EQ(fallbackChanged, 0);
+}
+
+TEST_F(FallbackPage, RangesAreChecked) {
+    struct Case {
+        int row;
+        const char16_t *from, *to;
+        const char16_t* message;
+        bool focusFrom;
+    } cases[] = {
+        {0, u"110000", u"10FFFF", u"0から10FFFFまでの16進数で入力してください。", true},
+        {2, u"0", u"100000041", u"0から10FFFFまでの16進数で入力してください。", false},
+        {5, u"", u"10", u"0から10FFFFまでの16進数で入力してください。", true},
+        {9, u"12x", u"20", u"0から10FFFFまでの16進数で入力してください。", true},
+        {1, u"300", u"2FF", u"FROM ≦ TOで入力してください。", true},
+    };
+    Run([&](Sheet& s) {
+        const auto p = s.Page(4);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.row);
+            Range(s, p, c.row, c.from, c.to);
+            s.Click(p, kFallbackRegister);
+            EXPECT_EQ(Boxes(), std::vector<std::u16string>{c.message});
+            const int32_t from = c.row == 0 ? kKeyFromEdit : kFallbackFromEdit1 + 3 * (c.row - 1);
+            EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, c.focusFrom ? from : from + 1));
+            Range(s, p, c.row, u"0", u"10FFFF");
+        }
+        s.Click(p, kFallbackRegister); // all valid again, FROM equal to TO nowhere needed
+        EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"登録しました"});
+        Range(s, p, 4, u"3000", u"3000");
+        s.Click(p, kFallbackRegister);
+        EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"変更しました"});
+        s.Cancel();
+    });
+}
+
+TEST_F(FallbackPage, DeletionStaysAndAFailedSaveSaysNothing) {
+    Run([&](Sheet& s) {
+        const auto p = s.Page(4);
+        s.Click(p, kFallbackRegister);
+        s.Click(p, kFallbackDelete);
+        EXPECT_EQ(Boxes(), (std::vector<std::u16string>{u"登録しました", u"解除しました"}));
+        EXPECT_EQ(s.Text(p, kFallbackState), u"未設定");
+        s.Cancel();
+    });
+    EXPECT_EQ(fallbackChanged, 1);
+    EXPECT_EQ(Query("SELECT count(*) FROM fontFallbackTable"), "0");
+
+    Query("CREATE TRIGGER refuse BEFORE INSERT ON fontFallbackTable BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+    std::vector<std::u16string> boxes;
+    std::u16string state;
+    Run([&](Sheet& s) {
+        const auto p = s.Page(4);
+        s.Click(p, kFallbackRegister);
+        boxes = Boxes();
+        state = s.Text(p, kFallbackState);
+        s.Ok();
+    });
+    ASSERT_EQ(boxes.size(), 1u); // the database's own error box only
+    EXPECT_EQ(boxes[0].find(u"しました"), std::u16string::npos);
+    EXPECT_EQ(state, u"未設定");
+    EXPECT_EQ(fallbackChanged, 0);
+}
+
+} // namespace
+} // namespace dialogs
