@@ -51,9 +51,19 @@ void CreateFolderManager(FolderManager& m) {
     m.dialog = 0;
     m.foldMutex = platform::NamedMutex::Open(kFoldersMutexName);
     m.locked = false;
+    m.titleStore = std::make_unique<text::TextStore>();
+    text::InitTextStore(*m.titleStore);
+    m.titleReader = std::make_unique<text::TitleReader>();
+    text::InitTitleReader(*m.titleReader);
+    m.titleReader->reader.store = m.titleStore.get();
 }
 
 void DestroyFolderManager(FolderManager& m) {
+    if (m.titleReader) {
+        m.titleReader->conversionMutex.reset();
+        m.titleReader.reset();
+    }
+    if (m.titleStore) text::DestroyTextStore(m.titleStore);
     if (m.dialog && platform::ui::IsWindow(m.dialog)) platform::ui::DestroyWindow(m.dialog);
     m.dialog = 0;
     CloseFolderDatabase(m);

@@ -15,8 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "databases/tool_window_support.h"
 #include "platform/base/handles.h"
 #include "platform/ipc/named_mutex.h"
+#include "text/text_store.h"
+#include "text/title_reader.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +44,18 @@ inline constexpr uint32_t kUpdateReadPercentMessage = 32889;
 inline constexpr uint32_t kSelectFileItemMessage = 32891;
 inline constexpr uint32_t kSetFolderDefaultButtonMessage = 32893;
 inline constexpr uint32_t kUpdateFolderPositionMessage = 32894;
+inline constexpr uint32_t kOpenFolderFileAtMessage = 32899;
+inline constexpr uint32_t kReloadFolderGroupsMessage = 32903;
+// Messages of the main window the folders window sends.
+inline constexpr uint32_t kSaveFolderGroupStateMessage = 32890;
+inline constexpr uint32_t kOpenSerialFileMessage = 32892;
+inline constexpr uint32_t kSaveFolderGeometryMessage = 32895;
+inline constexpr uint32_t kSaveFolderColumnsMessage = 32896;
+inline constexpr uint32_t kFoldersWindowShownMessage = 32897;
+inline constexpr uint32_t kFolderWindowClosedMessage = 32898;
+
+inline constexpr int kFolderListColumns = 4, kFolderFileColumns = 5;
+inline constexpr int kMaxFolderGroups = 1000;
 
 struct FolderManager {
     std::unique_ptr<platform::NamedMutex> foldMutex;
@@ -73,6 +88,19 @@ struct FolderManager {
     std::array<int32_t, 13> geometry{-9999, -9999};
     settings::AppSettings* appSettings = nullptr;
     text::DocumentFile* documentFile = nullptr;
+    std::unique_ptr<text::TitleReader> titleReader;
+    std::unique_ptr<text::TextStore> titleStore;
+
+    // The window's own state: the whole serial number of each file row (what column 0 orders by), the
+    // sort directions, the first sizes and places for the layout, and the registration in progress
+    // (the window then ignores its own input while the title reader pumps messages).
+    std::vector<int32_t> fileNumbers;
+    std::array<bool, kFolderListColumns> folderSortFlags{};
+    std::array<bool, kFolderFileColumns> fileSortFlags{};
+    int32_t createdWidth = 0, createdHeight = 0, centredX = 0, centredY = 0;
+    std::vector<ControlPlace> layout;
+    bool clickPending = false;
+    bool registering = false;
 };
 
 void CreateFolderManager(FolderManager& m);

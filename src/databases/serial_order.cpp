@@ -88,12 +88,13 @@ int32_t FindDigitRun(std::u16string_view name, int n) {
     return found;
 }
 
-std::vector<SerialFile> ListSerialFiles(std::u16string_view folder, int* column) {
+std::vector<SerialFile> ListSerialFiles(std::u16string_view folder, int* column, bool* listed) {
     std::vector<SerialFile> files;
     DigitRunTable table;
     bool sampled = false;
-    const auto listed = platform::ListDirectory(folder, u"*.txt");
-    for (const platform::DirEntry& e : listed ? *listed : std::vector<platform::DirEntry>{}) {
+    const auto entries = platform::ListDirectory(folder, u"*.txt");
+    if (listed) *listed = entries.has_value();
+    for (const platform::DirEntry& e : entries ? *entries : std::vector<platform::DirEntry>{}) {
         if (e.isDirectory) continue;
         files.push_back({e.name, 0});
         if (!sampled) sampled = ParseDigitRuns(e.name, table);

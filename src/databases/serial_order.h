@@ -35,8 +35,8 @@ struct SerialFile {
 };
 // The "*.txt" files of the folder (no directories), in listing order, numbered by the serial column of
 // the first ten, then ordered by number (equal numbers keep the listing order). `column` receives the
-// serial column (0 for a folder without texts).
-std::vector<SerialFile> ListSerialFiles(std::u16string_view folder, int* column = nullptr);
+// serial column (0 for a folder without texts); `listed` whether the folder could be listed at all.
+std::vector<SerialFile> ListSerialFiles(std::u16string_view folder, int* column = nullptr, bool* listed = nullptr);
 // The "No." cell of a number: at most its last five digits.
 std::u16string SerialNumberText(int32_t number);
 

@@ -22,6 +22,7 @@
 #include "text/clipboard_text.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
+#include "viewer/folder_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/open_dialogs.h"
 #include "viewer/private_messages.h"
@@ -275,7 +276,7 @@ intptr_t OnDocumentCommand(MainWindowState& s, uint32_t id) {
         return 0;
     case 40397:
     case 40398:
-        StepFile(s, id == 40397 ? 1 : -1);
+        if (!StepSerialFile(s, id == 40397 ? 1 : -1)) StepFile(s, id == 40397 ? 1 : -1);
         return 0;
     case 40444:
     case 40445:

@@ -21,6 +21,7 @@
 #include "settings/work_folder.h"
 #include "text/text_position.h"
 #include "viewer/favorite_links.h"
+#include "viewer/folder_commands.h"
 #include "viewer/private_messages.h"
 
 namespace viewer {
@@ -96,26 +97,7 @@ void CreateFavorites(MainWindowState& s) {
     if (s.modeless) (*s.modeless)[kFavoriteSlot] = dialog;
     if (dialog && s.app->sharedSettings.Favorite == 1) ui::ShowWindow(dialog, ui::SW_SHOW);
 
-    s.folders = std::make_unique<FolderManager>();
-    FolderManager& f = *s.folders;
-    CreateFolderManager(f);
-    const settings::AppSettings& app = *s.app;
-    f.appSettings = s.app.get();
-    f.documentFile = s.documentFile.get();
-    f.mainWindow = s.window;
-    f.databasePath = settings::Text(app.folderDbPath);
-    f.registrationGroupId = app.folderGroups[0];
-    f.displayGroupId = app.folderGroups[1];
-    f.displayOrder = app.folderGroups[2];
-    f.singleWindow = app.sharedSettings.SingleWindow != 0;
-    f.programPath = settings::Text(app.programPath);
-    f.windowNumber = app.windowNumber;
-    f.scale[0] = Ratio(s, true);
-    f.scale[1] = Ratio(s, false);
-    if (OpenFolderDatabase(f, s.window, f.databasePath) == 0) {
-        EnsureDefaultFolderGroup(f, s.window);
-        CloseFolderDatabase(f);
-    }
+    CreateFolders(s);
 }
 
 void DestroyFavorites(MainWindowState& s) {

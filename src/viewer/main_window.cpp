@@ -1,5 +1,6 @@
 #include "viewer/main_window.h"
 #include "viewer/favorite_commands.h"
+#include "viewer/folder_commands.h"
 
 #include <chrono>
 #include <utility>
@@ -497,6 +498,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnDocumentSwitchMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnMenuStateMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnFolderMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

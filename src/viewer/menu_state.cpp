@@ -16,6 +16,7 @@
 #include "settings/paths.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
+#include "viewer/folder_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_services.h"
@@ -87,8 +88,11 @@ ui::MenuHandle FileMenu(const MainWindowState& s) {
 }
 
 void UpdateFileStepItems(MainWindowState& s) {
-    const bool next = s.archiveIndex < s.archiveCount - 1;
-    const bool previous = s.archiveCount != 0 && s.archiveIndex >= 1;
+    bool next = false, previous = false;
+    if (!SerialFileSteps(s, next, previous)) {
+        next = s.archiveIndex < s.archiveCount - 1;
+        previous = s.archiveCount != 0 && s.archiveIndex >= 1;
+    }
     SetCommandRowEnabled(40397, next ? 1 : 0);
     SetCommandRowEnabled(40398, previous ? 1 : 0);
     EnableCommand(s, 40397, next);

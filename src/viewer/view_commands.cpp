@@ -15,6 +15,7 @@
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
 #include "viewer/favorite_commands.h"
+#include "viewer/folder_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -127,6 +128,7 @@ void ToggleToolWindow(MainWindowState& s, uint32_t id) {
     if (id != 40537) ui::CheckMenuItem(s.contextPopup, id, check);
     if (id == 40443 && s.navigationBar) ui::ShowWindow(s.navigationBar, sw ? ui::SW_SHOWNOACTIVATE : ui::SW_HIDE);
     if (id == 40448) ShowFavoritesBySwitch(s);
+    if (id == 40537) ShowFoldersBySwitch(s);
     if (id == 40443 || !sw) settings::ActivateWindow(s.window);
     settings::PublishSharedSettings(app);
     if (id == 40443)

@@ -17,6 +17,7 @@
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
 #include "viewer/document_switch.h"
+#include "viewer/folder_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_d2d.h"
@@ -363,9 +364,9 @@ intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
         s.view.requestedY = next;
         SendSelf(s, kApplyVerticalScrollMessage, 0, 0);
         TestLinkUnderMouse(s);
+    } else if (code == ui::SB_PAGEDOWN || code == ui::SB_PAGEUP) {
+        StepSerialFileAtEnd(s, code == ui::SB_PAGEDOWN ? 1 : -1);
     }
-    // At the ends the next and previous documents open through the favourites and serial folders, which
-    // this system does not have yet.
     return 0;
 }
 

@@ -1,0 +1,801 @@
+#include "databases/folders_window.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "databases/favorites_store.h"
+#include "databases/folder_group_dialogs.h"
+#include "databases/folder_registration.h"
+#include "databases/serial_order.h"
+#include "databases/sqlite_steps.h"
+#include "databases/tool_window_support.h"
+#include "platform/base/strings.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "resources/folder_dialogs.h"
+#include "settings/app_settings.h"
+#include "settings/dialog_window.h"
+#include "settings/numbers.h"
+#include "settings/paths.h"
+
+namespace databases {
+namespace ui = platform::ui;
+using namespace resources;
+
+namespace {
+
+struct Column {
+    const char16_t* header;
+    int32_t width;
+};
+constexpr Column kFolderColumnTable[kFolderListColumns] = {
+    {u"タイトル", 160}, {u"作者", 80}, {u"グループ", 100}, {u"フォルダーパス", 200}};
+constexpr Column kFileColumnTable[kFolderFileColumns] = {
+    {u"No.", 36}, {u"ファイル名", 120}, {u"既読", 40}, {u"タイトル", 200}, {u"文字コード", 60}};
+
+constexpr int32_t kPathColumn = 3, kNameColumn = 1, kPercentColumn = 2;
+// The manager's geometry: position, growth, then the folder list's and the file list's column deltas.
+constexpr size_t kPosX = 0, kPosY = 1, kGrowX = 2, kGrowY = 3, kFolderColumnsAt = 4, kFileColumnsAt = 8;
+
+constexpr const char16_t* kFillFolders[] = {
+    u"SELECT title, author, path, groupId FROM folderTable ORDER BY lastDate DESC, lastTime DESC",
+    u"SELECT title, author, path, groupId FROM folderTable ORDER BY lastDate ASC, lastTime ASC"};
+constexpr char16_t kFillFiles[] =
+    u"SELECT path, title, buffSize, buffPositionA, buffPositionB, charSelect FROM "
+    u"folderSubTable WHERE rootPath = ? ORDER BY id ASC";
+constexpr char16_t kSelectGroups[] = u"SELECT groupId, groupDesc FROM groupTable ORDER BY groupId ASC";
+constexpr char16_t kBrowse[] = u"SELECT title, author, groupId FROM folderTable WHERE path = ?";
+
+FolderManager* Of(platform::WindowHandle dialog) {
+    return reinterpret_cast<FolderManager*>(ui::GetWindowLongPtr(dialog, ui::GWLP_USERDATA));
+}
+
+int32_t Scaled(const FolderManager& m, int32_t width) {
+    return static_cast<int32_t>(width * m.scale[0]);
+}
+
+void SendMain(const FolderManager& m, uint32_t msg) {
+    if (m.mainWindow && ui::IsWindow(m.mainWindow)) ui::SendMessage(m.mainWindow, msg, 0, 0);
+}
+
+void SendSelf(const FolderManager& m, uint32_t msg, intptr_t lParam = 0) {
+    if (m.dialog) ui::SendMessage(m.dialog, msg, 0, lParam);
+}
+
+void EmptyList(platform::WindowHandle list) {
+    ui::SendMessage(list, ui::LVM_DELETEALLITEMS, 0, 0);
+}
+
+void EmptyFileList(FolderManager& m) {
+    EmptyList(m.fileList);
+    m.fileNumbers.clear();
+}
+
+void Deselect(platform::WindowHandle list, int32_t& row) {
+    if (row >= 0 && row < ListRowCount(list)) SelectListRow(list, row, false);
+    row = -1;
+}
+
+int32_t FindRow(platform::WindowHandle list, int32_t column, std::u16string_view key) {
+    const int32_t n = ListRowCount(list);
+    for (int32_t r = 0; r < n; ++r)
+        if (ListCell(list, r, column) == key) return r;
+    return -1;
+}
+
+int32_t GroupIndex(const FolderManager& m, int32_t id) {
+    for (size_t i = 0; i < m.groupIds.size(); ++i)
+        if (m.groupIds[i] == id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+std::u16string GroupName(const FolderManager& m, int32_t id) {
+    const int32_t i = GroupIndex(m, id);
+    if (i >= 0) return m.groupNames[static_cast<size_t>(i)];
+    return m.groupNames.empty() ? std::u16string() : m.groupNames.front();
+}
+
+// Box 40561 selects the group of `id`; not found: the first entry, and `id` becomes 1.
+void SelectRegisterGroup(platform::WindowHandle dialog, const FolderManager& m, int32_t& id) {
+    int32_t index = GroupIndex(m, id);
+    if (index < 0) {
+        index = 0;
+        id = 1;
+    }
+    ui::SendDlgItemMessage(dialog, kFolderRegisterGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(index), 0);
+}
+
+void ShowEdits(platform::WindowHandle dialog, FolderManager& m, bool browsed) {
+    ui::SetDlgItemText(dialog, kFolderPathEdit, browsed ? m.browsedFolder : m.folder);
+    ui::SetDlgItemText(dialog, kFolderTitleEdit, browsed ? m.browsedTitle : m.title);
+    ui::SetDlgItemText(dialog, kFolderAuthorEdit, browsed ? m.browsedAuthor : m.author);
+    SelectRegisterGroup(dialog, m, browsed ? m.browsedGroupId : m.registrationGroupId);
+}
+
+void SetDefault(platform::WindowHandle dialog, intptr_t which) {
+    const int32_t id = which == 0 ? kFolderRegister : which == 1 ? kFolderOpen : ui::IDCANCEL;
+    SetDefaultButton(dialog, id, {kFolderRegister, kFolderOpen, ui::IDCANCEL, kFolderBack});
+}
+
+// --- Lists ---
+
+void ReloadGroups(platform::WindowHandle dialog, FolderManager& m) {
+    ui::SendDlgItemMessage(dialog, kFolderRegisterGroup, ui::CB_RESETCONTENT, 0, 0);
+    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_RESETCONTENT, 0, 0);
+    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_ADDSTRING, 0,
+                           reinterpret_cast<intptr_t>(u"全て"));
+    sqlite3* db = nullptr;
+    int rc = OpenDatabaseFile(m.databasePath, &db);
+    if (rc != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 open error", 14166, rc);
+    } else {
+        m.groupIds.clear();
+        m.groupNames.clear();
+        sqlite3_stmt* st = nullptr;
+        if (PrepareStatement(db, kSelectGroups, &st) == SQLITE_OK) {
+            while (m.groupIds.size() < static_cast<size_t>(kMaxFolderGroups) &&
+                   sqlite3_step(st) == SQLITE_ROW) {
+                m.groupIds.push_back(sqlite3_column_int(st, 0));
+                m.groupNames.push_back(ColumnStoredText(st, 1));
+                const std::u16string& name = m.groupNames.back();
+                for (int32_t id : {kFolderRegisterGroup, kFolderDisplayGroup})
+                    ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0,
+                                           reinterpret_cast<intptr_t>(name.c_str()));
+            }
+        }
+        if ((rc = FinalizeStatement(st)) != SQLITE_OK)
+            ReportStep(dialog, u"SQLite3 finalize error", 14167, rc);
+    }
+    if (db) sqlite3_close(db);
+    SelectRegisterGroup(dialog, m, m.browsing ? m.browsedGroupId : m.registrationGroupId);
+    const int32_t shown = m.displayGroupId == 0 ? -1 : GroupIndex(m, m.displayGroupId);
+    if (shown < 0) m.displayGroupId = 0;
+    ui::SendDlgItemMessage(dialog, kFolderDisplayGroup, ui::CB_SETCURSEL, static_cast<uintptr_t>(shown + 1),
+                           0);
+}
+
+void SelectFolderItem(FolderManager& m) {
+    Deselect(m.folderList, m.folderItem);
+    Deselect(m.folderList, m.browsedItem);
+    const int32_t row = FindRow(m.folderList, kPathColumn, m.browsing ? m.browsedFolder : m.folder);
+    if (row >= 0) {
+        SelectListRow(m.folderList, row, true);
+        m.folderItem = row;
+    }
+}
+
+void FillFolders(platform::WindowHandle dialog, FolderManager& m) {
+    EmptyList(m.folderList);
+    m.folderItem = m.browsedItem = -1;
+    sqlite3* db = nullptr;
+    int rc = OpenDatabaseFile(m.databasePath, &db);
+    if (rc != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 open error", 14001, rc);
+    } else {
+        // Any stored order other than the two the box offers lists newest first.
+        const int order = m.displayOrder == 1 ? 1 : 0;
+        sqlite3_stmt* st = nullptr;
+        if (PrepareStatement(db, kFillFolders[order], &st) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const int32_t group = sqlite3_column_int(st, 3);
+                if (m.displayGroupId != 0 && group != m.displayGroupId) continue;
+                AppendListRow(m.folderList, {ColumnStoredText(st, 0), ColumnStoredText(st, 1),
+                                             GroupName(m, group), ColumnStoredText(st, 2)});
+            }
+        }
+        if ((rc = FinalizeStatement(st)) != SQLITE_OK)
+            ReportStep(dialog, u"SQLite3 finalize error", 14002, rc);
+    }
+    if (db) sqlite3_close(db);
+    SelectFolderItem(m);
+}
+
+void FillFiles(platform::WindowHandle dialog, FolderManager& m) {
+    EmptyFileList(m);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    int32_t n = 0;
+    int rc = OpenDatabaseFile(m.databasePath, &db);
+    if (rc != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 open error", 14003, rc);
+    } else if ((rc = PrepareStatement(db, kFillFiles, &st)) != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 prepare error", 14004, rc);
+    } else if ((rc = BindTextValue(st, 1, m.browsing ? m.browsedFolder : m.folder)) != SQLITE_OK) {
+        ReportStep(dialog, u"SQLite3 bind error", 14005, rc);
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++n;
+            AppendListRow(m.fileList, {SerialNumberText(n), ColumnStoredText(st, 0),
+                                       FolderPercentText(sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+                                                         sqlite3_column_int(st, 4)),
+                                       ColumnStoredText(st, 1), platform::ToU16(sqlite3_column_int(st, 5))});
+            m.fileNumbers.push_back(n);
+        }
+    }
+    (m.browsing ? m.browsedFileCount : m.fileCount) = n;
+    if (st && (rc = FinalizeStatement(st)) != SQLITE_OK)
+        ReportStep(dialog, u"SQLite3 finalize error", 14006, rc);
+    if (db) sqlite3_close(db);
+}
+
+void SelectFileItem(FolderManager& m) {
+    Deselect(m.fileList, m.fileItem);
+    const int32_t row = FindRow(m.fileList, kNameColumn, m.fileName);
+    if (row >= 0) {
+        SelectListRow(m.fileList, row, true);
+        m.fileItem = row;
+    }
+}
+
+void LeaveBrowsedFolder(platform::WindowHandle dialog, FolderManager& m) {
+    m.browsing = false;
+    Deselect(m.folderList, m.browsedItem);
+    SelectFolderItem(m);
+    FillFiles(dialog, m);
+    SelectFileItem(m);
+    ShowEdits(dialog, m, false);
+}
+
+void UpdatePercent(platform::WindowHandle dialog, FolderManager& m) {
+    if (m.fileItem >= 0 && m.fileItem < ListRowCount(m.fileList)) {
+        SetListCell(m.fileList, m.fileItem, kPercentColumn,
+                    FolderPercentText(m.buffSize, m.buffPositionA, m.buffPositionB));
+        if (m.browsing) {
+            LeaveBrowsedFolder(dialog, m);
+        } else if (m.fileClicked) {
+            m.fileClicked = false;
+            Deselect(m.fileList, m.clickedFileItem);
+            SelectFileItem(m);
+        }
+    } else if (m.folderItem >= 0 && m.browsing) {
+        LeaveBrowsedFolder(dialog, m);
+    }
+}
+
+// --- Commands ---
+
+void BrowseFolder(platform::WindowHandle dialog, FolderManager& m) {
+    ui::BrowseFolderInfo info;
+    info.owner = dialog;
+    info.title = u"フォルダを選択してください";
+    if (!ui::BrowseForFolder(info) || info.folder.empty()) return;
+    std::u16string chosen = info.folder.substr(0, std::min(info.folder.size(), kStoredTextUnits));
+    while (chosen.size() > 1 && chosen.back() == u'/')
+        chosen.pop_back();
+    if (!ListFolderFilesBySerial(m, chosen)) return;
+    ui::SetDlgItemText(dialog, kFolderPathEdit, chosen);
+    m.fileItem = -1;
+    if (!m.folder.empty() && m.folder != chosen) {
+        m.browsedFolder = chosen;
+        m.browsing = true;
+    } else {
+        m.folder = chosen;
+    }
+}
+
+void BrowseClicked(platform::WindowHandle dialog, FolderManager& m) {
+    m.browsedItem = m.clickedFolderItem;
+    if (m.browsedItem < 0 || m.browsedItem >= ListRowCount(m.folderList)) return;
+    m.browsedFolder = ListCell(m.folderList, m.browsedItem, kPathColumn);
+    m.browsing = m.browsedFolder != m.folder;
+    if (m.browsing) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        int rc = OpenDatabaseFile(m.databasePath, &db);
+        if (rc != SQLITE_OK) {
+            ReportStep(dialog, u"SQLite3 open error", 14007, rc);
+        } else if ((rc = PrepareStatement(db, kBrowse, &st)) != SQLITE_OK) {
+            ReportStep(dialog, u"SQLite3 prepare error", 14008, rc);
+        } else {
+            BindTextValue(st, 1, m.browsedFolder);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                m.browsedTitle = ColumnStoredText(st, 0);
+                m.browsedAuthor = ColumnStoredText(st, 1);
+                m.browsedGroupId = sqlite3_column_int(st, 2);
+            }
+        }
+        if (st && (rc = FinalizeStatement(st)) != SQLITE_OK)
+            ReportStep(dialog, u"SQLite3 finalize error", 14009, rc);
+        if (db) sqlite3_close(db);
+    }
+    FillFiles(dialog, m);
+    SelectFileItem(m);
+    if (m.browsing) {
+        ShowEdits(dialog, m, true);
+    } else {
+        ShowEdits(dialog, m, false);
+        UpdatePercent(dialog, m);
+    }
+    SetDefault(dialog, 1);
+}
+
+// Opens file `name` of the folder: through the main window (hand-over) or in a new viewer.
+void OpenFile(platform::WindowHandle dialog, FolderManager& m, std::u16string_view folder,
+              std::u16string_view name, bool here) {
+    std::u16string path(folder);
+    if (!path.empty()) path += u'/';
+    path += name;
+    if (here) {
+        m.handOverPath = m.handOverFile = path;
+        m.charSelect = 0;
+        m.openedFromDialog = true;
+        SendMain(m, kOpenSerialFileMessage);
+    } else {
+        StartViewer(m.programPath, path, path, m.windowNumber, 0);
+    }
+    (void)dialog;
+}
+
+void OpenCommand(platform::WindowHandle dialog, FolderManager& m) {
+    const int32_t row = SelectedListRow(m.fileList);
+    if (row < 0) {
+        ShowWarning(dialog, u"開く対象が選択されていません");
+        return;
+    }
+    m.fileItem = row;
+    OpenFile(dialog, m, m.browsing ? m.browsedFolder : m.folder, ListCell(m.fileList, row, kNameColumn),
+             m.singleWindow);
+}
+
+void OpenDoubleClicked(platform::WindowHandle dialog, FolderManager& m, int32_t row) {
+    if (row < 0 || row >= ListRowCount(m.fileList)) return;
+    m.fileItem = row;
+    OpenFile(dialog, m, m.browsing ? m.browsedFolder : m.folder, ListCell(m.fileList, row, kNameColumn),
+             m.singleWindow || m.fileName.empty());
+}
+
+void OpenAt(platform::WindowHandle dialog, FolderManager& m, intptr_t index) {
+    if (m.browsing) {
+        m.browsing = false;
+        FillFiles(dialog, m);
+    }
+    Deselect(m.fileList, m.fileItem);
+    if (index < 0 || index >= ListRowCount(m.fileList)) return;
+    m.fileItem = static_cast<int32_t>(index);
+    const std::u16string name = ListCell(m.fileList, m.fileItem, kNameColumn);
+    OpenFile(dialog, m, m.folder, name, m.singleWindow || name.empty());
+}
+
+void BackCommand(platform::WindowHandle dialog, FolderManager& m) {
+    ShowEdits(dialog, m, false);
+    m.browsing = m.fileClicked = false;
+    SelectFolderItem(m);
+    FillFiles(dialog, m);
+    SelectFileItem(m);
+    UpdatePercent(dialog, m);
+    settings::MoveDefaultButton(ui::GetDlgItem(dialog, kFolderBack), ui::GetDlgItem(dialog, kFolderRegister));
+    SetDefault(dialog, 0);
+    ui::SetFocus(ui::GetDlgItem(dialog, kFolderRegister));
+}
+
+void RefreshAfterChange(platform::WindowHandle dialog, FolderManager& m) {
+    FillFolders(dialog, m);
+    FillFiles(dialog, m);
+    SelectFileItem(m);
+}
+
+// --- Sorting ---
+
+void SortFolderList(FolderManager& m, int32_t column) {
+    if (column < 0 || column >= kFolderListColumns) return;
+    bool& flag = m.folderSortFlags[static_cast<size_t>(column)];
+    flag = !flag;
+    const int32_t rows = ListRowCount(m.folderList);
+    std::vector<std::array<std::u16string, kFolderListColumns>> cells(static_cast<size_t>(rows));
+    std::vector<bool> checked(static_cast<size_t>(rows));
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int c = 0; c < kFolderListColumns; ++c)
+            cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = ListCell(m.folderList, r, c);
+        checked[static_cast<size_t>(r)] = IsListRowChecked(m.folderList, r);
+    }
+    std::vector<size_t> order(cells.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    const bool reversed = flag;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = cells[a][static_cast<size_t>(column)].compare(cells[b][static_cast<size_t>(column)]);
+        return reversed ? c > 0 : c < 0;
+    });
+    EmptyList(m.folderList);
+    for (size_t i : order) {
+        const std::array<std::u16string, kFolderListColumns>& row = cells[i];
+        const int32_t at = AppendListRow(m.folderList, {row.begin(), row.end()});
+        if (checked[i]) SetListRowChecked(m.folderList, at, true);
+    }
+    m.folderItem = m.browsedItem = -1;
+    SelectFolderItem(m);
+}
+
+void StoreColumnDeltas(FolderManager& m, platform::WindowHandle list) {
+    const bool files = list == m.fileList;
+    const Column* table = files ? kFileColumnTable : kFolderColumnTable;
+    const int n = files ? kFolderFileColumns : kFolderListColumns;
+    const size_t at = files ? kFileColumnsAt : kFolderColumnsAt;
+    bool changed = false;
+    std::array<int32_t, kFolderFileColumns> now{};
+    for (int i = 0; i < n; ++i) {
+        now[static_cast<size_t>(i)] = ListColumnWidth(list, i) - Scaled(m, table[i].width);
+        changed = changed || now[static_cast<size_t>(i)] != m.geometry[at + static_cast<size_t>(i)];
+    }
+    if (!changed) return;
+    std::copy(now.begin(), now.begin() + n, m.geometry.begin() + static_cast<std::ptrdiff_t>(at));
+    SendMain(m, kSaveFolderColumnsMessage);
+}
+
+// --- Layout ---
+
+void Layout(platform::WindowHandle dialog, FolderManager& m) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const int32_t dW = (r.right - r.left) - m.createdWidth, dH = (r.bottom - r.top) - m.createdHeight;
+    const auto g = static_cast<int32_t>(dW * 0.55);
+    for (const ControlPlace& c : m.layout) {
+        switch (c.id) {
+        case kFolderPathEdit:
+        case kFolderTitleEdit:
+        case kFolderAuthorEdit:
+            PlaceControl(dialog, c, 0, 0, dW, 0);
+            break;
+        case kFolderRegisterGroup:
+        case kFolderBrowse:
+        case kFolderRegister:
+        case kFolderGroupLabel:
+            PlaceControl(dialog, c, dW, 0, 0, 0);
+            break;
+        case kFolderList:
+            PlaceControl(dialog, c, 0, 0, g, dH);
+            break;
+        case kFolderFileList:
+            PlaceControl(dialog, c, g, 0, dW - g, dH);
+            break;
+        case kFolderFileLabel:
+            PlaceControl(dialog, c, g, 0, 0, 0);
+            break;
+        case kFolderOpen:
+        case kFolderDelete:
+        case ui::IDCANCEL:
+            PlaceControl(dialog, c, dW, dH, 0, 0);
+            break;
+        case kFolderDisplayGroupLabel:
+        case kFolderOrderLabel:
+        case kFolderDisplayGroup:
+        case kFolderOrder:
+        case kFolderGroupEdit:
+            PlaceControl(dialog, c, 0, dH, 0, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
+    m.folderSortFlags.fill(false);
+    m.fileSortFlags.fill(false);
+    m.folderList = ui::GetDlgItem(dialog, kFolderList);
+    m.fileList = ui::GetDlgItem(dialog, kFolderFileList);
+    for (int i = 0; i < kFolderListColumns; ++i)
+        AddListColumn(m.folderList, i, kFolderColumnTable[i].header, Scaled(m, kFolderColumnTable[i].width));
+    const uint32_t shared = ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_GRIDLINES;
+    ui::SendMessage(m.folderList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared | ui::LVS_EX_CHECKBOXES);
+    ReloadGroups(dialog, m);
+    for (const char16_t* order : {u"新しい順", u"古い順"})
+        ui::SendDlgItemMessage(dialog, kFolderOrder, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(order));
+    ui::SendDlgItemMessage(dialog, kFolderOrder, ui::CB_SETCURSEL, m.displayOrder == 1 ? 1 : 0, 0);
+    for (int i = 0; i < kFolderFileColumns; ++i)
+        AddListColumn(m.fileList, i, kFileColumnTable[i].header, Scaled(m, kFileColumnTable[i].width));
+    ui::SendMessage(m.fileList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared);
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    m.createdWidth = r.right - r.left;
+    m.createdHeight = r.bottom - r.top;
+    m.layout = RecordControlPlaces(
+        dialog, {kFolderPathEdit, kFolderTitleEdit, kFolderAuthorEdit, kFolderRegisterGroup, kFolderBrowse,
+                 kFolderRegister, kFolderGroupLabel, kFolderList, kFolderFileList, kFolderFileLabel,
+                 kFolderOpen, kFolderDelete, ui::IDCANCEL, kFolderDisplayGroupLabel, kFolderOrderLabel,
+                 kFolderDisplayGroup, kFolderOrder, kFolderGroupEdit});
+    const int32_t growX = m.geometry[kGrowX], growY = m.geometry[kGrowY];
+    m.centredX = r.left - growX / 2;
+    m.centredY = r.top - growY / 2;
+    const bool stored = m.geometry[kPosX] >= -5000 && m.geometry[kPosY] >= -5000;
+    ui::MoveWindow(dialog, stored ? m.geometry[kPosX] : m.centredX, stored ? m.geometry[kPosY] : m.centredY,
+                   m.createdWidth + growX, m.createdHeight + growY, false);
+    for (int i = 0; i < kFolderListColumns; ++i)
+        ui::SendMessage(m.folderList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
+                        static_cast<int16_t>(Scaled(m, kFolderColumnTable[i].width) +
+                                             m.geometry[kFolderColumnsAt + static_cast<size_t>(i)]));
+    for (int i = 0; i < kFolderFileColumns; ++i)
+        ui::SendMessage(m.fileList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
+                        static_cast<int16_t>(Scaled(m, kFileColumnTable[i].width) +
+                                             m.geometry[kFileColumnsAt + static_cast<size_t>(i)]));
+}
+
+void ExitSizeMove(platform::WindowHandle dialog, FolderManager& m) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const bool centred = r.left == m.centredX && r.top == m.centredY;
+    m.geometry[kPosX] = centred ? -9999 : r.left;
+    m.geometry[kPosY] = centred ? -9999 : r.top;
+    m.geometry[kGrowX] = (r.right - r.left) - m.createdWidth;
+    m.geometry[kGrowY] = (r.bottom - r.top) - m.createdHeight;
+    SendMain(m, kSaveFolderGeometryMessage);
+}
+
+intptr_t OnNotify(platform::WindowHandle dialog, FolderManager& m, const ui::NotifyHeader* h) {
+    if (!h) return 0;
+    const bool folders = h->from == m.folderList, files = h->from == m.fileList;
+    if (!folders && !files) return 0;
+    const auto* nm = reinterpret_cast<const ui::NmListView*>(h);
+    switch (h->code) {
+    case ui::NM_CLICK:
+    case ui::NM_DBLCLK:
+        if (folders) {
+            m.clickedFolderItem = nm->item;
+            m.clickPending = true;
+            ui::SetTimer(dialog, kFolderClickTimer, kFolderClickDelayMs);
+        } else if (h->code == ui::NM_DBLCLK) {
+            OpenDoubleClicked(dialog, m, nm->item);
+        } else {
+            if (m.fileItem >= 0 && m.fileItem != nm->item) Deselect(m.fileList, m.fileItem);
+            m.clickedFileItem = nm->item;
+            m.fileClicked = true;
+            SetDefault(dialog, 1);
+        }
+        return 1;
+    case ui::LVN_COLUMNCLICK:
+        if (folders)
+            SortFolderList(m, nm->subItem);
+        else
+            SortFolderFileList(m, nm->subItem, true);
+        return 1;
+    default:
+        StoreColumnDeltas(m, h->from);
+        return 0;
+    }
+}
+
+int32_t ChosenGroup(platform::WindowHandle dialog, const FolderManager& m, int32_t box, int32_t offset) {
+    const auto index = ui::SendDlgItemMessage(dialog, box, ui::CB_GETCURSEL, 0, 0) - offset;
+    return index >= 0 && static_cast<size_t>(index) < m.groupIds.size()
+               ? m.groupIds[static_cast<size_t>(index)]
+               : -1;
+}
+
+intptr_t OnCommand(platform::WindowHandle dialog, FolderManager& m, uint32_t id, uint32_t code) {
+    switch (id) {
+    case kFolderTitleEdit:
+    case kFolderAuthorEdit:
+        SetDefault(dialog, ui::GetDlgItemText(dialog, static_cast<int32_t>(id)).empty() ? 2 : 0);
+        return 1;
+    case kFolderRegisterGroup:
+        if (code == ui::CBN_SELCHANGE) {
+            if (const int32_t group = ChosenGroup(dialog, m, kFolderRegisterGroup, 0); group >= 0)
+                (m.browsing ? m.browsedGroupId : m.registrationGroupId) = group;
+            SendMain(m, kSaveFolderGroupStateMessage);
+            SetDefault(dialog, 0);
+        }
+        return 1;
+    case kFolderDisplayGroup:
+        if (code == ui::CBN_SELCHANGE) {
+            const int32_t group = ChosenGroup(dialog, m, kFolderDisplayGroup, 1);
+            m.displayGroupId = group < 0 ? 0 : group;
+            SendMain(m, kUpdateFolderPositionMessage);
+            FillFolders(dialog, m);
+            SendMain(m, kSaveFolderGroupStateMessage);
+            if (m.folderItem == -1) EmptyFileList(m);
+        }
+        return 1;
+    case kFolderOrder:
+        if (code == ui::CBN_SELCHANGE) {
+            m.displayOrder =
+                static_cast<int32_t>(ui::SendDlgItemMessage(dialog, kFolderOrder, ui::CB_GETCURSEL, 0, 0));
+            SendMain(m, kSaveFolderGroupStateMessage);
+            SendMain(m, kUpdateFolderPositionMessage);
+            RefreshAfterChange(dialog, m);
+        }
+        return 1;
+    case kFolderGroupEdit:
+        RunFolderGroupEditDialog(m, dialog);
+        ReloadGroups(dialog, m);
+        SendMain(m, kUpdateFolderPositionMessage);
+        RefreshAfterChange(dialog, m);
+        return 1;
+    case kFolderBrowse:
+        BrowseFolder(dialog, m);
+        return 1;
+    case kFolderBack:
+        BackCommand(dialog, m);
+        return 1;
+    case kFolderRegister:
+        // Last: the busy state's end may close the main window and with it this window.
+        RegisterFolder(m, dialog, ui::GetDlgItemText(dialog, kFolderTitleEdit),
+                       ui::GetDlgItemText(dialog, kFolderAuthorEdit));
+        return 1;
+    case kFolderDelete:
+        DeleteCheckedFolders(m, dialog);
+        return 1;
+    case kFolderOpen:
+        OpenCommand(dialog, m);
+        return 1;
+    case ui::IDCANCEL:
+        SendMain(m, kFolderWindowClosedMessage);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::u16string FolderPercentText(int32_t size, int32_t top, int32_t below) {
+    return FavoriteViewPercentText(size, top, below);
+}
+
+bool ListFolderFilesBySerial(FolderManager& m, std::u16string_view folder) {
+    EmptyFileList(m);
+    bool listed = false;
+    const std::vector<SerialFile> files = ListSerialFiles(folder, nullptr, &listed);
+    if (!listed) return false;
+    for (const SerialFile& f : files) {
+        AppendListRow(m.fileList, {SerialNumberText(f.number), f.name});
+        m.fileNumbers.push_back(f.number);
+    }
+    m.fileSortFlags[0] = false;
+    return true;
+}
+
+void SortFolderFileList(FolderManager& m, int column, bool toggle) {
+    if (column < 0 || column >= kFolderFileColumns) return;
+    bool& flag = m.fileSortFlags[static_cast<size_t>(column)];
+    if (toggle) flag = !flag;
+    const int32_t rows = ListRowCount(m.fileList);
+    struct Row {
+        std::array<std::u16string, kFolderFileColumns> cells;
+        int64_t number;
+    };
+    std::vector<Row> table(static_cast<size_t>(rows));
+    for (int32_t r = 0; r < rows; ++r) {
+        Row& row = table[static_cast<size_t>(r)];
+        for (int c = 0; c < kFolderFileColumns; ++c)
+            row.cells[static_cast<size_t>(c)] = ListCell(m.fileList, r, c);
+        row.number = static_cast<size_t>(r) < m.fileNumbers.size() ? m.fileNumbers[static_cast<size_t>(r)]
+                                                                   : CellDigitsValue(row.cells[0]);
+    }
+    auto key = [&](const Row& row) -> int64_t {
+        return column == 0 ? row.number : FavoritePercentValue(row.cells[kPercentColumn]);
+    };
+    const bool numeric = column == 0 || column == kPercentColumn, reversed = flag;
+    std::stable_sort(table.begin(), table.end(), [&](const Row& a, const Row& b) {
+        int c = 0;
+        if (numeric)
+            c = key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : 0;
+        else
+            c = a.cells[static_cast<size_t>(column)].compare(b.cells[static_cast<size_t>(column)]);
+        return reversed ? c > 0 : c < 0;
+    });
+    EmptyFileList(m);
+    for (const Row& row : table) {
+        AppendListRow(m.fileList, {row.cells.begin(), row.cells.end()});
+        m.fileNumbers.push_back(static_cast<int32_t>(row.number));
+    }
+    m.fileItem = m.clickedFileItem = -1;
+    if (!m.browsing) SelectFileItem(m);
+}
+
+intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam,
+                              intptr_t lParam) {
+    if (msg == ui::WM_INITDIALOG) {
+        ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
+        if (FolderManager* m = Of(dialog)) {
+            m->dialog = dialog;
+            InitWindow(dialog, *m);
+        }
+        return 1;
+    }
+    FolderManager* mp = Of(dialog);
+    if (!mp) return 0;
+    FolderManager& m = *mp;
+    // While a registration reads its files it pumps messages: this window's own input waits (the
+    // registration's refreshes bring the lists up to date afterwards).
+    if (m.registering && (msg == ui::WM_COMMAND || msg == ui::WM_NOTIFY || msg == ui::WM_TIMER ||
+                          msg == kOpenFolderFileAtMessage || msg == kUpdateReadPercentMessage))
+        return 1;
+    switch (msg) {
+    case kShowCurrentFolderMessage:
+        ShowEdits(dialog, m, false);
+        return 1;
+    case kRefreshFolderListMessage:
+        FillFolders(dialog, m);
+        return 1;
+    case kSelectFolderItemMessage:
+        SelectFolderItem(m);
+        return 1;
+    case kRefreshFileListMessage:
+        FillFiles(dialog, m);
+        return 1;
+    case kUpdateReadPercentMessage:
+        UpdatePercent(dialog, m);
+        return 1;
+    case kSelectFileItemMessage:
+        SelectFileItem(m);
+        return 1;
+    case kSetFolderDefaultButtonMessage:
+        SetDefault(dialog, lParam);
+        return 1;
+    case kOpenFolderFileAtMessage:
+        OpenAt(dialog, m, lParam);
+        return 1;
+    case kReloadFolderGroupsMessage:
+        ReloadGroups(dialog, m);
+        return 1;
+    case ui::WM_TIMER:
+        if (wParam == kFolderClickTimer) {
+            ui::KillTimer(dialog, kFolderClickTimer);
+            if (m.clickPending) {
+                m.clickPending = false;
+                BrowseClicked(dialog, m);
+            }
+        }
+        return 1;
+    case ui::WM_NOTIFY:
+        return OnNotify(dialog, m, reinterpret_cast<const ui::NotifyHeader*>(lParam));
+    case ui::WM_COMMAND:
+        return OnCommand(dialog, m, ui::LoWord(static_cast<uint32_t>(wParam)),
+                         ui::HiWord(static_cast<uint32_t>(wParam)));
+    case ui::WM_CLOSE:
+        SendMain(m, kFolderWindowClosedMessage);
+        return 1;
+    case ui::WM_SIZE:
+        if (m.createdWidth > 0) Layout(dialog, m);
+        return 0;
+    case ui::WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)
+            info->minTrackSize = {m.createdWidth, m.createdHeight * 7 / 10};
+        return 1;
+    case ui::WM_EXITSIZEMOVE:
+        ExitSizeMove(dialog, m);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool ShowSerialFoldersWindow(FolderManager& m, platform::WindowHandle owner, platform::WindowHandle* slot) {
+    const settings::AppSettings* app = m.appSettings;
+    if (app) m.databasePath = settings::Text(app->folderDbPath);
+    if (OpenFolderDatabase(m, owner, m.databasePath) == 0) {
+        EnsureDefaultFolderGroup(m, owner);
+        CloseFolderDatabase(m);
+    }
+    m.mainWindow = owner;
+    m.folder.clear();
+    m.fileName.clear();
+    m.title.clear();
+    m.author.clear();
+    if (app) {
+        m.registrationGroupId = app->folderGroups[0];
+        m.displayGroupId = app->folderGroups[1];
+        m.displayOrder = app->folderGroups[2];
+        m.singleWindow = app->sharedSettings.SingleWindow != 0;
+        m.programPath = settings::Text(app->programPath);
+        m.windowNumber = app->windowNumber;
+    }
+    m.folderFound = m.fileFound = m.browsing = m.fileClicked = m.openedFromDialog = false;
+    m.fileCount = 0;
+    m.browsedFolder.clear();
+    m.browsedTitle.clear();
+    m.browsedAuthor.clear();
+    m.groupIds.clear();
+    m.groupNames.clear();
+    m.dialog = ui::CreateDialogIndirectParam(resources::FoldersWindowTemplate(), owner, SerialFoldersDlgProc,
+                                             reinterpret_cast<intptr_t>(&m));
+    if (slot) *slot = m.dialog;
+    if (m.dialog) ui::SendMessage(m.dialog, kRefreshFolderListMessage, 0, 0);
+    return m.dialog != 0;
+}
+
+} // namespace databases

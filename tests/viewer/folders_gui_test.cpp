@@ -1,0 +1,268 @@
+// The serial-file folders window on a display, through the window's commands and the window's buttons:
+// 40537 shows it beside the viewer; "..." chooses a folder of five numbered texts (the test answers the
+// chooser), "登録(&R)" registers it; the third file opens from the list, paging past its end goes on with
+// the fourth, "前のファイル(&B)" goes back; "グループ編集" adds a group, and deleting it with the folder in
+// it asks "グループチェック" ("デフォルトに変更"); "削除(&D)" deletes the folder. Screenshots go to
+// REKTA_TEST_BIN/folders_gui_*.png.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "databases/folder_store.h"
+#include "databases/tool_window_support.h"
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+#include "resources/folder_dialogs.h"
+#include "support/gui_helpers.h"
+#include "support/viewer_fixture.h"
+#include "viewer/main_window.h"
+#include "viewer/viewer_main.h"
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using namespace resources;
+using databases::ListCell;
+using databases::ListRowCount;
+
+namespace {
+
+using testviewer::PumpFor;
+
+bool Screenshot(const std::string& name) {
+    return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
+}
+
+ui::WindowHandle FindTopLevel(std::u16string_view caption) {
+    ui::WindowHandle found = 0;
+    ui::EnumWindows([&](ui::WindowHandle w) {
+        if (ui::IsWindowVisible(w) && ui::GetWindowText(w) == caption) {
+            found = w;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+GtkWidget* FindFolderChooser() {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            found = GTK_WIDGET(l->data);
+    g_list_free(all);
+    return found;
+}
+
+// Steps played from a GLib timer, so that they act inside the loop of a modal dialog or chooser; each is
+// called until it returns true.
+struct Script {
+    std::vector<std::function<bool()>> steps;
+    size_t next = 0;
+    bool Done() const { return next >= steps.size(); }
+    void Start() {
+        g_timeout_add(
+            150,
+            +[](gpointer data) -> gboolean {
+                auto* s = static_cast<Script*>(data);
+                if (!s->Done() && s->steps[s->next]()) ++s->next;
+                return s->Done() ? FALSE : TRUE;
+            },
+            this);
+    }
+};
+
+std::function<bool()> Ticks(int n) {
+    return [n]() mutable { return --n <= 0; };
+}
+
+std::string Cell(ui::WindowHandle list, int row, int column) {
+    return platform::Utf16ToUtf8(ListCell(list, row, column));
+}
+
+std::string Episode(int n) {
+    std::string t = "\xEF\xBB\xBF"
+                    "第" +
+                    std::to_string(n) + "話　雪の駅\r\n水木遥\r\n\r\n";
+    for (int i = 0; i < 60; ++i)
+        t += "第" + std::to_string(n) + "話の" + std::to_string(i) +
+             "段　雪は静かに駅の屋根へ降りつもった。\r\n";
+    return t;
+}
+
+TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
+    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    testviewer::ProgramFolder dir;
+    dir.WriteFile(
+        "RektaViewer.ini",
+        testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=640\r\nWindowSizeY=560\r\n"
+                              "RulerTop=0\r\nRulerLeft=0\r\n[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\n"
+                              "PageSizeX=12.0\r\nPageSizeY=9.0\r\n[OtherSetting]\r\nSingleWindow=1\r\n"
+                              "NextPrevFunction=1\r\n"));
+    const fs::path series = dir.path() / "連載";
+    fs::create_directories(series);
+    for (int n = 1; n <= 5; ++n)
+        dir.WriteFile("連載/第0" + std::to_string(n) + "話.txt", Episode(n));
+    dir.UseCommandLine({(series / "第01話.txt").string()});
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir.path() / "RektaViewer");
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    viewer::ModelessSlots slots{};
+    ui::WindowHandle w = viewer::StartViewerWindow(slots);
+    ASSERT_NE(w, 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    PumpFor(w, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(s.folders);
+    const ui::WindowHandle win = s.folders->dialog;
+    ASSERT_NE(win, 0u);
+    ASSERT_EQ(slots[4], win);
+    ASSERT_FALSE(ui::IsWindowVisible(win));
+    auto shownFile = [&] {
+        return fs::path(platform::Utf16ToUtf8(settings::Text(s.app->documentPath))).filename();
+    };
+
+    // 40537 shows the window beside the viewer, with the document's folder.
+    ui::PostMessage(w, ui::WM_COMMAND, 40537, 0);
+    PumpFor(w, std::chrono::milliseconds(800));
+    ASSERT_TRUE(ui::IsWindowVisible(win));
+    ui::Rect main{}, box{};
+    ui::GetWindowRect(w, &main);
+    ui::GetWindowRect(win, &box);
+    ui::MoveWindow(win, main.right + 4, main.top, box.right - box.left, box.bottom - box.top, true);
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_EQ(ui::GetDlgItemText(win, kFolderPathEdit), platform::Utf8ToUtf16(series.string()));
+
+    // "...": the chooser answered with the series' folder; the files listed by their serial number.
+    Script choose;
+    choose.steps = {[&] { return FindFolderChooser() != nullptr; },
+                    [&] {
+                        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(FindFolderChooser()),
+                                                            series.string().c_str());
+                        return true;
+                    },
+                    Ticks(4),
+                    [&] {
+                        gtk_dialog_response(GTK_DIALOG(FindFolderChooser()), GTK_RESPONSE_ACCEPT);
+                        return true;
+                    }};
+    choose.Start();
+    ui::UserClick(ui::GetDlgItem(win, kFolderBrowse));
+    PumpFor(w, std::chrono::milliseconds(500));
+    EXPECT_TRUE(choose.Done());
+    const ui::WindowHandle folders = ui::GetDlgItem(win, kFolderList),
+                           files = ui::GetDlgItem(win, kFolderFileList);
+    ASSERT_EQ(ListRowCount(files), 5);
+    EXPECT_EQ(Cell(files, 0, 0), "1");
+    EXPECT_EQ(Cell(files, 4, 1), "第05話.txt");
+
+    ui::SetDlgItemText(win, kFolderTitleEdit, u"雪の連載");
+    ui::SetDlgItemText(win, kFolderAuthorEdit, u"水木遥");
+    ui::UserClick(ui::GetDlgItem(win, kFolderRegister));
+    PumpFor(w, std::chrono::milliseconds(800));
+    ASSERT_EQ(ListRowCount(folders), 1);
+    EXPECT_EQ(Cell(folders, 0, 0), "雪の連載");
+    ASSERT_EQ(ListRowCount(files), 5);
+    EXPECT_EQ(Cell(files, 2, 3), "第3話　雪の駅");
+    EXPECT_EQ(s.folders->fileItem, 0);
+    ASSERT_TRUE(Screenshot("folders_gui_registered.png")) << "no screenshot tool";
+
+    // The third file from the list; paging past its end goes on with the fourth.
+    ui::UserListViewClick(files, 2, true);
+    PumpFor(w, std::chrono::milliseconds(1500));
+    ASSERT_EQ(shownFile(), "第03話.txt");
+    EXPECT_EQ(s.folders->fileItem, 2);
+    for (int i = 0; i < 40 && shownFile() == "第03話.txt"; ++i) {
+        ui::PostMessage(w, ui::WM_COMMAND, 40224, 0);
+        PumpFor(w, std::chrono::milliseconds(250));
+    }
+    PumpFor(w, std::chrono::milliseconds(1000));
+    EXPECT_EQ(shownFile(), "第04話.txt");
+    EXPECT_EQ(s.folders->fileItem, 3);
+    EXPECT_EQ(Cell(files, 2, 2), "100%");
+    ASSERT_TRUE(Screenshot("folders_gui_next_file.png"));
+
+    // "前のファイル(&B)" goes back.
+    ui::PostMessage(w, ui::WM_COMMAND, 40398, 0);
+    PumpFor(w, std::chrono::milliseconds(1500));
+    EXPECT_EQ(shownFile(), "第03話.txt");
+    EXPECT_EQ(s.folders->fileItem, 2);
+
+    // "グループ編集": a new group; the folder registered into it.
+    Script groups;
+    groups.steps = {[&] { return FindTopLevel(u"グループ編集") != 0; },
+                    [&] {
+                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                        ui::UserType(ui::GetDlgItem(g, kFolderGroupNameEdit), u"短編集");
+                        ui::UserClick(ui::GetDlgItem(g, kFolderGroupRegister));
+                        return true;
+                    },
+                    Ticks(4), [&] { return Screenshot("folders_gui_groups.png"); },
+                    [&] {
+                        ui::UserClick(ui::GetDlgItem(FindTopLevel(u"グループ編集"), ui::IDCANCEL));
+                        return true;
+                    }};
+    groups.Start();
+    ui::UserClick(ui::GetDlgItem(win, kFolderGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(groups.Done());
+    ASSERT_EQ(ui::SendDlgItemMessage(win, kFolderRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
+    ui::UserSelect(ui::GetDlgItem(win, kFolderRegisterGroup), 1);
+    ui::UserClick(ui::GetDlgItem(win, kFolderRegister));
+    PumpFor(w, std::chrono::milliseconds(800));
+    ASSERT_EQ(ListRowCount(folders), 1);
+    EXPECT_EQ(Cell(folders, 0, 2), "短編集");
+
+    // Deleting the group with the folder in it asks what becomes of the folder.
+    bool asked = false;
+    Script remove;
+    remove.steps = {[&] { return FindTopLevel(u"グループ編集") != 0; },
+                    [&] {
+                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                        ui::UserListViewCheck(ui::GetDlgItem(g, kFolderGroupList), 1, true);
+                        ui::PostMessage(g, ui::WM_COMMAND, kFolderGroupDelete, 0);
+                        return true;
+                    },
+                    [&] { return asked = FindTopLevel(u"グループチェック") != 0; },
+                    Ticks(4),
+                    [&] { return Screenshot("folders_gui_group_check.png"); },
+                    [&] {
+                        ui::UserClick(
+                            ui::GetDlgItem(FindTopLevel(u"グループチェック"), kFolderGroupMoveToDefault));
+                        return true;
+                    },
+                    [&] {
+                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                        if (!g) return false;
+                        ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
+                        return true;
+                    }};
+    remove.Start();
+    ui::UserClick(ui::GetDlgItem(win, kFolderGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(remove.Done());
+    ASSERT_EQ(ListRowCount(folders), 1);
+    EXPECT_EQ(Cell(folders, 0, 2), "デフォルト");
+
+    // "削除(&D)" on the ticked folder: the folder and its files' list go.
+    ui::UserListViewCheck(folders, 0, true);
+    ui::UserClick(ui::GetDlgItem(win, kFolderDelete));
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_EQ(ListRowCount(folders), 0);
+    EXPECT_EQ(ListRowCount(files), 0);
+    ASSERT_TRUE(Screenshot("folders_gui_deleted.png"));
+
+    ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(ui::IsWindow(w));
+    viewer::DiscardMainWindowState();
+    platform::SetMessageBoxBackend({});
+}
+
+} // namespace
