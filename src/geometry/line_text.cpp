@@ -197,7 +197,7 @@ int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, i
     if (!first || !first->fontSet || !line.selectionRanges) return 0;
     bool combining = (state & compose::RangeState::AccentOpen) != 0;
     const compose::SelectionRange* cursor = line.selectionRanges.get();
-    SourceReader reader(line);
+    render::walk::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
     std::u16string units, held;
     int32_t count = 0, pos = 0;
     auto put = [&](char16_t c) {
@@ -231,9 +231,8 @@ int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, i
         }
     };
     for (const compose::TextRun* run = first; run; run = run->next.get()) {
-        units.clear();
-        if (run->count > 0) reader.Read(run->count, units);
-        if (static_cast<int>(units.size()) < run->count) break;
+        units.assign(static_cast<size_t>(std::max<int16_t>(run->count, 0)), u'\0');
+        if (!reader.Read(static_cast<int>(units.size()), units.data())) break;
         if (!held.empty()) {
             for (char16_t c : text::StripAnnotations(held + units, false))
                 put(c);
