@@ -343,10 +343,13 @@ intptr_t OnGesture(MainWindowState& s, uintptr_t wParam, intptr_t lParam, bool& 
             s.mouse.pinchChange = 0;
             s.mouse.pinchPage =
                 pageview::FindPageAtPoint(*s.pageView, s.view.position, at, s.mouse.pinchFraction, nullptr);
+        } else if (s.mouse.pinchDistance == 0) {
+            // A step from no distance has no ratio: it changes nothing.
+            s.mouse.pinchCentre = at;
+            s.mouse.pinchDistance = distance;
         } else {
             const Point centre{(at.x + s.mouse.pinchCentre.x) / 2, (at.y + s.mouse.pinchCentre.y) / 2};
-            // A step from no distance has no ratio.
-            if (s.mouse.pinchDistance > 0 && distance != s.mouse.pinchDistance)
+            if (distance != s.mouse.pinchDistance)
                 s.mouse.pinchChange += static_cast<double>(distance) / s.mouse.pinchDistance - 1.0;
             settings::ScaleContext& sc = *s.scale;
             int level = sc.zoomLevel;

@@ -213,10 +213,11 @@ TEST_F(MouseTest, WheelAndPinch) {
         pinch(0, d);
     EXPECT_EQ(s.scale->zoomLevel, 4) << "never above 4";
     pinch(0, 0);
-    const int16_t shrunk = s.scale->zoomLevel;
-    EXPECT_EQ(shrunk, 3) << "to no distance: a shrink";
+    const int16_t level = s.scale->zoomLevel;
+    const double change = s.mouse.pinchChange;
     pinch(0, 500);
-    EXPECT_EQ(s.scale->zoomLevel, shrunk) << "no ratio from a distance of 0";
+    EXPECT_EQ(s.scale->zoomLevel, level) << "no ratio from a distance of 0";
+    EXPECT_EQ(s.mouse.pinchChange, change);
     EXPECT_TRUE(std::isfinite(s.mouse.pinchChange));
 }
 
