@@ -5,6 +5,7 @@
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
+#include "settings/window_settings.h"
 #include "text/note_helpers.h"
 #include "render/source_reader.h"
 #include "text/text_store.h"
@@ -188,6 +189,72 @@ int32_t CountLineCharacters(const compose::DisplayLine& line, const LineTextOpti
         first = false;
     }
     return mustWalk ? Walk(line, options, state, nullptr) : count;
+}
+
+int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, int32_t& outIndex,
+                       uint32_t& state, const settings::WindowSettings& settings) {
+    const compose::TextRun* first = line.firstRun.get();
+    if (!first || !first->fontSet || !line.selectionRanges) return 0;
+    bool combining = (state & compose::RangeState::AccentOpen) != 0;
+    const compose::SelectionRange* cursor = line.selectionRanges.get();
+    render::walk::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    std::u16string units, held;
+    int32_t count = 0, pos = 0;
+    auto put = [&](char16_t c) {
+        if (c == kZeroWidthSpace) {
+            if (!text) ++count;
+            return;
+        }
+        if (text) text->push_back(c);
+        ++count;
+    };
+    // The covered part of a run: a gaiji marker is held whole for the note after it.
+    auto covered = [&](const compose::TextRun& run) {
+        const int32_t end = pos + run.count;
+        while (cursor && cursor->start < end) {
+            const int32_t from = std::max<int32_t>(cursor->start, pos);
+            const int32_t to = std::min<int32_t>(cursor->start + cursor->length, end);
+            if (from < to) {
+                if (run.flags & kGaijiMarkerRun) {
+                    held = units;
+                } else {
+                    std::u16string work = units;
+                    if (settings.Aozora && combining)
+                        for (size_t i = 0; i < work.size(); ++i)
+                            text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
+                    for (int32_t i = from; i < to; ++i)
+                        put(work[static_cast<size_t>(i - pos)]);
+                }
+            }
+            if (cursor->start + cursor->length > end) break;
+            cursor = cursor->next.get();
+        }
+    };
+    for (const compose::TextRun* run = first; run; run = run->next.get()) {
+        units.assign(static_cast<size_t>(std::max<int16_t>(run->count, 0)), u'\0');
+        if (!reader.Read(static_cast<int>(units.size()), units.data())) break;
+        if (!held.empty()) {
+            for (char16_t c : text::StripAnnotations(held + units, false))
+                put(c);
+            held.clear();
+        }
+        if (run->flags & kMarkupRun) {
+            if (units.size() == 1 && units[0] == u'〔') combining = true;
+            if (units.size() == 1 && units[0] == u'〕') {
+                combining = false;
+                state &= ~compose::RangeState::AccentOpen;
+            }
+            if (units.size() == 2 && IsSoundMark(units[1])) covered(*run);
+        } else {
+            covered(*run);
+        }
+        pos += run->count;
+    }
+    // A selected marker that no note follows stays as written.
+    for (char16_t c : held)
+        put(c);
+    outIndex += count;
+    return count;
 }
 
 int32_t CountRunUnits(const compose::DisplayLine& line) {

@@ -12,6 +12,9 @@
 namespace compose {
 struct DisplayLine;
 }
+namespace settings {
+struct WindowSettings;
+}
 
 namespace geometry {
 
@@ -49,6 +52,13 @@ int32_t CopyLineText(const compose::DisplayLine& line, LineTextBuffer& out, cons
                      uint32_t& state);
 int32_t CountLineCharacters(const compose::DisplayLine& line, const LineTextOptions& options,
                             uint32_t& state);
+
+// Appends the characters under the line's selection ranges to text (null: only counts) and advances
+// outIndex by the count returned. A gaiji marker under a range comes out as the character its note names;
+// with [Setting] Aozora inside an accent section the letters are combined. Counting includes the
+// zero-width spaces that copying leaves out, so the count can size a buffer.
+int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, int32_t& outIndex,
+                       uint32_t& state, const settings::WindowSettings& settings);
 
 // Characters of a line by its run counts alone (source units, markup included).
 int32_t CountRunUnits(const compose::DisplayLine& line);

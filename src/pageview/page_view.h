@@ -150,6 +150,7 @@ struct PageView {
     platform::Point dragAnchor{};
     int16_t coverPages = 0; // leading pages not counted in the page numbers shown
     int16_t hoveredLinkCount = 0;
+    std::array<compose::MarkRange*, 3> hoveredLinks{}; // the link pieces lit under the pointer
 
     // ---- Page drawing (page_draw.h, page_numbers.h, background_image.h) ----
     platform::gfx::HDC offscreenDc = nullptr;  // the main window's memory DC pages are composed in

@@ -27,6 +27,34 @@ struct ImageRecord {
     int32_t extent = 0; // the run's extent across the line after the zoom: a caption's width when width is 0
 };
 
+// A piece of the line placed by the walk, told to a measuring pass in place of its drawing: count line
+// positions from first, standing from along with the given advances inside the piece rectangle; the line
+// rectangle is the row's band. across: a horizontal row set across a vertical line; lineEnd: the line-end
+// mark's place, its advances one cell and zeros.
+template <class Number> struct PlacedPiece {
+    bool vertical = false;
+    bool across = false;
+    bool lineEnd = false;
+    bool tab = false;       // a tab's cell: nothing is drawn there but its mark
+    bool fromFirst = false; // a joined sequence shaped as one: a range found in it begins at its start
+    int first = 0;
+    int count = 0;
+    Number along = 0;
+    const Number* advances = nullptr;
+    platform::Rect piece{};
+    platform::Rect line{};
+};
+
+// Receives the pieces of a walk that measures; the walk records nothing on the line (no link rectangles).
+class PieceSink {
+public:
+    virtual ~PieceSink() = default;
+    virtual void Piece(const PlacedPiece<int32_t>&) {}
+    virtual void Piece(const PlacedPiece<float>&) {}
+    // True once the sink has what it wanted: the walk ends after the current run.
+    virtual bool Done() const { return false; }
+};
+
 struct LineDrawRequest {
     compose::DisplayLine* line = nullptr; // its link ranges record where they were drawn
     platform::Rect area{};
@@ -48,6 +76,7 @@ struct LineDrawRequest {
     ImageRecord* imageOut = nullptr;
     int32_t blockWidth = 0; // device pixels; read only when the placement centres the block
     bool lookAhead = false; // drawn off screen ahead of the reader: pictures are placed, never decoded
+    PieceSink* pieces = nullptr; // a measuring pass, told of every piece where it would be drawn
 };
 
 // Empties the drawn rectangles of a link range before a paint records them anew.

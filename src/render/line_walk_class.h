@@ -234,8 +234,9 @@ private:
     // linked: the piece gathered up to a closing note, coloured and recorded when a link covers that note.
     // pieceRuns: the runs the piece was gathered from; each fills the selection over its own share of the
     // advances. Without them the selection over column_ fills the whole piece.
+    // A run past the piece's 20 units has no units of its own: it stands at the piece's end.
     struct PieceRun {
-        int column = 0, units = 0;
+        int column = 0, units = 0, count = 0;
     };
     // wholeSpacing: the spacing after the piece is truncated in the float model too.
     void DrawUprightPiece(const fonts::FontSet& set, const char16_t* units, int n, const FontChoice& choice,
@@ -345,7 +346,7 @@ private:
     // The piece gathered between the tate-chu-yoko notes.
     std::array<char16_t, 21> piece_{};
     int pieceCount_ = 0;
-    std::array<PieceRun, 20> pieceRuns_{}; // each gives the piece at least one unit
+    std::array<PieceRun, 40> pieceRuns_{}; // the first 20 give the piece at least one unit each
     int pieceRunCount_ = 0;
     bool pieceOpen_ = false, pieceBold_ = false, pieceItalic_ = false;
     bool afterGaijiMarker_ = false;     // the previous run was a gaiji marker
@@ -375,8 +376,30 @@ private:
     bool startReached_ = false; // a nested call has met its start run
     int column_ = 0;            // index within the line of the current run's first character
     SelectionCursor selection_{nullptr, nullptr};
+    // Tells a measuring pass where a piece stands; the walk's own gate keeps the runs before a nested
+    // piece from being told twice.
+    void Place(bool across, int first, int count, Number along, const Number* advances,
+               const platform::Rect& piece, bool lineEnd = false, bool tab = false) {
+        if (!r_.pieces || !gate_.Open()) return;
+        PlacedPiece<Number> p;
+        p.vertical = vertical_;
+        p.across = across;
+        p.lineEnd = lineEnd;
+        p.tab = tab;
+        p.fromFirst = fromFirst_;
+        p.first = first;
+        p.count = count;
+        p.along = along;
+        p.advances = advances;
+        p.piece = piece;
+        p.line = row_.band;
+        r_.pieces->Piece(p);
+    }
     // Fills the selection ranges that meet the current run, count characters from along with advances.
-    void Highlight(int count, Number along, const Number* advances, const platform::Rect& band, bool blend) {
+    bool fromFirst_ = false; // the piece placed now is a joined sequence kept as shaped
+    void Highlight(int count, Number along, const Number* advances, const platform::Rect& band, bool blend,
+                   bool place = true) {
+        if (place) Place(false, column_, count, along, advances, band);
         selection_.ForRun(column_, count, [&](const compose::SelectionRange& range, bool current) {
             const platform::Rect rect =
                 RangeRectOf(vertical_, along, column_, count, range.start, range.length, band, advances);

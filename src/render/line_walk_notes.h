@@ -425,9 +425,17 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
         // The piece runs across the column; each run's selection covers its share of the advances.
         Number along = x;
         int at = 0;
-        for (int i = 0; i < pieceRunCount && at < n; ++i) {
+        for (int i = 0; i < pieceRunCount; ++i) {
             const int share = std::min(pieceRuns[i].units, n - at);
             const int column = pieceRuns[i].column;
+            if (share <= 0) {
+                // Beyond the collected units: no width, at the piece's end, so that a selection over the
+                // piece's end still takes the run in.
+                const std::vector<Number> none(static_cast<size_t>(std::max(pieceRuns[i].count, 1)), Number{0});
+                Place(true, column, pieceRuns[i].count, along, none.data(), box);
+                continue;
+            }
+            Place(true, column, share, along, advances.data() + at, box);
             selection_.ForRun(column, share, [&](const compose::SelectionRange& range, bool current) {
                 const platform::Rect rect =
                     RangeRectOf(false, along, column, share, range.start, range.length, box, advances.data() + at);
@@ -441,6 +449,7 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
             at += share;
         }
     } else {
+        Place(true, column_, n, x, advances.data(), box);
         selection_.ForRun(column_, std::max(1, n), [&](const compose::SelectionRange&, bool current) {
             const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
             s_.FillRect(box, Colour(c), false);
@@ -455,7 +464,7 @@ void LineWalk<Model>::DrawUprightPiece(const fonts::FontSet& set, const char16_t
     if (link) {
         const platform::Rect page{box.left + r_.origin.x, box.top + r_.origin.y, box.right + r_.origin.x,
                                   box.bottom + r_.origin.y};
-        if (gate_.Open()) AppendMarkRect(*link, page);
+        if (gate_.Open() && !r_.pieces) AppendMarkRect(*link, page);
         s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
         s_.DrawText(x, y, r_.clip, units, n, advances.data());
         if (link->kind & 0x10) {
@@ -694,6 +703,11 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
     pen_ -= Model::Whole(L * 0.5);
     const Number y = r_.area.top - r_.origin.y + pen_;
     const Number height = Model::UprightHeight(set);
+    {
+        const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+        Place(true, column_, 2, x, advances,
+              platform::Rect{ix, iy, static_cast<int32_t>(ix + width), static_cast<int32_t>(iy + height)});
+    }
     selection_.ForRun(column_, 2, [&](const compose::SelectionRange&, bool current) {
         const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
         const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);

@@ -133,6 +133,7 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
         carry_ += v - Model::Whole(v);
         pen_ += whole - blockOffset_;
         startShift_ = whole;
+        shiftLow_ = effect.lineIndent; // the row's start count: a later push to the line end adds no cells
         blockOffset_ = 0;
         restart_ = true;
     }
@@ -292,7 +293,7 @@ template <class Model> typename Model::Number LineWalk<Model>::Run() {
         if (drawn && !linksReset) {
             linksReset = true;
             linkCursor_ = line.markRanges.get();
-            if (r_.level == 0)
+            if (r_.level == 0 && !r_.pieces)
                 for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
         }
@@ -317,14 +318,15 @@ template <class Model> typename Model::Number LineWalk<Model>::Run() {
                 const int before = pieceCount_;
                 for (int i = 0; i < count && pieceCount_ < 20; ++i)
                     piece_[pieceCount_++] = text_[i];
-                if (pieceCount_ > before)
-                    pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before};
+                if (pieceRunCount_ < static_cast<int>(pieceRuns_.size()) && (pieceCount_ > before || count > 0))
+                    pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before, count};
             }
         } else if ((run->flags & 0x214) == kRunSpecial) {
             if (run->fontSet) {
                 const Number average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
                 const Number one[1] = {std::min<Number>(average, static_cast<Number>(run->space))};
-                Highlight(1, PenPoint(), one, row_.band, false);
+                Highlight(1, PenPoint(), one, row_.band, false, false);
+                Place(false, column_, 1, PenPoint(), one, row_.band, false, true);
             }
             if (settings_.Tab) DrawMark(*run, false);
             kaeritenShift_ = 0;
@@ -335,7 +337,11 @@ template <class Model> typename Model::Number LineWalk<Model>::Run() {
             if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
             if (!skipped && run->fontSet) {
                 const Number one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
-                Highlight(1, PenPoint(), one, row_.band, false);
+                Highlight(1, PenPoint(), one, row_.band, false, false);
+                // The line break's positions (CR LF) share the cell.
+                std::array<Number, 4> cell{};
+                cell[0] = one[0];
+                Place(false, column_, std::clamp<int>(run->count, 1, 4), PenPoint(), cell.data(), row_.band, true);
             }
             if (!skipped && settings_.Return) DrawMark(*run, true);
         } else if (markup) {
@@ -371,6 +377,7 @@ template <class Model> typename Model::Number LineWalk<Model>::Run() {
         }
         if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
         column_ += run->count;
+        if (r_.pieces && r_.pieces->Done()) break;
         const compose::TextRun* next = run->next.get();
         if (next && next == row_.next) {
             DrawEndCaps(false);

@@ -39,7 +39,8 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     const GaijiGlyph* gaiji = gaiji_;
     SelectChoice(set, gaiji ? GaijiFont(*gaiji, upright, in) : ChooseRunFont(in));
     // Ligatures of colour fonts keep the glyph offsets of shaping where the surface shapes.
-    s_.KeepGlyphOffsets(!gaiji && settings_.ColorFont && settings_.Ligature && (run.flags & 0x214) == 0x210);
+    const bool joined = !gaiji && settings_.ColorFont && settings_.Ligature && (run.flags & 0x214) == 0x210;
+    s_.KeepGlyphOffsets(joined);
     const bool cell = upright && vertical_;
     const RunMeasure measured =
         MeasureRun(set, gaiji && gaiji->splitMark && vertical_, count, kunojiten || (gaiji && cell));
@@ -67,7 +68,9 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
     const uint32_t state = r_.carried->rangeState;
     const platform::Rect band =
         cell ? row_.band : SizedTextBand(vertical_, state, Across(), CrossEdge(), row_.band);
+    fromFirst_ = joined && Model::kFloat;
     Highlight(count, vertical_ ? y : x, advances_.data(), band, false);
+    fromFirst_ = false;
     if (gaiji && gaiji->splitMark && vertical_ && count == 2) {
         s_.DrawText(x, y, r_.clip, text_.data(), 1, advances_.data());
         const char16_t mark[1] = {u'゛'};
@@ -166,6 +169,7 @@ void LineWalk<Model>::DrawSmallRun(const compose::TextRun& run, int count, Small
         if (upper) x = cross - total;
         const platform::Rect box{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + total),
                                  static_cast<int32_t>(y + Model::UprightSmallHeight(set))};
+        Place(true, column_, count, x, advances_.data(), box);
         selection_.ForRun(column_, count, [&](const compose::SelectionRange&, bool current) {
             const auto& c = current ? settings_.NormalColor.SelectHighlight : settings_.NormalColor.Select;
             s_.FillRect(box, Colour(c), true);
@@ -456,7 +460,7 @@ template <class Model> void LineWalk<Model>::DrawLinkPieces(Number x, Number y, 
             const RunSegmentOf<Number>& g = segments[i];
             const Number along = extra + g.offset;
             if (g.inside) {
-                if (gate_.Open()) AppendMarkRect(*linkCursor_, g.rect);
+                if (gate_.Open() && !r_.pieces) AppendMarkRect(*linkCursor_, g.rect);
                 s_.SetTextColor(Colour(settings_.NormalColor.Hyperlink));
             }
             s_.DrawText(horizontal ? x + along : x, horizontal ? y : y + along, r_.clip,

@@ -11,6 +11,7 @@
 #include "pageview/find_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
+#include "platform/base/tick_count.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/clipboard.h"
@@ -574,6 +575,10 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
         return OnPrivate(*s, msg, wParam, lParam);
     }
     if (!s) return ui::DefWindowProc(w, msg, wParam, lParam);
+    if (complete) {
+        intptr_t result = 0;
+        if (HandleMouseMessage(*s, msg, wParam, lParam, result)) return result;
+    }
     switch (msg) {
     case ui::WM_CLOSE:
         return s->app ? OnClose(*s, wParam, lParam) : ui::DefWindowProc(w, msg, wParam, lParam);
@@ -613,10 +618,7 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     case ui::WM_ACTIVATE:
         if (complete) {
             s->windowActive = ui::LoWord(wParam) != 0;
-            if (s->windowActive)
-                s->activatedTick = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                             std::chrono::steady_clock::now().time_since_epoch())
-                                                             .count());
+            s->activatedTick = platform::GetTickCount();
         }
         return ui::DefWindowProc(w, msg, wParam, lParam);
     case ui::WM_DROPFILES:

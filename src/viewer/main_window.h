@@ -28,6 +28,7 @@
 #include "text/progress_holder.h"
 #include "text/text_store.h"
 #include "viewer/headings_dialog.h"
+#include "viewer/mouse_input.h"
 #include "viewer/navigation_history.h"
 
 namespace viewer {
@@ -138,7 +139,8 @@ struct MainWindowState {
     platform::Rect layoutClient{}; // the client rectangle the layout was last fitted to
     double rulerScale[2] = {1.0, 1.0};
     bool windowActive = false;
-    uint64_t activatedTick = 0;
+    uint64_t activatedTick = 0; // the tick count (platform::GetTickCount) of the last activation change
+    MouseState mouse;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).

@@ -365,7 +365,7 @@ intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
     if (amount != 0 && next != info.pos) {
         s.view.requestedY = next;
         SendSelf(s, kApplyVerticalScrollMessage, 0, 0);
-        // Link hit testing comes with the mouse handling; no link is under the pointer.
+        TestLinkUnderMouse(s);
     } else if (code == ui::SB_PAGEDOWN || code == ui::SB_PAGEUP) {
         StepSerialFileAtEnd(s, code == ui::SB_PAGEDOWN ? 1 : -1);
     }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
 #include "text/text_store.h"
+#include "compose/selection_range.h"
+#include "fonts/font_set.h"
+#include "settings/window_settings.h"
 
 namespace geometry {
 namespace {
@@ -153,6 +157,54 @@ TEST(LineText, CountEqualsCopyForEveryOptionAndState) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace geometry
+
+namespace geometry {
+namespace {
+
+TEST(CopyColumnText, TheSelectedCharactersOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> ranges;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"the middle of a run", {{1, 3}}, u"bcd"},
+        {"into the line end", {{4, 3}}, u"e\r\n"},
+        {"two ranges", {{0, 1}, {3, 1}}, u"ad"},
+        {"a range covered by the one before", {{1, 2}, {3, 0}}, u"bc"},
+        {"nothing selected", {}, u""},
+    };
+    fonts::FontSet set;
+    settings::WindowSettings ws{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Line l({u"abcde\r\n"}, {{5, kOrdinary}, {2, kLineEnd}});
+        l.line.firstRun->fontSet = &set;
+        for (const auto& [start, length] : c.ranges)
+            compose::AddSelectionRange(l.line, start, length, nullptr, 0);
+        uint32_t state = 0;
+        int32_t counted = 0, copied = 0;
+        EXPECT_EQ(CopyColumnText(l.line, nullptr, counted, state, ws), static_cast<int32_t>(c.text.size()));
+        std::u16string out;
+        EXPECT_EQ(CopyColumnText(l.line, &out, copied, state, ws), static_cast<int32_t>(c.text.size()));
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(copied, counted);
+    }
+}
+
+TEST(CopyColumnText, ALineWithoutContentGivesNothing) {
+    Line l({u"ab\r\n"}, {{2, kOrdinary}, {2, kLineEnd}});
+    compose::AddSelectionRange(l.line, 0, 4, nullptr, 0);
+    settings::WindowSettings ws{};
+    uint32_t state = 0;
+    int32_t index = 0;
+    std::u16string out;
+    EXPECT_EQ(CopyColumnText(l.line, &out, index, state, ws), 0) << "the first run has no font set";
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

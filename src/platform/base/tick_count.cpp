@@ -25,4 +25,8 @@ void AdvanceFakeTickCount(uint32_t milliseconds) {
     g_fakeTicks.fetch_add(milliseconds, std::memory_order_relaxed);
 }
 
+bool FakeTickCountActive() {
+    return g_fake.load(std::memory_order_acquire);
+}
+
 } // namespace platform

@@ -13,5 +13,7 @@ uint32_t GetTickCount();
 // real clock. Timers of the message loop read the same clock.
 void SetFakeTickCount(std::optional<uint32_t> ticks);
 void AdvanceFakeTickCount(uint32_t milliseconds);
+// Whether the fake clock stands in for the real one (the message loop's timers then follow it).
+bool FakeTickCountActive();
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/window.h"
 
@@ -616,6 +617,7 @@ gboolean RebuildMenuBar(gpointer data) {
     g_list_free(kids);
     if (w->menu) {
         FillMenu(g->menuBar, w->menu, h, nullptr);
+        WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
     } else {
         gtk_widget_hide(g->menuBar);
@@ -637,6 +639,8 @@ const char* CursorName(uint32_t id) {
         return "row-resize";
     case IDC_HAND:
         return "pointer";
+    case kVerticalTextCursor:
+        return "vertical-text";
     default:
         return "default";
     }
@@ -669,6 +673,7 @@ public:
                                               GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK |
                                               GDK_SMOOTH_SCROLL_MASK);
             g_signal_connect(g.area, "draw", G_CALLBACK(OnDraw), data);
+            AttachPointerSignals(g.area, data);
             g_signal_connect(g.area, "button-press-event", G_CALLBACK(OnButton), data);
             g_signal_connect(g.area, "button-release-event", G_CALLBACK(OnButton), data);
             g_signal_connect(g.area, "motion-notify-event", G_CALLBACK(OnMotion), data);
@@ -728,6 +733,7 @@ public:
         } else {
             GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
             g.menuBar = gtk_menu_bar_new();
+            AttachMenuLoopSignals(g.menuBar, data);
             gtk_box_pack_start(GTK_BOX(box), g.menuBar, FALSE, FALSE, 0);
             gtk_box_pack_start(GTK_BOX(box), grid, TRUE, TRUE, 0);
             gtk_container_add(GTK_CONTAINER(g.toplevel), box);

@@ -39,6 +39,7 @@ struct GtkWin : detail::BackendWindow {
     int allocations = 0;
     int allocationsAtMaximize = -1;
     bool settling = false;
+    bool menuLoop = false; // a menu of the menu bar is open
     ~GtkWin() override;
 };
 
@@ -49,6 +50,11 @@ std::string Utf8(std::u16string_view s);
 std::u16string Utf16(const char* utf8);
 // "&Open" becomes "_Open" ("&&" an ampersand, "_" doubled); the text after a tab is dropped.
 std::string MnemonicLabel(std::u16string_view s, std::string* keyText = nullptr);
+
+// The pointer's extras and the menu loop (gtk_pointer.cpp); data is the window's handle.
+void AttachPointerSignals(GtkWidget* area, gpointer data);
+void AttachMenuLoopSignals(GtkWidget* menuBar, gpointer data);
+void WatchMenuBarItems(GtkWidget* menuBar, gpointer data);
 
 // Controls (gtk_widgets.cpp).
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);

@@ -37,6 +37,7 @@ struct Timer {
     uintptr_t id = 0;
     guint source = 0;
     bool due = false;
+    uint32_t started = 0, elapse = 0; // tick counts, for the fake clock
 };
 
 struct Loop {
@@ -81,6 +82,8 @@ gboolean TimerFired(gpointer data) {
     auto key = static_cast<uint32_t>(GPOINTER_TO_UINT(data));
     auto it = L().timers.find(key);
     if (it == L().timers.end()) return G_SOURCE_REMOVE;
+    // On the fake clock a timer is due by that clock alone (Take).
+    if (platform::FakeTickCountActive()) return G_SOURCE_CONTINUE;
     it->second.due = true;
     return G_SOURCE_CONTINUE;
 }
@@ -123,6 +126,12 @@ bool Take(Message* out, WindowHandle filter, uint32_t minMsg, uint32_t maxMsg, b
     }
     bool timerWanted = minMsg == 0 && maxMsg == 0 ? true : (WM_TIMER >= minMsg && WM_TIMER <= maxMsg);
     if (timerWanted) {
+        if (platform::FakeTickCountActive())
+            for (auto& [key, t] : loop.timers)
+                if (Now() - t.started >= t.elapse) {
+                    t.due = true;
+                    t.started = Now();
+                }
         for (auto& [key, t] : loop.timers) {
             if (!t.due || (filter && t.window != filter && !IsChild(filter, t.window))) continue;
             *out = Message{};
@@ -305,7 +314,9 @@ uintptr_t SetTimer(WindowHandle w, uintptr_t id, uint32_t elapseMs) {
     Timer t;
     t.window = w;
     t.id = id;
-    t.source = g_timeout_add(std::max<uint32_t>(elapseMs, 1), TimerFired, GUINT_TO_POINTER(key));
+    t.elapse = std::max<uint32_t>(elapseMs, 1);
+    t.started = Now();
+    t.source = g_timeout_add(t.elapse, TimerFired, GUINT_TO_POINTER(key));
     timers.emplace(key, t);
     return id == 0 ? key : id;
 }

@@ -6,7 +6,8 @@
 //   then WM_QUIT once posted, then WM_PAINT for a window with an invalid area, then WM_TIMER for a due
 //   timer. While waiting, GLib sources (backend events, timers, watched descriptors) are dispatched.
 // - Timers post WM_TIMER (wParam = id) at most once while one is pending; SetTimer with an existing
-//   (window, id) restarts it. Timers die with their window.
+//   (window, id) restarts it. Timers die with their window. While the fake tick clock stands in
+//   (platform/base/tick_count.h), a timer is due when that clock has moved on by its time, and only then.
 // - Messages sent from another thread wait until the UI thread retrieves messages again.
 #pragma once
 
