@@ -311,7 +311,8 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
     // The reader stands just past the run: one place per run, the same at every paint.
     picture.key = reader_ ? reader_->Position() : -1;
     picture.extent = run.space;
-    picture.lookAhead = r_.lookAhead;
+    // Drawing ahead and measuring passes only place a picture (its size from the header), never decode it.
+    picture.lookAhead = r_.lookAhead || r_.pieces;
     ImageLineValues& l = picture.line;
     l.vertical = vertical_;
     l.floatModel = Model::kFloat;
