@@ -5,6 +5,8 @@
 // DWriteFlag cleared; d2d with DWriteFlag on, by the window's rules, on a bitmap render target; both does
 // each (the PNGs get "-gdi" and "-d2d" before their extension). --scroll D adds ms_band on the Direct2D
 // path: the repaint after a scroll of D pixels down, the previous picture shifted and the band drawn.
+// --frames N adds ms_frame: the page painted N more times, each after a step of the animation timer
+// with 100 ms passed (what a frame change of an animated picture costs).
 // rekta-bench render-all FILE... [--path ...]: every page of each file in both writing directions, drawn
 // and checked: ink inside the text areas of every page with text, none outside the page (with GDI); on the
 // Direct2D path every page is drawn and its result checked.
@@ -29,6 +31,8 @@
 #include "platform/dwrite/d2d.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/gdi.h"
+#include "platform/image/wic.h"
+#include "render/animation_slots.h"
 #include "settings/paths.h"
 #include "settings/work_folder.h"
 
@@ -45,7 +49,7 @@ enum class Path { Gdi, D2D };
 struct Options {
     std::vector<std::string> files;
     std::string ini, out, find;
-    int page = 1, first = 0, direction = -1, scroll = 0;
+    int page = 1, first = 0, direction = -1, scroll = 0, frames = 0;
     std::vector<Path> paths{Path::Gdi};
     bool pathsValid = true;
 };
@@ -70,6 +74,8 @@ Options Parse(const std::vector<std::string>& args) {
             o.first = std::atoi(args[++i].c_str());
         else if (a == "--scroll" && i + 1 < args.size())
             o.scroll = std::atoi(args[++i].c_str());
+        else if (a == "--frames" && i + 1 < args.size())
+            o.frames = std::atoi(args[++i].c_str());
         else if (a == "--path" && i + 1 < args.size()) {
             const std::string p = args[++i];
             if (p == "gdi")
@@ -185,6 +191,10 @@ struct Window {
             view.d2dFactory->CreateBitmapRenderTarget(
                 &props, {static_cast<uint32_t>(width), static_cast<uint32_t>(height)}, d2d.Put());
         view.renderTarget = platform::ComPtr<dw::ID2D1RenderTarget>(d2d.Get(), true);
+        // The window's imaging factory, for the pictures of the text.
+        static platform::ComPtr<platform::image::IWICImagingFactory> imaging;
+        if (!imaging) platform::image::CreateImagingFactory(imaging.Put());
+        if (!view.wicFactory) view.wicFactory = imaging.Get();
         view.solidBrush.Reset();
         view.previousFrame.Reset();
         if (d2d) d2d->CreateSolidColorBrush(dw::ColorF(0, 0, 0), view.solidBrush.Put());
@@ -305,6 +315,20 @@ int RenderOne(const Options& o, Path drawing) {
         return 1;
     }
     if (times.empty()) times.push_back(msOne);
+    if (o.frames > 0) {
+        std::vector<double> steps;
+        uint32_t tick = 100000;
+        for (int i = 0; i < o.frames; ++i) {
+            tick += 100;
+            const double start = bench::NowMs();
+            render::AdvanceAnimationFrames(layout.view.animations, tick);
+            DrawPage(layout, *target, window);
+            steps.push_back(bench::NowMs() - start);
+        }
+        char text[48];
+        std::snprintf(text, sizeof text, " ms_frame=%.2f", Median(steps));
+        band += text;
+    }
     std::sort(times.begin(), times.end());
     if (!o.out.empty()) {
         const std::string out = OutName(o.out, drawing, o.paths.size() > 1);
@@ -399,7 +423,7 @@ int RenderAll(const std::vector<std::string>& args) {
 
 bench::BenchCommand kRender("render",
                             "FILE --page N --out page.png [--ini INI] [--first K] [--find TEXT] [h|v] "
-                            "[--path gdi|d2d|both] [--scroll D]",
+                            "[--path gdi|d2d|both] [--scroll D] [--frames N]",
                             Render);
 bench::BenchCommand kRenderAll("render-all", "FILE... [--ini INI] [--path gdi|d2d|both]", RenderAll);
 

@@ -693,9 +693,9 @@ bool ApplyImageNote(Note& n) {
     if (!FindInlineImageName(n.ctx.buffer, n.s, n.e, name)) return false;
     int width = 0, height = 0;
     std::u16string path;
-    if (ResolveInlineImagePath(n.ctx.documentPath, name, path,
-                               n.ctx.search ? n.ctx.search->classifyDocumentPath : nullptr))
-        ProbeInlineImage(path, width, height);
+    const bool readable = ResolveInlineImagePath(n.ctx.documentPath, name, path,
+                                                 n.ctx.search ? n.ctx.search->classifyDocumentPath : nullptr);
+    InlineImageLayoutSize(name, readable ? &path : nullptr, width, height);
     CharCell& c = n.closing();
     c.flags |= cf::InlineImage;
     c.advance = static_cast<float>(n.vertical ? height : width);

@@ -1,14 +1,12 @@
 #include "compose/inline_image.h"
 
 #include <algorithm>
-#include <array>
 
 #include "compose/annotation_vocabulary.h"
 #include "platform/base/strings.h"
 #include "platform/image/image_file.h"
 #include "settings/paths.h"
 #include "settings/work_folder.h"
-#include "text/note_helpers.h"
 
 namespace compose {
 
@@ -49,6 +47,38 @@ bool InsideImporterFolders(std::u16string_view name) {
            name[work.size()] == u'/';
 }
 
+// A decimal number of ASCII or full-width digits at text[at], 0 when none; at moves past it.
+int32_t NumberAt(const WorkBuffer& buffer, int& at, int end) {
+    int64_t value = 0;
+    const int from = at;
+    for (; at < end; ++at) {
+        const char16_t u = buffer[at];
+        int digit = -1;
+        if (u >= u'0' && u <= u'9') digit = u - u'0';
+        if (u >= u'０' && u <= u'９') digit = u - u'０';
+        if (digit < 0) break;
+        value = std::min<int64_t>(value * 10 + digit, 65535);
+    }
+    return at > from ? static_cast<int32_t>(value) : 0;
+}
+
+// "横" W "×" "縦" H between from and end, as the library writes it after the name.
+void FindNoteSize(const WorkBuffer& buffer, int from, int end, InlineImageName& out) {
+    for (int i = from; i < end; ++i) {
+        if (buffer[i] != u'横') continue;
+        int at = i + 1;
+        const int32_t w = NumberAt(buffer, at, end);
+        if (!w || at + 1 >= end || (buffer[at] != u'×' && buffer[at] != u'x' && buffer[at] != u'Ｘ')) continue;
+        if (buffer[at + 1] != u'縦') continue;
+        at += 2;
+        const int32_t h = NumberAt(buffer, at, end);
+        if (!h) continue;
+        out.noteWidth = w;
+        out.noteHeight = h;
+        return;
+    }
+}
+
 } // namespace
 
 bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName& out) {
@@ -63,6 +93,8 @@ bool FindInlineImageName(const WorkBuffer& buffer, int s, int e, InlineImageName
             int from = j + 1, to = i + 1 + extLength;
             out.name.assign(buffer.data() + from, to - from);
             out.tooLong = out.name.size() > kMaxImageNameUnits;
+            out.noteWidth = out.noteHeight = 0;
+            FindNoteSize(buffer, to, e, out);
             return true;
         }
     }
@@ -87,18 +119,24 @@ bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageN
     // A plain text's image lies in the text's own folder, never elsewhere and never relative to the
     // current directory.
     if (name.front() == u'/' || documentPath.empty() || documentPath.front() != u'/') return false;
-    std::array<char16_t, 512> joined{};
-    std::u16string doc(documentPath.substr(0, 511));
-    text::JoinWithDirectoryOf(doc.c_str(), name.c_str(), joined.data());
-    path = platform::FixedView(joined);
-    // The join cuts an overlong result; a cut name is not the file the note names.
-    return path.size() < 511;
+    // Joined as the text's folder and the name, whole: a cut path is never another file.
+    path.assign(documentPath.substr(0, documentPath.rfind(u'/') + 1));
+    path += name;
+    return true;
 }
 
 void ProbeInlineImage(const std::u16string& path, int& width, int& height) {
     // The header alone gives the size: a layout never decodes the picture, and never waits on a name
     // that is not a regular file.
     platform::image::ReadImageFileSize(platform::Utf16ToUtf8(path), &width, &height);
+}
+
+void InlineImageLayoutSize(const InlineImageName& name, const std::u16string* path, int& width, int& height) {
+    width = height = 0;
+    if (path) ProbeInlineImage(*path, width, height);
+    if (width > 0 && height > 0) return;
+    width = name.noteWidth;
+    height = name.noteHeight;
 }
 
 } // namespace compose

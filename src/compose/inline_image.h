@@ -15,6 +15,9 @@ inline constexpr size_t kMaxImageNameUnits = 255;
 struct InlineImageName {
     std::u16string name;  // as written, with "\" turned into "/"
     bool tooLong = false; // over kMaxImageNameUnits units: refused
+    // The size the note writes after the name ("横320×縦240"), 0 when it writes none: the room a
+    // picture that cannot be read still takes, so that its caption has the width the author meant.
+    int32_t noteWidth = 0, noteHeight = 0;
 };
 
 // Finds the file name of the note from s ("［") to e ("］"); false when the note names no image.
@@ -28,5 +31,9 @@ bool ResolveInlineImagePath(std::u16string_view documentPath, const InlineImageN
 
 // The image's size in pixels; 0 × 0 when the file cannot be read.
 void ProbeInlineImage(const std::u16string& path, int& width, int& height);
+
+// The size an image note lays out with: the picture's own, or the note's when the picture cannot be read
+// (a missing or refused file), 0 x 0 when neither is known.
+void InlineImageLayoutSize(const InlineImageName& name, const std::u16string* path, int& width, int& height);
 
 } // namespace compose

@@ -52,6 +52,8 @@ bool LineVisible(const DisplayLine& line, bool aozora, bool strictHidden) {
     if (IsLineEndRun(*first)) return true;
     for (const TextRun* r = first; r; r = r->next.get()) {
         if (IsLineEndRun(*r)) continue;
+        // A picture is markup that shows: its line takes the picture's room, as the renderers draw it.
+        if (IsImageRun(*r)) return true;
         const bool hidden = (r->flags & 0x40) && (strictHidden || (r->flags & 0x44) != 0x44);
         if (!hidden) return true;
     }

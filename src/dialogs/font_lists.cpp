@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dialogs/dialog_numbers.h"
+#include "dialogs/font_enum.h"
 #include "dialogs/settings_dialog_block.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -63,16 +64,6 @@ void FillIndexList(platform::WindowHandle page, int32_t comboId, std::span<const
                            valid ? static_cast<uintptr_t>(index) : static_cast<uintptr_t>(-1), 0);
 }
 
-int FontEnumAddFaceForScript(const gfx::EnumLogFontExW* font, const gfx::TextMetricW*, uint32_t,
-                             intptr_t lParam) {
-    const auto* b = reinterpret_cast<const SettingsDialogBlock*>(lParam);
-    if (!font || !b) return 1;
-    const std::u16string_view face = FaceOf(*font);
-    if (face.empty() || face[0] == u'$' || face[0] == u'@') return 1;
-    if (OfTheScript(*b, *font)) AddOnce(*b, face);
-    return 1;
-}
-
 int FontEnumAddFaceByOrientation(const gfx::EnumLogFontExW* font, const gfx::TextMetricW*, uint32_t,
                                  intptr_t lParam) {
     const auto* b = reinterpret_cast<const SettingsDialogBlock*>(lParam);
@@ -88,11 +79,13 @@ void FillFaceList(platform::WindowHandle page, int32_t comboId, SettingsDialogBl
                   std::u16string_view face, bool byOrientation) {
     b.fontCombo = ui::GetDlgItem(page, comboId);
     gfx::HDC dc = ui::GetDC(b.ownerWindow ? b.ownerWindow : page);
-    platform::LogFontW filter{};
-    filter.lfCharSet = gfx::DEFAULT_CHARSET;
-    gfx::EnumFontFamiliesExW(dc, &filter,
-                             byOrientation ? FontEnumAddFaceByOrientation : FontEnumAddFaceForScript,
-                             reinterpret_cast<intptr_t>(&b));
+    if (byOrientation) {
+        platform::LogFontW filter{};
+        filter.lfCharSet = gfx::DEFAULT_CHARSET;
+        gfx::EnumFontFamiliesExW(dc, &filter, FontEnumAddFaceByOrientation, reinterpret_cast<intptr_t>(&b));
+    } else {
+        FillFaceList(dc, b.fontCombo, settings::Text(b.settings.Charset));
+    }
     if (dc) ui::ReleaseDC(b.ownerWindow ? b.ownerWindow : page, dc);
     const std::u16string text(face);
     intptr_t at = ui::SendMessage(b.fontCombo, ui::CB_FINDSTRINGEXACT, static_cast<uintptr_t>(-1),

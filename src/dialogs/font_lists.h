@@ -16,12 +16,10 @@ namespace dialogs {
 struct SettingsDialogBlock;
 
 // Callback of EnumFontFamiliesExW with the block as its value: adds each face once to the block's
-// fontCombo, leaving out "$" and "@" faces and faces of another script than the block's [Font] `Charset`
-// ("全て": every script). Always goes on.
-int FontEnumAddFaceForScript(const platform::gfx::EnumLogFontExW* font,
-                             const platform::gfx::TextMetricW* metrics, uint32_t fontType, intptr_t lParam);
-// As FontEnumAddFaceForScript, with the "@" test following the block's main face: only "@" faces when
-// it is one, only the others when not.
+// fontCombo, leaving out "$" faces and faces of another script than the block's [Font] `Charset`
+// ("全て": every script), with the "@" test following the block's main face: only "@" faces when it is
+// one, only the others when not. (Faces of the script without "@" faces: FontEnumAddFaceForScript of
+// font_enum.h.)
 int FontEnumAddFaceByOrientation(const platform::gfx::EnumLogFontExW* font,
                                  const platform::gfx::TextMetricW* metrics, uint32_t fontType,
                                  intptr_t lParam);

@@ -548,26 +548,15 @@ int ShowOtherSettingsSheet(settings::AppSettings& app, platform::WindowHandle ow
     settings::SetText(d.emojiFont, settings::Text(app.emojiFace));
     fallbackChanged = 0;
 
-    ui::PropSheetHeader h;
-    h.flags = ui::PSH_NOAPPLYNOW | ui::PSH_NOCONTEXTHELP;
-    h.parent = owner;
-    h.caption = u"その他設定";
-    const struct {
-        uint32_t id;
-        ui::DialogProc proc;
-        const char16_t* caption;
-    } pages[] = {{kOtherOptionsPage, OtherOptionsPageProc, u"オプション"},
-                 {kExternalProgramsPage, ExternalProgramsPageProc, u"外部プログラム設定"},
-                 {kSelectionModePage, SelectionModePageProc, u"選択モード設定"},
-                 {kFindOptionsPage, FindOptionsPageProc, u"検索オプション"},
-                 {kFontFallbackPage, FontFallbackPageProc, u"フォントフォールバック設定"},
-                 {kColorFontPage, ColorFontPageProc, u"カラーフォント設定"}};
-    for (const auto& p : pages)
-        h.pages.push_back({p.id, p.proc, reinterpret_cast<intptr_t>(&d), p.caption});
-    const intptr_t ok = settings::ModalPropertySheet(h);
-    settings::SetCurrentDialogWindow(0);
+    const SheetPage pages[] = {{kOtherOptionsPage, OtherOptionsPageProc, u"オプション"},
+                               {kExternalProgramsPage, ExternalProgramsPageProc, u"外部プログラム設定"},
+                               {kSelectionModePage, SelectionModePageProc, u"選択モード設定"},
+                               {kFindOptionsPage, FindOptionsPageProc, u"検索オプション"},
+                               {kFontFallbackPage, FontFallbackPageProc, u"フォントフォールバック設定"},
+                               {kColorFontPage, ColorFontPageProc, u"カラーフォント設定"}};
+    const bool ok = RunSettingsSheet(reinterpret_cast<intptr_t>(&d), owner, u"その他設定", pages);
     fallbackChanged = d.fallbackChanged;
-    if (ok <= 0) return 0;
+    if (!ok) return 0;
 
     const bool emojiChanged = settings::Text(d.emojiFont) != settings::Text(app.emojiFace);
     int result = OtherSettingsResult(app.sharedSettings, d.shared);

@@ -35,12 +35,17 @@ void Warn(platform::WindowHandle page, const char16_t* text) {
 
 bool RunSettingsSheet(SettingsDialogBlock& block, platform::WindowHandle owner, std::u16string_view caption,
                       std::span<const SheetPage> pages) {
+    return RunSettingsSheet(reinterpret_cast<intptr_t>(&block), owner, caption, pages);
+}
+
+bool RunSettingsSheet(intptr_t record, platform::WindowHandle owner, std::u16string_view caption,
+                      std::span<const SheetPage> pages) {
     ui::PropSheetHeader h;
     h.flags = ui::PSH_NOAPPLYNOW | ui::PSH_NOCONTEXTHELP;
     h.parent = owner;
     h.caption = std::u16string(caption);
     for (const SheetPage& p : pages)
-        h.pages.push_back({p.templateId, p.proc, reinterpret_cast<intptr_t>(&block), p.caption});
+        h.pages.push_back({p.templateId, p.proc, record, p.caption});
     const intptr_t ok = settings::ModalPropertySheet(h);
     settings::SetCurrentDialogWindow(0);
     return ok > 0;

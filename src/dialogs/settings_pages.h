@@ -24,6 +24,9 @@ struct SheetPage {
 };
 bool RunSettingsSheet(SettingsDialogBlock& block, platform::WindowHandle owner, std::u16string_view caption,
                       std::span<const SheetPage> pages);
+// The same with any record the pages share (their creation parameter).
+bool RunSettingsSheet(intptr_t record, platform::WindowHandle owner, std::u16string_view caption,
+                      std::span<const SheetPage> pages);
 
 // The code of a WM_NOTIFY (0 when none).
 int NotifyCode(intptr_t lParam);

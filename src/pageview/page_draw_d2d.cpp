@@ -109,7 +109,8 @@ void DrawAreaLinesD2D(PageView& view, const TextArea& area, const settings::Scal
     context.brush = view.solidBrush;
     context.imagingFactory = view.wicFactory;
     context.pixelsPerDip = view.pixelsPerDip;
-    context.animations = &view.animations;
+    view.animations.window = view.mainWindow;
+    context.animations = render::InLookAheadDrawing() ? nullptr : &view.animations;
     render::DrawAreaLinesD2D(AreaLinesOf(area),
                              AreaDrawRequestOf(scale, pageUnit, scroll, clip, hit, snapshot, path.c_str(), sx,
                                                sy, 0, 0, direction),
@@ -204,8 +205,12 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
             target->PushAxisAlignedClip(&bandDips, dw::D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
         }
     }
-    for (render::AnimationSlot& slot : view.animations.slots)
-        if (slot.key >= 0) slot.drawn = 0;
+    // Only a full paint sweeps the animation slots: a band leaves images in view undrawn, and a drawing
+    // ahead of the reader draws none. The timer's next frame change repaints the whole text part.
+    const bool sweeps = bandIndex < 0 && !render::InLookAheadDrawing();
+    if (sweeps)
+        for (render::AnimationSlot& slot : view.animations.slots)
+            if (slot.key >= 0) slot.drawn = 0;
 
     int32_t m = firstM;
     for (PageFrame* page = first; page; page = page->next, ++m) {
@@ -240,7 +245,7 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
             DrawBookmarkMarkD2D(view, NumberPosition(*snapshot, *f), fill, m, *work);
     }
 
-    SweepAnimationSlots(view);
+    if (sweeps) SweepAnimationSlots(view);
     if (layer) {
         layer->EndDraw();
         view.renderTarget = screen;

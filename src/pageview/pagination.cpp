@@ -485,13 +485,8 @@ void ResetPagination(PageView& view, uint8_t vScrollBarOption) {
     view.selectionLines = {};
     view.coverPages = 0;
     view.hoveredLinkCount = 0;
-    if (view.animations.timerStarted) {
-        platform::ui::KillTimer(view.mainWindow, render::kAnimationTimerId);
-        view.animations.timerStarted = 0;
-    }
-    for (render::AnimationSlot& slot : view.animations.slots) {
-        if (slot.key != render::kFreeAnimationSlot) render::FreeAnimationSlot(slot);
-    }
+    view.animations.window = view.mainWindow;
+    render::FreeAllAnimationSlots(view.animations);
 }
 
 void ResetSearchLayout(PageView& view) {

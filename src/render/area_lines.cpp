@@ -4,6 +4,20 @@
 
 namespace render {
 
+namespace {
+bool lookAhead = false; // the window's thread alone draws
+} // namespace
+
+LookAheadDrawing::LookAheadDrawing() : before_(lookAhead) {
+    lookAhead = true;
+}
+LookAheadDrawing::~LookAheadDrawing() {
+    lookAhead = before_;
+}
+bool InLookAheadDrawing() {
+    return lookAhead;
+}
+
 platform::Rect ScaledAreaRect(const AreaLines& area, const AreaDrawRequest& request) {
     const platform::Rect& s = area.rect;
     if (request.zoomX == 0) return s;
@@ -39,6 +53,7 @@ LineDrawRequest AreaLineRequest(const AreaLines& area, const AreaDrawRequest& re
     line.zoomY = request.zoomY;
     line.imageOut = &image;
     line.blockWidth = AreaBlockWidth(area, request);
+    line.lookAhead = lookAhead;
     return line;
 }
 

@@ -48,6 +48,20 @@ int32_t AreaBlockWidth(const AreaLines& area, const AreaDrawRequest& request);
 LineDrawRequest AreaLineRequest(const AreaLines& area, const AreaDrawRequest& request, CarriedValues& carried,
                                 ImageRecord& image);
 
+// While one lives, lines are drawn ahead of the reader, off screen, to warm the caches: pictures are
+// placed by their headers, never decoded or drawn, and no animation slot is taken or swept.
+class LookAheadDrawing {
+public:
+    LookAheadDrawing();
+    ~LookAheadDrawing();
+    LookAheadDrawing(const LookAheadDrawing&) = delete;
+    LookAheadDrawing& operator=(const LookAheadDrawing&) = delete;
+
+private:
+    bool before_;
+};
+bool InLookAheadDrawing();
+
 void DrawAreaLines(const AreaLines& area, const AreaDrawRequest& request, LineSurface& surface);
 void DrawAreaLinesGdi(platform::gfx::HDC dc, const AreaLines& area, const AreaDrawRequest& request);
 

@@ -41,6 +41,13 @@ public:
     void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override {
         if (open_) inner_.DrawPolyline(pen, points, count);
     }
+    // Closed, a picture is placed as its back end would place it, and neither decoded nor drawn.
+    bool DrawPicture(const PictureRun& run, ImagePlace& place) override {
+        if (open_) return inner_.DrawPicture(run, place);
+        PictureRun placed = run;
+        placed.lookAhead = true;
+        return inner_.DrawPicture(placed, place);
+    }
 
 private:
     Surface& inner_;

@@ -8,6 +8,7 @@
 #include "fonts/font_set.h"
 #include "platform/base/geometry.h"
 #include "platform/gfx/gdi.h"
+#include "render/image_runs.h"
 
 namespace render {
 
@@ -53,6 +54,12 @@ public:
     // Separate lines, and one connected line through points.
     virtual void DrawLines(const PenSpec& pen, const Segment* segments, int count) = 0;
     virtual void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) = 0;
+    // An inline picture drawn where PlaceImage puts it, its place given back; false when nothing was drawn
+    // and the walk is to move nothing for it. Surfaces that draw no pictures place it by its header.
+    virtual bool DrawPicture(const PictureRun& run, ImagePlace& place) {
+        place = PlacePictureFromHeader(run);
+        return true;
+    }
     // One-pixel solid lines in a colour.
     void DrawSegments(platform::gfx::COLORREF colour, const Segment* segments, int count) {
         DrawLines(PenSpec{colour}, segments, count);
@@ -75,6 +82,7 @@ public:
     void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) override;
     void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
     void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
+    bool DrawPicture(const PictureRun& run, ImagePlace& place) override;
 
 private:
     platform::gfx::HDC dc_;

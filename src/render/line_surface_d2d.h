@@ -11,6 +11,7 @@
 #include "platform/dwrite/d2d.h"
 #include "platform/image/wic.h"
 #include "render/animation_slots.h"
+#include "render/image_draw_d2d.h"
 #include "render/line_surface.h"
 
 namespace render {
@@ -45,6 +46,10 @@ public:
     void FillRect(const platform::Rect& rect, platform::gfx::COLORREF colour, bool blend) override;
     void DrawLines(const PenSpec& pen, const Segment* segments, int count) override;
     void DrawPolyline(const PenSpec& pen, const platform::Point* points, int count) override;
+    bool DrawPicture(const PictureRun& run, ImagePlace& place) override {
+        return DrawImageRunD2D({c_.renderTarget.Get(), c_.imagingFactory, c_.pixelsPerDip, c_.animations}, run,
+                               place);
+    }
 
 private:
     // Shapes the text in the current layout; the advances per unit as MeasureRunWidthDWrite gives them.

@@ -24,6 +24,7 @@ struct ImageRecord {
     int16_t kind = 0; // 0 none; 1 drawn by the current run; 2 drawn earlier, a caption may follow
     int32_t left = 0, top = 0, width = 0, height = 0;
     int32_t captionX = 0, captionY = 0;
+    int32_t extent = 0; // the run's extent across the line after the zoom: a caption's width when width is 0
 };
 
 // A piece of the line placed by the walk, told to a measuring pass in place of its drawing: count line
@@ -75,6 +76,7 @@ struct LineDrawRequest {
     ImageRecord* imageOut = nullptr;
     int32_t blockWidth = 0; // device pixels; read only when the placement centres the block
     PieceSink* pieces = nullptr; // a measuring pass, told of every piece where it would be drawn
+    bool lookAhead = false; // drawn off screen ahead of the reader: pictures are placed, never decoded
 };
 
 // Empties the drawn rectangles of a link range before a paint records them anew.

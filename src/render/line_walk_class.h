@@ -35,6 +35,7 @@
 #include "render/side_text.h"
 #include "render/source_reader.h"
 #include "render/warichu.h"
+#include "text/text_position.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
 #include "text/text_store.h"

@@ -306,12 +306,15 @@ template <class Model> void LineWalk<Model>::DrawMark(const compose::TextRun& ru
 
 template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun& run, int count) {
     if (!settings_.Picture || (run.flags & 0x210) != 0x200) return false;
-    std::u16string path;
-    if (!ImageNotePath(text_.data(), count, r_.documentPath, path)) return true;
-    int width = 0, height = 0;
-    if (!path.empty()) compose::ProbeInlineImage(path, width, height);
-    ImageLineValues l;
+    PictureRun picture;
+    if (!ImageNotePath(text_.data(), count, r_.documentPath, picture.path)) return true;
+    // The reader stands just past the run: one place per run, the same at every paint.
+    picture.key = reader_ ? reader_->Position() : -1;
+    picture.extent = run.space;
+    picture.lookAhead = r_.lookAhead;
+    ImageLineValues& l = picture.line;
     l.vertical = vertical_;
+    l.floatModel = Model::kFloat;
     l.area = r_.area;
     l.origin = r_.origin;
     l.pen = pen_;
@@ -322,16 +325,20 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
     l.hasText = row_.ext.visibleSum;
     l.position = r_.line->position;
     l.zoom = zoom_;
-    const ImagePlace place = PlaceImage(l, width, height, run.space);
-    // The picture is not drawn yet; it still takes its length, stands as one character for the notes
-    // that decorate what came before, and in vertical writing leaves its place for a caption.
-    pen_ += place.along;
-    const Number length[1] = {static_cast<Number>(place.along)};
-    restart_ = true;
-    if (vertical_)
-        AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
-    else
-        AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    ImagePlace place;
+    const bool drawn = s_.DrawPicture(picture, place);
+    if (drawn) {
+        pen_ += place.along;
+        const Number length[1] = {static_cast<Number>(place.along)};
+        restart_ = true;
+        if (vertical_)
+            AppendBase(u"は", length, 1, r_.area.right - r_.origin.x - baseline_, place.rect.top);
+        else
+            AppendBase(u"は", length, 1, place.rect.left, r_.area.top - r_.origin.y + baseline_);
+    } else {
+        // Nothing drawn: pen and segment stay, but a caption still finds where the picture would stand.
+        place = PlaceImage(l, 0, 0, run.space);
+    }
     if (vertical_ && r_.imageOut) {
         ImageRecord& rec = *r_.imageOut;
         rec.kind = 1;
@@ -341,6 +348,12 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
         rec.height = place.rect.bottom - place.rect.top;
         rec.captionX = rec.left;
         rec.captionY = rec.top + rec.height;
+        if (rec.width <= 0) {
+            // A caption under a picture that is not there stands as under one of the run's extent.
+            const ImagePlace room = PlaceImage(l, run.space, run.space, run.space);
+            rec.captionX = room.rect.left;
+            rec.extent = room.rect.right - room.rect.left;
+        }
     }
     return true;
 }
@@ -374,8 +387,10 @@ template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::Tex
 template <class Model>
 void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n) {
     ImageRecord& rec = *r_.imageOut;
-    // A picture of no width (a missing file) leaves no room: one unit a line would run off the page.
-    if (n <= 0 || rec.width <= 0) return;
+    // A picture of no width (a missing file) lends its caption the extent the run was given; with none
+    // either, one unit a line would run off the page.
+    const int32_t width = rec.width > 0 ? rec.width : rec.extent;
+    if (n <= 0 || width <= 0) return;
     const Font font = VariantFont(set, fonts::Upright);
     const Font previous = s_.SelectFont(font);
     const uint32_t previousAlign = s_.SetTextAlign(gfx::TA_LEFT);
@@ -386,11 +401,11 @@ void LineWalk<Model>::DrawCaptionText(const fonts::FontSet& set, const char16_t*
     std::vector<int32_t> whole(advances.begin(), advances.end());
     int at = 0;
     Number x = 0;
-    for (int piece : CaptionPieces(whole.data(), n, rec.width)) {
+    for (int piece : CaptionPieces(whole.data(), n, width)) {
         Number length = 0;
         for (int i = at; i < at + piece; ++i)
             length += advances[i];
-        if (at == 0) x = (rec.width - length) / 2 + rec.captionX;
+        if (at == 0) x = (width - length) / 2 + rec.captionX;
         s_.DrawText(x, static_cast<Number>(rec.captionY), r_.clip, units + at, piece, advances.data() + at);
         rec.captionY += static_cast<int32_t>(Model::UprightHeight(set));
         at += piece;

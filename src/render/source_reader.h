@@ -2,6 +2,7 @@
 // of the block, then the following blocks. Every walk of a line (drawing, measuring, text) reads it so.
 #pragma once
 
+#include "text/text_position.h"
 #include "text/text_store.h"
 
 namespace render::walk {
@@ -30,6 +31,9 @@ public:
         }
         return true;
     }
+
+    // Where the next unit is read from, as a 64-bit source position.
+    int64_t Position() const { return text::MakeWidePosition(block_ ? block_->number : -1, line_, index_); }
 
 private:
     const text::TextBlock* block_;

@@ -17,7 +17,7 @@ constexpr uint32_t kEdit = ui::ES_AUTOHSCROLL | ui::WS_TABSTOP;
 // The pages of this sheet are wider than the display sheets': the program rows need four edits.
 ui::DialogTemplate Page(uint32_t id, const char16_t* caption) {
     ui::DialogTemplate t = SettingsPage(id, caption);
-    t.cx = 320;
+    t.cx = 430; // room for the six tabs
     t.cy = 224;
     return t;
 }
@@ -50,19 +50,19 @@ void AddProgramRow(ui::DialogTemplate& t, int16_t y, std::u16string number, int3
     auto& c = t.controls;
     c.push_back(ui::Label(-1, std::move(number), 6, static_cast<int16_t>(y + 2), 10, 8));
     c.push_back(ui::EditBox(id, 18, y, 60, 12, kEdit));
-    c.push_back(ui::EditBox(path, 80, y, 130, 12, kEdit));
-    c.push_back(ui::EditBox(param, 212, y, 50, 12, kEdit));
-    if (zparam) c.push_back(ui::EditBox(zparam, 264, y, 50, 12, kEdit));
+    c.push_back(ui::EditBox(path, 80, y, 190, 12, kEdit));
+    c.push_back(ui::EditBox(param, 272, y, 70, 12, kEdit));
+    if (zparam) c.push_back(ui::EditBox(zparam, 344, y, 70, 12, kEdit));
 }
 
 ui::DialogTemplate ExternalPrograms() {
     ui::DialogTemplate t = Page(kExternalProgramsPage, u"外部プログラム設定");
     auto& c = t.controls;
     c.push_back(ui::Label(-1, u"識別子", 18, 8, 60, 8));
-    c.push_back(ui::Label(-1, u"プログラム指定", 80, 8, 130, 8));
-    c.push_back(ui::Label(-1, u"パラメータ", 212, 8, 50, 8));
-    c.push_back(ui::Label(-1, u"追加パラメータ", 264, 4, 54, 8));
-    c.push_back(ui::Label(-1, u"（ZIPファイル）", 264, 13, 54, 8));
+    c.push_back(ui::Label(-1, u"プログラム指定", 80, 8, 190, 8));
+    c.push_back(ui::Label(-1, u"パラメータ", 272, 8, 70, 8));
+    c.push_back(ui::Label(-1, u"追加パラメータ", 344, 4, 70, 8));
+    c.push_back(ui::Label(-1, u"（ZIPファイル）", 344, 13, 70, 8));
     AddProgramRow(t, 24, u"1", kProgram1Id, kProgram1Path, kProgram1Param, kProgram1Zparam);
     AddProgramRow(t, 40, u"2", kProgram2Id, kProgram2Path, kProgram2Param, kProgram2Zparam);
     AddProgramRow(t, 56, u"3", kProgram3Id, kProgram3Path, kProgram3Param, kProgram3Zparam);
@@ -88,14 +88,14 @@ ui::DialogTemplate SelectionMode() {
     c.push_back(ui::RadioButton(kLeftMouseUpProgram5Radio, u"５(&Y)", 70, 62, 40, 10));
     c.push_back(ui::RadioButton(kLeftMouseUpNoneRadio, u"起動なし(&Z)", 118, 62, 80, 10));
     c.push_back(ui::Label(-1, u"識別子", 18, 88, 60, 8));
-    c.push_back(ui::Label(-1, u"プログラム指定又はURL", 80, 88, 170, 8));
-    c.push_back(ui::Label(-1, u"パラメータ", 252, 88, 60, 8));
+    c.push_back(ui::Label(-1, u"プログラム指定又はURL", 80, 88, 190, 8));
+    c.push_back(ui::Label(-1, u"パラメータ", 272, 88, 70, 8));
     for (int16_t row = 0; row < 2; ++row) {
         const int16_t y = static_cast<int16_t>(100 + 16 * row);
         c.push_back(ui::Label(-1, row == 0 ? u"4" : u"5", 6, static_cast<int16_t>(y + 2), 10, 8));
         c.push_back(ui::EditBox(row == 0 ? kProgram4Id : kProgram5Id, 18, y, 60, 12, kEdit));
-        c.push_back(ui::EditBox(row == 0 ? kProgram4Path : kProgram5Path, 80, y, 170, 12, kEdit));
-        c.push_back(ui::EditBox(row == 0 ? kProgram4Param : kProgram5Param, 252, y, 60, 12, kEdit));
+        c.push_back(ui::EditBox(row == 0 ? kProgram4Path : kProgram5Path, 80, y, 190, 12, kEdit));
+        c.push_back(ui::EditBox(row == 0 ? kProgram4Param : kProgram5Param, 272, y, 70, 12, kEdit));
     }
     c.push_back(ui::Label(-1, u"%s, %S … 選択文字列", 18, 136, 200, 8));
     c.push_back(ui::Label(-1, u"%c, %C … クリップボード文字列", 18, 148, 200, 8));

@@ -10,6 +10,7 @@
 #include "resources/dpi_dialog.h"
 #include "resources/encoding_dialog.h"
 #include "resources/find_dialogs.h"
+#include "resources/font_sheet.h"
 #include "resources/page_setup_dialogs.h"
 #include "resources/other_settings_sheet.h"
 #include "resources/paragraph_dialog.h"
@@ -172,7 +173,7 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(ParagraphDialogTemplate());
     for (auto* templates :
          {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates, AozoraSheetTemplates,
-          OtherSettingsSheetTemplates})
+          OtherSettingsSheetTemplates, FontSheetTemplates})
         for (ui::DialogTemplate& t : templates())
             ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());

@@ -129,6 +129,9 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     case 40368:
         RunOtherSettingsCommand(s);
         break;
+    case 40108:
+        RunFontCommand(s);
+        break;
     case 40375:
         RunColorCommand(s);
         break;

@@ -39,6 +39,7 @@
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/view_animation.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -605,6 +606,9 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     case kPrepareNextPagesMessage:
         if (complete && s->app) PrepareNextPages(*s);
         return 0;
+    case ui::WM_TIMER:
+        if (complete && wParam == render::kAnimationTimerId) return OnAnimationTimer(*s);
+        return ui::DefWindowProc(w, msg, wParam, lParam);
     case ui::WM_ERASEBKGND:
         if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
         return 1;

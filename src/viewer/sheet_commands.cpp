@@ -2,15 +2,23 @@
 
 #include "databases/favorites_store.h"
 #include "databases/folder_store.h"
+#include "dialogs/font_sheet.h"
 #include "dialogs/other_settings_sheet.h"
+#include "fonts/font_settings.h"
+#include "pageview/page_format.h"
+#include "pageview/page_format_settings.h"
 #include "pageview/find_engine.h"
 #include "pageview/page_view.h"
 #include "platform/ui/paint.h"
+#include "settings/font_fallback.h"
 #include "settings/instance_map.h"
+#include "text/document_file.h"
 #include "viewer/main_window.h"
 #include "viewer/navigation_history.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
+#include "viewer/view_d2d.h"
+#include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
 namespace viewer {
@@ -57,6 +65,80 @@ void ApplyOtherSettingsResult(MainWindowState& s, int result, bool fallbackChang
         settings::NotifyOtherWindows(app, false, kFontFallbackChangedMessage);
     }
     CloseWithKeptReason(s);
+}
+
+void RunFontCommand(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    fonts::FontSet* set = s.pageView->fontSets ? s.pageView->fontSets->current : nullptr;
+    if (!set) return;
+    const settings::WindowSettings& ws = app.windowSettings;
+    dialogs::FontSheetValues values;
+    values.vertical = ws.writingDirection;
+    values.dwrite = ws.DWriteFlag;
+    values.colorFont = ws.ColorFont;
+    values.ligature = ws.Ligature;
+    values.renderingMode = ws.RenderingMode;
+    values.gamma = ws.Gamma;
+    values.enhancedContrast = ws.EnhancedContrast;
+    values.clearTypeLevel = ws.ClearTypeLevel;
+    values.pixelGeometry = ws.PixelGeometry;
+    uint8_t fontChanged = 0, renderingChanged = 0;
+    const uint8_t autoAdjust = pageview::GetCurrentEntry(*s.pageFormats)->AutoAdjustment;
+    dialogs::ShowFontPropertySheet(*set, s.window, *s.scale, autoAdjust, values, fontChanged, renderingChanged);
+    ApplyFontSheetResult(s, values, fontChanged != 0, renderingChanged != 0);
+}
+
+void ApplyFontSheetResult(MainWindowState& s, const dialogs::FontSheetValues& v, bool fontChanged,
+                          bool renderingChanged) {
+    settings::AppSettings& app = *s.app;
+    settings::WindowSettings& ws = app.windowSettings;
+    if (renderingChanged) {
+        ws.DWriteFlag = v.dwrite;
+        ws.RenderingMode = v.renderingMode;
+        ws.Gamma = v.gamma;
+        ws.EnhancedContrast = v.enhancedContrast;
+        ws.ClearTypeLevel = v.clearTypeLevel;
+        ws.PixelGeometry = v.pixelGeometry;
+        ui::InvalidateRect(s.window, &s.pageView->viewRect, false);
+        if (ws.DWriteFlag) {
+            SendSelf(s, kRecreateTextRenderingMessage, 0, 0);
+            ResizeRenderTarget(s);
+        }
+    }
+    if (fontChanged) {
+        SendSelf(s, kSetZoomLevelMessage, 0, 0);
+        ws.writingDirection = v.vertical;
+        ws.DWriteFlag = v.dwrite;
+        ws.ColorFont = v.colorFont;
+        ws.Ligature = v.ligature;
+        if (fonts::FontSet* set = s.pageView->fontSets ? s.pageView->fontSets->current : nullptr)
+            fonts::StoreFontSettings(app, *set, s.scale->conversionDpiY);
+        settings::LoadMainFontFallback(app, s.window);
+        CreatePageFurnitureFonts(s, HeadingFontsUseDirectWrite(app));
+        FullRelayout(s);
+    }
+    if (!fontChanged && !renderingChanged) CloseWithKeptReason(s);
+}
+
+void FullRelayout(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    app.relayoutFlag = 0;
+    TakeTopPosition(s);
+    {
+        MeasureDc dc(s);
+        RebuildFontSets(s, dc.dc);
+    }
+    const fonts::FontSet* set = s.pageView->fontSets ? s.pageView->fontSets->current : nullptr;
+    if (set) pageview::SetWritingDirection(f, fonts::IsVerticalFontSet(*set) ? 1 : 0);
+    if (f.AutoAdjustment) SendSelf(s, kFitFontToAreaMessage, 0, 0);
+    pageview::StorePageFormat(app.windowSettings, f);
+    // The layout message resets the cells' fonts, paginates, lays the rulers out and goes back to the
+    // text that was at the top.
+    SendSelf(s, kRelayoutMessage, 0, 0);
+    if (set) fonts::StoreFontSettings(app, *set, s.scale->conversionDpiY);
+    settings::UpdateInstanceSlot(app, text::GetDisplayFileName(*s.documentFile));
+    s.view.titlePageRole = kTitlePageResizing;
 }
 
 } // namespace viewer

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace dialogs {
+struct FontSheetValues;
+}
+
 namespace viewer {
 
 struct MainWindowState;
@@ -15,5 +19,16 @@ void RunOtherSettingsCommand(MainWindowState& s);
 // (11, 12), the other windows closed when single-window mode is on; then the background reloaded. A
 // changed fallback table is announced whatever the result. singleWindowBefore: SingleWindow before.
 void ApplyOtherSettingsResult(MainWindowState& s, int result, bool fallbackChanged, bool singleWindowBefore);
+
+// 40108 "フォント(&F)…": the font sheet on the current font set, then ApplyFontSheetResult.
+void RunFontCommand(MainWindowState& s);
+// renderingChanged: the rendering parameters taken into the settings and the view drawn with them (no
+// new layout); fontChanged: the zoom reset, the set's values stored, the main fallback faces reloaded,
+// the page-furniture fonts made again and the whole document laid out again with the text at the top kept.
+void ApplyFontSheetResult(MainWindowState& s, const dialogs::FontSheetValues& values, bool fontChanged,
+                          bool renderingChanged);
+// The layout after the font changed: the font set built from the settings, the page format's direction
+// from its face, fitting with automatic adjustment, and the layout that keeps the text at the top.
+void FullRelayout(MainWindowState& s);
 
 } // namespace viewer

@@ -152,8 +152,8 @@ void RecreateRenderTarget(MainWindowState& s) {
     pageview::PageView& pv = *s.pageView;
     pv.previousFrame.Reset();
     pv.backgroundBitmapD2D.Reset();
-    for (render::AnimationSlot& slot : pv.animations.slots)
-        if (slot.key >= 0) render::FreeAnimationSlot(slot); // their frames lived on the old target
+    pv.animations.window = s.window;
+    render::FreeAllAnimationSlots(pv.animations); // their frames lived on the old target
     CreateWindowTarget(s);
     pageview::LoadBackgroundBitmapD2D(pv);
 }

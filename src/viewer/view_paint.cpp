@@ -12,6 +12,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "render/area_lines.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
@@ -299,6 +300,7 @@ void PrepareNextPages(MainWindowState& s) {
     // it: both stay as the last real paint left them.
     const double dpiX = s.scale->conversionDpiX, dpiY = s.scale->conversionDpiY;
     const int32_t pageNumber = pv.currentPageNumber;
+    const render::LookAheadDrawing ahead;
     if (PaintsWithDirect2D(*s.app) && pv.renderTarget) {
         DrawWindowPagesD2DAhead(s, next);
     } else {

@@ -328,6 +328,17 @@ TEST_F(OtherSettingsSheet, OptionsPageListAndHistoryCount) {
     const std::string ini = Ini();
     EXPECT_NE(ini.find("AutoRemoveF=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("AutoRemoveCount=150"), std::string::npos) << ini;
+
+    // A stored picture the folder lacks: no selection, and the name stays unless another is picked.
+    settings::SetText(app->sharedSettings.BackgroundImage, u"gone.png");
+    intptr_t selection = 0;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                  selection = ui::SendDlgItemMessage(s.Page(0), kBackgroundImageList, ui::CB_GETCURSEL, 0, 0);
+                  s.Ok();
+              }),
+              0);
+    EXPECT_EQ(selection, -1);
+    EXPECT_EQ(settings::Text(app->sharedSettings.BackgroundImage), u"gone.png");
 }
 
 // The expansion limit: typed 0 is refused with its range, the arrows keep 1 to 4096; the same identifier

@@ -24,6 +24,7 @@
 #include "platform/dwrite/d2d.h"
 #include "platform/dwrite/dwrite.h"
 #include "platform/gfx/gdi.h"
+#include "render/area_lines.h"
 #include "platform/image/wic.h"
 #include "settings/app_settings.h"
 #include "settings/ini_keys.h"
@@ -368,6 +369,32 @@ TEST(DrawPagesD2D, UndrawnAnimationSlotsAreFreedAndTheTimerStops) {
     EXPECT_EQ(slot.key, render::kFreeAnimationSlot);
     EXPECT_EQ(slot.currentFrame, 0);
     EXPECT_TRUE(slot.frames.empty());
+    EXPECT_EQ(d.view.animations.timerStarted, 0);
+}
+
+// A band leaves the images outside it undrawn, though they are still in view: only a full paint sweeps,
+// and a drawing ahead of the reader sweeps never.
+TEST(DrawPagesD2D, OnlyAFullPaintFreesUndrawnAnimationSlots) {
+    D2DView d;
+    d.AddColumnOfPages(3);
+    ASSERT_EQ(d.Draw(), platform::S_OK);
+    ASSERT_TRUE(d.view.previousFrame);
+    render::AnimationSlot& slot = d.view.animations.slots[0];
+    slot.key = int64_t{5} << 32; // a far position: its key does not fit 32 bits
+    slot.frames.resize(1);
+    d.view.animations.timerStarted = 1;
+    ScrollBand(d.view, true, -63);
+    ASSERT_EQ(d.Draw({0, 63}), platform::S_OK);
+    EXPECT_EQ(slot.key, int64_t{5} << 32) << "a band frees no slot";
+    {
+        const render::LookAheadDrawing ahead;
+        ASSERT_EQ(d.Draw({0, 200}), platform::S_OK);
+    }
+    EXPECT_EQ(slot.key, int64_t{5} << 32) << "a drawing ahead frees no slot";
+    EXPECT_EQ(d.view.animations.timerStarted, 1);
+    d.view.redrawRects = {};
+    ASSERT_EQ(d.Draw({0, 63}), platform::S_OK);
+    EXPECT_EQ(slot.key, render::kFreeAnimationSlot) << "the full paint did not draw it";
     EXPECT_EQ(d.view.animations.timerStarted, 0);
 }
 

@@ -125,12 +125,16 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
         bool range; // written as a caption range, not as a quoted note
         std::vector<std::u16string> texts;
         int32_t captionY; // where the next caption line would go
+        bool fails = false; // the back end draws nothing for it (Direct2D's rule)
     };
     const std::vector<Case> cases = {
         {"vertical", true, "fig.bmp", false, {u"字", u"絵絵", u"絵絵", u"絵"}, 25 + 10 + 3 * 18},
         {"vertical caption range", true, "fig.bmp", true, {u"字", u"絵絵", u"絵絵", u"絵"}, 25 + 3 * 18},
         {"horizontal: no caption", false, "fig.bmp", false, {u"字"}, 0},
-        {"missing picture: no length, no room for a caption", true, "none.bmp", false, {u"字"}, 10},
+        {"missing picture: no length, its caption across the run's extent", true, "none.bmp", false,
+         {u"字", u"絵絵", u"絵絵", u"絵"}, 10 + 3 * 18},
+        {"a picture the back end cannot decode: the same caption", true, "fig.bmp", false,
+         {u"字", u"絵絵", u"絵絵", u"絵"}, 10 + 3 * 18, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,21 +153,20 @@ TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
         f.request.documentPath = doc.c_str();
         ImageRecord record;
         f.request.imageOut = &record;
+        f.surface.failPictures = c.fails;
         f.Draw();
         f.request.line = f.line.next.get();
         f.Draw();
         ASSERT_EQ(f.DrawnTexts(), c.texts);
         EXPECT_EQ(record.captionY, c.captionY);
         EXPECT_EQ(f.carried.rangeState & 0x8, 0u) << "no caption range stays open";
-        if (std::string(c.file) == "none.bmp") {
-            EXPECT_EQ(f.surface.texts[0].y, 0);
-            EXPECT_EQ(record.kind, 0);
-        } else if (c.vertical) {
-            EXPECT_EQ(f.surface.texts[0].y, 25) << "200 x 100 fitted to 50 across is 25 long";
+        if (c.vertical) {
+            const bool shown = std::string(c.file) != "none.bmp" && !c.fails;
+            EXPECT_EQ(f.surface.texts[0].y, shown ? 25 : 0) << "200 x 100 fitted to 50 across is 25 long";
             // The image lies 550-600 across and 0-25 along; pieces of two cells fit its width.
             for (size_t i = 1; i < 4; ++i) {
                 EXPECT_EQ(f.surface.texts[i].x, 555);
-                EXPECT_EQ(f.surface.texts[i].y, 35 + 18 * static_cast<int>(i - 1));
+                EXPECT_EQ(f.surface.texts[i].y, (shown ? 35 : 10) + 18 * static_cast<int>(i - 1));
                 EXPECT_EQ(f.surface.texts[i].font, f.set->gdiFonts[fonts::Upright]);
                 EXPECT_EQ(f.surface.textAligns[i], platform::gfx::TA_LEFT);
             }

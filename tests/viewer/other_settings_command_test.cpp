@@ -5,11 +5,19 @@
 
 #include "../settings/helpers/registry_window_driver.h"
 #include "databases/font_fallback_store.h"
+#include "dialogs/font_sheet.h"
+#include "fonts/font_direction.h"
+#include "fonts/font_set.h"
+#include "pageview/page_format.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
 #include "pageview/find_engine.h"
 #include "platform/base/strings.h"
 #include "platform/ui/menu.h"
 #include "settings/font_fallback.h"
 #include "settings/instance_map.h"
+#include "platform/ui/paint.h"
+#include "support/print_document.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -101,6 +109,97 @@ TEST_F(OtherSettingsCommandTest, ResultsAndTheFallbackFlag) {
         EXPECT_EQ(item.find(name) != std::u16string::npos, c.result != 0) << platform::Utf16ToUtf8(item);
     }
     settings::SetFontFallbackEntryLoader(databases::LoadFontFallbackEntryForSettings);
+}
+
+} // namespace
+
+namespace {
+
+class FontCommandTest : public OtherSettingsCommandTest {
+protected:
+    // A long vertical document, some pages on, so that the text at the top is not the first.
+    MainWindowState& OpenLong() {
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=800\r\nWindowSizeY=600\r\n"
+                                            "[Font]\r\nDWriteFlag=0\r\nFaceNameMain=@IPAMincho\r\nFontSizeMain=24\r\n"));
+        dir.WriteFile("proof.txt", testviewer::TwentyPageDocument());
+        EXPECT_NE(Start({(dir.path() / "proof.txt").string()}), 0u);
+        ui::UpdateWindow(window);
+        for (int i = 0; i < 5; ++i)
+            ui::SendMessage(window, ui::WM_COMMAND, 40224, 0);
+        ui::UpdateWindow(window);
+        MainWindowState& s = *CurrentMainWindow();
+        TakeTopPosition(s);
+        EXPECT_GT(s.view.topPosition, 0);
+        return s;
+    }
+    static dialogs::FontSheetValues ValuesOf(const settings::WindowSettings& ws) {
+        dialogs::FontSheetValues v;
+        v.vertical = ws.writingDirection;
+        v.dwrite = ws.DWriteFlag;
+        v.colorFont = ws.ColorFont;
+        v.ligature = ws.Ligature;
+        v.renderingMode = ws.RenderingMode;
+        v.gamma = ws.Gamma;
+        v.enhancedContrast = ws.EnhancedContrast;
+        v.clearTypeLevel = ws.ClearTypeLevel;
+        v.pixelGeometry = ws.PixelGeometry;
+        return v;
+    }
+};
+
+// Only rendering options: taken into the settings, nothing laid out again; a set already vertical is not
+// turned vertical again.
+TEST_F(FontCommandTest, RenderingOnlyLaysNothingOut) {
+    MainWindowState& s = OpenLong();
+    Pump();
+    fonts::FontSet* before = s.pageView->fontSets->current;
+    const int builds = s.fontBuilds.pageNumber;
+    dialogs::FontSheetValues v = ValuesOf(s.app->windowSettings);
+    v.gamma = 2.2f;
+    v.pixelGeometry = 2;
+    ApplyFontSheetResult(s, v, false, true);
+    Pump();
+    EXPECT_FLOAT_EQ(s.app->windowSettings.Gamma, 2.2f);
+    EXPECT_EQ(s.app->windowSettings.PixelGeometry, 2);
+    EXPECT_EQ(s.pageView->fontSets->current, before);
+    EXPECT_EQ(s.fontBuilds.pageNumber, builds);
+    ASSERT_TRUE(fonts::IsVerticalFontSet(*before));
+    EXPECT_FALSE(fonts::RecreateFontSets(*before, s.measureDc.get(), *s.scale, 1, s.pageView->pixelsPerDip, false));
+    EXPECT_EQ(s.pageView->fontSets->current, before);
+}
+
+// Horizontal writing chosen in the sheet (the set's face without "@"): the set is built again from the
+// settings, the page writes horizontally, the zoom is back at 0 and the text at the top stays.
+TEST_F(FontCommandTest, AnotherDirectionLaysTheDocumentOutAgain) {
+    MainWindowState& s = OpenLong();
+    Pump();
+    s.scale->zoomLevel = 2;
+    fonts::FontSet& set = *s.pageView->fontSets->current;
+    ASSERT_TRUE(fonts::IsVerticalFontSet(set));
+    const int64_t top = s.view.topPosition;
+    std::u16string face(platform::FixedView(set.logFont.lfFaceName).substr(1));
+    platform::CopyToFixed(set.logFont.lfFaceName, face); // what the sheet's OK writes
+    set.writingMode = fonts::kHorizontalWritingMode;
+    set.FontSizeMain = 14;
+    dialogs::FontSheetValues v = ValuesOf(s.app->windowSettings);
+    v.vertical = 0;
+    ApplyFontSheetResult(s, v, true, false);
+    Pump();
+    const fonts::FontSet& rebuilt = *s.pageView->fontSets->current;
+    EXPECT_FALSE(fonts::IsVerticalFontSet(rebuilt));
+    EXPECT_EQ(platform::FixedView(rebuilt.logFont.lfFaceName), face);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.FontSizeMain, 14);
+    EXPECT_EQ(s.app->windowSettings.writingDirection, 0);
+    EXPECT_EQ(pageview::GetCurrentEntry(*s.pageFormats)->writingDirection, 0);
+    EXPECT_EQ(s.scale->zoomLevel, 0);
+    // The page at the top holds the text that was at the top.
+    int64_t pageEnd = 0;
+    int32_t topPage = 0;
+    const int64_t now = pageview::GetTopPosition(*s.pageView, s.view.position, topPage, pageEnd);
+    EXPECT_LE(now, top);
+    EXPECT_GT(pageEnd, top);
+    EXPECT_EQ(s.app->busyFlag, 0);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "platform/gfx/gdiplus.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/base/strings.h"
 #include "platform/gfx/gdi_internal.h"
 #include "platform/image/image_decode.h"
+#include "platform/image/image_file.h"
 
 namespace platform::gfx {
 
@@ -52,8 +55,11 @@ GpStatus GdipSetPageUnit(GpGraphics* graphics, GpUnit unit) {
 GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     if (!path || !image) return InvalidParameter;
     *image = nullptr;
-    image::DecodedImage decoded;
-    switch (image::DecodeFirstFrameFile(Utf16ToUtf8(path), &decoded)) {
+    // Through the picture reader: only a regular file under its cap, and a picture decoded before for an
+    // unchanged file is not decoded again.
+    image::ImageResult result = image::ImageResult::NotFound;
+    const std::shared_ptr<const image::DecodedImage> decoded = image::DecodeImageFileKept(Utf16ToUtf8(path), &result);
+    switch (result) {
     case image::ImageResult::Ok:
         break;
     case image::ImageResult::NotFound:
@@ -66,9 +72,10 @@ GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     default:
         return GenericError;
     }
-    const image::ImageFrame& f = decoded.frames[0];
+    if (!decoded || decoded->frames.empty()) return GenericError;
+    const image::ImageFrame& f = decoded->frames[0];
     // A GIF's first frame stands at its place on the logical screen.
-    int w = decoded.logicalWidth, h = decoded.logicalHeight;
+    const int w = decoded->logicalWidth, h = decoded->logicalHeight;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
@@ -76,15 +83,14 @@ GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     }
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+    const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < f.height; ++y) {
-        int ty = y + f.top;
+        const int ty = y + f.top;
         if (ty < 0 || ty >= h) continue;
-        for (int x = 0; x < f.width; ++x) {
-            int tx = x + f.left;
-            if (tx >= 0 && tx < w)
-                reinterpret_cast<uint32_t*>(data + ty * stride)[tx] = f.pixels[size_t(y) * f.width + x];
-        }
+        const int from = std::max(0, -f.left), to = std::min(f.width, w - f.left);
+        if (to > from)
+            std::memcpy(reinterpret_cast<uint32_t*>(data + size_t(ty) * stride) + f.left + from,
+                        f.pixels.data() + size_t(y) * f.width + from, size_t(to - from) * 4);
     }
     cairo_surface_mark_dirty(s);
     *image = new (std::nothrow) GpImage;
@@ -119,6 +125,8 @@ GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, int x, int y, 
     int iw = cairo_image_surface_get_width(image->surface),
         ih = cairo_image_surface_get_height(image->surface);
     cairo_t* cr = graphics->dc->Cr();
+    // The device context's own clip and transform hold for what is drawn after the image.
+    cairo_save(cr);
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
     cairo_translate(cr, x, y);
@@ -127,6 +135,7 @@ GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, int x, int y, 
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
+    cairo_restore(cr);
     return Ok;
 }
 

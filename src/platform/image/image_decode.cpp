@@ -152,6 +152,7 @@ ImageResult DecodeGif(const uint8_t* data, size_t size, DecodedImage* out, const
     GraphicsControlBlock gcb{};
     bool haveGcb = false;
     std::vector<GifPixelType> line;
+    int64_t totalPixels = 0;
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
@@ -175,6 +176,9 @@ ImageResult DecodeGif(const uint8_t* data, size_t size, DecodedImage* out, const
         const GifImageDesc& d = gif->Image;
         if (TooLarge(d.Width, d.Height, limits)) return ImageResult::TooLarge;
         if (static_cast<int>(out->frames.size()) >= limits.maxFrames) return ImageResult::TooLarge;
+        totalPixels += int64_t{d.Width} * d.Height;
+        if (totalPixels > limits.maxTotalPixels)
+            return out->frames.empty() ? ImageResult::TooLarge : ImageResult::Ok;
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         ImageFrame frame;
         frame.width = d.Width;

@@ -49,6 +49,9 @@ struct DecodedImage {
 struct DecodeLimits {
     int64_t maxPixels = int64_t{1} << 27; // per frame (and for the GIF logical screen)
     int32_t maxFrames = 10000;
+    // All frames of one GIF together: a small file can hold frames of billions of pixels. The frames
+    // before the one that passes it are kept.
+    int64_t maxTotalPixels = int64_t{1} << 26;
 };
 
 ImageFormat SniffImageFormat(const uint8_t* data, size_t size);

@@ -180,6 +180,7 @@ struct Kept {
     timespec modified;
     int64_t maxPixels;
     int32_t maxFrames;
+    int64_t maxTotalPixels;
     int64_t pixels;
     std::shared_ptr<const DecodedImage> image;
 };
@@ -198,7 +199,8 @@ KeptList& Kepts() {
 bool SameFile(const Kept& k, const std::string& path, const struct stat& st, const DecodeLimits& limits) {
     return k.path == path && k.device == st.st_dev && k.inode == st.st_ino && k.size == st.st_size &&
            k.modified.tv_sec == st.st_mtim.tv_sec && k.modified.tv_nsec == st.st_mtim.tv_nsec &&
-           k.maxPixels == limits.maxPixels && k.maxFrames == limits.maxFrames;
+           k.maxPixels == limits.maxPixels && k.maxFrames == limits.maxFrames &&
+           k.maxTotalPixels == limits.maxTotalPixels;
 }
 
 } // namespace
@@ -280,7 +282,7 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
     std::lock_guard<std::mutex> hold(kept.lock);
     if (pixels <= kKeptPixelBudget) {
         kept.entries.push_front(Kept{utf8Path, o.st.st_dev, o.st.st_ino, o.st.st_size, o.st.st_mtim,
-                                     limits.maxPixels, limits.maxFrames, pixels, image});
+                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels, pixels, image});
         kept.pixels += pixels;
         while (kept.entries.size() > kKeptEntries || kept.pixels > kKeptPixelBudget) {
             kept.pixels -= kept.entries.back().pixels;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/base/strings.h"
+#include "platform/gfx/gdi.h"
 #include "platform/ui/controls_internal.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/resource.h"
@@ -489,6 +491,30 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
     return widget;
 }
 
+// A rich edit shows its text in the font it was given (face without the vertical "@", em height in
+// pixels, weight), through a style provider of its own.
+void ApplyRichEditFont(GtkWidget* view, uintptr_t font) {
+    LogFontW lf{};
+    if (gfx::GetObjectW(reinterpret_cast<gfx::HGDIOBJ>(font), sizeof lf, &lf) != sizeof lf) return;
+    std::u16string face(lf.lfFaceName, FixedLength(lf.lfFaceName, 32));
+    if (!face.empty() && face[0] == u'@') face.erase(face.begin());
+    std::string family;
+    for (char c : Utf16ToUtf8(face))
+        if (c != '"' && c != '\\' && c != '}' && c != '{' && c != ';') family.push_back(c);
+    const int px = std::clamp(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 4, 200);
+    const std::string css = "textview, textview text { font-family: \"" + family + "\"; font-size: " +
+                            std::to_string(px) + "px; font-weight: " + std::to_string(lf.lfWeight >= 600 ? 700 : 400) +
+                            "; }";
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(view), "rekta-font"));
+    if (!provider) {
+        provider = gtk_css_provider_new();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        g_object_set_data_full(G_OBJECT(view), "rekta-font", provider, g_object_unref);
+    }
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+}
+
 void SyncControl(detail::Window& w, GtkWin& g) {
     Syncing guard(g);
     GtkWidget* widget = g.widget;
@@ -514,6 +540,7 @@ void SyncControl(detail::Window& w, GtkWin& g) {
         } else if (g.inner && GTK_IS_TEXT_VIEW(g.inner)) {
             SetTextInTextView(g.inner, text);
             gtk_text_view_set_editable(GTK_TEXT_VIEW(g.inner), !s->readOnly);
+            if (Is(w, kRichEditClass) && w.font) ApplyRichEditFont(g.inner, w.font);
         }
     } else if (auto* s = dynamic_cast<detail::ListState*>(w.control.get())) {
         if (widget && GTK_IS_COMBO_BOX_TEXT(widget)) {
@@ -550,6 +577,8 @@ void SyncControl(detail::Window& w, GtkWin& g) {
                 if (multi ? s->items[i].selected : static_cast<int32_t>(i) == s->current) {
                     GtkTreePath* p = gtk_tree_path_new_from_indices(static_cast<gint>(i), -1);
                     gtk_tree_selection_select_path(sel, p);
+                    // The chosen entry is shown, as a list box scrolls to its selection.
+                    if (!multi) gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(g.inner), p, nullptr, FALSE, 0, 0);
                     gtk_tree_path_free(p);
                 }
         }

@@ -66,11 +66,20 @@ public:
     void DrawPolyline(const PenSpec&, const platform::Point* points, int count) override {
         polylines.emplace_back(points, points + count);
     }
+    // Pictures are placed by their headers; failPictures stands for a back end that draws nothing for
+    // a picture it cannot decode.
+    bool DrawPicture(const PictureRun& run, ImagePlace& place) override {
+        pictures.push_back(run);
+        place = PlacePictureFromHeader(run);
+        return !failPictures;
+    }
 
     std::vector<TextCallOf<Number, Font>> texts;
     std::vector<std::vector<Segment>> segmentCalls;
     std::vector<PenSpec> segmentPens; // one per segment call
     std::vector<std::vector<platform::Point>> polylines;
+    std::vector<PictureRun> pictures;
+    bool failPictures = false;
     struct Fill {
         platform::Rect rect;
         platform::gfx::COLORREF colour;
