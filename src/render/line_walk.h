@@ -75,8 +75,8 @@ struct LineDrawRequest {
     double zoomY = 0;
     ImageRecord* imageOut = nullptr;
     int32_t blockWidth = 0; // device pixels; read only when the placement centres the block
-    bool lookAhead = false; // drawn off screen ahead of the reader: pictures are placed, never decoded
     PieceSink* pieces = nullptr; // a measuring pass, told of every piece where it would be drawn
+    bool lookAhead = false; // drawn off screen ahead of the reader: pictures are placed, never decoded
 };
 
 // Empties the drawn rectangles of a link range before a paint records them anew.
