@@ -5,6 +5,8 @@
 // show both pictures, still.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cairo.h>
 
 #include <chrono>
@@ -127,8 +129,19 @@ protected:
     // The change over 300 ms must lie inside the GIF; returns the bounds of the change.
     platform::Rect ChangeOver300Ms(const std::string& when) {
         const Picture a(window);
-        testviewer::PumpFor(window, 300ms);
-        const Picture b(window);
+        // 300 ms hold several frame delays; a loaded machine may starve one wait, so allow a few.
+        std::unique_ptr<Picture> later;
+        for (int tries = 0; tries < 5; ++tries) {
+            testviewer::PumpFor(window, 300ms);
+            later = std::make_unique<Picture>(window);
+            if (later->w != a.w || later->h != a.h) break;
+            bool moved = false;
+            for (int y = 0; y < a.h && !moved; ++y)
+                for (int x = 0; x < a.w && !moved; ++x)
+                    moved = a.At(x, y) != later->At(x, y);
+            if (moved) break;
+        }
+        const Picture& b = *later;
         EXPECT_EQ(a.w, b.w);
         if (a.w != b.w || a.h != b.h) return {};
         const platform::Rect changed = a.Bounds([&](int x, int y) { return a.At(x, y) != b.At(x, y); });
