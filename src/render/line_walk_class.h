@@ -31,6 +31,7 @@
 #include "render/links.h"
 #include "render/long_mark.h"
 #include "render/ruled_blocks.h"
+#include "render/run_walk.h"
 #include "render/run_advances.h"
 #include "render/side_text.h"
 #include "render/source_reader.h"
@@ -163,9 +164,10 @@ private:
         return Model::kFloat ? static_cast<int>(spacing + total) : static_cast<int>(spacing) + static_cast<int>(total);
     }
     void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
-    void Interpret(const compose::TextRun& run, int count);
-    // Notes on indents, bottom alignment, centring, headings and ruled blocks.
-    void InterpretBlockNote(int count);
+    // What a note on warichu or on blocks does to the row at once (the carried values are the walk's).
+    void WarichuNote(bool open, bool wasOpen);
+    void BlockNoteEffects(const BlockNoteEffect& effect);
+    struct RunSteps; // the drawing back end of the run walk
     RuledRow RuledRowNow() const;
     // An image run takes its place on the line; false when the run is no image run to take.
     bool TakeImageRun(const compose::TextRun& run, int count);
@@ -176,8 +178,6 @@ private:
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);
-    // The notes that open and close a warichu; false for any other note.
-    bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
     Number MeasureSpaced(const char16_t* units, int n, Number* advances, double spacing) {
@@ -274,7 +274,7 @@ private:
         column_ = column;
     }
     bool walkedSinceNote_ = false;   // a run other than markup since the last quoted note that drew
-    SourceReader* reader_ = nullptr; // positioned after the current run
+    const SourceReader* reader_ = nullptr; // positioned after the current run
     // The text of an upright or horizontal note inside a piece that a small-text note draws by a walk of
     // its own: that walk draws it as text, so the note itself draws nothing.
     bool InsideSmallPiece();
