@@ -5,9 +5,9 @@
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
+#include "render/run_walk.h"
 #include "settings/window_settings.h"
 #include "text/note_helpers.h"
-#include "render/run_walk.h"
 #include "text/text_store.h"
 
 namespace geometry {
@@ -172,7 +172,8 @@ int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, u
 // The selected part of each run, gathered from the line walk.
 class ColumnTextSink : public render::walk::RunBackEndBase {
 public:
-    ColumnTextSink(const compose::DisplayLine& line, std::u16string* text, const settings::WindowSettings& settings)
+    ColumnTextSink(const compose::DisplayLine& line, std::u16string* text,
+                   const settings::WindowSettings& settings)
         : text_(text), settings_(settings), cursor_(line.selectionRanges.get()) {}
 
     char16_t* Units(int count) {

@@ -101,7 +101,8 @@ class ReadingWalk : public render::walk::RunBackEndBase {
 public:
     ReadingWalk(const compose::DisplayLine& line, const ReadingLineCall& call, ReadingWordMap& map,
                 ReadingPageText& out)
-        : line_(line), call_(call), map_(map), out_(out), settings_(*call.settings), carried_(*call.carried) {}
+        : line_(line), call_(call), map_(map), out_(out), settings_(*call.settings), carried_(*call.carried) {
+    }
 
     void Run();
 
@@ -291,8 +292,9 @@ bool ReadingWalk::End(render::walk::RunStep& step) {
 void ReadingWalk::ReadText(const compose::TextRun& run, std::u16string& units, bool& joined) {
     flushPoint_ = true;
     const uint32_t state = carried_.rangeState;
-    if ((state & RS::Warichu) && (run.flags & kSecondRow) && !(lastText_ && (lastText_->flags & kSecondRow)) &&
-        !(state & (RS::TateChuYoko | RS::SmallRight)) && call_.level != 31)
+    if ((state & RS::Warichu) && (run.flags & kSecondRow) &&
+        !(lastText_ && (lastText_->flags & kSecondRow)) && !(state & (RS::TateChuYoko | RS::SmallRight)) &&
+        call_.level != 31)
         Flush(); // the first row is handed over before the second begins
     if (vertical_ && (state & RS::TateChuYoko)) {
         // A tate-chu-yoko range gathers its text and hands it over at its closing note.
@@ -373,13 +375,20 @@ void ReadingWalk::GaijiNote(std::u16string_view note) {
 
 void ReadingWalk::QuotedNote(const compose::TextRun& run, std::u16string_view x, std::u16string_view rest) {
     if (lastText_->flags & (kEmphasis | kSideLine)) RequestFlush();
-    if (rest == u"縦中横" || rest == u"横組み") {
+    const bool passedOver = (lastText_->flags & kQuotedTarget) && !(call_.level != 0 && startReached_);
+    const bool upright = rest == u"縦中横" || rest == u"横組み";
+    if (upright && (vertical_ || !passedOver)) {
         if (vertical_ && CanJoin()) Join(x);
         quotedSince_ = true;
         return;
     }
-    const int level = StyleLevel(rest, carried_.rangeState);
-    if (level == 0) return;
+    int level = upright ? 0 : StyleLevel(rest, carried_.rangeState);
+    if (level == 0) {
+        // Any other note on a target passed over for it (a heading, small writing, 横組み in horizontal
+        // writing) speaks X as written: its text would be lost otherwise.
+        if (!passedOver) return;
+        level = 1;
+    }
     quotedSince_ = true;
     if (vertical_ && (carried_.rangeState & RS::TateChuYoko)) return;
     if (call_.level == 0 && remembered_) {

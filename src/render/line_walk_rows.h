@@ -99,7 +99,8 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
         pen_ += blockOffset_;
     }
     // Integer halving in both models: the free space is a whole number of pixels.
-    if (alignment == compose::AlignCentre) pen_ += static_cast<Number>(static_cast<int32_t>(row_.freeSpace) / 2);
+    if (alignment == compose::AlignCentre)
+        pen_ += static_cast<Number>(static_cast<int32_t>(row_.freeSpace) / 2);
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
     if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
 }
@@ -114,7 +115,6 @@ void LineWalk<Model>::SelectChoice(const fonts::FontSet& set, const FontChoice& 
     }
     s_.SetTextAlign(choice.leftAligned ? gfx::TA_LEFT : gfx::TA_BASELINE);
 }
-
 
 template <class Model> void LineWalk<Model>::BlockNoteEffects(const BlockNoteEffect& effect) {
     if (effect.lineIndent >= 0) {
@@ -145,7 +145,6 @@ template <class Model> void LineWalk<Model>::BlockNoteEffects(const BlockNoteEff
         if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
     }
 }
-
 
 template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
     RuledRow r;
@@ -324,8 +323,8 @@ template <class Model> struct LineWalk<Model>::RunSteps : RunBackEndBase {
             // The line break's positions (CR LF) share the cell.
             std::array<Number, 4> cell{};
             cell[0] = one[0];
-            w.Place(false, w.column_, std::clamp<int>(run->count, 1, 4), w.PenPoint(), cell.data(), w.row_.band,
-                    true);
+            w.Place(false, w.column_, std::clamp<int>(run->count, 1, 4), w.PenPoint(), cell.data(),
+                    w.row_.band, true);
         }
         if (!skipped && w.settings_.Return) w.DrawMark(*run, true);
     }
@@ -348,8 +347,8 @@ template <class Model> struct LineWalk<Model>::RunSteps : RunBackEndBase {
                     w.piece_[w.pieceCount_++] = w.text_[i];
                 if (w.pieceRunCount_ < static_cast<int>(w.pieceRuns_.size()) &&
                     (w.pieceCount_ > before || step.count > 0))
-                    w.pieceRuns_[static_cast<size_t>(w.pieceRunCount_++)] = {w.column_, w.pieceCount_ - before,
-                                                                             step.count};
+                    w.pieceRuns_[static_cast<size_t>(w.pieceRunCount_++)] = {
+                        w.column_, w.pieceCount_ - before, step.count};
             }
             return;
         }

@@ -24,7 +24,7 @@ namespace render::walk {
 // The run as the walk hands it to its back end.
 struct RunStep {
     const compose::TextRun* run = nullptr;
-    char16_t* units = nullptr; // after the character fixes; the back end may rewrite them
+    char16_t* units = nullptr;            // after the character fixes; the back end may rewrite them
     const SourceReader* reader = nullptr; // positioned after the run
     int count = 0;
     bool first = false;        // the line's first run
@@ -76,7 +76,8 @@ inline constexpr uint16_t kRunFlagMarkup = 0x40;
 //   void Warichu(bool open, bool wasOpen), BlockNote(const BlockNoteEffect&)
 //   bool End(RunStep&)                after the run; false: the walk ends here
 //   void Stop()                       at a nested call's stop run
-template <class B> RunWalkEnd WalkLineRuns(const compose::DisplayLine& line, const RunWalkSetup& setup, B& b) {
+template <class B>
+RunWalkEnd WalkLineRuns(const compose::DisplayLine& line, const RunWalkSetup& setup, B& b) {
     namespace RS = compose::RangeState;
     const bool interpret = setup.annotation && setup.carried;
     bool accent = setup.accent;
@@ -94,7 +95,8 @@ template <class B> RunWalkEnd WalkLineRuns(const compose::DisplayLine& line, con
         if (setup.fixes) {
             for (int i = 0; i < step.count; ++i) {
                 if (setup.annotation && accent) text::ApplyCombiningSequence(u, i);
-                if (setup.annotation && setup.vertical && (compose::ConvertKunojiten(u, nullptr, i) & 0xFF) == 1)
+                if (setup.annotation && setup.vertical &&
+                    (compose::ConvertKunojiten(u, nullptr, i) & 0xFF) == 1)
                     step.kunojiten = true;
                 if (i > 0) compose::CombineVoicedMark(u, i);
             }
@@ -129,7 +131,8 @@ template <class B> RunWalkEnd WalkLineRuns(const compose::DisplayLine& line, con
             else
                 b.Text(step);
         }
-        if (markup && setup.accentState && (setup.accentInDashBlock || step.dashState != 2) && step.count == 1) {
+        if (markup && setup.accentState && (setup.accentInDashBlock || step.dashState != 2) &&
+            step.count == 1) {
             if (u[0] == u'〔') accent = true;
             if (u[0] == u'〕') {
                 accent = false;
@@ -139,7 +142,8 @@ template <class B> RunWalkEnd WalkLineRuns(const compose::DisplayLine& line, con
         if (markup && interpret) {
             CarriedValues& carried = *setup.carried;
             const int dash = step.dashState;
-            if ((dash == 0 || dash == 2) && step.count > 0 && text::ClassifyDashLine(u, step.count - 1) == 2) {
+            if ((dash == 0 || dash == 2) && step.count > 0 &&
+                text::ClassifyDashLine(u, step.count - 1) == 2) {
                 // A line of ten or more "-" opens or closes the block whose markup is not read.
                 carried.blockIndent = (carried.blockIndent & ~0x3) | (dash == 0 ? 2 : 3);
             } else if (dash != 2 && !b.TakesMarkup(step)) {
