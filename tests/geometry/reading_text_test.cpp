@@ -43,6 +43,18 @@ struct Case {
     std::u16string spoken;
 };
 
+// Every case in horizontal and in vertical writing.
+template <size_t N> void ExpectSpokenBothWays(const Case (&cases)[N]) {
+    for (bool vertical : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
+            const Spoken s = SpeakAll(c.source, vertical);
+            EXPECT_EQ(s.text, c.spoken);
+            EXPECT_TRUE(s.countsAgree);
+        }
+    }
+}
+
 TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
     const Case cases[] = {
         {"a ruby replaces its base, and a later bare base too", u"漢字《かんじ》を読む\n漢字を書く",
@@ -70,14 +82,7 @@ TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
          u"しんりん\r\nしんりん森\r\n"},
         {"unknown ideographs pass one at a time", u"山川草木", u"山川草木\r\n"},
     };
-    for (bool vertical : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
-            const Spoken s = SpeakAll(c.source, vertical);
-            EXPECT_EQ(s.text, c.spoken);
-            EXPECT_TRUE(s.countsAgree);
-        }
-    }
+    ExpectSpokenBothWays(cases);
 }
 
 TEST(ReadingText, NotesAndRangesChangeWhatIsSpoken) {
@@ -93,14 +98,7 @@ TEST(ReadingText, NotesAndRangesChangeWhatIsSpoken) {
          u"一、ごごの授業\r\n"},
         {"a horizontal-set target", u"あ12［＃「12」は横組み］い", u"あ12い\r\n"},
     };
-    for (bool vertical : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
-            const Spoken s = SpeakAll(c.source, vertical);
-            EXPECT_EQ(s.text, c.spoken);
-            EXPECT_TRUE(s.countsAgree);
-        }
-    }
+    ExpectSpokenBothWays(cases);
 }
 
 TEST(ReadingText, WithoutAnnotationsTheTextIsSpokenAsWritten) {
