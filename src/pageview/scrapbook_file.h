@@ -74,8 +74,8 @@ int32_t CheckScrapbookEntries(text::DocumentFile& doc, const settings::AppSettin
 // Scrapbook folder. 0, or 3601 / 9003.
 int32_t DeleteScrapbook(text::DocumentFile& doc, const settings::AppSettings& app, int32_t* error);
 
-// Writes the scraps' text into path buffer 5 with the export choices of the document file
-// (exportEncoding, exportLineEnd, exportByteOrderMark); with doc.scrapbookExportChoice above 0 only the
+// Writes the scraps' text into path buffer 5 in the document file's scrapbookExportEncoding with its
+// exportLineEnd; with doc.scrapbookExportChoice above 0 only the
 // paragraphs of the scraps whose running head is that title of the list. 0, 1 in use, 3 missing, 4
 // empty, or a failure code (3901-3928, 3807-3818, 9004). *paragraphs counts the paragraphs written.
 int32_t ExportScrapbookAsText(text::DocumentFile& doc, const settings::AppSettings& app,
