@@ -8,6 +8,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "viewer/copy_commands.h"
 #include "viewer/document_switch.h"
 #include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
@@ -124,6 +125,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40383:
         OnPrintCommand(s);
+        break;
+    case 40124:
+        RunCopyCommand(s);
+        break;
+    case 40010:
+        RunExportRecordsCommand(s);
         break;
     case 40032:
         RunDpiCommand(s);
