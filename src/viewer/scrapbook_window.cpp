@@ -176,6 +176,10 @@ intptr_t OnScrapbookCommand(MainWindowState& s, uint32_t id) {
     case 40253:
         RunClearScrapbook(s);
         return 0;
+    case 40012:
+    case 40254:
+        RunScrapbookDialogCommand(s, id);
+        return 0;
     default:
         return -1;
     }

@@ -21,6 +21,8 @@ intptr_t OnScrapbookMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, 
 
 // 40012, 40253 and 40254; -1 for any other command.
 intptr_t OnScrapbookCommand(MainWindowState& s, uint32_t id);
+// 40012 and 40254, which ask through the export dialogs (scrapbook_commands.cpp).
+void RunScrapbookDialogCommand(MainWindowState& s, uint32_t id);
 
 // The page shown as a mode-4 scrap: probe, write, then the reports. True when the scrap was written.
 bool WritePageScrap(MainWindowState& s);
