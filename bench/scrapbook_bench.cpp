@@ -66,8 +66,8 @@ int Run(const std::vector<std::string>& args) {
         layout.view.currentPage = p;
         const int64_t before = std::filesystem::exists(file) ? std::filesystem::file_size(file) : 0;
         int32_t paragraphs = 0;
-        const int32_t r = pageview::WriteScrap(layout.view, *doc, &paragraphs, *app, pageview::kScrapAppendPage,
-                                               &error);
+        const int32_t r =
+            pageview::WriteScrap(layout.view, *doc, &paragraphs, *app, pageview::kScrapAppendPage, &error);
         if (r == 1) continue; // an empty page
         if (r != 0) {
             result = r;
@@ -90,7 +90,8 @@ int Run(const std::vector<std::string>& args) {
     readerApp->windowSettings = layout.ws;
     reader.view.settings = readerApp.get();
     const double readStart = bench::NowMs();
-    const int32_t readAll = pageview::ReadScrapbook(reader.view, *doc, reader.paginator, 0, *readerApp, true, &error);
+    const int32_t readAll =
+        pageview::ReadScrapbook(reader.view, *doc, reader.paginator, 0, *readerApp, true, &error);
     const double readAllMs = bench::NowMs() - readStart;
     const std::u16string readBack = reader.PagesText();
     const int readPages = reader.PageCount();
@@ -107,12 +108,13 @@ int Run(const std::vector<std::string>& args) {
     const bool same = written == readBack;
     std::printf("file=%s scraps=%d bytes=%lld ms_write=%.1f ms_read_all=%.1f ms_read_last=%.2f pages=%d "
                 "read_pages=%d units=%zu same=%d",
-                path.c_str(), scraps, static_cast<long long>(bytes), writeMs, readAllMs, readLastMs, pages, readPages,
-                written.size(), same ? 1 : 0);
+                path.c_str(), scraps, static_cast<long long>(bytes), writeMs, readAllMs, readLastMs, pages,
+                readPages, written.size(), same ? 1 : 0);
     if (!same)
         std::printf(" first_difference=%zu written_units=%zu read_units=%zu", differs, written.size(),
                     readBack.size());
-    if (result || readAll || readLast) std::printf(" result=%d read=%d read_last=%d", result, readAll, readLast);
+    if (result || readAll || readLast)
+        std::printf(" result=%d read=%d read_last=%d", result, readAll, readLast);
     std::printf("\n");
     return result == 0 && readAll == 0 && readLast == 0 ? 0 : 3;
 }

@@ -31,7 +31,8 @@ void SetError(int32_t* error, int32_t value) {
 }
 
 std::u16string TitleOf(const ScrapPageFormatRecord& r) {
-    std::u16string_view t(r.title, std::find(std::begin(r.title), std::end(r.title), u'\0') - std::begin(r.title));
+    std::u16string_view t(r.title,
+                          std::find(std::begin(r.title), std::end(r.title), u'\0') - std::begin(r.title));
     return std::u16string(t.substr(0, std::min<size_t>(t.size(), kScrapTitleUnits)));
 }
 
@@ -116,7 +117,8 @@ int32_t CheckScrapbookEntries(text::DocumentFile& doc, const settings::AppSettin
         for (const ScrapPageFormatRecord& r : parts.pageFormats) {
             if (titles.size() >= kScrapTitleCapacity) break;
             std::u16string t = TitleOf(r);
-            if (std::find(titles.begin() + 1, titles.end(), t) == titles.end()) titles.push_back(std::move(t));
+            if (std::find(titles.begin() + 1, titles.end(), t) == titles.end())
+                titles.push_back(std::move(t));
         }
         return 0;
     };
@@ -169,9 +171,9 @@ struct ExportEncoding {
     uint8_t mark;
 };
 ExportEncoding ExportEncodingOf(text::EncodingCode code) {
-    static constexpr ExportEncoding kTable[] = {
-        {0, 0},  {4, 1}, {5, 1}, {4, 0}, {5, 0}, {0, 0},  {3, 1},  {3, 0},  {1, 0},  {2, 0},
-        {7, 0},  {6, 1}, {6, 0}, {8, 0}, {9, 1}, {9, 0},  {10, 1}, {11, 1}, {10, 0}, {11, 0}};
+    static constexpr ExportEncoding kTable[] = {{0, 0}, {4, 1}, {5, 1},  {4, 0},  {5, 0},  {0, 0}, {3, 1},
+                                                {3, 0}, {1, 0}, {2, 0},  {7, 0},  {6, 1},  {6, 0}, {8, 0},
+                                                {9, 1}, {9, 0}, {10, 1}, {11, 1}, {10, 0}, {11, 0}};
     const int c = static_cast<int>(code);
     return c >= 1 && c < static_cast<int>(std::size(kTable)) ? kTable[c] : ExportEncoding{0, 0};
 }
@@ -266,7 +268,8 @@ private:
 } // namespace
 
 int32_t ExportScrapbookAsText(text::DocumentFile& doc, const settings::AppSettings& app,
-                              const std::vector<std::u16string>& titles, int32_t* paragraphs, int32_t* error) {
+                              const std::vector<std::u16string>& titles, int32_t* paragraphs,
+                              int32_t* error) {
     if (paragraphs) *paragraphs = 0;
     SetError(error, 0);
     std::optional<Hold> hold;
@@ -275,7 +278,8 @@ int32_t ExportScrapbookAsText(text::DocumentFile& doc, const settings::AppSettin
     if (int32_t r = OpenForTry(doc, app, {9004, 3901, 3902}, hold, f, size, error)) return r;
     const int choice = doc.scrapbookExportChoice;
     std::u16string chosen;
-    if (choice > 0 && static_cast<size_t>(choice) < titles.size()) chosen = titles[static_cast<size_t>(choice)];
+    if (choice > 0 && static_cast<size_t>(choice) < titles.size())
+        chosen = titles[static_cast<size_t>(choice)];
     const bool all = choice <= 0 || static_cast<size_t>(choice) >= titles.size();
     ExportWriter writer(doc);
     int32_t wantedFormat = 0; // the scrap's page format with the chosen title, 0 none

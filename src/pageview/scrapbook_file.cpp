@@ -216,7 +216,8 @@ int32_t WriteScrapBody(PageView& view, text::DocumentFile& doc, settings::AppSet
             wanted = c.buffer.lines[i]->selectionRanges != nullptr;
         if (!wanted) continue;
         if (app.windowSettings.Aozora) CopyScrapbookImage(t, rec.start, rec.end, app, documentPath);
-        if (int32_t e = WriteScrapText(c, rec.start, rec.end, c.pages[rec.start]->format, lists, out)) return e;
+        if (int32_t e = WriteScrapText(c, rec.start, rec.end, c.pages[rec.start]->format, lists, out))
+            return e;
         if (paragraphs) ++*paragraphs;
     }
     if (int32_t e = out.PutInt(scrap::kScrapEnd, 3109)) return e;
@@ -302,7 +303,8 @@ int32_t WriteScrap(PageView& view, text::DocumentFile& doc, int32_t* paragraphs,
         }
     }
     if (app.scrapbookWindow)
-        platform::ui::SendNotifyMessage(app.scrapbookWindow, kScrapbookChangedMessage, static_cast<uintptr_t>(mode),
+        platform::ui::SendNotifyMessage(app.scrapbookWindow, kScrapbookChangedMessage,
+                                        static_cast<uintptr_t>(mode),
                                         mode == kScrapOverwrite ? 0 : static_cast<intptr_t>(oldSize));
     if (progress) text::ShowProgress(doc.progress, false);
     return result;

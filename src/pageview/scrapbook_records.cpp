@@ -144,7 +144,8 @@ void MakeScrapFontRecord(const fonts::FontSet& s, ScrapFontRecord& r) {
     r.FaceDashBold = s.FaceDashBold;
     r.Ligature = s.Ligature;
     r.AntiAliasingDash = s.AntiAliasingDash;
-    r.writingMode = s.logFont.lfFaceName[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
+    r.writingMode =
+        s.logFont.lfFaceName[0] == u'@' ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode;
     r.DWriteFlag = s.DWriteFlag;
     r.ColorFont = s.ColorFont;
 }

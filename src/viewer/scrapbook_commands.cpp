@@ -79,7 +79,8 @@ void RunExportScrapbook(MainWindowState& s) {
     else if (e == pageview::kScrapMissing || e == pageview::kScrapEmpty)
         Report(s, u"スクラップブックがありません。", platform::kMbIconWarning);
     else
-        settings::ShowErrorBox(s.window, e == 3902 ? u"ファイル オープンエラー" : u"ファイル ライトエラー", e, error);
+        settings::ShowErrorBox(s.window, e == 3902 ? u"ファイル オープンエラー" : u"ファイル ライトエラー", e,
+                               error);
 }
 
 } // namespace

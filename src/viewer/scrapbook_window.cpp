@@ -75,7 +75,8 @@ void StartAfresh(MainWindowState& s) {
     format.dpiX = s.presetDpi[0];
     format.dpiY = s.presetDpi[1];
     pageview::ResetParagraphFormatList(pv);
-    pageview::ApplyParagraphSettings(s.app->windowSettings, compose::AppendParagraphFormat(pv.paragraphFormats));
+    pageview::ApplyParagraphSettings(s.app->windowSettings,
+                                     compose::AppendParagraphFormat(pv.paragraphFormats));
     RebuildFontSets(s, s.measureDc.get());
     pageview::ResetPagination(pv, s.app->windowSettings.VScrollBar);
 }
@@ -196,7 +197,8 @@ bool WritePageScrap(MainWindowState& s) {
     }
     settings::RefreshWindowList(app);
     int32_t written = 0;
-    const int32_t r = pageview::WriteScrap(*s.pageView, doc, &written, app, pageview::kScrapAppendPage, &error);
+    const int32_t r =
+        pageview::WriteScrap(*s.pageView, doc, &written, app, pageview::kScrapAppendPage, &error);
     if (r == 1) {
         Report(s, u"空のページはスクラップブックに保存できません", platform::kMbIconInformation);
         return false;

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t error = 0;
         pageview::ReadScrapbook(reader.view, *doc, reader.paginator, 0, *app, true, &error);
         reader.view.currentPage = reader.view.lastPage;
-        pageview::ReadScrapbook(reader.view, *doc, reader.paginator, static_cast<int64_t>(size / 2), *app, true,
-                                &error);
+        pageview::ReadScrapbook(reader.view, *doc, reader.paginator, static_cast<int64_t>(size / 2), *app,
+                                true, &error);
         reader.view.settings = nullptr;
     }
 
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(titles.size() <= 1000);
     for (const std::u16string& t : titles)
         FUZZ_CHECK(t.size() <= 64);
-    text::SetPathText(doc->paths[text::kPathScrapFile], platform::Utf8ToUtf16(fuzz::ScratchFolder() + "/out.txt"));
+    text::SetPathText(doc->paths[text::kPathScrapFile],
+                      platform::Utf8ToUtf16(fuzz::ScratchFolder() + "/out.txt"));
     doc->scrapbookExportEncoding = 6; // UTF-8 with the mark
     doc->scrapbookExportChoice = titles.size() > 1 ? 1 : 0;
     const int32_t exported = pageview::ExportScrapbookAsText(*doc, *app, titles, &paragraphs, &error);

@@ -115,8 +115,8 @@ struct ScrapBench {
 // of one run of n units.
 struct OneScrap {
     static constexpr size_t P = 0, pageRecord = 4, Q = 1236, paragraphRecord = 1240, F = 2008,
-                            fontRecord = 2012, style = 2692, firstPage = 4812, firstParagraph = 4816, font = 4820,
-                            length = 4824, text = 4828;
+                            fontRecord = 2012, style = 2692, firstPage = 4812, firstParagraph = 4816,
+                            font = 4820, length = 4824, text = 4828;
     size_t n;
     size_t NextFont() const { return text + 2 * n; }
     size_t NextPage() const { return NextFont() + 4; }
@@ -336,8 +336,8 @@ TEST(ScrapbookFile, DamagedFilesStopWithTheFieldsCode) {
     ASSERT_EQ(good.size(), o.End());
     struct Case {
         const char* what;
-        size_t cut;         // the file ends 2 bytes into this offset (0: not cut)
-        size_t at;          // or this int is replaced
+        size_t cut; // the file ends 2 bytes into this offset (0: not cut)
+        size_t at;  // or this int is replaced
         int32_t value;
         int32_t read, check, exported;
     } cases[] = {
@@ -524,7 +524,8 @@ TEST(ScrapbookFile, FailedWritesLeaveNoDamagedScrap) {
     s.Lay(lines);
     ASSERT_EQ(s.Write(kScrapAppendPage), 0);
     const std::string before = Bytes(s.File());
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit saved{};

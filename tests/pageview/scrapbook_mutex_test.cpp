@@ -27,7 +27,8 @@ protected:
     void SetUp() override {
         RuntimeFolderTest::SetUp();
         fs::create_directories(base_ / "Scrapbook");
-        settings::SetText(app_->scrapbookPath, platform::Utf8ToUtf16((base_ / "Scrapbook" / "RektaViewer.srp").string()));
+        settings::SetText(app_->scrapbookPath,
+                          platform::Utf8ToUtf16((base_ / "Scrapbook" / "RektaViewer.srp").string()));
         text::ConstructDocumentFile(*doc_);
         auto* set = new fonts::FontSet();
         fonts::InitFontSet(*set);
@@ -40,7 +41,8 @@ protected:
             return true;
         });
         b_.view.currentPage = b_.view.firstPage;
-        text::SetPathText(doc_->paths[text::kPathScrapFile], platform::Utf8ToUtf16((base_ / "out.txt").string()));
+        text::SetPathText(doc_->paths[text::kPathScrapFile],
+                          platform::Utf8ToUtf16((base_ / "out.txt").string()));
     }
     void TearDown() override {
         text::DestroyDocumentFile(doc_);
