@@ -88,6 +88,8 @@ int Run(const std::vector<std::string>& args) {
     auto readerApp = std::make_unique<settings::AppSettings>();
     settings::SetText(readerApp->scrapbookPath, platform::Utf8ToUtf16(file));
     readerApp->windowSettings = layout.ws;
+    // The window's link pattern, as its settings give it by default.
+    settings::SetText(readerApp->linkPattern, settings::kDefaultLinkPattern);
     reader.view.settings = readerApp.get();
     const double readStart = bench::NowMs();
     const int32_t readAll =

@@ -541,6 +541,7 @@ int32_t ReadScrapbook(PageView& view, text::DocumentFile& doc, const Paginator& 
     }
     int32_t result = 0;
     bool laidOut = false;
+    PageFrame* const lastBefore = view.lastPage;
     {
         ScrapLoader loader(view, doc, paginator, app, fromStart);
         scrap::WalkHandlers h = loader.Handlers();
@@ -559,8 +560,20 @@ int32_t ReadScrapbook(PageView& view, text::DocumentFile& doc, const Paginator& 
         if (result != 0) SetError(error, reader.lastError());
         laidOut = loader.LaidOutAny();
     }
-    if (laidOut && !app.windowSettings.DisableHyperlink)
-        MarkPatternLinks(view, app.linkPattern, paginator.hooks.closeRequested);
+    if (laidOut && !app.windowSettings.DisableHyperlink) {
+        // Only the pages this read added are searched for links: an appended scrap costs its own pages,
+        // however long the scrapbook. The walk starts at the view's first page, which is lent for it.
+        PageFrame* first = view.firstPage;
+        PageFrame* added = fromStart || !lastBefore ? view.firstPage : lastBefore->next;
+        if (added) {
+            PageFrame* prev = added->prev;
+            view.firstPage = added;
+            added->prev = nullptr;
+            MarkPatternLinks(view, app.linkPattern, paginator.hooks.closeRequested);
+            added->prev = prev;
+            view.firstPage = first;
+        }
+    }
     if (progress) text::ShowProgress(doc.progress, false);
     return result;
 }
