@@ -23,12 +23,9 @@ namespace pageview {
 
 using scrap::File;
 using scrap::Hold;
+using scrap::SetError;
 
 namespace {
-
-void SetError(int32_t* error, int32_t value) {
-    if (error) *error = value;
-}
 
 std::u16string TitleOf(const ScrapPageFormatRecord& r) {
     std::u16string_view t(r.title,

@@ -38,12 +38,9 @@ namespace pageview {
 
 using scrap::File;
 using scrap::Hold;
+using scrap::SetError;
 
 namespace {
-
-void SetError(int32_t* error, int32_t value) {
-    if (error) *error = value;
-}
 
 // ---- Writing ----
 

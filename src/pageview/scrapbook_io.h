@@ -17,6 +17,10 @@ struct DocumentFile;
 
 namespace pageview::scrap {
 
+inline void SetError(int32_t* error, int32_t value) {
+    if (error) *error = value;
+}
+
 // Integers of the paragraph stream.
 inline constexpr int32_t kParagraphEnd = -2, kScrapEnd = -1;
 inline constexpr int kPieceUnits = 2048;

@@ -59,6 +59,19 @@ std::u16string U16(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
+// The one font set of a view, as a window at 96 dpi from Windows 8.1 on would have built it.
+fonts::FontSet* AddTheFontSet(PageView& view) {
+    auto* set = new fonts::FontSet();
+    fonts::InitFontSet(*set);
+    std::copy(std::begin(kFace), std::end(kFace), set->logFont.lfFaceName);
+    std::copy(std::begin(kFace), std::end(kFace), set->FaceNameDash);
+    set->logFont.lfHeight = -14;
+    set->DWriteFlag = 1;
+    set->measuredDpiX = set->measuredDpiY = 96;
+    view.fontSets->head = view.fontSets->last = view.fontSets->current = set;
+    return set;
+}
+
 // A laid-out document (the scripted composer: one column of eight characters and eight lines a page)
 // with one font set every run uses, the window settings and a scrapbook in a folder of its own.
 struct ScrapBench {
@@ -75,14 +88,7 @@ struct ScrapBench {
         settings::SetText(app->scrapbookPath, U16((folder / "Scrapbook" / "RektaViewer.srp").string()));
         text::ConstructDocumentFile(*doc);
         b.Format().dpiX = b.Format().dpiY = 96;
-        set = new fonts::FontSet();
-        fonts::InitFontSet(*set);
-        std::copy(std::begin(kFace), std::end(kFace), set->logFont.lfFaceName);
-        std::copy(std::begin(kFace), std::end(kFace), set->FaceNameDash);
-        set->logFont.lfHeight = -14;
-        set->DWriteFlag = 1;
-        set->measuredDpiX = set->measuredDpiY = 96;
-        b.view.fontSets->head = b.view.fontSets->last = b.view.fontSets->current = set;
+        set = AddTheFontSet(b.view);
         b.view.settings = app.get();
         app->windowSettings = b.ws;
         app->windowSettings.Aozora = 0;
@@ -130,16 +136,7 @@ struct ReadBench {
         int32_t err = 0;
         b.view.settings = from.app.get();
         // The reader finds the writer's font set in its own list.
-        if (!b.view.fontSets->head) {
-            auto* set = new fonts::FontSet();
-            fonts::InitFontSet(*set);
-            std::copy(std::begin(kFace), std::end(kFace), set->logFont.lfFaceName);
-            std::copy(std::begin(kFace), std::end(kFace), set->FaceNameDash);
-            set->logFont.lfHeight = -14;
-            set->DWriteFlag = 1;
-            set->measuredDpiX = set->measuredDpiY = 96;
-            b.view.fontSets->head = b.view.fontSets->last = b.view.fontSets->current = set;
-        }
+        if (!b.view.fontSets->head) AddTheFontSet(b.view);
         return ReadScrapbook(b.view, *from.doc, b.paginator, offset, *from.app, true, &err);
     }
     std::u16string AllText() const {
