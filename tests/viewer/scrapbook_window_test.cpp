@@ -14,6 +14,7 @@
 #include "pageview/scrapbook_file.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/named_mutex.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -246,6 +247,29 @@ TEST_F(ScrapbookWindowTest, CopyExportAndClearFromADocumentWindow) {
     EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, u"スクラップブックをクリアします。\nよろしいですか?");
     EXPECT_EQ(fs::file_size(Scrapbook()), 0u);
     EXPECT_FALSE(fs::exists(dir.path() / "Scrapbook" / "pic.jpeg"));
+}
+
+TEST_F(ScrapbookWindowTest, AnEmptyPageIsNoScrapAndLeavesTheClipboard) {
+    // New leaves and a new spread leave blank pages for the parity.
+    OpenDocument(
+        "一の段。\r\n［＃改丁］\r\n二の段。\r\n［＃改丁］\r\n三の段。\r\n［＃改見開き］\r\n四の段。\r\n");
+    MainWindowState& s = S();
+    pageview::PageFrame* blank = nullptr;
+    for (pageview::PageFrame* p = s.pageView->firstPage; p && !blank; p = p->next)
+        if (PageText(*p).empty()) blank = p;
+    ASSERT_NE(blank, nullptr);
+    ASSERT_TRUE(platform::OpenClipboard(0));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(u"(untouched)");
+    platform::CloseClipboard();
+    s.pageView->currentPage = blank;
+    s.app->selectMode = 0;
+    ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{u"空のページはスクラップブックに保存できません"});
+    EXPECT_FALSE(fs::exists(Scrapbook()));
+    ASSERT_TRUE(platform::OpenClipboard(0));
+    EXPECT_EQ(std::u16string(platform::GetClipboardText().value_or(u"").c_str()), u"(untouched)");
+    platform::CloseClipboard();
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+// The scrapbook on a display, between real processes: a viewer (the real program, started in the test's
+// program folder) copies its pages with "コピー" outside selection mode; the scrapbook window of this
+// process shows them, takes a later page behind the one it shows, writes itself out as text and clears.
+// (Opening the scrapbook window on a scrapbook that holds scraps is the headless window test's.)
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "../support/viewer_on_display.h"
+
+#include "pageview/page_frame.h"
+#include "pageview/page_text.h"
+#include "pageview/page_view.h"
+#include "platform/base/strings.h"
+#include "platform/ipc/process.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "settings/app_settings.h"
+#include "settings/instance_map.h"
+#include "viewer/export_dialogs.h"
+#include "viewer/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using test_support::ScreenshotNamed;
+
+GtkWidget* FindFileChooser() {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            found = GTK_WIDGET(l->data);
+    g_list_free(all);
+    return found;
+}
+
+std::u16string PageText(pageview::PageFrame& page) {
+    pageview::PageTextBuffer out;
+    pageview::PageTextWalk walk;
+    pageview::CollectPageText(page, walk, out, true, {.all = true});
+    return out.text.text;
+}
+
+int CountPages(const pageview::PageView& view) {
+    int n = 0;
+    for (const pageview::PageFrame* p = view.firstPage; p; p = p->next)
+        ++n;
+    return n;
+}
+
+class ScrapbookGui : public test_support::ViewerOnDisplay {
+protected:
+    std::string IniText() const override {
+        return "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nWindowSizeX=760\r\n"
+               "WindowSizeY=560\r\n[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=9."
+               "0\r\n";
+    }
+    // The other viewer: the program itself on the document, its window found in the registry.
+    ui::WindowHandle StartWriter(viewer::MainWindowState& s, const fs::path& document) {
+        fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir_ / "RektaViewer");
+        writer_ = platform::StartProcess({platform::Utf8ToUtf16((dir_ / "RektaViewer").string()),
+                                          platform::Utf8ToUtf16(document.string())});
+        if (!writer_) return 0;
+        for (int i = 0; i < 100; ++i) {
+            Pump(std::chrono::milliseconds(100));
+            settings::RefreshWindowList(*s.app);
+            for (int k = 0; k < s.app->listCount; ++k)
+                if (!settings::Text(s.app->windowList[k].path).empty()) return s.app->windowList[k].window;
+        }
+        return 0;
+    }
+    void TearDown() override {
+        if (writerWindow_) ui::SendNotifyMessage(writerWindow_, ui::WM_CLOSE, 0, 0);
+        if (writer_) writer_->Wait(10000);
+        ViewerOnDisplay::TearDown();
+    }
+    // Asks the writer for "コピー" and lets it write.
+    void CopyInWriter() {
+        ui::SendNotifyMessage(writerWindow_, ui::WM_COMMAND, 40124, 0);
+        Pump(std::chrono::milliseconds(2500));
+    }
+    std::optional<platform::Process> writer_;
+    ui::WindowHandle writerWindow_ = 0;
+};
+
+TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCleared) {
+    std::string text = "\xEF\xBB\xBF"
+                       "峠の茶屋\r\n";
+    for (int i = 0; i < 120; ++i)
+        text += "第" + std::to_string(i) + "段　旅人は峠の茶屋で団子を食べた。\r\n";
+    std::ofstream(dir_ / "toge.txt", std::ios::binary) << text;
+    // The scrapbook window is open (still empty) when the other viewer copies its first page.
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    viewer::MainWindowState& s = Start({"", "-0-888"});
+    ASSERT_TRUE(settings::IsScrapbookWindow(*s.app));
+    writerWindow_ = StartWriter(s, dir_ / "toge.txt");
+    ASSERT_NE(writerWindow_, 0u);
+    Pump(std::chrono::milliseconds(1500));
+    // The scrapbook window below the viewer, in front, so the screenshots show both.
+    platform::Rect r{};
+    ui::GetWindowRect(window_, &r);
+    ui::MoveWindow(window_, r.left, r.top + 460, r.right - r.left, r.bottom - r.top, true);
+    settings::ActivateWindow(window_);
+    Pump(std::chrono::milliseconds(800));
+    CopyInWriter();
+    const fs::path scrapbook = dir_ / "Scrapbook" / "RektaViewer.srp";
+    ASSERT_TRUE(fs::exists(scrapbook));
+    pageview::PageView& pv = *s.pageView;
+    ASSERT_NE(pv.firstPage, nullptr);
+    const std::u16string firstPage = PageText(*pv.firstPage);
+    EXPECT_TRUE(firstPage.starts_with(u"峠の茶屋\r\n第0段"))
+        << platform::Utf16ToUtf8(firstPage.substr(0, 20));
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_first.png")) << "no screenshot tool";
+
+    // The writer turns two pages and copies again: the scrap comes behind, the view stays.
+    const int pages = CountPages(pv);
+    pageview::PageFrame* shown = pv.currentPage;
+    const platform::Point position = s.view.position;
+    ui::SendNotifyMessage(writerWindow_, ui::WM_COMMAND, 40224, 0);
+    ui::SendNotifyMessage(writerWindow_, ui::WM_COMMAND, 40224, 0);
+    CopyInWriter();
+    EXPECT_GT(CountPages(pv), pages);
+    EXPECT_EQ(pv.currentPage, shown);
+    EXPECT_EQ(s.view.position.y, position.y);
+    EXPECT_FALSE(PageText(*pv.lastPage).starts_with(u"峠の茶屋"));
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_second.png"));
+    // Scrolled to the end, the second scrap is in view.
+    ui::SendMessage(window_, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_second_bottom.png"));
+
+    // "スクラップブックをテキストに出力(&W)…": the save dialog proposes スクラップブック.txt in the Scrapbook
+    // folder; the file then holds the scraps' text.
+    std::string proposed;
+    int phase = 0;
+    RunSteps(
+        [&] {
+            GtkWidget* chooser = FindFileChooser();
+            if (!chooser) return false;
+            switch (phase++) {
+            case 0: {
+                gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+                proposed = name ? name : "";
+                g_free(name);
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "scraps.txt");
+                return false;
+            }
+            case 1:
+                ScreenshotNamed("scrapbook_gui_export_dialog.png");
+                return false;
+            default:
+                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+                return true;
+            }
+        },
+        200, std::chrono::milliseconds(300));
+    platform::ClearRecordedMessageBoxes();
+    ui::PostMessage(window_, ui::WM_COMMAND, 40254, 0);
+    PumpSteps(std::chrono::milliseconds(15000));
+    EXPECT_EQ(proposed, "スクラップブック.txt");
+    const fs::path out = dir_ / "Scrapbook" / "scraps.txt";
+    ASSERT_TRUE(fs::exists(out));
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In the proposed Shift_JIS: 峠の茶屋 and the first line after it.
+    EXPECT_EQ(bytes.substr(0, 10), "\x93\xBB\x82\xCC\x92\x83\x89\xAE\r\n");
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.ends_with(u" 件出力しました。"));
+
+    // "スクラップブックをクリア(&C)", OK: the file is emptied and the scrapbook window closes.
+    ui::PostMessage(window_, ui::WM_COMMAND, 40253, 0);
+    Pump(std::chrono::milliseconds(1500));
+    EXPECT_EQ(fs::file_size(scrapbook), 0u);
+    EXPECT_FALSE(ui::IsWindow(window_));
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_cleared.png"));
+    platform::SetMessageBoxBackend(nullptr);
+}
+
+} // namespace
