@@ -30,6 +30,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
+#include "support/stacking.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -108,13 +109,13 @@ protected:
         viewer::ClearCurrentAccelerators();
         viewer::ResetCommandKeyTable();
     }
-    void Ini(const std::string& other) {
+    void Ini(const std::string& other, bool directWrite = false) {
         dir.WriteFile(
             "RektaViewer.ini",
-            // GDI pages: with DirectWrite measuring, a document laid out again after a switch pages
-            // differently from its first layout, which the back-and-forward page checks would trip on.
             testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
-                                  "[Font]\r\nDWriteFlag=0\r\n"
+                                  "[Font]\r\nDWriteFlag=" +
+                                  std::string(directWrite ? "1" : "0") +
+                                  "\r\n"
                                   "[OtherSetting]\r\n" +
                                   other + "\r\n"));
     }
@@ -194,6 +195,26 @@ protected:
     ui::WindowHandle window = 0;
 };
 
+TEST_F(DocumentSwitchGuiTest, AnExitAllWhileTheOpenDialogIsShownCancelsIt) {
+    Ini("SingleWindow=1");
+    Open({File("a.txt")});
+    ASSERT_TRUE(TitleStarts(u"話Ａ"));
+    // Every viewer window told to close while Ctrl+O's chooser is up: the chooser goes, then the window.
+    bool cancelled = false;
+    Script exitAll;
+    exitAll.steps = {
+        [&] { return FindFileChooser() != nullptr; },
+        [&] {
+            ui::PostMessage(window, ui::WM_CLOSE, 0, viewer::kCloseAll);
+            return true;
+        },
+        [&] { return cancelled = FindFileChooser() == nullptr; },
+    };
+    During(exitAll, [&] { Key('O', true); });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window); }, std::chrono::milliseconds(3000)));
+}
+
 TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) {
     Ini("SingleWindow=1");
     // 雪国 in Shift_JIS and in EUC-JP.
@@ -262,8 +283,15 @@ TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) 
     EXPECT_TRUE(shown[4] == u"無判定" || shown[4] == u"改行有り" || shown[4] == u"改行無し");
 }
 
-TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBar) {
-    Ini("SingleWindow=1\r\nNavigationBar=1");
+// Both painters: a document laid out again must page as its first layout did.
+class DocumentSwitchPaintersGuiTest : public DocumentSwitchGuiTest,
+                                      public ::testing::WithParamInterface<bool> {
+protected:
+    std::string Shot(const std::string& name) const { return name + (GetParam() ? "_d2d.png" : "_gdi.png"); }
+};
+
+TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBar) {
+    Ini("SingleWindow=1\r\nNavigationBar=1", GetParam());
     ASSERT_TRUE(testzip::MakeZip(File("three.zip"), {{"x1.txt", LongText("一の巻", 400)},
                                                      {"x2.txt", LongText("二の巻", 400)},
                                                      {"x3.txt", LongText("三の巻", 400)}}));
@@ -301,6 +329,14 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     const ui::WindowHandle bar = slots[2];
     ASSERT_NE(bar, 0u);
     EXPECT_TRUE(ui::IsWindowVisible(bar));
+    // No place stored: on the window's top edge, centred over the pages, above the window.
+    platform::Rect frame{}, placed{};
+    ui::GetWindowRect(window, &frame);
+    ui::GetWindowRect(bar, &placed);
+    EXPECT_EQ(placed.top, frame.top);
+    EXPECT_EQ(placed.left,
+              frame.left + (frame.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL)) / 2 - placed.Width() / 2);
+    EXPECT_GT(testviewer::StackingIndex(bar), testviewer::StackingIndex(window));
     const ui::WindowHandle back = ui::GetDlgItem(bar, 40439);
     EXPECT_EQ(ui::GetWindowText(back), u"←");
     EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(bar, 40441)), u"↻");
@@ -309,7 +345,7 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     std::system(
         ("xdotool mousemove " + std::to_string(r.left + 8) + " " + std::to_string(r.top + 8)).c_str());
     Pump(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(Screenshot("document_navigation_bar.png"));
+    EXPECT_TRUE(Screenshot(Shot("document_navigation_bar")));
     ASSERT_TRUE(ui::IsWindowEnabled(back));
     ui::UserClick(back);
     Pump(std::chrono::milliseconds(500));
@@ -335,7 +371,9 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     EXPECT_EQ(platform::GetPrivateProfileInt(u"OtherSetting", u"NavigationBarPosY", 0, ini), moved.top);
     Pump(std::chrono::milliseconds(500));
     EXPECT_TRUE(ui::IsWindowVisible(bar));
-    EXPECT_TRUE(Screenshot("document_navigation_bar_moved.png"));
+    // The window activated itself after the move: its bar stays above it.
+    EXPECT_GT(testviewer::StackingIndex(bar), testviewer::StackingIndex(window));
+    EXPECT_TRUE(Screenshot(Shot("document_navigation_bar_moved")));
 
     // クリップボードから開く(&L) after text was copied: the text as "*Clipboard1".
     ASSERT_TRUE(platform::OpenClipboard(window));
@@ -347,8 +385,13 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     Pump(std::chrono::milliseconds(800));
     EXPECT_EQ(settings::Text(s.app->documentPath), u"*Clipboard1");
     EXPECT_TRUE(s.pageView->laidOut);
-    EXPECT_TRUE(Screenshot("document_clipboard.png"));
+    EXPECT_TRUE(Screenshot(Shot("document_clipboard")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Painters, DocumentSwitchPaintersGuiTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Direct2D" : "Gdi";
+                         });
 
 TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
     Ini("SingleWindow=0\r\nVendalore=1\r\nId1=editor\r\nProgramPath1=" + File("editor") +
