@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../settings/support/zip_maker.h"
+#include "compose/display_line.h"
+#include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -213,6 +215,69 @@ TEST_F(DocumentSwitchGuiTest, AnExitAllWhileTheOpenDialogIsShownCancelsIt) {
     During(exitAll, [&] { Key('O', true); });
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window); }, std::chrono::milliseconds(3000)));
+}
+
+// Links clicked with the pointer: a link within the document scrolls to its place; an address goes to
+// the shell's "open", which here hands it to a stand-in program registered as the https handler.
+TEST_F(DocumentSwitchGuiTest, ALinkClickedScrollsOrGoesToTheShell) {
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    const fs::path apps = dir.path() / "xdg" / "applications", config = dir.path() / "xdg-config";
+    fs::create_directories(apps);
+    fs::create_directories(config);
+    const fs::path recorder = dir.path() / "browser";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.args\"\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    std::ofstream(apps / "rekta-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Browser\nExec=" << recorder.string()
+        << " %u\nMimeType=x-scheme-handler/https;\n";
+    std::ofstream(config / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=rekta-browser.desktop\n";
+    setenv("XDG_DATA_HOME", (dir.path() / "xdg").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    std::string text =
+        "\xEF\xBB\xBF［＃a href=0#end］終わりへ［＃a href終わり］\r\nhttps://www.example.org/rekta\r\n";
+    for (int i = 3; i <= 300; ++i)
+        text += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。\r\n";
+    dir.WriteFile("links.txt", text);
+    Ini("SingleWindow=1");
+    Open({File("links.txt")});
+    ASSERT_TRUE(PumpUntil([&] { return S().pageView->laidOut; }, std::chrono::milliseconds(3000)));
+    ui::UpdateWindow(window);
+    Pump(std::chrono::milliseconds(300));
+    // The two links of the first page, where they were drawn.
+    std::vector<platform::Rect> links;
+    for (const pageview::TextArea* a = S().pageView->firstPage->firstArea.get(); a; a = a->next.get())
+        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
+            for (const compose::MarkRange* m = l->markRanges.get(); m; m = m->next.get())
+                if (m->firstRect.Width() > 0) links.push_back(m->firstRect);
+    ASSERT_GE(links.size(), 2u);
+    auto click = [&](const platform::Rect& r) {
+        platform::Point p{(r.left + r.right) / 2 - S().view.position.x,
+                          (r.top + r.bottom) / 2 - S().view.position.y};
+        ui::ClientToScreen(window, &p);
+        std::system(
+            ("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1")
+                .c_str());
+        Pump(std::chrono::milliseconds(800));
+    };
+    const platform::Rect address = links[1];
+    EXPECT_EQ(TopPage(), 1);
+    click(links[0]);
+    EXPECT_GT(TopPage(), 3) << "the link to the end scrolls there";
+    EXPECT_TRUE(Screenshot("document_link_clicked.png"));
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_EQ(TopPage(), 1);
+    click(address);
+    std::string opened;
+    for (int i = 0; i < 100 && opened.empty(); ++i) {
+        std::ifstream in(recorder.string() + ".args");
+        std::getline(in, opened);
+        if (opened.empty()) Pump(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(opened, "https://www.example.org/rekta");
+    EXPECT_EQ(TopPage(), 1);
 }
 
 TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) {
