@@ -19,6 +19,7 @@
 #include "settings/dialog_window.h"
 #include "settings/numbers.h"
 #include "settings/paths.h"
+#include "settings/tool_window_events.h"
 #include "settings/work_folder.h"
 
 namespace databases {
@@ -28,10 +29,9 @@ using namespace resources;
 namespace {
 
 using Column = ListColumnSpec;
-constexpr Column kFavoriteColumnTable[kFavoriteColumns] = {{u"タイトル", 160}, {u"既読", 40},
-                                                           {u"作者", 80},      {u"グループ", 100},
-                                                           {u"ファイルパス", 200}, {u"アクセスパス", 200},
-                                                           {u"文字コード", 80}};
+constexpr Column kFavoriteColumnTable[kFavoriteColumns] = {
+    {u"タイトル", 160},     {u"既読", 40},          {u"作者", 80},      {u"グループ", 100},
+    {u"ファイルパス", 200}, {u"アクセスパス", 200}, {u"文字コード", 80}};
 constexpr Column kLinkColumnTable[kFavoriteLinkColumns] = {
     {u"No.", 36}, {u"タイトル", 150}, {u"既読", 40}, {u"パス", 200}};
 
@@ -161,10 +161,12 @@ void FillFavorites(platform::WindowHandle dialog, FavoritesManager& m) {
                                FavoritePercentText(sqlite3_column_int(st, 3), sqlite3_column_int(st, 4),
                                                    sqlite3_column_int(st, 5)),
                                ColumnStoredText(st, 1), GroupName(m, group), ColumnStoredText(st, 6),
-                               ColumnStoredText(st, 2), settings::FormatIntLastDigits(sqlite3_column_int(st, 7), 3)});
+                               ColumnStoredText(st, 2),
+                               settings::FormatIntLastDigits(sqlite3_column_int(st, 7), 3)});
             }
         }
-        if ((rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", 11202, rc);
+        if ((rc = FinalizeStatement(st)) != SQLITE_OK)
+            ReportStep(dialog, u"SQLite3 finalize error", 11202, rc);
     }
     if (db) sqlite3_close(db);
     SelectFavoriteItem(m);
@@ -181,18 +183,21 @@ void FillLinks(platform::WindowHandle dialog, FavoritesManager& m) {
     } else if ((rc = PrepareStatement(db, kFillLinks, &st)) != SQLITE_OK) {
         ReportStep(dialog, u"SQLite3 prepare error", 11204, rc);
     } else if ((rc = BindTextValue(st, 1,
-                                   LookupKey(m.browsing ? m.browsedPath : m.isLinkEntry ? m.rootPath : m.path))) !=
-               SQLITE_OK) {
+                                   LookupKey(m.browsing      ? m.browsedPath
+                                             : m.isLinkEntry ? m.rootPath
+                                                             : m.path))) != SQLITE_OK) {
         ReportStep(dialog, u"SQLite3 bind error", 11001, rc);
     } else {
         int32_t n = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
-            AppendListRow(m.linkList, {settings::FormatIntLastDigits(++n, 5), ColumnStoredText(st, 0),
-                                       FavoritePercentText(sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
-                                                           sqlite3_column_int(st, 4)),
-                                       ColumnStoredText(st, 1)});
+            AppendListRow(m.linkList,
+                          {settings::FormatIntLastDigits(++n, 5), ColumnStoredText(st, 0),
+                           FavoritePercentText(sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+                                               sqlite3_column_int(st, 4)),
+                           ColumnStoredText(st, 1)});
     }
-    if (st && (rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", 11205, rc);
+    if (st && (rc = FinalizeStatement(st)) != SQLITE_OK)
+        ReportStep(dialog, u"SQLite3 finalize error", 11205, rc);
     if (db) sqlite3_close(db);
 }
 
@@ -213,9 +218,12 @@ void SetDefault(platform::WindowHandle dialog, intptr_t which) {
 void UpdatePercent(platform::WindowHandle dialog, FavoritesManager& m) {
     const std::u16string percent = FavoriteViewPercentText(m.buffSize, m.buffPositionA, m.buffPositionB);
     const bool linkCase = m.linkRow >= 0;
-    if (linkCase) SetListCell(m.linkList, m.linkRow, kLinkPercentColumn, percent);
-    else if (m.favoriteRow >= 0) SetListCell(m.favoriteList, m.favoriteRow, kPercentColumn, percent);
-    else return;
+    if (linkCase)
+        SetListCell(m.linkList, m.linkRow, kLinkPercentColumn, percent);
+    else if (m.favoriteRow >= 0)
+        SetListCell(m.favoriteList, m.favoriteRow, kPercentColumn, percent);
+    else
+        return;
     if (m.browsing) {
         m.browsing = false;
         Deselect(m.favoriteList, m.browsedRow);
@@ -263,7 +271,8 @@ void BrowseClicked(platform::WindowHandle dialog, FavoritesManager& m) {
             SelectRegisterGroup(dialog, m, m.browsedGroupId);
         }
     }
-    if (st && (rc = FinalizeStatement(st)) != SQLITE_OK) ReportStep(dialog, u"SQLite3 finalize error", 11210, rc);
+    if (st && (rc = FinalizeStatement(st)) != SQLITE_OK)
+        ReportStep(dialog, u"SQLite3 finalize error", 11210, rc);
     if (db) sqlite3_close(db);
     SetDefault(dialog, 1);
 }
@@ -286,7 +295,8 @@ int OpenFavoriteRow(platform::WindowHandle dialog, FavoritesManager& m, int32_t 
             ShowNamedWarning(dialog, title, u"はテキストファイルが含まれていません");
             return -1;
         }
-        if (files.size() > static_cast<size_t>(settings::kMaxTextFiles)) files.resize(settings::kMaxTextFiles);
+        if (files.size() > static_cast<size_t>(settings::kMaxTextFiles))
+            files.resize(settings::kMaxTextFiles);
     }
     int result = 0;
     if (m.singleWindow || m.path.empty()) {
@@ -374,7 +384,8 @@ void DeleteCommand(platform::WindowHandle dialog, FavoritesManager& m) {
             ui::SendMessage(m.linkList, ui::LVM_DELETEALLITEMS, 0, 0);
             m.linkRow = -1;
         }
-        if (!m.browsing && std::find(paths.begin(), paths.end(), m.isLinkEntry ? m.rootPath : m.path) != paths.end())
+        if (!m.browsing &&
+            std::find(paths.begin(), paths.end(), m.isLinkEntry ? m.rootPath : m.path) != paths.end())
             m.isFavorite = m.isLinkEntry = false;
         m.favoriteRow = m.browsedRow = -1;
         if (!m.browsing) SelectFavoriteItem(m);
@@ -422,15 +433,20 @@ void SortColumn(FavoritesManager& m, platform::WindowHandle list, int32_t column
     for (int32_t r = 0; r < rows; ++r) {
         std::u16string t = ListCell(list, r, column);
         if (t.size() > 2000) t.resize(2000);
-        if (number) c.numbers.push_back(percent ? FavoritePercentValue(t) : CellDigitsValue(t));
-        else c.texts.push_back(std::move(t));
+        if (number)
+            c.numbers.push_back(percent ? FavoritePercentValue(t) : CellDigitsValue(t));
+        else
+            c.texts.push_back(std::move(t));
     }
     if (rows > 0)
-        ui::SendMessage(list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column), reinterpret_cast<intptr_t>(&Compare));
+        ui::SendMessage(list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column),
+                        reinterpret_cast<intptr_t>(&Compare));
     c = {};
     // Rows moved: find the current ones again.
-    if (links) SelectLinkItem(m);
-    else if (!m.browsing) SelectFavoriteItem(m);
+    if (links)
+        SelectLinkItem(m);
+    else if (!m.browsing)
+        SelectFavoriteItem(m);
 }
 
 void StoreColumnDeltas(FavoritesManager& m, platform::WindowHandle list) {
@@ -469,7 +485,8 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     m.favoriteList = ui::GetDlgItem(dialog, kFavoriteList);
     m.linkList = ui::GetDlgItem(dialog, kFavoriteLinkList);
     for (int i = 0; i < kFavoriteColumns; ++i)
-        AddListColumn(m.favoriteList, i, kFavoriteColumnTable[i].header, Scaled(m, kFavoriteColumnTable[i].width));
+        AddListColumn(m.favoriteList, i, kFavoriteColumnTable[i].header,
+                      Scaled(m, kFavoriteColumnTable[i].width));
     for (int i = 0; i < kFavoriteLinkColumns; ++i)
         AddListColumn(m.linkList, i, kLinkColumnTable[i].header, Scaled(m, kLinkColumnTable[i].width));
     const uint32_t shared = ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_GRIDLINES;
@@ -477,35 +494,36 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     ui::SendMessage(m.linkList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared);
     ReloadGroups(dialog, m);
     for (const char16_t* order : {u"アクセス回数順", u"新しい順", u"古い順"})
-        ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(order));
+        ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_ADDSTRING, 0,
+                               reinterpret_cast<intptr_t>(order));
     ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_SETCURSEL,
-                           static_cast<uintptr_t>(ListOrder(m.displayOrder)),
-                           0);
+                           static_cast<uintptr_t>(ListOrder(m.displayOrder)), 0);
     platform::Rect r{};
     ui::GetWindowRect(dialog, &r);
     m.createdWidth = r.right - r.left;
     m.createdHeight = r.bottom - r.top;
     m.layout = RecordControlPlaces(
         dialog, {kFavoriteUrlEdit, kFavoriteTitleEdit, kFavoriteAuthorEdit, kFavoriteGroupLabel,
-                 kFavoriteRegisterGroup, kFavoriteRegister, kFavoriteList, kFavoriteLinkLabel, kFavoriteLinkList,
-                 kFavoriteDisplayGroupLabel, kFavoriteOrderLabel, kFavoriteDisplayGroup, kFavoriteOrder,
-                 kFavoriteGroupEdit, kFavoriteOpen, kFavoriteDelete, ui::IDCANCEL});
+                 kFavoriteRegisterGroup, kFavoriteRegister, kFavoriteList, kFavoriteLinkLabel,
+                 kFavoriteLinkList, kFavoriteDisplayGroupLabel, kFavoriteOrderLabel, kFavoriteDisplayGroup,
+                 kFavoriteOrder, kFavoriteGroupEdit, kFavoriteOpen, kFavoriteDelete, ui::IDCANCEL});
     m.centredX = r.left - m.dialogGrowX / 2;
     m.centredY = r.top - m.dialogGrowY / 2;
     const bool stored = m.dialogPosX >= -5000 && m.dialogPosY >= -5000;
     ui::MoveWindow(dialog, stored ? m.dialogPosX : m.centredX, stored ? m.dialogPosY : m.centredY,
                    m.createdWidth + m.dialogGrowX, m.createdHeight + m.dialogGrowY, false);
     for (int i = 0; i < kFavoriteColumns; ++i)
-        ui::SendMessage(m.favoriteList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
-                        static_cast<int16_t>(Scaled(m, kFavoriteColumnTable[i].width) + m.favoriteColumnDeltas[i]));
+        ui::SendMessage(
+            m.favoriteList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
+            static_cast<int16_t>(Scaled(m, kFavoriteColumnTable[i].width) + m.favoriteColumnDeltas[i]));
     for (int i = 0; i < kFavoriteLinkColumns; ++i)
         ui::SendMessage(m.linkList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
                         static_cast<int16_t>(Scaled(m, kLinkColumnTable[i].width) + m.linkColumnDeltas[i]));
 }
 
 void ExitSizeMove(platform::WindowHandle dialog, FavoritesManager& m) {
-    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.dialogPosX, m.dialogPosY,
-                        m.dialogGrowX, m.dialogGrowY);
+    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.dialogPosX,
+                        m.dialogPosY, m.dialogGrowX, m.dialogGrowY);
     SendMain(m, kSaveFavoriteGeometryMessage);
 }
 
@@ -574,7 +592,8 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         return 1;
     case kFavoriteOrder:
         if (code == ui::CBN_SELCHANGE) {
-            m.displayOrder = static_cast<int32_t>(ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_GETCURSEL, 0, 0));
+            m.displayOrder =
+                static_cast<int32_t>(ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_GETCURSEL, 0, 0));
             SendMain(m, kSaveFavoriteGroupStateMessage);
             SendMain(m, kUpdateFavoritePositionMessage);
             FillFavorites(dialog, m);
@@ -583,7 +602,8 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         }
         return 1;
     case kFavoriteGroupEdit:
-        ui::DialogBoxParam(kFavoriteGroupEditDialog, dialog, FavoriteGroupEditDlgProc, reinterpret_cast<intptr_t>(&m));
+        ui::DialogBoxParam(kFavoriteGroupEditDialog, dialog, FavoriteGroupEditDlgProc,
+                           reinterpret_cast<intptr_t>(&m));
         ReloadGroups(dialog, m);
         SendMain(m, kUpdateFavoritePositionMessage);
         FillFavorites(dialog, m);
@@ -595,7 +615,8 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         m.browsing = false;
         FillLinks(dialog, m);
         SelectLinkItem(m);
-        settings::MoveDefaultButton(ui::GetDlgItem(dialog, kFavoriteBack), ui::GetDlgItem(dialog, kFavoriteRegister));
+        settings::MoveDefaultButton(ui::GetDlgItem(dialog, kFavoriteBack),
+                                    ui::GetDlgItem(dialog, kFavoriteRegister));
         return 1;
     case kFavoriteRegister:
         RegisterFavorite(m, dialog, ui::GetDlgItemText(dialog, kFavoriteTitleEdit),
@@ -717,13 +738,15 @@ bool RegisterFavorite(FavoritesManager& m, platform::WindowHandle owner, std::u1
         ReportStep(owner, text, place, code);
         return finish(false);
     };
-    if ((rc = PrepareStatement(db, sql, &st)) != SQLITE_OK) return fail(u"SQLite3 prepare error", preparePlace, rc);
+    if ((rc = PrepareStatement(db, sql, &st)) != SQLITE_OK)
+        return fail(u"SQLite3 prepare error", preparePlace, rc);
     if ((rc = sqlite3_reset(st)) != SQLITE_OK) return fail(u"SQLite3 reset error", preparePlace + 1, rc);
     if ((rc = sqlite3_clear_bindings(st)) != SQLITE_OK)
         return fail(u"SQLite3 clear_bindings error", preparePlace + 2, rc);
     for (size_t i = 0; i < values.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
-        rc = values[i].text ? BindTextValue(st, index, values[i].t) : sqlite3_bind_int(st, index, values[i].n);
+        rc =
+            values[i].text ? BindTextValue(st, index, values[i].t) : sqlite3_bind_int(st, index, values[i].n);
         if (rc != SQLITE_OK)
             return fail(u"SQLite3 bind error " + platform::ToU16(index), bindPlace + index - 1, rc);
     }
@@ -753,6 +776,7 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
         }
         return 1;
     }
+    settings::NoteToolWindowMessage(settings::kFavoritesToolWindow, dialog, msg, wParam);
     FavoritesManager* mp = Of(dialog);
     if (!mp) return 0;
     FavoritesManager& m = *mp;
@@ -793,7 +817,8 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
     case ui::WM_NOTIFY:
         return OnNotify(dialog, m, reinterpret_cast<const ui::NotifyHeader*>(lParam));
     case ui::WM_COMMAND:
-        return OnCommand(dialog, m, ui::LoWord(static_cast<uint32_t>(wParam)), ui::HiWord(static_cast<uint32_t>(wParam)));
+        return OnCommand(dialog, m, ui::LoWord(static_cast<uint32_t>(wParam)),
+                         ui::HiWord(static_cast<uint32_t>(wParam)));
     case ui::WM_CLOSE:
         SendMain(m, kFavoriteWindowClosedMessage);
         return 1;
@@ -816,7 +841,8 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
 bool ShowFavoritesWindow(FavoritesManager& m, platform::WindowHandle mainWindow, double scaleX, double scaleY,
                          platform::WindowHandle* slot) {
     const settings::AppSettings* app = m.appSettings;
-    const std::u16string database = app ? std::u16string(settings::Text(app->favoriteDbPath)) : m.databasePath;
+    const std::u16string database =
+        app ? std::u16string(settings::Text(app->favoriteDbPath)) : m.databasePath;
     OpenFavoritesDatabase(m, mainWindow, database);
     EnsureDefaultFavoriteGroup(m, mainWindow);
     CloseFavoritesDatabase(m);
@@ -852,7 +878,8 @@ bool ShowFavoritesWindow(FavoritesManager& m, platform::WindowHandle mainWindow,
     m.browsedAuthor.clear();
     m.columnScale[0] = scaleX;
     m.columnScale[1] = scaleY;
-    m.dialog = ui::CreateDialogParam(kFavoritesWindow, mainWindow, FavoritesWindowProc, reinterpret_cast<intptr_t>(&m));
+    m.dialog = ui::CreateDialogParam(kFavoritesWindow, mainWindow, FavoritesWindowProc,
+                                     reinterpret_cast<intptr_t>(&m));
     if (slot) *slot = m.dialog;
     if (m.dialog) ui::SendMessage(m.dialog, kRefreshFavoriteListMessage, 0, 0);
     return m.dialog != 0;

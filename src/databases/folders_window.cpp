@@ -22,6 +22,7 @@
 #include "settings/dialog_window.h"
 #include "settings/numbers.h"
 #include "settings/paths.h"
+#include "settings/tool_window_events.h"
 
 namespace databases {
 namespace ui = platform::ui;
@@ -584,6 +585,7 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
         }
         return 1;
     }
+    settings::NoteToolWindowMessage(settings::kFoldersToolWindow, dialog, msg, wParam);
     FolderManager* mp = Of(dialog);
     if (!mp) return 0;
     FolderManager& m = *mp;

@@ -2,10 +2,12 @@
 
 #include "databases/folder_store.h"
 #include "databases/folders_window.h"
+#include "platform/base/strings.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
+#include "text/document_file.h"
 #include "viewer/document_switch.h"
 #include "viewer/favorite_commands.h"
 #include "viewer/private_messages.h"
@@ -137,8 +139,17 @@ bool StepSerialFile(MainWindowState& s, int step) {
     return true;
 }
 
-void StepSerialFileAtEnd(MainWindowState& s, int step) {
+void StepPastDocumentEnd(MainWindowState& s, int step) {
     if (!s.app->sharedSettings.NextPrevFunction || settings::IsScrapbookWindow(*s.app)) return;
+    const text::DocumentFile& doc = *s.documentFile;
+    if (step > 0 ? doc.importerFlag1 : doc.importerFlag2) {
+        // The favourites keep how far this page was read before the next one replaces it.
+        const std::u16string url(platform::FixedView(step > 0 ? doc.importerText1 : doc.importerText2));
+        TakeTopPosition(s);
+        FollowVisiblePages(s);
+        SendSelf(s, kOpenUrlMessage, 0, reinterpret_cast<intptr_t>(url.c_str()));
+        return;
+    }
     StepSerialFile(s, step);
 }
 

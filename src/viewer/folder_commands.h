@@ -19,7 +19,8 @@ bool SerialFileSteps(const MainWindowState& s, bool& next, bool& previous);
 // 40397 / 40398 when the manager holds files: the reading position into the manager, then the window
 // opens the neighbour. False when the manager holds no files (the command has another meaning then).
 bool StepSerialFile(MainWindowState& s, int step);
-// Paging past an end of the document with NextPrevFunction on: the neighbour file of the folder.
-void StepSerialFileAtEnd(MainWindowState& s, int step);
+// Paging past an end of the document with NextPrevFunction on: the imported page's next or previous
+// link when it has one, else the neighbour file of the folder.
+void StepPastDocumentEnd(MainWindowState& s, int step);
 
 } // namespace viewer

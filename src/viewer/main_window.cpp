@@ -13,14 +13,15 @@
 #include "pageview/page_format_settings.h"
 #include "platform/base/tick_count.h"
 #include "platform/ipc/window_messages.h"
-#include "platform/ui/paint.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/window.h"
 #include "resources/viewer_resources.h"
+#include "settings/archive_extract.h"
 #include "settings/error_box.h"
 #include "settings/font_fallback.h"
 #include "settings/handover_mailbox.h"
@@ -30,17 +31,17 @@
 #include "settings/program_launch.h"
 #include "settings/style_settings.h"
 #include "settings/window_state.h"
-#include "settings/archive_extract.h"
 #include "settings/work_folder.h"
 #include "text/detection_settings.h"
 #include "text/encoding.h"
 #include "viewer/document_switch.h"
 #include "viewer/headings_commands.h"
 #include "viewer/key_binding_file.h"
+#include "viewer/open_dialogs.h"
 #include "viewer/private_messages.h"
-#include "viewer/settings_commands.h"
 #include "viewer/progress_dialog.h"
 #include "viewer/scrapbook_window.h"
+#include "viewer/settings_commands.h"
 #include "viewer/view_animation.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
@@ -53,7 +54,6 @@ namespace {
 
 std::unique_ptr<MainWindowState> g_state;
 std::vector<std::u16string> g_teardown;
-
 
 // Rows the scrapbook window does not offer.
 constexpr uint16_t kScrapbookDisabledRows[] = {40070, 40023, 40012, 40334, 40074, 40108, 40133, 40261,
@@ -262,7 +262,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     bool unpacked = false;
     if (!scrap && !document.empty() && settings::IsZipPath(document)) {
         settings::ExtractionReport extraction;
-        const int found = settings::UnpackZipToTemp(document, s.archiveFiles, settings::RegisteredFolderInUse(app), &extraction);
+        const int found = settings::UnpackZipToTemp(document, s.archiveFiles,
+                                                    settings::RegisteredFolderInUse(app), &extraction);
         if (settings::ReportUnpackFailures(s.window, extraction)) return EndCreation(s, kCloseStartupFailure);
         if (found == 0) {
             platform::MessageBox(s.window, u"テキストファイルが含まれていません", kMainWindowTitle,
@@ -322,7 +323,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     if (blank) ui::SendNotifyMessage(blank, ui::WM_CLOSE, 0, kCloseHandedOver);
 
     if (!CreateViewDirect2D(s)) {
-        platform::MessageBox(s.window, u"CoCreateInstance エラー", kMainWindowTitle, platform::kMbIconWarning);
+        platform::MessageBox(s.window, u"CoCreateInstance エラー", kMainWindowTitle,
+                             platform::kMbIconWarning);
         return EndCreation(s, kCloseStartupFailure);
     }
     settings::SetDeviceDpi(*s.scale, kScreenDpi, kScreenDpi);
@@ -439,6 +441,12 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
     }
     if (app.relayoutFlag && !app.shutdownFlag) {
         app.keptCloseCode = static_cast<int16_t>(lParam);
+        // Closing every window: the open dialog gives way, and its opening ends with the kept close.
+        if (lParam == kCloseAll)
+            if (const platform::WindowHandle strip = OpenDialogStrip()) {
+                const platform::WindowHandle dialog = ui::GetParent(strip);
+                if (dialog && dialog != s.window) ui::PostMessage(dialog, ui::WM_COMMAND, ui::IDCANCEL, 0);
+            }
         return 0;
     }
     std::u16string_view path = settings::Text(app.documentPath);
@@ -552,7 +560,8 @@ bool RegisterMainWindowClass() {
     cls.style = ui::CS_HREDRAW | ui::CS_VREDRAW;
     cls.cursor = ui::IDC_ARROW;
     cls.background = 0xFFFFFF;
-    settings::SetCaptionSetter([](platform::WindowHandle w, std::u16string_view title) { ui::SetWindowText(w, title); });
+    settings::SetCaptionSetter(
+        [](platform::WindowHandle w, std::u16string_view title) { ui::SetWindowText(w, title); });
     // Once per process: a second window of the same process (tests) reuses the class.
     static const bool registered = ui::RegisterClass(cls);
     return registered;

@@ -99,11 +99,16 @@ pageview::SelectionContext SelectionContextOf(MainWindowState& s) {
 
 int16_t CursorStateOf(int hit) {
     switch (hit) {
-    case pageview::kOnHorizontalPage: return kCursorText;
-    case pageview::kOnVerticalPage: return kCursorVerticalText;
-    case pageview::kOnLink: return kCursorLink;
-    case pageview::kDocumentLoading: return kCursorWait;
-    default: return kCursorNormal;
+    case pageview::kOnHorizontalPage:
+        return kCursorText;
+    case pageview::kOnVerticalPage:
+        return kCursorVerticalText;
+    case pageview::kOnLink:
+        return kCursorLink;
+    case pageview::kDocumentLoading:
+        return kCursorWait;
+    default:
+        return kCursorNormal;
     }
 }
 
@@ -236,7 +241,8 @@ void FollowDrag(MainWindowState& s, int16_t code) {
     const int tens = code / 10, units = code % 10;
     if (code < 10 || code > 32) return;
     if (tens == 1 || tens == 2) SendSelf(s, kWheelScrollVerticalMessage, static_cast<uintptr_t>(tens - 1), 0);
-    if (units == 1 || units == 2) SendSelf(s, kWheelScrollHorizontalMessage, static_cast<uintptr_t>(units - 1), 0);
+    if (units == 1 || units == 2)
+        SendSelf(s, kWheelScrollHorizontalMessage, static_cast<uintptr_t>(units - 1), 0);
 }
 
 namespace {
@@ -257,7 +263,8 @@ intptr_t OnMouseMove(MainWindowState& s, intptr_t lParam) {
     TestLink(s, p, hit);
     if (app.selectMode && s.pageView->dragRunning) {
         s.mouse.linkActivation = true;
-        const int16_t code = pageview::UpdateSelection(*s.pageView, p, s.view.position, SelectionContextOf(s));
+        const int16_t code =
+            pageview::UpdateSelection(*s.pageView, p, s.view.position, SelectionContextOf(s));
         s.mouse.linkActivation = false;
         InvalidatePages(s);
         FollowDrag(s, code);
@@ -275,11 +282,21 @@ bool OnSetCursor(MainWindowState& s, intptr_t lParam) {
     uint32_t cursor = ui::IDC_HAND;
     if (s.app->selectMode) {
         switch (state) {
-        case kCursorNormal: cursor = ui::IDC_ARROW; break;
-        case kCursorText: cursor = ui::IDC_IBEAM; break;
-        case kCursorVerticalText: cursor = ui::kVerticalTextCursor; break;
-        case kCursorWait: cursor = ui::IDC_WAIT; break;
-        default: cursor = ui::IDC_HAND; break;
+        case kCursorNormal:
+            cursor = ui::IDC_ARROW;
+            break;
+        case kCursorText:
+            cursor = ui::IDC_IBEAM;
+            break;
+        case kCursorVerticalText:
+            cursor = ui::kVerticalTextCursor;
+            break;
+        case kCursorWait:
+            cursor = ui::IDC_WAIT;
+            break;
+        default:
+            cursor = ui::IDC_HAND;
+            break;
         }
     } else if (state >= kCursorNormal && state <= kCursorVerticalText) {
         cursor = ui::IDC_ARROW;
@@ -308,7 +325,8 @@ intptr_t OnWheel(MainWindowState& s, uintptr_t wParam) {
     const bool paging = s.app->windowSettings.MouseWheel && sc.zoomLevel == 0;
     for (int i = 0; i < std::abs(steps); ++i) {
         const bool back = steps > 0; // a forward turn
-        const uint32_t code = paging ? (back ? ui::SB_PAGEUP : ui::SB_PAGEDOWN) : (back ? ui::SB_LINEUP : ui::SB_LINEDOWN);
+        const uint32_t code =
+            paging ? (back ? ui::SB_PAGEUP : ui::SB_PAGEDOWN) : (back ? ui::SB_LINEUP : ui::SB_LINEDOWN);
         ui::SendMessage(s.window, ui::WM_VSCROLL, code, 0);
     }
     return 0;
@@ -376,6 +394,10 @@ void NoteToolWindowActivation(MainWindowState& s, int slot, platform::WindowHand
     s.mouse.toolWindows[static_cast<size_t>(slot)] = {window, active, platform::GetTickCount()};
 }
 
+void ShowCursorOverToolWindow(MainWindowState& s) {
+    if (s.mouse.hideTimerArmed || !s.mouse.cursorShown) StopHideTimer(s);
+}
+
 void TestLinkUnderMouse(MainWindowState& s) {
     if (!s.pageView || !s.app) return;
     pageview::LinkHit hit;
@@ -386,7 +408,8 @@ void TestLinkUnderMouse(MainWindowState& s) {
     }
 }
 
-bool HandleMouseMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+bool HandleMouseMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam,
+                        intptr_t& result) {
     if (!s.app || !s.pageView) return false;
     result = 0;
     switch (msg) {

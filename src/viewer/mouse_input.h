@@ -46,10 +46,13 @@ struct MouseState {
 
 // Handles the mouse, wheel, gesture, cursor and menu-loop messages and timer 2; false for any other
 // message (result untouched).
-bool HandleMouseMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t& result);
+bool HandleMouseMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t lParam,
+                        intptr_t& result);
 
 // Records a tool window's activation change for the guard (slot 0-4 as ModelessSlots).
 void NoteToolWindowActivation(MainWindowState& s, int slot, platform::WindowHandle window, bool active);
+// The mouse moved over a tool window: the hiding timer stops and a hidden cursor shows again.
+void ShowCursorOverToolWindow(MainWindowState& s);
 
 // What a drag asks for after its selection moved (UpdateSelection's code): 1 or 2 turn back and 3 or 4
 // forward, the pointer then put on the text's corner; the edge codes scroll towards their edges.

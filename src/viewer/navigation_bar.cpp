@@ -2,8 +2,7 @@
 // the menu's commands; the history's button-state messages enable the buttons and pass on to the main
 // window; dragged by its body the bar reports its new place. Joining the window: the history, the bar
 // and the clipboard chain.
-#include <chrono>
-
+#include "viewer/navigation_bar.h"
 #include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -11,9 +10,10 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
+#include "settings/tool_window_events.h"
 #include "text/document_file.h"
 #include "viewer/document_switch.h"
-#include "viewer/navigation_bar.h"
+#include "viewer/mouse_input.h"
 #include "viewer/private_messages.h"
 
 namespace viewer {
@@ -57,17 +57,9 @@ ui::DialogTemplate BarTemplate() {
 
 struct BarState {
     MainWindowState* owner = nullptr;
-    bool active = false;
-    uint64_t activatedTick = 0;
     bool moving = false;
 };
 BarState g_bar;
-
-uint64_t Ticks() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 const NavigationBarSpec& Spec(MainWindowState* s) {
     static NavigationBarSpec spec;
@@ -86,11 +78,8 @@ const NavigationBarSpec& Spec(MainWindowState* s) {
 
 intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     MainWindowState* s = g_bar.owner;
+    settings::NoteToolWindowMessage(settings::kNavigationToolWindow, d, msg, wParam);
     switch (msg) {
-    case ui::WM_INITDIALOG:
-        g_bar.active = false;
-        g_bar.activatedTick = 0;
-        break;
     case ui::WM_LBUTTONDOWN:
         g_bar.moving = true;
         break;
@@ -98,8 +87,6 @@ intptr_t BarProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intpt
         g_bar.moving = false;
         break;
     case ui::WM_ACTIVATE:
-        g_bar.active = ui::LoWord(wParam) != 0;
-        g_bar.activatedTick = Ticks();
         return 0;
     default:
         break;
@@ -185,6 +172,11 @@ void JoinDocumentSwitching(MainWindowState& s) {
     text::DocumentFile* doc = s.documentFile.get();
     s.navigation.documentPath = [doc] { return std::u16string(text::GetUnpackedTextPath(*doc)); };
     s.clipboardSuccessor = ui::SetClipboardViewer(s.window);
+    MainWindowState* state = &s;
+    settings::SetToolWindowHooks(
+        {.activated = [state](int slot, platform::WindowHandle w,
+                              bool active) { NoteToolWindowActivation(*state, slot, w, active); },
+         .mouseMoved = [state] { ShowCursorOverToolWindow(*state); }});
     if (settings::IsScrapbookWindow(*s.app)) return;
     static bool registered = false;
     if (!registered) {
@@ -201,24 +193,25 @@ void JoinDocumentSwitching(MainWindowState& s) {
 void PlaceNavigationBar(MainWindowState& s) {
     if (!s.navigationBar) return;
     const settings::SharedSettings& sh = s.app->sharedSettings;
-    platform::Rect bar{}, client{}, window{};
+    platform::Rect bar{}, window{};
     ui::GetWindowRect(s.navigationBar, &bar);
     ui::GetWindowRect(s.window, &window);
-    ui::GetClientRect(s.window, &client);
     int32_t x = sh.NavigationBarPosX, y = sh.NavigationBarPosY;
     const platform::Rect area = ui::GetWorkArea();
-    const bool inside = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top &&
-                        x + bar.Width() <= area.right && y + bar.Height() <= area.bottom;
+    const bool inside = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top && x < area.right &&
+                        y < area.bottom;
     if (!inside) {
-        // Near the window's top right corner.
-        x = window.right - bar.Width() - 40;
-        y = window.top + 60;
+        // On the window's top edge, centred over the pages (the vertical bar's width left out).
+        const int32_t v = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+        x = window.left + (window.Width() - v) / 2 - bar.Width() / 2;
+        y = window.top;
     }
     ui::MoveWindow(s.navigationBar, x, y, bar.Width(), bar.Height(), false);
     if (sh.NavigationBar) ui::ShowWindow(s.navigationBar, ui::SW_SHOWNOACTIVATE);
 }
 
 void LeaveDocumentSwitching(MainWindowState& s) {
+    settings::SetToolWindowHooks({});
     ui::ChangeClipboardChain(s.window, s.clipboardSuccessor);
     s.clipboardSuccessor = 0;
     if (s.navigationBar && ui::IsWindow(s.navigationBar)) ui::DestroyWindow(s.navigationBar);

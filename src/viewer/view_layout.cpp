@@ -10,10 +10,10 @@
 #include "fonts/gdi_font_set.h"
 #include "fonts/glyph_metrics.h"
 #include "pageview/background_image.h"
+#include "pageview/main_font_set.h"
 #include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
-#include "pageview/main_font_set.h"
 #include "pageview/page_index.h"
 #include "pageview/pagination.h"
 #include "pageview/text_area_layout.h"
@@ -27,11 +27,11 @@
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
 #include "settings/window_state.h"
+#include "viewer/favorite_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
-#include "viewer/favorite_commands.h"
 #include "viewer/view_services.h"
 
 namespace viewer {
@@ -46,9 +46,10 @@ pageview::PageFormat& CurrentFormat(MainWindowState& s) {
 
 // Pixels of one axis in the format's unit, rounded to 1/1000 of the unit (half away from zero).
 double PixelsToUnit(const settings::ScaleContext& sc, int16_t unit, int32_t pixels, bool xAxis) {
-    double v = unit == 0 ? (xAxis ? settings::PixelsToCentimetersX(sc, pixels)
-                                  : settings::PixelsToCentimetersY(sc, pixels))
-                         : (xAxis ? settings::PixelsToInchesX(sc, pixels) : settings::PixelsToInchesY(sc, pixels));
+    double v = unit == 0
+                   ? (xAxis ? settings::PixelsToCentimetersX(sc, pixels)
+                            : settings::PixelsToCentimetersY(sc, pixels))
+                   : (xAxis ? settings::PixelsToInchesX(sc, pixels) : settings::PixelsToInchesY(sc, pixels));
     return settings::RoundHalfAwayFromZero(v * 1000.0) / 1000.0;
 }
 
@@ -102,10 +103,15 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
     ui::GetClientRect(s.window, &client);
     const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
     SetViewOrigin(s);
+    // A shown bar counts as shown only when it takes its room from the client area: the window's bar
+    // shows only with WS_VSCROLL here, so the pages are as wide as at the first size whatever the bar
+    // did since (a later layout then pages as the first one did).
+    const bool barInClient =
+        pv.vScrollBarShown && (ui::GetWindowLongPtr(s.window, ui::GWL_STYLE) & ui::WS_VSCROLL) != 0;
     int32_t v = 0;
-    if (ws.VScrollBar && pv.vScrollBarShown) {
+    if (ws.VScrollBar && barInClient) {
         client.right += pv.vScrollBarWidth;
-    } else if (!ws.VScrollBar && !pv.vScrollBarShown) {
+    } else if (!ws.VScrollBar && !barInClient) {
         v = pv.vScrollBarWidth;
     }
     const int32_t h = pv.hScrollBarShown ? pv.hScrollBarHeight : 0;
@@ -318,8 +324,8 @@ FitOutcome FitFontToArea(MainWindowState& s, gfx::HDC dc, bool directWrite) {
         const int32_t height = fonts::FitGdiFontToColumn(fs, dc, sc, unit, linePixels, across, d, n);
         fonts::BuildGdiFontSet(fs, dc, sc, height);
     } else {
-        const double size = fonts::FitDWriteFontToColumn(fs, sc, unit, static_cast<float>(linePixels), across, d,
-                                                         n, pv.pixelsPerDip);
+        const double size = fonts::FitDWriteFontToColumn(fs, sc, unit, static_cast<float>(linePixels), across,
+                                                         d, n, pv.pixelsPerDip);
         // No layout could be made: the set stays as it was.
         if (size == -1.0) return FitOutcome::NotFitted;
         fonts::BuildDWriteFontSet(fs, sc, size, pv.pixelsPerDip);

@@ -368,7 +368,7 @@ intptr_t OnVScroll(MainWindowState& s, uint32_t code) {
         SendSelf(s, kApplyVerticalScrollMessage, 0, 0);
         TestLinkUnderMouse(s);
     } else if (code == ui::SB_PAGEDOWN || code == ui::SB_PAGEUP) {
-        StepSerialFileAtEnd(s, code == ui::SB_PAGEDOWN ? 1 : -1);
+        StepPastDocumentEnd(s, code == ui::SB_PAGEDOWN ? 1 : -1);
     }
     return 0;
 }

@@ -17,6 +17,8 @@
 
 #include "../settings/support/zip_maker.h"
 #include "../support/file_chooser.h"
+#include "compose/display_line.h"
+#include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -31,6 +33,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
+#include "support/stacking.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -101,13 +104,13 @@ protected:
         viewer::ClearCurrentAccelerators();
         viewer::ResetCommandKeyTable();
     }
-    void Ini(const std::string& other) {
+    void Ini(const std::string& other, bool directWrite = false) {
         dir.WriteFile(
             "RektaViewer.ini",
-            // GDI pages: with DirectWrite measuring, a document laid out again after a switch pages
-            // differently from its first layout, which the back-and-forward page checks would trip on.
             testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
-                                  "[Font]\r\nDWriteFlag=0\r\n"
+                                  "[Font]\r\nDWriteFlag=" +
+                                  std::string(directWrite ? "1" : "0") +
+                                  "\r\n"
                                   "[OtherSetting]\r\n" +
                                   other + "\r\n"));
     }
@@ -187,6 +190,89 @@ protected:
     ui::WindowHandle window = 0;
 };
 
+TEST_F(DocumentSwitchGuiTest, AnExitAllWhileTheOpenDialogIsShownCancelsIt) {
+    Ini("SingleWindow=1");
+    Open({File("a.txt")});
+    ASSERT_TRUE(TitleStarts(u"話Ａ"));
+    // Every viewer window told to close while Ctrl+O's chooser is up: the chooser goes, then the window.
+    bool cancelled = false;
+    Script exitAll;
+    exitAll.steps = {
+        [&] { return FindFileChooser() != nullptr; },
+        [&] {
+            ui::PostMessage(window, ui::WM_CLOSE, 0, viewer::kCloseAll);
+            return true;
+        },
+        [&] { return cancelled = FindFileChooser() == nullptr; },
+    };
+    During(exitAll, [&] { Key('O', true); });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window); }, std::chrono::milliseconds(3000)));
+}
+
+// Links clicked with the pointer: a link within the document scrolls to its place; an address goes to
+// the shell's "open", which here hands it to a stand-in program registered as the https handler.
+TEST_F(DocumentSwitchGuiTest, ALinkClickedScrollsOrGoesToTheShell) {
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    const fs::path apps = dir.path() / "xdg" / "applications", config = dir.path() / "xdg-config";
+    fs::create_directories(apps);
+    fs::create_directories(config);
+    const fs::path recorder = dir.path() / "browser";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.args\"\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    std::ofstream(apps / "rekta-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Browser\nExec=" << recorder.string()
+        << " %u\nMimeType=x-scheme-handler/https;\n";
+    std::ofstream(config / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/https=rekta-browser.desktop\n";
+    setenv("XDG_DATA_HOME", (dir.path() / "xdg").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    std::string text =
+        "\xEF\xBB\xBF［＃a href=0#end］終わりへ［＃a href終わり］\r\nhttps://www.example.org/rekta\r\n";
+    for (int i = 3; i <= 300; ++i)
+        text += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。\r\n";
+    dir.WriteFile("links.txt", text);
+    Ini("SingleWindow=1");
+    Open({File("links.txt")});
+    ASSERT_TRUE(PumpUntil([&] { return S().pageView->laidOut; }, std::chrono::milliseconds(3000)));
+    ui::UpdateWindow(window);
+    Pump(std::chrono::milliseconds(300));
+    // The two links of the first page, where they were drawn.
+    std::vector<platform::Rect> links;
+    for (const pageview::TextArea* a = S().pageView->firstPage->firstArea.get(); a; a = a->next.get())
+        for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
+            for (const compose::MarkRange* m = l->markRanges.get(); m; m = m->next.get())
+                if (m->firstRect.Width() > 0) links.push_back(m->firstRect);
+    ASSERT_GE(links.size(), 2u);
+    auto click = [&](const platform::Rect& r) {
+        platform::Point p{(r.left + r.right) / 2 - S().view.position.x,
+                          (r.top + r.bottom) / 2 - S().view.position.y};
+        ui::ClientToScreen(window, &p);
+        std::system(
+            ("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1")
+                .c_str());
+        Pump(std::chrono::milliseconds(800));
+    };
+    const platform::Rect address = links[1];
+    EXPECT_EQ(TopPage(), 1);
+    click(links[0]);
+    EXPECT_GT(TopPage(), 3) << "the link to the end scrolls there";
+    EXPECT_TRUE(Screenshot("document_link_clicked.png"));
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_EQ(TopPage(), 1);
+    click(address);
+    std::string opened;
+    for (int i = 0; i < 100 && opened.empty(); ++i) {
+        std::ifstream in(recorder.string() + ".args");
+        std::getline(in, opened);
+        if (opened.empty()) Pump(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(opened, "https://www.example.org/rekta");
+    EXPECT_EQ(TopPage(), 1);
+}
+
 TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) {
     Ini("SingleWindow=1");
     // 雪国 in Shift_JIS and in EUC-JP.
@@ -255,8 +341,15 @@ TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) 
     EXPECT_TRUE(shown[4] == u"無判定" || shown[4] == u"改行有り" || shown[4] == u"改行無し");
 }
 
-TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBar) {
-    Ini("SingleWindow=1\r\nNavigationBar=1");
+// Both painters: a document laid out again must page as its first layout did.
+class DocumentSwitchPaintersGuiTest : public DocumentSwitchGuiTest,
+                                      public ::testing::WithParamInterface<bool> {
+protected:
+    std::string Shot(const std::string& name) const { return name + (GetParam() ? "_d2d.png" : "_gdi.png"); }
+};
+
+TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBar) {
+    Ini("SingleWindow=1\r\nNavigationBar=1", GetParam());
     ASSERT_TRUE(testzip::MakeZip(File("three.zip"), {{"x1.txt", LongText("一の巻", 400)},
                                                      {"x2.txt", LongText("二の巻", 400)},
                                                      {"x3.txt", LongText("三の巻", 400)}}));
@@ -294,6 +387,14 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     const ui::WindowHandle bar = slots[2];
     ASSERT_NE(bar, 0u);
     EXPECT_TRUE(ui::IsWindowVisible(bar));
+    // No place stored: on the window's top edge, centred over the pages, above the window.
+    platform::Rect frame{}, placed{};
+    ui::GetWindowRect(window, &frame);
+    ui::GetWindowRect(bar, &placed);
+    EXPECT_EQ(placed.top, frame.top);
+    EXPECT_EQ(placed.left,
+              frame.left + (frame.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL)) / 2 - placed.Width() / 2);
+    EXPECT_GT(testviewer::StackingIndex(bar), testviewer::StackingIndex(window));
     const ui::WindowHandle back = ui::GetDlgItem(bar, 40439);
     EXPECT_EQ(ui::GetWindowText(back), u"←");
     EXPECT_EQ(ui::GetWindowText(ui::GetDlgItem(bar, 40441)), u"↻");
@@ -302,7 +403,7 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     std::system(
         ("xdotool mousemove " + std::to_string(r.left + 8) + " " + std::to_string(r.top + 8)).c_str());
     Pump(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(Screenshot("document_navigation_bar.png"));
+    EXPECT_TRUE(Screenshot(Shot("document_navigation_bar")));
     ASSERT_TRUE(ui::IsWindowEnabled(back));
     ui::UserClick(back);
     Pump(std::chrono::milliseconds(500));
@@ -328,7 +429,9 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     EXPECT_EQ(platform::GetPrivateProfileInt(u"OtherSetting", u"NavigationBarPosY", 0, ini), moved.top);
     Pump(std::chrono::milliseconds(500));
     EXPECT_TRUE(ui::IsWindowVisible(bar));
-    EXPECT_TRUE(Screenshot("document_navigation_bar_moved.png"));
+    // The window activated itself after the move: its bar stays above it.
+    EXPECT_GT(testviewer::StackingIndex(bar), testviewer::StackingIndex(window));
+    EXPECT_TRUE(Screenshot(Shot("document_navigation_bar_moved")));
 
     // クリップボードから開く(&L) after text was copied: the text as "*Clipboard1".
     ASSERT_TRUE(platform::OpenClipboard(window));
@@ -340,8 +443,13 @@ TEST_F(DocumentSwitchGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavigationBa
     Pump(std::chrono::milliseconds(800));
     EXPECT_EQ(settings::Text(s.app->documentPath), u"*Clipboard1");
     EXPECT_TRUE(s.pageView->laidOut);
-    EXPECT_TRUE(Screenshot("document_clipboard.png"));
+    EXPECT_TRUE(Screenshot(Shot("document_clipboard")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Painters, DocumentSwitchPaintersGuiTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Direct2D" : "Gdi";
+                         });
 
 TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
     Ini("SingleWindow=0\r\nVendalore=1\r\nId1=editor\r\nProgramPath1=" + File("editor") +

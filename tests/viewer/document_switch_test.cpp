@@ -9,10 +9,12 @@
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
+#include "../support/local_http_server.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
@@ -21,6 +23,7 @@
 #include "settings/instance_map.h"
 #include "settings/work_folder.h"
 #include "support/viewer_fixture.h"
+#include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -445,6 +448,111 @@ TEST_F(DocumentSwitchTest, ProgramsGetTheirArgumentArrays) {
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(u"/nonexistent/editor"), std::u16string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// 開く(&O)… on a ZIP of three texts: the first shows here; with SingleWindow off the two others go to new
+// viewers, with it on 次のファイル(&F) steps to the second.
+TEST_F(DocumentSwitchTest, TheOpenDialogOnAnArchiveOfThreeTexts) {
+    ASSERT_TRUE(testzip::MakeZip(File("three.zip"), {{"x1.txt", LongText("一の巻", 40)},
+                                                     {"x2.txt", LongText("二の巻", 40)},
+                                                     {"x3.txt", LongText("三の巻", 40)}}));
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "SingleWindow on" : "SingleWindow off");
+        Settings(single ? "SingleWindow=1" : "SingleWindow=0");
+        fs::remove(dir.path() / "RektaViewer.args");
+        ASSERT_NE(Start(), 0u);
+        ui::QueueCommonDialogAnswer({.ok = true, .path = File16("three.zip")});
+        Command(40075);
+        EXPECT_EQ(Title().rfind(u"一の巻", 0), 0u) << platform::Utf16ToUtf8(Title());
+        if (single) {
+            EXPECT_FALSE(fs::exists(dir.path() / "RektaViewer.args"));
+            Command(40397);
+            EXPECT_EQ(Title().rfind(u"二の巻", 0), 0u) << platform::Utf16ToUtf8(Title());
+        } else {
+            const auto starts = Starts("RektaViewer", 2);
+            ASSERT_EQ(starts.size(), 2u);
+            EXPECT_TRUE(starts[0].size() > 0 && starts[0][0].ends_with("x2.txt"));
+            EXPECT_TRUE(starts[1].size() > 0 && starts[1][0].ends_with("x3.txt"));
+        }
+        ui::ClearCommonDialogAnswers();
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+    }
+}
+
+// Paging past an end of an imported page with NextPrevFunction on opens the page's next (or previous)
+// link: the reading position goes to the favourites first, then the address opens here.
+TEST_F(DocumentSwitchTest, PagingPastTheEndOfAnImportedPageOpensItsLink) {
+    test_support::LocalHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.Put("next.html", "<html><head><meta charset=\"utf-8\"><title>次の話</title></head><body>"
+                            "<p>次の話の本文です。</p></body></html>");
+    server.Put("prev.html", "<html><head><meta charset=\"utf-8\"><title>前の話</title></head><body>"
+                            "<p>前の話の本文です。</p></body></html>");
+    Settings("SingleWindow=1\r\nNextPrevFunction=1");
+    ASSERT_NE(Start({File("c.txt")}), 0u);
+    ui::UpdateWindow(window);
+    MainWindowState& s = S();
+    auto link = [&](bool next, const std::u16string& url) {
+        text::DocumentFile& doc = *s.documentFile;
+        (next ? doc.importerFlag1 : doc.importerFlag2) = 1;
+        platform::CopyToFixed(next ? doc.importerText1 : doc.importerText2, url);
+    };
+    link(true, server.Url16("/files/next.html"));
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
+    EXPECT_EQ(settings::Text(s.app->documentPath), server.Url16("/files/next.html"));
+    link(false, server.Url16("/files/prev.html"));
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_PAGEUP, 0);
+    EXPECT_EQ(settings::Text(s.app->documentPath), server.Url16("/files/prev.html"));
+    // Without NextPrevFunction the end stays the end.
+    s.app->sharedSettings.NextPrevFunction = 0;
+    link(true, server.Url16("/files/next.html"));
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_PAGEDOWN, 0);
+    EXPECT_EQ(settings::Text(s.app->documentPath), server.Url16("/files/prev.html"));
+}
+
+// A document laid out again when it comes back pages as its first layout did, on both painters (the
+// access history gives back the settings it was shown with).
+TEST_F(DocumentSwitchTest, ADocumentThatComesBackPagesAsItsFirstLayout) {
+    for (const bool directWrite : {false, true}) {
+        SCOPED_TRACE(directWrite ? "DirectWrite" : "GDI");
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File(
+                          "[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
+                          "[Font]\r\nDWriteFlag=" +
+                          std::string(directWrite ? "1" : "0") + "\r\n[OtherSetting]\r\nSingleWindow=1\r\n"));
+        ASSERT_TRUE(
+            testzip::MakeZip(File(directWrite ? "d.zip" : "g.zip"),
+                             {{"x1.txt", LongText("一の巻", 400)}, {"x2.txt", LongText("二の巻", 40)}}));
+        ASSERT_NE(Start({File(directWrite ? "d.zip" : "g.zip")}), 0u);
+        MainWindowState& s = S();
+        // Painted, so that the vertical bar is shown from here on.
+        ui::UpdateWindow(window);
+        ASSERT_TRUE(s.pageView->vScrollBarShown);
+        std::vector<int64_t> firstStarts;
+        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
+            firstStarts.push_back(pageview::PagePosition(*p));
+        GoToPage(5);
+        const int firstPage = TopPage();
+        Command(40397);
+        Command(40398);
+        std::vector<int64_t> againStarts;
+        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
+            againStarts.push_back(pageview::PagePosition(*p));
+        EXPECT_EQ(againStarts, firstStarts);
+        EXPECT_EQ(TopPage(), firstPage);
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+    }
 }
 
 } // namespace

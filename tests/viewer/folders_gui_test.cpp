@@ -16,6 +16,7 @@
 #include "databases/folder_store.h"
 #include "databases/tool_window_support.h"
 #include "platform/base/strings.h"
+#include "platform/base/tick_count.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -23,8 +24,10 @@
 #include "platform/ui/window.h"
 #include "resources/folder_dialogs.h"
 #include "support/gui_helpers.h"
+#include "support/stacking.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
+#include "viewer/mouse_input.h"
 #include "viewer/viewer_main.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +249,77 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     EXPECT_FALSE(ui::IsWindow(w));
     viewer::DiscardMainWindowState();
     platform::SetMessageBoxBackend({});
+}
+
+// Shown at the start, the tool windows stand above the viewer that owns them; each records its
+// activation changes for the viewer's click guard, and the mouse moving over one brings back the cursor
+// the viewer hid while the mouse rested on its pages.
+TEST(FoldersGuiTest, ToolWindowsShownAtTheStartStandAboveTheViewer) {
+    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    testviewer::ProgramFolder dir;
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=640\r\nWindowSizeY=560\r\n"
+                                        "[OtherSetting]\r\nSingleWindow=1\r\nNavigationBar=1\r\nFolder=1\r\n"
+                                        "Favorite=1\r\nHideMouseCursor=1\r\n"));
+    dir.WriteFile("第01話.txt", Episode(1));
+    dir.UseCommandLine({(dir.path() / "第01話.txt").string()});
+    viewer::ModelessSlots slots{};
+    const ui::WindowHandle w = viewer::StartViewerWindow(slots);
+    ASSERT_NE(w, 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    PumpFor(w, std::chrono::milliseconds(2000));
+    const ui::WindowHandle folders = slots[4], favorites = slots[3], bar = slots[2];
+    for (const ui::WindowHandle tool : {bar, favorites, folders}) {
+        ASSERT_NE(tool, 0u);
+        EXPECT_TRUE(ui::IsWindowVisible(tool));
+        EXPECT_GT(testviewer::StackingIndex(tool), testviewer::StackingIndex(w));
+    }
+    // Side by side, so that the shot shows each of them.
+    ui::Rect main{}, box{};
+    ui::GetWindowRect(w, &main);
+    ui::GetWindowRect(folders, &box);
+    ui::MoveWindow(folders, main.right + 4, main.top, box.Width(), box.Height(), true);
+    ui::GetWindowRect(favorites, &box);
+    ui::MoveWindow(favorites, main.left + 20, main.bottom - 120, box.Width(), box.Height(), true);
+    PumpFor(w, std::chrono::milliseconds(500));
+    EXPECT_TRUE(Screenshot("folders_gui_tool_windows_at_start.png"));
+
+    // Activation changes reach the viewer's record of each window (read at once: without a window
+    // manager the display's focus events may bring the viewer back to the front later).
+    const uint32_t before = platform::GetTickCount();
+    ui::SetForegroundWindow(folders);
+    EXPECT_EQ(s.mouse.toolWindows[4].window, folders);
+    EXPECT_TRUE(s.mouse.toolWindows[4].active);
+    EXPECT_GE(s.mouse.toolWindows[4].tick, before);
+    ui::SetForegroundWindow(favorites);
+    EXPECT_FALSE(s.mouse.toolWindows[4].active);
+    EXPECT_EQ(s.mouse.toolWindows[3].window, favorites);
+    EXPECT_TRUE(s.mouse.toolWindows[3].active);
+    ui::SetForegroundWindow(bar);
+    EXPECT_FALSE(s.mouse.toolWindows[3].active);
+    EXPECT_TRUE(s.mouse.toolWindows[2].active);
+    ui::SetForegroundWindow(w);
+    EXPECT_FALSE(s.mouse.toolWindows[2].active);
+    PumpFor(w, std::chrono::milliseconds(200));
+
+    // The cursor hidden by the viewer's timer while the mouse is over the folders window comes back with
+    // the next move there, over the window's body and over its list alike.
+    auto moveTo = [](int x, int y) {
+        std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
+    };
+    ui::GetWindowRect(folders, &box);
+    for (const int y : {box.top + 3, box.top + box.Height() / 2}) {
+        moveTo(box.left + box.Width() / 2, y);
+        PumpFor(w, std::chrono::milliseconds(300));
+        ui::SendMessage(w, ui::WM_TIMER, viewer::kHideCursorTimer, 0);
+        ASSERT_FALSE(s.mouse.cursorShown);
+        moveTo(box.left + box.Width() / 2 + 6, y + 2);
+        PumpFor(w, std::chrono::milliseconds(300));
+        EXPECT_TRUE(s.mouse.cursorShown) << y;
+    }
+
+    ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
+    viewer::DiscardMainWindowState();
 }
 
 } // namespace

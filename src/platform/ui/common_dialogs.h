@@ -5,7 +5,8 @@
 //   file chooser in a child dialog run by `hook` (WM_INITDIALOG with lParam = the OpenFileName, then its
 //   control commands); before the dialog closes with a file the hook gets WM_NOTIFY CDN_FILEOK and may
 //   refuse by setting DWLP_MSGRESULT nonzero. On success `file` holds the path and `filterIndex` the
-//   1-based filter chosen. OFN_OVERWRITEPROMPT asks before an existing file is replaced.
+//   1-based filter chosen. OFN_OVERWRITEPROMPT asks before an existing file is replaced. The hook's
+//   parent stands for the dialog: WM_COMMAND IDCANCEL sent or posted to it cancels the dialog (GTK).
 // - Headless: answers come from QueueCommonDialogAnswer (none queued = cancelled); the modal driver sees
 //   the hook's child dialog before the answer is applied.
 #pragma once

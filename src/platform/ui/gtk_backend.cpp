@@ -259,6 +259,17 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
     return TRUE;
 }
 
+// The dialog's own area reports its moves itself (WM_MOUSEMOVE, WM_SETCURSOR).
+void OnMotionOverControl(GtkEventControllerMotion*, double, double, gpointer data) {
+    const WindowHandle h = HandleOf(data);
+    GtkWin* g = Of(h);
+    GdkEvent* e = gtk_get_current_event();
+    GtkWidget* target = e ? gtk_get_event_widget(e) : nullptr;
+    if (e) gdk_event_free(e);
+    if (!g || (target && target == g->area)) return;
+    PostMessage(h, WM_SETCURSOR, h, static_cast<intptr_t>(HTCLIENT | (WM_MOUSEMOVE << 16)));
+}
+
 gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
@@ -370,7 +381,8 @@ bool PointerButtonHeld(GtkWidget* toplevel) {
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) return false;
+    if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+        return false;
     return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
 }
 
@@ -408,7 +420,8 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    if (changed && !maximized && w->everShown && w->Visible() && (!w->isDialog || g->sizeMoving || g->dragged)) {
+    if (changed && !maximized && w->everShown && w->Visible() &&
+        (!w->isDialog || g->sizeMoving || g->dragged)) {
         g->lastConfigure = g_get_monotonic_time();
         if (!g->sizeMoving) {
             g->sizeMoving = true;
@@ -730,6 +743,11 @@ public:
             gtk_widget_set_size_request(g.layout, w.rect.Width(), w.rect.Height());
             gtk_window_set_resizable(GTK_WINDOW(g.toplevel), (w.style & WS_THICKFRAME) != 0);
             ApplyDialogStyle(g.toplevel, w);
+            // A move over one of the dialog's controls reaches the dialog as the controls pass it up.
+            GtkEventController* motion = gtk_event_controller_motion_new(g.toplevel);
+            gtk_event_controller_set_propagation_phase(motion, GTK_PHASE_CAPTURE);
+            g_signal_connect(motion, "motion", G_CALLBACK(OnMotionOverControl), data);
+            g_object_set_data_full(G_OBJECT(g.toplevel), "rekta-motion", motion, g_object_unref);
         } else {
             GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
             g.menuBar = gtk_menu_bar_new();
@@ -766,12 +784,27 @@ public:
         g->toplevel = g->widget = g->layout = g->area = g->menuBar = g->inner = nullptr;
     }
 
+    // Owned windows stay above their owner, as the system keeps them; without a window manager nothing
+    // else restacks them when the owner is mapped or comes to the front. In creation order, so a dialog
+    // opened after a tool window stays above it.
+    static void RaiseOwnedWindows(const detail::Window& w) {
+        for (WindowHandle h : detail::AllWindows()) {
+            const detail::Window* o = detail::Find(h);
+            if (!o || h == w.handle || !o->owner || GetAncestorRoot(o->owner) != w.handle || !o->Visible())
+                continue;
+            GtkWin* g = Of(h);
+            if (g && g->toplevel && gtk_widget_get_realized(g->toplevel))
+                gdk_window_raise(gtk_widget_get_window(g->toplevel));
+        }
+    }
+
     void WindowShown(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
         if (g->toplevel) {
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
             gtk_widget_set_visible(g->toplevel, w.Visible());
+            if (w.Visible()) RaiseOwnedWindows(w);
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
             // bar and scroll bars taken off), so that it lays its contents out once.
             if (first && w.ownClient) Settle(w.handle, [](GtkWin& now) { return now.allocations > 0; });
@@ -908,7 +941,10 @@ public:
     void Beep() override { gdk_display_beep(gdk_display_get_default()); }
 
     void Activate(detail::Window& w) override {
-        if (GtkWin* g = Of(w); g && g->toplevel && w.Visible()) gtk_window_present(GTK_WINDOW(g->toplevel));
+        if (GtkWin* g = Of(w); g && g->toplevel && w.Visible()) {
+            gtk_window_present(GTK_WINDOW(g->toplevel));
+            RaiseOwnedWindows(w);
+        }
     }
 
     uint32_t TrackPopupMenu(MenuHandle menu, Point, detail::Window& owner) override {
@@ -951,7 +987,8 @@ public:
         // The poll ends the move when the button is let go, or when configures stop coming.
         g->sizeMoveButton = true;
         g->lastConfigure = g_get_monotonic_time();
-        if (!g->sizeMoveTimer) g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, DataOf(g->handle));
+        if (!g->sizeMoveTimer)
+            g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, DataOf(g->handle));
         return true;
     }
 

@@ -92,6 +92,21 @@ GtkWindow* ToplevelOf(WindowHandle owner) {
     return g && g->toplevel ? GTK_WINDOW(g->toplevel) : nullptr;
 }
 
+namespace {
+
+// The hook's parent stands for the file dialog: a Cancel command sent or posted to it cancels the
+// chooser, as it would cancel the system's dialog.
+intptr_t FileDialogHostProc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == WM_COMMAND && (wParam & 0xFFFF) == static_cast<uintptr_t>(IDCANCEL)) {
+        if (auto* chooser = reinterpret_cast<GtkWidget*>(GetWindowLongPtr(w, GWLP_USERDATA)))
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return 0;
+    }
+    return DefWindowProc(w, msg, wParam, lParam);
+}
+
+} // namespace
+
 bool RunFileDialog(OpenFileName& ofn, bool save) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         ofn.title.empty() ? nullptr : Utf8(ofn.title).c_str(), ToplevelOf(ofn.owner),
@@ -125,6 +140,8 @@ bool RunFileDialog(OpenFileName& ofn, bool save) {
     WindowHandle host = 0, hook = 0;
     if (ofn.flags & (OFN_ENABLETEMPLATE | OFN_ENABLEHOOK)) {
         host = CreateWindowEx(0, u"#32770", u"", WS_POPUP, 0, 0, 10, 10, ofn.owner, 0, nullptr);
+        SetWindowLongPtr(host, GWLP_USERDATA, reinterpret_cast<intptr_t>(dialog));
+        SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&FileDialogHostProc));
         hook = detail::CreateFileDialogHook(ofn, host);
         if (GtkWin* hg = Of(hook); hg && hg->widget) {
             g_object_ref(hg->widget);
