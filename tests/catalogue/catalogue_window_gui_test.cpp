@@ -425,12 +425,17 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
         if (!d) return false;
         const ui::WindowHandle edit = ui::GetDlgItem(d, resources::kKeysEdit);
         switch (phase++) {
-        case 0:
+        case 0: {
             caption = ui::GetWindowText(d);
             ui::UserSelect(ui::GetDlgItem(d, resources::kKeysCommandList), 37);
             ui::SetForegroundWindow(d);
-            ui::SetFocus(edit);
+            // The user clicks into the key field.
+            ui::Rect r{};
+            ui::GetWindowRect(edit, &r);
+            Xdo({u"mousemove", platform::ToU16(int64_t{(r.left + r.right) / 2}),
+                 platform::ToU16(int64_t{(r.top + r.bottom) / 2}), u"click", u"1"});
             return false;
+        }
         case 1:
             typed = Xdo({u"key", u"ctrl+f"});
             return false;

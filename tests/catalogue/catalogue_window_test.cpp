@@ -458,4 +458,12 @@ TEST(CatalogueWindow, TheUpdateGraysItsCommandsAndTheFinishRestoresThem) {
     EXPECT_TRUE(first->authorChecked);
 }
 
+TEST(CatalogueWindow, AfterAnUpdateTheBookshelfWindowKeepsDownloadDisabled) {
+    Window win(Works(1, 1), 896, "[Bookshelf]\r\nWindowMax=1\r\n");
+    DisableCatalogueCommandsForUpdate(win.C());
+    ui::SendMessage(win.w, kUpdateFinishedMessage, 0, 0);
+    EXPECT_EQ(CatalogueCommandKeyTable()[size_t(FindCatalogueCommandRow(104))].enabled, 0);
+    EXPECT_EQ(CatalogueCommandKeyTable()[size_t(FindCatalogueCommandRow(105))].enabled, 1);
+}
+
 } // namespace

@@ -67,6 +67,14 @@ void OnEntryChanged(GtkEditable* e, gpointer data) {
     g_free(text);
 }
 
+// A control the user clicks or tabs into becomes the layer's focus window too, so that its keys reach the
+// keyboard hooks and the dialog keys as the control's.
+gboolean OnControlFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+    const WindowHandle h = HandleOf(data);
+    if (Live(data) && GetFocus() != h) SetFocus(h);
+    return FALSE;
+}
+
 void OnTextBufferChanged(GtkTextBuffer* buf, gpointer data) {
     GtkWin* g = Live(data);
     if (!g) return;
@@ -488,6 +496,7 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
     }
     if (widget) gtk_widget_show(widget);
     if (!g.inner) g.inner = widget;
+    if (g.inner) g_signal_connect(g.inner, "focus-in-event", G_CALLBACK(OnControlFocusIn), data);
     return widget;
 }
 
