@@ -23,6 +23,7 @@
 #include "platform/ui/window.h"
 #include "settings/app_settings.h"
 #include "settings/instance_map.h"
+#include "support/page_texts.h"
 #include "viewer/export_dialogs.h"
 #include "viewer/main_window.h"
 
@@ -31,6 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using test_support::ScreenshotNamed;
+using testviewer::CountPages;
+using testviewer::PageText;
 
 GtkWidget* FindFileChooser() {
     GtkWidget* found = nullptr;
@@ -40,20 +43,6 @@ GtkWidget* FindFileChooser() {
             found = GTK_WIDGET(l->data);
     g_list_free(all);
     return found;
-}
-
-std::u16string PageText(pageview::PageFrame& page) {
-    pageview::PageTextBuffer out;
-    pageview::PageTextWalk walk;
-    pageview::CollectPageText(page, walk, out, true, {.all = true});
-    return out.text.text;
-}
-
-int CountPages(const pageview::PageView& view) {
-    int n = 0;
-    for (const pageview::PageFrame* p = view.firstPage; p; p = p->next)
-        ++n;
-    return n;
 }
 
 class ScrapbookGui : public test_support::ViewerOnDisplay {
