@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,9 +15,11 @@
 
 #include "../support/viewer_on_display.h"
 
+#include "pageview/find_engine.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_text.h"
 #include "pageview/page_view.h"
+#include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ui/message_box.h"
@@ -172,6 +175,62 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     EXPECT_EQ(fs::file_size(scrapbook), 0u);
     EXPECT_FALSE(ui::IsWindow(window_));
     ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_cleared.png"));
+    platform::SetMessageBoxBackend(nullptr);
+}
+
+// "選択レコードをスクラップブックに出力(&S)" after a record search, with the scrapbook window open in its own
+// process (ウィンドウ(&W) › スクラップブック(&S)): the marked records become one scrap, which that window
+// shows after reading the rewritten scrapbook.
+TEST_F(ScrapbookGui, MarkedRecordsGoToTheScrapbookWindow) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 200; ++i)
+        text += "AB" + std::to_string(1000 + i) + ((i == 4 || i == 60 || i == 150) ? "雪" : "x") +
+                "の駅まで歩いた\r\n";
+    const fs::path path = dir_ / "records.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir_ / "RektaViewer");
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    viewer::MainWindowState& s = Start({path.string()});
+    pageview::TextCondition& t = s.findEngine->columns.text[0];
+    t.Enabled = 1;
+    t.Column = 7;
+    t.Length = 1;
+    platform::CopyToFixed(std::span<char16_t>(t.Value), u"雪");
+    ui::SendMessage(window_, 32790, 0, 0);
+    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(pageview::HasSelectedRanges(*s.pageView));
+    platform::ClearRecordedMessageBoxes();
+
+    ui::PostMessage(window_, ui::WM_COMMAND, 41000, 0);
+    ui::WindowHandle scrapWindow = 0;
+    for (int i = 0; i < 100 && !scrapWindow; ++i) {
+        Pump(std::chrono::milliseconds(100));
+        settings::RefreshWindowList(*s.app);
+        scrapWindow = s.app->scrapbookWindow;
+    }
+    ASSERT_NE(scrapWindow, 0u);
+    Pump(std::chrono::milliseconds(2000));
+    platform::Rect r{};
+    ui::GetWindowRect(window_, &r);
+    ui::MoveWindow(window_, r.left, r.top + 460, r.right - r.left, r.bottom - r.top, true);
+    Pump(std::chrono::milliseconds(500));
+
+    ui::PostMessage(window_, ui::WM_COMMAND, 40012, 0);
+    Pump(std::chrono::milliseconds(3000));
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"3 件出力しました。");
+    std::ifstream in(dir_ / "Scrapbook" / "RektaViewer.srp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string units(bytes.size() / 2, u'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    for (const char16_t* record :
+         {u"AB1004雪の駅まで歩いた\r\n", u"AB1060雪の駅まで歩いた\r\n", u"AB1150雪の駅まで歩いた\r\n"})
+        EXPECT_NE(units.find(record), std::u16string::npos);
+    EXPECT_EQ(units.find(u"AB1005"), std::u16string::npos);
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_records.png"));
+    ui::SendNotifyMessage(scrapWindow, ui::WM_CLOSE, 0, 0);
+    Pump(std::chrono::milliseconds(500));
     platform::SetMessageBoxBackend(nullptr);
 }
 
