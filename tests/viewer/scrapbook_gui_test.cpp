@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,15 +15,18 @@
 
 #include "../support/viewer_on_display.h"
 
+#include "pageview/find_engine.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_text.h"
 #include "pageview/page_view.h"
+#include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "settings/app_settings.h"
 #include "settings/instance_map.h"
+#include "support/page_texts.h"
 #include "viewer/export_dialogs.h"
 #include "viewer/main_window.h"
 
@@ -31,6 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using test_support::ScreenshotNamed;
+using testviewer::CountPages;
+using testviewer::PageText;
 
 GtkWidget* FindFileChooser() {
     GtkWidget* found = nullptr;
@@ -40,20 +46,6 @@ GtkWidget* FindFileChooser() {
             found = GTK_WIDGET(l->data);
     g_list_free(all);
     return found;
-}
-
-std::u16string PageText(pageview::PageFrame& page) {
-    pageview::PageTextBuffer out;
-    pageview::PageTextWalk walk;
-    pageview::CollectPageText(page, walk, out, true, {.all = true});
-    return out.text.text;
-}
-
-int CountPages(const pageview::PageView& view) {
-    int n = 0;
-    for (const pageview::PageFrame* p = view.firstPage; p; p = p->next)
-        ++n;
-    return n;
 }
 
 class ScrapbookGui : public test_support::ViewerOnDisplay {
@@ -183,6 +175,62 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     EXPECT_EQ(fs::file_size(scrapbook), 0u);
     EXPECT_FALSE(ui::IsWindow(window_));
     ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_cleared.png"));
+    platform::SetMessageBoxBackend(nullptr);
+}
+
+// "選択レコードをスクラップブックに出力(&S)" after a record search, with the scrapbook window open in its own
+// process (ウィンドウ(&W) › スクラップブック(&S)): the marked records become one scrap, which that window
+// shows after reading the rewritten scrapbook.
+TEST_F(ScrapbookGui, MarkedRecordsGoToTheScrapbookWindow) {
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 200; ++i)
+        text += "AB" + std::to_string(1000 + i) + ((i == 4 || i == 60 || i == 150) ? "雪" : "x") +
+                "の駅まで歩いた\r\n";
+    const fs::path path = dir_ / "records.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir_ / "RektaViewer");
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    viewer::MainWindowState& s = Start({path.string()});
+    pageview::TextCondition& t = s.findEngine->columns.text[0];
+    t.Enabled = 1;
+    t.Column = 7;
+    t.Length = 1;
+    platform::CopyToFixed(std::span<char16_t>(t.Value), u"雪");
+    ui::SendMessage(window_, 32790, 0, 0);
+    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(pageview::HasSelectedRanges(*s.pageView));
+    platform::ClearRecordedMessageBoxes();
+
+    ui::PostMessage(window_, ui::WM_COMMAND, 41000, 0);
+    ui::WindowHandle scrapWindow = 0;
+    for (int i = 0; i < 100 && !scrapWindow; ++i) {
+        Pump(std::chrono::milliseconds(100));
+        settings::RefreshWindowList(*s.app);
+        scrapWindow = s.app->scrapbookWindow;
+    }
+    ASSERT_NE(scrapWindow, 0u);
+    Pump(std::chrono::milliseconds(2000));
+    platform::Rect r{};
+    ui::GetWindowRect(window_, &r);
+    ui::MoveWindow(window_, r.left, r.top + 460, r.right - r.left, r.bottom - r.top, true);
+    Pump(std::chrono::milliseconds(500));
+
+    ui::PostMessage(window_, ui::WM_COMMAND, 40012, 0);
+    Pump(std::chrono::milliseconds(3000));
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"3 件出力しました。");
+    std::ifstream in(dir_ / "Scrapbook" / "RektaViewer.srp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string units(bytes.size() / 2, u'\0');
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    for (const char16_t* record :
+         {u"AB1004雪の駅まで歩いた\r\n", u"AB1060雪の駅まで歩いた\r\n", u"AB1150雪の駅まで歩いた\r\n"})
+        EXPECT_NE(units.find(record), std::u16string::npos);
+    EXPECT_EQ(units.find(u"AB1005"), std::u16string::npos);
+    ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_records.png"));
+    ui::SendNotifyMessage(scrapWindow, ui::WM_CLOSE, 0, 0);
+    Pump(std::chrono::milliseconds(500));
     platform::SetMessageBoxBackend(nullptr);
 }
 

@@ -23,38 +23,19 @@
 #include "platform/ui/window.h"
 #include "resources/export_dialogs.h"
 #include "settings/app_settings.h"
+#include "support/page_texts.h"
 #include "support/viewer_fixture.h"
 #include "text/document_file.h"
 #include "viewer/main_window.h"
 
 using namespace viewer;
 namespace ui = platform::ui;
+using testviewer::CountPages;
+using testviewer::PagesText;
+using testviewer::PageText;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::u16string PagesText(const pageview::PageView& view) {
-    pageview::PageTextBuffer out;
-    for (pageview::PageFrame* p = view.firstPage; p; p = p->next) {
-        pageview::PageTextWalk walk;
-        pageview::CollectPageText(*p, walk, out, true, {.all = true});
-    }
-    return out.text.text;
-}
-
-std::u16string PageText(pageview::PageFrame& page) {
-    pageview::PageTextBuffer out;
-    pageview::PageTextWalk walk;
-    pageview::CollectPageText(page, walk, out, true, {.all = true});
-    return out.text.text;
-}
-
-int CountPages(const pageview::PageView& view) {
-    int n = 0;
-    for (const pageview::PageFrame* p = view.firstPage; p; p = p->next)
-        ++n;
-    return n;
-}
 
 std::vector<std::u16string> MessageTexts() {
     std::vector<std::u16string> out;
