@@ -354,12 +354,12 @@ int RenderOne(const Options& o, Path drawing) {
             return 1;
         }
     }
-    std::printf(
-        "file=%s page=%d path=%s ms_paginate=%.1f ms_draw=%.2f ms_again=%.2f pages=%d drawn=%zu ms_draw_max=%.2f%s "
-        "%s\n",
-        path.c_str(), number, PathName(drawing), msPaginate, Median(times), Median(again), pages, times.size(),
-        times.back(),
-        band.c_str(), layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
+    std::printf("file=%s page=%d path=%s ms_paginate=%.1f ms_draw=%.2f ms_again=%.2f pages=%d drawn=%zu "
+                "ms_draw_max=%.2f%s "
+                "%s\n",
+                path.c_str(), number, PathName(drawing), msPaginate, Median(times), Median(again), pages,
+                times.size(), times.back(), band.c_str(),
+                layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
     std::fflush(stdout);
     return 0;
 }

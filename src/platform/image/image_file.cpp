@@ -309,7 +309,8 @@ _cairo_surface* SharedFrameSurface(std::shared_ptr<const DecodedImage> image, si
         return nullptr;
     // Cairo only reads a source surface; the holder below keeps the pixels alive as long as it lives.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(f.pixels.data()));
-    cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, f.width, f.height, stride);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, f.width, f.height, stride);
     static const cairo_user_data_key_t kHolder{};
     auto* holder = new (std::nothrow) std::shared_ptr<const DecodedImage>(std::move(image));
     if (!holder || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
