@@ -616,6 +616,19 @@ HRESULT Bitmap::CopyFromRenderTarget(const D2D1_POINT_2U* dest, ID2D1RenderTarge
         return E_INVALIDARG;
     if (HRESULT hr = OwnPixels(); FAILED(hr)) return hr;
     cairo_surface_flush(from);
+    auto argb = [](cairo_surface_t* s) {
+        return cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+               cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    };
+    if (from != surface_ && argb(from) && argb(surface_)) {
+        // Pixels of one format move as rows: the compositor's general path cost several times more.
+        const int fromStride = cairo_image_surface_get_stride(from);
+        const uint8_t* rows =
+            cairo_image_surface_get_data(from) + size_t(r.top) * fromStride + size_t(r.left) * 4;
+        CopyRows(surface_, at.x, at.y, r.right - r.left, r.bottom - r.top, rows,
+                 static_cast<uint32_t>(fromStride), false);
+        return S_OK;
+    }
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, from, double(at.x) - r.left, double(at.y) - r.top);
