@@ -173,8 +173,6 @@ private:
     // none of these.
     bool DrawCaptionRange(const compose::TextRun& run, int count);
     void DrawCaptionText(const fonts::FontSet& set, const char16_t* units, int n);
-    // A caption with no picture before it: the record becomes the line's own column at the pen.
-    void CaptionInOwnColumn(int32_t shift);
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);

@@ -734,9 +734,9 @@ template <class Model> void LineWalk<Model>::DrawVoicedKana(const compose::TextR
 template <class Model>
 void LineWalk<Model>::DrawCaption(const compose::TextRun& run, const char16_t* units, int n) {
     ImageRecord* image = r_.imageOut;
-    if (!image || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet) return;
-    if (image->kind == 0) CaptionInOwnColumn(-10);
-    if (image->kind != 2) return;
+    if (!image || image->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
+        return;
     image->captionY += 10;
     DrawCaptionText(*run.fontSet, units, n);
     image->kind = 0;

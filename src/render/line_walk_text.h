@@ -361,18 +361,17 @@ template <class Model> bool LineWalk<Model>::TakeImageRun(const compose::TextRun
 
 template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::TextRun& run, int count) {
     ImageRecord* rec = r_.imageOut;
-    if (!rec || !settings_.Picture || settings_.DisableCaption || !vertical_ || !run.fontSet) return false;
+    if (!rec || rec->kind != 2 || !settings_.Picture || settings_.DisableCaption || !vertical_ ||
+        !run.fontSet)
+        return false;
     const std::u16string_view note(text_.data(), static_cast<size_t>(count));
     uint32_t& state = r_.carried->rangeState;
     constexpr uint32_t kCaption = 0x8;
     if (!(state & kCaption)) {
         if (note != u"［＃キャプション］" && note != u"［＃ここからキャプション］") return false;
-        if (rec->kind == 0) CaptionInOwnColumn(0);
-        if (rec->kind != 2) return false;
         state |= kCaption;
         return true;
     }
-    if (rec->kind != 2) return false;
     if (note == u"［＃キャプション終わり］" || note == u"［＃ここでキャプション終わり］") {
         rec->kind = 0;
         state &= ~kCaption;
@@ -384,19 +383,6 @@ template <class Model> bool LineWalk<Model>::DrawCaptionRange(const compose::Tex
     DrawCaptionText(*run.fontSet, text.data(), static_cast<int>(text.size()));
     rec->captionY -= 10;
     return true;
-}
-
-// The composer hides a caption's text in vertical writing; with no picture before it in the area the text
-// would be lost, so it is written down its own column, from the pen, as under a picture that wide.
-template <class Model> void LineWalk<Model>::CaptionInOwnColumn(int32_t shift) {
-    ImageRecord& rec = *r_.imageOut;
-    const int32_t right = r_.area.right - r_.origin.x;
-    rec = ImageRecord{};
-    rec.kind = 2;
-    rec.left = rec.captionX = right - static_cast<int32_t>(row_.lowerEdge);
-    rec.width = static_cast<int32_t>(row_.lowerEdge - row_.topEdge);
-    rec.top = r_.area.top - r_.origin.y + static_cast<int32_t>(pen_);
-    rec.captionY = rec.top + shift;
 }
 
 template <class Model>

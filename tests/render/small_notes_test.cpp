@@ -217,21 +217,15 @@ TEST(DrawDisplayLine, SmallNoteFillsTheSelectionOfItsTargetHalfTransparently) {
 
 TEST(DrawDisplayLine, CaptionUnderTheLastImage) {
     const std::u16string note = u"［＃「あいうえお」はキャプション］";
-    // The line's column lies 582-600 across (ascent 12, descent 6); a character is 20 wide.
-    constexpr int kColumnX = 582 + (18 - 20) / 2;
     struct Case {
         const char* name;
         int16_t kind;
         bool vertical;
         std::vector<std::u16string> drawn;
-        int x = 300 + (50 - 40) / 2, y = 150; // where the pieces start, the next caption line's y before
     };
     const std::vector<Case> cases = {
         {"split to the image's width", 2, true, {u"あい", u"うえ", u"お"}},
-        // Its text hidden by the composer would be lost: it goes down its own column from the pen, a
-        // character a line (the column is narrower than two).
-        {"no image before it", 0, true, {u"あ", u"い", u"う", u"え", u"お"}, kColumnX, 0},
-        {"an image on the same line", 1, true, {}},
+        {"no image before it", 0, true, {}},
         {"horizontal writing", 2, false, {}},
     };
     for (const Case& c : cases) {
@@ -253,12 +247,13 @@ TEST(DrawDisplayLine, CaptionUnderTheLastImage) {
             continue;
         }
         EXPECT_EQ(image.kind, 0);
-        for (size_t i = 0; i < c.drawn.size(); ++i) {
+        const std::vector<int> ys = {160, 178, 196};
+        for (size_t i = 0; i < ys.size(); ++i) {
             EXPECT_EQ(f.surface.texts[i].font, f.set->gdiFonts[fonts::Upright]);
-            EXPECT_EQ(f.surface.texts[i].x, c.x) << "every piece at the first one's x";
-            EXPECT_EQ(f.surface.texts[i].y, c.y + 10 + 18 * static_cast<int>(i));
+            EXPECT_EQ(f.surface.texts[i].x, 300 + (50 - 40) / 2) << "every piece at the first one's x";
+            EXPECT_EQ(f.surface.texts[i].y, ys[i]);
         }
-        EXPECT_EQ(image.captionY, c.y + 10 + 18 * static_cast<int>(c.drawn.size()));
+        EXPECT_EQ(image.captionY, 150 + 10 + 3 * 18);
     }
 }
 
