@@ -76,8 +76,8 @@ void SweepAnimationSlots(PageView& view) {
 }
 
 // Keeps the picture (without outlines) for the next scroll; null when it cannot be copied. The last
-// paint's bitmap takes it when its size and resolution still fit (the view alone holds it): a new one at
-// every paint cost the first touch of all its memory.
+// paint's bitmap takes it when its size and resolution still fit and nobody else holds it (the drawing
+// ahead keeps the screen's picture aside): a new one at every paint cost the first touch of its memory.
 void KeepPicture(PageView& view) {
     platform::ComPtr<dw::ID2D1Bitmap> bitmap = std::move(view.previousFrame);
     dw::ID2D1RenderTarget* target = view.renderTarget.Get();
@@ -88,10 +88,13 @@ void KeepPicture(PageView& view) {
     dw::D2D1_BITMAP_PROPERTIES props{target->GetPixelFormat(), 0, 0};
     target->GetDpi(&props.dpiX, &props.dpiY);
     if (bitmap) {
+        bitmap->AddRef();
+        const bool ownedHere = bitmap->Release() == 1;
         const dw::D2D1_SIZE_U had = bitmap->GetPixelSize();
         float dpiX = 0, dpiY = 0;
         bitmap->GetDpi(&dpiX, &dpiY);
-        if (had.width != size.width || had.height != size.height || dpiX != props.dpiX || dpiY != props.dpiY)
+        if (!ownedHere || had.width != size.width || had.height != size.height || dpiX != props.dpiX ||
+            dpiY != props.dpiY)
             bitmap.Reset();
     }
     if (!bitmap && platform::FAILED(target->CreateBitmap(size, nullptr, 0, &props, bitmap.Put()))) return;

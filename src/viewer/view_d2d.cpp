@@ -199,8 +199,7 @@ void DrawWindowPagesD2DAhead(MainWindowState& s, platform::Point position) {
             nullptr, nullptr, nullptr, dw::D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, ahead.Put())))
         return;
     ComPtr<dw::ID2D1RenderTarget> screen = pv.renderTarget;
-    // Taken out of the view: the drawing ahead keeps a picture of its own and must not copy into this one.
-    ComPtr<dw::ID2D1Bitmap> picture = std::move(pv.previousFrame);
+    ComPtr<dw::ID2D1Bitmap> picture = pv.previousFrame;
     const render::AnimationTable animations = pv.animations;
     const auto bands = pv.redrawRects;
     const int32_t pageNumber = pv.currentPageNumber;

@@ -329,6 +329,28 @@ TEST(DrawPagesD2D, ScrolledTextEqualsAFullPaint) {
     }
 }
 
+// The picture kept for the next scroll goes into the last paint's bitmap, unless someone else still holds
+// that one (the drawing ahead sets the screen's picture aside while it paints off screen).
+TEST(DrawPagesD2D, TheKeptPictureReusesItsBitmapOnlyWhenNothingElseHoldsIt) {
+    D2DView d;
+    d.AddColumnOfPages(3);
+    ASSERT_EQ(d.Draw({0, 0}), platform::S_OK);
+    dw::ID2D1Bitmap* first = d.view.previousFrame.Get();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(d.Draw({0, 40}), platform::S_OK);
+    EXPECT_EQ(d.view.previousFrame.Get(), first);
+    const ComPtr<dw::ID2D1Bitmap> aside = d.view.previousFrame;
+    const Pixels before(dw::GetRenderTargetSurface(d.target.Get()));
+    ASSERT_EQ(d.Draw({0, 200}), platform::S_OK);
+    EXPECT_NE(d.view.previousFrame.Get(), aside.Get());
+    // What was set aside is still the picture at 40: drawn back, it gives that paint again.
+    d.target->BeginDraw();
+    d.target->DrawBitmap(aside.Get(), nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                         nullptr);
+    ASSERT_EQ(d.target->EndDraw(), platform::S_OK);
+    EXPECT_EQ(before.FirstDifference(Pixels(dw::GetRenderTargetSurface(d.target.Get()))), "");
+}
+
 // After a recreated target (or a failed copy) there is no previous picture: a band alone would leave the
 // rest of the view in the desk colour, so the whole view is painted.
 TEST(DrawPagesD2D, ABandWithoutAPreviousPicturePaintsTheWholeView) {
