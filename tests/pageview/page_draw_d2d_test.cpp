@@ -339,16 +339,24 @@ TEST(DrawPagesD2D, TheKeptPictureReusesItsBitmapOnlyWhenNothingElseHoldsIt) {
     ASSERT_TRUE(first);
     ASSERT_EQ(d.Draw({0, 40}), platform::S_OK);
     EXPECT_EQ(d.view.previousFrame.Get(), first);
+    // What a bitmap shows, drawn on a target of its own.
+    auto shown = [&](dw::ID2D1Bitmap* bitmap) {
+        ComPtr<dw::ID2D1BitmapRenderTarget> probe;
+        dw::D2D1_RENDER_TARGET_PROPERTIES props;
+        d.factory->CreateBitmapRenderTarget(&props, {kW, kH}, probe.Put());
+        probe->BeginDraw();
+        probe->DrawBitmap(bitmap, nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                          nullptr);
+        probe->EndDraw();
+        return Pixels(dw::GetRenderTargetSurface(probe.Get()));
+    };
     const ComPtr<dw::ID2D1Bitmap> aside = d.view.previousFrame;
-    const Pixels before(dw::GetRenderTargetSurface(d.target.Get()));
+    const Pixels before = shown(aside.Get());
     ASSERT_EQ(d.Draw({0, 200}), platform::S_OK);
     EXPECT_NE(d.view.previousFrame.Get(), aside.Get());
-    // What was set aside is still the picture at 40: drawn back, it gives that paint again.
-    d.target->BeginDraw();
-    d.target->DrawBitmap(aside.Get(), nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
-                         nullptr);
-    ASSERT_EQ(d.target->EndDraw(), platform::S_OK);
-    EXPECT_EQ(before.FirstDifference(Pixels(dw::GetRenderTargetSurface(d.target.Get()))), "");
+    EXPECT_EQ(before.FirstDifference(shown(aside.Get())), "")
+        << "what was set aside still shows the paint at 40";
+    EXPECT_NE(before.FirstDifference(shown(d.view.previousFrame.Get())), "");
 }
 
 // After a recreated target (or a failed copy) there is no previous picture: a band alone would leave the
