@@ -6,7 +6,9 @@
 // each (the PNGs get "-gdi" and "-d2d" before their extension). --scroll D adds ms_band on the Direct2D
 // path: the repaint after a scroll of D pixels down, the previous picture shifted and the band drawn.
 // --frames N adds ms_frame: the page painted N more times, each after a step of the animation timer
-// with 100 ms passed (what a frame change of an animated picture costs).
+// with 100 ms passed (what a frame change of an animated picture costs). --warm K paints page K first,
+// untimed, so that ms_draw is the first paint of page N in a process whose fonts are loaded (the
+// process's first paint otherwise); ms_again is a later paint of page N.
 // rekta-bench render-all FILE... [--path ...]: every page of each file in both writing directions, drawn
 // and checked: ink inside the text areas of every page with text, none outside the page (with GDI); on the
 // Direct2D path every page is drawn and its result checked.
@@ -49,7 +51,7 @@ enum class Path { Gdi, D2D };
 struct Options {
     std::vector<std::string> files;
     std::string ini, out, find;
-    int page = 1, first = 0, direction = -1, scroll = 0, frames = 0;
+    int page = 1, first = 0, direction = -1, scroll = 0, frames = 0, warm = 0;
     std::vector<Path> paths{Path::Gdi};
     bool pathsValid = true;
 };
@@ -76,6 +78,8 @@ Options Parse(const std::vector<std::string>& args) {
             o.scroll = std::atoi(args[++i].c_str());
         else if (a == "--frames" && i + 1 < args.size())
             o.frames = std::atoi(args[++i].c_str());
+        else if (a == "--warm" && i + 1 < args.size())
+            o.warm = std::atoi(args[++i].c_str());
         else if (a == "--path" && i + 1 < args.size()) {
             const std::string p = args[++i];
             if (p == "gdi")
@@ -308,8 +312,19 @@ int RenderOne(const Options& o, Path drawing) {
         std::snprintf(text, sizeof text, " ms_band=%.2f", Median(bands));
         band = text;
     }
+    if (o.warm > 0) {
+        PageFrame* warm = PageAt(layout, o.warm);
+        if (!warm || warm == target) {
+            std::fprintf(stderr, "file=%s error=no other page %d to warm with\n", path.c_str(), o.warm);
+            return 1;
+        }
+        DrawPage(layout, *warm, window);
+    }
     bool drawn = true;
     const double msOne = DrawPage(layout, *target, window, &drawn);
+    std::vector<double> again;
+    for (int i = 0; i < 5; ++i)
+        again.push_back(DrawPage(layout, *target, window));
     if (!drawn) {
         std::fprintf(stderr, "file=%s error=the Direct2D paint failed\n", path.c_str());
         return 1;
@@ -339,10 +354,12 @@ int RenderOne(const Options& o, Path drawing) {
             return 1;
         }
     }
-    std::printf(
-        "file=%s page=%d path=%s ms_paginate=%.1f ms_draw=%.2f pages=%d drawn=%zu ms_draw_max=%.2f%s %s\n",
-        path.c_str(), number, PathName(drawing), msPaginate, Median(times), pages, times.size(), times.back(),
-        band.c_str(), layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
+    std::printf("file=%s page=%d path=%s ms_paginate=%.1f ms_draw=%.2f ms_again=%.2f pages=%d drawn=%zu "
+                "ms_draw_max=%.2f%s "
+                "%s\n",
+                path.c_str(), number, PathName(drawing), msPaginate, Median(times), Median(again), pages,
+                times.size(), times.back(), band.c_str(),
+                layout.ws.FaceNameMain[0] == u'@' ? "vertical" : "horizontal");
     std::fflush(stdout);
     return 0;
 }
@@ -423,7 +440,7 @@ int RenderAll(const std::vector<std::string>& args) {
 
 bench::BenchCommand kRender("render",
                             "FILE --page N --out page.png [--ini INI] [--first K] [--find TEXT] [h|v] "
-                            "[--path gdi|d2d|both] [--scroll D] [--frames N]",
+                            "[--path gdi|d2d|both] [--scroll D] [--frames N] [--warm K]",
                             Render);
 bench::BenchCommand kRenderAll("render-all", "FILE... [--ini INI] [--path gdi|d2d|both]", RenderAll);
 

@@ -105,8 +105,16 @@ int SelectOne(const Options& o, bool d2d) {
         return 1;
     }
     pageview::PageView& view = layout.view;
-    const platform::Point scroll{first->left - kBorder, first->top - kBorder};
-    view.viewRect = {0, 0, first->right - first->left + 2 * kBorder, last->bottom - first->top + 2 * kBorder};
+    // The window shows every page from the first to the last, whether they stand in a column or side by
+    // side (a spread), with a border around them.
+    platform::Rect all{first->left, first->top, first->right, first->bottom};
+    for (const PageFrame* p = first; p; p = p->next) {
+        all = {std::min(all.left, p->left), std::min(all.top, p->top), std::max(all.right, p->right),
+               std::max(all.bottom, p->bottom)};
+        if (p == last) break;
+    }
+    const platform::Point scroll{all.left - kBorder, all.top - kBorder};
+    view.viewRect = {0, 0, all.right - all.left + 2 * kBorder, all.bottom - all.top + 2 * kBorder};
     gfx::UniqueDC dc(gfx::CreateCompatibleDC(nullptr));
     pageview::SelectionContext c;
     c.settings = &layout.ws;

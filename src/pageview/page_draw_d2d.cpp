@@ -75,9 +75,11 @@ void SweepAnimationSlots(PageView& view) {
     }
 }
 
-// Keeps the picture (without outlines) for the next scroll; null when it cannot be copied.
+// Keeps the picture (without outlines) for the next scroll; null when it cannot be copied. The last
+// paint's bitmap takes it when its size and resolution still fit and nobody else holds it (the drawing
+// ahead keeps the screen's picture aside): a new one at every paint cost the first touch of its memory.
 void KeepPicture(PageView& view) {
-    view.previousFrame.Reset();
+    platform::ComPtr<dw::ID2D1Bitmap> bitmap = std::move(view.previousFrame);
     dw::ID2D1RenderTarget* target = view.renderTarget.Get();
     const platform::Rect& r = view.viewRect;
     if (r.right <= r.left || r.bottom <= r.top || r.left < 0 || r.top < 0) return;
@@ -85,8 +87,17 @@ void KeepPicture(PageView& view) {
                                static_cast<uint32_t>(r.bottom - r.top)};
     dw::D2D1_BITMAP_PROPERTIES props{target->GetPixelFormat(), 0, 0};
     target->GetDpi(&props.dpiX, &props.dpiY);
-    platform::ComPtr<dw::ID2D1Bitmap> bitmap;
-    if (platform::FAILED(target->CreateBitmap(size, nullptr, 0, &props, bitmap.Put()))) return;
+    if (bitmap) {
+        bitmap->AddRef();
+        const bool ownedHere = bitmap->Release() == 1;
+        const dw::D2D1_SIZE_U had = bitmap->GetPixelSize();
+        float dpiX = 0, dpiY = 0;
+        bitmap->GetDpi(&dpiX, &dpiY);
+        if (!ownedHere || had.width != size.width || had.height != size.height || dpiX != props.dpiX ||
+            dpiY != props.dpiY)
+            bitmap.Reset();
+    }
+    if (!bitmap && platform::FAILED(target->CreateBitmap(size, nullptr, 0, &props, bitmap.Put()))) return;
     const dw::D2D1_POINT_2U at{0, 0};
     const dw::D2D1_RECT_U source{static_cast<uint32_t>(r.left), static_cast<uint32_t>(r.top),
                                  static_cast<uint32_t>(r.right), static_cast<uint32_t>(r.bottom)};

@@ -329,6 +329,36 @@ TEST(DrawPagesD2D, ScrolledTextEqualsAFullPaint) {
     }
 }
 
+// The picture kept for the next scroll goes into the last paint's bitmap, unless someone else still holds
+// that one (the drawing ahead sets the screen's picture aside while it paints off screen).
+TEST(DrawPagesD2D, TheKeptPictureReusesItsBitmapOnlyWhenNothingElseHoldsIt) {
+    D2DView d;
+    d.AddColumnOfPages(3);
+    ASSERT_EQ(d.Draw({0, 0}), platform::S_OK);
+    dw::ID2D1Bitmap* first = d.view.previousFrame.Get();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(d.Draw({0, 40}), platform::S_OK);
+    EXPECT_EQ(d.view.previousFrame.Get(), first);
+    // What a bitmap shows, drawn on a target of its own.
+    auto shown = [&](dw::ID2D1Bitmap* bitmap) {
+        ComPtr<dw::ID2D1BitmapRenderTarget> probe;
+        dw::D2D1_RENDER_TARGET_PROPERTIES props;
+        d.factory->CreateBitmapRenderTarget(&props, {kW, kH}, probe.Put());
+        probe->BeginDraw();
+        probe->DrawBitmap(bitmap, nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+                          nullptr);
+        probe->EndDraw();
+        return Pixels(dw::GetRenderTargetSurface(probe.Get()));
+    };
+    const ComPtr<dw::ID2D1Bitmap> aside = d.view.previousFrame;
+    const Pixels before = shown(aside.Get());
+    ASSERT_EQ(d.Draw({0, 200}), platform::S_OK);
+    EXPECT_NE(d.view.previousFrame.Get(), aside.Get());
+    EXPECT_EQ(before.FirstDifference(shown(aside.Get())), "")
+        << "what was set aside still shows the paint at 40";
+    EXPECT_NE(before.FirstDifference(shown(d.view.previousFrame.Get())), "");
+}
+
 // After a recreated target (or a failed copy) there is no previous picture: a band alone would leave the
 // rest of the view in the desk colour, so the whole view is painted.
 TEST(DrawPagesD2D, ABandWithoutAPreviousPicturePaintsTheWholeView) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/strings.h"
+#include "platform/dwrite/d2d.h"
 #include "platform/image/image_decode.h"
 #include "platform/image/image_file.h"
 #include "platform/image/wic.h"
@@ -359,6 +361,63 @@ TEST(ImageSize, DecodedPicturesAreKeptWhileTheFileStaysTheSame) {
     EXPECT_EQ(changed->logicalWidth, 3);
     EXPECT_EQ(DecodeImageFileKept("/dev/zero", &r), nullptr);
     EXPECT_EQ(r, ImageResult::NotFound);
+    std::remove(path.c_str());
+    ForgetKeptImages();
+}
+
+// A bitmap made from a kept picture draws from the picture's own pixels; a write into that bitmap goes to
+// a copy of its own and never reaches the picture or the bitmaps made from it later.
+TEST(ImageSize, BitmapsOfAKeptPictureNeverWriteIntoIt) {
+    namespace dw = platform::dwrite;
+    ForgetKeptImages();
+    const std::string path = WriteTemp(
+        "shared.png", MakePng(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    ComPtr<dw::ID2D1Factory> d2d;
+    ComPtr<dw::ID2D1BitmapRenderTarget> target;
+    ComPtr<IWICImagingFactory> imaging;
+    ASSERT_EQ(
+        dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory::kIid, d2d.PutVoid()),
+        S_OK);
+    dw::D2D1_RENDER_TARGET_PROPERTIES props;
+    ASSERT_EQ(d2d->CreateBitmapRenderTarget(&props, {4, 2}, target.Put()), S_OK);
+    ASSERT_EQ(CreateImagingFactory(imaging.Put()), S_OK);
+    auto bitmapOfPicture = [&] {
+        ComPtr<IWICBitmapDecoder> decoder;
+        ComPtr<IWICBitmapFrameDecode> frame;
+        ComPtr<IWICFormatConverter> converter;
+        ComPtr<dw::ID2D1Bitmap> bitmap;
+        EXPECT_EQ(imaging->CreateDecoderFromFilename(Utf8ToUtf16(path).c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnLoad, decoder.Put()),
+                  S_OK);
+        if (!decoder || decoder->GetFrame(0, frame.Put()) != S_OK ||
+            imaging->CreateFormatConverter(converter.Put()) != S_OK)
+            return bitmap;
+        converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                              1.0, WICBitmapPaletteTypeMedianCut);
+        EXPECT_EQ(target->CreateBitmapFromWicBitmap(converter.Get(), nullptr, bitmap.Put()), S_OK);
+        return bitmap;
+    };
+    auto drawnAt = [&](dw::ID2D1Bitmap* bitmap, float left) {
+        const dw::D2D1_RECT_F dest{left, 0, left + 2, 2};
+        target->BeginDraw();
+        target->DrawBitmap(bitmap, &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+        target->EndDraw();
+        cairo_surface_t* s = dw::GetRenderTargetSurface(target.Get());
+        cairo_surface_flush(s);
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s))[static_cast<int>(left)];
+    };
+    ComPtr<dw::ID2D1Bitmap> written = bitmapOfPicture();
+    ASSERT_TRUE(written);
+    const uint32_t black[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    ASSERT_EQ(written->CopyFromMemory(nullptr, black, 8), S_OK);
+    EXPECT_EQ(drawnAt(written.Get(), 0), 0xFF000000u) << "the write holds in the bitmap written";
+    ComPtr<dw::ID2D1Bitmap> later = bitmapOfPicture();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(drawnAt(later.Get(), 2), 0xFFFF0000u) << "the picture is as decoded";
+    ImageResult r;
+    EXPECT_EQ(DecodeImageFileKept(path, &r)->frames[0].pixels[0], 0xFFFF0000u);
+    written.Reset();
+    later.Reset();
     std::remove(path.c_str());
     ForgetKeptImages();
 }

@@ -50,7 +50,9 @@ private:
 
 class Bitmap final : public RefCounted<ID2D1Bitmap> {
 public:
-    Bitmap(cairo_surface_t* s, float dpiX, float dpiY) : surface_(s), dpiX_(dpiX), dpiY_(dpiY) {}
+    // shared: the surface lies over pixels that others read (a kept picture); the first write copies them.
+    Bitmap(cairo_surface_t* s, float dpiX, float dpiY, bool shared = false)
+        : surface_(s), dpiX_(dpiX), dpiY_(dpiY), shared_(shared) {}
     ~Bitmap() override { cairo_surface_destroy(surface_); }
     D2D1_SIZE_F GetSize() override {
         D2D1_SIZE_U p = GetPixelSize();
@@ -73,8 +75,10 @@ public:
     cairo_surface_t* surface() const { return surface_; }
 
 private:
+    HRESULT OwnPixels();
     cairo_surface_t* surface_;
     float dpiX_, dpiY_;
+    bool shared_;
 };
 
 bool ValidFormat(const D2D1_PIXEL_FORMAT& f) {
@@ -109,12 +113,26 @@ void CopyRows(cairo_surface_t* s, uint32_t x, uint32_t y, uint32_t w, uint32_t h
     cairo_surface_mark_dirty(s);
 }
 
+HRESULT Bitmap::OwnPixels() {
+    if (!shared_) return S_OK;
+    const D2D1_SIZE_U size = GetPixelSize();
+    cairo_surface_t* own = nullptr;
+    if (HRESULT hr = NewSurface(size.width, size.height, &own); FAILED(hr)) return hr;
+    CopyRows(own, 0, 0, size.width, size.height, cairo_image_surface_get_data(surface_),
+             static_cast<uint32_t>(cairo_image_surface_get_stride(surface_)), false);
+    cairo_surface_destroy(surface_);
+    surface_ = own;
+    shared_ = false;
+    return S_OK;
+}
+
 HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* rect, const void* data, uint32_t pitch) {
     D2D1_SIZE_U size = GetPixelSize();
     D2D1_RECT_U r = rect ? *rect : D2D1_RECT_U{0, 0, size.width, size.height};
     if (!data || r.right <= r.left || r.bottom <= r.top || r.right > size.width || r.bottom > size.height ||
         pitch < (r.right - r.left) * 4)
         return E_INVALIDARG;
+    if (HRESULT hr = OwnPixels(); FAILED(hr)) return hr;
     CopyRows(surface_, r.left, r.top, r.right - r.left, r.bottom - r.top, static_cast<const uint8_t*>(data),
              pitch, false);
     return S_OK;
@@ -163,6 +181,9 @@ public:
         Guid format;
         if (FAILED(source->GetSize(&w, &h)) || FAILED(source->GetPixelFormat(&format))) return E_FAIL;
         if (!(format == image::GUID_WICPixelFormat32bppPBGRA)) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+        if (w == 0 || h == 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return E_INVALIDARG;
+        // A kept picture is drawn from its own pixels: copying them at every paint cost more than the rest.
+        if (cairo_surface_t* shared = source->SharedSurface()) return Wrap(shared, props, bitmap, true);
         cairo_surface_t* s = nullptr;
         if (HRESULT hr = NewSurface(w, h, &s); FAILED(hr)) return hr;
         cairo_surface_flush(s);
@@ -359,10 +380,11 @@ private:
     void Fail(HRESULT hr) {
         if (SUCCEEDED(error_)) error_ = hr;
     }
-    HRESULT Wrap(cairo_surface_t* s, const D2D1_BITMAP_PROPERTIES* props, ID2D1Bitmap** bitmap) {
+    HRESULT Wrap(cairo_surface_t* s, const D2D1_BITMAP_PROPERTIES* props, ID2D1Bitmap** bitmap,
+                 bool shared = false) {
         float dx = props && props->dpiX > 0 ? props->dpiX : 96.0f;
         float dy = props && props->dpiY > 0 ? props->dpiY : 96.0f;
-        *bitmap = MakeCom<Bitmap>(s, dx, dy);
+        *bitmap = MakeCom<Bitmap>(s, dx, dy, shared);
         if (!*bitmap) {
             cairo_surface_destroy(s);
             return E_OUTOFMEMORY;
@@ -592,7 +614,21 @@ HRESULT Bitmap::CopyFromRenderTarget(const D2D1_POINT_2U* dest, ID2D1RenderTarge
     if (r.right <= r.left || r.bottom <= r.top || r.right > ts.width || r.bottom > ts.height ||
         at.x + (r.right - r.left) > mine.width || at.y + (r.bottom - r.top) > mine.height)
         return E_INVALIDARG;
+    if (HRESULT hr = OwnPixels(); FAILED(hr)) return hr;
     cairo_surface_flush(from);
+    auto argb = [](cairo_surface_t* s) {
+        return cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+               cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    };
+    if (from != surface_ && argb(from) && argb(surface_)) {
+        // Pixels of one format move as rows: the compositor's general path cost several times more.
+        const int fromStride = cairo_image_surface_get_stride(from);
+        const uint8_t* rows =
+            cairo_image_surface_get_data(from) + size_t(r.top) * fromStride + size_t(r.left) * 4;
+        CopyRows(surface_, at.x, at.y, r.right - r.left, r.bottom - r.top, rows,
+                 static_cast<uint32_t>(fromStride), false);
+        return S_OK;
+    }
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, from, double(at.x) - r.left, double(at.y) - r.top);

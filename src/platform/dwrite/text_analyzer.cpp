@@ -169,6 +169,41 @@ const std::vector<gfx::ShapedGlyph>* TextAnalyzer::Shape(const gfx::FaceData& fa
     return &cache_.glyphs;
 }
 
+namespace {
+
+// A line-break iterator per thread, opened again only when the locale changes: opening one costs far more
+// than the analysis of a run, and runs are measured at every paint and every mouse move of a selection.
+class LineBreaks {
+public:
+    ~LineBreaks() {
+        if (it_) ubrk_close(it_);
+    }
+    UBreakIterator* Over(const std::string& locale, const std::u16string& text) {
+        UErrorCode err = U_ZERO_ERROR;
+        const auto* units = reinterpret_cast<const UChar*>(text.data());
+        const auto n = static_cast<int32_t>(text.size());
+        if (it_ && locale == locale_) {
+            ubrk_setText(it_, units, n, &err);
+            if (U_SUCCESS(err)) return it_;
+            err = U_ZERO_ERROR;
+        }
+        if (it_) ubrk_close(it_);
+        it_ = ubrk_open(UBRK_LINE, locale.c_str(), units, n, &err);
+        if (U_FAILURE(err)) {
+            if (it_) ubrk_close(it_);
+            it_ = nullptr;
+        }
+        locale_ = locale;
+        return it_;
+    }
+
+private:
+    UBreakIterator* it_ = nullptr;
+    std::string locale_;
+};
+
+} // namespace
+
 HRESULT TextAnalyzer::AnalyzeLineBreakpoints(IDWriteTextAnalysisSource* source, uint32_t position,
                                              uint32_t length, IDWriteTextAnalysisSink* sink) {
     if (!source || !sink) return E_INVALIDARG;
@@ -178,18 +213,15 @@ HRESULT TextAnalyzer::AnalyzeLineBreakpoints(IDWriteTextAnalysisSource* source, 
     if (n == 0) return S_OK;
     std::vector<DWRITE_LINE_BREAKPOINT> bp(n);
     std::vector<uint8_t> after(n, DWRITE_BREAK_CONDITION_MAY_NOT_BREAK);
-    UErrorCode err = U_ZERO_ERROR;
-    std::string locale = LocaleAt(source, position);
-    UBreakIterator* it = ubrk_open(UBRK_LINE, locale.c_str(), reinterpret_cast<const UChar*>(text.data()),
-                                   static_cast<int32_t>(n), &err);
-    if (U_FAILURE(err)) return E_FAIL;
+    thread_local LineBreaks breaks;
+    UBreakIterator* it = breaks.Over(LocaleAt(source, position), text);
+    if (!it) return E_FAIL;
     for (int32_t b = ubrk_following(it, 0); b != UBRK_DONE; b = ubrk_next(it)) {
         if (b <= 0 || static_cast<uint32_t>(b) > n) continue;
         int32_t status = ubrk_getRuleStatus(it);
         after[b - 1] = static_cast<uint8_t>(status >= UBRK_LINE_HARD ? DWRITE_BREAK_CONDITION_MUST_BREAK
                                                                      : DWRITE_BREAK_CONDITION_CAN_BREAK);
     }
-    ubrk_close(it);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t units;
         char32_t c = gfx::CodePointAt(text.data(), n, i, &units);

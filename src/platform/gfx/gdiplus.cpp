@@ -52,6 +52,20 @@ GpStatus GdipSetPageUnit(GpGraphics* graphics, GpUnit unit) {
     return Ok;
 }
 
+namespace {
+
+GpStatus NewImage(cairo_surface_t* s, GpImage** image) {
+    *image = new (std::nothrow) GpImage;
+    if (!*image) {
+        cairo_surface_destroy(s);
+        return OutOfMemory;
+    }
+    (*image)->surface = s;
+    return Ok;
+}
+
+} // namespace
+
 GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     if (!path || !image) return InvalidParameter;
     *image = nullptr;
@@ -76,7 +90,12 @@ GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     const image::ImageFrame& f = decoded->frames[0];
     // A GIF's first frame stands at its place on the logical screen.
     const int w = decoded->logicalWidth, h = decoded->logicalHeight;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Images are only read from: one that fills its screen is drawn from the kept pixels themselves.
+    cairo_surface_t* s = f.left == 0 && f.top == 0 && f.width == w && f.height == h
+                             ? image::SharedFrameSurface(decoded, 0)
+                             : nullptr;
+    if (s) return NewImage(s, image);
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return OutOfMemory;
@@ -93,13 +112,7 @@ GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
                         f.pixels.data() + size_t(y) * f.width + from, size_t(to - from) * 4);
     }
     cairo_surface_mark_dirty(s);
-    *image = new (std::nothrow) GpImage;
-    if (!*image) {
-        cairo_surface_destroy(s);
-        return OutOfMemory;
-    }
-    (*image)->surface = s;
-    return Ok;
+    return NewImage(s, image);
 }
 
 GpStatus GdipDisposeImage(GpImage* image) {

@@ -1,5 +1,6 @@
 #include "platform/image/image_file.h"
 
+#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,6 +298,30 @@ void ForgetKeptImages() {
     std::lock_guard<std::mutex> hold(kept.lock);
     kept.entries.clear();
     kept.pixels = 0;
+}
+
+_cairo_surface* SharedFrameSurface(std::shared_ptr<const DecodedImage> image, size_t frame) {
+    if (!image || frame >= image->frames.size()) return nullptr;
+    const ImageFrame& f = image->frames[frame];
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, f.width);
+    if (f.width <= 0 || f.height <= 0 || stride != f.width * 4 ||
+        f.pixels.size() < size_t(f.width) * size_t(f.height))
+        return nullptr;
+    // Cairo only reads a source surface; the holder below keeps the pixels alive as long as it lives.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(f.pixels.data()));
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, f.width, f.height, stride);
+    static const cairo_user_data_key_t kHolder{};
+    auto* holder = new (std::nothrow) std::shared_ptr<const DecodedImage>(std::move(image));
+    if (!holder || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s, &kHolder, holder, [](void* p) {
+            delete static_cast<std::shared_ptr<const DecodedImage>*>(p);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete holder;
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
 }
 
 } // namespace platform::image

@@ -13,6 +13,8 @@
 
 #include "platform/image/image_decode.h"
 
+struct _cairo_surface;
+
 namespace platform::image {
 
 inline constexpr int64_t kMaxImageFileBytes = int64_t{64} << 20;
@@ -37,5 +39,9 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
                                                         const DecodeLimits& limits = {});
 // Forgets every kept picture.
 void ForgetKeptImages();
+
+// A Cairo ARGB32 surface over the pixels of one frame, without copying them; the surface holds the
+// picture until it is destroyed (a new reference; null when it cannot be made). Nothing may draw on it.
+_cairo_surface* SharedFrameSurface(std::shared_ptr<const DecodedImage> image, size_t frame);
 
 } // namespace platform::image

@@ -86,6 +86,7 @@ public:
     HRESULT CopyPixels(const WICRect* rect, uint32_t stride, uint32_t size, uint8_t* buffer) override {
         return CopyRect(frame(), rect, stride, size, buffer);
     }
+    _cairo_surface* SharedSurface() override { return SharedFrameSurface(image_, index_); }
     HRESULT GetMetadataQueryReader(IWICMetadataQueryReader** reader) override {
         if (!reader) return E_INVALIDARG;
         Props props;
@@ -184,6 +185,8 @@ public:
     HRESULT CopyPixels(const WICRect* rect, uint32_t stride, uint32_t size, uint8_t* buffer) override {
         return source_ ? source_->CopyPixels(rect, stride, size, buffer) : WINCODEC_ERR_NOTINITIALIZED;
     }
+    // The conversion is to the pixels' own format.
+    _cairo_surface* SharedSurface() override { return source_ ? source_->SharedSurface() : nullptr; }
 
 private:
     ComPtr<IWICBitmapSource> source_;

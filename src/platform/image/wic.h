@@ -10,6 +10,8 @@
 
 #include "platform/dwrite/com.h"
 
+struct _cairo_surface;
+
 namespace platform::image {
 
 inline constexpr HRESULT WINCODEC_ERR_PROPERTYNOTFOUND = static_cast<HRESULT>(0x88982F40u);
@@ -79,6 +81,9 @@ struct IWICBitmapSource : IUnknown {
     // Copies the rectangle (null = all) as premultiplied BGRA rows of stride bytes.
     virtual HRESULT CopyPixels(const WICRect* rect, uint32_t stride, uint32_t bufferSize,
                                uint8_t* buffer) = 0;
+    // A Cairo surface over the source's own premultiplied BGRA pixels, all of them, when it holds them
+    // (a new reference that nothing may draw on), else null: a bitmap made from it needs no copy.
+    virtual _cairo_surface* SharedSurface() { return nullptr; }
 };
 
 struct IWICBitmapFrameDecode : IWICBitmapSource {
