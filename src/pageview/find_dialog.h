@@ -52,4 +52,16 @@ void RemoveHistoryEntry(platform::WindowHandle combo, FindDialogBlock& block);
 // The dialog's subclass record (null before the first dialog).
 FindComboSubclass* CurrentFindComboSubclass();
 
+// The four find-option boxes of a dialog and the option bytes they stand for.
+struct FindOptionBoxes {
+    int32_t wordUnit, uppercase, autoClose, regularExpression;
+};
+struct FindOptionBytes {
+    uint8_t &wordUnit, &uppercase, &autoClose, &regularExpression;
+};
+// A click on one of the boxes: its state into its byte (a regular expression greys the word box); false
+// for any other control.
+bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOptionBoxes& boxes,
+                         FindOptionBytes options);
+
 } // namespace pageview
