@@ -118,10 +118,25 @@ bool PartialPaintPending(const ResultListView& v) {
 }
 
 // Copies the list rectangle of the target into the snapshot bitmap (made again only for a new size).
+// The part of the list area that a scroll keeps, where it stands in the last picture (empty: nothing
+// is kept, or the picture moved both ways, and the area is drawn whole).
+ui::Rect KeptSource(const ResultListView& v) {
+    const ui::Rect area = ResultListArea(v);
+    const int32_t dx = v.hasUpdateRect ? 0 : v.scrollDistanceX, dy = v.hasUpdateRect ? 0 : v.scrollDistanceY;
+    if (dx && dy) return {};
+    ui::Rect r{std::max(area.left, area.left + dx), std::max(area.top, area.top + dy),
+               std::min(area.right, area.right + dx), std::min(area.bottom, area.bottom + dy)};
+    if (r.right <= r.left || r.bottom <= r.top) return {};
+    return r;
+}
+
+// Copies the kept part of the target into the snapshot bitmap (made once for the list's size).
 bool TakeSnapshot(ResultListView& v, dw::ID2D1RenderTarget* target) {
+    v.snapshotSource = KeptSource(v);
+    const ui::Rect& k = v.snapshotSource;
+    if (k.right <= k.left || k.left < 0 || k.top < 0) return false;
     const uint32_t w = uint32_t(std::max(0, v.listRect.right - v.listRect.left));
     const uint32_t h = uint32_t(std::max(0, v.listRect.bottom - v.listRect.top));
-    if (w == 0 || h == 0) return false;
     if (v.snapshot) {
         const dw::D2D1_SIZE_U size = v.snapshot->GetPixelSize();
         if (size.width != w || size.height != h) v.snapshot.Reset();
@@ -133,10 +148,9 @@ bool TakeSnapshot(ResultListView& v, dw::ID2D1RenderTarget* target) {
         if (platform::FAILED(target->CreateBitmap({w, h}, nullptr, 0, &props, v.snapshot.Put())))
             return false;
     }
-    const dw::D2D1_RECT_U src{uint32_t(std::max(0, v.listRect.left)), uint32_t(std::max(0, v.listRect.top)),
-                              uint32_t(std::max(0, v.listRect.right)),
-                              uint32_t(std::max(0, v.listRect.bottom))};
-    return platform::SUCCEEDED(v.snapshot->CopyFromRenderTarget(nullptr, target, &src));
+    const dw::D2D1_RECT_U src{uint32_t(k.left), uint32_t(k.top), uint32_t(k.right), uint32_t(k.bottom)};
+    const dw::D2D1_POINT_2U origin{0, 0};
+    return platform::SUCCEEDED(v.snapshot->CopyFromRenderTarget(&origin, target, &src));
 }
 
 int32_t HeaderBottom(const ResultListView& v) {
@@ -370,15 +384,14 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
         target->SetTransform(&identity);
         const dw::D2D1_RECT_F areaDips = Dips(v, area.left, area.top, area.right, area.bottom);
         target->PushAxisAlignedClip(&areaDips, dw::D2D1_ANTIALIAS_MODE_ALIASED);
-        const dw::D2D1_SIZE_F size = v.snapshot->GetSize();
-        const float s = v.dpiScale > 0 ? v.dpiScale : 1.0f;
-        const float dx = float(-v.scrollDistanceX), dy = float(-v.scrollDistanceY);
-        const dw::D2D1_RECT_F dest =
-            dw::RectF(float(v.listRect.left) / s + dx / s, float(v.listRect.top) / s + dy / s,
-                      float(v.listRect.left) / s + dx / s + size.width,
-                      float(v.listRect.top) / s + dy / s + size.height);
+        // The kept part goes back where the scroll moved it.
+        const ui::Rect& k = v.snapshotSource;
+        const int32_t dx = v.hasUpdateRect ? 0 : v.scrollDistanceX,
+                      dy = v.hasUpdateRect ? 0 : v.scrollDistanceY;
+        const dw::D2D1_RECT_F dest = Dips(v, k.left - dx, k.top - dy, k.right - dx, k.bottom - dy);
+        const dw::D2D1_RECT_F src = Dips(v, 0, 0, k.right - k.left, k.bottom - k.top);
         target->DrawBitmap(v.snapshot.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
-                           nullptr);
+                           &src);
         target->PopAxisAlignedClip();
         if (v.hasUpdateRect) {
             clip = {std::max(area.left, v.updateRect.left), std::max(area.top, v.updateRect.top),

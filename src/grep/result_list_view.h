@@ -40,6 +40,7 @@ struct ResultListView {
     // snapshot (before the header clears the target), so a full repaint copies nothing.
     bool pictureShown = false; // a paint has finished on this target
     bool snapshotTaken = false;
+    platform::ui::Rect snapshotSource{}; // what the snapshot holds, where it stood on the target
     platform::ComPtr<dw::ID2D1Bitmap> snapshot;
     platform::ComPtr<dw::ID2D1SolidColorBrush> brush;
     platform::ComPtr<dw::IDWriteFactory> dwrite;

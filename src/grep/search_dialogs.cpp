@@ -15,25 +15,13 @@
 #include "platform/ui/window.h"
 #include "resources/find_dialogs.h"
 #include "resources/grep_resources.h"
+#include "text/encoding.h"
 
 namespace grep {
 
 namespace ui = platform::ui;
 using namespace resources;
 
-const char16_t* const kEncodingChoiceTexts[kEncodingChoices] = {u"自動検出",
-                                                                u"日本語（Shift-JIS）",
-                                                                u"日本語（EUC-JP）",
-                                                                u"日本語（JIS）",
-                                                                u"UTF-8",
-                                                                u"Unicode（UTF16）",
-                                                                u"Unicode（UTF16BE）",
-                                                                u"UTF-7",
-                                                                u"西欧（Windows-1252）",
-                                                                u"韓国語（UHC）",
-                                                                u"CESU-8",
-                                                                u"Unicode（UTF32）",
-                                                                u"Unicode（UTF32BE）"};
 const char16_t* const kPathModeTexts[3] = {u"フルパス表示", u"ファイル名のみ表示",
                                            u"直近階層ディレクトリまで表示"};
 
@@ -87,6 +75,13 @@ void AddToRing(ui::WindowHandle dialog, int32_t id, pageview::HistoryRing& ring,
     ui::SetDlgItemText(dialog, id, text);
 }
 
+// The encodings a search mode offers, in the viewer's names.
+void FillEncodingChoices(ui::WindowHandle dialog, int32_t id) {
+    for (int16_t i = 0; i < kEncodingChoices; ++i)
+        ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0,
+                               reinterpret_cast<intptr_t>(text::CharSelectName(i).data()));
+}
+
 void FocusAndBeep(ui::WindowHandle dialog, int32_t id) {
     ui::WindowHandle box = ui::GetDlgItem(dialog, id);
     ui::SetFocus(box);
@@ -134,22 +129,15 @@ void SetModeChecks(ui::WindowHandle dialog, const SearchModeState& m, const Mode
 // A click on one of the mode's boxes: its state into the mode (the notation box greys its three
 // followers); false for any other control.
 bool TakeModeCheck(ui::WindowHandle dialog, int32_t id, SearchModeState& m, const ModeBoxes& b) {
-    const uint8_t on = ui::IsDlgButtonChecked(dialog, id) == ui::BST_CHECKED ? 1 : 0;
-    if (id == b.zip)
-        m.ZipFile = on;
-    else if (id == b.subfolder)
-        m.Subfolder = on;
-    else if (id == b.gaiji)
-        m.Gaiji = on;
-    else if (id == b.accent)
-        m.Accent = on;
-    else if (id == b.ignoredNote)
-        m.IgnoredNote = on;
-    else if (id == b.aozora) {
-        m.Aozora = on;
-        SetModeChecks(dialog, m, b);
-    } else
+    if (!pageview::TakeCheckBoxByte(dialog, id,
+                                    {{b.zip, &m.ZipFile},
+                                     {b.subfolder, &m.Subfolder},
+                                     {b.aozora, &m.Aozora},
+                                     {b.gaiji, &m.Gaiji},
+                                     {b.accent, &m.Accent},
+                                     {b.ignoredNote, &m.IgnoredNote}}))
         return false;
+    if (id == b.aozora) SetModeChecks(dialog, m, b);
     return true;
 }
 
@@ -250,8 +238,7 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
         const SearchModeState& m = s->modes[kFileSearchMode];
         SetModeChecks(dialog, m, kFileModeBoxes);
         if (s->library.bRegexpVersion) ui::SetDlgItemText(dialog, kFsVersion, s->library.bRegexpVersion());
-        for (const char16_t* t : kEncodingChoiceTexts)
-            ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        FillEncodingChoices(dialog, kFsEncoding);
         ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
         for (const char16_t* t : kPathModeTexts)
             ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
@@ -515,8 +502,7 @@ intptr_t ColumnSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t
         s = reinterpret_cast<SearchDialogState*>(lParam);
         pageview::InitColumnConditionRows(dialog, s->columns);
         SearchModeState& m = s->modes[kColumnSearchMode];
-        for (const char16_t* t : kEncodingChoiceTexts)
-            ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        FillEncodingChoices(dialog, kCsEncoding);
         ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
         for (const char16_t* t : kPathModeTexts)
             ui::SendDlgItemMessage(dialog, kCsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));

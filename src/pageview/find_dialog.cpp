@@ -185,20 +185,25 @@ void RemoveHistoryEntry(WindowHandle combo, FindDialogBlock& b) {
     ui::SendMessage(b.mainWindow, kSearchHistoryChangedMessage, 0, 0);
 }
 
+bool TakeCheckBoxByte(platform::WindowHandle dialog, int32_t id, std::initializer_list<CheckBoxByte> boxes) {
+    for (const CheckBoxByte& box : boxes)
+        if (box.id == id) {
+            *box.byte = ui::IsDlgButtonChecked(dialog, id) == ui::BST_CHECKED ? 1 : 0;
+            return true;
+        }
+    return false;
+}
+
 bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOptionBoxes& boxes,
                          FindOptionBytes options) {
-    const uint8_t on = ui::IsDlgButtonChecked(dialog, id) == ui::BST_CHECKED ? 1 : 0;
-    if (id == boxes.wordUnit)
-        options.wordUnit = on;
-    else if (id == boxes.uppercase)
-        options.uppercase = on;
-    else if (id == boxes.autoClose)
-        options.autoClose = on;
-    else if (id == boxes.regularExpression) {
-        options.regularExpression = on;
-        ui::EnableWindow(ui::GetDlgItem(dialog, boxes.wordUnit), on == 0);
-    } else
+    if (!TakeCheckBoxByte(dialog, id,
+                          {{boxes.wordUnit, &options.wordUnit},
+                           {boxes.uppercase, &options.uppercase},
+                           {boxes.autoClose, &options.autoClose},
+                           {boxes.regularExpression, &options.regularExpression}}))
         return false;
+    if (id == boxes.regularExpression)
+        ui::EnableWindow(ui::GetDlgItem(dialog, boxes.wordUnit), options.regularExpression == 0);
     return true;
 }
 

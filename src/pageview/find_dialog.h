@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/base/handles.h"
 #include "platform/ui/ui_types.h"
@@ -51,6 +52,14 @@ intptr_t FindDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t w
 void RemoveHistoryEntry(platform::WindowHandle combo, FindDialogBlock& block);
 // The dialog's subclass record (null before the first dialog).
 FindComboSubclass* CurrentFindComboSubclass();
+
+// A check box and the byte that holds its state.
+struct CheckBoxByte {
+    int32_t id;
+    uint8_t* byte;
+};
+// A click on one of the boxes: its state (1 or 0) into its byte; false for any other control.
+bool TakeCheckBoxByte(platform::WindowHandle dialog, int32_t id, std::initializer_list<CheckBoxByte> boxes);
 
 // The four find-option boxes of a dialog and the option bytes they stand for.
 struct FindOptionBoxes {
