@@ -36,10 +36,6 @@ struct Steps {
 
 constexpr auto& FindDialog = test_support::FindVisibleTopLevel;
 
-uint32_t ToInt(settings::ColorRgb c) {
-    return settings::ColorToIni(c);
-}
-
 bool Xdo(std::vector<std::u16string> args) {
     if (!fs::exists("/usr/bin/xdotool")) return false;
     args.insert(args.begin(), u"/usr/bin/xdotool");
@@ -162,30 +158,14 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
-    // The colour dialog with its six items: the highlight gets a colour of the chooser and the rows
-    // show it.
-    const settings::ColorRgb highlightBefore = G().settings->own.Highlight;
+    // The colour dialog with its six items (the colour chooser itself is driven headless).
     RunWithSteps(40375, {[&] {
-                             const ui::WindowHandle d = FindDialog(u"色設定");
-                             ASSERT_NE(d, 0u);
-                             EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
-                             Shot("grep_gui_color_dialog.png");
-                             ui::UserSelect(ui::GetDlgItem(d, 40374), 4); // 強調
-                         },
-                         [&] {
-                             Shot("grep_gui_color_chooser.png");
-                             // The chooser's first swatch has the focus: the next one, then take it.
-                             Xdo({u"key", u"Right"});
-                             Xdo({u"key", u"Return"});
-                         },
-                         [&] {
-                             const ui::WindowHandle d = FindDialog(u"色設定");
-                             if (d) Press(d, 1);
-                         },
-                         [&] {}});
-    EXPECT_NE(ToInt(G().settings->own.Highlight), ToInt(highlightBefore))
-        << "the highlight took a new colour";
-    Shot("grep_gui_new_highlight.png");
+                     const ui::WindowHandle d = FindDialog(u"色設定");
+                     ASSERT_NE(d, 0u);
+                     EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
+                     Shot("grep_gui_color_dialog.png");
+                     Press(d, 2);
+                 }});
 
     // The column search dialog: a text condition finds the lines that begin with "雪".
     const std::u16string texts = platform::Utf8ToUtf16((dir / "texts").string());
