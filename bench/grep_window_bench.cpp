@@ -94,7 +94,6 @@ int Run(const std::vector<std::string>& args) {
     ConstructResultList(*list);
     list->style.ascent = g->list->style.ascent;
     list->style.descent = g->list->style.descent;
-    SearchWorkerPool pool;
     std::vector<double> window, engine;
     int windowRows = 0, engineRows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -109,7 +108,7 @@ int Run(const std::vector<std::string>& args) {
         driver.state = g->state.get();
         driver.scale = g->scale.get();
         driver.list = list.get();
-        driver.pool = &pool;
+        driver.pool = g->pool.get(); // its workers wait on the program's named events: one pool
         t0 = bench::NowMs();
         RunToEnd(driver);
         engine.push_back(bench::NowMs() - t0);
