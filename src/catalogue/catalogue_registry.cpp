@@ -7,7 +7,7 @@
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
-#include "settings/program_starts.h"
+#include "settings/program_launch.h"
 
 namespace catalogue {
 

@@ -24,9 +24,10 @@
 #include "platform/ui/window.h"
 #include "resources/grep_resources.h"
 #include "settings/error_box.h"
+#include "settings/ini_writers.h"
 #include "settings/instance_map.h"
 #include "settings/paths.h"
-#include "settings/program_starts.h"
+#include "settings/program_launch.h"
 #include "viewer/key_dialog.h"
 
 namespace grep {
@@ -122,7 +123,8 @@ void StartFileSearch(GrepWindow& g) {
     ws.RegularExpression = g.state->RegularExpression;
     ws.AutoClose = g.state->AutoClose;
     StoreFileSearchOptions(*g.state, *g.settings);
-    SaveGrepFindOptions(*g.settings, g.window);
+    settings::SaveFindOptionsTo(ws, g.settings->sharedSettings,
+                                platform::FixedView(g.settings->viewerIniPath), g.window);
     SaveFileSearchOptions(*g.settings, g.window);
     PublishFileSearchRequest(*g.settings, *g.state);
     SaveSearchTextHistory(*g.state, *g.settings);
@@ -248,7 +250,8 @@ void ReloadSearchHistory(GrepWindow& g) {
     g.state->RegularExpression = ws.RegularExpression;
     g.state->AutoClose = ws.AutoClose;
     if (g.state->fileDialog)
-        ui::SendMessage(g.state->fileDialog, kFindOptionsLoadedMessage, 0, reinterpret_cast<intptr_t>(g.state.get()));
+        ui::SendMessage(g.state->fileDialog, kFindOptionsLoadedMessage, 0,
+                        reinterpret_cast<intptr_t>(g.state.get()));
 }
 
 void ActivateOrStart(GrepWindow& g, uint32_t command) {
@@ -402,7 +405,8 @@ bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
     case kGrepHelpCommand:
         // A missing help page is said, not passed over in silence.
         if (!ui::ShellOpen(platform::FixedView(g.settings->helpPath)))
-            settings::ShowErrorBox(g.window, u"ファイル オープンエラー", int(kGrepHelpCommand), platform::GetLastError());
+            settings::ShowErrorBox(g.window, u"ファイル オープンエラー", int(kGrepHelpCommand),
+                                   platform::GetLastError());
         return true;
     case 40224:
     case 40225:
@@ -457,7 +461,8 @@ bool OnClose(GrepWindow& g, intptr_t code) {
     }
     if (s.modalDialogOpen && !s.systemShutdown) {
         s.closeCode = int16_t(code);
-        if (code == 4 && s.modalDialog) ui::PostMessage(s.modalDialog, ui::WM_COMMAND, platform::kIdCancel, 0);
+        if (code == 4 && s.modalDialog)
+            ui::PostMessage(s.modalDialog, ui::WM_COMMAND, platform::kIdCancel, 0);
         return false;
     }
     if (g.runActive) {
@@ -547,7 +552,8 @@ void FillStyleComboBox(ui::WindowHandle box, ui::WindowHandle owner, std::u16str
     styleName = names[0];
 }
 
-bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t* result) {
+bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam,
+                              intptr_t* result) {
     *result = 0;
     switch (msg) {
     case ui::WM_COMMAND:

@@ -6,16 +6,20 @@
 
 #include "grep/grep_registry.h"
 #include "grep/search_dialogs.h"
+#include "platform/base/command_line.h"
+#include "platform/base/last_error.h"
 #include "platform/base/strings.h"
+#include "platform/image/wic.h"
 #include "platform/ipc/named_event.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/window.h"
 #include "resources/grep_resources.h"
-#include "platform/base/command_line.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
 #include "viewer/progress_dialog.h"
@@ -67,6 +71,42 @@ void AfterMouse(GrepWindow& g, const ui::Rect& r) {
     InvalidateNonEmpty(g, r);
 }
 
+// The viewer's text rendering settings on the list's target.
+void ApplyGrepTextRendering(GrepWindow& g) {
+    if (!g.target) return;
+    g.target->SetTextRenderingParams(g.view.params.Get());
+    g.target->SetTextAntialiasMode(g.settings->windowSettings.RenderingMode == 1
+                                       ? dw::D2D1_TEXT_ANTIALIAS_MODE_ALIASED
+                                       : dw::D2D1_TEXT_ANTIALIAS_MODE_DEFAULT);
+}
+
+void RecreateGrepTextRendering(GrepWindow& g) {
+    const settings::WindowSettings& ws = g.settings->windowSettings;
+    g.view.params.Reset();
+    if (g.view.dwrite)
+        g.view.dwrite->CreateCustomRenderingParams(ws.Gamma, ws.EnhancedContrast, ws.ClearTypeLevel,
+                                                   static_cast<dw::DWRITE_PIXEL_GEOMETRY>(ws.PixelGeometry),
+                                                   static_cast<dw::DWRITE_RENDERING_MODE>(ws.RenderingMode),
+                                                   g.view.params.Put());
+    ApplyGrepTextRendering(g);
+}
+
+// A two-finger tap pages up unless the mouse buttons are set to other work; other gestures are not ours.
+bool OnGrepGesture(GrepWindow& g, intptr_t lParam) {
+    ui::GestureInfo info;
+    platform::SetLastError(0);
+    if (!ui::GetGestureInfo(lParam, &info)) {
+        if (const uint32_t error = platform::GetLastError())
+            settings::ShowErrorBox(g.window, u"マウスジェスチャーエラー", 1002, error);
+        return false;
+    }
+    if (info.dwID != ui::GID_TWOFINGERTAP) return false;
+    if (!g.settings->sharedSettings.MouseButtonFunction)
+        ui::SendMessage(g.window, ui::WM_VSCROLL, ui::SB_PAGEUP, 0);
+    ui::CloseGestureInfoHandle(lParam);
+    return true;
+}
+
 // The list's window render target on the window's surface.
 bool EnsureRenderTarget(GrepWindow& g) {
     cairo_surface_t* surface = ui::GetWindowSurface(g.window);
@@ -82,10 +122,11 @@ bool EnsureRenderTarget(GrepWindow& g) {
         g.target->SetDpi(float(g.dpiX), float(g.dpiY));
         g.view.brush.Reset();
         g.target->CreateSolidColorBrush(dw::ColorF(0, 0, 0, 1), g.view.brush.Put());
-        if (g.settings->windowSettings.RenderingMode == 1)
-            g.target->SetTextAntialiasMode(dw::D2D1_TEXT_ANTIALIAS_MODE_ALIASED);
-    } else {
+        ApplyGrepTextRendering(g);
+    } else if (dw::GetRenderTargetSurface(g.target.Get()) != surface) {
+        // The window made a new surface (its size changed): the last picture is not on it.
         g.target->SetSurface(surface, size);
+        g.view.pictureShown = false;
     }
     return true;
 }
@@ -174,7 +215,8 @@ void Scroll(GrepWindow& g, bool vertical, uint32_t code) {
     if (change == 0) return;
     const int32_t next = std::clamp(s.pos + change, 0, largest);
     if (next != s.pos)
-        ui::SendMessage(g.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0, next);
+        ui::SendMessage(g.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0,
+                        next);
 }
 
 int32_t& DpiOverride() {
@@ -210,12 +252,12 @@ void CreateControls(GrepWindow& g) {
                                            {kLastFolderButton, u"直近階層ディレクトリまで表示"}};
     for (int i = 0; i < 6; ++i) {
         g.buttons[i] = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kButtonClass, kButtons[i].text,
-                                          ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 10, 10, g.window, kButtons[i].id,
-                                          nullptr);
+                                          ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 10, 10, g.window,
+                                          kButtons[i].id, nullptr);
     }
     g.styleBox = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kComboBoxClass, u"",
-                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0, 0, 10,
-                                    10, g.window, kStyleList, nullptr);
+                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0,
+                                    0, 10, 10, g.window, kStyleList, nullptr);
     for (ui::WindowHandle c : g.buttons)
         ui::SendMessage(c, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(g.controlFont), 1);
     ui::SendMessage(g.styleBox, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(g.controlFont), 1);
@@ -294,8 +336,14 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     platform::ComPtr<platform::IUnknown> unknown;
     dw::DWriteCreateFactory(dw::DWRITE_FACTORY_TYPE_SHARED, dw::IDWriteFactory4::kIid, unknown.Put());
     if (unknown) unknown.As(&g.view.dwrite);
+    RecreateGrepTextRendering(g);
     dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory2::kIid, g.d2d.PutVoid());
     g.view.dpiScale = float(g.dpiY) / 96.0f;
+    if (platform::FAILED(platform::image::CreateImagingFactory(g.imaging.Put()))) {
+        platform::MessageBox(w, u"CoCreateInstance エラー", kGrepProgramName, platform::kMbIconWarning);
+        ui::SendMessage(w, ui::WM_CLOSE, 0, 5);
+        return 0;
+    }
 
     settings::SetConversionDpi(*g.scale, g.dpiX, g.dpiY);
     if (g.settings->windowSettings.DpiPreset != 0)
@@ -323,8 +371,7 @@ void OnDestroy(GrepWindow& g) {
     if (g.state && g.state->fileDialog) ui::DestroyWindow(g.state->fileDialog);
     if (g.status.window) ui::DestroyWindow(g.status.window);
     viewer::DestroyWindowHolder(g.progress);
-    if (g.controlFont)
-        platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(g.controlFont));
+    if (g.controlFont) platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(g.controlFont));
     ui::SetWindowLongPtr(g.window, ui::GWLP_USERDATA, 0);
     ui::PostQuitMessage(0);
 }
@@ -379,7 +426,8 @@ void LayOutGrepControls(GrepWindow& g) {
     struct Place {
         int32_t left, width;
     };
-    static constexpr Place kPlaces[6] = {{10, 100}, {120, 100}, {230, 100}, {430, 200}, {640, 200}, {850, 290}};
+    static constexpr Place kPlaces[6] = {{10, 100},  {120, 100}, {230, 100},
+                                         {430, 200}, {640, 200}, {850, 290}};
     for (int i = 0; i < 6; ++i)
         ui::MoveWindow(g.buttons[i], GrepUnitsX(g, kPlaces[i].left), top, GrepUnitsX(g, kPlaces[i].width),
                        GrepUnitsY(g, 35), true);
@@ -408,8 +456,7 @@ void UpdateGrepScrollRanges(GrepWindow& g) {
     g.horizontal.page = std::max(0, g.view.listRect.right - g.view.listRect.left);
     g.view.hBarShown = g.horizontal.page < g.horizontal.max + 1;
     if (!g.view.hBarShown) g.horizontal.page = g.horizontal.max + 1;
-    g.horizontal.pos =
-        std::clamp(g.horizontal.pos, 0, std::max(0, g.horizontal.max + 1 - g.horizontal.page));
+    g.horizontal.pos = std::clamp(g.horizontal.pos, 0, std::max(0, g.horizontal.max + 1 - g.horizontal.page));
     g.vertical.applied = g.vertical.pos;
     g.horizontal.applied = g.horizontal.pos;
     for (int bar : {ui::SB_VERT, ui::SB_HORZ}) {
@@ -488,8 +535,8 @@ intptr_t GrepMainWindowProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, 
         if (Busy(g)) return 0;
         g.lastMouse = {ui::XFromLParam(lParam), ui::YFromLParam(lParam)};
         ui::Rect r{};
-        g.cursorState =
-            TrackResultListMouse(g.view, g.lastMouse, g.horizontal.applied, g.vertical.applied, &r, g.runActive);
+        g.cursorState = TrackResultListMouse(g.view, g.lastMouse, g.horizontal.applied, g.vertical.applied,
+                                             &r, g.runActive);
         AfterMouse(g, r);
         return 0;
     }
@@ -498,7 +545,8 @@ intptr_t GrepMainWindowProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, 
         g.lastMouse = {ui::XFromLParam(lParam), ui::YFromLParam(lParam)};
         ui::Rect r{};
         const bool refuse = g.runActive && !g.state->paused;
-        const int code = HitTestResultList(g.view, g.lastMouse, g.horizontal.applied, g.vertical.applied, &r, refuse);
+        const int code =
+            HitTestResultList(g.view, g.lastMouse, g.horizontal.applied, g.vertical.applied, &r, refuse);
         if (code == 0) {
             g.cursorState = kCursorSizing;
             g.view.dragging = true;
@@ -548,10 +596,17 @@ intptr_t GrepMainWindowProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, 
     case ui::WM_TIMER:
         if (wParam == kProgressTimer) ui::SendMessage(w, GrepProgressMessage, 0, 0);
         return ui::DefWindowProc(w, msg, wParam, lParam);
+    case ui::WM_GESTURE:
+        if (OnGrepGesture(g, lParam)) return 0;
+        break;
+    case kRecreateTextRenderingMessage:
+        RecreateGrepTextRendering(g);
+        return 0;
     case kRecreateRenderTargetMessage:
         g.target.Reset();
         g.view.brush.Reset();
         g.view.snapshot.Reset();
+        g.view.pictureShown = false; // a new target shows nothing yet
         ReadDeviceDpi(g);
         EnsureRenderTarget(g);
         return 0;

@@ -17,6 +17,7 @@
 #include "grep/search_run.h"
 #include "platform/dwrite/d2d.h"
 #include "platform/gfx/gdi.h"
+#include "platform/image/wic.h"
 #include "platform/ui/ui_types.h"
 #include "settings/scale_context.h"
 #include "text/progress_holder.h"
@@ -41,7 +42,8 @@ inline constexpr uint32_t kRecreateTextRenderingMessage = 32881, kRecreateRender
 
 // Control ids.
 inline constexpr int32_t kScrollBarId = 1, kPauseButton = 100, kResumeButton = 101, kAbortButton = 102,
-                         kFullPathButton = 103, kNameOnlyButton = 104, kLastFolderButton = 105, kStyleList = 106;
+                         kFullPathButton = 103, kNameOnlyButton = 104, kLastFolderButton = 105,
+                         kStyleList = 106;
 inline constexpr uintptr_t kProgressTimer = 1;
 
 // Cursor states.
@@ -66,6 +68,7 @@ struct GrepWindow {
     ResultListView view;
     platform::ComPtr<dw::ID2D1Factory> d2d;
     platform::ComPtr<dw::ID2D1HwndRenderTarget> target;
+    platform::ComPtr<platform::image::IWICImagingFactory> imaging;
     int32_t dpiX = 96, dpiY = 96;
     platform::gfx::HFONT controlFont = nullptr;
     platform::WindowHandle buttons[6] = {};
@@ -101,14 +104,15 @@ int32_t GrepLineHeight(const GrepWindow& g);
 void BuildGrepListStyle(GrepWindow& g);
 
 // Commands and messages of the second half of the window procedure (grep_commands.cpp); 1 when handled.
-bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam, intptr_t* result);
+bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam,
+                              intptr_t* result);
 // The idle, running and paused states of buttons 100 to 102, the export item, timer 1 and the cursor.
 void SetGrepRunControls(GrepWindow& g, bool pause, bool resume, bool abort);
 void RebuildGrepWindowMenu(GrepWindow& g);
 // Fills a style box with the style files beside the viewer's INI file (names without extension, in
 // listing order) and selects styleName; a name not listed becomes the first listed one, or empty.
-void FillStyleComboBox(platform::WindowHandle box, platform::WindowHandle owner, std::u16string_view viewerIniPath,
-                       std::u16string& styleName);
+void FillStyleComboBox(platform::WindowHandle box, platform::WindowHandle owner,
+                       std::u16string_view viewerIniPath, std::u16string& styleName);
 
 // For tests: a master thread that cannot be started; a device resolution in place of the screen's (0: the
 // screen's).

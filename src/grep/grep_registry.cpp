@@ -8,7 +8,7 @@
 #include "platform/ui/window.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
-#include "settings/program_starts.h"
+#include "settings/program_launch.h"
 
 namespace grep {
 

@@ -300,15 +300,6 @@ void SaveGrepPalette(const GrepSettings& s, platform::WindowHandle owner) {
     Write(Text(s.grepIniPath), owner, 2129, w);
 }
 
-void SaveGrepFindOptions(const GrepSettings& s, platform::WindowHandle owner) {
-    const settings::WindowSettings& ws = s.windowSettings;
-    Write(Text(s.viewerIniPath), owner, 2130,
-          {{u"Find", u"WordUnit", Bit(ws.WordUnit)},
-           {u"Find", u"Uppercase", Bit(ws.Uppercase)},
-           {u"Find", u"RegularExpression", Bit(ws.RegularExpression)},
-           {u"Find", u"AutoClose", Bit(ws.AutoClose)}});
-}
-
 } // namespace grep
 
 namespace grep {

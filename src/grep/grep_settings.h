@@ -115,7 +115,6 @@ void SaveResultColumnPositions(const GrepSettings& settings, platform::WindowHan
 void SaveGrepDisplaySettings(const GrepSettings& settings, platform::WindowHandle owner);
 void SaveGrepStyleName(const GrepSettings& settings, platform::WindowHandle owner);
 void SaveGrepPalette(const GrepSettings& settings, platform::WindowHandle owner);
-void SaveGrepFindOptions(const GrepSettings& settings, platform::WindowHandle owner);
 // [Setting] WindowMax (and the size when not maximised; place 2131), WindowPositionX/Y (2132).
 void SaveGrepWindowSize(const GrepSettings& settings, platform::WindowHandle owner, bool maximised,
                         const platform::Rect& windowRect);

@@ -20,6 +20,7 @@ void ResetStorage(ResultList& l) {
     l.records.clear();
     l.files.clear();
     l.ranges.clear();
+    l.lineAnchors.clear();
     l.textChunks.clear();
     l.chunkUsed = 0;
     l.rowTextUnits = 0;
@@ -88,9 +89,12 @@ void RelayoutResultRows(ResultList& l) {
     const int32_t h = RowHeight(l);
     int32_t top = l.headerHeight;
     size_t i = 0;
+    l.memoryUsed -= std::min<uint64_t>(l.memoryUsed, sizeof(LineAnchor) * uint64_t(l.lineAnchors.size()));
+    l.lineAnchors.clear();
     for (HitRecord* r = l.first; r; r = r->next, ++i) {
         r->top = top;
         r->bottom = top + h;
+        r->anchorCount = -1; // measured again in the new font
         top = r->bottom;
         if (i < l.rowIndex.size()) l.rowIndex[i].bottom = r->bottom;
     }
@@ -117,7 +121,9 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     std::lock_guard<std::recursive_mutex> guard(l.lock);
     if (l.tooManyHits) return false;
     line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
-    const uint64_t limit = l.memoryLimit ? l.memoryLimit : DefaultRowMemoryLimit();
+    // The machine's memory does not change during a run: asked once, not for every row.
+    static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
+    const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
     const size_t units = line.size() + 1;
     const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;

@@ -50,6 +50,17 @@ struct HitRecord {
     int32_t matchCount = 0;
     uint8_t hovered = 0;
     int32_t top = 0, bottom = 0;
+    // Once drawn: the width of the whole line text in the list's font and where its pieces start.
+    float textWidth = 0;
+    uint32_t firstAnchor = 0; // index into the list's line anchors
+    int32_t anchorCount = -1; // -1: not measured yet
+};
+
+// Where a piece of a row's line text starts: its first unit and x in the whole line (the last anchor of a
+// row is its end: the unit count and the line's width).
+struct LineAnchor {
+    int32_t unit = 0;
+    float x = 0;
 };
 
 struct RowIndexEntry {
@@ -79,7 +90,7 @@ struct ResultList {
     int32_t shownCount = 0;
     int32_t rowCapacity = kRowIndexFirstCapacity;
     int32_t firstRowCapacity = kRowIndexFirstCapacity; // the room a cleared list reserves
-    std::vector<RowIndexEntry> rowIndex; // size = count; room reserved to rowCapacity
+    std::vector<RowIndexEntry> rowIndex;               // size = count; room reserved to rowCapacity
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
     std::recursive_mutex lock;
@@ -90,6 +101,7 @@ struct ResultList {
     std::deque<HitRecord> records;
     std::vector<HitFile> files;
     std::vector<MatchRange> ranges;
+    std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<std::unique_ptr<char16_t[]>> textChunks;
     size_t chunkUsed = 0;
     uint64_t rowTextUnits = 0; // line-text units stored (terminators included)

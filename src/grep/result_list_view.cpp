@@ -15,7 +15,8 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr std::u16string_view kColumnTitles[6] = {u"№", u"ファイルパス", u"タイトル", u"作家", u"行番号", u"テキスト"};
+constexpr std::u16string_view kColumnTitles[6] = {u"№",    u"ファイルパス", u"タイトル",
+                                                  u"作家", u"行番号",       u"テキスト"};
 constexpr uint32_t kHeaderLineColor = 0xB4B4B4;
 constexpr uint32_t kHoverColor = 0x0000FF;
 constexpr int kBorderReach = 5;
@@ -36,6 +37,9 @@ dw::D2D1_RECT_F Dips(const ResultListView& v, float l, float t, float r, float b
 
 void Fill(ResultListView& v, dw::ID2D1RenderTarget* target, Box box, uint32_t rgb, float opacity = 1.0f) {
     if (!v.brush || box.r <= box.l || box.b <= box.t) return;
+    // Text drawn before leaves its run's transform on the target.
+    const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+    target->SetTransform(&identity);
     const dw::D2D1_COLOR_F color = dw::ColorFromRgb(rgb);
     v.brush->SetColor(&color);
     v.brush->SetOpacity(opacity);
@@ -47,6 +51,8 @@ void Fill(ResultListView& v, dw::ID2D1RenderTarget* target, Box box, uint32_t rg
 void Line(ResultListView& v, dw::ID2D1RenderTarget* target, float x0, float y0, float x1, float y1,
           uint32_t rgb, float widthPixels) {
     if (!v.brush) return;
+    const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+    target->SetTransform(&identity);
     const dw::D2D1_COLOR_F color = dw::ColorFromRgb(rgb);
     v.brush->SetColor(&color);
     const float s = v.dpiScale > 0 ? v.dpiScale : 1.0f;
@@ -80,6 +86,71 @@ void DrawText(ResultListView& v, dw::ID2D1RenderTarget* target, std::u16string_v
     if (text.empty()) return;
     const float width = Measure(v, text);
     DrawMeasured(v, target, alignRight ? x - width : x, y, rgb);
+}
+
+// Letters and ideographs that stand on their own: shaping never joins them with a neighbour and both
+// read left to right, so a line cut between two of them measures and draws as the whole line does.
+bool StandsAlone(char16_t c) {
+    return (c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FA) ||
+           (c >= 0x30FC && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool AsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The end of the piece of a line that starts at `from`: the first place at or after `from + kPieceUnits`
+// between two such characters (or before a blank between two ASCII letters), else the end.
+int32_t PieceEnd(std::u16string_view text, int32_t from) {
+    constexpr int32_t kPieceUnits = 64;
+    const int32_t n = static_cast<int32_t>(text.size());
+    for (int32_t p = from + kPieceUnits; p < n; ++p) {
+        const char16_t before = text[size_t(p - 1)], at = text[size_t(p)];
+        if (StandsAlone(before) && StandsAlone(at)) return p;
+        if (at == u' ' && AsciiLetter(before) && p + 1 < n && AsciiLetter(text[size_t(p + 1)])) return p;
+    }
+    return n;
+}
+
+bool PartialPaintPending(const ResultListView& v) {
+    return v.hasUpdateRect || v.scrollDistanceX || v.scrollDistanceY;
+}
+
+// Copies the list rectangle of the target into the snapshot bitmap (made again only for a new size).
+// The part of the list area that a scroll keeps, where it stands in the last picture (empty: nothing
+// is kept, or the picture moved both ways, and the area is drawn whole).
+ui::Rect KeptSource(const ResultListView& v) {
+    const ui::Rect area = ResultListArea(v);
+    const int32_t dx = v.hasUpdateRect ? 0 : v.scrollDistanceX, dy = v.hasUpdateRect ? 0 : v.scrollDistanceY;
+    if (dx && dy) return {};
+    ui::Rect r{std::max(area.left, area.left + dx), std::max(area.top, area.top + dy),
+               std::min(area.right, area.right + dx), std::min(area.bottom, area.bottom + dy)};
+    if (r.right <= r.left || r.bottom <= r.top) return {};
+    return r;
+}
+
+// Copies the kept part of the target into the snapshot bitmap (made once for the list's size).
+bool TakeSnapshot(ResultListView& v, dw::ID2D1RenderTarget* target) {
+    v.snapshotSource = KeptSource(v);
+    const ui::Rect& k = v.snapshotSource;
+    if (k.right <= k.left || k.left < 0 || k.top < 0) return false;
+    const uint32_t w = uint32_t(std::max(0, v.listRect.right - v.listRect.left));
+    const uint32_t h = uint32_t(std::max(0, v.listRect.bottom - v.listRect.top));
+    if (v.snapshot) {
+        const dw::D2D1_SIZE_U size = v.snapshot->GetPixelSize();
+        if (size.width != w || size.height != h) v.snapshot.Reset();
+    }
+    if (!v.snapshot) {
+        dw::D2D1_BITMAP_PROPERTIES props{};
+        props.pixelFormat = target->GetPixelFormat();
+        target->GetDpi(&props.dpiX, &props.dpiY);
+        if (platform::FAILED(target->CreateBitmap({w, h}, nullptr, 0, &props, v.snapshot.Put())))
+            return false;
+    }
+    const dw::D2D1_RECT_U src{uint32_t(k.left), uint32_t(k.top), uint32_t(k.right), uint32_t(k.bottom)};
+    const dw::D2D1_POINT_2U origin{0, 0};
+    return platform::SUCCEEDED(v.snapshot->CopyFromRenderTarget(&origin, target, &src));
 }
 
 int32_t HeaderBottom(const ResultListView& v) {
@@ -142,6 +213,83 @@ bool InBottomOrRightBand(const ResultListView& v, ui::Point p) {
     return p.y >= v.listRect.bottom - v.bottomInset || p.x >= v.listRect.right - v.rightInset;
 }
 
+// The pieces of a row's line (cut by PieceEnd) with where each starts in the whole line: measured once,
+// by the whole line, so that a piece drawn on its own stands where the whole line would put it (a
+// kerning pair across a cut moves nothing further on).
+void MeasureLineAnchors(ResultListView& v, HitRecord& row, std::u16string_view text) {
+    ResultList& l = *v.list;
+    const int32_t n = static_cast<int32_t>(text.size());
+    GrepMeasureRunAdvances(text.data(), n, Style(v), v.dpiScale, v.advances.data(), v.glyphs.data());
+    // Summed in double: the measured width is a float sum, which drifts by pixels along a long line.
+    row.firstAnchor = static_cast<uint32_t>(l.lineAnchors.size());
+    double x = 0;
+    for (int32_t at = 0; at < n;) {
+        l.lineAnchors.push_back({at, float(x)});
+        const int32_t end = PieceEnd(text, at);
+        for (int32_t i = at; i < end; ++i)
+            x += v.advances[size_t(i)];
+        at = end;
+    }
+    l.lineAnchors.push_back({n, float(x)});
+    row.anchorCount = static_cast<int32_t>(l.lineAnchors.size() - row.firstAnchor);
+    l.memoryUsed += sizeof(LineAnchor) * uint64_t(row.anchorCount);
+    row.textWidth = float(x);
+}
+
+// The line text with its matches highlighted: only the pieces that reach the visible part of the cell
+// are shaped and drawn.
+void DrawLineTextCell(ResultListView& v, dw::ID2D1RenderTarget* target, HitRecord& row, int32_t cellLeft,
+                      int32_t top, int32_t visibleLeft, int32_t visibleRight, int32_t rowExtent,
+                      uint32_t ink) {
+    ResultList& l = *v.list;
+    const std::u16string_view text = LineTextOf(row).substr(0, kMaxLineTextUnits);
+    const int32_t n = static_cast<int32_t>(text.size());
+    if (v.advances.size() < size_t(n) + 1) {
+        v.advances.resize(size_t(n) + 1);
+        v.glyphs.resize(size_t(n) + 1);
+    }
+    if (row.anchorCount < 0) MeasureLineAnchors(v, row, text);
+    // The text column widens to the longest line drawn.
+    const int32_t needed = l.columnPositions[5] + static_cast<int32_t>(std::ceil(row.textWidth));
+    if (needed > l.columnPositions[6]) l.columnPositions[6] = needed + kCellGap;
+    if (n == 0) return;
+    // The anchors are not contiguous (a deque keeps them in place as it grows): by index.
+    auto anchors = [&](int32_t k) -> const LineAnchor& {
+        return l.lineAnchors[row.firstAnchor + uint32_t(k)];
+    };
+    const int32_t pieces = row.anchorCount - 1; // the last anchor is the line's end
+    const float left = float(visibleLeft - cellLeft), right = float(visibleRight - cellLeft);
+    // The first piece that ends right of the visible part's left edge.
+    int32_t first = 0;
+    while (first < pieces && anchors(first + 1).x <= left)
+        ++first;
+    const std::vector<MatchRange> matches = MatchesOf(l, row);
+    const uint32_t highlight = Rgb(v.settings->own.Highlight);
+    for (int32_t k = first; k < pieces && anchors(k).x < right; ++k) {
+        const int32_t start = anchors(k).unit, end = anchors(k + 1).unit;
+        GrepMeasureRunAdvances(text.data() + start, end - start, Style(v), v.dpiScale,
+                               v.advances.data() + start, v.glyphs.data() + start);
+        const float x = float(cellLeft) + anchors(k).x;
+        // The piece's share of each match; a share reaching the piece's end ends where the next begins.
+        for (const MatchRange& m : matches) {
+            const int32_t a = std::max(start, m.start), b = std::min(end, m.start + m.length);
+            if (a >= b) continue;
+            double from = x, to;
+            for (int32_t i = start; i < a; ++i)
+                from += v.advances[size_t(i)];
+            if (b == end) {
+                to = float(cellLeft) + anchors(k + 1).x;
+            } else {
+                to = from;
+                for (int32_t i = a; i < b; ++i)
+                    to += v.advances[size_t(i)];
+            }
+            Fill(v, target, {float(from), float(top), float(to), float(top + rowExtent)}, highlight, 0.5f);
+        }
+        DrawMeasured(v, target, x, float(top), ink);
+    }
+}
+
 } // namespace
 
 float GrepMeasureRunAdvances(const char16_t* text, int32_t count, ResultTextStyle& style, float scale,
@@ -197,6 +345,8 @@ ui::Rect GetResultListPaintRect(const ResultListView& v) {
 
 void DrawResultListHeader(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t scrollX) {
     const GrepOwnSettings& o = v.settings->own;
+    // The target still shows the last paint: a partial paint keeps it before the target is cleared.
+    v.snapshotTaken = v.pictureShown && PartialPaintPending(v) && TakeSnapshot(v, target);
     target->SetAntialiasMode(dw::D2D1_ANTIALIAS_MODE_ALIASED);
     const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
     target->SetTransform(&identity);
@@ -226,19 +376,22 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
     const ui::Rect area = ResultListArea(v);
     ui::Rect clip = area;
     // A partial paint puts the last picture back first (the header step cleared the target).
-    const bool partial = v.snapshot && (v.hasUpdateRect || v.scrollDistanceX || v.scrollDistanceY);
+    const bool partial = v.snapshotTaken && PartialPaintPending(v);
+    v.snapshotTaken = false;
     if (partial) {
+        // The header's text left the transform of its last title behind.
+        const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+        target->SetTransform(&identity);
         const dw::D2D1_RECT_F areaDips = Dips(v, area.left, area.top, area.right, area.bottom);
         target->PushAxisAlignedClip(&areaDips, dw::D2D1_ANTIALIAS_MODE_ALIASED);
-        const dw::D2D1_SIZE_F size = v.snapshot->GetSize();
-        const float s = v.dpiScale > 0 ? v.dpiScale : 1.0f;
-        const float dx = float(-v.scrollDistanceX), dy = float(-v.scrollDistanceY);
-        const dw::D2D1_RECT_F dest = dw::RectF(float(v.listRect.left) / s + dx / s,
-                                               float(v.listRect.top) / s + dy / s,
-                                               float(v.listRect.left) / s + dx / s + size.width,
-                                               float(v.listRect.top) / s + dy / s + size.height);
+        // The kept part goes back where the scroll moved it.
+        const ui::Rect& k = v.snapshotSource;
+        const int32_t dx = v.hasUpdateRect ? 0 : v.scrollDistanceX,
+                      dy = v.hasUpdateRect ? 0 : v.scrollDistanceY;
+        const dw::D2D1_RECT_F dest = Dips(v, k.left - dx, k.top - dy, k.right - dx, k.bottom - dy);
+        const dw::D2D1_RECT_F src = Dips(v, 0, 0, k.right - k.left, k.bottom - k.top);
         target->DrawBitmap(v.snapshot.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
-                           nullptr);
+                           &src);
         target->PopAxisAlignedClip();
         if (v.hasUpdateRect) {
             clip = {std::max(area.left, v.updateRect.left), std::max(area.top, v.updateRect.top),
@@ -257,7 +410,8 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
     v.scrollDistanceX = v.scrollDistanceY = 0;
     if (clip.right > clip.left && clip.bottom > clip.top) {
         // The band is cleared first: the restored picture may show rows there that moved away.
-        Fill(v, target, {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)}, Rgb(o.Border));
+        Fill(v, target, {float(clip.left), float(clip.top), float(clip.right), float(clip.bottom)},
+             Rgb(o.Border));
         if (!l.first) {
             if (l.runFinished)
                 DrawText(v, target, kNoHitsText, float(10 - scrollX + v.listRect.left), float(area.top),
@@ -297,29 +451,13 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
                         DrawText(v, target, file.author, float(cellLeft), float(top), ink, false);
                         break;
                     case 4:
-                        DrawText(v, target, settings::FormatIntThousands(row->lineNumber, 15), float(cellRight),
-                                 float(top), ink, true);
+                        DrawText(v, target, settings::FormatIntThousands(row->lineNumber, 15),
+                                 float(cellRight), float(top), ink, true);
                         break;
-                    case 5: {
-                        const std::u16string_view text = LineTextOf(*row);
-                        const float width = Measure(v, text);
-                        const int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), kMaxLineTextUnits));
-                        for (const MatchRange& m : MatchesOf(l, *row)) {
-                            if (m.start >= n) continue;
-                            float x = float(cellLeft);
-                            for (int32_t i = 0; i < m.start; ++i)
-                                x += v.advances[size_t(i)];
-                            float w = 0;
-                            for (int32_t i = m.start; i < std::min(n, m.start + m.length); ++i)
-                                w += v.advances[size_t(i)];
-                            Fill(v, target, {x, float(top), x + w, float(top + rowExtent)}, Rgb(o.Highlight), 0.5f);
-                        }
-                        DrawMeasured(v, target, float(cellLeft), float(top), ink);
-                        // The text column widens to the longest line drawn.
-                        const int32_t needed = l.columnPositions[5] + static_cast<int32_t>(std::ceil(width));
-                        if (needed > l.columnPositions[6]) l.columnPositions[6] = needed + kCellGap;
+                    case 5:
+                        DrawLineTextCell(v, target, *row, cellLeft, top, std::max(cellLeft, clip.left),
+                                         std::min(cellRight, clip.right), rowExtent, ink);
                         break;
-                    }
                     }
                     if (row->hovered) {
                         const float y = float(top + rowExtent);
@@ -330,21 +468,7 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
             }
         }
     }
-    // The snapshot of the list for the next scrolled or partial paint.
-    v.snapshot.Reset();
-    const uint32_t w = uint32_t(std::max(0, v.listRect.right - v.listRect.left));
-    const uint32_t h = uint32_t(std::max(0, v.listRect.bottom - v.listRect.top));
-    if (w > 0 && h > 0) {
-        dw::D2D1_BITMAP_PROPERTIES props{};
-        props.pixelFormat = target->GetPixelFormat();
-        target->GetDpi(&props.dpiX, &props.dpiY);
-        if (platform::SUCCEEDED(target->CreateBitmap({w, h}, nullptr, 0, &props, v.snapshot.Put()))) {
-            const dw::D2D1_RECT_U src{uint32_t(std::max(0, v.listRect.left)), uint32_t(std::max(0, v.listRect.top)),
-                                      uint32_t(std::max(0, v.listRect.right)),
-                                      uint32_t(std::max(0, v.listRect.bottom))};
-            v.snapshot->CopyFromRenderTarget(nullptr, target, &src);
-        }
-    }
+    v.pictureShown = true;
 }
 
 void FillResultListFooter(ResultListView& v, dw::ID2D1RenderTarget* target) {

@@ -36,6 +36,11 @@ struct ResultListView {
     platform::ui::Rect updateRect{};
     // A scroll since the last paint: the picture moves by the distance, only the band is drawn anew.
     int32_t scrollDistanceX = 0, scrollDistanceY = 0;
+    // The last paint stays on the target until the next one; only a partial paint copies it into the
+    // snapshot (before the header clears the target), so a full repaint copies nothing.
+    bool pictureShown = false; // a paint has finished on this target
+    bool snapshotTaken = false;
+    platform::ui::Rect snapshotSource{}; // what the snapshot holds, where it stood on the target
     platform::ComPtr<dw::ID2D1Bitmap> snapshot;
     platform::ComPtr<dw::ID2D1SolidColorBrush> brush;
     platform::ComPtr<dw::IDWriteFactory> dwrite;

@@ -4,6 +4,7 @@
 
 #include "grep/grep_main_window.h"
 #include "pageview/column_search_dialog.h"
+#include "pageview/find_dialog.h"
 #include "pageview/find_history.h"
 #include "platform/base/strings.h"
 #include "platform/ui/beep.h"
@@ -14,17 +15,15 @@
 #include "platform/ui/window.h"
 #include "resources/find_dialogs.h"
 #include "resources/grep_resources.h"
+#include "text/encoding.h"
 
 namespace grep {
 
 namespace ui = platform::ui;
 using namespace resources;
 
-const char16_t* const kEncodingChoiceTexts[kEncodingChoices] = {
-    u"自動検出",        u"日本語（Shift-JIS）", u"日本語（EUC-JP）",     u"日本語（JIS）", u"UTF-8",
-    u"Unicode（UTF16）", u"Unicode（UTF16BE）", u"UTF-7",                u"西欧（Windows-1252）",
-    u"韓国語（UHC）",   u"CESU-8",              u"Unicode（UTF32）", u"Unicode（UTF32BE）"};
-const char16_t* const kPathModeTexts[3] = {u"フルパス表示", u"ファイル名のみ表示", u"直近階層ディレクトリまで表示"};
+const char16_t* const kPathModeTexts[3] = {u"フルパス表示", u"ファイル名のみ表示",
+                                           u"直近階層ディレクトリまで表示"};
 
 namespace {
 
@@ -76,6 +75,13 @@ void AddToRing(ui::WindowHandle dialog, int32_t id, pageview::HistoryRing& ring,
     ui::SetDlgItemText(dialog, id, text);
 }
 
+// The encodings a search mode offers, in the viewer's names.
+void FillEncodingChoices(ui::WindowHandle dialog, int32_t id) {
+    for (int16_t i = 0; i < kEncodingChoices; ++i)
+        ui::SendDlgItemMessage(dialog, id, ui::CB_ADDSTRING, 0,
+                               reinterpret_cast<intptr_t>(text::CharSelectName(i).data()));
+}
+
 void FocusAndBeep(ui::WindowHandle dialog, int32_t id) {
     ui::WindowHandle box = ui::GetDlgItem(dialog, id);
     ui::SetFocus(box);
@@ -84,7 +90,9 @@ void FocusAndBeep(ui::WindowHandle dialog, int32_t id) {
 }
 
 void SetOptionChecks(ui::WindowHandle dialog, SearchDialogState& s) {
-    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
+    auto check = [&](int32_t id, uint8_t on) {
+        ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+    };
     check(kFsWordUnit, s.WordUnit);
     check(kFsUppercase, s.Uppercase);
     if (!s.library.bRegexpVersion) {
@@ -98,16 +106,39 @@ void SetOptionChecks(ui::WindowHandle dialog, SearchDialogState& s) {
     check(kFsAutoClose, s.AutoClose);
 }
 
-void SetModeChecks(ui::WindowHandle dialog, const SearchModeState& m) {
-    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
-    check(kFsZip, m.ZipFile);
-    check(kFsSubfolder, m.Subfolder);
-    check(kFsAozora, m.Aozora);
-    check(kFsGaiji, m.Gaiji);
-    check(kFsAccent, m.Accent);
-    check(kFsIgnoredNote, m.IgnoredNote);
-    for (int32_t id : {kFsGaiji, kFsAccent, kFsIgnoredNote})
+// The six option boxes of a search mode, by dialog.
+struct ModeBoxes {
+    int32_t zip, subfolder, aozora, gaiji, accent, ignoredNote;
+};
+constexpr ModeBoxes kFileModeBoxes = {kFsZip, kFsSubfolder, kFsAozora, kFsGaiji, kFsAccent, kFsIgnoredNote};
+
+void SetModeChecks(ui::WindowHandle dialog, const SearchModeState& m, const ModeBoxes& b) {
+    auto check = [&](int32_t id, uint8_t on) {
+        ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+    };
+    check(b.zip, m.ZipFile);
+    check(b.subfolder, m.Subfolder);
+    check(b.aozora, m.Aozora);
+    check(b.gaiji, m.Gaiji);
+    check(b.accent, m.Accent);
+    check(b.ignoredNote, m.IgnoredNote);
+    for (int32_t id : {b.gaiji, b.accent, b.ignoredNote})
         ui::EnableWindow(ui::GetDlgItem(dialog, id), m.Aozora != 0);
+}
+
+// A click on one of the mode's boxes: its state into the mode (the notation box greys its three
+// followers); false for any other control.
+bool TakeModeCheck(ui::WindowHandle dialog, int32_t id, SearchModeState& m, const ModeBoxes& b) {
+    if (!pageview::TakeCheckBoxByte(dialog, id,
+                                    {{b.zip, &m.ZipFile},
+                                     {b.subfolder, &m.Subfolder},
+                                     {b.aozora, &m.Aozora},
+                                     {b.gaiji, &m.Gaiji},
+                                     {b.accent, &m.Accent},
+                                     {b.ignoredNote, &m.IgnoredNote}}))
+        return false;
+    if (id == b.aozora) SetModeChecks(dialog, m, b);
+    return true;
 }
 
 void Start(ui::WindowHandle dialog, SearchDialogState& s) {
@@ -130,7 +161,8 @@ void Start(ui::WindowHandle dialog, SearchDialogState& s) {
         return;
     }
     if (m.running) {
-        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName, platform::kMbOk | platform::kMbIconWarning);
+        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName,
+                             platform::kMbOk | platform::kMbIconWarning);
         return;
     }
     if (s.AutoClose) ui::ShowWindow(dialog, ui::SW_HIDE);
@@ -204,10 +236,9 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
         s = reinterpret_cast<SearchDialogState*>(lParam);
         SetOptionChecks(dialog, *s);
         const SearchModeState& m = s->modes[kFileSearchMode];
-        SetModeChecks(dialog, m);
+        SetModeChecks(dialog, m, kFileModeBoxes);
         if (s->library.bRegexpVersion) ui::SetDlgItemText(dialog, kFsVersion, s->library.bRegexpVersion());
-        for (const char16_t* t : kEncodingChoiceTexts)
-            ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        FillEncodingChoices(dialog, kFsEncoding);
         ui::SendDlgItemMessage(dialog, kFsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
         for (const char16_t* t : kPathModeTexts)
             ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
@@ -219,9 +250,10 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
         SearchModeState& m = s->modes[kFileSearchMode];
         const int32_t id = int32_t(ui::LoWord(wParam));
         const uint32_t code = ui::HiWord(wParam);
-        auto checked = [&](int32_t box) -> uint8_t {
-            return ui::IsDlgButtonChecked(dialog, box) == ui::BST_CHECKED ? 1 : 0;
-        };
+        if (pageview::TakeFindOptionCheck(dialog, id, {kFsWordUnit, kFsUppercase, kFsAutoClose, kFsRegex},
+                                          {s->WordUnit, s->Uppercase, s->AutoClose, s->RegularExpression}) ||
+            TakeModeCheck(dialog, id, m, kFileModeBoxes))
+            return 1;
         switch (id) {
         case kFsText:
             s->searchText = ComboText(dialog, id, code, kSearchTextLimit);
@@ -231,38 +263,6 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
             return 1;
         case kFsFileTypes:
             m.fileTypes = ComboText(dialog, id, code, kFieldLimit);
-            return 1;
-        case kFsWordUnit:
-            s->WordUnit = checked(id);
-            return 1;
-        case kFsUppercase:
-            s->Uppercase = checked(id);
-            return 1;
-        case kFsAutoClose:
-            s->AutoClose = checked(id);
-            return 1;
-        case kFsRegex:
-            s->RegularExpression = checked(id);
-            ui::EnableWindow(ui::GetDlgItem(dialog, kFsWordUnit), s->RegularExpression == 0);
-            return 1;
-        case kFsSubfolder:
-            m.Subfolder = checked(id);
-            return 1;
-        case kFsZip:
-            m.ZipFile = checked(id);
-            return 1;
-        case kFsGaiji:
-            m.Gaiji = checked(id);
-            return 1;
-        case kFsAccent:
-            m.Accent = checked(id);
-            return 1;
-        case kFsIgnoredNote:
-            m.IgnoredNote = checked(id);
-            return 1;
-        case kFsAozora:
-            m.Aozora = checked(id);
-            SetModeChecks(dialog, m);
             return 1;
         case kFsPathMode: {
             const intptr_t sel = ui::SendDlgItemMessage(dialog, id, ui::CB_GETCURSEL, 0, 0);
@@ -303,7 +303,8 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
         if (s) FillBox(dialog, kFsFileTypes, s->modes[0].fileTypeHistory, s->modes[0].fileTypes);
         return 1;
     case kPathDisplayModeMessage:
-        if (s) ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_SETCURSEL, uintptr_t(s->modes[0].pathMode), 0);
+        if (s)
+            ui::SendDlgItemMessage(dialog, kFsPathMode, ui::CB_SETCURSEL, uintptr_t(s->modes[0].pathMode), 0);
         return 1;
     default:
         return 0;
@@ -363,7 +364,8 @@ void StoreColumnSearchOptions(const SearchDialogState& s, GrepSettings& settings
 void LoadSearchTextHistory(SearchDialogState& s, const GrepSettings& settings) {
     pageview::LoadHistoryFile(s.searchHistory, Call(settings.findHistoryPath, 1001));
     CutEntries(s.searchHistory, kSearchTextLimit);
-    if (s.fileDialog) ui::SendMessage(s.fileDialog, kSearchHistoryLoadedMessage, 0, reinterpret_cast<intptr_t>(&s));
+    if (s.fileDialog)
+        ui::SendMessage(s.fileDialog, kSearchHistoryLoadedMessage, 0, reinterpret_cast<intptr_t>(&s));
 }
 
 void SaveSearchTextHistory(const SearchDialogState& s, const GrepSettings& settings) {
@@ -412,21 +414,11 @@ void LoadAllSearchHistories(SearchDialogState& s, const GrepSettings& settings) 
 
 namespace {
 
-constexpr int32_t kCsSubfolder = 40557, kCsZip = 40558, kCsAozora = 40559, kCsGaiji = 40560, kCsAccent = 40561,
-                  kCsIgnoredNote = 40573, kCsPathMode = 40562, kCsEncoding = 40566, kCsFileTypes = 40563,
-                  kCsFolder = 40564, kCsBrowse = 40565;
+constexpr int32_t kCsSubfolder = 40557, kCsZip = 40558, kCsAozora = 40559, kCsGaiji = 40560,
+                  kCsAccent = 40561, kCsIgnoredNote = 40573, kCsPathMode = 40562, kCsEncoding = 40566,
+                  kCsFileTypes = 40563, kCsFolder = 40564, kCsBrowse = 40565;
 
-void SetColumnModeChecks(ui::WindowHandle dialog, const SearchModeState& m) {
-    auto check = [&](int32_t id, uint8_t on) { ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED); };
-    check(kCsZip, m.ZipFile);
-    check(kCsSubfolder, m.Subfolder);
-    check(kCsAozora, m.Aozora);
-    check(kCsGaiji, m.Gaiji);
-    check(kCsAccent, m.Accent);
-    check(kCsIgnoredNote, m.IgnoredNote);
-    for (int32_t id : {kCsGaiji, kCsAccent, kCsIgnoredNote})
-        ui::EnableWindow(ui::GetDlgItem(dialog, id), m.Aozora != 0);
-}
+constexpr ModeBoxes kColumnModeBoxes = {kCsZip, kCsSubfolder, kCsAozora, kCsGaiji, kCsAccent, kCsIgnoredNote};
 
 void StartColumn(ui::WindowHandle dialog, SearchDialogState& s) {
     if (pageview::RefuseColumnConditions(dialog, s.columns)) return;
@@ -440,7 +432,8 @@ void StartColumn(ui::WindowHandle dialog, SearchDialogState& s) {
         return;
     }
     if (m.running) {
-        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName, platform::kMbOk | platform::kMbIconWarning);
+        platform::MessageBox(dialog, u"検索実行中です", kGrepProgramName,
+                             platform::kMbOk | platform::kMbIconWarning);
         return;
     }
     m.runFolder = m.folder;
@@ -475,7 +468,8 @@ ui::DialogTemplate ColumnFileSearchDialogTemplate() {
     c.push_back(ui::CheckBox(kCsAozora, u"青空文庫注記を解釈する(&A)", 126, 326, 110, 10, ui::WS_TABSTOP));
     c.push_back(ui::CheckBox(kCsGaiji, u"外字注記を展開する(&G)", 136, 340, 100, 10, ui::WS_TABSTOP));
     c.push_back(ui::CheckBox(kCsAccent, u"アクセント注記を展開する(&R)", 240, 326, 110, 10, ui::WS_TABSTOP));
-    c.push_back(ui::CheckBox(kCsIgnoredNote, u"解釈できない注記も含める(&I)", 240, 340, 120, 10, ui::WS_TABSTOP));
+    c.push_back(
+        ui::CheckBox(kCsIgnoredNote, u"解釈できない注記も含める(&I)", 240, 340, 120, 10, ui::WS_TABSTOP));
     c.push_back(ui::Label(-1, u"文字コード:", 340, 290, 40, 8));
     c.push_back(ui::ComboBox(kCsEncoding, 384, 288, 96, 160, kList));
     c.push_back(ui::Label(-1, u"パス表示:", 340, 308, 40, 8));
@@ -508,15 +502,14 @@ intptr_t ColumnSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t
         s = reinterpret_cast<SearchDialogState*>(lParam);
         pageview::InitColumnConditionRows(dialog, s->columns);
         SearchModeState& m = s->modes[kColumnSearchMode];
-        for (const char16_t* t : kEncodingChoiceTexts)
-            ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
+        FillEncodingChoices(dialog, kCsEncoding);
         ui::SendDlgItemMessage(dialog, kCsEncoding, ui::CB_SETCURSEL, uintptr_t(m.encoding), 0);
         for (const char16_t* t : kPathModeTexts)
             ui::SendDlgItemMessage(dialog, kCsPathMode, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(t));
         ui::SendDlgItemMessage(dialog, kCsPathMode, ui::CB_SETCURSEL, uintptr_t(m.pathMode), 0);
         FillBox(dialog, kCsFolder, m.folderHistory, m.folder);
         FillBox(dialog, kCsFileTypes, m.fileTypeHistory, m.fileTypes);
-        SetColumnModeChecks(dialog, m);
+        SetModeChecks(dialog, m, kColumnModeBoxes);
         return 1;
     }
     case ui::WM_COMMAND: {
@@ -524,9 +517,7 @@ intptr_t ColumnSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t
         SearchModeState& m = s->modes[kColumnSearchMode];
         const int32_t id = int32_t(ui::LoWord(wParam));
         const uint32_t code = ui::HiWord(wParam);
-        auto checked = [&](int32_t box) -> uint8_t {
-            return ui::IsDlgButtonChecked(dialog, box) == ui::BST_CHECKED ? 1 : 0;
-        };
+        if (TakeModeCheck(dialog, id, m, kColumnModeBoxes)) return 1;
         switch (id) {
         case 1:
             StartColumn(dialog, *s);
@@ -539,25 +530,6 @@ intptr_t ColumnSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t
             return 1;
         case kCsFileTypes:
             m.fileTypes = ComboText(dialog, id, code, kFieldLimit);
-            return 1;
-        case kCsSubfolder:
-            m.Subfolder = checked(id);
-            return 1;
-        case kCsZip:
-            m.ZipFile = checked(id);
-            return 1;
-        case kCsGaiji:
-            m.Gaiji = checked(id);
-            return 1;
-        case kCsAccent:
-            m.Accent = checked(id);
-            return 1;
-        case kCsIgnoredNote:
-            m.IgnoredNote = checked(id);
-            return 1;
-        case kCsAozora:
-            m.Aozora = checked(id);
-            SetColumnModeChecks(dialog, m);
             return 1;
         case kCsPathMode:
         case kCsEncoding: {

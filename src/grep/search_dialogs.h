@@ -15,25 +15,28 @@ namespace grep {
 
 // The texts of the encoding box (the stored value is the index) and of the path box.
 inline constexpr int kEncodingChoices = 13;
-extern const char16_t* const kEncodingChoiceTexts[kEncodingChoices];
 extern const char16_t* const kPathModeTexts[3];
 
 inline constexpr uint32_t kSearchHistoryLoadedMessage = 32787, kFindOptionsLoadedMessage = 32788;
 
 // Takes the viewer's find options and the file-search options into the state and creates dialog 1098
 // hidden, owned by the main window; false when it could not be made.
-bool ShowFileSearchDialog(SearchDialogState& state, const GrepSettings& settings, platform::WindowHandle main);
+bool ShowFileSearchDialog(SearchDialogState& state, const GrepSettings& settings,
+                          platform::WindowHandle main);
 intptr_t FileSearchDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 // Dialog 1099 "カラム指定検索": the viewer's condition rows with the folder, file types and options of
 // the column search; true when it closed with a run to start.
 inline constexpr uint32_t kColumnSearchDialogId = 1099;
 platform::ui::DialogTemplate ColumnFileSearchDialogTemplate();
-bool RunColumnSearchDialog(SearchDialogState& state, const GrepSettings& settings, platform::WindowHandle main);
-intptr_t ColumnSearchDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+bool RunColumnSearchDialog(SearchDialogState& state, const GrepSettings& settings,
+                           platform::WindowHandle main);
+intptr_t ColumnSearchDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam,
+                                intptr_t lParam);
 
 bool CreateStatusDialog(StatusDialogHolder& holder, platform::WindowHandle owner);
-intptr_t SearchStatusDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t SearchStatusDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam,
+                                intptr_t lParam);
 
 // The options of one mode into the settings' keys ending in S (file search) or C (column search).
 void StoreFileSearchOptions(const SearchDialogState& state, GrepSettings& settings);

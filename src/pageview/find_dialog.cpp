@@ -185,6 +185,28 @@ void RemoveHistoryEntry(WindowHandle combo, FindDialogBlock& b) {
     ui::SendMessage(b.mainWindow, kSearchHistoryChangedMessage, 0, 0);
 }
 
+bool TakeCheckBoxByte(platform::WindowHandle dialog, int32_t id, std::initializer_list<CheckBoxByte> boxes) {
+    for (const CheckBoxByte& box : boxes)
+        if (box.id == id) {
+            *box.byte = ui::IsDlgButtonChecked(dialog, id) == ui::BST_CHECKED ? 1 : 0;
+            return true;
+        }
+    return false;
+}
+
+bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOptionBoxes& boxes,
+                         FindOptionBytes options) {
+    if (!TakeCheckBoxByte(dialog, id,
+                          {{boxes.wordUnit, &options.wordUnit},
+                           {boxes.uppercase, &options.uppercase},
+                           {boxes.autoClose, &options.autoClose},
+                           {boxes.regularExpression, &options.regularExpression}}))
+        return false;
+    if (id == boxes.regularExpression)
+        ui::EnableWindow(ui::GetDlgItem(dialog, boxes.wordUnit), options.regularExpression == 0);
+    return true;
+}
+
 intptr_t FindDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     FindDialogBlock* b = BlockOf(dialog);
     switch (msg) {
@@ -203,25 +225,13 @@ intptr_t FindDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, int
     case ui::WM_COMMAND: {
         if (!b) return 0;
         const uint32_t id = ui::LoWord(wParam);
-        auto checked = [&](int32_t box) -> uint8_t {
-            return ui::IsDlgButtonChecked(dialog, box) == ui::BST_CHECKED ? 1 : 0;
-        };
+        if (TakeFindOptionCheck(dialog, int32_t(id),
+                                {kFindWordUnit, kFindUppercase, kFindAutoClose, kFindRegularExpression},
+                                {b->WordUnit, b->Uppercase, b->AutoClose, b->RegularExpression}))
+            return 1;
         switch (id) {
         case 2:
             ui::ShowWindow(dialog, ui::SW_HIDE);
-            return 1;
-        case kFindWordUnit:
-            b->WordUnit = checked(kFindWordUnit);
-            return 1;
-        case kFindUppercase:
-            b->Uppercase = checked(kFindUppercase);
-            return 1;
-        case kFindAutoClose:
-            b->AutoClose = checked(kFindAutoClose);
-            return 1;
-        case kFindRegularExpression:
-            b->RegularExpression = checked(kFindRegularExpression);
-            ui::EnableWindow(ui::GetDlgItem(dialog, kFindWordUnit), b->RegularExpression == 0);
             return 1;
         case kFindText:
             b->SearchText.fill(0);

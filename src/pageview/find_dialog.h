@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/base/handles.h"
 #include "platform/ui/ui_types.h"
@@ -51,5 +52,25 @@ intptr_t FindDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t w
 void RemoveHistoryEntry(platform::WindowHandle combo, FindDialogBlock& block);
 // The dialog's subclass record (null before the first dialog).
 FindComboSubclass* CurrentFindComboSubclass();
+
+// A check box and the byte that holds its state.
+struct CheckBoxByte {
+    int32_t id;
+    uint8_t* byte;
+};
+// A click on one of the boxes: its state (1 or 0) into its byte; false for any other control.
+bool TakeCheckBoxByte(platform::WindowHandle dialog, int32_t id, std::initializer_list<CheckBoxByte> boxes);
+
+// The four find-option boxes of a dialog and the option bytes they stand for.
+struct FindOptionBoxes {
+    int32_t wordUnit, uppercase, autoClose, regularExpression;
+};
+struct FindOptionBytes {
+    uint8_t &wordUnit, &uppercase, &autoClose, &regularExpression;
+};
+// A click on one of the boxes: its state into its byte (a regular expression greys the word box); false
+// for any other control.
+bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOptionBoxes& boxes,
+                         FindOptionBytes options);
 
 } // namespace pageview

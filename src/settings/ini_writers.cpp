@@ -52,9 +52,10 @@ template <typename T> T Get(const void* block, size_t offset) {
 }
 
 // The text of one block key in the given format.
-std::u16string FormatKey(const AppSettings& app, const IniKey& k, const Spec& spec) {
-    const void* block = k.block == IniBlock::Window ? static_cast<const void*>(&app.windowSettings)
-                                                    : static_cast<const void*>(&app.sharedSettings);
+std::u16string FormatKey(const WindowSettings& ws, const SharedSettings& shared, const IniKey& k,
+                         const Spec& spec) {
+    const void* block =
+        k.block == IniBlock::Window ? static_cast<const void*>(&ws) : static_cast<const void*>(&shared);
     int32_t integer = 0;
     double real = 0;
     switch (k.kind) {
@@ -99,22 +100,22 @@ void Append(std::vector<platform::IniWrite>& out, std::u16string_view section, s
 }
 
 // The writes of groups of block keys; the scrapbook sections find their keys through the scrap column.
-std::vector<platform::IniWrite> BlockWrites(const AppSettings& app, const std::vector<Group>& groups) {
+std::vector<platform::IniWrite> BlockWrites(const WindowSettings& ws, const SharedSettings& shared,
+                                            const std::vector<Group>& groups) {
     std::vector<platform::IniWrite> out;
     for (const Group& g : groups) {
         for (const Spec& spec : g.keys) {
             const IniKey* k = FindIniKey(g.section, spec.key);
             if (!k) continue; // every key of the tables below is in the key table (tested)
-            Append(out, g.section, spec.key, FormatKey(app, *k, spec));
+            Append(out, g.section, spec.key, FormatKey(ws, shared, *k, spec));
         }
     }
     return out;
 }
 
 // The common steps of every writer: create the file when missing (error box on failure), write.
-bool Commit(const AppSettings& app, WindowHandle owner, int place,
-            const std::vector<platform::IniWrite>& writes) {
-    std::u16string_view path = Text(app.iniPath);
+bool CommitTo(std::u16string_view path, WindowHandle owner, int place,
+              const std::vector<platform::IniWrite>& writes) {
     if (!platform::EnsureIniFile(path)) {
         ShowErrorBox(owner, u"構成ファイルが開けません", place, platform::GetLastError());
         return false;
@@ -123,8 +124,13 @@ bool Commit(const AppSettings& app, WindowHandle owner, int place,
     return platform::WriteIniValues(path, writes);
 }
 
+bool Commit(const AppSettings& app, WindowHandle owner, int place,
+            const std::vector<platform::IniWrite>& writes) {
+    return CommitTo(Text(app.iniPath), owner, place, writes);
+}
+
 bool WriteGroups(const AppSettings& app, WindowHandle owner, int place, const std::vector<Group>& groups) {
-    return Commit(app, owner, place, BlockWrites(app, groups));
+    return Commit(app, owner, place, BlockWrites(app.windowSettings, app.sharedSettings, groups));
 }
 
 std::vector<Spec> ColorSpecs() {
@@ -260,18 +266,26 @@ bool SaveScrapbookPalette(const AppSettings& app, WindowHandle owner) {
 }
 
 bool SaveFindOptions(const AppSettings& app, WindowHandle owner) {
-    return WriteGroups(
-        app, owner, 2130,
-        {{u"Find", {Sw(u"WordUnit"), Sw(u"Uppercase"), Sw(u"RegularExpression"), Sw(u"AutoClose")}}});
+    return SaveFindOptionsTo(app.windowSettings, app.sharedSettings, Text(app.iniPath), owner);
+}
+
+bool SaveFindOptionsTo(const WindowSettings& ws, const SharedSettings& shared, std::u16string_view iniPath,
+                       WindowHandle owner) {
+    return CommitTo(
+        iniPath, owner, 2130,
+        BlockWrites(
+            ws, shared,
+            {{u"Find", {Sw(u"WordUnit"), Sw(u"Uppercase"), Sw(u"RegularExpression"), Sw(u"AutoClose")}}}));
 }
 
 bool SaveEncodeSettings(const AppSettings& app, WindowHandle owner) {
-    return WriteGroups(app, owner, 2104,
-                       {{u"Encode",
-                         {Sw(u"EncodeFix"), In(u"FixedEncode"), Sw(u"SJIS"), Sw(u"EUCJP"), Sw(u"JIS"), Sw(u"UTF8"),
-                          Sw(u"UTF16LE"), Sw(u"UTF16BE"), Sw(u"UTF7"), Sw(u"CP1252"), Sw(u"UHC"), Sw(u"UTF32LE"),
-                          Sw(u"UTF32BE"), Fx(u"UTF7_Rate", 10, 3), Fx(u"JIS_Rate", 10, 3), Fx(u"EUCJP_Rate", 10, 3),
-                          Fx(u"UHC_Rate", 10, 3), Fx(u"CP1252_Rate", 10, 3), In(u"CheckSize")}}});
+    return WriteGroups(
+        app, owner, 2104,
+        {{u"Encode",
+          {Sw(u"EncodeFix"), In(u"FixedEncode"), Sw(u"SJIS"), Sw(u"EUCJP"), Sw(u"JIS"), Sw(u"UTF8"),
+           Sw(u"UTF16LE"), Sw(u"UTF16BE"), Sw(u"UTF7"), Sw(u"CP1252"), Sw(u"UHC"), Sw(u"UTF32LE"),
+           Sw(u"UTF32BE"), Fx(u"UTF7_Rate", 10, 3), Fx(u"JIS_Rate", 10, 3), Fx(u"EUCJP_Rate", 10, 3),
+           Fx(u"UHC_Rate", 10, 3), Fx(u"CP1252_Rate", 10, 3), In(u"CheckSize")}}});
 }
 
 bool SaveWindowSize(AppSettings& app, WindowHandle owner, bool maximised, const platform::Rect& r) {
@@ -373,15 +387,15 @@ bool SaveColorPicker(const AppSettings& app, WindowHandle owner) {
 
 bool SaveOtherSettings(const AppSettings& app, WindowHandle owner) {
     std::vector<Spec> keys;
-    for (const char16_t* k : {u"Id1", u"ProgramPath1", u"Param1", u"Zparam1", u"Id2", u"ProgramPath2", u"Param2",
-                              u"Zparam2", u"Id3", u"ProgramPath3", u"Param3", u"Zparam3", u"Id6", u"ProgramPath6",
-                              u"Param6", u"Id7", u"ProgramPath7", u"Param7"})
+    for (const char16_t* k : {u"Id1", u"ProgramPath1", u"Param1", u"Zparam1", u"Id2", u"ProgramPath2",
+                              u"Param2", u"Zparam2", u"Id3", u"ProgramPath3", u"Param3", u"Zparam3", u"Id6",
+                              u"ProgramPath6", u"Param6", u"Id7", u"ProgramPath7", u"Param7"})
         keys.push_back(Tx(k));
     for (const char16_t* k : {u"StartupFile", u"Vendalore", u"SingleWindow", u"EnableBackground"})
         keys.push_back(Sw(k));
     keys.insert(keys.end(), {Tx(u"BackgroundImage"), In(u"CopyinSelectmode"), Sw(u"LeftMouseupClipboardCopy"),
-                             In(u"LeftMouseupAction"), Tx(u"Id4"), Tx(u"ProgramPath4"), Tx(u"Param4"), Tx(u"Id5"),
-                             Tx(u"ProgramPath5"), Tx(u"Param5"), In(u"MaxExtract")});
+                             In(u"LeftMouseupAction"), Tx(u"Id4"), Tx(u"ProgramPath4"), Tx(u"Param4"),
+                             Tx(u"Id5"), Tx(u"ProgramPath5"), Tx(u"Param5"), In(u"MaxExtract")});
     for (const char16_t* k : {u"FindOptionGaiji", u"FindOptionAccent", u"LinkProgram", u"MouseButtonFunction",
                               u"NextPrevFunction", u"AutoRemoveF"})
         keys.push_back(Sw(k));

@@ -20,6 +20,10 @@ bool SaveScrapbookDisplaySettings(const AppSettings& app, WindowHandle owner);
 bool SavePalette(const AppSettings& app, WindowHandle owner);          // [NormalColor] Palette00..15
 bool SaveScrapbookPalette(const AppSettings& app, WindowHandle owner); // [ScrapColor] Palette00..15
 bool SaveFindOptions(const AppSettings& app, WindowHandle owner);
+// The same four [Find] keys from the given blocks into the given file (the search program writes the
+// viewer's INI file from its own copy of the blocks).
+bool SaveFindOptionsTo(const WindowSettings& ws, const SharedSettings& shared, std::u16string_view iniPath,
+                       WindowHandle owner);
 // [Encode]: the fixed encoding, the detected encodings, their shares and the sample size.
 bool SaveEncodeSettings(const AppSettings& app, WindowHandle owner);
 // Stores the maximised state and, when not maximised, the outer window rectangle's size.

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
-#include "settings/program_starts.h"
 
 namespace settings {
 
@@ -92,6 +94,17 @@ std::u16string PercentEncode(std::u16string_view text) {
     return out;
 }
 
+std::atomic<int>& Running() {
+    static std::atomic<int> running{0};
+    return running;
+}
+
+// Every child is collected by its own waiter when it ends, which also counts it off.
+void KeepUntilEnded(platform::Process process) {
+    ++Running();
+    platform::ReapWhenEnded(std::move(process), [] { --Running(); });
+}
+
 int32_t StartArguments(const std::vector<std::u16string>& argv, std::u16string_view folder) {
     if (argv.empty() || argv[0].empty()) return -1;
     if (StartUserProgram(argv, folder)) return 0;
@@ -117,8 +130,37 @@ bool StartUserProgram(const std::vector<std::u16string>& argv, std::u16string_vi
     stdio.folder = std::u16string(folder);
     auto process = platform::StartProcess(argv, stdio);
     if (!process) return false;
-    platform::ReapWhenEnded(std::move(*process));
+    KeepUntilEnded(std::move(*process));
     return true;
+}
+
+bool StartProgram(const std::vector<std::u16string>& argv) {
+    auto process = platform::StartProcess(argv);
+    if (!process) return false;
+    // Until it answers, at most 10 s; a program that ends before is not waited for.
+    for (uint32_t waited = 0; waited < kProgramReadyTimeoutMs; waited += 100) {
+        if (platform::WaitForProcessReady(process->Id(), 100)) break;
+        if (process->Wait(0) != platform::WaitResult::kTimeout) break;
+    }
+    KeepUntilEnded(std::move(*process));
+    return true;
+}
+
+bool StartViewerWithDocument(std::u16string_view viewerPath, std::u16string_view path,
+                             std::u16string_view extra, int16_t charSelect, std::u16string_view style) {
+    return StartProgram(ViewerArguments(viewerPath, path, extra, 999, charSelect, style));
+}
+
+bool StartScrapbookViewer(std::u16string_view viewerPath) {
+    return StartProgram({std::u16string(viewerPath), u"", u"-0-888"});
+}
+
+bool StartGrepProgram(std::u16string_view grepPath) {
+    return StartProgram({std::u16string(grepPath)});
+}
+
+int ReapStartedPrograms() {
+    return Running().load();
 }
 
 std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std::u16string_view document,

@@ -28,8 +28,20 @@ bool IsExecutableFile(std::u16string_view path);
 
 // Starts a program of the user (argv, in folder; empty: ours) and lets it run on its own, collected when
 // it ends. It is not waited for: it has no way to tell it is ready. False with the last error set when it
-// could not be started. Our own programs start through StartProgram (settings/program_starts.h).
+// could not be started.
 bool StartUserProgram(const std::vector<std::u16string>& argv, std::u16string_view folder = {});
+
+// Starts one of the programs of the system (the viewer, the catalogue or the search program) and waits
+// until it answers messages (at most 10 s; one that ends before is not waited for). Like every start it
+// is collected when it ends, so no child is left as a zombie. False when it could not be started.
+bool StartProgram(const std::vector<std::u16string>& argv);
+// argv [viewer, path, extra, "-charSelect-999-style"].
+bool StartViewerWithDocument(std::u16string_view viewerPath, std::u16string_view path,
+                             std::u16string_view extra, int16_t charSelect, std::u16string_view style);
+bool StartScrapbookViewer(std::u16string_view viewerPath);
+bool StartGrepProgram(std::u16string_view grepPath);
+// How many of the programs started here are still running.
+int ReapStartedPrograms();
 
 // The viewer's argument array: [program, document, extra path, "-<charSelect>-<window>-<style>"].
 std::vector<std::u16string> ViewerArguments(std::u16string_view executable, std::u16string_view document,

@@ -263,7 +263,7 @@ int32_t FinishExportFile(DocumentFile& doc, int32_t* lastError, uint64_t ownerWi
     if (doc.substitutedCount > 0) {
         std::u16string text = u"出力先の文字コードで表せない文字が " + platform::ToU16(doc.substitutedCount) +
                               u" 文字あり、代替文字で出力しました";
-        platform::MessageBox(ownerWindow, text, u"RektaViewer",
+        platform::MessageBox(ownerWindow, text, settings::ProgramName(),
                              platform::kMbOk | platform::kMbIconInformation);
     }
     return result;

@@ -21,7 +21,6 @@
 #include "settings/numbers.h"
 #include "settings/paths.h"
 #include "settings/program_launch.h"
-#include "settings/program_starts.h"
 #include "settings/style_settings.h"
 #include "settings/work_folder.h"
 #include "text/encoding.h"

@@ -9,7 +9,6 @@
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/program_launch.h"
-#include "settings/program_starts.h"
 #include "text/text_store.h"
 #include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"

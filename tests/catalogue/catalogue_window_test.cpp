@@ -29,7 +29,7 @@
 #include "platform/ui/window.h"
 #include "resources/catalogue_resources.h"
 #include "settings/instance_map.h"
-#include "settings/program_starts.h"
+#include "settings/program_launch.h"
 #include "support/catalogue_fixture.h"
 
 using namespace catalogue;

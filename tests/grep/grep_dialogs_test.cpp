@@ -25,11 +25,6 @@ protected:
         ui::ClearCommonDialogAnswers();
         GrepWindowTest::TearDown();
     }
-    void Edit(ui::WindowHandle dialog, int32_t id, std::u16string_view text) {
-        ui::SetDlgItemText(dialog, id, text);
-        ui::SendMessage(dialog, ui::WM_COMMAND, ui::MakeWParam(uint32_t(id), ui::EN_CHANGE),
-                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
-    }
     void Click(ui::WindowHandle dialog, int32_t id) {
         ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id), static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
     }

@@ -4,7 +4,10 @@
 
 #include "../viewer/support/gui_helpers.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
+#include "resources/find_dialogs.h"
+#include "resources/key_dialog.h"
 #include "support/grep_fixtures.h"
 #include "support/grep_window_fixture.h"
 
@@ -46,7 +49,8 @@ protected:
     void RunWithSteps(uint32_t command, std::vector<std::function<void()>> steps) {
         static const bool registered = ui::RegisterClass({u"GREP_GUI_STEPS", Steps::Proc});
         (void)registered;
-        const ui::WindowHandle timer = ui::CreateWindowEx(0, u"GREP_GUI_STEPS", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
+        const ui::WindowHandle timer =
+            ui::CreateWindowEx(0, u"GREP_GUI_STEPS", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
         Steps::List() = std::move(steps);
         ui::SetTimer(timer, 1, 400);
         ui::PostMessage(window, ui::WM_COMMAND, command, 0);
@@ -56,7 +60,8 @@ protected:
         ui::DestroyWindow(timer);
     }
     void Press(ui::WindowHandle dialog, int32_t id) {
-        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id), static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id),
+                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
     }
     // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
     platform::WindowHandle Start() {
@@ -121,7 +126,8 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     const HitRecord* second = G().list->first->next;
     const int32_t y = G().view.listRect.top + second->top - G().vertical.applied + 3;
     ui::SendMessage(window, ui::WM_LBUTTONDOWN, 1, ui::MakeLParam(200, y));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir / "argv.txt") && !ReadFile(dir / "argv.txt").empty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return fs::exists(dir / "argv.txt") && !ReadFile(dir / "argv.txt").empty(); }));
     EXPECT_NE(ReadFile(dir / "argv.txt").find("雪の話0.txt"), std::string::npos);
 
     // The export: the save dialog with its four controls, then the count.
@@ -142,32 +148,61 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     // The settings dialog: a larger font takes effect in the list.
     const double ascentBefore = G().list->style.ascent;
     RunWithSteps(40051, {[&] {
-                             const ui::WindowHandle d = FindDialog(u"設定");
-                             ASSERT_NE(d, 0u);
-                             Shot("grep_gui_settings_dialog.png");
-                             ui::SendDlgItemMessage(d, 40294, ui::CB_SETCURSEL, 13, 0); // "16"
-                             ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(40294, ui::CBN_SELCHANGE), 0);
-                             Press(d, 1);
-                         }});
+                     const ui::WindowHandle d = FindDialog(u"設定");
+                     ASSERT_NE(d, 0u);
+                     Shot("grep_gui_settings_dialog.png");
+                     ui::SendDlgItemMessage(d, 40294, ui::CB_SETCURSEL, 13, 0); // "16"
+                     ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(40294, ui::CBN_SELCHANGE), 0);
+                     Press(d, 1);
+                 }});
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
-    // The colour dialog with its six items.
+    // The colour dialog with its six items (the colour chooser itself is driven headless).
     RunWithSteps(40375, {[&] {
-                             const ui::WindowHandle d = FindDialog(u"色設定");
-                             ASSERT_NE(d, 0u);
-                             EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
-                             Shot("grep_gui_color_dialog.png");
-                             Press(d, 2);
-                         }});
+                     const ui::WindowHandle d = FindDialog(u"色設定");
+                     ASSERT_NE(d, 0u);
+                     EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
+                     Shot("grep_gui_color_dialog.png");
+                     Press(d, 2);
+                 }});
 
-    // The column search dialog.
+    // The column search dialog: a text condition finds the lines that begin with "雪".
+    const std::u16string texts = platform::Utf8ToUtf16((dir / "texts").string());
     RunWithSteps(40231, {[&] {
                              const ui::WindowHandle d = FindDialog(u"カラム指定検索");
                              ASSERT_NE(d, 0u);
+                             const int32_t row = resources::kColumnTextFirst;
+                             ui::CheckDlgButton(d, row, ui::BST_CHECKED);
+                             Press(d, row);
+                             Edit(d, row + 1, u"2");
+                             Edit(d, row + 2, u"1");
+                             Edit(d, row + 3, u"雪");
+                             Edit(d, 40564, texts);
+                             Edit(d, 40563, u"*.txt");
                              Shot("grep_gui_column_dialog.png");
-                             Press(d, 2);
-                         }});
+                             Press(d, 1);
+                         },
+                         [&] {}});
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
+    Show();
+    EXPECT_EQ(G().state->searchMode, kColumnSearchMode);
+    EXPECT_EQ(G().list->count, 4) << "one text line of each file has 雪 as its second character";
+    Shot("grep_gui_column_hits.png");
+
+    // The key-assignment dialog: the middle button for the column search shows in the menu.
+    RunWithSteps(resources::kGrepKeysCommand,
+                 {[&] {
+                      const ui::WindowHandle d = FindDialog(u"キー割り当て");
+                      ASSERT_NE(d, 0u);
+                      ui::UserSelect(ui::GetDlgItem(d, resources::kKeyCommandList), 11);
+                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyMouseMiddle));
+                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyRegister));
+                      Shot("grep_gui_key_dialog.png");
+                      ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+                  },
+                  [&] {}});
+    EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
 }
 
 } // namespace

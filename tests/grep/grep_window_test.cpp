@@ -5,11 +5,14 @@
 
 #include "grep/grep_key_bindings.h"
 #include "grep/grep_registry.h"
+#include "platform/image/wic.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/pointer.h"
 #include "resources/grep_resources.h"
 #include "resources/key_dialog.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/menu.h"
 #include "settings/instance_map.h"
 #include "support/grep_fixtures.h"
 #include "support/grep_window_fixture.h"
@@ -45,7 +48,8 @@ TEST_F(GrepWindow_, StartsAt800By600MaximisedWithItsTitleFoldersAndMenus) {
     EXPECT_TRUE(BoxTexts().empty()) << "a missing key file falls back quietly";
     const ui::MenuHandle bar = ui::GetMenu(window);
     ASSERT_EQ(ui::GetMenuItemCount(bar), 5);
-    const std::u16string titles[5] = {u"ファイル(&F)", u"検索(&S)", u"設定(&O)", u"ウィンドウ(&W)", u"ヘルプ(&H)"};
+    const std::u16string titles[5] = {u"ファイル(&F)", u"検索(&S)", u"設定(&O)", u"ウィンドウ(&W)",
+                                      u"ヘルプ(&H)"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ui::GetMenuString(bar, uint32_t(i), ui::MF_BYPOSITION), titles[i]);
     const ui::MenuHandle windows = ui::GetSubMenu(bar, 3);
@@ -68,7 +72,8 @@ TEST_F(GrepWindow_, TheWindowMenuOffersTheCatalogueOnlyWhenItIsOn) {
     };
     const Case cases[] = {{u"0", {41203, 41000}}, {u"1", {41201, 41202, 41203, 41000}}};
     for (const Case& c : cases) {
-        WriteFile(dir / "RektaViewer.ini", Utf16Le(std::u16string(u"[OtherSetting]\r\nVendalore=") + c.vendalore));
+        WriteFile(dir / "RektaViewer.ini",
+                  Utf16Le(std::u16string(u"[OtherSetting]\r\nVendalore=") + c.vendalore));
         ASSERT_NE(Start(), 0u);
         const ui::MenuHandle windows = ui::GetSubMenu(ui::GetMenu(window), 3);
         std::vector<int32_t> ids;
@@ -100,7 +105,8 @@ TEST_F(GrepWindow_, ButtonsStandOnTheStripInUnitsOfTheDevice) {
         int button;
         int32_t left, right;
     };
-    const Case cases[] = {{0, 10, 110}, {1, 120, 220}, {2, 230, 330}, {3, 430, 630}, {4, 640, 840}, {5, 850, 1140}};
+    const Case cases[] = {{0, 10, 110},  {1, 120, 220}, {2, 230, 330},
+                          {3, 430, 630}, {4, 640, 840}, {5, 850, 1140}};
     for (const Case& c : cases) {
         ui::Rect r{};
         ui::GetWindowRect(G().buttons[c.button], &r);
@@ -133,8 +139,8 @@ TEST_F(GrepWindow_, ARunFillsTheListAndEndsIdle) {
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
     // The run was published for the viewers.
-    settings::RegistryAccess access(settings::RegistryHandles{G().settings->registryMutex, G().settings->registryMapping},
-                                    false, 1, 2);
+    settings::RegistryAccess access(
+        settings::RegistryHandles{G().settings->registryMutex, G().settings->registryMapping}, false, 1, 2);
     ASSERT_TRUE(access.Ok());
     EXPECT_EQ(std::u16string(access.Map().findRequest.searchText), u"雪");
     EXPECT_EQ(access.Map().mailboxKind, 0);
@@ -222,6 +228,71 @@ TEST_F(GrepWindow_, TheFileSearchDialogRefusesUnusableFields) {
 // "キー割り当て設定(&K)…" runs the key-assignment dialog on the program's 23 rows: a key moved from
 // "検索" to "カラム指定検索" after OK is in the key file (count and records only), the accelerators and
 // the Search menu's texts; the file is read back at the next start.
+TEST_F(GrepWindow_, ATwoFingerTapPagesUpUnlessTheButtonsDoOtherWork) {
+    for (int i = 0; i < 20; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n雪の夜\r\n雪がふる\r\n"));
+    struct Case {
+        const char16_t* buttons;
+        bool pagesUp;
+    };
+    for (const Case& c : {Case{u"0", true}, Case{u"1", false}}) {
+        WriteFile(dir / "RektaViewer.ini",
+                  Utf16Le(std::u16string(u"[OtherSetting]\r\nMouseButtonFunction=") + c.buttons));
+        ASSERT_NE(Start(), 0u);
+        SearchFor(u"雪");
+        ASSERT_TRUE(WaitForRunEnd());
+        ui::UpdateWindow(window);
+        ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+        const int32_t bottom = G().vertical.pos;
+        ASSERT_GT(bottom, 0);
+        ui::GestureInfo tap;
+        tap.dwID = ui::GID_TWOFINGERTAP;
+        ASSERT_TRUE(ui::PostGesture(window, tap));
+        Pump();
+        EXPECT_EQ(G().vertical.pos < bottom, c.pagesUp) << platform::Utf16ToUtf8(c.buttons);
+        EXPECT_TRUE(BoxTexts().size() == 1) << "only the run's end";
+        // A gesture record that cannot be read is reported with its place.
+        ui::SendMessage(window, ui::WM_GESTURE, ui::GID_TWOFINGERTAP, 123456);
+        ASSERT_EQ(BoxTexts().size(), 2u);
+        EXPECT_EQ(BoxTexts().back(), u"マウスジェスチャーエラー Place=1002 LastCode=6");
+        ui::DestroyWindow(window);
+        Pump();
+        platform::ClearRecordedMessageBoxes();
+    }
+}
+
+TEST_F(GrepWindow_, TextRenderingFollowsTheViewersFontSettings) {
+    WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[Font]\r\nRenderingMode=1\r\nGamma=1.8\r\n"));
+    ASSERT_NE(Start(), 0u);
+    ui::UpdateWindow(window);
+    ASSERT_TRUE(G().target);
+    ASSERT_TRUE(G().view.params);
+    EXPECT_EQ(G().target->GetTextAntialiasMode(), platform::dwrite::D2D1_TEXT_ANTIALIAS_MODE_ALIASED);
+    EXPECT_FLOAT_EQ(G().view.params->GetGamma(), 1.8f);
+    // The viewer's new settings arrive: 32881 makes the parameters again and applies them.
+    G().settings->windowSettings.RenderingMode = 0;
+    G().settings->windowSettings.Gamma = 2.2f;
+    ui::SendMessage(window, kRecreateTextRenderingMessage, 0, 0);
+    EXPECT_EQ(G().target->GetTextAntialiasMode(), platform::dwrite::D2D1_TEXT_ANTIALIAS_MODE_DEFAULT);
+    EXPECT_FLOAT_EQ(G().view.params->GetGamma(), 2.2f);
+    platform::ComPtr<platform::dwrite::IDWriteRenderingParams> applied;
+    G().target->GetTextRenderingParams(applied.Put());
+    EXPECT_EQ(applied.Get(), G().view.params.Get());
+}
+
+TEST_F(GrepWindow_, WithoutTheImagingFactoryTheWindowClosesDuringItsCreation) {
+    platform::image::FailNextImagingFactoryCreation();
+    platform::SetCommandLineArgs({Program().string()});
+    EXPECT_EQ(StartGrepWindow(slots), 0u);
+    Pump();
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"CoCreateInstance エラー");
+    EXPECT_EQ(platform::RecordedMessageBoxes().back().title, u"kibGrep");
+    // Its cell was left: the next start registers and gets a window.
+    EXPECT_NE(Start(), 0u);
+}
+
 TEST_F(GrepWindow_, TheKeyAssignmentDialogWritesTheProgramsKeyFile) {
     ASSERT_NE(Start(), 0u);
     intptr_t rows = -1;

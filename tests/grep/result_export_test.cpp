@@ -10,7 +10,9 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "settings/error_box.h"
 #include "support/grep_fixtures.h"
 
 namespace grep::testing {
@@ -22,7 +24,8 @@ class ResultExport : public ::testing::Test {
 protected:
     void SetUp() override { ConstructResultList(list); }
     // A file's rows: each line with its matches (start, length).
-    void AddRows(std::u16string_view path, const std::vector<std::pair<std::u16string, std::vector<MatchRange>>>& rows) {
+    void AddRows(std::u16string_view path,
+                 const std::vector<std::pair<std::u16string, std::vector<MatchRange>>>& rows) {
         const uint32_t file = AddHitFile(list, path, u"題名", u"作者");
         int line = 1;
         for (const auto& [text, matches] : rows) {
@@ -65,10 +68,14 @@ TEST_F(ResultExport, MatchedPiecesLineEndsAndPathModes) {
         std::string expected;
     };
     const Case cases[] = {
-        {1, 0, 0, "1\t/d/sub/a.txt\t題名\t作者\t1\tab\tabc\n2\t/d/sub/a.txt\t題名\t作者\t2\ty\r\n"
-                  "3\t/d/sub/a.txt\t題名\t作者\t3\tend\r\n"},
-        {0, 2, 1, "1\ta.txt\t題名\t作者\t1\tabcabc\n2\ta.txt\t題名\t作者\t2\txyz\n3\ta.txt\t題名\t作者\t3\tend\n"},
-        {0, 3, 2, "1\tsub/a.txt\t題名\t作者\t1\tabcabc\r2\tsub/a.txt\t題名\t作者\t2\txyz\r3\tsub/a.txt\t題名\t作者\t3\tend\r"},
+        {1, 0, 0,
+         "1\t/d/sub/a.txt\t題名\t作者\t1\tab\tabc\n2\t/d/sub/a.txt\t題名\t作者\t2\ty\r\n"
+         "3\t/d/sub/a.txt\t題名\t作者\t3\tend\r\n"},
+        {0, 2, 1,
+         "1\ta.txt\t題名\t作者\t1\tabcabc\n2\ta.txt\t題名\t作者\t2\txyz\n3\ta.txt\t題名\t作者\t3\tend\n"},
+        {0, 3, 2,
+         "1\tsub/a.txt\t題名\t作者\t1\tabcabc\r2\tsub/a.txt\t題名\t作者\t2\txyz\r3\tsub/"
+         "a.txt\t題名\t作者\t3\tend\r"},
     };
     for (const Case& k : cases) {
         ResultExportChoices c;
@@ -86,8 +93,12 @@ TEST_F(ResultExport, EncodingsAndTheirMarks) {
         std::string start, end;
     };
     const Case cases[] = {
-        {5, 1, "\xFE\xFF", std::string("\x00" "A\xD8\x3D\xDE\x00\x00\r\x00\n", 10)},
-        {10, 1, std::string("\xFF\xFE\x00\x00", 4), std::string("A\x00\x00\x00\x00\xF6\x01\x00\r\x00\x00\x00\n\x00\x00\x00", 16)},
+        {5, 1, "\xFE\xFF",
+         std::string("\x00"
+                     "A\xD8\x3D\xDE\x00\x00\r\x00\n",
+                     10)},
+        {10, 1, std::string("\xFF\xFE\x00\x00", 4),
+         std::string("A\x00\x00\x00\x00\xF6\x01\x00\r\x00\x00\x00\n\x00\x00\x00", 16)},
         {9, 0, "1", "A\xED\xA0\xBD\xED\xB8\x80\r\n"},
         {3, 0, "1", "A\xF0\x9F\x98\x80\r\n"},
         {3, 1, "\xEF\xBB\xBF", "A\xF0\x9F\x98\x80\r\n"},
@@ -101,6 +112,20 @@ TEST_F(ResultExport, EncodingsAndTheirMarks) {
         EXPECT_TRUE(bytes.starts_with(k.start)) << k.encoding;
         EXPECT_TRUE(bytes.ends_with(k.end)) << k.encoding;
     }
+}
+
+TEST_F(ResultExport, TheSubstitutionNoticeIsTitledWithTheSearchProgram) {
+    AddRows(u"p", {{u"A\U0001F600\r\n", {{0, 1}}}});
+    settings::SetProgramName(u"kibGrep");
+    platform::ClearRecordedMessageBoxes();
+    ResultExportChoices c;
+    c.matchedOnly = 0;
+    c.encoding = 0; // Shift-JIS has no emoji
+    Export(c);
+    const std::vector<platform::MessageBoxRecord> boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"kibGrep");
+    EXPECT_NE(boxes[0].text.find(u"代替文字"), std::u16string::npos);
 }
 
 TEST_F(ResultExport, AnExportOverALongerFileLeavesNoOldBytes) {
@@ -132,8 +157,9 @@ TEST_F(ResultExport, TheSaveDialogProposesItsNameAndGreysTheMarkForCodePages) {
 }
 
 TEST_F(ResultExport, TheCountBoxPutsACommaEveryThreeDigits) {
-    const std::pair<int32_t, std::u16string> cases[] = {
-        {3, u"3 件出力しました。"}, {1234567, u"1,234,567 件出力しました。"}, {1000, u"1,000 件出力しました。"}};
+    const std::pair<int32_t, std::u16string> cases[] = {{3, u"3 件出力しました。"},
+                                                        {1234567, u"1,234,567 件出力しました。"},
+                                                        {1000, u"1,000 件出力しました。"}};
     for (const auto& [rows, text] : cases)
         EXPECT_EQ(ExportCountText(rows), text);
 }

@@ -161,9 +161,13 @@ TEST_F(StandInTest, AnEditorGetsItsArgumentsAndASpeechProgramItsFolder) {
 TEST_F(StandInTest, AProgramThatCannotStartIsReportedAndStartedOnesAreCollected) {
     EXPECT_GT(StartExternalProgram(u"/nonexistent/editor", u"/t/a.txt", u"%f", u"", false, 1), 0);
     EXPECT_EQ(StartExternalProgram(u"", u"/t/a.txt", u"%f", u"", false, 1), -1);
-    for (int i = 0; i < 3; ++i)
+    // A program of the user and one of ours (which ends before it could answer): the same collection.
+    for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(StartUserProgram({u"/bin/true"}));
-    // No zombie child of this process stays once they ended.
+        ASSERT_TRUE(StartProgram({u"/bin/true"}));
+    }
+    EXPECT_FALSE(StartProgram({u"/nonexistent/viewer"}));
+    // No zombie child of this process stays once they ended, and none counts as running.
     auto zombies = [] {
         int n = 0;
         const std::string me = std::to_string(::getpid());
@@ -186,6 +190,9 @@ TEST_F(StandInTest, AProgramThatCannotStartIsReportedAndStartedOnesAreCollected)
         left = zombies();
     }
     EXPECT_EQ(left, 0);
+    for (int i = 0; i < 100 && ReapStartedPrograms() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReapStartedPrograms(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/image/wic.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -233,8 +234,18 @@ HRESULT PropVariantClear(PropVariant* value) {
     return S_OK;
 }
 
+namespace {
+std::atomic<bool> g_failNextFactory{false};
+} // namespace
+
+void FailNextImagingFactoryCreation() {
+    g_failNextFactory = true;
+}
+
 HRESULT CreateImagingFactory(IWICImagingFactory** factory) {
     if (!factory) return E_INVALIDARG;
+    *factory = nullptr;
+    if (g_failNextFactory.exchange(false)) return E_OUTOFMEMORY;
     *factory = MakeCom<ImagingFactory>();
     return *factory ? S_OK : E_OUTOFMEMORY;
 }

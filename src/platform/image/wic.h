@@ -122,5 +122,7 @@ struct IWICImagingFactory : IUnknown {
 
 // Stands in for creating the imaging factory through the component registry.
 HRESULT CreateImagingFactory(IWICImagingFactory** factory);
+// For tests: the next creation fails (E_OUTOFMEMORY), as a missing imaging component would.
+void FailNextImagingFactoryCreation();
 
 } // namespace platform::image

@@ -75,9 +75,12 @@ WaitResult Process::Wait(uint32_t timeoutMs, int* status) {
     return WaitResult::kSignaled;
 }
 
-void ReapWhenEnded(Process process) {
+void ReapWhenEnded(Process process, std::function<void()> ended) {
     if (process.Id() == 0) return;
-    std::thread([p = std::move(process)]() mutable { p.Wait(kInfinite); }).detach();
+    std::thread([p = std::move(process), ended = std::move(ended)]() mutable {
+        p.Wait(kInfinite);
+        if (ended) ended();
+    }).detach();
 }
 
 bool Process::Kill(int signal) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,7 +54,8 @@ private:
 // nullopt with the last error set when it cannot be started.
 std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, const ProcessStdio& stdio = {});
 
-// Lets the child run on its own: it is collected when it ends (a thread waits for it), so no zombie stays.
-void ReapWhenEnded(Process process);
+// Lets the child run on its own: it is collected when it ends (a thread waits for it), so no zombie stays;
+// then `ended` (when given) is called on that thread.
+void ReapWhenEnded(Process process, std::function<void()> ended = {});
 
 } // namespace platform

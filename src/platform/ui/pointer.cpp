@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/base/last_error.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 
@@ -53,7 +54,10 @@ bool PostGesture(WindowHandle w, const GestureInfo& info) {
 
 bool GetGestureInfo(intptr_t handle, GestureInfo* info) {
     auto it = Gestures().find(handle);
-    if (it == Gestures().end() || !info) return false;
+    if (it == Gestures().end() || !info) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
     *info = it->second;
     return true;
 }

@@ -20,6 +20,7 @@
 #include "grep/grep_main_window.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -100,6 +101,13 @@ protected:
         ui::SetDlgItemText(d, id, text);
         ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(uint32_t(id), 5 /* CBN_EDITCHANGE */),
                         static_cast<intptr_t>(ui::GetDlgItem(d, id)));
+    }
+    // Types into an edit of a dialog as a user does (the text, then its change notification).
+    void Edit(platform::WindowHandle dialog, int32_t id, std::u16string_view text) {
+        namespace ui = platform::ui;
+        ui::SetDlgItemText(dialog, id, text);
+        ui::SendMessage(dialog, ui::WM_COMMAND, ui::MakeWParam(uint32_t(id), ui::EN_CHANGE),
+                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
     }
     void PressSearch() {
         namespace ui = platform::ui;
