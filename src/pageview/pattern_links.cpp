@@ -1,14 +1,61 @@
 #include "pageview/pattern_links.h"
 
+#include <algorithm>
+
 #include "compose/display_line.h"
 #include "geometry/link_range.h"
 #include "pageview/page_view.h"
 #include "pageview/search_walk.h"
 #include "platform/regex/standard_regex.h"
+#include "render/run_walk.h"
+#include "text/text_store.h"
 
 namespace pageview {
 
 namespace {
+
+// The unit every match begins with, when the pattern shows it plainly: an ASCII letter or digit that
+// starts the pattern, is not made optional, and no alternative exists anywhere; 0 when not known.
+// Matching is case-sensitive, so only that unit itself can begin a match.
+char16_t FirstUnitOfEveryMatch(std::u16string_view pattern) {
+    if (pattern.empty() || pattern.find(u'|') != std::u16string_view::npos) return 0;
+    const char16_t c = pattern[0];
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    if (!plain) return 0;
+    if (pattern.size() > 1 && (pattern[1] == u'?' || pattern[1] == u'*' || pattern[1] == u'{')) return 0;
+    return c;
+}
+
+// Whether the copied text of the line can hold c (an ASCII unit). Copying passes source units through,
+// folds accent sequences into letters outside ASCII and drops markup; only a gaiji marker, resolved
+// through its note, can write a unit the source line does not hold.
+bool LineMayHold(const compose::DisplayLine& line, char16_t c) {
+    int32_t left = 0;
+    for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get()) {
+        if (run->flags & render::walk::kRunFlagGaijiMarker) return true;
+        left += std::max<int32_t>(run->count, 0);
+    }
+    const text::TextBlock* block = line.textBlock;
+    int lineIndex = line.lineIndex;
+    int index = line.charIndex;
+    while (left > 0 && block) {
+        if (lineIndex >= block->lineCount) {
+            block = block->next;
+            lineIndex = index = 0;
+            continue;
+        }
+        const std::u16string_view units = text::LineText(*block, lineIndex);
+        if (static_cast<size_t>(index) < units.size()) {
+            const std::u16string_view part =
+                units.substr(static_cast<size_t>(index), static_cast<size_t>(left));
+            if (part.find(c) != std::u16string_view::npos) return true;
+            left -= static_cast<int32_t>(part.size());
+        }
+        ++lineIndex;
+        index = 0;
+    }
+    return false;
+}
 
 bool IsBreak(char16_t c) {
     return c == u'\r' || c == u'\n';
@@ -79,6 +126,9 @@ PatternLinkCount MarkPatternLinks(PageView& view, std::u16string_view pattern,
     Marker marker(re, count);
     SearchWalkOptions options;
     options.text = SearchTextOptions(view);
+    // Most areas hold no unit that could begin a match; their text need not be copied at all.
+    if (const char16_t first = FirstUnitOfEveryMatch(pattern))
+        options.lineMayHit = [first](const compose::DisplayLine& line) { return LineMayHold(line, first); };
     WalkSearchUnits(
         view, options,
         [&](SearchUnit& unit) {

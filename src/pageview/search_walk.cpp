@@ -115,6 +115,43 @@ TextArea* PreviousArea(PageFrame*& page, TextArea* area) {
     return nullptr;
 }
 
+namespace {
+
+// Calls add(line, page, area, ordinal, first) for each line of the unit of (page, area) in text order:
+// the open paragraph's part in earlier areas, the area's own lines, then the lines that end its last
+// paragraph; first starts each area's stretch (its range state starts afresh there). own(true) runs
+// between the prefix and the area's lines, own(false) after them.
+template <class Add, class Own>
+void ForEachUnitLine(const std::vector<OpenArea>& open, bool withPrefix, PageFrame* page, TextArea* area,
+                     int64_t ordinal, Add&& add, Own&& own) {
+    if (withPrefix) {
+        for (const OpenArea& o : open) {
+            compose::DisplayLine* from = o.area->firstLine.get();
+            for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
+                if (!GoesOn(*l)) from = LineAfter(*l);
+            for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
+                add(*l, o.page, o.area, o.ordinal, l == from);
+        }
+    }
+    own(true);
+    for (compose::DisplayLine* l = area->firstLine.get(); l; l = LineAfter(*l))
+        add(*l, page, area, ordinal, l == area->firstLine.get());
+    own(false);
+    if (area->lastLine && GoesOn(*area->lastLine)) {
+        PageFrame* p = page;
+        int64_t o = ordinal;
+        for (TextArea* a = NextArea(p, area); a; a = NextArea(p, a)) {
+            ++o;
+            for (compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+                add(*l, p, a, o, l == a->firstLine.get());
+                if (!GoesOn(*l)) return;
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                      const std::function<bool(SearchUnit&)>& visit,
                      const std::function<bool(int32_t)>& pageDone) {
@@ -126,36 +163,24 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
     for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
         for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
             builder.Reset(page, area, ordinal);
-            if (options.withPrefix) {
-                for (const OpenArea& o : open) {
-                    compose::DisplayLine* from = o.area->firstLine.get();
-                    for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
-                        if (!GoesOn(*l)) from = LineAfter(*l);
-                    uint32_t state = o.area->startRangeState;
-                    for (compose::DisplayLine* l = from; l; l = LineAfter(*l))
-                        builder.Add(*l, o.page, o.area, o.ordinal, state);
-                }
+            bool wanted = !options.lineMayHit;
+            if (!wanted) {
+                ForEachUnitLine(
+                    open, options.withPrefix, page, area, ordinal,
+                    [&](const compose::DisplayLine& l, PageFrame*, TextArea*, int64_t, bool) {
+                        wanted = wanted || options.lineMayHit(l);
+                    },
+                    [](bool) {});
             }
-            unit.prefixLength = builder.Size();
-            uint32_t state = area->startRangeState;
-            for (compose::DisplayLine* l = area->firstLine.get(); l; l = LineAfter(*l))
-                builder.Add(*l, page, area, ordinal, state);
-            unit.ownEnd = builder.Size();
-            if (area->lastLine && GoesOn(*area->lastLine)) {
-                PageFrame* p = page;
-                int64_t o = ordinal;
-                bool done = false;
-                for (TextArea* a = NextArea(p, area); a && !done; a = NextArea(p, a)) {
-                    ++o;
-                    uint32_t st = a->startRangeState;
-                    for (compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
-                        builder.Add(*l, p, a, o, st);
-                        if (!GoesOn(*l)) {
-                            done = true;
-                            break;
-                        }
-                    }
-                }
+            if (wanted) {
+                uint32_t state = 0;
+                ForEachUnitLine(
+                    open, options.withPrefix, page, area, ordinal,
+                    [&](compose::DisplayLine& l, PageFrame* p, TextArea* a, int64_t o, bool first) {
+                        if (first) state = a->startRangeState;
+                        builder.Add(l, p, a, o, state);
+                    },
+                    [&](bool before) { (before ? unit.prefixLength : unit.ownEnd) = builder.Size(); });
             }
             if (unit.ownEnd > 0 && !visit(unit)) return false;
             const compose::DisplayLine* first = area->firstLine.get();

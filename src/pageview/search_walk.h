@@ -55,6 +55,8 @@ struct SearchUnit {
 struct SearchWalkOptions {
     bool withPrefix = true;
     geometry::LineTextOptions text;
+    // When set, a unit none of whose display lines may hit is passed over without building its text.
+    std::function<bool(const compose::DisplayLine&)> lineMayHit;
 };
 
 // The extraction options of the searches: [OtherSetting] FindOptionGaiji and FindOptionAccent of the

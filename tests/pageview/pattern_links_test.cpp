@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compose/display_line.h"
+#include "pageview/detached_layout.h"
 #include "pageview/page_frame.h"
 #include "settings/app_settings.h"
 #include "support/scripted_composer.h"
@@ -49,8 +50,8 @@ struct Laid {
     settings::AppSettings app;
     bool finished = false;
 
-    Laid(const std::vector<std::u16string>& lines, const std::u16string& pattern = settings::kDefaultLinkPattern,
-         bool disable = false) {
+    Laid(const std::vector<std::u16string>& lines,
+         const std::u16string& pattern = settings::kDefaultLinkPattern, bool disable = false) {
         std::copy(pattern.begin(), pattern.end(), app.linkPattern);
         bench.view.settings = &app;
         bench.ws.DisableHyperlink = disable ? 1 : 0;
@@ -92,6 +93,24 @@ TEST(PatternLinks, MatchesBecomeLinksOverEveryBreak) {
         {"a pattern that does not compile", {u"http://a", u"(abc"}, u"(abc", false, {}, 0},
         {"an empty pattern", {u"http://a"}, u"", false, {}, 0},
         {"a match ends at its line's break", {u"ab", u"ab"}, u"b\\s*a", false, {}, 0},
+        {"a letter made optional begins no known match",
+         {u"ttp://a", filler, u"http://b"},
+         u"h?ttp://[a-z]+",
+         false,
+         {u"ttp://a", u"http://b"},
+         2},
+        {"alternatives begin with other letters",
+         {u"ftp://e", filler, u"http://a"},
+         u"ftp://[a-z]+|https?://[a-z]+",
+         false,
+         {u"ftp://e", u"http://a"},
+         2},
+        {"an address pages after the first",
+         {filler, filler, filler, u"http://z"},
+         settings::kDefaultLinkPattern,
+         false,
+         {u"http://z"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +120,23 @@ TEST(PatternLinks, MatchesBecomeLinksOverEveryBreak) {
         EXPECT_EQ(LinkTexts(laid.bench), c.links);
         EXPECT_EQ(PatternPieces(laid.bench).size(), c.pieces);
     }
+}
+
+// The copied text resolves a gaiji note, so a letter the source line does not hold can begin a match.
+TEST(PatternLinks, ALetterNamedByAGaijiNoteBeginsAnAddress) {
+    DetachedLayout layout;
+    layout.SetText(
+        u"前文。\r\n見よ※［＃「ラテン小文字エイチ」、U+0068、1-1］ttps://g.jp/x を。\r\n後文。\r\n");
+    layout.Build();
+    layout.Paginate();
+    std::vector<std::u16string> links;
+    for (const PageFrame* p = layout.view.firstPage; p; p = p->next)
+        ForEachPageLine(*p, [&](const compose::DisplayLine& l) {
+            for (const compose::MarkRange* r = l.markRanges.get(); r; r = r->next.get())
+                if (r->kind == compose::kMarkPatternLink && r->textLength > 0) links.push_back(r->text);
+            return true;
+        });
+    EXPECT_EQ(links, std::vector<std::u16string>{u"https://g.jp/x"});
 }
 
 TEST(PatternLinks, AnAddressOverTwoLinesIsOneLinkOfTwoPieces) {
@@ -163,9 +199,8 @@ TEST(PatternLinks, MarkingForgetsTheSearchHitAndStopsOnAClose) {
     view.hitPage = view.firstPage;
     view.hitLine = view.firstPage->firstArea->firstLine.get();
     int pages = 0;
-    const PatternLinkCount count = MarkPatternLinks(view, settings::kDefaultLinkPattern, [&] {
-        return ++pages == 2;
-    });
+    const PatternLinkCount count =
+        MarkPatternLinks(view, settings::kDefaultLinkPattern, [&] { return ++pages == 2; });
     EXPECT_EQ(view.hitPage, nullptr);
     EXPECT_EQ(view.hitLine, nullptr);
     // Eight links a page; the walk ended after the second page.
