@@ -14,6 +14,7 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
+#include "viewer/scrapbook_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
 #include "viewer/sheet_commands.h"
@@ -105,6 +106,7 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     if (OnSearchCommand(s, id) != -1) return 0;
     if (OnDocumentCommand(s, id) != -1) return 0;
     if (OnProgramCommand(s, id) != -1) return 0;
+    if (OnScrapbookCommand(s, id) != -1) return 0;
     switch (id) {
     case 40094:
         SendSelf(s, ui::WM_CLOSE, 0, kCloseByUser);
