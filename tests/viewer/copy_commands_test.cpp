@@ -117,7 +117,7 @@ TEST_F(CopyCommandsTest, TheCopyTableOverWindowKindSelectionModeAndCopyMode) {
 }
 
 TEST_F(CopyCommandsTest, NothingSelectedCopiesNothingAndThePageLeavesItsRubyOut) {
-    Open("雪《ゆき》の駅に着く。\r\n｜汽車《きしゃ》は行く。\r\n");
+    Open("雪《ゆき》の駅に着く。\r\n｜汽車《きしゃ》は行く。\r\n※［＃「ＡＢ」、U+3042］x\r\n");
     MainWindowState& s = S();
     s.app->selectMode = 1;
     s.app->sharedSettings.CopyinSelectmode = 0;
@@ -125,8 +125,13 @@ TEST_F(CopyCommandsTest, NothingSelectedCopiesNothingAndThePageLeavesItsRubyOut)
     ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
     EXPECT_EQ(Clipboard(), kUntouched);
     s.app->selectMode = 0;
+    s.app->sharedSettings.FindOptionGaiji = 0;
     ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
-    EXPECT_EQ(Clipboard(), u"雪の駅に着く。\r\n汽車は行く。\r\n");
+    EXPECT_EQ(Clipboard(), u"雪の駅に着く。\r\n汽車は行く。\r\n※x\r\n");
+    // With [OtherSetting] FindOptionGaiji the gaiji note gives its character.
+    s.app->sharedSettings.FindOptionGaiji = 1;
+    ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
+    EXPECT_EQ(Clipboard(), u"雪の駅に着く。\r\n汽車は行く。\r\nあx\r\n");
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
 
