@@ -31,13 +31,7 @@ size_t LineEndStart(std::u16string_view line) {
 } // namespace
 
 void RegisterResultExportTemplate() {
-    ui::DialogTemplate t;
-    t.id = kResultExportTemplate;
-    t.cx = 280;
-    t.cy = 36;
-    t.style = ui::WS_CLIPSIBLINGS | ui::DS_CONTROL;
-    t.pointSize = 9;
-    t.face = u"メイリオ";
+    ui::DialogTemplate t = resources::ExportStripTemplate(kResultExportTemplate, 36);
     t.controls = resources::ExportEncodingControls(82, 3);
     t.controls.insert(t.controls.begin(),
                       ui::CheckBox(kExportMatchedOnly, u"一致部のみ(&M)", 6, 4, 70, 10, ui::WS_TABSTOP));
@@ -69,17 +63,10 @@ bool ChooseResultExportFile(ResultExportChoices& choices, ui::WindowHandle owner
     ResultExportChoices h = choices;
     h.encoding = 3; // UTF-8 without a mark, every time
     h.byteOrderMark = 0;
-    ui::OpenFileName ofn;
-    ofn.owner = owner;
+    ui::OpenFileName ofn = viewer::TextSaveDialogRecord(owner, u"タブ区切りのテキストファイルに保存します。",
+                                                        kResultExportTemplate, ResultExportDialogHook,
+                                                        reinterpret_cast<intptr_t>(&h));
     ofn.file = std::u16string(kProposedExportName);
-    ofn.filters = {{u"TXTファイル(*.txt)", u"*.txt"}, {u"すべてのファイル(*.*)", u"*.*"}};
-    ofn.title = u"タブ区切りのテキストファイルに保存します。";
-    ofn.defExt = u"txt";
-    ofn.templateId = kResultExportTemplate;
-    ofn.hook = ResultExportDialogHook;
-    ofn.custData = reinterpret_cast<intptr_t>(&h);
-    ofn.flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY | ui::OFN_SHOWHELP | ui::OFN_ENABLEHOOK |
-                ui::OFN_ENABLETEMPLATE | ui::OFN_PATHMUSTEXIST | ui::OFN_EXPLORER | ui::OFN_ENABLESIZING;
     if (!ui::GetSaveFileName(ofn)) return false;
     choices = h;
     choices.path = ofn.file;

@@ -5,9 +5,7 @@
 namespace resources {
 namespace ui = platform::ui;
 
-namespace {
-
-ui::DialogTemplate Strip(uint32_t id, int16_t height) {
+ui::DialogTemplate ExportStripTemplate(uint32_t id, int16_t height) {
     ui::DialogTemplate t;
     t.id = id;
     t.cx = 280;
@@ -18,33 +16,31 @@ ui::DialogTemplate Strip(uint32_t id, int16_t height) {
     return t;
 }
 
-} // namespace
-
 std::vector<ui::ControlTemplate> ExportEncodingControls(int16_t left, int16_t top) {
     const auto x = [left](int dx) { return static_cast<int16_t>(left + dx); };
     const auto y = [top](int dy) { return static_cast<int16_t>(top + dy); };
     return {
-        ui::Label(-1, u"文字コード(&E):", x(0), y(2), 46, 8),
-        ui::ComboBox(kExportEncodingList, x(48), y(0), 90, 120,
+        ui::Label(-1, u"文字コード(&E):", x(0), y(2), 58, 8),
+        ui::ComboBox(kExportEncodingList, x(60), y(0), 90, 120,
                      ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP | ui::WS_VSCROLL),
-        ui::CheckBox(kExportMarkBox, u"BOM", x(144), y(1), 40, 10, ui::WS_TABSTOP),
-        ui::Label(-1, u"改行コード(&R)", x(0), y(18), 46, 8),
-        ui::ComboBox(kExportLineEndList, x(48), y(16), 90, 60,
+        ui::CheckBox(kExportMarkBox, u"BOM", x(156), y(1), 40, 10, ui::WS_TABSTOP),
+        ui::Label(-1, u"改行コード(&R)", x(0), y(18), 58, 8),
+        ui::ComboBox(kExportLineEndList, x(60), y(16), 90, 60,
                      ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP | ui::WS_VSCROLL),
     };
 }
 
 ui::DialogTemplate ExportDialogTemplate() {
-    ui::DialogTemplate t = Strip(kExportDialog, 36);
+    ui::DialogTemplate t = ExportStripTemplate(kExportDialog, 36);
     t.controls = ExportEncodingControls(6, 3);
     return t;
 }
 
 ui::DialogTemplate ScrapbookExportDialogTemplate() {
-    ui::DialogTemplate t = Strip(kScrapbookExportDialog, 52);
+    ui::DialogTemplate t = ExportStripTemplate(kScrapbookExportDialog, 52);
     t.controls = ExportEncodingControls(6, 3);
-    t.controls.push_back(ui::Label(-1, u"ファイル選択(&F):", 6, 37, 46, 8));
-    t.controls.push_back(ui::ComboBox(kScrapbookEntryList, 54, 35, 180, 150,
+    t.controls.push_back(ui::Label(-1, u"ファイル選択(&F):", 6, 37, 58, 8));
+    t.controls.push_back(ui::ComboBox(kScrapbookEntryList, 66, 35, 180, 150,
                                       ui::CBS_DROPDOWNLIST | ui::WS_TABSTOP | ui::WS_VSCROLL));
     return t;
 }

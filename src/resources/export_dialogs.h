@@ -14,6 +14,8 @@ inline constexpr int32_t kExportEncodingList = 1122, kExportLineEndList = 1123, 
                          kScrapbookEntryList = 1125;
 inline constexpr int32_t kScrapbookAppend = 40250, kScrapbookOverwrite = 40251, kScrapbookInUseLine = 40252;
 
+// An empty strip of the given height below a save dialog, the place for an export's controls.
+platform::ui::DialogTemplate ExportStripTemplate(uint32_t id, int16_t height);
 // The encoding list with its "BOM" box and the line-end list, from (left, top) on: the controls every
 // export strip shares, the search program's included.
 std::vector<platform::ui::ControlTemplate> ExportEncodingControls(int16_t left, int16_t top);

@@ -77,18 +77,10 @@ intptr_t ExportHook(ui::WindowHandle dialog, uint32_t msg, uintptr_t wParam, int
 // Runs the save dialog over the folder and file buffers; true with the chosen path in the file buffer.
 bool RunSaveDialog(text::DocumentFile& doc, ui::WindowHandle owner, int folderBuffer, int fileBuffer,
                    const char16_t* title, uint32_t templateId, HookState& h) {
-    ui::OpenFileName ofn;
-    ofn.owner = owner;
+    ui::OpenFileName ofn =
+        TextSaveDialogRecord(owner, title, templateId, ExportHook, reinterpret_cast<intptr_t>(&h));
     ofn.file = std::u16string(text::PathText(doc.paths[size_t(fileBuffer)]));
     ofn.initialDir = std::u16string(text::PathText(doc.paths[size_t(folderBuffer)]));
-    ofn.filters = {{u"TXTファイル(*.txt)", u"*.txt"}, {u"すべてのファイル(*.*)", u"*.*"}};
-    ofn.title = title;
-    ofn.defExt = u"txt";
-    ofn.templateId = templateId;
-    ofn.hook = ExportHook;
-    ofn.custData = reinterpret_cast<intptr_t>(&h);
-    ofn.flags = ui::OFN_EXPLORER | ui::OFN_ENABLESIZING | ui::OFN_ENABLEHOOK | ui::OFN_ENABLETEMPLATE |
-                ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST | ui::OFN_SHOWHELP;
     const bool chosen = ui::GetSaveFileName(ofn);
     g_strip = 0;
     if (!chosen) return false;
@@ -190,6 +182,21 @@ bool OnExportEncodingCommand(ui::WindowHandle dialog, int32_t id, ExportChoice& 
     default:
         return false;
     }
+}
+
+ui::OpenFileName TextSaveDialogRecord(ui::WindowHandle owner, std::u16string title, uint32_t templateId,
+                                      ui::DialogProc hook, intptr_t custData) {
+    ui::OpenFileName ofn;
+    ofn.owner = owner;
+    ofn.filters = {{u"TXTファイル(*.txt)", u"*.txt"}, {u"すべてのファイル(*.*)", u"*.*"}};
+    ofn.title = std::move(title);
+    ofn.defExt = u"txt";
+    ofn.templateId = templateId;
+    ofn.hook = hook;
+    ofn.custData = custData;
+    ofn.flags = ui::OFN_EXPLORER | ui::OFN_ENABLESIZING | ui::OFN_ENABLEHOOK | ui::OFN_ENABLETEMPLATE |
+                ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST | ui::OFN_SHOWHELP;
+    return ofn;
 }
 
 void ProposeExportFile(text::DocumentFile& doc, const settings::AppSettings& app) {

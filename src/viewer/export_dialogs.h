@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/ui_types.h"
 #include "settings/app_settings.h"
 #include "text/document_file.h"
@@ -34,6 +35,12 @@ text::EncodingCode ScrapbookExportEncoding(int16_t encoding, bool byteOrderMark)
 // the three controls stores the new value (true), false for any other control.
 void InitExportEncodingControls(platform::WindowHandle dialog, ExportChoice& choice);
 bool OnExportEncodingCommand(platform::WindowHandle dialog, int32_t id, ExportChoice& choice);
+
+// A save dialog for a text file (filters *.txt and *.*, extension txt, overwrite prompt) whose strip the
+// hook runs with custData.
+platform::ui::OpenFileName TextSaveDialogRecord(platform::WindowHandle owner, std::u16string title,
+                                                uint32_t templateId, platform::ui::DialogProc hook,
+                                                intptr_t custData);
 
 // Fills path buffers 2 and 3 when buffer 2 is empty: a web address gives "incl_webpage.txt" in the
 // program's folder, any other document its own name with "incl_" in front, in its folder.

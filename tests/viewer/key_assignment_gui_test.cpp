@@ -64,12 +64,15 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     const std::string sample = std::string(REKTA_FIXTURES) + "/../../samples/sample.txt";
     viewer::MainWindowState& s = Start({sample});
     ASSERT_NE(window_, 0u);
-    // A second viewer process in the same program folder; it tells this window about itself as it starts.
+    // A second viewer process in the same program folder, on a document of its own (one shown here already
+    // would only be activated here); it tells this window about itself as it starts.
     const fs::path probeFile = dir_ / "second_viewer.txt";
-    auto second =
-        platform::StartProcess({platform::Utf8ToUtf16(std::string(REKTA_TEST_BIN) + "/menu_probe_viewer"),
-                                platform::Utf8ToUtf16((dir_ / "RektaViewer").string()),
-                                platform::Utf8ToUtf16(sample), platform::Utf8ToUtf16(probeFile.string())});
+    const fs::path secondDocument = dir_ / "other.txt";
+    std::ofstream(secondDocument, std::ios::binary) << "\xEF\xBB\xBF別の話\r\n";
+    auto second = platform::StartProcess(
+        {platform::Utf8ToUtf16(std::string(REKTA_TEST_BIN) + "/menu_probe_viewer"),
+         platform::Utf8ToUtf16((dir_ / "RektaViewer").string()),
+         platform::Utf8ToUtf16(secondDocument.string()), platform::Utf8ToUtf16(probeFile.string())});
     ASSERT_TRUE(second);
     for (int i = 0; i < 80 && ReadProbe(probeFile).openItem.empty(); ++i)
         Pump(std::chrono::milliseconds(250));

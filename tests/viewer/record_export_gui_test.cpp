@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "../support/file_chooser.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/find_engine.h"
@@ -30,15 +31,7 @@ namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using test_support::ScreenshotNamed;
 
-GtkWidget* FindFileChooser() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
+using test_support::FindFileChooser;
 
 class RecordExportGui : public test_support::ViewerOnDisplay {
 protected:
