@@ -82,10 +82,6 @@ bool ReopenAllowed(const MainWindowState& s, int k) {
     return k > 0 || !app.windowSettings.EncodeFix;
 }
 
-ui::MenuHandle FileMenu(const MainWindowState& s) {
-    return s.mainMenu ? ui::GetSubMenu(s.mainMenu, 0) : 0;
-}
-
 void UpdateFileStepItems(MainWindowState& s) {
     bool next = false, previous = false;
     if (!SerialFileSteps(s, next, previous)) {
