@@ -219,6 +219,24 @@ void RunSettings(CatalogueWindow& c) {
     if (ctx.closePending) SendSelf(c, ui::WM_CLOSE, 0, 4);
 }
 
+void RunKeyAssignment(CatalogueWindow& c) {
+    CatalogueContext& ctx = Ctx(c);
+    ctx.dialogOpen = 1;
+    if (RunCatalogueKeyAssignDialog(c.window)) {
+        uint32_t error = 0;
+        const int r = SaveCatalogueKeyBindings(ctx.iniPath, error);
+        if (r != 0) {
+            settings::ShowErrorBox(c.window, u"キーバインドファイルアクセスエラー", r, error);
+        } else {
+            NotifyOtherCatalogueWindow(ctx, kKeyBindingsChangedMessage);
+            SendSelf(c, kRefreshMenuKeyTextsMessage);
+            SendSelf(c, kRefreshRecentKeyTextsMessage);
+        }
+    }
+    ctx.dialogOpen = 0;
+    if (ctx.closePending) SendSelf(c, ui::WM_CLOSE, 0, 4);
+}
+
 void ExitBoth(CatalogueWindow& c) {
     CatalogueContext& ctx = Ctx(c);
     ReadWindowRegistry(ctx);
@@ -383,6 +401,9 @@ bool OnCommand(CatalogueWindow& c, uint32_t id, uint32_t code) {
         return true;
     case kCatSettingsCommand:
         if (RowAllows(row)) RunSettings(c);
+        return true;
+    case kCatKeysCommand:
+        if (RowAllows(row)) RunKeyAssignment(c);
         return true;
     case kCatCategoryCommand:
         if (RowAllows(row) && c.category.dialog) ui::ShowWindow(c.category.dialog, ui::SW_SHOW);

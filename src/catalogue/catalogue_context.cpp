@@ -63,6 +63,13 @@ void ParseCatalogueCommandLine(std::u16string_view line, std::u16string& program
         programPath = line.substr(0, blank);
         rest = blank;
     }
+    // The unpacking of an archive changes the current folder, so a path relative to the starting folder
+    // would put the settings, databases and downloads into that folder afterwards.
+    if (programPath.find(u'/') == std::u16string::npos)
+        programPath = platform::ModuleFileName(); // found through the search path
+    else if (programPath[0] != u'/')
+        programPath = platform::GetCurrentDirectory() + u"/" +
+                      programPath.substr(programPath.starts_with(u"./") ? 2 : 0);
     iniPath = settings::ReplaceProgramExtension(programPath, u"ini");
     mode = kIndexMode;
     size_t dash = line.find(u'-', rest);
@@ -78,7 +85,8 @@ void ParseCatalogueCommandLine(std::u16string_view line, std::u16string& program
 void BuildCataloguePaths(CatalogueContext& c, std::u16string_view commandLine) {
     ParseCatalogueCommandLine(commandLine, c.programPath, c.iniPath, c.mode);
     size_t slash = c.programPath.rfind(u'/');
-    std::u16string folder = slash == std::u16string::npos ? std::u16string() : c.programPath.substr(0, slash + 1);
+    std::u16string folder =
+        slash == std::u16string::npos ? std::u16string() : c.programPath.substr(0, slash + 1);
     std::u16string index = folder + u"Index/";
     if (!platform::IsDirectory(index)) platform::CreateDirectory(index);
     c.indexArchivePath = index + u"AozoraIndex.zip";
@@ -199,7 +207,8 @@ std::u16string CurrentDownloadFolder(const CatalogueSettings& s, const Catalogue
 }
 
 void ShowCatalogueSqlError(platform::WindowHandle owner, std::string_view text, int place, int code) {
-    std::string line = std::string(text) + " Place=" + std::to_string(place) + " LastCode=" + std::to_string(code);
+    std::string line =
+        std::string(text) + " Place=" + std::to_string(place) + " LastCode=" + std::to_string(code);
     if (line.size() > 999) line.resize(999);
     platform::MessageBox(owner, platform::Utf8ToUtf16(line), u"RektaViewer", platform::kMbIconWarning);
 }

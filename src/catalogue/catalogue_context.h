@@ -107,8 +107,9 @@ bool IsIndexWindow(const CatalogueContext& context);
 // The window's INI section: "Index" or "Bookshelf".
 std::u16string_view WindowSection(const CatalogueContext& context);
 
-// The program path (inside leading quotes, else up to the first blank), the INI path beside it and the
-// mode: the number after the first '-' behind the program path, 895 when there is none.
+// The program path (inside leading quotes, else up to the first blank; a relative one made absolute from
+// the current folder, a bare name the running program's path), the INI path beside it and the mode: the
+// number after the first '-' behind the program path, 895 when there is none.
 void ParseCatalogueCommandLine(std::u16string_view line, std::u16string& programPath, std::u16string& iniPath,
                                int16_t& mode);
 // Fills the path fields and the mode; creates the folders "Index/" and "Download/".

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "settings/error_box.h"
+#include "resources/catalogue_resources.h"
 
 namespace catalogue {
 
@@ -145,14 +145,23 @@ int SaveCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
 }
 
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    uint32_t error = 0;
-    const int r = LoadCatalogueKeyBindings(ini, error);
-    if (r > 10) settings::ShowErrorBox(owner, u"キーバインドファイルアクセスエラー", r, error);
-    if (r != 0) {
-        ResetCatalogueCommandTable();
-        BuildCatalogueAccelerators();
-    }
-    return r;
+    return viewer::LoadKeyBindingsOrBuiltIn(S().keys, ini, ResetCatalogueCommandTable, owner);
+}
+
+viewer::KeyDialogSpec CatalogueKeyDialogSpec() {
+    using namespace resources;
+    return {CatalogueKeysDialogTemplate(),
+            kKeysCommandList,
+            kKeysAssigned,
+            kKeysEdit,
+            kKeysAdd,
+            kKeysRemove,
+            {{kKeysTiltLeft, kTiltLeftKey}, {kKeysTiltRight, kTiltRightKey}}};
+}
+
+bool RunCatalogueKeyAssignDialog(platform::WindowHandle owner) {
+    static const viewer::KeyDialogSpec spec = CatalogueKeyDialogSpec();
+    return viewer::ShowKeyBindingDialog(S().keys, spec, owner);
 }
 
 uint16_t CommandForExtraButton(uint8_t modifiers, uint16_t keyCode) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grep/grep_key_bindings.h"
+#include "viewer/key_dialog.h"
 
 namespace catalogue {
 
@@ -37,6 +38,11 @@ int LoadCatalogueKeyBindings(std::u16string_view iniPath, uint32_t& lastError);
 int SaveCatalogueKeyBindings(std::u16string_view iniPath, uint32_t& lastError);
 // Loads the file; on any failure the built-in table's accelerators, and above 10 the error box.
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view iniPath, platform::WindowHandle owner);
+
+// Dialog 1079 "キー割り当て" on the 44 rows: the tilt buttons capture key codes 14 and 15.
+viewer::KeyDialogSpec CatalogueKeyDialogSpec();
+// Runs it; true after OK (the accelerators rebuilt), after Cancel the rows hold the accelerators' keys.
+bool RunCatalogueKeyAssignDialog(platform::WindowHandle owner);
 
 // The command of the first accelerator with these modifier bits (1 + 4 Shift + 8 Ctrl + 16 Alt) and key
 // code 14 (X button 1) or 15 (X button 2); 0 when none.

@@ -19,6 +19,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "settings/dialog_window.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
 #include "settings/numbers.h"
@@ -496,7 +497,9 @@ bool OnClose(CatalogueWindow& c, intptr_t lParam) {
     }
     if (ctx.dialogOpen && !ctx.endingSession) {
         ctx.closePending = 1;
-        if (lParam == 4 && c.modalDialog) ui::PostMessage(c.modalDialog, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        // The settings dialog says where it is; the key dialog is the current dialog window.
+        const platform::WindowHandle open = c.modalDialog ? c.modalDialog : settings::CurrentDialogWindow();
+        if (lParam == 4 && open) ui::PostMessage(open, ui::WM_COMMAND, ui::IDCANCEL, 0);
         return false;
     }
     c.recent = {};

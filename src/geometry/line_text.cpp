@@ -5,9 +5,9 @@
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
+#include "render/run_walk.h"
 #include "settings/window_settings.h"
 #include "text/note_helpers.h"
-#include "render/source_reader.h"
 #include "text/text_store.h"
 
 namespace geometry {
@@ -23,12 +23,31 @@ bool IsSoundMark(char16_t c) {
     return c >= 0x3099 && c <= 0x309C;
 }
 
-// One walk serves copying and counting, so the two never disagree.
-class LineWalk {
+// The line walk's units as the source has them, every unit of a run however long it is.
+render::walk::RunWalkSetup SourceUnitsSetup(uint32_t* accentState, bool accent) {
+    render::walk::RunWalkSetup setup;
+    setup.fixes = false;
+    setup.capacity = INT16_MAX;
+    setup.accentState = accentState;
+    setup.accent = accent;
+    return setup;
+}
+
+// The copying back end of the line walk; one serves copying and counting, so the two never disagree.
+// It takes each run as a whole: the copy tests the kinds of run in an order of its own (line end,
+// markup, marker), and the walk switches accent combining for it.
+class LineTextSink : public render::walk::RunBackEndBase {
 public:
-    LineWalk(const LineTextOptions& options, uint32_t& state, LineTextBuffer* out)
-        : options_(options), state_(state), out_(out) {
-        combining_ = options.accent && (state & compose::RangeState::AccentOpen);
+    LineTextSink(const LineTextOptions& options, LineTextBuffer* out) : options_(options), out_(out) {}
+
+    char16_t* Units(int count) {
+        units_.resize(static_cast<size_t>(count));
+        return units_.data();
+    }
+    bool Begin(render::walk::RunStep& step) {
+        combining_ = step.accent;
+        Run(*step.run, step.first, units_);
+        return false;
     }
 
     void Run(const compose::TextRun& run, bool firstRun, const std::u16string& units) {
@@ -52,7 +71,7 @@ public:
             return;
         }
         if (run.flags & kMarkupRun) {
-            Markup(units);
+            CopyMarkup(units);
             return;
         }
         if (options_.gaiji && (run.flags & kGaijiMarkerRun)) {
@@ -92,7 +111,7 @@ private:
         held_.clear();
     }
 
-    void Markup(const std::u16string& units) {
+    void CopyMarkup(const std::u16string& units) {
         if (!held_.empty()) {
             // The joined marker and note may be of any length: nothing here has a fixed size.
             std::u16string joined = held_ + units;
@@ -107,13 +126,6 @@ private:
             Emit(units[1]);
         } else {
             Skip(static_cast<int64_t>(units.size()));
-        }
-        if (options_.accent && units.size() == 1) {
-            if (units[0] == u'〔') combining_ = true;
-            if (units[0] == u'〕') {
-                combining_ = false;
-                state_ &= ~compose::RangeState::AccentOpen;
-            }
         }
     }
 
@@ -136,9 +148,9 @@ private:
     }
 
     const LineTextOptions& options_;
-    uint32_t& state_;
     LineTextBuffer* out_;
     bool combining_ = false;
+    std::u16string units_;
     std::u16string held_;
     int32_t linePosition_ = 0;
     int32_t written_ = 0;
@@ -147,20 +159,85 @@ private:
 int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, uint32_t& state,
              LineTextBuffer* out) {
     if (out && out->sourcePositions.size() > out->text.size()) out->sourcePositions.resize(out->text.size());
-    LineWalk walk(options, state, out);
-    render::walk::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
-    std::u16string units;
-    bool first = true;
-    for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get()) {
-        units.resize(static_cast<size_t>(std::max<int16_t>(run->count, 0)));
-        if (!reader.Read(static_cast<int>(units.size()), units.data())) break; // the text ended inside the run
-        walk.Run(*run, first, units);
-        first = false;
-    }
-    walk.Finish();
+    LineTextSink sink(options, out);
+    // Copying every unit leaves accent sections alone.
+    const bool accent = options.accent && (state & compose::RangeState::AccentOpen);
+    uint32_t* accentState = options.accent && !options.all ? &state : nullptr;
+    render::walk::WalkLineRuns(line, SourceUnitsSetup(accentState, accent), sink);
+    sink.Finish();
     if (out) out->sourcePositions.push_back(out->sourceCounter);
-    return walk.Written();
+    return sink.Written();
 }
+
+// The selected part of each run, gathered from the line walk.
+class ColumnTextSink : public render::walk::RunBackEndBase {
+public:
+    ColumnTextSink(const compose::DisplayLine& line, std::u16string* text,
+                   const settings::WindowSettings& settings)
+        : text_(text), settings_(settings), cursor_(line.selectionRanges.get()) {}
+
+    char16_t* Units(int count) {
+        units_.resize(static_cast<size_t>(count));
+        return units_.data();
+    }
+    bool Begin(render::walk::RunStep& step) {
+        const compose::TextRun& run = *step.run;
+        combining_ = step.accent;
+        if (!held_.empty()) {
+            for (char16_t c : text::StripAnnotations(held_ + units_, false))
+                Put(c);
+            held_.clear();
+        }
+        if (!(run.flags & kMarkupRun) || (units_.size() == 2 && IsSoundMark(units_[1]))) Covered(run);
+        pos_ += run.count;
+        return false;
+    }
+    int32_t Finish() {
+        // A selected marker that no note follows stays as written.
+        for (char16_t c : held_)
+            Put(c);
+        return count_;
+    }
+
+private:
+    void Put(char16_t c) {
+        if (c == kZeroWidthSpace) {
+            if (!text_) ++count_;
+            return;
+        }
+        if (text_) text_->push_back(c);
+        ++count_;
+    }
+    // The covered part of a run: a gaiji marker is held whole for the note after it.
+    void Covered(const compose::TextRun& run) {
+        const int32_t end = pos_ + run.count;
+        while (cursor_ && cursor_->start < end) {
+            const int32_t from = std::max<int32_t>(cursor_->start, pos_);
+            const int32_t to = std::min<int32_t>(cursor_->start + cursor_->length, end);
+            if (from < to) {
+                if (run.flags & kGaijiMarkerRun) {
+                    held_ = units_;
+                } else {
+                    std::u16string work = units_;
+                    if (settings_.Aozora && combining_)
+                        for (size_t i = 0; i < work.size(); ++i)
+                            text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
+                    for (int32_t i = from; i < to; ++i)
+                        Put(work[static_cast<size_t>(i - pos_)]);
+                }
+            }
+            if (cursor_->start + cursor_->length > end) break;
+            cursor_ = cursor_->next.get();
+        }
+    }
+
+    std::u16string* text_;
+    const settings::WindowSettings& settings_;
+    const compose::SelectionRange* cursor_;
+    std::u16string units_, held_;
+    bool combining_ = false;
+    int32_t count_ = 0, pos_ = 0;
+};
 
 } // namespace
 
@@ -195,64 +272,11 @@ int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, i
                        uint32_t& state, const settings::WindowSettings& settings) {
     const compose::TextRun* first = line.firstRun.get();
     if (!first || !first->fontSet || !line.selectionRanges) return 0;
-    bool combining = (state & compose::RangeState::AccentOpen) != 0;
-    const compose::SelectionRange* cursor = line.selectionRanges.get();
-    render::walk::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
-    std::u16string units, held;
-    int32_t count = 0, pos = 0;
-    auto put = [&](char16_t c) {
-        if (c == kZeroWidthSpace) {
-            if (!text) ++count;
-            return;
-        }
-        if (text) text->push_back(c);
-        ++count;
-    };
-    // The covered part of a run: a gaiji marker is held whole for the note after it.
-    auto covered = [&](const compose::TextRun& run) {
-        const int32_t end = pos + run.count;
-        while (cursor && cursor->start < end) {
-            const int32_t from = std::max<int32_t>(cursor->start, pos);
-            const int32_t to = std::min<int32_t>(cursor->start + cursor->length, end);
-            if (from < to) {
-                if (run.flags & kGaijiMarkerRun) {
-                    held = units;
-                } else {
-                    std::u16string work = units;
-                    if (settings.Aozora && combining)
-                        for (size_t i = 0; i < work.size(); ++i)
-                            text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
-                    for (int32_t i = from; i < to; ++i)
-                        put(work[static_cast<size_t>(i - pos)]);
-                }
-            }
-            if (cursor->start + cursor->length > end) break;
-            cursor = cursor->next.get();
-        }
-    };
-    for (const compose::TextRun* run = first; run; run = run->next.get()) {
-        units.assign(static_cast<size_t>(std::max<int16_t>(run->count, 0)), u'\0');
-        if (!reader.Read(static_cast<int>(units.size()), units.data())) break;
-        if (!held.empty()) {
-            for (char16_t c : text::StripAnnotations(held + units, false))
-                put(c);
-            held.clear();
-        }
-        if (run->flags & kMarkupRun) {
-            if (units.size() == 1 && units[0] == u'〔') combining = true;
-            if (units.size() == 1 && units[0] == u'〕') {
-                combining = false;
-                state &= ~compose::RangeState::AccentOpen;
-            }
-            if (units.size() == 2 && IsSoundMark(units[1])) covered(*run);
-        } else {
-            covered(*run);
-        }
-        pos += run->count;
-    }
-    // A selected marker that no note follows stays as written.
-    for (char16_t c : held)
-        put(c);
+    ColumnTextSink sink(line, text, settings);
+    // Copying a selection follows accent sections whatever the options.
+    render::walk::WalkLineRuns(line, SourceUnitsSetup(&state, (state & compose::RangeState::AccentOpen) != 0),
+                               sink);
+    const int32_t count = sink.Finish();
     outIndex += count;
     return count;
 }

@@ -10,7 +10,7 @@
 #include "platform/chartype/chartype.h"
 #include "render/block_notes.h"
 #include "render/font_choice.h"
-#include "render/source_reader.h"
+#include "render/run_walk.h"
 #include "render/warichu.h"
 #include "settings/window_settings.h"
 #include "text/gaiji_tables.h"
@@ -96,13 +96,35 @@ int StyleLevel(std::u16string_view rest, uint32_t rangeState) {
     return 0;
 }
 
-class ReadingWalk {
+// The reading back end of the run walk: it builds text and draws nothing.
+class ReadingWalk : public render::walk::RunBackEndBase {
 public:
     ReadingWalk(const compose::DisplayLine& line, const ReadingLineCall& call, ReadingWordMap& map,
                 ReadingPageText& out)
-        : line_(line), call_(call), map_(map), out_(out), settings_(*call.settings), carried_(*call.carried) {}
+        : line_(line), call_(call), map_(map), out_(out), settings_(*call.settings), carried_(*call.carried) {
+    }
 
     void Run();
+
+    // The steps of the run walk.
+    char16_t* Units(int count) {
+        units_.resize(static_cast<size_t>(count));
+        return units_.data();
+    }
+    bool Begin(render::walk::RunStep& step);
+    void Marker(render::walk::RunStep&) {} // nothing joins; the note that follows names the character
+    void Tab(render::walk::RunStep&) { flushPoint_ = true; }
+    void LineEnd(render::walk::RunStep& step);
+    void Markup(render::walk::RunStep& step) {
+        ReadMarkup(*step.run, units_, step.dashState);
+        joined_ = true;
+    }
+    void Text(render::walk::RunStep& step);
+    bool End(render::walk::RunStep& step);
+    void Stop() {
+        if (waits_) Join(waiting_);
+        Flush();
+    }
 
 private:
     void RequestFlush() {
@@ -138,8 +160,8 @@ private:
             if (piece_.size() < kPieceCapacity) piece_.push_back(c);
     }
 
-    void TextRun(const compose::TextRun& run, std::u16string& units, bool& joined);
-    void Markup(const compose::TextRun& run, std::u16string_view units);
+    void ReadText(const compose::TextRun& run, std::u16string& units, bool& joined);
+    void ReadMarkup(const compose::TextRun& run, std::u16string_view units, int dashState);
     void Ruby(std::u16string_view units);
     void QuotedNote(const compose::TextRun& run, std::u16string_view x, std::u16string_view rest);
     void GaijiNote(std::u16string_view note);
@@ -165,11 +187,14 @@ private:
     bool skipFlush_ = false;
     bool lineHasText_ = false;
     bool lineEnd_ = false;
-    bool accent_ = false;
     bool startReached_ = false;
     bool afterMarker_ = false;
     std::u16string piece_; // the tate-chu-yoko collection
     std::u16string lineEndUnits_;
+    std::u16string units_;   // the run being read
+    std::u16string waiting_; // a run's text joins the segment when the next run begins
+    bool waits_ = false;
+    bool joined_ = false; // the run's text was taken otherwise
 
     const compose::TextRun* lastText_ = nullptr; // the last run other than a markup run
     std::u16string lastTextUnits_;
@@ -183,97 +208,93 @@ void ReadingWalk::Run() {
     initial_ = carried_;
     annotation_ = settings_.Aozora != 0;
     vertical_ = first->fontSet->logFont.lfFaceName[0] == u'@';
-    accent_ = (carried_.rangeState & RS::AccentOpen) != 0;
-    render::walk::SourceReader reader(line_.textBlock, line_.lineIndex, line_.charIndex);
-    std::u16string units;
-    std::u16string waiting; // a run's text joins the segment when the next run begins
-    bool waits = false;
-    for (const compose::TextRun* run = first; run; run = run->next.get()) {
-        const int count = std::clamp<int>(run->count, 0, compose::kCellCapacity);
-        units.resize(static_cast<size_t>(count));
-        if (!reader.Read(count, units.data())) break;
-        for (int i = 0; i < count; ++i) {
-            if (annotation_ && accent_) text::ApplyCombiningSequence(units.data(), i);
-            if (annotation_ && vertical_) compose::ConvertKunojiten(units.data(), nullptr, i);
-            if (i > 0) compose::CombineVoicedMark(units.data(), i);
-        }
-        if (waits) Join(waiting);
-        waits = false;
-        if (call_.level != 0) {
-            if (run == call_.startRun) startReached_ = true;
-            if (run == call_.stopRun) {
-                Flush();
-                return;
-            }
-        }
-        const uint16_t flags = run->flags;
-        if ((run == first && (flags & kLineEndRun)) || !(flags & (kLineEndRun | kMarkupRun)) ||
-            (flags & 0x210) == 0x200 || (flags & kQuotedTarget))
-            lineHasText_ = true;
-        if (!annotation_) {
-            if (flags & kLineEndRun) {
-                lineEnd_ = true;
-                lineEndUnits_ = units;
-            } else {
-                FlushReadingSegment(map_, units, out_, 0, {});
-            }
-            continue;
-        }
-        bool joined = false;
-        const bool marker = (flags & kGaijiMarkerRun) != 0;
-        if (marker) {
-            // Nothing joins; the note that follows names the character.
-        } else if ((flags & 0x210) == kSpecial && !(flags & kQuotedTarget)) {
-            flushPoint_ = true;
-        } else if (flags & kLineEndRun) {
-            lineEnd_ = true;
-            lineEndUnits_ = units;
-            render::EndSourceLine(carried_.rangeState);
-            if (lineHasText_) {
-                if (call_.caption && *call_.caption == 1) *call_.caption = 2;
-                flushPoint_ = true;
-            }
-            joined = true; // the line end is appended as it is at the end of the line
-        } else if (flags & kMarkupRun) {
-            Markup(*run, units);
-            joined = true;
-        } else if ((flags & kQuotedTarget) && !(call_.level != 0 && startReached_)) {
-            // Read through its note; inside a tate-chu-yoko it is collected.
-            if (vertical_ && (carried_.rangeState & RS::TateChuYoko)) Collect(units);
-            joined = true;
-        } else {
-            TextRun(*run, units, joined);
-        }
-        if (!(flags & kMarkupRun)) {
-            lastText_ = run;
-            lastTextUnits_ = units;
-            quotedSince_ = false;
-        }
-        afterMarker_ = marker;
-        if (!joined && !marker && CanJoin()) {
-            waiting = units;
-            waits = true;
-        }
-        if (flushRequested_ && flushPoint_) {
-            if (skipFlush_) {
-                skipFlush_ = false;
-            } else {
-                Flush();
-            }
-            flushRequested_ = flushPoint_ = false;
-            if (RenewsRequest()) RequestFlush();
-        }
-    }
-    if (waits) Join(waiting);
+    render::walk::RunWalkSetup setup;
+    setup.annotation = annotation_;
+    setup.vertical = vertical_;
+    setup.carried = &carried_;
+    setup.settings = &settings_;
+    // Inside a dash-line block markup is not read, accent brackets included.
+    setup.accentState = annotation_ ? &carried_.rangeState : nullptr;
+    setup.accentInDashBlock = false;
+    setup.accent = (carried_.rangeState & RS::AccentOpen) != 0;
+    setup.level = call_.level;
+    setup.startRun = call_.startRun;
+    setup.stopRun = call_.stopRun;
+    if (render::walk::WalkLineRuns(line_, setup, *this) == render::walk::RunWalkEnd::Stopped) return;
+    if (waits_) Join(waiting_);
     if (!segment_.empty()) Flush();
     if (lineEnd_ && lineHasText_) out_.Append(lineEndUnits_);
 }
 
-void ReadingWalk::TextRun(const compose::TextRun& run, std::u16string& units, bool& joined) {
+bool ReadingWalk::Begin(render::walk::RunStep& step) {
+    if (waits_) Join(waiting_);
+    waits_ = joined_ = false;
+    startReached_ = step.startReached;
+    const uint16_t flags = step.run->flags;
+    if (step.visible || (step.first && (flags & kLineEndRun))) lineHasText_ = true;
+    if (annotation_) return true;
+    if (flags & kLineEndRun) {
+        lineEnd_ = true;
+        lineEndUnits_ = units_;
+    } else {
+        FlushReadingSegment(map_, units_, out_, 0, {});
+    }
+    return false;
+}
+
+void ReadingWalk::LineEnd(render::walk::RunStep&) {
+    lineEnd_ = true;
+    lineEndUnits_ = units_;
+    if (lineHasText_) {
+        if (call_.caption && *call_.caption == 1) *call_.caption = 2;
+        flushPoint_ = true;
+    }
+    joined_ = true; // the line end is appended as it is at the end of the line
+}
+
+void ReadingWalk::Text(render::walk::RunStep& step) {
+    if ((step.run->flags & kQuotedTarget) && !(call_.level != 0 && startReached_)) {
+        // Read through its note; inside a tate-chu-yoko it is collected.
+        if (vertical_ && (carried_.rangeState & RS::TateChuYoko)) Collect(units_);
+        joined_ = true;
+        return;
+    }
+    ReadText(*step.run, units_, joined_);
+}
+
+bool ReadingWalk::End(render::walk::RunStep& step) {
+    if (!annotation_) return true;
+    const compose::TextRun* run = step.run;
+    const uint16_t flags = run->flags;
+    const bool marker = (flags & kGaijiMarkerRun) != 0;
+    if (!(flags & kMarkupRun)) {
+        lastText_ = run;
+        lastTextUnits_ = units_;
+        quotedSince_ = false;
+    }
+    afterMarker_ = marker;
+    if (!joined_ && !marker && CanJoin()) {
+        waiting_ = units_;
+        waits_ = true;
+    }
+    if (flushRequested_ && flushPoint_) {
+        if (skipFlush_) {
+            skipFlush_ = false;
+        } else {
+            Flush();
+        }
+        flushRequested_ = flushPoint_ = false;
+        if (RenewsRequest()) RequestFlush();
+    }
+    return true;
+}
+
+void ReadingWalk::ReadText(const compose::TextRun& run, std::u16string& units, bool& joined) {
     flushPoint_ = true;
     const uint32_t state = carried_.rangeState;
-    if ((state & RS::Warichu) && (run.flags & kSecondRow) && !(lastText_ && (lastText_->flags & kSecondRow)) &&
-        !(state & (RS::TateChuYoko | RS::SmallRight)) && call_.level != 31)
+    if ((state & RS::Warichu) && (run.flags & kSecondRow) &&
+        !(lastText_ && (lastText_->flags & kSecondRow)) && !(state & (RS::TateChuYoko | RS::SmallRight)) &&
+        call_.level != 31)
         Flush(); // the first row is handed over before the second begins
     if (vertical_ && (state & RS::TateChuYoko)) {
         // A tate-chu-yoko range gathers its text and hands it over at its closing note.
@@ -297,21 +318,11 @@ void ReadingWalk::TextRun(const compose::TextRun& run, std::u16string& units, bo
     }
 }
 
-void ReadingWalk::Markup(const compose::TextRun& run, std::u16string_view units) {
-    // A line of ten or more "-" opens and closes a block whose markup is not read, as the renderer has it.
-    const int dash = carried_.blockIndent & 0x3;
-    if ((dash == 0 || dash == 2) && !units.empty() &&
-        text::ClassifyDashLine(units.data(), static_cast<int>(units.size()) - 1) == 2) {
-        carried_.blockIndent = (carried_.blockIndent & ~0x3) | (dash == 0 ? 2 : 3);
-        return;
-    }
-    if (dash == 2) return;
+void ReadingWalk::ReadMarkup(const compose::TextRun& run, std::u16string_view units, int dashState) {
+    // Inside a dash-line block markup is not read, as the renderer has it.
+    if (dashState == 2) return;
     const bool marker = afterMarker_;
-    if (units.size() == 1 && (units[0] == u'〔' || units[0] == u'〕')) {
-        accent_ = units[0] == u'〔';
-        if (!accent_) carried_.rangeState &= ~RS::AccentOpen;
-        return;
-    }
+    if (units.size() == 1 && (units[0] == u'〔' || units[0] == u'〕')) return; // the walk switches combining
     if (units == u"｜") {
         explicitBase_ = true;
         RequestFlush();
@@ -350,19 +361,6 @@ void ReadingWalk::Markup(const compose::TextRun& run, std::u16string_view units)
         std::u16string_view x, rest;
         if (QuotedTarget(units, x, rest) && lastText_) QuotedNote(run, x, rest);
     }
-    // What the note does to the values carried from line to line, as the renderer reads it.
-    const int warichu = render::WarichuRows::NoteKind(units);
-    if (warichu != 0) {
-        if (!settings_.DisableWarichu) {
-            if (warichu > 0)
-                carried_.rangeState |= RS::Warichu;
-            else
-                carried_.rangeState &= ~RS::Warichu;
-        }
-    } else {
-        render::ApplyRangeNote(units, carried_.rangeState);
-    }
-    render::ApplyBlockNote(units, carried_);
 }
 
 void ReadingWalk::GaijiNote(std::u16string_view note) {
@@ -377,13 +375,20 @@ void ReadingWalk::GaijiNote(std::u16string_view note) {
 
 void ReadingWalk::QuotedNote(const compose::TextRun& run, std::u16string_view x, std::u16string_view rest) {
     if (lastText_->flags & (kEmphasis | kSideLine)) RequestFlush();
-    if (rest == u"縦中横" || rest == u"横組み") {
+    const bool passedOver = (lastText_->flags & kQuotedTarget) && !(call_.level != 0 && startReached_);
+    const bool upright = rest == u"縦中横" || rest == u"横組み";
+    if (upright && (vertical_ || !passedOver)) {
         if (vertical_ && CanJoin()) Join(x);
         quotedSince_ = true;
         return;
     }
-    const int level = StyleLevel(rest, carried_.rangeState);
-    if (level == 0) return;
+    int level = upright ? 0 : StyleLevel(rest, carried_.rangeState);
+    if (level == 0) {
+        // Any other note on a target passed over for it (a heading, small writing, 横組み in horizontal
+        // writing) speaks X as written: its text would be lost otherwise.
+        if (!passedOver) return;
+        level = 1;
+    }
     quotedSince_ = true;
     if (vertical_ && (carried_.rangeState & RS::TateChuYoko)) return;
     if (call_.level == 0 && remembered_) {

@@ -1,7 +1,5 @@
 #include "grep/grep_key_bindings.h"
 
-#include "settings/error_box.h"
-
 namespace grep {
 
 namespace ui = platform::ui;
@@ -109,14 +107,7 @@ int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
 }
 
 int LoadGrepKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    uint32_t error = 0;
-    const int r = LoadGrepKeyBindings(ini, error);
-    if (r > 10) settings::ShowErrorBox(owner, u"キーバインドファイルアクセスエラー", r, error);
-    if (r != 0) {
-        ResetGrepCommandTable();
-        BuildGrepAcceleratorTable();
-    }
-    return r;
+    return viewer::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetGrepCommandTable, owner);
 }
 
 } // namespace grep

@@ -9,36 +9,38 @@
 
 #include "grep/result_list.h"
 #include "platform/ui/ui_types.h"
+#include "resources/export_dialogs.h"
 #include "text/progress_holder.h"
+#include "viewer/export_dialogs.h"
 
 namespace grep {
 
 inline constexpr uint32_t kResultExportTemplate = 1062;
-inline constexpr int32_t kExportMatchedOnly = 1121, kExportEncoding = 1122, kExportLineEnd = 1123,
-                         kExportByteOrderMark = 1124;
+inline constexpr int32_t kExportMatchedOnly = 1121, kExportEncoding = resources::kExportEncodingList,
+                         kExportLineEnd = resources::kExportLineEndList,
+                         kExportByteOrderMark = resources::kExportMarkBox;
 inline constexpr std::u16string_view kProposedExportName = u"include_grep_result.txt";
 
-// The choices, kept for the life of the program: encoding and mark are chosen afresh at every export.
-struct ResultExportChoices {
+// The choices, kept for the life of the program: encoding (UTF-8 at first) and mark are chosen afresh at
+// every export.
+struct ResultExportChoices : viewer::ExportChoice {
+    ResultExportChoices() { encoding = 3; }
     std::u16string path;
-    int16_t encoding = 3; // the export list's index (UTF-8)
-    int16_t lineEnd = 0;  // 0 keep, 1 CR LF, 2 LF, 3 CR
-    uint8_t byteOrderMark = 0;
     uint8_t matchedOnly = 1;
 };
 
-// Registers template 1062 with the extra controls (idempotent).
+// Registers the search program's template 1062 with the extra controls (the viewer's has the same number).
 void RegisterResultExportTemplate();
 // Shows the save dialog; true with the choices stored, false (nothing changed) when cancelled.
 bool ChooseResultExportFile(ResultExportChoices& choices, platform::WindowHandle owner);
-intptr_t ResultExportDialogHook(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t ResultExportDialogHook(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam,
+                                intptr_t lParam);
 
 // One row: its text (with its line end when the choice keeps the line's own, which a line without one
 // gets as CR LF, so that the next row never joins it) and where its line end begins.
-std::u16string ResultExportRow(const ResultList& list, const HitRecord& row, int16_t pathMode, bool matchedOnly,
-                               size_t* bodyEnd);
-// "%s 件出力しました。" with the count's thousands commas.
-std::u16string ExportCountText(int32_t rows);
+std::u16string ResultExportRow(const ResultList& list, const HitRecord& row, int16_t pathMode,
+                               bool matchedOnly, size_t* bodyEnd);
+using viewer::ExportCountText;
 // Writes the list; 0, or 3801 (open) to 3818. The file holds exactly what was written, also after a
 // failure. *rows counts the rows written.
 int32_t ExportResultList(const ResultExportChoices& choices, ResultList& list, int16_t pathMode,

@@ -6,6 +6,7 @@
 #include "settings/app_settings.h"
 #include "settings/paths.h"
 #include "settings/program_launch.h"
+#include "text/clipboard_text.h"
 #include "text/progress_holder.h"
 #include "text/text_export.h"
 
@@ -40,6 +41,24 @@ int32_t ExportDocumentText(const PageView& view, text::DocumentFile& doc, int32_
     return text::WriteExportRecords(doc, all.text.text, selected, records, lastError, owner);
 }
 
+int32_t CopyLaidOutTextToClipboard(const PageView& view, platform::WindowHandle owner, int32_t* lastError) {
+    if (lastError) *lastError = 0;
+    PageFrame* page = view.currentPage;
+    if (!page || !page->firstArea) return 0;
+    geometry::LineTextOptions options;
+    if (view.settings) {
+        options.gaiji = view.settings->sharedSettings.FindOptionGaiji != 0;
+        options.accent = view.settings->sharedSettings.FindOptionAccent != 0;
+    }
+    PageTextBuffer text;
+    PageTextWalk walk;
+    CollectPageText(*page, walk, text, true, options);
+    int32_t error = 0;
+    const int32_t r = text::CopyCollectedTextToClipboard(owner, text.text.text, &error);
+    if (lastError) *lastError = error;
+    return r;
+}
+
 int32_t WriteSpeechHandOverFile(const PageView& view, text::DocumentFile& doc, int32_t* lines,
                                 int32_t* lastError) {
     if (lines) *lines = 0;
@@ -52,7 +71,8 @@ int32_t WriteSpeechHandOverFile(const PageView& view, text::DocumentFile& doc, i
     doc.exportLineEnd = text::kLineEndCrLf;
     doc.exportByteOrderMark = 0;
     const std::u16string path =
-        (view.settings ? settings::GetProgramFolder(*view.settings) : std::u16string()) + settings::kVoiceInterfaceFile;
+        (view.settings ? settings::GetProgramFolder(*view.settings) : std::u16string()) +
+        settings::kVoiceInterfaceFile;
     text::SetPathText(doc.paths[text::kPathExportFile], path);
     if (int32_t r = text::BeginExport(doc, lastError); r != 0) return r;
     int64_t pages = 0;
@@ -65,8 +85,8 @@ int32_t WriteSpeechHandOverFile(const PageView& view, text::DocumentFile& doc, i
         geometry::ReadingPageText page;
         CollectPageReadingText(*p, ws, map, page);
         for (const text::ExportRecord& rec : text::CutExportRecords(page.text, 0, page.text.size())) {
-            const int32_t r =
-                text::WriteEncodedBlock(doc, page.text, rec.start, rec.end, rec.bodyEnd, &firstRecord, lastError);
+            const int32_t r = text::WriteEncodedBlock(doc, page.text, rec.start, rec.end, rec.bodyEnd,
+                                                      &firstRecord, lastError);
             if (r != 0) {
                 text::CloseExportFile(doc);
                 return r;

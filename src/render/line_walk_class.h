@@ -23,28 +23,28 @@
 #include "render/font_choice.h"
 #include "render/gaiji_glyph.h"
 #include "render/gated_surface.h"
-#include "render/line_walk.h"
 #include "render/highlights.h"
 #include "render/image_runs.h"
 #include "render/justification.h"
 #include "render/line_marks.h"
+#include "render/line_walk.h"
 #include "render/links.h"
 #include "render/long_mark.h"
 #include "render/ruled_blocks.h"
 #include "render/run_advances.h"
+#include "render/run_walk.h"
 #include "render/side_text.h"
 #include "render/source_reader.h"
 #include "render/warichu.h"
-#include "text/text_position.h"
 #include "settings/numbers.h"
 #include "text/note_helpers.h"
+#include "text/text_position.h"
 #include "text/text_store.h"
 
 namespace render::walk {
 
 namespace RS = compose::RangeState;
 namespace gfx = platform::gfx;
-
 
 // One display line holds at most 4,097 units; one more keeps a terminator.
 inline constexpr int kTextCapacity = 4098;
@@ -160,12 +160,14 @@ private:
                       const Number* advances, bool piece);
     // The length of a side line or box over a run: GDI truncates the spacing part, Direct2D the sum.
     int SideLength(double spacing, Number total) const {
-        return Model::kFloat ? static_cast<int>(spacing + total) : static_cast<int>(spacing) + static_cast<int>(total);
+        return Model::kFloat ? static_cast<int>(spacing + total)
+                             : static_cast<int>(spacing) + static_cast<int>(total);
     }
     void DrawSideLineAndBox(const compose::TextRun& run, int start, int length, bool box);
-    void Interpret(const compose::TextRun& run, int count);
-    // Notes on indents, bottom alignment, centring, headings and ruled blocks.
-    void InterpretBlockNote(int count);
+    // What a note on warichu or on blocks does to the row at once (the carried values are the walk's).
+    void WarichuNote(bool open, bool wasOpen);
+    void BlockNoteEffects(const BlockNoteEffect& effect);
+    struct RunSteps; // the drawing back end of the run walk
     RuledRow RuledRowNow() const;
     // An image run takes its place on the line; false when the run is no image run to take.
     bool TakeImageRun(const compose::TextRun& run, int count);
@@ -176,8 +178,6 @@ private:
     void DrawRules(const Segment* segments, int count);
     // The short rules across the row at the ruled block's ends, when due.
     void DrawEndCaps(bool lineEnd);
-    // The notes that open and close a warichu; false for any other note.
-    bool InterpretWarichu(std::u16string_view note);
     // The pen as a device coordinate along the line.
     // Advances of units in the selected font, each with letter spacing and the carry; the whole extent.
     Number MeasureSpaced(const char16_t* units, int n, Number* advances, double spacing) {
@@ -200,7 +200,8 @@ private:
     // The base segment of side texts: what was drawn since the last restart.
     void AppendBase(const char16_t* text, const Number* advances, int count, Number x, Number y);
     int SizeLevel() const;
-    void DrawRuby(const compose::TextRun& run, const char16_t* units, int count, bool longMark, bool startReached);
+    void DrawRuby(const compose::TextRun& run, const char16_t* units, int count, bool longMark,
+                  bool startReached);
     // A ruby over a target that an upright or horizontal note draws, kept until that note has drawn it.
     std::u16string pendingRuby_;
     const compose::TextRun* pendingRubyRun_ = nullptr;
@@ -267,14 +268,15 @@ private:
     const compose::TextRun* lastWalked_ = nullptr;    // the last run other than a markup run
     int lastWalkedColumn_ = 0;
     // Fills the selection over the quoted target that a note draws in its own place.
-    void HighlightTarget(int n, Number along, const Number* advances, const platform::Rect& band, bool blend) {
+    void HighlightTarget(int n, Number along, const Number* advances, const platform::Rect& band,
+                         bool blend) {
         const int column = column_;
         if (lastWalked_) column_ = lastWalkedColumn_;
         Highlight(n, along, advances, band, blend);
         column_ = column;
     }
-    bool walkedSinceNote_ = false;   // a run other than markup since the last quoted note that drew
-    SourceReader* reader_ = nullptr; // positioned after the current run
+    bool walkedSinceNote_ = false;         // a run other than markup since the last quoted note that drew
+    const SourceReader* reader_ = nullptr; // positioned after the current run
     // The text of an upright or horizontal note inside a piece that a small-text note draws by a walk of
     // its own: that walk draws it as text, so the note itself draws nothing.
     bool InsideSmallPiece();
@@ -413,6 +415,5 @@ private:
     std::array<Number, kTextCapacity> extents_{};
     std::array<Number, kTextCapacity> advances_{};
 };
-
 
 } // namespace render::walk

@@ -99,7 +99,8 @@ template <class Model> void LineWalk<Model>::StartRow(const compose::TextRun* ru
         pen_ += blockOffset_;
     }
     // Integer halving in both models: the free space is a whole number of pixels.
-    if (alignment == compose::AlignCentre) pen_ += static_cast<Number>(static_cast<int32_t>(row_.freeSpace) / 2);
+    if (alignment == compose::AlignCentre)
+        pen_ += static_cast<Number>(static_cast<int32_t>(row_.freeSpace) / 2);
     if (alignment == compose::AlignEnd) pen_ += row_.freeSpace;
     if (r_.carried->rangeState & RS::Warichu) warichu_.RowStarted(pen_);
 }
@@ -115,16 +116,7 @@ void LineWalk<Model>::SelectChoice(const fonts::FontSet& set, const FontChoice& 
     s_.SetTextAlign(choice.leftAligned ? gfx::TA_LEFT : gfx::TA_BASELINE);
 }
 
-
-template <class Model> void LineWalk<Model>::Interpret(const compose::TextRun& run, int count) {
-    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
-    if (InterpretWarichu(note)) return;
-    ApplyRangeNote(note, r_.carried->rangeState);
-}
-
-template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
-    const std::u16string_view note(text_.data(), static_cast<size_t>(count));
-    const BlockNoteEffect effect = ApplyBlockNote(note, *r_.carried);
+template <class Model> void LineWalk<Model>::BlockNoteEffects(const BlockNoteEffect& effect) {
     if (effect.lineIndent >= 0) {
         // The row starts that many cells in, whatever block offset it started with.
         const double v = (run0Spacing_ * zoom_ + widthA_) * effect.lineIndent;
@@ -153,7 +145,6 @@ template <class Model> void LineWalk<Model>::InterpretBlockNote(int count) {
         if (rowVisible_) r_.carried->rangeState |= RS::BlockBoxStarts;
     }
 }
-
 
 template <class Model> RuledRow LineWalk<Model>::RuledRowNow() const {
     RuledRow r;
@@ -186,23 +177,16 @@ template <class Model> void LineWalk<Model>::DrawEndCaps(bool lineEnd) {
     state &= ~RS::BlockBoxStarts;
 }
 
-template <class Model> bool LineWalk<Model>::InterpretWarichu(std::u16string_view note) {
-    const int kind = WarichuRows::NoteKind(note);
-    if (kind == 0) return false;
-    uint32_t& state = r_.carried->rangeState;
-    if (settings_.DisableWarichu) return true; // the layout set the text in full size
-    if (kind > 0) {
-        state |= RS::Warichu;
+template <class Model> void LineWalk<Model>::WarichuNote(bool open, bool wasOpen) {
+    // Side text over the rows is placed from the rows' own points.
+    if (open) {
         warichu_.Open(pen_);
-        restart_ = true; // side text over the rows is placed from the rows' own points
-    } else if (state & RS::Warichu) {
-        state &= ~RS::Warichu;
+        restart_ = true;
+    } else if (wasOpen) {
         warichu_.Close(pen_);
         restart_ = true;
     }
-    return true;
 }
-
 
 template <class Model> typename Model::Number LineWalk<Model>::Run() {
     compose::DisplayLine& line = *r_.line;
@@ -239,160 +223,172 @@ template <class Model> typename Model::Number LineWalk<Model>::Run() {
     firstCells_ = (blockIndent_ >> compose::LayoutState::FirstIndentShift) & 0x1F;
     wrapCells_ = (blockIndent_ >> compose::LayoutState::WrapIndentShift) & 0x1F;
     raiseCells_ = r_.carried->blockPlacement & 0xFF;
-    bool accent = (r_.carried->rangeState & RS::AccentOpen) != 0;
-    bool visible = false;
-    bool startReached = false;
-    bool linksReset = false;
-    SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
-    reader_ = &reader;
     selection_ = SelectionCursor(line.selectionRanges.get(), r_.currentRange);
     StartRow(first);
     const double before = (line.lineFlags & compose::kLineContinuesParagraph) ? 0 : SpacingBefore();
     baselineOffset_ = (line.position <= 0 ? row_.ext.lastAscent : row_.ext.ascent) + before;
     PlaceRow();
-    for (const compose::TextRun* run = first; run; run = run->next.get()) {
-        const int count = std::clamp<int>(run->count, 0, kTextCapacity - 1);
-        if (!reader.Read(count, text_.data())) {
-            Finish();
-            return 0;
-        }
-        text_[count] = 0;
-        bool kunojiten = false;
-        for (int i = 0; i < count; ++i) {
-            if (annotation_ && accent) text::ApplyCombiningSequence(text_.data(), i);
-            if (annotation_ && vertical_ && (compose::ConvertKunojiten(text_.data(), nullptr, i) & 0xFF) == 1)
-                kunojiten = true;
-            if (i > 0) compose::CombineVoicedMark(text_.data(), i);
-        }
-        if (annotation_ && (run->flags & 0x214) == 0x14 && count == 1)
-            text_[0] = static_cast<char16_t>(0x2160 + text::DigitToIndex(text_[0]));
+    RunWalkSetup setup;
+    setup.annotation = annotation_;
+    setup.vertical = vertical_;
+    setup.capacity = kTextCapacity - 1;
+    setup.carried = r_.carried;
+    setup.settings = &settings_;
+    setup.accentState = annotation_ ? &r_.carried->rangeState : nullptr;
+    setup.accent = (r_.carried->rangeState & RS::AccentOpen) != 0;
+    setup.level = r_.level;
+    setup.startRun = r_.startRun;
+    setup.stopRun = r_.stopRun;
+    RunSteps steps{{}, *this};
+    switch (WalkLineRuns(line, setup, steps)) {
+    case RunWalkEnd::Stopped:
+        return pen_;
+    case RunWalkEnd::SourceEnded:
+        Finish();
+        return 0;
+    default:
+        DrawEndCaps(true);
+        Finish();
+        return 0;
+    }
+}
+
+// The drawing back end of the run walk.
+template <class Model> struct LineWalk<Model>::RunSteps : RunBackEndBase {
+    LineWalk& w;
+    bool dash = false, upright = false, drawn = false, linksReset = false;
+
+    char16_t* Units(int) { return w.text_.data(); }
+
+    bool Begin(RunStep& step) {
+        const compose::TextRun* run = step.run;
+        const int count = step.count;
+        w.reader_ = step.reader;
+        w.text_[count] = 0;
+        if (w.annotation_ && (run->flags & 0x214) == 0x14 && count == 1)
+            w.text_[0] = static_cast<char16_t>(0x2160 + text::DigitToIndex(w.text_[0]));
         const bool markup = (run->flags & kRunMarkup) != 0;
-        const bool dash = annotation_ && settings_.DashReplace && !markup && count > 0 && text_[0] == 0x2015;
+        dash = w.annotation_ && w.settings_.DashReplace && !markup && count > 0 && w.text_[0] == 0x2015;
         // Only GDI sets a vertical run that begins with a surrogate pair upright; DirectWrite's analysis
         // turns such glyphs for the column itself.
-        const bool upright =
-            !Model::kFloat && vertical_ && count >= 2 && text_[0] >= 0xD800 && text_[0] <= 0xDBFF;
-        current_ = run;
-        uprightRun_ = upright;
-        if (r_.level != 0) {
-            if (run == r_.startRun) {
-                startReached = true;
-                gate_.SetOpen(true);
-            }
-            if (run == r_.stopRun) {
-                Finish();
-                return pen_;
-            }
-        }
-        if (!(run->flags & (kRunLineEnd | kRunMarkup)) || (run->flags & 0x210) == 0x200 ||
-            (run->flags & kRunQuotedTarget))
-            visible = true;
-        if (!(run->flags & (kRunLineEnd | kRunMarkup))) rowVisible_ = true;
+        upright = !Model::kFloat && w.vertical_ && count >= 2 && w.text_[0] >= 0xD800 && w.text_[0] <= 0xDBFF;
+        w.current_ = run;
+        w.uprightRun_ = upright;
+        if (w.r_.level != 0 && run == w.r_.startRun) w.gate_.SetOpen(true);
+        if (!(run->flags & (kRunLineEnd | kRunMarkup))) w.rowVisible_ = true;
         platform::Rect overlap{};
-        const bool drawn = settings::IntersectRects(row_.band, r_.clip, overlap) || line.markRanges;
+        compose::DisplayLine& line = *w.r_.line;
+        drawn = settings::IntersectRects(w.row_.band, w.r_.clip, overlap) || line.markRanges;
         if (drawn && !linksReset) {
             linksReset = true;
-            linkCursor_ = line.markRanges.get();
-            if (r_.level == 0 && !r_.pieces)
+            w.linkCursor_ = line.markRanges.get();
+            if (w.r_.level == 0 && !w.r_.pieces)
                 for (compose::MarkRange* m = line.markRanges.get(); m; m = m->next.get())
                     if ((m->kind & 0xF) < 10) ClearMarkRects(*m);
         }
-        const int dashState = r_.carried->blockIndent & 0x3;
-        if (warichu_.BeforeRun(run->flags, (r_.carried->rangeState & RS::Warichu) != 0, pen_))
-            restart_ = true;
-        startReached_ = startReached;
-        if (!drawn) {
-            // Only the notes are read, so that the carried values stay right for the next lines.
-        } else if (run->flags & kRunGaijiMarker) {
-            // Nothing of the marker is drawn; the note after it names the character.
-            smallShift_ = kaeritenShift_ = 0;
-            afterGaijiMarker_ = true;
-            markerRow2_ = (run->flags & 0x400) && (r_.carried->rangeState & RS::Warichu);
-        } else if ((run->flags & kRunQuotedTarget) && !markup &&
-                   (!(run->flags & kRunSpecial) ||
-                    ((run->flags & 0x210) == 0x210 && (r_.carried->rangeState & RS::TateChuYoko))) &&
-                   !startReached &&
-                   (!(run->targetStyle & 0xE0) || (r_.carried->rangeState & RS::TateChuYoko))) {
-            // The note that follows draws its target; inside a tate-chu-yoko group it is gathered.
-            if (r_.carried->rangeState & RS::TateChuYoko) {
-                const int before = pieceCount_;
-                for (int i = 0; i < count && pieceCount_ < 20; ++i)
-                    piece_[pieceCount_++] = text_[i];
-                if (pieceRunCount_ < static_cast<int>(pieceRuns_.size()) && (pieceCount_ > before || count > 0))
-                    pieceRuns_[static_cast<size_t>(pieceRunCount_++)] = {column_, pieceCount_ - before, count};
-            }
-        } else if ((run->flags & 0x214) == kRunSpecial) {
-            if (run->fontSet) {
-                const Number average = Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
-                const Number one[1] = {std::min<Number>(average, static_cast<Number>(run->space))};
-                Highlight(1, PenPoint(), one, row_.band, false, false);
-                Place(false, column_, 1, PenPoint(), one, row_.band, false, true);
-            }
-            if (settings_.Tab) DrawMark(*run, false);
-            kaeritenShift_ = 0;
-            pen_ += run->space;
-        } else if (run->flags & kRunLineEnd) {
-            if (annotation_) EndSourceLine(r_.carried->rangeState);
-            const bool skipped = annotation_ && !visible && run != first;
-            if (!skipped && r_.imageOut && r_.imageOut->kind == 1) r_.imageOut->kind = 2;
-            if (!skipped && run->fontSet) {
-                const Number one[1] = {Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
-                Highlight(1, PenPoint(), one, row_.band, false, false);
-                // The line break's positions (CR LF) share the cell.
-                std::array<Number, 4> cell{};
-                cell[0] = one[0];
-                Place(false, column_, std::clamp<int>(run->count, 1, 4), PenPoint(), cell.data(), row_.band, true);
-            }
-            if (!skipped && settings_.Return) DrawMark(*run, true);
-        } else if (markup) {
-            if (annotation_ && dashState != 2 && !DrawCaptionRange(*run, count))
-                DrawMarkup(*run, count, kunojiten, startReached);
-        } else {
-            DrawTextRun(*run, count, upright, dash, kunojiten);
-        }
-        if (!drawn && (run->flags & kRunLineEnd) && annotation_) EndSourceLine(r_.carried->rangeState);
-        if (!markup) {
-            walkedText_ = walkedSinceNote_ = true;
-            lastWalked_ = run;
-            lastWalkedColumn_ = column_;
-        }
-        if (markup && annotation_) {
-            if (count == 1 && text_[0] == u'〔') accent = true;
-            if (count == 1 && text_[0] == u'〕') {
-                accent = false;
-                r_.carried->rangeState &= ~RS::AccentOpen;
-            }
-            if ((dashState == 0 || dashState == 2) && count > 0 &&
-                text::ClassifyDashLine(text_.data(), count - 1) == 2) {
-                r_.carried->blockIndent = (r_.carried->blockIndent & ~0x3) | (dashState == 0 ? 2 : 3);
-            } else if (dashState != 2 && !TakeImageRun(*run, count)) {
-                Interpret(*run, count);
-                InterpretBlockNote(count);
-            }
-        }
-        if (rowVisible_ && (r_.carried->rangeState & RS::BlockBoxFirstLine)) {
-            const Segment rule = OpeningRule(RuledRowNow());
-            DrawRules(&rule, 1);
-            r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
-        }
-        if (!(run->flags & kRunGaijiMarker)) afterGaijiMarker_ = markerRow2_ = false;
-        column_ += run->count;
-        if (r_.pieces && r_.pieces->Done()) break;
-        const compose::TextRun* next = run->next.get();
-        if (next && next == row_.next) {
-            DrawEndCaps(false);
-            const compose::RowExtents finished = row_.ext;
-            StartRow(next);
-            if (finished.image > finished.ascent + finished.descent + finished.leading)
-                baselineOffset_ += finished.image;
-            else
-                baselineOffset_ += finished.descent + row_.ext.ascent + row_.ext.leading;
-            PlaceRow();
-        }
+        if (w.warichu_.BeforeRun(run->flags, (w.r_.carried->rangeState & RS::Warichu) != 0, w.pen_))
+            w.restart_ = true;
+        w.startReached_ = step.startReached;
+        // Undrawn, only the notes are read, so that the carried values stay right for the next lines.
+        return drawn;
     }
-    DrawEndCaps(true);
-    Finish();
-    return 0;
-}
+
+    void Marker(RunStep& step) {
+        // Nothing of the marker is drawn; the note after it names the character.
+        w.smallShift_ = w.kaeritenShift_ = 0;
+        w.afterGaijiMarker_ = true;
+        w.markerRow2_ = (step.run->flags & 0x400) && (w.r_.carried->rangeState & RS::Warichu);
+    }
+
+    void Tab(RunStep& step) {
+        const compose::TextRun* run = step.run;
+        if (run->fontSet) {
+            const Number average = w.Metric(*run->fontSet, run->fontSet->aveCharWidth, true);
+            const Number one[1] = {std::min<Number>(average, static_cast<Number>(run->space))};
+            w.Highlight(1, w.PenPoint(), one, w.row_.band, false, false);
+            w.Place(false, w.column_, 1, w.PenPoint(), one, w.row_.band, false, true);
+        }
+        if (w.settings_.Tab) w.DrawMark(*run, false);
+        w.kaeritenShift_ = 0;
+        w.pen_ += run->space;
+    }
+
+    void LineEnd(RunStep& step) {
+        const compose::TextRun* run = step.run;
+        const bool skipped = w.annotation_ && !step.visible && !step.first;
+        if (!skipped && w.r_.imageOut && w.r_.imageOut->kind == 1) w.r_.imageOut->kind = 2;
+        if (!skipped && run->fontSet) {
+            const Number one[1] = {w.Metric(*run->fontSet, run->fontSet->aveCharWidth, true)};
+            w.Highlight(1, w.PenPoint(), one, w.row_.band, false, false);
+            // The line break's positions (CR LF) share the cell.
+            std::array<Number, 4> cell{};
+            cell[0] = one[0];
+            w.Place(false, w.column_, std::clamp<int>(run->count, 1, 4), w.PenPoint(), cell.data(),
+                    w.row_.band, true);
+        }
+        if (!skipped && w.settings_.Return) w.DrawMark(*run, true);
+    }
+
+    void Markup(RunStep& step) {
+        if (w.annotation_ && step.dashState != 2 && !w.DrawCaptionRange(*step.run, step.count))
+            w.DrawMarkup(*step.run, step.count, step.kunojiten, step.startReached);
+    }
+
+    void Text(RunStep& step) {
+        const compose::TextRun* run = step.run;
+        const uint32_t state = w.r_.carried->rangeState;
+        if ((run->flags & kRunQuotedTarget) &&
+            (!(run->flags & kRunSpecial) || ((run->flags & 0x210) == 0x210 && (state & RS::TateChuYoko))) &&
+            !step.startReached && (!(run->targetStyle & 0xE0) || (state & RS::TateChuYoko))) {
+            // The note that follows draws its target; inside a tate-chu-yoko group it is gathered.
+            if (state & RS::TateChuYoko) {
+                const int before = w.pieceCount_;
+                for (int i = 0; i < step.count && w.pieceCount_ < 20; ++i)
+                    w.piece_[w.pieceCount_++] = w.text_[i];
+                if (w.pieceRunCount_ < static_cast<int>(w.pieceRuns_.size()) &&
+                    (w.pieceCount_ > before || step.count > 0))
+                    w.pieceRuns_[static_cast<size_t>(w.pieceRunCount_++)] = {
+                        w.column_, w.pieceCount_ - before, step.count};
+            }
+            return;
+        }
+        w.DrawTextRun(*run, step.count, upright, dash, step.kunojiten);
+    }
+
+    bool TakesMarkup(RunStep& step) { return w.TakeImageRun(*step.run, step.count); }
+    void Warichu(bool open, bool wasOpen) { w.WarichuNote(open, wasOpen); }
+    void BlockNote(const BlockNoteEffect& effect) { w.BlockNoteEffects(effect); }
+
+    bool End(RunStep& step) {
+        const compose::TextRun* run = step.run;
+        if (!(run->flags & kRunMarkup)) {
+            w.walkedText_ = w.walkedSinceNote_ = true;
+            w.lastWalked_ = run;
+            w.lastWalkedColumn_ = w.column_;
+        }
+        if (w.rowVisible_ && (w.r_.carried->rangeState & RS::BlockBoxFirstLine)) {
+            const Segment rule = OpeningRule(w.RuledRowNow());
+            w.DrawRules(&rule, 1);
+            w.r_.carried->rangeState &= ~RS::BlockBoxFirstLine;
+        }
+        if (!(run->flags & kRunGaijiMarker)) w.afterGaijiMarker_ = w.markerRow2_ = false;
+        w.column_ += run->count;
+        if (w.r_.pieces && w.r_.pieces->Done()) return false;
+        const compose::TextRun* next = run->next.get();
+        if (next && next == w.row_.next) {
+            w.DrawEndCaps(false);
+            const compose::RowExtents finished = w.row_.ext;
+            w.StartRow(next);
+            if (finished.image > finished.ascent + finished.descent + finished.leading)
+                w.baselineOffset_ += finished.image;
+            else
+                w.baselineOffset_ += finished.descent + w.row_.ext.ascent + w.row_.ext.leading;
+            w.PlaceRow();
+        }
+        return true;
+    }
+
+    void Stop() { w.Finish(); }
+};
 
 } // namespace render::walk

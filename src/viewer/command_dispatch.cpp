@@ -8,11 +8,13 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "viewer/copy_commands.h"
 #include "viewer/document_switch.h"
 #include "viewer/favorite_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
+#include "viewer/scrapbook_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
 #include "viewer/sheet_commands.h"
@@ -104,6 +106,7 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     if (OnSearchCommand(s, id) != -1) return 0;
     if (OnDocumentCommand(s, id) != -1) return 0;
     if (OnProgramCommand(s, id) != -1) return 0;
+    if (OnScrapbookCommand(s, id) != -1) return 0;
     switch (id) {
     case 40094:
         SendSelf(s, ui::WM_CLOSE, 0, kCloseByUser);
@@ -122,6 +125,12 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         break;
     case 40383:
         OnPrintCommand(s);
+        break;
+    case 40124:
+        RunCopyCommand(s);
+        break;
+    case 40010:
+        RunExportRecordsCommand(s);
         break;
     case 40032:
         RunDpiCommand(s);

@@ -13,6 +13,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/fs/files.h"
+#include "settings/error_box.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -343,6 +344,18 @@ int WriteKeyBindingFile(const KeyTable& table, std::u16string_view iniPath, uint
         return kKeyFileRecordsWriteFailed;
     }
     return kKeyFileOk;
+}
+
+int LoadKeyBindingsOrBuiltIn(KeyTable& table, std::u16string_view iniPath, void (*resetRows)(),
+                             platform::WindowHandle owner) {
+    uint32_t error = 0;
+    const int r = ReadKeyBindingFile(table, iniPath, error);
+    if (r > 10) settings::ShowErrorBox(owner, u"キーバインドファイルアクセスエラー", r, error);
+    if (r != kKeyFileOk) {
+        resetRows();
+        BuildAcceleratorTable(table);
+    }
+    return r;
 }
 
 void InsertAssignedKey(CommandKeyRow& row, uint8_t fVirt, uint16_t key) {

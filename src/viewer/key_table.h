@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/handles.h"
 #include "platform/ui/menu.h"
 
 namespace viewer {
@@ -76,6 +77,10 @@ std::u16string KeyBindingFilePath(std::u16string_view iniPath);
 int ReadKeyBindingFile(KeyTable& table, std::u16string_view iniPath, uint32_t& systemError);
 // Writes the table's records (through a temporary file that replaces the old one).
 int WriteKeyBindingFile(const KeyTable& table, std::u16string_view iniPath, uint32_t& systemError);
+// Reads the file; on any failure resetRows gives the rows their built-in keys and the accelerators are
+// built from them, and a result above 10 shows "キーバインドファイルアクセスエラー" (the result as place).
+int LoadKeyBindingsOrBuiltIn(KeyTable& table, std::u16string_view iniPath, void (*resetRows)(),
+                             platform::WindowHandle owner);
 
 // Slot editing of the key-assignment dialog: the pair goes before the first empty or greater slot
 // (modifier byte first, then key code); removing moves the later slots one place back.

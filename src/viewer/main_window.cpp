@@ -40,6 +40,7 @@
 #include "viewer/open_dialogs.h"
 #include "viewer/private_messages.h"
 #include "viewer/progress_dialog.h"
+#include "viewer/scrapbook_window.h"
 #include "viewer/settings_commands.h"
 #include "viewer/view_animation.h"
 #include "viewer/view_d2d.h"
@@ -511,6 +512,7 @@ intptr_t OnPrivate(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t 
         if (intptr_t r = OnFavoriteMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnHeadingsMessage(s, msg, wParam, lParam); r != -1) return r;
         if (intptr_t r = OnFolderMessage(s, msg, wParam, lParam); r != -1) return r;
+        if (intptr_t r = OnScrapbookMessage(s, msg, wParam, lParam); r != -1) return r;
         // Listed messages whose handlers belong to later work do nothing yet.
         return 0;
     }

@@ -27,7 +27,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr uint32_t kDisableScrapbookCommandsMessage = 32806, kEnableScrapbookCommandsMessage = 32807;
 constexpr uint32_t kNavigationBarMovedMessage = 32836, kNavigationBarShownMessage = 32839,
                    kNavigationBarPlacedMessage = 32840;
 constexpr int kReopenRow = 13, kRecentRow = 31, kBookmarkRow = 57;

@@ -15,6 +15,7 @@
 #include "platform/ui/window.h"
 #include "settings/error_box.h"
 #include "text/clipboard_text.h"
+#include "viewer/copy_commands.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -197,20 +198,9 @@ intptr_t OnLButtonUp(MainWindowState& s) {
     if (Busy(s) || s.mouse.linkActivation || !s.pageView->dragRunning) return 0;
     ui::ReleaseCapture();
     s.pageView->dragRunning = 0;
-    const settings::WindowSettings& ws = s.app->windowSettings;
-    int32_t index = 0;
-    const int32_t length = pageview::GetSelectionText(*s.pageView, nullptr, index, ws);
-    if (length > 0) {
-        std::u16string text;
-        text.reserve(static_cast<size_t>(length) + 1);
-        index = 0;
-        pageview::GetSelectionText(*s.pageView, &text, index, ws);
-        if (!text.empty() && s.app->sharedSettings.LeftMouseupClipboardCopy) {
-            int32_t lastError = 0;
-            const int32_t result = text::CopyTextToClipboard(*s.documentFile, s.window, text.data(),
-                                                             static_cast<int32_t>(text.size()), &lastError);
-            if (result != 0) settings::ShowErrorBox(s.window, u"クリップボード更新エラー", result, lastError);
-        }
+    const std::u16string text = SelectionText(s);
+    if (!text.empty()) {
+        if (s.app->sharedSettings.LeftMouseupClipboardCopy) CopyTextReportingErrors(s, text);
         // LeftMouseupAction 0 and 1 hand the selection to external programs 4 and 5, which come with the
         // documents' programs.
     }

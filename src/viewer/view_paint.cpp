@@ -21,6 +21,7 @@
 #include "viewer/folder_commands.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/scrapbook_window.h"
 #include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -103,8 +104,8 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     }
     pv.viewRect = client;
     if (scrap) {
-        // The scrapbook's reader belongs to the scrapbook window's own work; its first page is placed.
-        pageview::PlaceFirstPageHorizontal(pv);
+        LoadScrapbookAtFirstSize(s);
+        if (Gone(s)) return;
     } else {
         if (settings::Text(app.documentPath).empty()) pageview::ResetCharCellFonts(pv);
         if (format.writingDirection == 1)

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_writers.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/message_box.h"
 #include "support/catalogue_fixture.h"
@@ -48,6 +49,25 @@ TEST(CatalogueCommandLine, ModesAndIniPath) {
     }
 }
 
+// Started as "./青空ヴェンダロア" the paths stay in the starting folder after the current folder changes.
+TEST(CatalogueCommandLine, ARelativeProgramPathIsMadeAbsolute) {
+    const std::u16string here = platform::GetCurrentDirectory();
+    struct Case {
+        std::u16string line, program;
+    } cases[] = {
+        {u"./青空ヴェンダロア -896", here + u"/青空ヴェンダロア"},
+        {u"\"bin/青空ヴェンダロア\"", here + u"/bin/青空ヴェンダロア"},
+        {u"青空ヴェンダロア", platform::ModuleFileName()},
+    };
+    for (const Case& c : cases) {
+        std::u16string program, ini;
+        int16_t mode = 0;
+        ParseCatalogueCommandLine(c.line, program, ini, mode);
+        EXPECT_EQ(program, c.program) << platform::Utf16ToUtf8(c.line);
+        EXPECT_EQ(ini, c.program + u".ini");
+    }
+}
+
 TEST(CatalogueCommandLine, PathsFollowTheFolderNotTheProgramName) {
     ProgramFolder folder;
     CatalogueContext c;
@@ -83,8 +103,10 @@ TEST(CatalogueSettings, DefaultsAndLimits) {
         uint8_t bold;
         int16_t categoryQuery;
     } cases[] = {
-        {"[Setting]\r\nMaxDownloadX=10\r\n[Font]\r\nFaceMainBold=2\r\n[Index]\r\nCategoryQuery=7\r\n", 3, 0, 0},
-        {"[Setting]\r\nMaxDownloadX=0\r\n[Font]\r\nFaceMainBold=1\r\n[Index]\r\nCategoryQuery=-1\r\n", 0, 1, 0},
+        {"[Setting]\r\nMaxDownloadX=10\r\n[Font]\r\nFaceMainBold=2\r\n[Index]\r\nCategoryQuery=7\r\n", 3, 0,
+         0},
+        {"[Setting]\r\nMaxDownloadX=0\r\n[Font]\r\nFaceMainBold=1\r\n[Index]\r\nCategoryQuery=-1\r\n", 0, 1,
+         0},
         {"[Index]\r\nCategoryQuery=3\r\n", 3, 0, 3},
     };
     for (const Case& c : cases) {

@@ -22,6 +22,7 @@
 #include "catalogue/catalogue_registry.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
 #include "resources/catalogue_resources.h"
+#include "settings/dialog_window.h"
 #include "support/catalogue_fixture.h"
 
 namespace {
@@ -62,6 +64,14 @@ void PumpFor(std::chrono::milliseconds time) {
             ui::DispatchMessage(&m);
         }
     }
+}
+
+// Real key events through the X server.
+bool Xdo(std::vector<std::u16string> args) {
+    if (!fs::exists("/usr/bin/xdotool")) return false;
+    args.insert(args.begin(), u"/usr/bin/xdotool");
+    auto p = platform::StartProcess(args);
+    return p && p->Wait(10000) == platform::WaitResult::kSignaled;
 }
 
 bool Shot(const std::string& name) {
@@ -252,7 +262,8 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     const auto roots = ui::TreeViewNodes(tree);
     ASSERT_EQ(roots.size(), 2u);
     ASSERT_FALSE(roots[1].children.empty());
-    for (const ui::TreeItem item : {roots[1].children[0].item, roots[1].children[0].children[0].item})
+    for (const ui::TreeItem item :
+         {roots[1].item, roots[1].children[0].item, roots[1].children[0].children[0].item})
         ui::SendMessage(tree, ui::TVM_EXPAND, ui::TVE_EXPAND, intptr_t(item));
     ui::UserSelectTreeItem(tree, roots[1].children[0].children[0].children[0].item);
     PumpFor(900ms);
@@ -404,6 +415,51 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
     EXPECT_GT(M().lineHeight, lineBefore);
     EXPECT_TRUE(Shot("catalogue_larger_font.png"));
+
+    // 47015: dialog 1079; Ctrl+F pressed in its key field goes to 分野別検索 and opens the category tree.
+    std::u16string caption, captured;
+    bool keysShot = false, typed = false;
+    int phase = 0;
+    RunSteps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return false;
+        const ui::WindowHandle edit = ui::GetDlgItem(d, resources::kKeysEdit);
+        switch (phase++) {
+        case 0:
+            caption = ui::GetWindowText(d);
+            ui::UserSelect(ui::GetDlgItem(d, resources::kKeysCommandList), 37);
+            ui::SetForegroundWindow(d);
+            ui::SetFocus(edit);
+            return false;
+        case 1:
+            typed = Xdo({u"key", u"ctrl+f"});
+            return false;
+        case 2:
+            captured = ui::GetWindowText(edit);
+            ui::UserClick(ui::GetDlgItem(d, resources::kKeysAdd)); // the question is answered OK
+            return false;
+        case 3:
+            keysShot = Shot("catalogue_keys.png");
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            return true;
+        default:
+            return true;
+        }
+    });
+    Command(47015, 2500ms);
+    EXPECT_EQ(caption, u"キー割り当て");
+    ASSERT_TRUE(typed) << "no xdotool";
+    EXPECT_EQ(captured, u"Ctrl+F");
+    EXPECT_TRUE(keysShot);
+    EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47003, ui::MF_BYCOMMAND), u"絞り込み検索(&F)…\t");
+    EXPECT_TRUE(fs::exists(folder_.Path() / "青空ヴェンダロア.kyb"));
+    ui::SetForegroundWindow(window_);
+    PumpFor(300ms);
+    Xdo({u"key", u"ctrl+f"});
+    PumpFor(700ms);
+    EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    EXPECT_TRUE(Shot("catalogue_new_key.png"));
+    ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
 
     // 47001: the update again (the menu is back afterwards); 40002 writes the INI.
     Command(47001, 3000ms);

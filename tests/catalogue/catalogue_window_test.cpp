@@ -7,7 +7,10 @@
 #include <functional>
 #include <fstream>
 
+#include "../settings/support/zip_maker.h"
+#include "../support/local_http_server.h"
 #include "catalogue/catalogue_database.h"
+#include "databases/access_history.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_main.h"
@@ -250,6 +253,33 @@ TEST(CatalogueWindow, CloseWhileBusyWaitsForTheOperation) {
     EXPECT_FALSE(ui::IsWindow(win.w));
 }
 
+// A close that comes while the update builds the index stops the build (the old index stays), then the
+// window closes.
+TEST(CatalogueWindow, ClosingWhileTheIndexIsBuiltStopsTheBuildThenCloses) {
+    test_support::LocalHttpServer server;
+    ASSERT_TRUE(server.Running());
+    Window win(Works(2, 1), 895,
+               "[Setting]\r\nIndexServer=" + server.Url("/files") +
+                   "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\n");
+    const fs::path zip = win.folder.Path() / "served.zip";
+    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(Works(300, 5))}}));
+    std::ifstream in(zip, std::ios::binary);
+    server.Put("index_pages/list_person_all_extended_utf8.zip", std::string(std::istreambuf_iterator<char>(in), {}));
+    CatalogueWindow& c = win.C();
+    const std::u16string db = c.data->context.catalogueDatabasePath;
+    const ui::WindowHandle w = win.w;
+    bool asked = false;
+    c.data->progress.pumpMessages = [&] {
+        if (!asked) ui::PostMessage(w, ui::WM_CLOSE, 0, 0);
+        asked = true;
+        Pump();
+    };
+    win.Command(47001);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(ui::IsWindow(w));
+    EXPECT_EQ(cattest::Sqlite(db, "SELECT count(*) FROM indexTable"), "2\n");
+}
+
 TEST(CatalogueWindow, AnExitWhileTheSettingsDialogIsOpenCancelsItAndCloses) {
     Window win(Works(2, 1));
     bool sawDialog = false;
@@ -264,6 +294,76 @@ TEST(CatalogueWindow, AnExitWhileTheSettingsDialogIsOpenCancelsItAndCloses) {
     Pump();
     EXPECT_TRUE(sawDialog);
     EXPECT_FALSE(ui::IsWindow(win.w));
+}
+
+// 47015: Ctrl+F moved to 分野別検索 in dialog 1079; after OK the key file holds it, the menu texts follow at
+// once and the window's accelerators open the category dialog with it. An exit while the dialog is open
+// cancels it and closes.
+TEST(CatalogueWindow, TheKeyAssignmentTakesEffectAtOnce) {
+    // A viewer history entry, so that the recent-files menu has an item.
+    Window win(Works(2, 1), 895, "[Index]\r\nWindowMax=1\r\n", [](const fs::path& dir) {
+        std::ofstream(dir / "読んだ本.txt") << "本文";
+        databases::HistoryStore store;
+        databases::CreateHistoryStore(store);
+        databases::HistoryEntry e;
+        e.key = databases::MakeHistoryKey(platform::Utf8ToUtf16((dir / "読んだ本.txt").string()));
+        e.title = u"読んだ本";
+        e.openPath = e.key;
+        EXPECT_EQ(databases::SaveHistoryEntry(store, 0, platform::Utf8ToUtf16((dir / "RektaViewer.db").string()), e,
+                                              false),
+                  0);
+        databases::DestroyHistoryStore(store);
+    });
+    CatalogueWindow& c = win.C();
+    ASSERT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND), u"&0 読んだ本\t");
+    platform::SetMessageBoxReply(ui::IDOK);
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        const ui::WindowHandle edit = ui::GetDlgItem(d, resources::kKeysEdit);
+        // Ctrl+F to 分野別検索 (row 37), Ctrl+0 to the first recent file (row 10).
+        for (const auto [row, key] : {std::pair{37, uint32_t('F')}, std::pair{10, uint32_t('0')}}) {
+            ui::UserSelect(ui::GetDlgItem(d, resources::kKeysCommandList), row);
+            ui::SetFocus(edit);
+            ui::PostMessage(edit, ui::WM_KEYDOWN, ui::VK_CONTROL, 1);
+            ui::PostMessage(edit, ui::WM_KEYDOWN, key, 1);
+            ui::PostMessage(edit, ui::WM_KEYUP, key, intptr_t(0xC0000001u));
+            ui::PostMessage(edit, ui::WM_KEYUP, ui::VK_CONTROL, intptr_t(0xC0000001u));
+            Pump();
+            ui::UserClick(ui::GetDlgItem(d, resources::kKeysAdd));
+        }
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    win.Command(47015);
+    ui::SetModalDriver(nullptr);
+    platform::SetMessageBoxReply(0);
+    EXPECT_TRUE(fs::exists(win.folder.Path() / "青空ヴェンダロア.kyb"));
+    // A row without keys keeps the tab; the first key of a row is its menu text.
+    EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47003, ui::MF_BYCOMMAND), u"絞り込み検索(&F)…\t");
+    EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47016, ui::MF_BYCOMMAND), u"分野別検索(&C)…\tCtrl+F");
+    EXPECT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND), u"&0 読んだ本\tCtrl+0");
+    ASSERT_FALSE(ui::IsWindowVisible(c.category.dialog));
+    ui::PostMessage(win.w, ui::WM_KEYDOWN, ui::VK_CONTROL, 1);
+    ui::PostMessage(win.w, ui::WM_KEYDOWN, 'F', 1);
+    ui::Message m;
+    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
+        if (!ui::TranslateAccelerator(win.w, CatalogueAcceleratorTable(), &m)) ui::DispatchMessage(&m);
+    ui::PostMessage(win.w, ui::WM_KEYUP, 'F', intptr_t(0xC0000001u));
+    ui::PostMessage(win.w, ui::WM_KEYUP, ui::VK_CONTROL, intptr_t(0xC0000001u));
+    Pump();
+    EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
+
+    bool sawDialog = false;
+    ui::SetModalDriver([&](ui::WindowHandle) {
+        sawDialog = true;
+        ui::SendMessage(win.w, ui::WM_CLOSE, 0, 4);
+        Pump();
+    });
+    win.Command(47015);
+    ui::SetModalDriver(nullptr);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_FALSE(ui::IsWindow(win.w));
+    ResetCatalogueCommandTable();
+    BuildCatalogueAccelerators();
 }
 
 TEST(CatalogueWindow, TheWindowMenuAndTheRecentFiles) {

@@ -43,6 +43,18 @@ struct Case {
     std::u16string spoken;
 };
 
+// Every case in horizontal and in vertical writing.
+template <size_t N> void ExpectSpokenBothWays(const Case (&cases)[N]) {
+    for (bool vertical : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
+            const Spoken s = SpeakAll(c.source, vertical);
+            EXPECT_EQ(s.text, c.spoken);
+            EXPECT_TRUE(s.countsAgree);
+        }
+    }
+}
+
 TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
     const Case cases[] = {
         {"a ruby replaces its base, and a later bare base too", u"漢字《かんじ》を読む\n漢字を書く",
@@ -54,7 +66,8 @@ TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
          u"大とうきょうえき\r\n"},
         {"an explicit base learns its word", u"大｜東京駅《とうきょうえき》\n東京駅前",
          u"大とうきょうえき\r\nとうきょうえき前\r\n"},
-        {"a ruby after a separator speaks nothing and learns nothing", u"「《るび》」\n「", u"「」\r\n「\r\n"},
+        {"a ruby after a separator speaks nothing and learns nothing", u"「《るび》」\n「",
+         u"「」\r\n「\r\n"},
         {"a kanbun return mark speaks nothing", u"返［＃レ］点", u"返点\r\n"},
         {"kanbun okurigana speaks nothing", u"読［＃（ム）］書", u"読書\r\n"},
         {"a line of notes gives no break, an empty line its own",
@@ -65,17 +78,27 @@ TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
         {"a named gaiji quoting its mark speaks its character", u"あ※［＃「※」は感嘆疑問符、1-8-78］い",
          u"あ\u2049い\r\n"},
         {"a gaiji inside a reading", u"驚《おどろき※［＃感嘆疑問符、1-8-78］》", u"おどろき\u2049\r\n"},
-        {"a word without a known prefix passes unchanged", u"森林《しんりん》\n森林森", u"しんりん\r\nしんりん森\r\n"},
+        {"a word without a known prefix passes unchanged", u"森林《しんりん》\n森林森",
+         u"しんりん\r\nしんりん森\r\n"},
         {"unknown ideographs pass one at a time", u"山川草木", u"山川草木\r\n"},
     };
-    for (bool vertical : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (vertical ? " (vertical)" : " (horizontal)"));
-            const Spoken s = SpeakAll(c.source, vertical);
-            EXPECT_EQ(s.text, c.spoken);
-            EXPECT_TRUE(s.countsAgree);
-        }
-    }
+    ExpectSpokenBothWays(cases);
+}
+
+TEST(ReadingText, NotesAndRangesChangeWhatIsSpoken) {
+    const Case cases[] = {
+        {"a tate-chu-yoko range", u"第［＃縦中横］12［＃縦中横終わり］回", u"第12回\r\n"},
+        {"bold and italic targets once each", u"強［＃「強」は太字］い風と弱［＃「弱」は斜体］い雨",
+         u"強い風と弱い雨\r\n"},
+        {"a ruby inside a bold target", u"｜漢字《かんじ》［＃「漢字」は太字］を読む", u"かんじを読む\r\n"},
+        {"a warichu", u"本文［＃割り注］注の文［＃割り注終わり］続き", u"本文注の文続き\r\n"},
+        // The targets of these notes are passed over as text and read through the note.
+        {"a heading", u"［＃３字下げ］第二章［＃「第二章」は中見出し］\n本文", u"第二章\r\n本文\r\n"},
+        {"a heading holding a ruby", u"一、午后《ごご》の授業［＃「一、午后の授業」は中見出し］",
+         u"一、ごごの授業\r\n"},
+        {"a horizontal-set target", u"あ12［＃「12」は横組み］い", u"あ12い\r\n"},
+    };
+    ExpectSpokenBothWays(cases);
 }
 
 TEST(ReadingText, WithoutAnnotationsTheTextIsSpokenAsWritten) {
@@ -92,10 +115,18 @@ TEST(ReadingText, WordsAreReplacedByTheLongestKnownReading) {
     } const cases[] = {
         {"nothing known", {}, u"東京都", u"東京都"},
         {"a prefix", {{u"東京", u"とうきょう"}}, u"東京都", u"とうきょう都"},
-        {"the longer of two", {{u"東京", u"とうきょう"}, {u"東京都", u"とうきょうと"}}, u"東京都庁", u"とうきょうと庁"},
+        {"the longer of two",
+         {{u"東京", u"とうきょう"}, {u"東京都", u"とうきょうと"}},
+         u"東京都庁",
+         u"とうきょうと庁"},
         {"kana between words", {{u"東京", u"とうきょう"}}, u"東京から東京へ", u"とうきょうからとうきょうへ"},
-        {"a replaced reading", {{u"東京", u"ひがしきょう"}, {u"東京", u"とうきょう"}}, u"東京", u"とうきょう"},
-        {"a gaiji notation is one word", {{u"※［＃感嘆疑問符、1-8-78］", u"x"}}, u"あ※［＃感嘆疑問符、1-8-78］",
+        {"a replaced reading",
+         {{u"東京", u"ひがしきょう"}, {u"東京", u"とうきょう"}},
+         u"東京",
+         u"とうきょう"},
+        {"a gaiji notation is one word",
+         {{u"※［＃感嘆疑問符、1-8-78］", u"x"}},
+         u"あ※［＃感嘆疑問符、1-8-78］",
          u"あx"},
     };
     for (const WordCase& c : cases) {

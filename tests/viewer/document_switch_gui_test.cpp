@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../settings/support/zip_maker.h"
+#include "../support/file_chooser.h"
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -79,15 +80,7 @@ std::string LongText(const std::string& title, int lines) {
     return t;
 }
 
-GtkWidget* FindFileChooser() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
+using test_support::FindFileChooser;
 
 class DocumentSwitchGuiTest : public ::testing::Test {
 protected:

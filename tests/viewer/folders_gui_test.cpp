@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../support/file_chooser.h"
 #include "databases/folder_store.h"
 #include "databases/tool_window_support.h"
 #include "platform/base/strings.h"
@@ -45,15 +46,7 @@ bool Screenshot(const std::string& name) {
 
 constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 
-GtkWidget* FindFolderChooser() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
+constexpr auto& FindFolderChooser = test_support::FindFileChooser;
 
 // Steps played from a GLib timer, so that they act inside the loop of a modal dialog or chooser; each is
 // called until it returns true.

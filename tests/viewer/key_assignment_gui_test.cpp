@@ -1,9 +1,10 @@
 // "キー割り当て設定(&K)…" in a viewer window on a display: the user takes Ctrl+O off "開く", presses
-// Ctrl+Shift+O in the key field and registers it; after OK the File menu shows the new key, the key
-// file holds it and the window's accelerators open with it.
+// Ctrl+Shift+O in the key field and registers it; after OK the File menu shows the new key here and in a
+// second viewer process, and the key file holds it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ipc/window_messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
@@ -36,11 +38,48 @@ bool Xdo(std::vector<std::u16string> args) {
     return p && p->Wait(10000) == platform::WaitResult::kSignaled;
 }
 
-class KeyAssignmentGui : public test_support::ViewerOnDisplay {};
+// The window handle and the "開く" item text a second viewer (menu_probe_viewer) last wrote.
+struct Probe {
+    platform::WindowHandle window = 0;
+    std::string openItem;
+};
+Probe ReadProbe(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    Probe p;
+    std::string line;
+    if (std::getline(in, line)) p.window = std::strtoull(line.c_str(), nullptr, 10);
+    std::getline(in, p.openItem);
+    return p;
+}
+
+class KeyAssignmentGui : public test_support::ViewerOnDisplay {
+protected:
+    // A second viewer opens its document itself rather than handing it to this window.
+    std::string IniText() const override {
+        return ViewerOnDisplay::IniText() + "[OtherSetting]\r\nSingleWindow=0\r\n";
+    }
+};
 
 TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
-    viewer::MainWindowState& s = Start({std::string(REKTA_FIXTURES) + "/../../samples/sample.txt"});
+    const std::string sample = std::string(REKTA_FIXTURES) + "/../../samples/sample.txt";
+    viewer::MainWindowState& s = Start({sample});
     ASSERT_NE(window_, 0u);
+    // A second viewer process in the same program folder, on a document of its own (one shown here already
+    // would only be activated here); it tells this window about itself as it starts.
+    const fs::path probeFile = dir_ / "second_viewer.txt";
+    const fs::path secondDocument = dir_ / "other.txt";
+    std::ofstream(secondDocument, std::ios::binary) << "\xEF\xBB\xBF別の話\r\n";
+    auto second = platform::StartProcess(
+        {platform::Utf8ToUtf16(std::string(REKTA_TEST_BIN) + "/menu_probe_viewer"),
+         platform::Utf8ToUtf16((dir_ / "RektaViewer").string()),
+         platform::Utf8ToUtf16(secondDocument.string()), platform::Utf8ToUtf16(probeFile.string())});
+    ASSERT_TRUE(second);
+    for (int i = 0; i < 80 && ReadProbe(probeFile).openItem.empty(); ++i)
+        Pump(std::chrono::milliseconds(250));
+    const Probe secondBefore = ReadProbe(probeFile);
+    ASSERT_NE(secondBefore.window, 0u);
+    EXPECT_NE(secondBefore.openItem.find("\tCtrl+O"), std::string::npos) << secondBefore.openItem;
+    Pump(std::chrono::milliseconds(1000));
     const int openRow = viewer::FindCommandRow(40075);
     std::u16string caption, captured, before;
     std::vector<std::u16string> keysAfter;
@@ -71,7 +110,8 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
             case 3: {
                 const ui::WindowHandle list = ui::GetDlgItem(d, kKeyAssignedList);
                 for (intptr_t i = 0; i < ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0); ++i) {
-                    std::u16string t(static_cast<size_t>(ui::SendMessage(list, ui::LB_GETTEXTLEN, i, 0)), u'\0');
+                    std::u16string t(static_cast<size_t>(ui::SendMessage(list, ui::LB_GETTEXTLEN, i, 0)),
+                                     u'\0');
                     ui::SendMessage(list, ui::LB_GETTEXT, i, reinterpret_cast<intptr_t>(t.data()));
                     keysAfter.push_back(t);
                 }
@@ -96,6 +136,17 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
     const std::u16string label = ui::GetMenuString(s.mainMenu, 40075, ui::MF_BYCOMMAND);
     EXPECT_NE(label.find(u"\tCtrl+Shift+O"), std::u16string::npos) << platform::Utf16ToUtf8(label);
+    // The second viewer read the key file on this window's notice and shows the key in its File menu.
+    Probe secondAfter;
+    for (int i = 0; i < 60; ++i) {
+        secondAfter = ReadProbe(probeFile);
+        if (secondAfter.openItem.find("Ctrl+Shift+O") != std::string::npos) break;
+        Pump(std::chrono::milliseconds(250));
+    }
+    EXPECT_NE(secondAfter.openItem.find("\tCtrl+Shift+O"), std::string::npos) << secondAfter.openItem;
+    platform::SendNotifyMessageToWindow(secondBefore.window, ui::WM_CLOSE, 0, 0);
+    for (int i = 0; i < 40 && second->Wait(0) != platform::WaitResult::kSignaled; ++i)
+        Pump(std::chrono::milliseconds(250));
     // The key file beside the INI file holds the new binding: a fresh read gives it back.
     ASSERT_TRUE(fs::exists(dir_ / "RektaViewer.kyb"));
     viewer::ResetCommandKeyTable();

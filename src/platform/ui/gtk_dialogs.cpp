@@ -431,10 +431,15 @@ void InstallClipboardBackend() {
         size_t n = text.find(u'\0');
         std::string utf8 = Utf8(text.substr(0, n));
         gtk_clipboard_set_text(board, utf8.c_str(), static_cast<gint>(utf8.size()));
+        ui::detail::RemoteDeliveryHold hold;
         gtk_clipboard_store(board);
     };
     b.get = [board]() -> std::optional<std::u16string> {
-        gchar* text = gtk_clipboard_wait_for_text(board);
+        gchar* text = nullptr;
+        {
+            ui::detail::RemoteDeliveryHold hold;
+            text = gtk_clipboard_wait_for_text(board);
+        }
         if (!text) return std::nullopt;
         std::u16string out = Utf16(text);
         g_free(text);

@@ -62,6 +62,12 @@ void Delete(TreeViewState& s, TreeItem h) {
     if (dead(s.selected)) s.selected = 0;
 }
 
+bool SetItemExpanded(TreeViewState& s, TreeItem h, bool expanded) {
+    TreeViewState::Item* it = Find(s, h);
+    if (it) it->expanded = expanded;
+    return it != nullptr;
+}
+
 void Changed(WindowHandle h) {
     if (Window* w = detail::Find(h)) CurrentBackend().ControlChanged(*w);
 }
@@ -241,6 +247,11 @@ bool UserSelectTreeItem(WindowHandle tree, TreeItem item) {
     if (!s) return false;
     detail::Select(tree, *s, item, TVC_BYMOUSE);
     return true;
+}
+
+bool UserExpandTreeItem(WindowHandle tree, TreeItem item, bool expand) {
+    auto* s = detail::ControlOf<detail::TreeViewState>(tree);
+    return s && detail::SetItemExpanded(*s, item, expand);
 }
 
 } // namespace platform::ui

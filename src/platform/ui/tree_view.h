@@ -65,5 +65,8 @@ std::vector<TreeNode> TreeViewNodes(WindowHandle tree);
 TreeItem TreeViewSelection(WindowHandle tree);
 // The user chooses an item (as a click would): selection and notification.
 bool UserSelectTreeItem(WindowHandle tree, TreeItem item);
+// The user opens or closes an item (as a click on its button would); the state follows, nothing is sent
+// and the backend, which showed the change already, is not asked to show it again.
+bool UserExpandTreeItem(WindowHandle tree, TreeItem item, bool expand);
 
 } // namespace platform::ui

@@ -27,6 +27,8 @@ struct State {
     std::map<WindowHandle, std::unique_ptr<Window>> windows; // serials grow: creation order
     std::vector<WindowClass> classes;
     bool remoteInstalled = false;
+    WatchId remoteWatch = 0;
+    int remoteHolds = 0;
     WindowHandle focus = 0;
     WindowHandle capture = 0;
     WindowHandle active = 0;
@@ -203,12 +205,31 @@ void InstallRemoteDelivery() {
             ShowWindow(target, SW_SHOW);
         SetForegroundWindow(target);
     });
+    WatchRemoteMessages();
+}
+
+void WatchRemoteMessages() {
+    auto& st = S();
     int fd = platform::MessagePollFd();
-    if (fd >= 0)
-        AddWatch(fd, [] {
+    if (fd >= 0 && st.remoteWatch == 0)
+        st.remoteWatch = AddWatch(fd, [] {
             platform::DispatchPendingMessages();
             return true;
         });
+}
+
+RemoteDeliveryHold::RemoteDeliveryHold() {
+    auto& st = S();
+    if (st.remoteHolds++ == 0 && st.remoteWatch != 0) {
+        RemoveWatch(st.remoteWatch);
+        st.remoteWatch = 0;
+    }
+}
+
+RemoteDeliveryHold::~RemoteDeliveryHold() {
+    auto& st = S();
+    // What arrived meanwhile is still queued on the socket: the watch finds it in the next loop turn.
+    if (--st.remoteHolds == 0 && st.remoteInstalled) WatchRemoteMessages();
 }
 
 } // namespace detail
@@ -388,7 +409,8 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     case WM_QUERYENDSESSION:
         return 1;
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTCAPTION && !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
+        if (wParam == HTCAPTION &&
+            !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
         }

@@ -103,6 +103,16 @@ intptr_t NotifyParent(WindowHandle control, NotifyHeader* header, int32_t code);
 
 // Routes messages from other processes into this loop (once, with the first window).
 void InstallRemoteDelivery();
+void WatchRemoteMessages();
+// While one lives, messages from other processes are not dispatched: a toolkit call that runs a nested
+// main loop (clipboard waits) must not let another process close a window in the middle of its handler,
+// which is no point where such a message could arrive.
+struct RemoteDeliveryHold {
+    RemoteDeliveryHold();
+    ~RemoteDeliveryHold();
+    RemoteDeliveryHold(const RemoteDeliveryHold&) = delete;
+    RemoteDeliveryHold& operator=(const RemoteDeliveryHold&) = delete;
+};
 // Built-in control and dialog classes, registered on first use.
 void RegisterBuiltinClasses();
 // Timers of a window that is being destroyed.

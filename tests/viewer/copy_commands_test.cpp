@@ -1,0 +1,201 @@
+// Copying (40124) over window kind, selection mode and [OtherSetting] CopyinSelectmode, and the export of
+// the records a search marked (40010), headless.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "pageview/find_engine.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
+#include "platform/base/strings.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/window.h"
+#include "resources/export_dialogs.h"
+#include "settings/app_settings.h"
+#include "support/viewer_fixture.h"
+#include "viewer/copy_commands.h"
+#include "viewer/main_window.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::u16string_view kUntouched = u"(untouched)";
+
+class CopyCommandsTest : public testviewer::ViewerWindowTest {
+protected:
+    void Open(const std::string& text) {
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File(
+                          "[Setting]\r\nWindowMax=0\r\n[OtherSetting]\r\nLeftMouseupClipboardCopy=0\r\n"
+                          "[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=8.0\r\n"));
+        dir.WriteFile("doc.txt", "\xEF\xBB\xBF" + text);
+        ASSERT_NE(Start({(dir.path() / "doc.txt").string()}), 0u);
+        ui::UpdateWindow(window);
+        Pump();
+    }
+    MainWindowState& S() { return *CurrentMainWindow(); }
+    static void SetClipboard(std::u16string_view text) {
+        ASSERT_TRUE(platform::OpenClipboard(0));
+        platform::EmptyClipboard();
+        platform::SetClipboardText(text);
+        platform::CloseClipboard();
+    }
+    static std::u16string Clipboard() {
+        if (!platform::OpenClipboard(0)) return u"(closed)";
+        const std::optional<std::u16string> t = platform::GetClipboardText();
+        platform::CloseClipboard();
+        return t ? std::u16string(t->c_str()) : u"(none)";
+    }
+    // A drag over the first lines of the first page in selection mode.
+    void SelectSomething() {
+        MainWindowState& s = S();
+        const uint8_t before = s.app->selectMode;
+        s.app->selectMode = 1;
+        const pageview::TextArea& area = *s.pageView->firstPage->firstArea;
+        const platform::Point scroll = s.view.position;
+        const auto at = [&](int x, int y) { return ui::MakeLParam(x - scroll.x, y - scroll.y); };
+        ui::SendMessage(window, ui::WM_LBUTTONDOWN, 0, at(area.left + 2, area.top + 2));
+        ui::SendMessage(window, ui::WM_MOUSEMOVE, ui::MK_LBUTTON, at(area.right - 2, area.top + 40));
+        ui::SendMessage(window, ui::WM_LBUTTONUP, 0, at(area.right - 2, area.top + 40));
+        s.app->selectMode = before;
+    }
+};
+
+TEST_F(CopyCommandsTest, TheCopyTableOverWindowKindSelectionModeAndCopyMode) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "第" + std::to_string(i) + "段、雪の駅。\r\n";
+    Open(text);
+    MainWindowState& s = S();
+    SelectSomething();
+    const std::u16string selection = SelectionText(s);
+    ASSERT_GT(selection.size(), 3u);
+    enum Expect { kSelection, kPage, kNothing };
+    struct Case {
+        bool scrapbookWindow, selecting;
+        int16_t copyMode;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {false, true, 0, kSelection}, {false, true, 1, kPage},     {false, true, 2, kNothing},
+        {false, false, 0, kPage},     {false, false, 1, kPage},    {false, false, 2, kPage},
+        {true, true, 0, kSelection},  {true, true, 1, kSelection}, {true, true, 2, kNothing},
+        {true, false, 0, kNothing},   {true, false, 1, kNothing},  {true, false, 2, kNothing},
+    };
+    const int16_t number = s.app->windowNumber;
+    for (const Case& c : cases) {
+        SetClipboard(kUntouched);
+        s.app->windowNumber = c.scrapbookWindow ? settings::kScrapbookWindowNumber : number;
+        s.app->selectMode = c.selecting;
+        s.app->sharedSettings.CopyinSelectmode = c.copyMode;
+        ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
+        const std::u16string clip = Clipboard();
+        const auto label = ::testing::Message() << c.scrapbookWindow << c.selecting << c.copyMode;
+        switch (c.expect) {
+        case kSelection:
+            EXPECT_EQ(clip, selection) << label;
+            break;
+        case kPage:
+            // The page's text: its first lines, every line with its break.
+            EXPECT_TRUE(clip.starts_with(u"第0段、雪の駅。\r\n第1段、雪の駅。\r\n")) << label;
+            EXPECT_NE(clip, selection) << label;
+            break;
+        case kNothing:
+            EXPECT_EQ(clip, kUntouched) << label;
+            break;
+        }
+    }
+    s.app->windowNumber = number;
+}
+
+TEST_F(CopyCommandsTest, NothingSelectedCopiesNothingAndThePageLeavesItsRubyOut) {
+    Open("雪《ゆき》の駅に着く。\r\n｜汽車《きしゃ》は行く。\r\n");
+    MainWindowState& s = S();
+    s.app->selectMode = 1;
+    s.app->sharedSettings.CopyinSelectmode = 0;
+    SetClipboard(kUntouched);
+    ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
+    EXPECT_EQ(Clipboard(), kUntouched);
+    s.app->selectMode = 0;
+    ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
+    EXPECT_EQ(Clipboard(), u"雪の駅に着く。\r\n汽車は行く。\r\n");
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+class ExportRecordsTest : public CopyCommandsTest {
+protected:
+    // Every line a record "AB<n>x" with 雪 on the lines given; a column search for 雪 marks those.
+    void OpenRecords(std::initializer_list<int> snowLines) {
+        std::string text;
+        for (int i = 0; i < 80; ++i) {
+            bool snow = false;
+            for (int l : snowLines)
+                snow = snow || l == i;
+            text += "AB" + std::to_string(1000 + i) + (snow ? "雪" : "x") + "xxx\r\n";
+        }
+        Open(text);
+        pageview::TextCondition& t = S().findEngine->columns.text[0];
+        t.Enabled = 1;
+        t.Column = 7;
+        t.Length = 1;
+        platform::CopyToFixed(std::span<char16_t>(t.Value), u"雪");
+        ui::SendMessage(window, 32790, 0, 0);
+        platform::ClearRecordedMessageBoxes();
+    }
+};
+
+TEST_F(ExportRecordsTest, WithoutMarkedRecordsTheCommandOnlyWarns) {
+    OpenRecords({});
+    ASSERT_FALSE(pageview::HasSelectedRanges(*S().pageView));
+    ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16((dir.path() / "never.txt").string())});
+    ui::SendMessage(window, ui::WM_COMMAND, 40010, 0);
+    ui::ClearCommonDialogAnswers();
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"選択レコードがありません");
+    EXPECT_EQ(boxes[0].flags, platform::kMbIconWarning);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "never.txt"));
+}
+
+TEST_F(ExportRecordsTest, TheMarkedRecordsGoToTheFileInTheChosenEncoding) {
+    OpenRecords({3, 40, 77});
+    ASSERT_TRUE(pageview::HasSelectedRanges(*S().pageView));
+    ui::SetModalDriver([](ui::WindowHandle strip) {
+        if (!ui::GetDlgItem(strip, resources::kExportEncodingList)) return;
+        // UTF-16 big-endian with its mark, LF line ends.
+        ui::SendDlgItemMessage(strip, resources::kExportEncodingList, ui::CB_SETCURSEL, 5, 0);
+        ui::SendMessage(strip, ui::WM_COMMAND,
+                        ui::MakeWParam(resources::kExportEncodingList, ui::CBN_SELCHANGE), 0);
+        ui::CheckDlgButton(strip, resources::kExportMarkBox, ui::BST_CHECKED);
+        ui::SendMessage(strip, ui::WM_COMMAND, ui::MakeWParam(resources::kExportMarkBox, ui::BN_CLICKED), 0);
+        ui::SendDlgItemMessage(strip, resources::kExportLineEndList, ui::CB_SETCURSEL, 2, 0);
+        ui::SendMessage(strip, ui::WM_COMMAND,
+                        ui::MakeWParam(resources::kExportLineEndList, ui::CBN_SELCHANGE), 0);
+    });
+    ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16((dir.path() / "out.txt").string())});
+    ui::SendMessage(window, ui::WM_COMMAND, 40010, 0);
+    ui::SetModalDriver(nullptr);
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"3 件出力しました。");
+    EXPECT_EQ(boxes[0].flags, platform::kMbIconInformation);
+    std::string expected = "\xFE\xFF";
+    for (const char* line : {"AB1003雪xxx\n", "AB1040雪xxx\n", "AB1077雪xxx\n"}) {
+        for (char16_t u : platform::Utf8ToUtf16(line)) {
+            expected += char(u >> 8);
+            expected += char(u & 0xFF);
+        }
+    }
+    EXPECT_EQ(dir.ReadFile("out.txt"), expected);
+    EXPECT_EQ(S().app->relayoutFlag, 0);
+}
+
+} // namespace

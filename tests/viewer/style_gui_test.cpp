@@ -1,0 +1,96 @@
+// The style and settings-file commands in a viewer window on a display: a style from 表示(&V) ›
+// スタイル(&S) lays the text out again in the style's vertical font and page margins; then
+// "初期設定ファイル書き出し(&V)" writes those display settings into the INI file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../support/viewer_on_display.h"
+
+#include "fonts/font_set.h"
+#include "pageview/page_format.h"
+#include "pageview/page_view.h"
+#include "platform/base/strings.h"
+#include "platform/profile/ini_file.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "settings/instance_map.h"
+#include "settings/style_settings.h"
+#include "viewer/main_window.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using test_support::ScreenshotNamed;
+
+class StyleGui : public test_support::ViewerOnDisplay {
+protected:
+    std::string IniText() const override {
+        return "[Font]\r\nFaceNameMain=Noto Sans CJK JP\r\nFontSizeMain=12.0\r\n[Setting]\r\nWindowMax=0\r\n"
+               "[Page]\r\nPageWay=0\r\nPageMargineTop=1.0\r\n";
+    }
+};
+
+TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
+    std::string text;
+    for (int i = 1; i <= 80; ++i)
+        text += "第" + std::to_string(i) + "段。雪の降る駅で、長い手紙を読み返していた。\r\n";
+    const std::string path = (dir_ / "style.txt").string();
+    std::ofstream(path, std::ios::binary) << test_support::Utf16FileBytes(text);
+    viewer::MainWindowState& s = Start({path});
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(s.pageView->fontSets && s.pageView->fontSets->current);
+    EXPECT_EQ(pageview::GetCurrentEntry(*s.pageFormats)->writingDirection, 0);
+    EXPECT_TRUE(ScreenshotNamed("style_before.png"));
+
+    // "縦書き明朝": a vertical face, larger, with a 3 cm top margin.
+    settings::WindowSettings styled = s.app->windowSettings;
+    platform::CopyToFixed(std::span<char16_t>(styled.FaceNameMain), u"@IPAMincho");
+    styled.writingDirection = 1;
+    styled.FontSizeMain = 16.0;
+    styled.PageMargineTop = 3.0;
+    settings::StyleSettings style{};
+    settings::MakeStyleSettings(styled, style);
+    uint32_t error = 0;
+    ASSERT_EQ(settings::WriteStyleFile(*s.app, u"縦書き明朝", style, error), 0);
+    ui::SendMessage(window_, settings::kStyleListChangedMessage, 0, 0);
+    Pump(std::chrono::milliseconds(300));
+    ASSERT_EQ(s.styleCount, 1);
+    ASSERT_EQ(ui::GetMenuString(s.styleMenu, 2, ui::MF_BYPOSITION), u"縦書き明朝");
+    ui::PostMessage(window_, ui::WM_COMMAND, 41301, 0);
+    Pump(std::chrono::milliseconds(2500));
+
+    EXPECT_EQ(settings::Text(s.app->styleName), u"縦書き明朝");
+    const fonts::FontSet& set = *s.pageView->fontSets->current;
+    EXPECT_EQ(std::u16string_view(set.logFont.lfFaceName), u"@IPAMincho");
+    const pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    EXPECT_EQ(f.writingDirection, 1);
+    EXPECT_DOUBLE_EQ(f.PageMargineTop, 3.0);
+    EXPECT_TRUE(s.pageView->laidOut);
+    // The first text area now starts about 3 cm down the page.
+    const pageview::PageFrame& page = *s.pageView->firstPage;
+    EXPECT_NEAR(page.firstArea->top - page.top, 3.0 / 2.54 * 96, 24);
+    EXPECT_TRUE(ScreenshotNamed("style_applied.png"));
+
+    // "初期設定ファイル書き出し(&V)": the INI file now holds the styled display settings.
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    platform::ClearRecordedMessageBoxes();
+    ui::PostMessage(window_, ui::WM_COMMAND, 40269, 0);
+    Pump(std::chrono::milliseconds(800));
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"初期設定ファイルを出力しました!");
+    const std::u16string ini = IniPath();
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Font", u"FaceNameMain", u"", ini), u"@IPAMincho");
+    EXPECT_EQ(std::stod(platform::Utf16ToUtf8(
+                  platform::GetPrivateProfileString(u"Font", u"FontSizeMain", u"0", ini))),
+              16.0);
+    EXPECT_EQ(std::stod(platform::Utf16ToUtf8(
+                  platform::GetPrivateProfileString(u"Page", u"PageMargineTop", u"0", ini))),
+              3.0);
+    platform::SetMessageBoxBackend(nullptr);
+}
+
+} // namespace
