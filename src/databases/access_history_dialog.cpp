@@ -27,9 +27,9 @@ struct Column {
     const char16_t* header;
     int32_t width;
 };
-constexpr Column kColumns[kHistoryColumns] = {{u"タイトル", 295},     {u"日付", 85},         {u"時刻", 60},
-                                              {u"回数", 50},         {u"ページ", 60},       {u"ファイルパス", 300},
-                                              {u"アクセスパス", 200}, {u"文字コード", 100}};
+constexpr Column kColumns[kHistoryColumns] = {
+    {u"タイトル", 295}, {u"日付", 85},          {u"時刻", 60},          {u"回数", 50},
+    {u"ページ", 60},    {u"ファイルパス", 300}, {u"アクセスパス", 200}, {u"文字コード", 100}};
 constexpr int32_t kTitleColumn = 0, kCountColumn = 3, kPageColumn = 4, kOpenPathColumn = 5, kPathColumn = 6,
                   kCharColumn = 7;
 constexpr int16_t kNewWindowNumber = 999;
@@ -39,7 +39,8 @@ constexpr const char16_t* kFill[] = {
     u"lastDate DESC, lastTime DESC",
     u"SELECT lastDate, lastTime, title, count, pageNumber, openPath, path, charSelect FROM logTable ORDER BY "
     u"lastDate ASC, lastTime ASC",
-    u"SELECT lastDate, lastTime, title, count, pageNumber, openPath, path, charSelect FROM logTable ORDER BY count "
+    u"SELECT lastDate, lastTime, title, count, pageNumber, openPath, path, charSelect FROM logTable ORDER BY "
+    u"count "
     u"DESC, lastDate DESC, lastTime DESC"};
 constexpr char16_t kDeleteLog[] = u"DELETE FROM logTable WHERE path = ? ;";
 constexpr char16_t kDeleteDescriptions[] = u"DELETE FROM bkDescTable WHERE path = ? ;";
@@ -113,7 +114,8 @@ bool OpenEntry(platform::WindowHandle dialog, DialogState& s, int32_t item) {
     const std::u16string path = ListCell(s.list, item, kPathColumn);
     const std::u16string openPath = ListCell(s.list, item, kOpenPathColumn);
     const std::u16string title = ListCell(s.list, item, kTitleColumn);
-    const auto charSelect = static_cast<int16_t>(DecimalValue(ListCell(s.list, item, kCharColumn).substr(0, 5)));
+    const auto charSelect =
+        static_cast<int16_t>(DecimalValue(ListCell(s.list, item, kCharColumn).substr(0, 5)));
     const bool address = settings::ClassifyPath(path) == settings::kPathAddress;
     if (!address && !platform::PathExists(openPath)) {
         ShowNamedWarning(dialog, title, u"はファイルが存在しません。移動されたか削除された可能性があります");
@@ -126,7 +128,8 @@ bool OpenEntry(platform::WindowHandle dialog, DialogState& s, int32_t item) {
             ShowNamedWarning(dialog, title, u"はテキストファイルが含まれていません");
             return false;
         }
-        if (files.size() > static_cast<size_t>(settings::kMaxTextFiles)) files.resize(settings::kMaxTextFiles);
+        if (files.size() > static_cast<size_t>(settings::kMaxTextFiles))
+            files.resize(settings::kMaxTextFiles);
     }
     AccessHistoryResult& r = *s.result;
     if (s.request->openHere) {
@@ -149,8 +152,8 @@ bool OpenEntry(platform::WindowHandle dialog, DialogState& s, int32_t item) {
 void OpenCommand(platform::WindowHandle dialog, DialogState& s) {
     bool taken = false;
     for (int32_t item = 0; item < ListRowCount(s.list); ++item) {
-        const bool selected =
-            ui::SendMessage(s.list, ui::LVM_GETITEMSTATE, static_cast<uintptr_t>(item), ui::LVIS_SELECTED) != 0;
+        const bool selected = ui::SendMessage(s.list, ui::LVM_GETITEMSTATE, static_cast<uintptr_t>(item),
+                                              ui::LVIS_SELECTED) != 0;
         if (!IsListRowChecked(s.list, item) && !selected) continue;
         taken = true;
         if (!OpenEntry(dialog, s, item) || s.request->openHere) return;
@@ -161,15 +164,7 @@ void OpenCommand(platform::WindowHandle dialog, DialogState& s) {
 void DeleteCommand(platform::WindowHandle dialog, DialogState& s) {
     std::vector<int32_t> items;
     std::vector<std::u16string> paths;
-    for (int32_t item = 0; item < ListRowCount(s.list); ++item)
-        if (IsListRowChecked(s.list, item)) {
-            items.push_back(item);
-            paths.push_back(ListCell(s.list, item, kPathColumn));
-        }
-    if (items.empty()) {
-        ShowWarning(dialog, u"削除対象がチェックされていません");
-        return;
-    }
+    if (!TakeRowsToDelete(dialog, s.list, kPathColumn, items, paths)) return;
     sqlite3* db = nullptr;
     int rc = OpenDatabaseFile(s.request->databasePath, &db);
     if (rc != SQLITE_OK) {
@@ -228,11 +223,14 @@ void Sort(DialogState& s, int32_t column) {
     for (int32_t r = 0, n = ListRowCount(s.list); r < n; ++r) {
         std::u16string t = ListCell(s.list, r, column);
         if (t.size() > 1000) t.resize(1000);
-        if (number) c.numbers.push_back(CellDigitsValue(t));
-        else c.texts.push_back(std::move(t));
+        if (number)
+            c.numbers.push_back(CellDigitsValue(t));
+        else
+            c.texts.push_back(std::move(t));
     }
     ui::ListViewCompare compare = number ? CompareHistoryItemsNumber : CompareHistoryItemsText;
-    ui::SendMessage(s.list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column), reinterpret_cast<intptr_t>(compare));
+    ui::SendMessage(s.list, ui::LVM_SORTITEMSEX, static_cast<uintptr_t>(column),
+                    reinterpret_cast<intptr_t>(compare));
     c = {};
 }
 
@@ -267,9 +265,12 @@ void Layout(platform::WindowHandle dialog, DialogState& s) {
     ui::GetWindowRect(dialog, &r);
     const int32_t dW = (r.right - r.left) - s.initialWidth, dH = (r.bottom - r.top) - s.initialHeight;
     for (const ControlPlace& c : s.layout) {
-        if (c.id == ui::IDOK || c.id == kHistoryDelete) PlaceControl(dialog, c, 0, dH, 0, 0);
-        else if (c.id == ui::IDCANCEL) PlaceControl(dialog, c, dW, dH, 0, 0);
-        else PlaceControl(dialog, c, 0, 0, dW, dH);
+        if (c.id == ui::IDOK || c.id == kHistoryDelete)
+            PlaceControl(dialog, c, 0, dH, 0, 0);
+        else if (c.id == ui::IDCANCEL)
+            PlaceControl(dialog, c, dW, dH, 0, 0);
+        else
+            PlaceControl(dialog, c, 0, 0, dW, dH);
     }
 }
 
@@ -304,7 +305,8 @@ platform::WindowHandle RunningAccessHistoryDialog() {
     return Running();
 }
 
-intptr_t AccessHistoryDlgProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+intptr_t AccessHistoryDlgProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam,
+                              intptr_t lParam) {
     if (msg == ui::WM_INITDIALOG) {
         ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, lParam);
         if (DialogState* s = Of(dialog)) Init(dialog, *s);
@@ -346,9 +348,12 @@ intptr_t AccessHistoryDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
         const auto* h = reinterpret_cast<const ui::NotifyHeader*>(lParam);
         if (!h || h->from != s.list) return 0;
         const auto* nm = reinterpret_cast<const ui::NmListView*>(h);
-        if (h->code == ui::LVN_COLUMNCLICK) Sort(s, nm->subItem);
-        else if (h->code == ui::NM_DBLCLK && nm->item >= 0) OpenEntry(dialog, s, nm->item);
-        else return 0;
+        if (h->code == ui::LVN_COLUMNCLICK)
+            Sort(s, nm->subItem);
+        else if (h->code == ui::NM_DBLCLK && nm->item >= 0)
+            OpenEntry(dialog, s, nm->item);
+        else
+            return 0;
         return 1;
     }
     case ui::WM_CLOSE:

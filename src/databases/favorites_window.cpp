@@ -354,15 +354,7 @@ void OpenCommand(platform::WindowHandle dialog, FavoritesManager& m) {
 void DeleteCommand(platform::WindowHandle dialog, FavoritesManager& m) {
     std::vector<int32_t> rows;
     std::vector<std::u16string> paths;
-    for (int32_t r = 0; r < ListRowCount(m.favoriteList); ++r)
-        if (IsListRowChecked(m.favoriteList, r)) {
-            rows.push_back(r);
-            paths.push_back(ListCell(m.favoriteList, r, kPathColumn));
-        }
-    if (rows.empty()) {
-        ShowWarning(dialog, u"削除対象がチェックされていません");
-        return;
-    }
+    if (!TakeRowsToDelete(dialog, m.favoriteList, kPathColumn, rows, paths)) return;
     sqlite3* db = nullptr;
     int rc = OpenDatabaseFile(m.databasePath, &db);
     if (rc != SQLITE_OK) {

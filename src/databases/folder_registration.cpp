@@ -273,15 +273,7 @@ bool RegisterFolder(FolderManager& m, platform::WindowHandle owner, std::u16stri
 void DeleteCheckedFolders(FolderManager& m, platform::WindowHandle owner) {
     std::vector<int32_t> rows;
     std::vector<std::u16string> paths;
-    for (int32_t r = 0; r < ListRowCount(m.folderList); ++r)
-        if (IsListRowChecked(m.folderList, r)) {
-            rows.push_back(r);
-            paths.push_back(ListCell(m.folderList, r, kFolderPathColumn));
-        }
-    if (rows.empty()) {
-        ShowWarning(owner, u"削除対象がチェックされていません");
-        return;
-    }
+    if (!TakeRowsToDelete(owner, m.folderList, kFolderPathColumn, rows, paths)) return;
     sqlite3* db = nullptr;
     int rc = OpenDatabaseFile(m.databasePath, &db);
     if (rc != SQLITE_OK) {

@@ -35,7 +35,8 @@ int32_t AppendListRow(WindowHandle list, const std::vector<std::u16string>& cell
     it.mask = ui::LVIF_TEXT;
     it.item = ListRowCount(list);
     it.text = cells.empty() ? u"" : cells[0].c_str();
-    const auto row = static_cast<int32_t>(ui::SendMessage(list, ui::LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&it)));
+    const auto row =
+        static_cast<int32_t>(ui::SendMessage(list, ui::LVM_INSERTITEM, 0, reinterpret_cast<intptr_t>(&it)));
     if (row < 0) return row;
     for (size_t c = 1; c < cells.size(); ++c)
         SetListCell(list, row, static_cast<int32_t>(c), cells[c]);
@@ -64,7 +65,8 @@ void SelectListRow(WindowHandle list, int32_t row, bool selected) {
 }
 
 int32_t SelectedListRow(WindowHandle list) {
-    return static_cast<int32_t>(ui::SendMessage(list, ui::LVM_GETNEXTITEM, static_cast<uintptr_t>(-1), ui::LVNI_SELECTED));
+    return static_cast<int32_t>(
+        ui::SendMessage(list, ui::LVM_GETNEXTITEM, static_cast<uintptr_t>(-1), ui::LVNI_SELECTED));
 }
 
 void AddListColumn(WindowHandle list, int32_t index, std::u16string_view header, int32_t width) {
@@ -75,11 +77,13 @@ void AddListColumn(WindowHandle list, int32_t index, std::u16string_view header,
     c.width = width;
     c.text = h.c_str();
     c.subItem = index;
-    ui::SendMessage(list, ui::LVM_INSERTCOLUMN, static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(&c));
+    ui::SendMessage(list, ui::LVM_INSERTCOLUMN, static_cast<uintptr_t>(index),
+                    reinterpret_cast<intptr_t>(&c));
 }
 
 int32_t ListColumnWidth(WindowHandle list, int32_t column) {
-    return static_cast<int32_t>(ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, static_cast<uintptr_t>(column), 0));
+    return static_cast<int32_t>(
+        ui::SendMessage(list, ui::LVM_GETCOLUMNWIDTH, static_cast<uintptr_t>(column), 0));
 }
 
 void SetDefaultButton(WindowHandle dialog, int32_t id, std::initializer_list<int32_t> others) {
@@ -95,6 +99,19 @@ void ShowNamedWarning(WindowHandle owner, std::u16string_view name, std::u16stri
 
 void ShowWarning(WindowHandle owner, std::u16string_view text) {
     ShowNamedWarning(owner, u"", text);
+}
+
+bool TakeRowsToDelete(WindowHandle owner, WindowHandle list, int32_t column, std::vector<int32_t>& rows,
+                      std::vector<std::u16string>& cells) {
+    rows.clear();
+    cells.clear();
+    for (int32_t r = 0; r < ListRowCount(list); ++r)
+        if (IsListRowChecked(list, r)) {
+            rows.push_back(r);
+            cells.push_back(ListCell(list, r, column));
+        }
+    if (rows.empty()) ShowWarning(owner, u"削除対象がチェックされていません");
+    return !rows.empty();
 }
 
 namespace {
@@ -139,7 +156,8 @@ std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::initiali
     return places;
 }
 
-void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
+void PlaceControl(WindowHandle dialog, const ControlPlace& first, int32_t dx, int32_t dy, int32_t dw,
+                  int32_t dh) {
     const platform::Rect& r = first.rect;
     ui::MoveWindow(ui::GetDlgItem(dialog, first.id), r.left + dx, r.top + dy, r.right - r.left + dw,
                    r.bottom - r.top + dh, true);

@@ -30,6 +30,11 @@ int32_t SelectedListRow(WindowHandle list);
 void AddListColumn(WindowHandle list, int32_t index, std::u16string_view header, int32_t width);
 int32_t ListColumnWidth(WindowHandle list, int32_t column);
 
+// The ticked rows of a list, with their cells in `column`; false, after the warning
+// "削除対象がチェックされていません" to `owner`, when no row is ticked.
+bool TakeRowsToDelete(WindowHandle owner, WindowHandle list, int32_t column, std::vector<int32_t>& rows,
+                      std::vector<std::u16string>& cells);
+
 // The first row whose cell in `column` is `key`, -1 none.
 int32_t FindListRow(WindowHandle list, int32_t column, std::u16string_view key);
 // Clears the highlight of `row` (when it is one of the list's rows) and sets it to -1.
