@@ -286,6 +286,8 @@ TEST(FoldersGuiTest, ToolWindowsShownAtTheStartStandAboveTheViewer) {
 
     // Activation changes reach the viewer's record of each window (read at once: without a window
     // manager the display's focus events may bring the viewer back to the front later).
+    // From the viewer (the folders window may have become active when it was shown).
+    ui::SetForegroundWindow(w);
     const uint32_t before = platform::GetTickCount();
     ui::SetForegroundWindow(folders);
     EXPECT_EQ(s.mouse.toolWindows[4].window, folders);
