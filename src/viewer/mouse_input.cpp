@@ -319,7 +319,10 @@ intptr_t OnWheel(MainWindowState& s, uintptr_t wParam) {
     if (control) {
         if (Scrapbook(s)) return 0;
         const int level = std::clamp(sc.zoomLevel + steps, 0, 8); // a notch a level
-        if (level != sc.zoomLevel) SendSelf(s, kSetZoomLevelMessage, 0, level);
+        if (level != sc.zoomLevel) {
+            SendSelf(s, kSetZoomLevelMessage, 0, level);
+            InvalidatePages(s);
+        }
         return 0;
     }
     const bool paging = s.app->windowSettings.MouseWheel && sc.zoomLevel == 0;

@@ -178,6 +178,13 @@ TEST_F(MouseTest, WheelAndPinch) {
     // Ctrl + wheel: one level a notch, 0 to 8.
     wheel(-1, ui::MK_CONTROL);
     EXPECT_EQ(s.scale->zoomLevel, 0);
+    // A zoom step paints the pages again at their new size.
+    platform::Rect dirty{};
+    ASSERT_FALSE(ui::GetUpdateRect(window, &dirty));
+    ui::SendMessage(window, ui::WM_MOUSEWHEEL, ui::MakeWParam(ui::MK_CONTROL, ui::WHEEL_DELTA), 0);
+    EXPECT_TRUE(ui::GetUpdateRect(window, &dirty));
+    Pump();
+    wheel(-1, ui::MK_CONTROL);
     for (int i = 0; i < 9; ++i) {
         wheel(1, ui::MK_CONTROL);
         EXPECT_EQ(s.scale->zoomLevel, std::min(i + 1, 8));
