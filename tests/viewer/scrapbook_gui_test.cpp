@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/file_chooser.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/find_engine.h"
@@ -34,19 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
+using test_support::FindFileChooser;
 using test_support::ScreenshotNamed;
 using testviewer::CountPages;
 using testviewer::PageText;
-
-GtkWidget* FindFileChooser() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
 
 class ScrapbookGui : public test_support::ViewerOnDisplay {
 protected:
