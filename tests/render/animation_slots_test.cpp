@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/picture_files.h"
+#include "../support/test_folder.h"
 #include "platform/base/strings.h"
 #include "platform/image/image_file.h"
 #include "text/text_position.h"
@@ -29,13 +30,7 @@ constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 class AnimationSlots : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test of its own folder: ctest runs them side by side.
-        dir = fs::path(::testing::TempDir()) /
-              ("animation_slots_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = rekta_test::FreshTestFolder("animation_slots");
         img::ForgetKeptImages();
         dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory::kIid,
                               factory.PutVoid());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/picture_files.h"
+#include "../support/test_folder.h"
 #include "platform/base/strings.h"
 #include "platform/gfx/gdi.h"
 #include "platform/image/image_file.h"
@@ -36,13 +37,7 @@ uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
 class ImageDrawD2D : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test of its own folder: ctest runs them side by side.
-        dir = fs::path(::testing::TempDir()) /
-              ("image_draw_d2d_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = rekta_test::FreshTestFolder("image_draw_d2d");
         img::ForgetKeptImages();
         dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory::kIid,
                               factory.PutVoid());

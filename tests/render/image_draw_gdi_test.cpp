@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/picture_files.h"
+#include "../support/test_folder.h"
 #include "platform/base/strings.h"
 #include "platform/gfx/gdi.h"
 #include "platform/image/image_file.h"
@@ -56,13 +57,7 @@ struct Canvas {
 class ImageDrawGdi : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Each test of its own folder: ctest runs them side by side.
-        dir = fs::path(::testing::TempDir()) /
-              ("image_draw_gdi_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = rekta_test::FreshTestFolder("image_draw_gdi");
         platform::image::ForgetKeptImages();
     }
     void TearDown() override { fs::remove_all(dir); }
