@@ -65,11 +65,7 @@ void ParseCatalogueCommandLine(std::u16string_view line, std::u16string& program
     }
     // The unpacking of an archive changes the current folder, so a path relative to the starting folder
     // would put the settings, databases and downloads into that folder afterwards.
-    if (programPath.find(u'/') == std::u16string::npos)
-        programPath = platform::ModuleFileName(); // found through the search path
-    else if (programPath[0] != u'/')
-        programPath = platform::GetCurrentDirectory() + u"/" +
-                      programPath.substr(programPath.starts_with(u"./") ? 2 : 0);
+    programPath = platform::AbsoluteProgramPath(programPath);
     iniPath = settings::ReplaceProgramExtension(programPath, u"ini");
     mode = kIndexMode;
     size_t dash = line.find(u'-', rest);

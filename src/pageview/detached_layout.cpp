@@ -96,6 +96,7 @@ void DetachedLayout::SetText(std::u16string_view text) {
     while (from < text.size()) {
         size_t end = text.find(u'\n', from);
         std::u16string line(text.substr(from, end == std::u16string_view::npos ? end : end - from));
+        if (!line.empty() && line.back() == u'\r') line.pop_back(); // CR LF input keeps one line end
         line += u"\r\n";
         text::AddStoreLine(store, startsBlock, line);
         if (end == std::u16string_view::npos) break;

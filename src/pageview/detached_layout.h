@@ -32,7 +32,7 @@ public:
     int32_t LoadDocument(const std::u16string& path);
     // An empty document file over the emptied store, for a reader of the caller's choice (the importers).
     text::DocumentFile& NewDocument(const std::u16string& path);
-    // Sets the text store directly (tests): CR LF ends every line of text.
+    // Sets the text store directly (tests): CR LF ends every line of text, whether it ended in LF or CR LF.
     void SetText(std::u16string_view text);
     // Builds the font set and the page format from the settings (again when called again).
     void Build();

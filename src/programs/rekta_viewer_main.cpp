@@ -9,11 +9,9 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    // Started through PATH, argv[0] has no folder: the program's own path locates its INI file.
-    if (!args.empty() && args[0].find('/') == std::string::npos) {
-        std::u16string self = platform::ModuleFileName();
-        if (!self.empty()) args[0] = platform::Utf16ToUtf8(self);
-    }
+    // The files beside the program are found from its path, which must not depend on the current folder.
+    if (!args.empty())
+        args[0] = platform::Utf16ToUtf8(platform::AbsoluteProgramPath(platform::Utf8ToUtf16(args[0])));
     platform::SetCommandLineArgs(args);
     return viewer::ViewerWinMain();
 }

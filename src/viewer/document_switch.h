@@ -23,6 +23,9 @@ intptr_t OnMenuStateMessage(MainWindowState& s, uint32_t msg, uintptr_t wParam, 
 // Commands (document_commands.cpp, program_commands.cpp).
 intptr_t OnDocumentCommand(MainWindowState& s, uint32_t id);
 intptr_t OnProgramCommand(MainWindowState& s, uint32_t id);
+// Hands a selection to external program 4 or 5 (its command and parameters expanded with the selection
+// and the clipboard); a clipboard failure is shown as "クリップボードエラー".
+void HandSelectionToProgram(MainWindowState& s, int program, const std::u16string& selection);
 
 // WM_DROPFILES, WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN.
 intptr_t OnDropFiles(MainWindowState& s, uintptr_t drop);

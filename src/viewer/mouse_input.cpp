@@ -16,6 +16,7 @@
 #include "settings/error_box.h"
 #include "text/clipboard_text.h"
 #include "viewer/copy_commands.h"
+#include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -201,8 +202,8 @@ intptr_t OnLButtonUp(MainWindowState& s) {
     const std::u16string text = SelectionText(s);
     if (!text.empty()) {
         if (s.app->sharedSettings.LeftMouseupClipboardCopy) CopyTextReportingErrors(s, text);
-        // LeftMouseupAction 0 and 1 hand the selection to external programs 4 and 5, which come with the
-        // documents' programs.
+        const int16_t action = s.app->sharedSettings.LeftMouseupAction;
+        if (action == 0 || action == 1) HandSelectionToProgram(s, 4 + action, text);
     }
     InvalidatePages(s);
     return 0;

@@ -10,6 +10,7 @@
 #include "settings/paths.h"
 #include "settings/program_launch.h"
 #include "text/text_store.h"
+#include "viewer/copy_commands.h"
 #include "viewer/document_switch.h"
 #include "viewer/key_binding_file.h"
 
@@ -61,11 +62,7 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
             s, program, id,
             settings::StartExternalProgram(program, document, parameters, zip, app.archiveFlag != 0, line));
     } else if (n <= 5) {
-        uint32_t error = 0;
-        // The selection's text once the selection can be taken out; none until then.
-        const int32_t r = settings::ShellOpenWithSelection(s.window, u"", program, parameters,
-                                                           app.sharedSettings.MaxExtract, error);
-        if (r != 0) settings::ShowErrorBox(s.window, u"クリップボードエラー", r, error);
+        HandSelectionToProgram(s, n, SelectionText(s));
     } else {
         const std::u16string voice = settings::GetProgramFolder(app) + settings::kVoiceInterfaceFile;
         int32_t lines = 0, error = 0;
@@ -76,6 +73,17 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
 }
 
 } // namespace
+
+void HandSelectionToProgram(MainWindowState& s, int program, const std::u16string& selection) {
+    const settings::SharedSettings& sh = s.app->sharedSettings;
+    const Program p = ConfiguredProgram(sh, program);
+    const std::u16string command(platform::FixedView(std::span<const char16_t>(p.path, 512)));
+    const std::u16string parameters(platform::FixedView(std::span<const char16_t>(p.parameters, 32)));
+    uint32_t error = 0;
+    const int32_t r =
+        settings::ShellOpenWithSelection(s.window, selection, command, parameters, sh.MaxExtract, error);
+    if (r != 0) settings::ShowErrorBox(s.window, u"クリップボードエラー", r, error);
+}
 
 intptr_t OnProgramCommand(MainWindowState& s, uint32_t id) {
     settings::AppSettings& app = *s.app;

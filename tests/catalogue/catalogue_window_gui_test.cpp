@@ -465,6 +465,17 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
     EXPECT_TRUE(Shot("catalogue_new_key.png"));
     ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
+    // A real click on a button gives it the focus; the window's keys still reach their commands.
+    platform::Rect button{};
+    ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kUncheckButton), &button));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16((button.left + button.right) / 2),
+                     platform::ToU16((button.top + button.bottom) / 2), u"click", u"1"}));
+    PumpFor(500ms);
+    EXPECT_TRUE(Shot("catalogue_button_clicked.png"));
+    Xdo({u"key", u"ctrl+f"});
+    PumpFor(700ms);
+    EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
 
     // 47001: the update again (the menu is back afterwards); 40002 writes the INI.
     Command(47001, 3000ms);

@@ -68,6 +68,13 @@ TEST(ComposerPagination, EveryUnitLandsOnExactlyOnePage) {
     }
 }
 
+// Text set in code ends each line with one CR LF, whether its lines ended in LF or in CR LF.
+TEST(ComposerPagination, TextSetInCodeKeepsOneLineEndPerLine) {
+    DetachedLayout layout;
+    layout.SetText(u"一\r\n二\n三");
+    EXPECT_TRUE(layout.StoreText() == u"一\r\n二\r\n三\r\n");
+}
+
 // A named paper without a stored size (settings set in code) is laid out on that paper, not on pages
 // without size (which once made thousands of empty pages).
 TEST(ComposerPagination, ANamedPaperWithoutItsSizeLaysOutOnThatPaper) {

@@ -2,8 +2,11 @@
 // the records a search marked (40010), headless.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "pageview/find_engine.h"
 #include "pageview/page_view.h"
@@ -21,6 +24,7 @@
 #include "support/viewer_fixture.h"
 #include "viewer/copy_commands.h"
 #include "viewer/main_window.h"
+#include "viewer/private_messages.h"
 
 using namespace viewer;
 namespace ui = platform::ui;
@@ -114,6 +118,55 @@ TEST_F(CopyCommandsTest, TheCopyTableOverWindowKindSelectionModeAndCopyMode) {
         }
     }
     s.app->windowNumber = number;
+}
+
+// External programs 4 and 5 get the selection: 5 at the release of a drag with LeftMouseupAction 1, 4
+// through its command 46004; each reads it where its parameters say %s.
+TEST_F(CopyCommandsTest, TheSelectionGoesToProgramsFourAndFive) {
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "第" + std::to_string(i) + "段、雪の駅。\r\n";
+    Open(text);
+    MainWindowState& s = S();
+    // Each program writes its arguments, one a line, into a file named after it.
+    for (const char* name : {"four", "five"}) {
+        const std::string script =
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
+        dir.WriteFile(name, script);
+        std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_all);
+    }
+    const auto program = [&](const char* name) {
+        return platform::Utf8ToUtf16((dir.path() / name).string());
+    };
+    settings::SharedSettings& sh = s.app->sharedSettings;
+    settings::SetText(sh.ProgramPath4, program("four"));
+    settings::SetText(sh.Param4, u"--word %s");
+    settings::SetText(sh.ProgramPath5, program("five"));
+    settings::SetText(sh.Param5, u"%S");
+    settings::SetText(sh.Id4, u"four");
+    settings::SetText(sh.Id5, u"five");
+    sh.MaxExtract = 1000;
+    // The External programs menu takes the two programs (settings kept as set here).
+    ui::SendMessage(window, kSharedSettingsChangedMessage, 0, 1);
+    const auto argsOf = [&](const char* name) {
+        const std::filesystem::path f = dir.path() / (std::string(name) + ".args");
+        for (int i = 0; i < 200 && !std::filesystem::exists(f); ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::filesystem::exists(f) ? dir.ReadFile(std::string(name) + ".args") : std::string("(none)");
+    };
+
+    sh.LeftMouseupAction = 1;
+    SelectSomething();
+    const std::u16string selection = SelectionText(s);
+    ASSERT_GT(selection.size(), 3u);
+    const std::string expected = platform::Utf16ToUtf8(selection) + "\n";
+    EXPECT_EQ(argsOf("five"), expected);
+
+    sh.LeftMouseupAction = 2;
+    ui::SendMessage(window, ui::WM_COMMAND, 46004, 0);
+    EXPECT_EQ(argsOf("four"), "--word\n" + expected);
 }
 
 TEST_F(CopyCommandsTest, NothingSelectedCopiesNothingAndThePageLeavesItsRubyOut) {

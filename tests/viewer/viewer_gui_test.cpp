@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "../settings/support/zip_maker.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
@@ -94,11 +95,32 @@ TEST_F(ViewerProgramTest, StartsRegistersAndClosesInOrder) {
     EXPECT_TRUE(Registered().empty()); // it left the registry on its way out
 }
 
+// Started as "./RektaViewer" on an archive, whose unpacking changes the current folder: the history and
+// the settings still go beside the program, not into the archive's folder.
+TEST_F(ViewerProgramTest, StartedByARelativePathKeepsItsFilesBesideItself) {
+    fs::create_directory(dir.path() / "sub");
+    ASSERT_TRUE(testzip::MakeZip((dir.path() / "sub" / "a.zip").string(), {{"a.txt", "\xEF\xBB\xBF"
+                                                                                     "一の巻\r\n本文\r\n"}}));
+    auto viewer =
+        platform::StartProcess({u"/bin/sh", u"-c", u"cd \"$1\" && exec ./RektaViewer \"$1/sub/a.zip\"", u"sh",
+                                platform::Utf8ToUtf16(dir.path().string())});
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(WaitFor([&] { return Registered().size() == 1; }));
+    ASSERT_TRUE(platform::SendNotifyMessageToWindow(Registered().front(), ui::WM_CLOSE, 0, 0));
+    int status = 0;
+    ASSERT_EQ(viewer->Wait(30000, &status), platform::WaitResult::kSignaled);
+    EXPECT_TRUE(fs::exists(dir.path() / "RektaViewer.db"));
+    for (const char* name : {"RektaViewer.db", "RektaViewer.ini", "Scrapbook", "Style"})
+        EXPECT_FALSE(fs::exists(dir.path() / "sub" / name)) << name;
+}
+
 TEST_F(ViewerProgramTest, TwoViewersRebuildTheirWindowMenus) {
     // This process is the first viewer, on a document of its own; each document keeps its own window.
     dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[OtherSetting]\r\nSingleWindow=0\r\n"));
-    dir.WriteFile("a.txt", "\xEF\xBB\xBF" "a\r\n");
-    dir.WriteFile("b.txt", "\xEF\xBB\xBF" "b\r\n");
+    dir.WriteFile("a.txt", "\xEF\xBB\xBF"
+                           "a\r\n");
+    dir.WriteFile("b.txt", "\xEF\xBB\xBF"
+                           "b\r\n");
     dir.UseCommandLine({(dir.path() / "a.txt").string()});
     viewer::ModelessSlots slots{};
     platform::WindowHandle own = viewer::StartViewerWindow(slots);

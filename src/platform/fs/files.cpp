@@ -252,6 +252,16 @@ std::u16string ModuleFileName() {
     return Utf8ToUtf16(std::string_view(buf, static_cast<size_t>(n)));
 }
 
+std::u16string AbsoluteProgramPath(std::u16string_view started) {
+    if (started.empty() || started[0] == u'/') return std::u16string(started);
+    if (started.find(u'/') == std::u16string_view::npos) {
+        std::u16string self = ModuleFileName();
+        return self.empty() ? std::u16string(started) : self;
+    }
+    if (started.starts_with(u"./")) started.remove_prefix(2);
+    return GetCurrentDirectory() + u"/" + std::u16string(started);
+}
+
 bool MatchPattern(std::u16string_view pattern, std::u16string_view name) {
     // Iterative '*' / '?' matching with one backtrack point, compared without case.
     size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;

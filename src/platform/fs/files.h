@@ -46,6 +46,10 @@ std::u16string GetCurrentDirectory();
 bool SetCurrentDirectory(std::u16string_view path);
 // The running program's own path (/proc/self/exe).
 std::u16string ModuleFileName();
+// A program path as started: a bare name (found through the search path) becomes ModuleFileName(), a
+// relative one is joined to the current folder. The programs derive their files from it and change the
+// current folder later (archive unpacking), so a relative path would move them.
+std::u16string AbsoluteProgramPath(std::u16string_view started);
 
 struct DirEntry {
     std::u16string name;

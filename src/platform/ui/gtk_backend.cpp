@@ -344,6 +344,12 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
         focus && (GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus) || GTK_IS_TREE_VIEW(focus) ||
                   GTK_IS_COMBO_BOX(focus) || GTK_IS_BUTTON(focus) || GTK_IS_SCALE(focus));
     bool dialogKey = vk == VK_RETURN || vk == VK_ESCAPE;
+    // A button of an ordinary window takes only the keys that press it or move the focus; the others
+    // reach the message loop, and with it the window's accelerators, as a focused button's keys do.
+    if (widgetHasKeys && !w->isDialog && GTK_IS_BUTTON(focus) &&
+        !gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX) && vk != VK_SPACE && vk != VK_RETURN &&
+        vk != VK_TAB)
+        widgetHasKeys = false;
     if (widgetHasKeys && !(dialogKey && w->isDialog)) {
         // A real widget takes the key itself; the thread's hooks still see it first.
         Message m{target, msg, vk, lParam, 0, {}};
@@ -838,6 +844,8 @@ public:
                 gtk_window_resize(GTK_WINDOW(g->toplevel), std::max(1, w.rect.Width()),
                                   std::max(1, w.rect.Height()));
         } else if (g->widget) {
+            // A combo box's height includes its drop-down list; the closed box stays one line, as made.
+            if (GTK_IS_COMBO_BOX(g->widget)) w.rect.bottom = w.rect.top + std::min(w.rect.Height(), 24);
             if (GtkWin* p = Of(w.parent); p && p->layout)
                 gtk_layout_move(GTK_LAYOUT(p->layout), g->widget, w.rect.left, w.rect.top);
             gtk_widget_set_size_request(g->widget, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/base/strings.h"
+#include "platform/gfx/font_lookup.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/controls_internal.h"
 #include "platform/ui/gtk_internal.h"
@@ -500,28 +501,42 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
     return widget;
 }
 
-// A rich edit shows its text in the font it was given (face without the vertical "@", em height in
-// pixels, weight), through a style provider of its own.
-void ApplyRichEditFont(GtkWidget* view, uintptr_t font) {
+// A control given a font (WM_SETFONT: a rich edit, a button, a combo box) shows its text in it: the face
+// as the drawing layer resolves it (without the vertical "@"), em height in pixels, weight, through a style
+// provider of its own. Children such as a button's label inherit it.
+void ApplyControlFont(GtkWidget* widget, uintptr_t font, const char* selector) {
     LogFontW lf{};
     if (gfx::GetObjectW(reinterpret_cast<gfx::HGDIOBJ>(font), sizeof lf, &lf) != sizeof lf) return;
+    const int weight = lf.lfWeight >= 600 ? 700 : 400;
     std::u16string face(lf.lfFaceName, FixedLength(lf.lfFaceName, 32));
-    if (!face.empty() && face[0] == u'@') face.erase(face.begin());
+    const gfx::ResolvedFace resolved = gfx::ResolveFace(face, weight, false);
     std::string family;
-    for (char c : Utf16ToUtf8(face))
-        if (c != '"' && c != '\\' && c != '}' && c != '{' && c != ';') family.push_back(c);
+    for (char c : Utf16ToUtf8(resolved.family.empty() ? face : resolved.family))
+        if (c != '"' && c != '\\' && c != '}' && c != '{' && c != ';' && c != '@') family.push_back(c);
     const int px = std::clamp(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 4, 200);
-    const std::string css = "textview, textview text { font-family: \"" + family + "\"; font-size: " +
-                            std::to_string(px) + "px; font-weight: " + std::to_string(lf.lfWeight >= 600 ? 700 : 400) +
-                            "; }";
-    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(view), "rekta-font"));
+    const std::string css = std::string(selector) + " { font-family: \"" + family +
+                            "\"; font-size: " + std::to_string(px) +
+                            "px; font-weight: " + std::to_string(weight) + "; }";
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget), "rekta-font"));
     if (!provider) {
         provider = gtk_css_provider_new();
-        gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(provider),
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-        g_object_set_data_full(G_OBJECT(view), "rekta-font", provider, g_object_unref);
+        g_object_set_data_full(G_OBJECT(widget), "rekta-font", provider, g_object_unref);
     }
     gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    // Such controls are sized for their font, not for the theme's: little padding, as in the dialogs.
+    static GtkCssProvider* compact = nullptr;
+    if (!compact) {
+        compact = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(compact,
+                                        "button.rekta-fonted, .rekta-fonted button { padding: 0px 4px; "
+                                        "min-height: 0px; min-width: 0px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(compact),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "rekta-fonted");
 }
 
 void SyncControl(detail::Window& w, GtkWin& g) {
@@ -532,9 +547,10 @@ void SyncControl(detail::Window& w, GtkWin& g) {
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), s->check == BST_CHECKED);
             gtk_toggle_button_set_inconsistent(GTK_TOGGLE_BUTTON(widget), s->check == BST_INDETERMINATE);
         }
-        if (widget && GTK_IS_BUTTON(widget))
+        if (widget && GTK_IS_BUTTON(widget)) {
             gtk_button_set_label(GTK_BUTTON(widget), MnemonicLabel(w.text).c_str());
-        else if (widget && GTK_IS_FRAME(widget))
+            if (w.font) ApplyControlFont(widget, w.font, "button");
+        } else if (widget && GTK_IS_FRAME(widget))
             gtk_frame_set_label(GTK_FRAME(widget), Utf8(w.text).c_str());
     } else if (dynamic_cast<detail::StaticState*>(w.control.get())) {
         if (widget && GTK_IS_LABEL(widget))
@@ -549,10 +565,11 @@ void SyncControl(detail::Window& w, GtkWin& g) {
         } else if (g.inner && GTK_IS_TEXT_VIEW(g.inner)) {
             SetTextInTextView(g.inner, text);
             gtk_text_view_set_editable(GTK_TEXT_VIEW(g.inner), !s->readOnly);
-            if (Is(w, kRichEditClass) && w.font) ApplyRichEditFont(g.inner, w.font);
+            if (Is(w, kRichEditClass) && w.font) ApplyControlFont(g.inner, w.font, "textview, textview text");
         }
     } else if (auto* s = dynamic_cast<detail::ListState*>(w.control.get())) {
         if (widget && GTK_IS_COMBO_BOX_TEXT(widget)) {
+            if (w.font) ApplyControlFont(widget, w.font, "combobox");
             gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
             for (const auto& item : s->items)
                 gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), Utf8(item.text).c_str());

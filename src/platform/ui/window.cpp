@@ -417,8 +417,10 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
         return 0;
     case WM_SETFONT:
         w->font = wParam;
-        // The backend shows a rich edit's text in its font (the font page's sample).
-        if (w->className == kRichEditClass) detail::CurrentBackend().ControlChanged(*w);
+        // The backend shows the text of a rich edit (the font page's sample), a button or a combo box in
+        // the font given.
+        if (w->className == kRichEditClass || w->className == kButtonClass || w->className == kComboBoxClass)
+            detail::CurrentBackend().ControlChanged(*w);
         return 0;
     case WM_GETFONT:
         return static_cast<intptr_t>(w->font);
