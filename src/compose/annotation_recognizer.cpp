@@ -315,8 +315,12 @@ int16_t RecognizeBackward(Note& n, BackwardMatch m) {
         code == BackwardCode::Heading1 || code == BackwardCode::Heading2 || code == BackwardCode::Heading3;
     // Headings take a size only when no size is open.
     const bool sized = (n.range() & (rs::Larger | rs::Smaller)) == 0;
+    // A caption is the picture's only under a picture of an earlier line; it takes that picture's.
+    const bool caption = code == BackwardCode::Caption && (n.range() & rs::PictureAbove);
+    if (caption) n.range() &= ~rs::PictureAbove;
     const bool applies = code != BackwardCode::Heading3 && !(heading && !sized) &&
-                         !(code == BackwardCode::Yokogumi && !n.vertical);
+                         !(code == BackwardCode::Yokogumi && !n.vertical) &&
+                         !(code == BackwardCode::Caption && !caption);
 
     int b = n.s - 1;
     while (b >= 0 && (cells[b].flags & cf::Hidden))
@@ -698,6 +702,7 @@ bool ApplyImageNote(Note& n) {
     InlineImageLayoutSize(name, readable ? &path : nullptr, width, height);
     CharCell& c = n.closing();
     c.flags |= cf::InlineImage;
+    if (n.vertical) n.range() = (n.range() & ~rs::PictureAbove) | rs::PictureInLine;
     c.advance = static_cast<float>(n.vertical ? height : width);
     c.value = static_cast<uint16_t>(n.vertical ? width : height);
     return true;
@@ -711,16 +716,19 @@ int16_t RecognizeInlineAnnotation(ComposeContext& ctx, int16_t e, int16_t s, tex
            IsVerticalKey(ctx, ctx.cells[e].fontKey)};
     int n1 = 0, n2 = 0;
 
-    // 1. Captions hide their text in vertical writing; nothing else acts while they do.
+    // 1. Captions under a picture hide their text in vertical writing (the renderer writes it there);
+    // nothing else acts while they do. With no picture above, a caption is text of its line.
     if (!ctx.settings.DisableCaption) {
         if (const NoteForm* f = FindForm(CaptionNotes(), n.words, n1, n2)) {
             if (!n.vertical) return kNoteUnknown;
             if (f->effect == NoteEffect::CaptionStart) {
+                if (!(n.range() & (rs::PictureAbove | rs::HideText))) return kNoteRecognised;
                 n.range() |= rs::HideText;
                 return kNoteCaptionStart;
             }
+            if (!(n.range() & rs::HideText)) return kNoteRecognised;
             if (f->effect == NoteEffect::CaptionEnd && s > 0) ctx.cells[s - 1].flags |= cf::GroupEnd;
-            n.range() &= ~rs::HideText;
+            n.range() &= ~(rs::HideText | rs::PictureAbove);
             return kNoteRecognised;
         }
         if (n.range() & rs::HideText) return kNoteRecognised;

@@ -215,6 +215,8 @@ bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
         // A one-line bold ends with its source line.
         if (range() & rs::BoldToLineEnd) range() &= ~(rs::Bold | rs::BoldToLineEnd);
     }
+    // A picture of this line is above the lines that follow.
+    if (range() & rs::PictureInLine) range() = (range() & ~rs::PictureInLine) | rs::PictureAbove;
     result_ |= LineComposeResult::LineEndReached;
     return m == kLF;
 }

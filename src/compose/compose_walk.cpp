@@ -32,6 +32,8 @@ void ComposeWalk::NewArea() {
     areaFull_ = false;
     // The page loop clears the break requests when it starts the new page.
     state.layoutState &= ~(LS::NewPage | LS::NewLeaf | LS::NewSpread);
+    // No picture stands above an area's first line; a line waiting from the last area was composed so.
+    if (!waiting_) state.rangeState &= ~RS::PictureBits;
     if (!(state.rangeState & RS::BlockBox)) {
         boxMin_ = 32767;
         boxMax_ = -32768;
@@ -85,8 +87,25 @@ bool ComposeWalk::Next() {
     q.headings = &headings;
     q.titles = &titles;
     q.blockNumber = &blockNumber_;
+    const CarriedState before = state;
+    const uint16_t wordBefore = carriedWord;
+    const int32_t blockBefore = blockNumber_;
+    const size_t headingsBefore = headings.entries.size();
+    const TitleLineTable titlesBefore = titles;
     result_ = ComposeDisplayLine(q);
 
+    if ((result_ & R::DoesNotFit) && (before.rangeState & RS::PictureBits)) {
+        // The line opens the next area, where no picture stands above it: composed again without one.
+        state = before;
+        state.rangeState &= ~RS::PictureBits;
+        carriedWord = wordBefore;
+        blockNumber_ = blockBefore;
+        headings.entries.resize(headingsBefore);
+        titles = titlesBefore;
+        line->firstRun = std::make_unique<TextRun>();
+        line->markRanges.reset();
+        result_ = ComposeDisplayLine(q);
+    }
     if (result_ & R::DoesNotFit) {
         state.paragraphFlags |= PF::LineWaiting;
         waiting_ = std::move(line);

@@ -111,6 +111,9 @@ inline constexpr uint32_t LowBits = 0x7FFFFFF; // bits 0-26
 namespace RangeState {
 inline constexpr uint32_t BlockBox = 0x1;
 inline constexpr uint32_t BlockBoxFirstLine = 0x2;
+// A picture's caption hides its text only where the renderer writes it under the picture: after an image
+// note of an earlier source line of the same area (its record kind 2), not after one of this line (kind 1).
+inline constexpr uint32_t PictureInLine = 0x4;
 inline constexpr uint32_t HideText = 0x8;
 inline constexpr uint32_t InlineBox = 0x10;
 inline constexpr uint32_t TateChuYoko = 0x20;
@@ -134,6 +137,9 @@ inline constexpr uint32_t NextHeading2 = 0x400000;
 inline constexpr uint32_t NextHeading3 = 0x800000;
 inline constexpr uint32_t AccentOpen = 0x1000000;
 inline constexpr uint32_t HeadingSize = 0x2000000;
+inline constexpr uint32_t PictureAbove = 0x4000000;
+// A new text area starts without a picture: the renderer's record starts empty in each area.
+inline constexpr uint32_t PictureBits = PictureInLine | PictureAbove;
 inline constexpr int StepShift = 28; // bits 28-31
 inline constexpr uint32_t StepBits = 0xF0000000;
 // Bits that hold for one display line; classification clears them first.

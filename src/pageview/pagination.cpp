@@ -131,6 +131,8 @@ void Run::FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, Area
         position = area.insertLine->position +
                    (p_.lineAdvance ? p_.lineAdvance(*area.insertLine, ws_, page.format->PageUnit) : 0);
     } else {
+        // No picture stands above an area's first line; a line waiting from the last area was composed so.
+        if (!(s_.paragraphFlags & PF::LineWaiting)) s_.rangeState &= ~RS::PictureBits;
         area.startLayoutState = s_.layoutState;
         area.startRangeState = s_.rangeState;
         area.startCarry = s_.carry;
@@ -163,10 +165,12 @@ void Run::FillAreaWithLines(PageFrame& page, TextArea& area, AreaSize size, Area
         uint16_t result = Compose(*line, extent - position, extent, length, page.format->PageUnit);
 
         if (result & LR::DoesNotFit) {
-            if (!(nextSize == size)) {
+            // The line opens the next area, where no picture stands above it.
+            if (!(nextSize == size) || (before.rangeState & RS::PictureBits)) {
                 // The same line again, from the same state, for the next area's size: what the first
                 // composition recorded would otherwise be recorded twice.
                 s_ = before;
+                s_.rangeState &= ~RS::PictureBits;
                 view_.headings.entries.resize(headingsBefore);
                 while (view_.titleLines.count > titlesBefore)
                     view_.titleLines.lines[--view_.titleLines.count].clear();

@@ -25,6 +25,7 @@ struct FormCase {
     uint32_t layoutSet = 0, layoutClear = 0; // state after the line
     uint32_t rangeSet = 0, rangeClear = 0;
     bool vertical = true;
+    uint32_t rangeBefore = 0; // state at the line's start
 };
 
 const FormCase kForms[] = {
@@ -148,11 +149,13 @@ const FormCase kForms[] = {
     {u"［＃「第十面」のキャプション付きの写真（fig1.JPG）入る］", 0, 0, 0, -1, cf::InlineImage},
     {u"［＃式（math.gif）入る］", 0, 0, 0, -1, cf::InlineImage},
     {u"［＃表紙（cover.jpeg）入る］", 0, 0, 0, -1, cf::InlineImage},
-    {u"神戸港頭［＃「神戸港頭」はキャプション］", u'神', cf::Hidden, 0, -1, 0, cs::BackwardApplied},
+    // Captions under a picture of the line before.
+    {u"神戸港頭［＃「神戸港頭」はキャプション］", u'神', cf::Hidden, 0, -1, 0, cs::BackwardApplied, 0, 0, 0,
+     rs::PictureAbove, true, rs::PictureAbove},
     {u"［＃キャプション］果実［＃キャプション終わり］", u'果', cf::Hidden, 0, -1, 0, 0, 0, 0, 0,
-     rs::HideText},
+     rs::HideText | rs::PictureAbove, true, rs::PictureAbove},
     {u"［＃ここからキャプション］果実［＃ここでキャプション終わり］", u'果', cf::Hidden, 0, -1, 0, 0, 0, 0, 0,
-     rs::HideText},
+     rs::HideText | rs::PictureAbove, true, rs::PictureAbove},
     // Kanbun.
     {u"自［＃二］女", 0, 0, 0, -1, cf::KaeriTen},
     {u"所［＃一レ］敬", 0, 0, 0, -1, cf::KaeriTen},
@@ -165,6 +168,7 @@ TEST(AnnotationForms, EveryKnownFormIsRecognisedWithItsEffect) {
     for (const FormCase& f : kForms) {
         testing::Harness h;
         h.vertical = f.vertical;
+        h.rangeState = f.rangeBefore;
         testing::LineSnapshot line = h.Line(f.text);
         SCOPED_TRACE(testing::Describe(f.text));
         EXPECT_TRUE(line.NotesRecognised());

@@ -128,6 +128,7 @@ TEST(ForwardNotes, DirectionAndSettingsDecide) {
     LineSnapshot caption = horizontal.Line(u"［＃キャプション］果実［＃キャプション終わり］");
     EXPECT_FALSE(caption.NotesRecognised());
     Harness vertical;
+    vertical.rangeState = rs::PictureAbove;
     LineSnapshot hidden = vertical.Line(u"［＃キャプション］果実［＃キャプション終わり］後");
     EXPECT_TRUE(hidden.Cell(u'果').flags & cf::Hidden);
     EXPECT_TRUE(hidden.Cell(u'後').flags & cf::Body);
@@ -137,6 +138,56 @@ TEST(ForwardNotes, DirectionAndSettingsDecide) {
     LineSnapshot warichu = noWarichu.Line(u"［＃割り注］注［＃割り注終わり］");
     EXPECT_TRUE(warichu.Cell(u'［').flags & cf::Body); // shown, as every unknown note
     EXPECT_FALSE(warichu.rangeState & rs::Warichu);
+}
+
+// A caption's text is hidden only where the renderer writes it under a picture: after an image note of an
+// earlier source line whose picture no caption took yet. Anywhere else it stays text of its line.
+TEST(Captions, TextIsHiddenOnlyUnderAPictureOfAnEarlierLine) {
+    const std::u16string picture = u"［＃図（fig.png、横100×縦80）入る］";
+    const std::u16string quoted = u"神戸［＃「神戸」はキャプション］";
+    const std::u16string range = u"［＃キャプション］神戸［＃キャプション終わり］";
+    const std::u16string block = u"［＃ここからキャプション］\n神戸\n［＃ここでキャプション終わり］";
+    struct Case {
+        const char* name;
+        std::u16string text; // 神 is checked, where it first stands
+        bool hidden;
+        bool pictures = true; // the Picture setting
+    };
+    const Case cases[] = {
+        {"quoted, under a picture", picture + u"\n" + quoted, true},
+        {"range, under a picture", picture + u"\n" + range, true},
+        {"block, under a picture", picture + u"\n" + block + u"\n後", true},
+        {"a line between keeps the picture's place", picture + u"\n\n" + quoted, true},
+        {"quoted, no picture", quoted, false},
+        {"range, no picture", u"前\n" + range, false},
+        {"block, no picture", block, false},
+        {"a picture on the caption's own line", picture + quoted, false},
+        {"the picture's caption was taken", picture + u"\n甲［＃「甲」はキャプション］\n" + quoted, false},
+        {"the picture's caption range was taken", picture + u"\n［＃キャプション］甲［＃キャプション終わり］\n" + range,
+         false},
+        {"pictures off", picture + u"\n" + quoted, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.settings.Picture = c.pictures;
+        const testing::Composition out = h.Run(c.text);
+        const LineSnapshot* line = nullptr;
+        for (const LineSnapshot& l : out.lines)
+            if (!line && l.units.find(u'神') != std::u16string::npos) line = &l;
+        ASSERT_TRUE(line);
+        const CharCell& cell = line->Cell(u'神');
+        EXPECT_EQ((cell.flags & cf::Hidden) != 0, c.hidden) << std::hex << cell.flags;
+        EXPECT_EQ((cell.flags & cf::Body) != 0, !c.hidden) << std::hex << cell.flags;
+        if (c.pictures) {
+            EXPECT_TRUE(line->NotesRecognised());
+        }
+        EXPECT_FALSE(out.lines.back().rangeState & rs::HideText) << "no caption range stays open";
+        for (const LineSnapshot& l : out.lines)
+            if (l.units.find(u'後') != std::u16string::npos) {
+                EXPECT_TRUE(l.Cell(u'後').flags & cf::Body);
+            }
+    }
 }
 
 TEST(ForwardNotes, CompoundBoxNoteOpensABoxWithoutIndent) {

@@ -99,6 +99,44 @@ TEST_F(Compose, APageBreakLineIsAllHidden) {
     EXPECT_NEAR(walk.advance(), 0, 1e-12);
 }
 
+// A caption hides its text only under a picture of the same area: the first line of an area, moved there
+// because it did not fit (the text after the caption takes room) or after a page break, has no picture
+// above it.
+TEST_F(Compose, ACaptionOpeningAnAreaIsText) {
+    const std::u16string picture = u"［＃図（fig.png、横100×縦80）入る］\n";
+    const std::u16string caption = u"神戸［＃「神戸」はキャプション］続く\n";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        double extent; // across the lines, inches; the picture is 1 inch wide
+        int captionLine; // the display line it is
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"in the picture's area", picture + caption, 3.0, 1, true},
+        {"moved to the next area", picture + caption, 1.05, 1, false},
+        {"after a page break", picture + u"［＃改ページ］\n" + caption, 3.0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text::FreeTextBlocks(store);
+        testing::FillStore(store, c.text);
+        area.extent = c.extent;
+        ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");
+        bool found = false;
+        for (int n = 0; walk.Next(); ++n) {
+            if (n != c.captionLine) continue;
+            found = true;
+            int shown = 0;
+            for (const TextRun* r = walk.line().firstRun.get(); r; r = r->next.get())
+                if (!(r->flags & (0x40 | 0x8))) shown += r->count;
+            EXPECT_EQ(shown, c.hidden ? 2 : 4);
+            EXPECT_EQ(walk.areas() > 1, !c.hidden) << "the caption line opens an area";
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(Compose, ARowCutSetsTheEmphasisBackToItsStateAtTheCut) {
     struct Case {
         std::u16string_view close;

@@ -215,7 +215,7 @@ TEST(ImageDecode, BmpAndJpeg) {
     ASSERT_EQ(DecodeImageMemory(bmp.data(), bmp.size(), &img), ImageResult::Ok);
     EXPECT_EQ(img.format, ImageFormat::Bmp);
     EXPECT_EQ(img.frames[0].pixels,
-              (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
+              (PixelBuffer{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
 
     const std::vector<uint8_t> jpeg = MakeJpeg(16, 8);
     ASSERT_EQ(DecodeImageMemory(jpeg.data(), jpeg.size(), &img), ImageResult::Ok);
@@ -362,6 +362,19 @@ TEST(ImageSize, DecodedPicturesAreKeptWhileTheFileStaysTheSame) {
     EXPECT_EQ(DecodeImageFileKept("/dev/zero", &r), nullptr);
     EXPECT_EQ(r, ImageResult::NotFound);
     std::remove(path.c_str());
+
+    // A GIF asked for its first frame only is read no further; a picture kept whole serves both asks.
+    ForgetKeptImages();
+    const std::string gif =
+        WriteTemp("kept.gif", MakeGif({{0, 0, 10, 8, 10, 0, -1, 1}, {0, 0, 10, 8, 10, 0, -1, 2}}));
+    auto still = DecodeImageFileKept(gif, &r, {}, true);
+    ASSERT_EQ(r, ImageResult::Ok);
+    EXPECT_EQ(still->frames.size(), 1u);
+    auto whole = DecodeImageFileKept(gif, &r);
+    ASSERT_EQ(r, ImageResult::Ok);
+    EXPECT_EQ(whole->frames.size(), 2u);
+    EXPECT_EQ(DecodeImageFileKept(gif, &r, {}, true).get(), whole.get());
+    std::remove(gif.c_str());
     ForgetKeptImages();
 }
 

@@ -14,12 +14,14 @@
 #include "platform/base/strings.h"
 #include "platform/gfx/gdi.h"
 #include "render/area_lines.h"
+#include "render/line_walk_d2d.h"
 #include "support/recording_surface.h"
 
 namespace render {
 namespace {
 
 using testing::RecordingSurface;
+using testing::RecordingSurfaceD2D;
 using testing::TextCall;
 
 struct Page {
@@ -262,6 +264,67 @@ TEST(ReaderForms, HeadingsTakeTheirSizeSteps) {
             EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Base]).find(u"本文"), std::u16string::npos);
             EXPECT_EQ(TextIn(page, set.gdiFonts[fonts::Sub]).find(k.heading), std::u16string::npos);
         }
+    }
+}
+
+// A caption note with no picture before it is text of its line in both walks; a caption under a picture
+// is written under it in the upright face. A page break between them leaves the caption no picture.
+TEST(ReaderForms, CaptionsWithoutAPictureAreTextOfTheirLine) {
+    const std::u16string picture = u"［＃図（fig.png、横100×縦80）入る］\n";
+    const std::u16string source = u"前の文。\n" + picture + u"絵の題［＃「絵の題」はキャプション］\n" +
+                                  u"神戸港頭の袂別［＃「神戸港頭の袂別」はキャプション］\n" +
+                                  u"［＃キャプション］アケビの果実［＃キャプション終わり］\n" + picture +
+                                  u"［＃改ページ］\n袂別の後［＃「袂別の後」はキャプション］\n";
+    for (bool dwrite : {false, true}) {
+        SCOPED_TRACE(dwrite ? "Direct2D" : "GDI");
+        pageview::DetachedLayout layout;
+        layout.ws.DWriteFlag = dwrite ? 1 : 0;
+        layout.SetVertical(true);
+        layout.SetText(source);
+        layout.Build();
+        layout.Paginate();
+        ASSERT_GE(layout.PageCount(), 2);
+        const fonts::FontSet& set = *layout.view.fontSets->head;
+        std::u16string all, upright;
+        for (pageview::PageFrame* p = layout.view.firstPage; p; p = p->next) {
+            for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+                AreaDrawRequest request;
+                request.scale = &layout.scale;
+                request.unitMode = layout.ws.PageUnit;
+                request.clip = platform::Rect{-100000, -100000, 100000, 100000};
+                request.settings = &layout.ws;
+                request.axisFlag = 1;
+                const AreaLines lines = pageview::AreaLinesOf(*a);
+                if (dwrite) {
+                    RecordingSurfaceD2D surface(set.dwVariants[fonts::Base].layout.Get());
+                    CarriedValues carried = lines.carried;
+                    ImageRecord image{};
+                    LineDrawRequest line = AreaLineRequest(lines, request, carried, image);
+                    for (compose::DisplayLine* l = lines.firstLine; l; l = l->next.get()) {
+                        line.line = l;
+                        DrawDisplayLineD2D(line, surface);
+                    }
+                    for (const auto& t : surface.texts) {
+                        all += t.text;
+                        if (t.font == set.dwVariants[fonts::Upright].layout.Get()) upright += t.text;
+                    }
+                } else {
+                    RecordingSurface surface(set.gdiFonts[fonts::Base]);
+                    DrawAreaLines(lines, request, surface);
+                    for (const TextCall& t : surface.texts) {
+                        all += t.text;
+                        if (t.font == set.gdiFonts[fonts::Upright]) upright += t.text;
+                    }
+                }
+            }
+        }
+        for (std::u16string_view text : {u"前の文。", u"神戸港頭の袂別", u"アケビの果実", u"袂別の後"}) {
+            EXPECT_NE(all.find(text), std::u16string::npos) << platform::Utf16ToUtf8(text);
+            EXPECT_EQ(upright.find(text), std::u16string::npos) << platform::Utf16ToUtf8(text);
+        }
+        EXPECT_EQ(upright, u"絵の題") << "the caption under the picture, once";
+        EXPECT_EQ(all.find(u"絵の題"), all.rfind(u"絵の題"));
+        EXPECT_EQ(all.find(u"［"), std::u16string::npos) << "no note is drawn as text";
     }
 }
 

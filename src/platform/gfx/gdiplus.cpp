@@ -70,9 +70,10 @@ GpStatus GdipLoadImageFromFile(const char16_t* path, GpImage** image) {
     if (!path || !image) return InvalidParameter;
     *image = nullptr;
     // Through the picture reader: only a regular file under its cap, and a picture decoded before for an
-    // unchanged file is not decoded again.
+    // unchanged file is not decoded again. Only the first frame of a GIF is drawn, so only it is read.
     image::ImageResult result = image::ImageResult::NotFound;
-    const std::shared_ptr<const image::DecodedImage> decoded = image::DecodeImageFileKept(Utf16ToUtf8(path), &result);
+    const std::shared_ptr<const image::DecodedImage> decoded =
+        image::DecodeImageFileKept(Utf16ToUtf8(path), &result, {}, true);
     switch (result) {
     case image::ImageResult::Ok:
         break;

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,8 @@ ImageResult DecodePng(const uint8_t* data, size_t size, DecodedImage* out, const
         png_image_free(&img);
         return ImageResult::TooLarge;
     }
+    // Without an alpha channel (or a transparent colour) every pixel comes out opaque: nothing to multiply.
+    const bool alpha = img.format & PNG_FORMAT_FLAG_ALPHA;
     img.format = PNG_FORMAT_BGRA;
     ImageFrame frame;
     frame.width = static_cast<int32_t>(img.width);
@@ -45,10 +48,12 @@ ImageResult DecodePng(const uint8_t* data, size_t size, DecodedImage* out, const
         png_image_free(&img);
         return ImageResult::Corrupt;
     }
-    for (uint32_t& p : frame.pixels) {
-        // Little-endian BGRA bytes read as one value are 0xAARRGGBB already; only premultiply.
-        uint8_t a = p >> 24;
-        if (a != 255) p = PremultiplyArgb(a, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    if (alpha) {
+        for (uint32_t& p : frame.pixels) {
+            // Little-endian BGRA bytes read as one value are 0xAARRGGBB already; only premultiply.
+            uint8_t a = p >> 24;
+            if (a != 255) p = PremultiplyArgb(a, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
     }
     out->logicalWidth = frame.width;
     out->logicalHeight = frame.height;
@@ -98,7 +103,7 @@ ImageResult DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out, cons
     jpeg_start_decompress(&cinfo);
     frame.width = static_cast<int32_t>(cinfo.output_width);
     frame.height = static_cast<int32_t>(cinfo.output_height);
-    frame.pixels.assign(size_t(frame.width) * frame.height, 0);
+    frame.pixels.resize(size_t(frame.width) * frame.height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row =
             reinterpret_cast<JSAMPROW>(frame.pixels.data() + size_t(cinfo.output_scanline) * frame.width);
@@ -193,21 +198,24 @@ ImageResult DecodeGif(const uint8_t* data, size_t size, DecodedImage* out, const
             frame.transparentIndex = frame.transparent ? static_cast<uint8_t>(gcb.TransparentColor) : 0;
         }
         try {
-            frame.pixels.assign(size_t(d.Width) * d.Height, 0);
+            // Every row is written before the frame is kept (a frame cut short is dropped).
+            frame.pixels.resize(size_t(d.Width) * d.Height);
             line.resize(static_cast<size_t>(d.Width));
         } catch (const std::bad_alloc&) {
             return ImageResult::OutOfMemory;
         }
+        // The frame's 256 colours once, so that a row is one lookup a pixel: the transparent index and
+        // indices past the map are transparent black.
+        uint32_t colours[256] = {};
+        const int mapped = map ? std::clamp(map->ColorCount, 0, 256) : 0;
+        for (int i = 0; i < mapped; ++i)
+            colours[i] = 0xFF000000u | (uint32_t(map->Colors[i].Red) << 16) |
+                         (uint32_t(map->Colors[i].Green) << 8) | map->Colors[i].Blue;
+        if (frame.transparent) colours[frame.transparentIndex] = 0;
         auto putRow = [&](int y) {
             uint32_t* row = frame.pixels.data() + size_t(y) * d.Width;
-            for (int x = 0; x < d.Width; ++x) {
-                int idx = line[x];
-                if ((frame.transparent && idx == frame.transparentIndex) || !map || idx >= map->ColorCount)
-                    row[x] = 0;
-                else
-                    row[x] = 0xFF000000u | (uint32_t(map->Colors[idx].Red) << 16) |
-                             (uint32_t(map->Colors[idx].Green) << 8) | map->Colors[idx].Blue;
-            }
+            for (int x = 0; x < d.Width; ++x)
+                row[x] = colours[line[x]];
         };
         bool failed = false;
         if (d.Interlace) {
@@ -411,6 +419,11 @@ ImageFormat SniffImageFormat(const uint8_t* data, size_t size) {
 ImageResult DecodeImageMemory(const uint8_t* data, size_t size, DecodedImage* out,
                               const DecodeLimits& limits) {
     return Decode(data, size, out, limits, false);
+}
+
+ImageResult DecodeFirstFrameMemory(const uint8_t* data, size_t size, DecodedImage* out,
+                                   const DecodeLimits& limits) {
+    return Decode(data, size, out, limits, true);
 }
 
 namespace {

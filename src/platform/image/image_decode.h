@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::image {
@@ -25,6 +27,21 @@ enum class ImageResult : uint8_t {
     OutOfMemory,
 };
 
+// Leaves the elements of a resize uninitialised: every decoder writes each pixel of a frame it hands out,
+// so zero-filling the buffer first only costs a pass over fresh memory.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
 struct ImageFrame {
     int32_t width = 0;
     int32_t height = 0;
@@ -35,7 +52,7 @@ struct ImageFrame {
     bool hasControl = false;  // a GIF graphic control extension preceded the frame
     bool transparent = false; // the control extension names a transparent colour
     uint8_t transparentIndex = 0;
-    std::vector<uint32_t> pixels; // width × height premultiplied BGRA, rows top to bottom
+    PixelBuffer pixels; // width × height premultiplied BGRA, rows top to bottom
 };
 
 struct DecodedImage {
@@ -57,6 +74,9 @@ struct DecodeLimits {
 ImageFormat SniffImageFormat(const uint8_t* data, size_t size);
 ImageResult DecodeImageMemory(const uint8_t* data, size_t size, DecodedImage* out,
                               const DecodeLimits& limits = {});
+// Only the first frame (the others of a GIF are not read).
+ImageResult DecodeFirstFrameMemory(const uint8_t* data, size_t size, DecodedImage* out,
+                                   const DecodeLimits& limits = {});
 ImageResult DecodeImageFile(const std::string& utf8Path, DecodedImage* out, const DecodeLimits& limits = {});
 // Decodes only the first frame (cheaper for GIFs that are drawn still).
 ImageResult DecodeFirstFrameFile(const std::string& utf8Path, DecodedImage* out,

@@ -182,6 +182,7 @@ struct Kept {
     int64_t maxPixels;
     int32_t maxFrames;
     int64_t maxTotalPixels;
+    bool firstOnly; // holds the first frame only
     int64_t pixels;
     std::shared_ptr<const DecodedImage> image;
 };
@@ -248,7 +249,7 @@ ImageResult ReadImageFileSize(const std::string& utf8Path, int32_t* width, int32
 }
 
 std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8Path, ImageResult* result,
-                                                        const DecodeLimits& limits) {
+                                                        const DecodeLimits& limits, bool firstFrameOnly) {
     ImageResult ignored;
     ImageResult& r = result ? *result : ignored;
     const Opened o(utf8Path, kMaxImageFileBytes);
@@ -258,24 +259,25 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
     {
         std::lock_guard<std::mutex> hold(kept.lock);
         for (auto it = kept.entries.begin(); it != kept.entries.end(); ++it) {
-            if (!SameFile(*it, utf8Path, o.st, limits)) continue;
+            if (!SameFile(*it, utf8Path, o.st, limits) || (it->firstOnly && !firstFrameOnly)) continue;
             kept.entries.splice(kept.entries.begin(), kept.entries, it);
             return it->image;
         }
     }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(o.st.st_size));
-    } catch (const std::bad_alloc&) {
+    // The read fills the buffer whole; zero-filling it first would only touch fresh memory twice.
+    const size_t size = static_cast<size_t>(o.st.st_size);
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size ? size : 1]);
+    if (!bytes) {
         r = ImageResult::OutOfMemory;
         return nullptr;
     }
-    if (!bytes.empty() && !ReadAt(o.fd.Get(), 0, bytes.data(), bytes.size())) {
+    if (size && !ReadAt(o.fd.Get(), 0, bytes.get(), size)) {
         r = ImageResult::ReadError;
         return nullptr;
     }
     auto image = std::make_shared<DecodedImage>();
-    r = DecodeImageMemory(bytes.data(), bytes.size(), image.get(), limits);
+    r = firstFrameOnly ? DecodeFirstFrameMemory(bytes.get(), size, image.get(), limits)
+                       : DecodeImageMemory(bytes.get(), size, image.get(), limits);
     if (r != ImageResult::Ok) return nullptr;
     int64_t pixels = 0;
     for (const ImageFrame& f : image->frames)
@@ -283,7 +285,8 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
     std::lock_guard<std::mutex> hold(kept.lock);
     if (pixels <= kKeptPixelBudget) {
         kept.entries.push_front(Kept{utf8Path, o.st.st_dev, o.st.st_ino, o.st.st_size, o.st.st_mtim,
-                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels, pixels, image});
+                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels, firstFrameOnly,
+                                     pixels, image});
         kept.pixels += pixels;
         while (kept.entries.size() > kKeptEntries || kept.pixels > kKeptPixelBudget) {
             kept.pixels -= kept.entries.back().pixels;

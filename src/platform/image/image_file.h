@@ -34,9 +34,11 @@ ImageResult ReadImageFileSize(const std::string& utf8Path, int32_t* width, int32
                               const DecodeLimits& limits = {});
 
 // Decodes the file, or returns the picture decoded before from the same unchanged file (same device,
-// inode, size and modification time). The most recent pictures are kept up to a pixel budget.
+// inode, size and modification time). The most recent pictures are kept up to a pixel budget. With
+// firstFrameOnly the other frames of a GIF need not be read (a picture kept whole serves as well).
 std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8Path, ImageResult* result,
-                                                        const DecodeLimits& limits = {});
+                                                        const DecodeLimits& limits = {},
+                                                        bool firstFrameOnly = false);
 // Forgets every kept picture.
 void ForgetKeptImages();
 
