@@ -90,8 +90,9 @@ protected:
         viewer::ResetCommandKeyTable();
         for (const char* name : {"RektaViewer", "kibGrep", "青空ヴェンダロア", "editor", "speaker"}) {
             const fs::path p = dir.path() / name;
-            std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n"
-                                "echo -- >> \"$0.args\"\n";
+            // One append a start: programs started side by side never interleave their records.
+            std::ofstream(p) << "#!/bin/sh\nr=$(for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --)\n"
+                                "printf '%s\\n' \"$r\" >> \"$0.args\"\n";
             fs::permissions(p, fs::perms::owner_all);
         }
         dir.WriteFile("a.txt", LongText("話Ａ", 500));
