@@ -40,35 +40,11 @@ namespace {
 
 using testviewer::PumpFor;
 
-bool Screenshot(const std::string& name) {
-    return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
-}
-
+constexpr auto& Screenshot = test_support::ScreenshotNamed;
 constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
-
-// Steps run from a timer, so that they act inside the loop of a modal dialog; each returns true when done.
-struct Steps {
-    static inline std::vector<std::function<bool()>> steps;
-    static intptr_t Proc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-        static bool running = false;
-        if (msg == ui::WM_TIMER && !steps.empty() && !running) {
-            running = true;
-            if (steps.front()()) steps.erase(steps.begin());
-            running = false;
-            return 0;
-        }
-        return ui::DefWindowProc(w, msg, wParam, lParam);
-    }
-};
-
-// A step that lets the display catch up for n ticks.
-std::function<bool()> Ticks(int n) {
-    return [n]() mutable { return --n <= 0; };
-}
-
-std::string Cell(ui::WindowHandle list, int row, int column) {
-    return platform::Utf16ToUtf8(ListCell(list, row, column));
-}
+using testviewer::Cell;
+using testviewer::Script;
+using testviewer::Ticks;
 
 // The program folder of a test: the INI file, a long text "yuki.txt", a short "other.txt" and the
 // program beside them (so that a started viewer reads the same files); every box answered OK.
@@ -147,14 +123,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 
     // The group editor: a new group, renamed in place; the favourite moved into it; deleting the group
     // asks what to do with it and "デフォルトに変更" takes it back to group 1.
-    ui::WindowClass cls;
-    cls.name = u"REKTA_FAVORITES_GUI_STEPS";
-    cls.proc = Steps::Proc;
-    ui::RegisterClass(cls);
-    const ui::WindowHandle steps = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
-    ui::SetTimer(steps, 1, 150);
     bool asked = false;
-    Steps::steps = {[&] {
+    Script groups({[&] {
                         const ui::WindowHandle g = FindTopLevel(u"グループ編集");
                         if (!g) return false;
                         ui::UserType(ui::GetDlgItem(g, kGroupNameEdit), u"れんさい");
@@ -167,7 +137,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
                         const ui::WindowHandle g = FindTopLevel(u"グループ編集");
                         ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
                         return true;
-                    }};
+                    }});
+    groups.Start();
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
     PumpFor(w, std::chrono::milliseconds(300));
     EXPECT_EQ(ui::SendDlgItemMessage(fav, kFavoriteRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
@@ -175,7 +146,7 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteRegister));
     PumpFor(w, std::chrono::milliseconds(400));
     EXPECT_EQ(Cell(list, 0, 3), "連載");
-    Steps::steps = {[&] {
+    Script check({[&] {
                         const ui::WindowHandle g = FindTopLevel(u"グループ編集");
                         if (!g) return false;
                         ui::UserListViewCheck(ui::GetDlgItem(g, kGroupList), 1, true);
@@ -197,7 +168,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
                         if (!g) return false;
                         ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
                         return true;
-                    }};
+                    }});
+    check.Start();
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
     PumpFor(w, std::chrono::milliseconds(300));
     EXPECT_TRUE(asked);
@@ -232,7 +204,7 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     }
     int rows = -1;
     std::string firstAfterSort;
-    Steps::steps = {[&] {
+    Script history({[&] {
                         const ui::WindowHandle h = FindTopLevel(u"アクセス履歴");
                         if (!h) return false;
                         const ui::WindowHandle l = ui::GetDlgItem(h, kHistoryList);
@@ -257,7 +229,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
                         if (const ui::WindowHandle h = FindTopLevel(u"アクセス履歴"))
                             ui::UserClick(ui::GetDlgItem(h, ui::IDCANCEL));
                         return true;
-                    }};
+                    }});
+    history.Start();
     ui::PostMessage(w, ui::WM_COMMAND, 40302, 0);
     PumpFor(w, std::chrono::milliseconds(3000));
     EXPECT_EQ(rows, 1);
@@ -265,8 +238,6 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     EXPECT_FALSE(FindTopLevel(u"アクセス履歴"));
     EXPECT_EQ(fs::path(platform::Utf16ToUtf8(settings::Text(s.app->documentPath))).filename(), "yuki.txt");
 
-    ui::KillTimer(steps, 1);
-    ui::DestroyWindow(steps);
     ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
     EXPECT_FALSE(ui::IsWindow(w));
     viewer::DiscardMainWindowState();
