@@ -31,7 +31,6 @@ constexpr char kCreateLinks[] =
     "INTEGER,buffPositionA INTEGER,buffPositionB INTEGER)";
 constexpr char kCreateGroups[] =
     "CREATE TABLE IF NOT EXISTS groupTable (groupId INTEGER PRIMARY KEY AUTOINCREMENT,groupDesc TEXT)";
-constexpr char16_t kInsertDefaultGroup[] = u"INSERT INTO groupTable ( groupId, groupDesc) VALUES (?,?);";
 constexpr char16_t kFindLinkEntry[] = u"SELECT rootPath FROM favoriteSubTable WHERE path = ?";
 constexpr char16_t kFindFavorite[] =
     u"SELECT title, author, referCount, updateCount, groupId FROM favoriteTable WHERE path = ?";
@@ -45,8 +44,6 @@ constexpr char16_t kInsertLink[] =
 constexpr char16_t kCarriedPosition[] = u"SELECT updateCount, buffSize, buffPositionA, buffPositionB  FROM "
                                         u"favoriteSubTable WHERE path = ? AND updateCount = ? ;";
 constexpr char16_t kDeleteOldLinks[] = u"DELETE FROM favoriteSubTable WHERE rootPath = ? AND NOT updateCount = ?";
-
-constexpr int kMutexFailure = 9999;
 
 std::u16string Cut(std::u16string_view text) {
     return std::u16string(text.substr(0, std::min(text.size(), kStoredTextUnits)));
@@ -169,61 +166,28 @@ void DestroyFavoritesManager(FavoritesManager& m) {
     m.requestFiles.clear();
 }
 
+namespace {
+
+LockedConnection Connection(FavoritesManager& m) {
+    return {m.mutex, m.locked, m.database, m.statement, m.lookupStatement};
+}
+
+} // namespace
+
 int OpenFavoritesDatabase(FavoritesManager& m, platform::WindowHandle owner, std::u16string_view path) {
-    m.mutex = platform::NamedMutex::Open(kFavoritesMutexName);
-    platform::WaitResult waited = m.mutex ? m.mutex->Wait() : platform::WaitResult::kFailed;
-    if (waited != platform::WaitResult::kSignaled && waited != platform::WaitResult::kAbandoned) {
-        ReportStep(owner, u"ミューテックスオープンエラー", 11301, static_cast<int>(platform::GetLastError()));
-        return kMutexFailure;
-    }
-    m.locked = true;
-    int rc = OpenDatabaseFile(path, &m.database);
-    const std::pair<const char*, int> creates[] = {{kCreateFavorites, 11302}, {kCreateLinks, 11303},
-                                                   {kCreateGroups, 11304}};
-    for (size_t i = 0; rc == SQLITE_OK && i < std::size(creates); ++i) {
-        rc = ExecSql(m.database, creates[i].first);
-        if (rc != SQLITE_OK) ReportStep(owner, DatabaseErrorText(m.database), creates[i].second, rc);
-    }
+    const TableCreation tables[] = {{kCreateFavorites, 11302}, {kCreateLinks, 11303}, {kCreateGroups, 11304}};
+    const int rc = OpenLockedConnection(Connection(m), kFavoritesMutexName, path, owner, 11301, tables);
     // Nobody would release a mutex held for a file that did not open.
-    if (rc != SQLITE_OK) CloseFavoritesDatabase(m);
+    if (rc != SQLITE_OK && m.locked) CloseFavoritesDatabase(m);
     return rc;
 }
 
 int CloseFavoritesDatabase(FavoritesManager& m) {
-    FinalizeStatement(m.statement);
-    FinalizeStatement(m.lookupStatement);
-    int rc = SQLITE_OK;
-    if (m.database) rc = sqlite3_close(m.database);
-    m.database = nullptr;
-    if (m.locked && m.mutex) m.mutex->Release();
-    m.locked = false;
-    return rc;
+    return CloseLockedConnection(Connection(m));
 }
 
 int EnsureDefaultFavoriteGroup(FavoritesManager& m, platform::WindowHandle owner) {
-    int rc = ExecSql(m.database, "BEGIN;");
-    if (rc != SQLITE_OK) {
-        ReportStep(owner, u"SQLite3 begin error", 11305, rc);
-        return rc;
-    }
-    auto fail = [&](std::u16string_view text, int place, int code) {
-        ReportStep(owner, text, place, code);
-        FinalizeStatement(m.statement);
-        return code;
-    };
-    if ((rc = PrepareStatement(m.database, kInsertDefaultGroup, &m.statement)) != SQLITE_OK)
-        return fail(u"SQLite3 prepare error", 11306, rc);
-    if ((rc = sqlite3_reset(m.statement)) != SQLITE_OK) return fail(u"SQLite3 reset error", 11307, rc);
-    if ((rc = sqlite3_clear_bindings(m.statement)) != SQLITE_OK)
-        return fail(u"SQLite3 clear_bindings error", 11308, rc);
-    if ((rc = sqlite3_bind_int(m.statement, 1, 1)) != SQLITE_OK) return fail(u"SQLite3 bind error 1", 11309, rc);
-    if ((rc = BindTextValue(m.statement, 2, u"デフォルト")) != SQLITE_OK)
-        return fail(u"SQLite3 bind error 2", 11310, rc);
-    rc = sqlite3_step(m.statement);
-    if (!InsertStepAccepted(m.statement, rc)) return fail(u"SQLite3 step error", 11311, rc);
-    if ((rc = ExecSql(m.database, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", 11312, rc);
-    FinalizeStatement(m.statement);
-    return SQLITE_OK;
+    return InsertDefaultGroup(m.database, m.statement, owner, 11305);
 }
 
 void SyncFavoritesWithDocument(FavoritesManager& m, platform::WindowHandle mainWindow, int32_t top, int32_t end,

@@ -94,13 +94,10 @@ struct FavoritesManager {
     text::DocumentFile* document = nullptr;
     text::TextStore* textStore = nullptr;
 
-    // The favourites window's own state: sort directions, the created size and centred place, the
-    // controls' first rectangles (client coordinates) and the pending single click.
+    // The favourites window's own state: sort directions, its size, place and pending click.
     std::array<bool, kFavoriteColumns> favoriteSortFlags{};
     std::array<bool, kFavoriteLinkColumns> linkSortFlags{};
-    int32_t createdWidth = 0, createdHeight = 0, centredX = 0, centredY = 0;
-    std::vector<ControlPlace> layout;
-    bool clickPending = false;
+    ToolWindowFrame frame;
 };
 
 // The percentage shown for a reading position: "100%" when the smaller of size and end is -1, "0%" when

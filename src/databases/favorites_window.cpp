@@ -84,10 +84,6 @@ bool IsAddress(std::u16string_view path) {
     return settings::ClassifyPath(path) == settings::kPathAddress;
 }
 
-int32_t Scaled(const FavoritesManager& m, int32_t width) {
-    return static_cast<int32_t>(width * m.columnScale[0]);
-}
-
 void SendMain(const FavoritesManager& m, uint32_t msg) {
     if (m.mainWindow) ui::SendMessage(m.mainWindow, msg, 0, 0);
 }
@@ -476,11 +472,8 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
     m.linkSortFlags.fill(false);
     m.favoriteList = ui::GetDlgItem(dialog, kFavoriteList);
     m.linkList = ui::GetDlgItem(dialog, kFavoriteLinkList);
-    for (int i = 0; i < kFavoriteColumns; ++i)
-        AddListColumn(m.favoriteList, i, kFavoriteColumnTable[i].header,
-                      Scaled(m, kFavoriteColumnTable[i].width));
-    for (int i = 0; i < kFavoriteLinkColumns; ++i)
-        AddListColumn(m.linkList, i, kLinkColumnTable[i].header, Scaled(m, kLinkColumnTable[i].width));
+    AddListColumns(m.favoriteList, kFavoriteColumnTable, m.columnScale[0]);
+    AddListColumns(m.linkList, kLinkColumnTable, m.columnScale[0]);
     const uint32_t shared = ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_GRIDLINES;
     ui::SendMessage(m.favoriteList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared | ui::LVS_EX_CHECKBOXES);
     ui::SendMessage(m.linkList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared);
@@ -490,32 +483,13 @@ void InitWindow(platform::WindowHandle dialog, FavoritesManager& m) {
                                reinterpret_cast<intptr_t>(order));
     ui::SendDlgItemMessage(dialog, kFavoriteOrder, ui::CB_SETCURSEL,
                            static_cast<uintptr_t>(ListOrder(m.displayOrder)), 0);
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    m.createdWidth = r.right - r.left;
-    m.createdHeight = r.bottom - r.top;
-    m.layout = RecordControlPlaces(
-        dialog, {kFavoriteUrlEdit, kFavoriteTitleEdit, kFavoriteAuthorEdit, kFavoriteGroupLabel,
-                 kFavoriteRegisterGroup, kFavoriteRegister, kFavoriteList, kFavoriteLinkLabel,
-                 kFavoriteLinkList, kFavoriteDisplayGroupLabel, kFavoriteOrderLabel, kFavoriteDisplayGroup,
-                 kFavoriteOrder, kFavoriteGroupEdit, kFavoriteOpen, kFavoriteDelete, ui::IDCANCEL});
-    m.centredX = r.left - m.dialogGrowX / 2;
-    m.centredY = r.top - m.dialogGrowY / 2;
-    const bool stored = m.dialogPosX >= -5000 && m.dialogPosY >= -5000;
-    ui::MoveWindow(dialog, stored ? m.dialogPosX : m.centredX, stored ? m.dialogPosY : m.centredY,
-                   m.createdWidth + m.dialogGrowX, m.createdHeight + m.dialogGrowY, false);
-    for (int i = 0; i < kFavoriteColumns; ++i)
-        ui::SendMessage(
-            m.favoriteList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
-            static_cast<int16_t>(Scaled(m, kFavoriteColumnTable[i].width) + m.favoriteColumnDeltas[i]));
-    for (int i = 0; i < kFavoriteLinkColumns; ++i)
-        ui::SendMessage(m.linkList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
-                        static_cast<int16_t>(Scaled(m, kLinkColumnTable[i].width) + m.linkColumnDeltas[i]));
+    PlaceToolWindow(dialog, m.frame, kResizeRules, m.dialogPosX, m.dialogPosY, m.dialogGrowX, m.dialogGrowY);
+    SetListColumnWidths(m.favoriteList, kFavoriteColumnTable, m.columnScale[0], m.favoriteColumnDeltas.data());
+    SetListColumnWidths(m.linkList, kLinkColumnTable, m.columnScale[0], m.linkColumnDeltas.data());
 }
 
 void ExitSizeMove(platform::WindowHandle dialog, FavoritesManager& m) {
-    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.dialogPosX,
-                        m.dialogPosY, m.dialogGrowX, m.dialogGrowY);
+    TakeToolWindowPlace(dialog, m.frame, m.dialogPosX, m.dialogPosY, m.dialogGrowX, m.dialogGrowY);
     SendMain(m, kSaveFavoriteGeometryMessage);
 }
 
@@ -528,8 +502,7 @@ intptr_t OnNotify(platform::WindowHandle dialog, FavoritesManager& m, const ui::
     case ui::NM_CLICK:
         if (favorites) {
             m.clickedRow = nm->item;
-            m.clickPending = true;
-            ui::SetTimer(dialog, kFavoriteClickTimer, kFavoriteClickDelayMs);
+            StartPendingClick(dialog, m.frame, kFavoriteClickTimer, kFavoriteClickDelayMs);
         } else {
             if (m.linkRow >= 0 && m.linkRow != nm->item) Deselect(m.linkList, m.linkRow);
             m.clickedLinkRow = nm->item;
@@ -541,7 +514,7 @@ intptr_t OnNotify(platform::WindowHandle dialog, FavoritesManager& m, const ui::
         if (nm->item < 0) return 1;
         if (favorites) {
             ui::KillTimer(dialog, kFavoriteClickTimer);
-            m.clickPending = false;
+            m.frame.clickPending = false;
             OpenFavoriteRow(dialog, m, nm->item);
         } else {
             OpenLinkRow(dialog, m, nm->item);
@@ -772,6 +745,10 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
     FavoritesManager* mp = Of(dialog);
     if (!mp) return 0;
     FavoritesManager& m = *mp;
+    if (intptr_t result = 0; HandleToolWindowFrame(dialog, m.frame, kResizeRules, kFavoriteClickTimer,
+                                                   [&] { BrowseClicked(dialog, m); }, msg, wParam, lParam,
+                                                   result))
+        return result;
     switch (msg) {
     case kShowCurrentFavoriteMessage:
         ShowCurrent(dialog, m);
@@ -797,15 +774,6 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
     case kSetFavoriteDefaultButtonMessage:
         SetDefault(dialog, lParam);
         return 1;
-    case ui::WM_TIMER:
-        if (wParam == kFavoriteClickTimer) {
-            ui::KillTimer(dialog, kFavoriteClickTimer);
-            if (m.clickPending) {
-                m.clickPending = false;
-                BrowseClicked(dialog, m);
-            }
-        }
-        return 1;
     case ui::WM_NOTIFY:
         return OnNotify(dialog, m, reinterpret_cast<const ui::NotifyHeader*>(lParam));
     case ui::WM_COMMAND:
@@ -813,14 +781,6 @@ intptr_t FavoritesWindowProc(platform::WindowHandle dialog, uint32_t msg, uintpt
                          ui::HiWord(static_cast<uint32_t>(wParam)));
     case ui::WM_CLOSE:
         SendMain(m, kFavoriteWindowClosedMessage);
-        return 1;
-    case ui::WM_SIZE:
-        if (m.createdWidth > 0)
-            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
-        return 0;
-    case ui::WM_GETMINMAXINFO:
-        if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)
-            info->minTrackSize = {m.createdWidth, m.createdHeight * 7 / 10};
         return 1;
     case ui::WM_EXITSIZEMOVE:
         ExitSizeMove(dialog, m);

@@ -25,13 +25,10 @@ constexpr char kCreateFiles[] =
     "INTEGER,buffPositionB INTEGER)";
 constexpr char kCreateGroups[] =
     "CREATE TABLE IF NOT EXISTS groupTable (groupId INTEGER PRIMARY KEY AUTOINCREMENT,groupDesc TEXT)";
-constexpr char16_t kInsertDefaultGroup[] = u"INSERT INTO groupTable ( groupId, groupDesc) VALUES (?,?);";
 constexpr char16_t kFindFile[] = u"SELECT title FROM folderSubTable WHERE rootPath = ? AND path = ?";
 constexpr char16_t kFindFolder[] = u"SELECT title, author FROM folderTable WHERE path = ?";
 constexpr char16_t kUpdatePosition[] = u"UPDATE folderSubTable SET buffSize = ?, buffPositionA = ?, buffPositionB = "
                                        u"? WHERE rootPath = ? AND path = ? ;";
-
-constexpr int kMutexFailure = 9999;
 
 std::u16string Cut(std::u16string_view t) {
     return std::u16string(t.substr(0, std::min(t.size(), kStoredTextUnits)));
@@ -70,61 +67,31 @@ void DestroyFolderManager(FolderManager& m) {
     m.foldMutex.reset();
 }
 
+namespace {
+
+LockedConnection Connection(FolderManager& m) {
+    return {m.foldMutex, m.locked, m.db, m.stmt, m.lookupStmt};
+}
+
+} // namespace
+
 int OpenFolderDatabase(FolderManager& m, platform::WindowHandle owner, std::u16string_view path) {
-    m.foldMutex = platform::NamedMutex::Open(kFoldersMutexName);
-    const platform::WaitResult waited = m.foldMutex ? m.foldMutex->Wait() : platform::WaitResult::kFailed;
-    if (waited != platform::WaitResult::kSignaled && waited != platform::WaitResult::kAbandoned) {
-        ReportStep(owner, u"ミューテックスオープンエラー", 14083, static_cast<int>(platform::GetLastError()));
-        return kMutexFailure;
-    }
-    m.locked = true;
-    int rc = OpenDatabaseFile(path, &m.db);
-    const std::pair<const char*, int> creates[] = {{kCreateFolders, 14084}, {kCreateFiles, 14085},
-                                                   {kCreateGroups, 14104}};
-    for (size_t i = 0; rc == SQLITE_OK && i < std::size(creates); ++i)
-        if ((rc = ExecSql(m.db, creates[i].first)) != SQLITE_OK)
-            ReportStep(owner, DatabaseErrorText(m.db), creates[i].second, rc);
+    const TableCreation tables[] = {{kCreateFolders, 14084}, {kCreateFiles, 14085}, {kCreateGroups, 14104}};
+    int rc = OpenLockedConnection(Connection(m), kFoldersMutexName, path, owner, 14083, tables);
     // An older file lacks the folders' group: it is added with every folder in group 1.
     if (rc == SQLITE_OK && ExecSql(m.db, "ALTER TABLE folderTable ADD COLUMN groupId INTEGER") == SQLITE_OK &&
         (rc = ExecSql(m.db, "UPDATE folderTable SET groupId = 1 ;")) != SQLITE_OK)
         ReportStep(owner, DatabaseErrorText(m.db), 14163, rc);
-    if (rc != SQLITE_OK) CloseFolderDatabase(m);
+    if (rc != SQLITE_OK && m.locked) CloseFolderDatabase(m);
     return rc;
 }
 
 int CloseFolderDatabase(FolderManager& m) {
-    FinalizeStatement(m.stmt);
-    FinalizeStatement(m.lookupStmt);
-    int rc = SQLITE_OK;
-    if (m.db) rc = sqlite3_close(m.db);
-    m.db = nullptr;
-    if (m.locked && m.foldMutex) m.foldMutex->Release();
-    m.locked = false;
-    return rc;
+    return CloseLockedConnection(Connection(m));
 }
 
 int EnsureDefaultFolderGroup(FolderManager& m, platform::WindowHandle owner) {
-    int rc = ExecSql(m.db, "BEGIN;");
-    if (rc != SQLITE_OK) {
-        ReportStep(owner, u"SQLite3 begin error", 14154, rc);
-        return rc;
-    }
-    auto fail = [&](std::u16string_view text, int place, int code) {
-        ReportStep(owner, text, place, code);
-        FinalizeStatement(m.stmt);
-        return code;
-    };
-    if ((rc = PrepareStatement(m.db, kInsertDefaultGroup, &m.stmt)) != SQLITE_OK)
-        return fail(u"SQLite3 prepare error", 14155, rc);
-    if ((rc = sqlite3_reset(m.stmt)) != SQLITE_OK) return fail(u"SQLite3 reset error", 14156, rc);
-    if ((rc = sqlite3_clear_bindings(m.stmt)) != SQLITE_OK) return fail(u"SQLite3 clear_bindings error", 14157, rc);
-    if ((rc = sqlite3_bind_int(m.stmt, 1, 1)) != SQLITE_OK) return fail(u"SQLite3 bind error 1", 14158, rc);
-    if ((rc = BindTextValue(m.stmt, 2, u"デフォルト")) != SQLITE_OK) return fail(u"SQLite3 bind error 2", 14159, rc);
-    rc = sqlite3_step(m.stmt);
-    if (!InsertStepAccepted(m.stmt, rc)) return fail(u"SQLite3 step error", 14160, rc);
-    if ((rc = ExecSql(m.db, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", 14161, rc);
-    FinalizeStatement(m.stmt);
-    return SQLITE_OK;
+    return InsertDefaultGroup(m.db, m.stmt, owner, 14154);
 }
 
 void SyncFoldersWithDocument(FolderManager& m, platform::WindowHandle owner, int32_t documentEnd, int32_t top,

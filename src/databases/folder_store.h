@@ -92,14 +92,12 @@ struct FolderManager {
     std::unique_ptr<text::TextStore> titleStore;
 
     // The window's own state: the whole serial number of each file row (what column 0 orders by), the
-    // sort directions, the first sizes and places for the layout, and the registration in progress
-    // (the window then ignores its own input while the title reader pumps messages).
+    // sort directions, its size, place and pending click, and the registration in progress (the window
+    // then ignores its own input while the title reader pumps messages).
     std::vector<int32_t> fileNumbers;
     std::array<bool, kFolderListColumns> folderSortFlags{};
     std::array<bool, kFolderFileColumns> fileSortFlags{};
-    int32_t createdWidth = 0, createdHeight = 0, centredX = 0, centredY = 0;
-    std::vector<ControlPlace> layout;
-    bool clickPending = false;
+    ToolWindowFrame frame;
     bool registering = false;
 };
 

@@ -52,10 +52,6 @@ FolderManager* Of(platform::WindowHandle dialog) {
     return reinterpret_cast<FolderManager*>(ui::GetWindowLongPtr(dialog, ui::GWLP_USERDATA));
 }
 
-int32_t Scaled(const FolderManager& m, int32_t width) {
-    return static_cast<int32_t>(width * m.scale[0]);
-}
-
 void SendMain(const FolderManager& m, uint32_t msg) {
     if (m.mainWindow && ui::IsWindow(m.mainWindow)) ui::SendMessage(m.mainWindow, msg, 0, 0);
 }
@@ -384,41 +380,24 @@ void InitWindow(platform::WindowHandle dialog, FolderManager& m) {
     m.fileSortFlags.fill(false);
     m.folderList = ui::GetDlgItem(dialog, kFolderList);
     m.fileList = ui::GetDlgItem(dialog, kFolderFileList);
-    for (int i = 0; i < kFolderListColumns; ++i)
-        AddListColumn(m.folderList, i, kFolderColumnTable[i].header, Scaled(m, kFolderColumnTable[i].width));
+    AddListColumns(m.folderList, kFolderColumnTable, m.scale[0]);
     const uint32_t shared = ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_GRIDLINES;
     ui::SendMessage(m.folderList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared | ui::LVS_EX_CHECKBOXES);
     ReloadGroups(dialog, m);
     for (const char16_t* order : {u"新しい順", u"古い順"})
         ui::SendDlgItemMessage(dialog, kFolderOrder, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(order));
     ui::SendDlgItemMessage(dialog, kFolderOrder, ui::CB_SETCURSEL, m.displayOrder == 1 ? 1 : 0, 0);
-    for (int i = 0; i < kFolderFileColumns; ++i)
-        AddListColumn(m.fileList, i, kFileColumnTable[i].header, Scaled(m, kFileColumnTable[i].width));
+    AddListColumns(m.fileList, kFileColumnTable, m.scale[0]);
     ui::SendMessage(m.fileList, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, shared);
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    m.createdWidth = r.right - r.left;
-    m.createdHeight = r.bottom - r.top;
-    m.layout = RecordControlPlaces(dialog, kResizeRules);
-    const int32_t growX = m.geometry[kGrowX], growY = m.geometry[kGrowY];
-    m.centredX = r.left - growX / 2;
-    m.centredY = r.top - growY / 2;
-    const bool stored = m.geometry[kPosX] >= -5000 && m.geometry[kPosY] >= -5000;
-    ui::MoveWindow(dialog, stored ? m.geometry[kPosX] : m.centredX, stored ? m.geometry[kPosY] : m.centredY,
-                   m.createdWidth + growX, m.createdHeight + growY, false);
-    for (int i = 0; i < kFolderListColumns; ++i)
-        ui::SendMessage(m.folderList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
-                        static_cast<int16_t>(Scaled(m, kFolderColumnTable[i].width) +
-                                             m.geometry[kFolderColumnsAt + static_cast<size_t>(i)]));
-    for (int i = 0; i < kFolderFileColumns; ++i)
-        ui::SendMessage(m.fileList, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(i),
-                        static_cast<int16_t>(Scaled(m, kFileColumnTable[i].width) +
-                                             m.geometry[kFileColumnsAt + static_cast<size_t>(i)]));
+    PlaceToolWindow(dialog, m.frame, kResizeRules, m.geometry[kPosX], m.geometry[kPosY], m.geometry[kGrowX],
+                    m.geometry[kGrowY]);
+    SetListColumnWidths(m.folderList, kFolderColumnTable, m.scale[0], m.geometry.data() + kFolderColumnsAt);
+    SetListColumnWidths(m.fileList, kFileColumnTable, m.scale[0], m.geometry.data() + kFileColumnsAt);
 }
 
 void ExitSizeMove(platform::WindowHandle dialog, FolderManager& m) {
-    TakeToolWindowPlace(dialog, m.createdWidth, m.createdHeight, m.centredX, m.centredY, m.geometry[kPosX],
-                        m.geometry[kPosY], m.geometry[kGrowX], m.geometry[kGrowY]);
+    TakeToolWindowPlace(dialog, m.frame, m.geometry[kPosX], m.geometry[kPosY], m.geometry[kGrowX],
+                        m.geometry[kGrowY]);
     SendMain(m, kSaveFolderGeometryMessage);
 }
 
@@ -432,8 +411,7 @@ intptr_t OnNotify(platform::WindowHandle dialog, FolderManager& m, const ui::Not
     case ui::NM_DBLCLK:
         if (folders) {
             m.clickedFolderItem = nm->item;
-            m.clickPending = true;
-            ui::SetTimer(dialog, kFolderClickTimer, kFolderClickDelayMs);
+            StartPendingClick(dialog, m.frame, kFolderClickTimer, kFolderClickDelayMs);
         } else if (h->code == ui::NM_DBLCLK) {
             OpenDoubleClicked(dialog, m, nm->item);
         } else {
@@ -594,6 +572,10 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
     if (m.registering && (msg == ui::WM_COMMAND || msg == ui::WM_NOTIFY || msg == ui::WM_TIMER ||
                           msg == kOpenFolderFileAtMessage || msg == kUpdateReadPercentMessage))
         return 1;
+    if (intptr_t result = 0; HandleToolWindowFrame(dialog, m.frame, kResizeRules, kFolderClickTimer,
+                                                   [&] { BrowseClicked(dialog, m); }, msg, wParam, lParam,
+                                                   result))
+        return result;
     switch (msg) {
     case kShowCurrentFolderMessage:
         ShowEdits(dialog, m, false);
@@ -622,15 +604,6 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
     case kReloadFolderGroupsMessage:
         ReloadGroups(dialog, m);
         return 1;
-    case ui::WM_TIMER:
-        if (wParam == kFolderClickTimer) {
-            ui::KillTimer(dialog, kFolderClickTimer);
-            if (m.clickPending) {
-                m.clickPending = false;
-                BrowseClicked(dialog, m);
-            }
-        }
-        return 1;
     case ui::WM_NOTIFY:
         return OnNotify(dialog, m, reinterpret_cast<const ui::NotifyHeader*>(lParam));
     case ui::WM_COMMAND:
@@ -638,14 +611,6 @@ intptr_t SerialFoldersDlgProc(platform::WindowHandle dialog, uint32_t msg, uintp
                          ui::HiWord(static_cast<uint32_t>(wParam)));
     case ui::WM_CLOSE:
         SendMain(m, kFolderWindowClosedMessage);
-        return 1;
-    case ui::WM_SIZE:
-        if (m.createdWidth > 0)
-            ApplyResizeRules(dialog, m.layout, kResizeRules, m.createdWidth, m.createdHeight);
-        return 0;
-    case ui::WM_GETMINMAXINFO:
-        if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && m.createdWidth > 0)
-            info->minTrackSize = {m.createdWidth, m.createdHeight * 7 / 10};
         return 1;
     case ui::WM_EXITSIZEMOVE:
         ExitSizeMove(dialog, m);

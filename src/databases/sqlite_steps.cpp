@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "platform/base/last_error.h"
+#include "platform/ipc/named_mutex.h"
+
 #include "settings/error_box.h"
 
 namespace databases {
@@ -84,6 +87,61 @@ bool RunForEachPath(platform::WindowHandle owner, sqlite3* db, std::u16string_vi
 std::u16string DatabaseErrorText(sqlite3* database) {
     const void* text = database ? sqlite3_errmsg16(database) : nullptr;
     return text ? std::u16string(static_cast<const char16_t*>(text)) : std::u16string();
+}
+
+int OpenLockedConnection(const LockedConnection& c, std::u16string_view mutexName, std::u16string_view path,
+                         platform::WindowHandle owner, int mutexPlace, std::span<const TableCreation> tables) {
+    c.mutex = platform::NamedMutex::Open(mutexName);
+    const platform::WaitResult waited = c.mutex ? c.mutex->Wait() : platform::WaitResult::kFailed;
+    if (waited != platform::WaitResult::kSignaled && waited != platform::WaitResult::kAbandoned) {
+        ReportStep(owner, u"ミューテックスオープンエラー", mutexPlace, static_cast<int>(platform::GetLastError()));
+        return 9999;
+    }
+    c.locked = true;
+    int rc = OpenDatabaseFile(path, &c.db);
+    for (size_t i = 0; rc == SQLITE_OK && i < tables.size(); ++i)
+        if ((rc = ExecSql(c.db, tables[i].sql)) != SQLITE_OK)
+            ReportStep(owner, DatabaseErrorText(c.db), tables[i].place, rc);
+    return rc;
+}
+
+int CloseLockedConnection(const LockedConnection& c) {
+    FinalizeStatement(c.statement);
+    FinalizeStatement(c.lookup);
+    int rc = SQLITE_OK;
+    if (c.db) rc = sqlite3_close(c.db);
+    c.db = nullptr;
+    if (c.locked && c.mutex) c.mutex->Release();
+    c.locked = false;
+    return rc;
+}
+
+int InsertDefaultGroup(sqlite3* db, sqlite3_stmt*& statement, platform::WindowHandle owner, int first) {
+    int rc = ExecSql(db, "BEGIN;");
+    if (rc != SQLITE_OK) {
+        ReportStep(owner, u"SQLite3 begin error", first, rc);
+        return rc;
+    }
+    auto fail = [&](std::u16string_view text, int place, int code) {
+        ReportStep(owner, text, place, code);
+        FinalizeStatement(statement);
+        return code;
+    };
+    if ((rc = PrepareStatement(db, u"INSERT INTO groupTable ( groupId, groupDesc) VALUES (?,?);", &statement)) !=
+        SQLITE_OK)
+        return fail(u"SQLite3 prepare error", first + 1, rc);
+    if ((rc = sqlite3_reset(statement)) != SQLITE_OK) return fail(u"SQLite3 reset error", first + 2, rc);
+    if ((rc = sqlite3_clear_bindings(statement)) != SQLITE_OK)
+        return fail(u"SQLite3 clear_bindings error", first + 3, rc);
+    if ((rc = sqlite3_bind_int(statement, 1, 1)) != SQLITE_OK) return fail(u"SQLite3 bind error 1", first + 4, rc);
+    if ((rc = BindTextValue(statement, 2, u"デフォルト")) != SQLITE_OK)
+        return fail(u"SQLite3 bind error 2", first + 5, rc);
+    rc = sqlite3_step(statement);
+    // Group 1 that is already there is no failure.
+    if (!InsertStepAccepted(statement, rc)) return fail(u"SQLite3 step error", first + 6, rc);
+    if ((rc = ExecSql(db, "COMMIT;")) != SQLITE_OK) return fail(u"SQLite3 commit error", first + 7, rc);
+    FinalizeStatement(statement);
+    return SQLITE_OK;
 }
 
 } // namespace databases

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace platform {
+class NamedMutex;
+}
 
 namespace databases {
 
@@ -44,6 +50,31 @@ struct EachPathPlaces {
 };
 bool RunForEachPath(platform::WindowHandle owner, sqlite3* db, std::u16string_view sql,
                     const std::vector<std::u16string>& paths, const EachPathPlaces& at);
+// The connection of the main window's operations on a database whose named mutex they hold from the
+// opening to the closing, with the two statement slots they work with.
+struct LockedConnection {
+    std::unique_ptr<platform::NamedMutex>& mutex;
+    bool& locked;
+    sqlite3*& db;
+    sqlite3_stmt*& statement;
+    sqlite3_stmt*& lookup;
+};
+// A CREATE statement and the place its failure is shown with.
+struct TableCreation {
+    const char* sql;
+    int place;
+};
+// Opens the mutex by name (the new handle replaces the one held), waits for it without a limit, opens the
+// file and runs the CREATE statements (a failure shown with SQLite's own text). 0 with the mutex held and
+// the file open; 9999 after "ミューテックスオープンエラー" at mutexPlace; else the code, the
+// connection then left for the caller to close.
+int OpenLockedConnection(const LockedConnection& c, std::u16string_view mutexName, std::u16string_view path,
+                         platform::WindowHandle owner, int mutexPlace, std::span<const TableCreation> tables);
+// Finalizes both statements, closes the file and releases the mutex when it is held; the close's result.
+int CloseLockedConnection(const LockedConnection& c);
+// Inserts group 1 "デフォルト" into groupTable unless it is there, in a transaction of its own; the steps
+// show their failures at the places first (begin) to first + 7 (commit). 0 or the failing code.
+int InsertDefaultGroup(sqlite3* db, sqlite3_stmt*& statement, platform::WindowHandle owner, int first);
 // "%s Place=%d LastCode=%d".
 void ReportStep(platform::WindowHandle owner, std::u16string_view text, int place, int code);
 // The message of the CREATE statement that failed (SQLite's own text).

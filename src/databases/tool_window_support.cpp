@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
 
@@ -238,17 +239,6 @@ int32_t ChosenGroup(WindowHandle dialog, const GroupBoxes& g, bool display) {
     return index >= 0 && static_cast<size_t>(index) < g.ids.size() ? g.ids[static_cast<size_t>(index)] : -1;
 }
 
-void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t createdHeight, int32_t centredX,
-                         int32_t centredY, int32_t& posX, int32_t& posY, int32_t& growX, int32_t& growY) {
-    platform::Rect r{};
-    ui::GetWindowRect(dialog, &r);
-    const bool centred = r.left == centredX && r.top == centredY;
-    posX = centred ? -9999 : r.left;
-    posY = centred ? -9999 : r.top;
-    growX = (r.right - r.left) - createdWidth;
-    growY = (r.bottom - r.top) - createdHeight;
-}
-
 std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules) {
     std::vector<ControlPlace> places;
     for (const ResizeRule& rule : rules) {
@@ -295,6 +285,78 @@ bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns
         stored[i] = now;
     }
     return changed;
+}
+
+void AddListColumns(WindowHandle list, std::span<const ListColumnSpec> columns, double scale) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        AddListColumn(list, static_cast<int32_t>(i), columns[i].header,
+                      static_cast<int32_t>(columns[i].width * scale));
+}
+
+void SetListColumnWidths(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                         const int32_t* deltas) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, i,
+                        static_cast<int16_t>(static_cast<int32_t>(columns[i].width * scale) + deltas[i]));
+}
+
+void PlaceToolWindow(WindowHandle dialog, ToolWindowFrame& frame, std::span<const ResizeRule> rules,
+                     int32_t posX, int32_t posY, int32_t growX, int32_t growY) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    frame.createdWidth = r.right - r.left;
+    frame.createdHeight = r.bottom - r.top;
+    frame.layout = RecordControlPlaces(dialog, rules);
+    frame.centredX = r.left - growX / 2;
+    frame.centredY = r.top - growY / 2;
+    const bool stored = posX >= -5000 && posY >= -5000;
+    ui::MoveWindow(dialog, stored ? posX : frame.centredX, stored ? posY : frame.centredY,
+                   frame.createdWidth + growX, frame.createdHeight + growY, false);
+}
+
+void TakeToolWindowPlace(WindowHandle dialog, const ToolWindowFrame& frame, int32_t& posX, int32_t& posY,
+                         int32_t& growX, int32_t& growY) {
+    platform::Rect r{};
+    ui::GetWindowRect(dialog, &r);
+    const bool centred = r.left == frame.centredX && r.top == frame.centredY;
+    posX = centred ? -9999 : r.left;
+    posY = centred ? -9999 : r.top;
+    growX = (r.right - r.left) - frame.createdWidth;
+    growY = (r.bottom - r.top) - frame.createdHeight;
+}
+
+void StartPendingClick(WindowHandle dialog, ToolWindowFrame& frame, uintptr_t timer, uint32_t delayMs) {
+    frame.clickPending = true;
+    ui::SetTimer(dialog, timer, delayMs);
+}
+
+bool HandleToolWindowFrame(WindowHandle dialog, ToolWindowFrame& frame, std::span<const ResizeRule> rules,
+                           uintptr_t timer, const std::function<void()>& clicked, uint32_t msg,
+                           uintptr_t wParam, intptr_t lParam, intptr_t& result) {
+    switch (msg) {
+    case ui::WM_SIZE:
+        if (frame.createdWidth > 0)
+            ApplyResizeRules(dialog, frame.layout, rules, frame.createdWidth, frame.createdHeight);
+        result = 0;
+        return true;
+    case ui::WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam); info && frame.createdWidth > 0)
+            info->minTrackSize = {frame.createdWidth, frame.createdHeight * 7 / 10};
+        result = 1;
+        return true;
+    case ui::WM_TIMER:
+        if (wParam == timer) {
+            ui::KillTimer(dialog, timer);
+            if (frame.clickPending) {
+                frame.clickPending = false;
+                clicked();
+            }
+        }
+        result = 1;
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace databases

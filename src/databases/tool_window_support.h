@@ -110,9 +110,35 @@ struct ListColumnSpec {
 bool TakeColumnDeltas(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
                       int32_t* stored);
 
-// The place a resizable tool window stores after a move or resize: its left and top, or -9999 for both
-// when it stands at its centred place; its growth over the size it was created with.
-void TakeToolWindowPlace(WindowHandle dialog, int32_t createdWidth, int32_t createdHeight, int32_t centredX,
-                         int32_t centredY, int32_t& posX, int32_t& posY, int32_t& growX, int32_t& growY);
+
+// What a resizable tool window keeps of itself: the size it was created with and its centred place, the
+// first rectangles of the controls its layout moves, and a single click waiting out the double-click time.
+struct ToolWindowFrame {
+    int32_t createdWidth = 0, createdHeight = 0, centredX = 0, centredY = 0;
+    std::vector<ControlPlace> layout;
+    bool clickPending = false;
+};
+// The list's columns at their scaled default widths.
+void AddListColumns(WindowHandle list, std::span<const ListColumnSpec> columns, double scale);
+// Every column at its scaled default width plus its stored delta.
+void SetListColumnWidths(WindowHandle list, std::span<const ListColumnSpec> columns, double scale,
+                         const int32_t* deltas);
+// At creation: records the window's size and the first rectangles of the controls the rules move, then
+// puts it at its stored place (at its centred place when either coordinate is below -5000), grown by the
+// stored growth.
+void PlaceToolWindow(WindowHandle dialog, ToolWindowFrame& frame, std::span<const ResizeRule> rules,
+                     int32_t posX, int32_t posY, int32_t growX, int32_t growY);
+// The place a tool window stores after a move or resize: its left and top, or -9999 for both when it
+// stands at its centred place; its growth over the size it was created with.
+void TakeToolWindowPlace(WindowHandle dialog, const ToolWindowFrame& frame, int32_t& posX, int32_t& posY,
+                         int32_t& growX, int32_t& growY);
+// A single click on the upper list waits for the double-click time on timer `timer`.
+void StartPendingClick(WindowHandle dialog, ToolWindowFrame& frame, uintptr_t timer, uint32_t delayMs);
+// The messages every tool window answers alike: WM_SIZE (the layout), WM_GETMINMAXINFO (the created
+// width and 7/10 of the created height at the least) and WM_TIMER (timer `timer` ends a waiting click
+// with `clicked`). True, with the result, when the message was one of them.
+bool HandleToolWindowFrame(WindowHandle dialog, ToolWindowFrame& frame, std::span<const ResizeRule> rules,
+                           uintptr_t timer, const std::function<void()>& clicked, uint32_t msg,
+                           uintptr_t wParam, intptr_t lParam, intptr_t& result);
 
 } // namespace databases

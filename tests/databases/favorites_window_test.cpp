@@ -5,7 +5,7 @@
 #include "databases/favorite_group_dialogs.h"
 #include "databases/favorites_window.h"
 #include "databases/tool_window_support.h"
-#include "favorites_fixture.h"
+#include "tool_window_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
@@ -19,52 +19,19 @@ namespace {
 namespace ui = platform::ui;
 using namespace databases;
 using namespace resources;
-using favorites_test::FavoritesFixture;
+using favorites_test::ToolWindowFixture;
 
-// A stand-in main window that records what the favourites window sends it.
-std::vector<uint32_t>& Received() {
-    static std::vector<uint32_t> received;
-    return received;
-}
-intptr_t RecorderProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg >= 32768 && msg < 33000) {
-        Received().push_back(msg);
-        return 0;
-    }
-    return ui::DefWindowProc(w, msg, wParam, lParam);
-}
-
-struct Started {
-    std::u16string document, extra;
-    int16_t window, charSelect;
-};
-
-class FavoritesWindowTest : public FavoritesFixture {
+class FavoritesWindowTest : public ToolWindowFixture {
 protected:
     void SetUp() override {
-        FavoritesFixture::SetUp();
+        ToolWindowFixture::SetUp();
         RegisterViewerResources();
-        static const bool registered = [] {
-            ui::WindowClass c;
-            c.name = u"FavoritesRecorder";
-            c.proc = RecorderProc;
-            return ui::RegisterClass(c);
-        }();
-        ASSERT_TRUE(registered);
-        main_ = ui::CreateWindowEx(0, u"FavoritesRecorder", u"main", ui::WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0,
-                                   nullptr);
-        Received().clear();
-        started_.clear();
-        SetViewerStarter([this](std::u16string_view, std::u16string_view d, std::u16string_view e, int16_t w,
-                                int16_t c) { started_.push_back({std::u16string(d), std::u16string(e), w, c}); });
         app_->favoriteGroups[0] = 1;
         app_->sharedSettings.SingleWindow = 1;
     }
     void TearDown() override {
-        SetViewerStarter({});
         DestroyFavoritesManager(m_);
-        if (main_) ui::DestroyWindow(main_);
-        FavoritesFixture::TearDown();
+        ToolWindowFixture::TearDown();
     }
     void Open() {
         ASSERT_TRUE(ShowFavoritesWindow(m_, main_, 1.0, 1.0, &slot_));
@@ -78,17 +45,6 @@ protected:
     }
     ui::WindowHandle List() const { return ui::GetDlgItem(d_, kFavoriteList); }
     ui::WindowHandle Links() const { return ui::GetDlgItem(d_, kFavoriteLinkList); }
-    std::vector<std::string> Column(ui::WindowHandle list, int column) {
-        std::vector<std::string> cells;
-        for (int r = 0; r < ListRowCount(list); ++r)
-            cells.push_back(platform::Utf16ToUtf8(ListCell(list, r, column)));
-        return cells;
-    }
-    void Click(int32_t id) { ui::UserClick(ui::GetDlgItem(d_, id)); }
-    bool Sent(uint32_t msg) { return std::count(Received().begin(), Received().end(), msg) > 0; }
-
-    ui::WindowHandle main_ = 0, d_ = 0, slot_ = 0;
-    std::vector<Started> started_;
 };
 
 TEST_F(FavoritesWindowTest, RegisteringTwiceUpdatesTheRowAndAsksForTheLinks) {
@@ -295,24 +251,8 @@ class FavoriteGroupsTest : public FavoritesWindowTest {
 protected:
     // Runs dialog 1092 with `act` and dialog 1093 answering `answer` (0: never expected).
     void EditGroups(const std::function<void(ui::WindowHandle)>& act, int32_t answer = 0) {
-        ui::SetModalDriver([&](ui::WindowHandle dialog) {
-            if (ui::GetDlgItem(dialog, kGroupMoveToDefault)) {
-                ++asked_;
-                if (answer) ui::UserClick(ui::GetDlgItem(dialog, answer));
-                return;
-            }
-            act(dialog);
-            ui::UserClick(ui::GetDlgItem(dialog, ui::IDCANCEL));
-        });
-        Click(kFavoriteGroupEdit);
-        ui::SetModalDriver({});
+        ToolWindowFixture::EditGroups(kFavoriteGroupEdit, kGroupMoveToDefault, act, answer);
     }
-    static int32_t RowOf(ui::WindowHandle list, const char16_t* id) {
-        for (int r = 0; r < ListRowCount(list); ++r)
-            if (ListCell(list, r, 1) == id) return r;
-        return -1;
-    }
-    int asked_ = 0;
 };
 
 TEST_F(FavoriteGroupsTest, GroupOneStaysAndRenamingWritesOnlyChanges) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "databases/folder_store.h"
-#include "favorites_fixture.h"
+#include "tool_window_fixture.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -14,40 +14,22 @@ namespace ui = platform::ui;
 using namespace databases;
 using favorites_test::SqliteCommand;
 
-std::vector<uint32_t>& Received() {
-    static std::vector<uint32_t> r;
-    return r;
-}
-intptr_t RecorderProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg >= 32768 && msg < 33000) {
-        Received().push_back(msg);
-        return 0;
-    }
-    return ui::DefWindowProc(w, msg, wParam, lParam);
-}
-
-class FolderStoreTest : public favorites_test::FavoritesFixture {
+// The folders window is the fixture's recording window, which takes down what the store sends it.
+class FolderStoreTest : public favorites_test::ToolWindowFixture {
 protected:
     void SetUp() override {
-        FavoritesFixture::SetUp();
+        ToolWindowFixture::SetUp();
         folderDb_ = base_ / "Folder.db";
         CreateFolderManager(f_);
         f_.appSettings = app_.get();
         f_.documentFile = doc_.get();
         f_.databasePath = platform::Utf8ToUtf16(folderDb_.string());
-        static const bool registered = [] {
-            ui::WindowClass c;
-            c.name = u"FolderRecorder";
-            c.proc = RecorderProc;
-            return ui::RegisterClass(c);
-        }();
-        ASSERT_TRUE(registered);
-        f_.dialog = ui::CreateWindowEx(0, u"FolderRecorder", u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
-        Received().clear();
+        f_.dialog = main_;
     }
     void TearDown() override {
+        f_.dialog = 0; // the fixture's window, which it destroys itself
         DestroyFolderManager(f_);
-        FavoritesFixture::TearDown();
+        ToolWindowFixture::TearDown();
     }
     int Start() {
         int rc = OpenFolderDatabase(f_, 0, f_.databasePath);

@@ -11,7 +11,7 @@
 #include "databases/folder_registration.h"
 #include "databases/folders_window.h"
 #include "databases/tool_window_support.h"
-#include "favorites_fixture.h"
+#include "tool_window_fixture.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -28,42 +28,16 @@ using namespace databases;
 using namespace resources;
 using favorites_test::SqliteCommand;
 
-std::vector<uint32_t>& Received() {
-    static std::vector<uint32_t> received;
-    return received;
-}
-intptr_t RecorderProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg >= 32768 && msg < 33000) {
-        Received().push_back(msg);
-        return 0;
-    }
-    return ui::DefWindowProc(w, msg, wParam, lParam);
-}
-
-struct Started {
-    std::u16string document, extra;
-    int16_t window, charSelect;
-};
-
 std::vector<std::string> Rows(const std::vector<std::string>& rows) {
     return rows;
 }
 
-class FoldersWindowTest : public favorites_test::FavoritesFixture {
+class FoldersWindowTest : public favorites_test::ToolWindowFixture {
 protected:
     void SetUp() override {
-        FavoritesFixture::SetUp();
+        ToolWindowFixture::SetUp();
         settings::LoadBlocks([](std::u16string_view, std::u16string_view) { return std::nullopt; }, false,
                              app_->windowSettings, app_->sharedSettings);
-        static const bool registered = [] {
-            ui::WindowClass c;
-            c.name = u"FoldersRecorder";
-            c.proc = RecorderProc;
-            return ui::RegisterClass(c);
-        }();
-        ASSERT_TRUE(registered);
-        main_ = ui::CreateWindowEx(0, u"FoldersRecorder", u"main", ui::WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0,
-                                   0, nullptr);
         db_ = base_ / "Folder.db";
         settings::SetText(app_->folderDbPath, platform::Utf8ToUtf16(db_.string()));
         app_->folderGroups[0] = 1;
@@ -73,20 +47,12 @@ protected:
         f_.documentFile = doc_.get();
         for (int i = 0; i < 13; ++i)
             f_.geometry[static_cast<size_t>(i)] = i < 2 ? -9999 : 0;
-        Received().clear();
-        started_.clear();
-        SetViewerStarter(
-            [this](std::u16string_view, std::u16string_view d, std::u16string_view e, int16_t w, int16_t c) {
-                started_.push_back({std::u16string(d), std::u16string(e), w, c});
-            });
         ui::ClearCommonDialogAnswers();
     }
     void TearDown() override {
-        SetViewerStarter({});
         ui::ClearCommonDialogAnswers();
         DestroyFolderManager(f_);
-        if (main_) ui::DestroyWindow(main_);
-        FavoritesFixture::TearDown();
+        ToolWindowFixture::TearDown();
     }
     void Open() {
         ASSERT_TRUE(ShowSerialFoldersWindow(f_, main_, &slot_));
@@ -127,19 +93,9 @@ protected:
     }
     ui::WindowHandle Folders() const { return ui::GetDlgItem(d_, kFolderList); }
     ui::WindowHandle Files() const { return ui::GetDlgItem(d_, kFolderFileList); }
-    std::vector<std::string> Column(ui::WindowHandle list, int column) {
-        std::vector<std::string> cells;
-        for (int r = 0; r < ListRowCount(list); ++r)
-            cells.push_back(platform::Utf16ToUtf8(ListCell(list, r, column)));
-        return cells;
-    }
-    void Click(int32_t id) { ui::UserClick(ui::GetDlgItem(d_, id)); }
-    bool Sent(uint32_t msg) { return std::count(Received().begin(), Received().end(), msg) > 0; }
 
     fs::path db_;
     FolderManager f_;
-    ui::WindowHandle main_ = 0, d_ = 0, slot_ = 0;
-    std::vector<Started> started_;
 };
 
 TEST_F(FoldersWindowTest, ReadPercentage) {
@@ -484,24 +440,8 @@ class FolderGroupsTest : public FoldersWindowTest {
 protected:
     // Runs dialog 1098 with `act` and dialog 1099 answering `answer` (0: never expected).
     void EditGroups(const std::function<void(ui::WindowHandle)>& act, int32_t answer = 0) {
-        ui::SetModalDriver([&](ui::WindowHandle dialog) {
-            if (ui::GetDlgItem(dialog, kFolderGroupMoveToDefault)) {
-                ++asked_;
-                if (answer) ui::UserClick(ui::GetDlgItem(dialog, answer));
-                return;
-            }
-            act(dialog);
-            ui::UserClick(ui::GetDlgItem(dialog, ui::IDCANCEL));
-        });
-        Click(kFolderGroupEdit);
-        ui::SetModalDriver({});
+        ToolWindowFixture::EditGroups(kFolderGroupEdit, kFolderGroupMoveToDefault, act, answer);
     }
-    static int32_t RowOf(ui::WindowHandle list, const char16_t* id) {
-        for (int r = 0; r < ListRowCount(list); ++r)
-            if (ListCell(list, r, 1) == id) return r;
-        return -1;
-    }
-    int asked_ = 0;
 };
 
 TEST_F(FolderGroupsTest, GroupOneStaysNamesNeedTextAndRenamesWriteOnlyChanges) {

@@ -3,11 +3,21 @@
 #include <memory>
 
 #include "../databases/favorites_fixture.h"
+#include "../support/local_http_server.h"
 #include "compose/display_line.h"
 #include "fonts/font_set.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
+#include "databases/tool_window_support.h"
+#include "platform/base/strings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "resources/favorite_dialogs.h"
+#include "settings/app_settings.h"
+#include "support/viewer_fixture.h"
 #include "viewer/favorite_links.h"
+#include "viewer/main_window.h"
 
 namespace {
 
@@ -137,6 +147,108 @@ TEST_F(FavoriteLinksTest, FailingLinkSkipsTheRestOfItsPage) {
     Refresh(1);
     EXPECT_EQ(Query("SELECT title FROM favoriteSubTable"), (std::vector<std::string>{"次頁"}));
     EXPECT_NE(Boxes().find("Place=12013"), std::string::npos) << Boxes();
+}
+
+} // namespace
+
+namespace {
+
+namespace ui = platform::ui;
+using namespace resources;
+
+// The table of contents of a work on a local server, with 20 episodes linked from it, registered as a
+// favourite of a viewer window: its link list fills with the 20 episodes at "0%", and an episode opened
+// from the list and read part of the way shows its percentage there, kept when the next one opens.
+class FavoriteWebContentsTest : public testviewer::ViewerWindowTest {
+protected:
+    static std::string Episode(int n) {
+        std::string t = "<html><head><meta charset=\"utf-8\"><title>第" + std::to_string(n) +
+                        "話</title></head><body><h2>第" + std::to_string(n) + "話</h2>";
+        for (int i = 0; i < 150; ++i)
+            t += "<p>第" + std::to_string(i) + "段　雪は静かに駅の屋根へ降りつもった。</p>";
+        return t + "<p><a href=\"index.html\">目次</a></p></body></html>";
+    }
+    void SetUp() override {
+        ViewerWindowTest::SetUp();
+        ASSERT_TRUE(server.Running());
+        std::string toc = "<html><head><meta charset=\"utf-8\"><title>雪の駅</title></head><body><h1>雪の駅</h1>"
+                          "<ul><li><a href=\"https://else.example/\">外の頁</a></li>";
+        for (int n = 1; n <= 20; ++n) {
+            toc += "<li><a href=\"" + std::to_string(n) + ".html\">第" + std::to_string(n) + "話</a></li>";
+            server.Put("work/" + std::to_string(n) + ".html", Episode(n));
+        }
+        server.Put("work/index.html", toc + "</ul></body></html>");
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=640\r\nWindowSizeY=560\r\n"
+                                            "[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=12.0\r\n"
+                                            "PageSizeY=9.0\r\n[OtherSetting]\r\nSingleWindow=1\r\n"));
+    }
+    viewer::MainWindowState& S() { return *viewer::CurrentMainWindow(); }
+    ui::WindowHandle Links() { return ui::GetDlgItem(S().favorites->dialog, kFavoriteLinkList); }
+    std::string Percent(int row) { return platform::Utf16ToUtf8(databases::ListCell(Links(), row, 2)); }
+    // "開く(&O)" with only this link row selected.
+    void OpenLink(int row) {
+        for (int r = 0; r < databases::ListRowCount(Links()); ++r)
+            databases::SelectListRow(Links(), r, r == row);
+        ui::SendMessage(S().favorites->dialog, ui::WM_COMMAND, kFavoriteOpen, 0);
+        Pump();
+    }
+    void PageOn(int pages) {
+        for (int i = 0; i < pages; ++i)
+            ui::SendMessage(window, ui::WM_COMMAND, 40224, 0);
+        Pump();
+    }
+    std::string Url(int n) { return server.Url("/files/work/" + std::to_string(n) + ".html"); }
+    test_support::LocalHttpServer server;
+};
+
+TEST_F(FavoriteWebContentsTest, RegisteredContentsListEveryEpisodeAndFollowTheReading) {
+    ASSERT_NE(Start({server.Url("/files/work/index.html")}), 0u);
+    Pump();
+    viewer::MainWindowState& s = S();
+    const ui::WindowHandle dialog = s.favorites->dialog;
+    ASSERT_NE(dialog, 0u);
+    ui::SetDlgItemText(dialog, kFavoriteTitleEdit, u"雪の駅");
+    ui::SendMessage(dialog, ui::WM_COMMAND, kFavoriteRegister, 0);
+    Pump();
+    EXPECT_EQ(platform::RecordedMessageBoxes().size(), 0u);
+
+    // Every episode in document order at "0%"; the link to another site is not one of them.
+    ASSERT_EQ(databases::ListRowCount(Links()), 20);
+    for (int r = 0; r < 20; ++r) {
+        EXPECT_EQ(platform::Utf16ToUtf8(databases::ListCell(Links(), r, 1)), "第" + std::to_string(r + 1) + "話");
+        EXPECT_EQ(platform::Utf16ToUtf8(databases::ListCell(Links(), r, 3)), Url(r + 1));
+        EXPECT_EQ(Percent(r), "0%") << r;
+    }
+
+    // The first episode opens from the list; its row follows the pages read.
+    OpenLink(0);
+    ASSERT_EQ(platform::Utf16ToUtf8(settings::Text(s.app->documentPath)), Url(1));
+    EXPECT_TRUE(s.favorites->isLinkEntry);
+    ASSERT_EQ(databases::ListRowCount(Links()), 20);
+    EXPECT_EQ(s.favorites->linkRow, 0);
+    EXPECT_EQ(Percent(0), "0%");
+    PageOn(2);
+    const std::string first = Percent(0);
+    EXPECT_NE(first, "0%");
+    EXPECT_NE(first, "100%");
+    PageOn(1);
+    EXPECT_GT(databases::FavoritePercentValue(platform::Utf8ToUtf16(Percent(0))),
+              databases::FavoritePercentValue(platform::Utf8ToUtf16(first)));
+    const std::string read = Percent(0);
+
+    // The second one: the first keeps what was read (stored at the switch), the second starts at "0%".
+    OpenLink(1);
+    ASSERT_EQ(platform::Utf16ToUtf8(settings::Text(s.app->documentPath)), Url(2));
+    EXPECT_EQ(s.favorites->linkRow, 1);
+    ui::SendMessage(dialog, databases::kRefreshLinkListMessage, 0, 0); // the list as the file has it
+    ui::SendMessage(dialog, databases::kSelectLinkItemMessage, 0, 0);
+    EXPECT_EQ(Percent(0), read);
+    EXPECT_EQ(Percent(1), "0%");
+    PageOn(1);
+    EXPECT_NE(Percent(1), "0%");
+    EXPECT_EQ(Percent(2), "0%");
+    EXPECT_EQ(platform::RecordedMessageBoxes().size(), 0u);
 }
 
 } // namespace

@@ -38,41 +38,16 @@ using databases::ListRowCount;
 
 namespace {
 
+using testviewer::Cell;
 using testviewer::PumpFor;
+using testviewer::Script;
+using testviewer::Ticks;
 
-bool Screenshot(const std::string& name) {
-    return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
-}
+constexpr auto& Screenshot = test_support::ScreenshotNamed;
 
 constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 
 constexpr auto& FindFolderChooser = test_support::FindFileChooser;
-
-// Steps played from a GLib timer, so that they act inside the loop of a modal dialog or chooser; each is
-// called until it returns true.
-struct Script {
-    std::vector<std::function<bool()>> steps;
-    size_t next = 0;
-    bool Done() const { return next >= steps.size(); }
-    void Start() {
-        g_timeout_add(
-            150,
-            +[](gpointer data) -> gboolean {
-                auto* s = static_cast<Script*>(data);
-                if (!s->Done() && s->steps[s->next]()) ++s->next;
-                return s->Done() ? FALSE : TRUE;
-            },
-            this);
-    }
-};
-
-std::function<bool()> Ticks(int n) {
-    return [n]() mutable { return --n <= 0; };
-}
-
-std::string Cell(ui::WindowHandle list, int row, int column) {
-    return platform::Utf16ToUtf8(ListCell(list, row, column));
-}
 
 std::string Episode(int n) {
     std::string t = "\xEF\xBB\xBF"
