@@ -22,7 +22,8 @@ void LineWalk<Model>::DrawTextRun(const compose::TextRun& run, int count, bool u
             UprightPieceChoice(r_.carried->rangeState, run.flags, run.targetStyle, false, false);
         // The spacing after an automatic piece in the upright main fonts is whole pixels in both models.
         const bool mainUpright = choice.stepFamily < 0 && choice.variant != fonts::UprightRate5;
-        DrawUprightPiece(set, units, count, choice, false, nullptr, 0, mainUpright);
+        // A piece inside a link is drawn, and found by the pointer, as the link.
+        DrawUprightPiece(set, units, count, choice, true, nullptr, 0, mainUpright);
         return;
     }
     const SmallRunInput small{r_.carried->rangeState, run.flags, markerRow2_, r_.level, startReached_};

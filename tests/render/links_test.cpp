@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,37 @@ TEST(DrawDisplayLine, UprightPieceIsALinkWhenTheLinkCoversItsClosingNote) {
     }
 }
 
+
+// Two digits set upright of themselves (automatic tate-chu-yoko) inside a link are drawn and recorded as
+// the link, as a title like 第19話 is one link.
+TEST(DrawDisplayLine, AnAutomaticUprightPieceInsideALinkIsPartOfIt) {
+    struct Case {
+        const char* name;
+        int start, length;
+        bool linked;
+    };
+    const std::vector<Case> cases = {{"the whole title", 0, 4, true}, {"only the last character", 3, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::LineFixture f(u"第19話", {{1}, {2, 0xF800}, {1}}, true);
+        f.settings.AutoTate = 1;
+        f.settings.AutoTateChars = 2;
+        f.settings.NormalColor.Hyperlink = {0, 0, 255};
+        compose::MarkRange& range = AddRange(f.line.markRanges, c.start, c.length, compose::kMarkLink);
+        f.Draw();
+        const std::vector<std::u16string> drawn = f.DrawnTexts();
+        const auto digits = std::find(drawn.begin(), drawn.end(), u"19");
+        ASSERT_NE(digits, drawn.end());
+        const size_t i = static_cast<size_t>(digits - drawn.begin());
+        EXPECT_EQ(f.surface.textColours[i] == platform::gfx::RGB(0, 0, 255), c.linked);
+        // The piece's box is among the link's rectangles when it belongs to it.
+        bool recorded = false;
+        for (const compose::MarkRect* r = range.rects.get(); r; r = r->next.get())
+            recorded |= r->rect.top == f.surface.texts[i].y;
+        recorded |= range.firstRect.top == f.surface.texts[i].y && range.firstRect.right > range.firstRect.left;
+        EXPECT_EQ(recorded, c.linked);
+    }
+}
 
 TEST(DrawDisplayLine, LinksOverGaijiAndUprightText) {
     {
