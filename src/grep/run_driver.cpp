@@ -19,10 +19,9 @@ intptr_t DriverProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, in
         }
         return 0;
     }
-    if (msg == SearchStatusPathMessage) {
-        auto* d =
-            reinterpret_cast<RunDriver*>(platform::ui::GetWindowLongPtr(w, platform::ui::GWLP_USERDATA));
-        if (d && d->onStatusPath) d->onStatusPath(reinterpret_cast<const char16_t*>(lParam));
+    if (msg == kSearchStatusPendingMessage) {
+        std::u16string text, path;
+        TakeStatus(*reinterpret_cast<StatusDialogHolder*>(lParam), text, path);
         return 0;
     }
     return platform::ui::DefWindowProc(w, msg, wParam, lParam);
@@ -75,6 +74,7 @@ void RunToEnd(RunDriver& d, RunFigures* figures) {
     StatusDialogHolder status;
     if (d.onStatusPath) {
         status.window = w;
+        status.reported = d.onStatusPath;
         p.status = &status;
     }
     StartGrepRun(p, figures);
