@@ -48,8 +48,8 @@ void AbortRun(SearchDialogState& s) {
 }
 
 void RunToEnd(RunDriver& d, RunFigures* figures) {
-    static const bool registered = platform::ui::RegisterClass({std::u16string(kDriverClass), DriverProc});
-    (void)registered;
+    // Every time: a reset of the window system (between tests) forgets the classes.
+    platform::ui::RegisterClass({std::u16string(kDriverClass), DriverProc});
     platform::WindowHandle w =
         platform::ui::CreateWindowEx(0, kDriverClass, u"", 0, 0, 0, 10, 10, platform::kNoWindow, 0, nullptr);
     platform::ui::SetWindowLongPtr(w, platform::ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(&d));
