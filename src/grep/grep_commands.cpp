@@ -79,8 +79,8 @@ void EnterIdle(GrepWindow& g) {
 void StartRun(GrepWindow& g) {
     SetGrepRunControls(g, true, false, true);
     ui::SetTimer(g.window, kProgressTimer, g.timerMs);
-    auto gate = platform::NamedEvent::Create(kGateEventName, true, false);
-    if (gate) gate->Reset();
+    g.gate = platform::NamedEvent::Create(kGateEventName, true, false);
+    if (g.gate) g.gate->Reset();
     g.cursorState = kCursorWait;
     ui::SendMessage(g.window, ui::WM_SETCURSOR, g.window, 1);
     g.run = {};

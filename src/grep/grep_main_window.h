@@ -65,6 +65,9 @@ struct GrepWindow {
     std::unique_ptr<text::ProgressHolder> progress;
     StatusDialogHolder status;
     std::unique_ptr<SearchWorkerPool> pool;
+    // The run's gate: held here so that it lives from the start of a run to its end (a named event
+    // lives only while someone holds it; the master and the pause and resume commands open it by name).
+    std::shared_ptr<platform::NamedEvent> gate;
     ResultListView view;
     platform::ComPtr<dw::ID2D1Factory> d2d;
     platform::ComPtr<dw::ID2D1HwndRenderTarget> target;

@@ -9,6 +9,7 @@
 #include "pageview/document_search.h"
 #include "pageview/search_numbers.h"
 #include "pageview/search_pattern.h"
+#include "pageview/search_walk.h"
 #include "platform/ui/message_box.h"
 
 namespace grep {
@@ -16,98 +17,29 @@ namespace grep {
 namespace {
 
 using pageview::PageFrame;
-using pageview::TextArea;
 
-constexpr uint16_t kGoesOn = 0x1, kContinues = 0x2;
 constexpr std::u16string_view kRegexCaption = u"正規表現";
-
-bool EndsSourceLine(const compose::DisplayLine& l) {
-    return !(l.lineFlags & kGoesOn);
-}
-bool IsMiddlePiece(const compose::DisplayLine& l) {
-    return (l.lineFlags & (kGoesOn | kContinues)) == (kGoesOn | kContinues);
-}
-
-// The area after a, across pages; null at the end of the layout.
-struct AreaCursor {
-    PageFrame* page = nullptr;
-    TextArea* area = nullptr;
-    explicit operator bool() const { return area != nullptr; }
-    AreaCursor Next() const {
-        if (!area) return {};
-        if (area->next) return {page, area->next.get()};
-        for (PageFrame* p = page->next; p; p = p->next) {
-            if (p->firstArea) return {p, p->firstArea.get()};
-        }
-        return {};
-    }
-};
 
 bool IsLineBreak(char16_t c) {
     return c == u'\r' || c == u'\n';
 }
 
-// The gathered text of one area: prefix [0, a), own text [a, a + b), continuation [a + b, size).
+// One unit of the shared search walk as the searches read it: prefix [0, a), the area's own text
+// [a, a + b), continuation [a + b, size), each unit with its source line number.
 class AreaText {
 public:
-    AreaText(bool gaiji, bool accent) {
-        options_.gaiji = gaiji;
-        options_.accent = accent;
-        options_.lineNumbers = true;
-    }
+    explicit AreaText(const pageview::SearchUnit& unit)
+        : buffer(unit.buffer), a(unit.prefixLength), b(unit.ownEnd - unit.prefixLength), unit_(unit) {}
 
-    geometry::LineTextBuffer buffer;
-    int32_t a = 0, b = 0;
+    const geometry::LineTextBuffer& buffer;
+    const int32_t a, b;
 
-    void Gather(const std::vector<const TextArea*>& open, const AreaCursor& at, int32_t& lineCounter) {
-        buffer.Clear();
-        // Prefix: the trailing pieces of the open source line in the areas before this one.
-        buffer.lineCounter = lineCounter;
-        for (const TextArea* area : open) {
-            const compose::DisplayLine* from = area->firstLine.get();
-            for (const compose::DisplayLine* l = from; l; l = pageview::LineAfter(*l))
-                if (EndsSourceLine(*l)) from = pageview::LineAfter(*l);
-            uint32_t state = area->startRangeState;
-            for (const compose::DisplayLine* l = from; l; l = pageview::LineAfter(*l))
-                geometry::CopyLineText(*l, buffer, options_, state);
-        }
-        a = static_cast<int32_t>(buffer.text.size());
-        // The area's own lines advance the counter.
-        buffer.lineCounter = lineCounter;
-        uint32_t state = at.area->startRangeState;
-        const compose::DisplayLine* last = nullptr;
-        for (const compose::DisplayLine* l = at.area->firstLine.get(); l; l = pageview::LineAfter(*l)) {
-            geometry::CopyLineText(*l, buffer, options_, state);
-            last = l;
-        }
-        lineCounter = buffer.lineCounter;
-        b = static_cast<int32_t>(buffer.text.size()) - a;
-        // Continuation: the later areas' lines up to the end of the last source line.
-        if (last && !EndsSourceLine(*last)) {
-            for (AreaCursor c = at.Next(); c; c = c.Next()) {
-                uint32_t st = c.area->startRangeState;
-                bool done = false;
-                for (const compose::DisplayLine* l = c.area->firstLine.get(); l;
-                     l = pageview::LineAfter(*l)) {
-                    geometry::CopyLineText(*l, buffer, options_, st);
-                    if (EndsSourceLine(*l)) {
-                        done = true;
-                        break;
-                    }
-                }
-                if (done) break;
-            }
-        }
-        buffer.lineCounter = lineCounter;
-    }
-
-    int32_t Size() const { return static_cast<int32_t>(buffer.text.size()); }
-    char16_t At(int32_t i) const { return buffer.text[static_cast<size_t>(i)]; }
+    int32_t Size() const { return unit_.Size(); }
+    char16_t At(int32_t i) const { return unit_.At(i); }
     int32_t LineNumber(int32_t i) const {
         return buffer.lineNumbers.empty() ? 1
                                           : buffer.lineNumbers[static_cast<size_t>(std::min(i, Size() - 1))];
     }
-
     int32_t LineStart(int32_t p) const {
         int32_t i = p - 1;
         if (p < Size() && At(p) == u'\n' && p >= 1 && At(p - 1) == u'\r') i = p - 2;
@@ -115,43 +47,26 @@ public:
             if (IsLineBreak(At(i))) return i + 1;
         return 0;
     }
-    int32_t LineEnd(int32_t p) const {
-        for (int32_t i = p; i < Size(); ++i) {
-            if (At(i) == u'\r') return i + 1 < Size() && At(i + 1) == u'\n' ? i + 2 : i + 1;
-            if (At(i) == u'\n') return i + 1;
-        }
-        return Size();
-    }
+    int32_t LineEnd(int32_t p) const { return unit_.LineEnd(p); }
 
 private:
-    geometry::LineTextOptions options_;
+    const pageview::SearchUnit& unit_;
 };
 
-// Gives each area's gathered text to visit (which returns false to end the search) and keeps the open
-// source line between areas.
-template <class Visit> bool WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit) {
+// Gives each area's text to visit (which returns false to end the search); the run's cancel is polled
+// after every page.
+template <class Visit> void WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit) {
     GrepDocument& doc = *q.document;
-    AreaText text(q.gaiji, q.accent);
-    std::vector<const TextArea*> open;
-    int32_t lineCounter = 1;
-    for (PageFrame* page = doc.view.firstPage; page; page = page->next) {
+    for (PageFrame* page = doc.view.firstPage; page; page = page->next)
         pageview::ClearPageSelection(*page, 1);
-        for (TextArea* area = page->firstArea.get(); area; area = area->next.get()) {
-            static const std::vector<const TextArea*> kNone;
-            text.Gather(withPrefix ? open : kNone, {page, area}, lineCounter);
-            if (!visit(text)) return false;
-            const compose::DisplayLine* first = area->firstLine.get();
-            if (!area->lastLine || EndsSourceLine(*area->lastLine)) {
-                open.clear();
-            } else if (first && !IsMiddlePiece(*first)) {
-                open.assign(1, area);
-            } else {
-                open.push_back(area);
-            }
-        }
-        if (q.cancel && q.cancel()) return true;
-    }
-    return true;
+    pageview::SearchWalkOptions options;
+    options.withPrefix = withPrefix;
+    options.text.gaiji = q.gaiji;
+    options.text.accent = q.accent;
+    options.text.lineNumbers = true;
+    pageview::WalkSearchUnits(
+        doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },
+        [&](int32_t) { return !(q.cancel && q.cancel()); });
 }
 
 class HitWriter {

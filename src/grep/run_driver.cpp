@@ -19,10 +19,9 @@ intptr_t DriverProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, in
         }
         return 0;
     }
-    if (msg == SearchStatusPathMessage) {
-        auto* d =
-            reinterpret_cast<RunDriver*>(platform::ui::GetWindowLongPtr(w, platform::ui::GWLP_USERDATA));
-        if (d && d->onStatusPath) d->onStatusPath(reinterpret_cast<const char16_t*>(lParam));
+    if (msg == kSearchStatusPendingMessage) {
+        std::u16string text, path;
+        TakeStatus(*reinterpret_cast<StatusDialogHolder*>(lParam), text, path);
         return 0;
     }
     return platform::ui::DefWindowProc(w, msg, wParam, lParam);
@@ -49,8 +48,8 @@ void AbortRun(SearchDialogState& s) {
 }
 
 void RunToEnd(RunDriver& d, RunFigures* figures) {
-    static const bool registered = platform::ui::RegisterClass({std::u16string(kDriverClass), DriverProc});
-    (void)registered;
+    // Every time: a reset of the window system (between tests) forgets the classes.
+    platform::ui::RegisterClass({std::u16string(kDriverClass), DriverProc});
     platform::WindowHandle w =
         platform::ui::CreateWindowEx(0, kDriverClass, u"", 0, 0, 0, 10, 10, platform::kNoWindow, 0, nullptr);
     platform::ui::SetWindowLongPtr(w, platform::ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(&d));
@@ -75,6 +74,7 @@ void RunToEnd(RunDriver& d, RunFigures* figures) {
     StatusDialogHolder status;
     if (d.onStatusPath) {
         status.window = w;
+        status.reported = d.onStatusPath;
         p.status = &status;
     }
     StartGrepRun(p, figures);

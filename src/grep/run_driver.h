@@ -22,7 +22,8 @@ struct RunDriver {
     settings::ScaleContext* scale = nullptr;
     // Called on the window thread for every message of the run, in order.
     std::function<void(uint32_t message)> onMessage;
-    // When set, the driver's window is the run's status dialog and sees every path it shows.
+    // When set, the driver's window is the run's status dialog; called on the master thread with every
+    // path the run reports, before it goes on (a pause or stop set here lands at that file).
     std::function<void(std::u16string_view path)> onStatusPath;
     WorkerPacing pacing = WorkerPacing::FreeWorkers;
     std::vector<uint32_t> messages; // the run's messages as they arrived

@@ -327,6 +327,13 @@ intptr_t SearchStatusDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t
     case SearchStatusPathMessage:
         ui::SetDlgItemText(dialog, kStatusPath, lParam ? reinterpret_cast<const char16_t*>(lParam) : u"");
         return 1;
+    case kSearchStatusPendingMessage: {
+        std::u16string text, path;
+        TakeStatus(*reinterpret_cast<StatusDialogHolder*>(lParam), text, path);
+        SearchStatusDialogProc(dialog, SearchStatusTextMessage, 0, reinterpret_cast<intptr_t>(text.c_str()));
+        SearchStatusDialogProc(dialog, SearchStatusPathMessage, 0, reinterpret_cast<intptr_t>(path.c_str()));
+        return 1;
+    }
     case ui::WM_CLOSE:
         ui::ShowWindow(dialog, ui::SW_HIDE);
         return 1;

@@ -161,11 +161,7 @@ private:
     bool Ended() const { return state().aborted || state().stop; }
     SearchDialogState& state() const { return *p_.state; }
     void Status(std::u16string_view text, std::u16string_view path) {
-        if (!p_.status || !p_.status->window) return;
-        platform::ui::SendMessage(p_.status->window, SearchStatusTextMessage, 0,
-                                  reinterpret_cast<intptr_t>(std::u16string(text).c_str()));
-        platform::ui::SendMessage(p_.status->window, SearchStatusPathMessage, 0,
-                                  reinterpret_cast<intptr_t>(std::u16string(path).c_str()));
+        if (p_.status) ReportStatus(*p_.status, text, path);
     }
 
     GrepRunParameters p_;
@@ -361,7 +357,14 @@ bool Run::SearchNextFree(bool wait) {
     if (store) {
         int result = kSearchDone;
         if (!freeStop_) {
-            std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+            // Without wait, a list the window holds (a repaint) is left for later: the master walks on
+            // and hands the workers more files meanwhile.
+            std::unique_lock<std::recursive_mutex> guard(p_.list->lock, std::defer_lock);
+            if (wait) {
+                guard.lock();
+            } else if (!guard.try_lock()) {
+                return false;
+            }
             if (pool_.searchInWorkers) {
                 result = pool_.stagedResult[s];
                 if (!AppendHitRows(*pool_.staged[s], *p_.list)) result = kSearchTooManyHits;
@@ -566,6 +569,30 @@ SearchWorkerPool::~SearchWorkerPool() {
             threads[static_cast<size_t>(i)].join();
         }
     }
+}
+
+void ReportStatus(StatusDialogHolder& holder, std::u16string_view text, std::u16string_view path) {
+    if (holder.reported) holder.reported(path);
+    if (!holder.window) return;
+    {
+        std::lock_guard<std::mutex> guard(holder.lock);
+        holder.text = text;
+        holder.path = path;
+        if (holder.posted) return;
+        holder.posted = true;
+    }
+    if (!platform::ui::PostMessage(holder.window, kSearchStatusPendingMessage, 0,
+                                   reinterpret_cast<intptr_t>(&holder))) {
+        std::lock_guard<std::mutex> guard(holder.lock);
+        holder.posted = false;
+    }
+}
+
+void TakeStatus(StatusDialogHolder& holder, std::u16string& text, std::u16string& path) {
+    std::lock_guard<std::mutex> guard(holder.lock);
+    text = holder.text;
+    path = holder.path;
+    holder.posted = false;
 }
 
 std::u16string GrepWorkFolder() {

@@ -42,10 +42,27 @@ inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
 
-// The holder of the status dialog 1100 (empty: nothing is reported).
+// Posted to the status dialog when the holder has a new text and path; lParam is the holder.
+inline constexpr uint32_t kSearchStatusPendingMessage = 32960;
+
+// The holder of the status dialog 1100 (empty: nothing is reported). The master never waits for the
+// window thread to show its status: it leaves the latest text and path here and posts one
+// kSearchStatusPendingMessage until the dialog has taken them, so a busy window thread (a list repaint)
+// shows the current file when it gets to it and the files passed meanwhile are never queued.
 struct StatusDialogHolder {
     platform::WindowHandle window = platform::kNoWindow;
+    // Called on the master thread with every path as it is reported, before the dialog sees it.
+    std::function<void(std::u16string_view path)> reported;
+
+    std::mutex lock; // guards the rest
+    std::u16string text, path;
+    bool posted = false;
 };
+
+// The master's report: keeps text and path and posts to the dialog unless a post is pending.
+void ReportStatus(StatusDialogHolder& holder, std::u16string_view text, std::u16string_view path);
+// The window thread's side: the latest text and path, and the next report posts again.
+void TakeStatus(StatusDialogHolder& holder, std::u16string& text, std::u16string& path);
 
 // How four workers are paced: in batches of four consecutive files, or free to take the next file.
 enum class WorkerPacing { Batches, FreeWorkers };

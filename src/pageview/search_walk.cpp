@@ -160,10 +160,12 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
     int32_t pageIndex = 0;
+    int32_t lineCounter = 1; // the source line where the next area's own text begins
     for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
         for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
             builder.Reset(page, area, ordinal);
-            bool wanted = !options.lineMayHit;
+            unit.buffer.lineCounter = lineCounter;
+            bool wanted = !options.lineMayHit || options.text.lineNumbers;
             if (!wanted) {
                 ForEachUnitLine(
                     open, options.withPrefix, page, area, ordinal,
@@ -180,7 +182,15 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                         if (first) state = a->startRangeState;
                         builder.Add(l, p, a, o, state);
                     },
-                    [&](bool before) { (before ? unit.prefixLength : unit.ownEnd) = builder.Size(); });
+                    [&](bool before) {
+                        if (before) {
+                            unit.prefixLength = builder.Size();
+                            unit.buffer.lineCounter = lineCounter;
+                        } else {
+                            unit.ownEnd = builder.Size();
+                            lineCounter = unit.buffer.lineCounter;
+                        }
+                    });
             }
             if (unit.ownEnd > 0 && !visit(unit)) return false;
             const compose::DisplayLine* first = area->firstLine.get();

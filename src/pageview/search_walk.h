@@ -54,6 +54,8 @@ struct SearchUnit {
 
 struct SearchWalkOptions {
     bool withPrefix = true;
+    // With text.lineNumbers, each unit's buffer numbers its source lines, counted from the document's
+    // start across units (every unit is built then: lineMayHit is not consulted).
     geometry::LineTextOptions text;
     // When set, a unit none of whose display lines may hit is passed over without building its text.
     std::function<bool(const compose::DisplayLine&)> lineMayHit;

@@ -7,6 +7,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
 #include "resources/find_dialogs.h"
+#include "resources/grep_resources.h"
 #include "resources/key_dialog.h"
 #include "support/grep_fixtures.h"
 #include "support/grep_window_fixture.h"
@@ -110,6 +111,10 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
     Show();
     EXPECT_EQ(G().list->count, 12) << "the title line and two text lines of each file";
+    // The status dialog was left showing the last file searched.
+    EXPECT_EQ(ui::GetDlgItemText(G().status.window, resources::kStatusText), u"検索中");
+    EXPECT_NE(ui::GetDlgItemText(G().status.window, resources::kStatusPath).find(u"/texts/sub"),
+              std::u16string::npos);
     const ui::Rect rows = ResultListArea(G().view);
     EXPECT_GT(Ink(rows), 500) << "rows are drawn";
     Shot("grep_gui_hits.png");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "grep/grep_key_bindings.h"
 #include "grep/grep_registry.h"
@@ -171,6 +172,59 @@ TEST_F(GrepWindow_, PauseResumeAndAbortSetTheButtonsOfEachState) {
     }
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");
+}
+
+TEST_F(GrepWindow_, APausedRunWaitsUntilItIsResumed) {
+    MakeTexts(400);
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    ui::SendMessage(window, ui::WM_COMMAND, kPauseButton, 0);
+    // The walk stops at its next entry and stays there: nothing more is found, the run does not end.
+    auto settled = [&] {
+        for (int i = 0; i < 30; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return G().list->count;
+    };
+    const int32_t atPause = settled();
+    EXPECT_EQ(settled(), atPause);
+    EXPECT_TRUE(G().runActive);
+    EXPECT_LT(atPause, 800);
+    ui::SendMessage(window, ui::WM_COMMAND, kResumeButton, 0);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(G().list->count, 800);
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
+}
+
+TEST_F(GrepWindow_, TheStatusDialogShowsTheLatestReportWithoutTheMasterWaiting) {
+    ASSERT_NE(Start(), 0u);
+    StatusDialogHolder& holder = G().status;
+    // Reports from the master while the window thread is busy elsewhere: one post, whatever their number.
+    auto master = [&](std::vector<std::pair<std::u16string, std::u16string>> reports) {
+        std::thread([&] {
+            for (auto& [text, path] : reports)
+                ReportStatus(holder, text, path);
+        }).join();
+    };
+    auto pump = [&] {
+        int posts = 0;
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (m.message == kSearchStatusPendingMessage) ++posts;
+            ui::DispatchMessage(&m);
+        }
+        return posts;
+    };
+    master({{u"解凍中", u"/t/a.zip"}, {u"検索中", u"/t/b.txt"}, {u"検索中", u"/t/c.txt"}});
+    EXPECT_EQ(pump(), 1);
+    EXPECT_EQ(ui::GetDlgItemText(holder.window, resources::kStatusText), u"検索中");
+    EXPECT_EQ(ui::GetDlgItemText(holder.window, resources::kStatusPath), u"/t/c.txt");
+    // Once shown, the next report posts again.
+    master({{u"解凍中", u"/t/d.zip"}});
+    EXPECT_EQ(pump(), 1);
+    EXPECT_EQ(ui::GetDlgItemText(holder.window, resources::kStatusText), u"解凍中");
+    EXPECT_EQ(ui::GetDlgItemText(holder.window, resources::kStatusPath), u"/t/d.zip");
 }
 
 TEST_F(GrepWindow_, ACloseDuringARunAbortsItAndClosesAfterItsEnd) {
