@@ -80,6 +80,7 @@ TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     ASSERT_NE(g->toplevel, nullptr);
     EXPECT_TRUE(gtk_widget_get_visible(g->toplevel));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(g->toplevel)), "テスト設定");
+    EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(g->toplevel))) << "a captioned dialog keeps its title bar";
 
     Size base = DialogBaseUnits(SampleTemplate());
     for (const ControlTemplate& c : SampleTemplate().controls) {
@@ -111,6 +112,21 @@ TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     gtk_button_clicked(GTK_BUTTON(gtk::Of(GetDlgItem(dlg, IDOK))->widget));
     EXPECT_TRUE(gOkPressed);
     EXPECT_TRUE(gChecked);
+    DestroyWindow(dlg);
+}
+
+// A pop-up template without a caption (such as a small tool bar) shows no title bar.
+TEST(UiDialogGui, APopupWithoutCaptionHasNoTitleBar) {
+    if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+    DialogTemplate t = SampleTemplate();
+    t.id = kDialogId + 1;
+    t.style = WS_POPUP | WS_BORDER;
+    AddDialogTemplate(t);
+    WindowHandle dlg = CreateDialogParam(t.id, 0, GuiProc, 0);
+    ASSERT_NE(dlg, 0u);
+    gtk::GtkWin* g = gtk::Of(dlg);
+    ASSERT_TRUE(g && g->toplevel);
+    EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(g->toplevel)));
     DestroyWindow(dlg);
 }
 

@@ -724,6 +724,9 @@ public:
         bool dialog = w.className == kDialogClass;
         g.toplevel = dialog ? gtk_dialog_new() : gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(g.toplevel), Utf8(w.text).c_str());
+        // A pop-up without a caption (a tool bar of its own) has no title bar, only its border.
+        if ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION)
+            gtk_window_set_decorated(GTK_WINDOW(g.toplevel), FALSE);
         GtkWidget* grid = gtk_grid_new();
         gtk_widget_set_hexpand(g.layout, TRUE);
         gtk_widget_set_vexpand(g.layout, TRUE);
