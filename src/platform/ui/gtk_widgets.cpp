@@ -507,6 +507,14 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
 void ApplyControlFont(GtkWidget* widget, uintptr_t font, const char* selector) {
     LogFontW lf{};
     if (gfx::GetObjectW(reinterpret_cast<gfx::HGDIOBJ>(font), sizeof lf, &lf) != sizeof lf) return;
+    // A control is synchronised at every change (each item added to a combo box): the face is looked up
+    // and the style rebuilt only when the font itself changed.
+    const std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    if (auto* applied = static_cast<std::string*>(g_object_get_data(G_OBJECT(widget), "rekta-font-key"));
+        applied && *applied == key)
+        return;
+    g_object_set_data_full(G_OBJECT(widget), "rekta-font-key", new std::string(key),
+                           [](gpointer p) { delete static_cast<std::string*>(p); });
     const int weight = lf.lfWeight >= 600 ? 700 : 400;
     std::u16string face(lf.lfFaceName, FixedLength(lf.lfFaceName, 32));
     const gfx::ResolvedFace resolved = gfx::ResolveFace(face, weight, false);
