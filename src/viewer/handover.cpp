@@ -42,8 +42,8 @@ void RunHandedOverRequestHere(MainWindowState& s) {
     if (TakeRequestLayoutOptions(s)) SendSelf(s, kRelayoutMessage, 0, 0);
     s.view.topPosition = pageview::LineNumberToTextPosition(*s.pageView, app.findHandOverLine);
     GoToTextPosition(s, s.view.topPosition);
-    SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage, 0,
-             0);
+    SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage,
+             0, 0);
     TakeTopPosition(s);
     SyncFavorites(s);
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
@@ -57,7 +57,7 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
     if (s.handOverRunning) return 0;
     // The mailbox stays as it is: a later hand-over reads it.
     if (settings::CurrentDialogWindow()) {
-        platform::MessageBox(s.window, u"作品の切替前にダイアログを閉じてください", kMainWindowTitle,
+        platform::MessageBox(s.window, settings::kHandOverRefusedText, kMainWindowTitle,
                              platform::kMbIconWarning);
         return 0;
     }
@@ -79,7 +79,8 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
     if (settings::IsZipPath(mailboxPath)) {
         std::vector<std::u16string> files;
         settings::ExtractionReport extraction;
-        const int found = settings::UnpackZipToTemp(mailboxPath, files, settings::RegisteredFolderInUse(app), &extraction);
+        const int found =
+            settings::UnpackZipToTemp(mailboxPath, files, settings::RegisteredFolderInUse(app), &extraction);
         if (settings::ReportUnpackFailures(s.window, extraction)) {
             s.handOverRunning = false;
             return 0;

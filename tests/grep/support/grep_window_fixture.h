@@ -27,6 +27,9 @@
 #include "platform/ui/window.h"
 #include "resources/grep_resources.h"
 
+#include "../../support/scoped_env.h"
+#include <optional>
+
 namespace grep::testing {
 
 class GrepWindowTest : public ::testing::Test {
@@ -36,7 +39,7 @@ protected:
         dir = mkdtemp(tmpl);
         std::filesystem::create_directories(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        runtime.emplace("XDG_RUNTIME_DIR", (dir / "runtime").string());
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
         SetGrepRunStartFailure(false);
@@ -55,7 +58,9 @@ protected:
         SetGrepDeviceDpiForTests(0);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        runtime.reset();
     }
+    std::optional<rekta::testing::ScopedEnv> runtime;
     std::filesystem::path Program() const { return dir / "kibGrep"; }
     platform::WindowHandle Start() {
         platform::SetCommandLineArgs({Program().string()});
