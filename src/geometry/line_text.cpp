@@ -58,16 +58,13 @@ public:
         }
         if (run.flags & kLineEndRun) {
             FlushHeld();
-            bool copied = false;
             for (char16_t c : units) {
                 if (written_ > 0 || firstRun) {
                     Emit(c);
-                    copied = true;
                 } else {
                     Skip(1);
                 }
             }
-            if (copied && out_ && options_.lineNumbers) ++out_->lineCounter;
             return;
         }
         if (run.flags & kMarkupRun) {

@@ -93,10 +93,10 @@ TEST_F(HitSearch, RowsAndRanges) {
     EXPECT_EQ(rows[0].line, 1);
     EXPECT_EQ(rows[1].line, 2);
     EXPECT_EQ(rows[2].line, 4);
-    // Notes-only lines copy no line end and are not counted.
+    // A line of notes only shows nothing but keeps its number: the numbers are the file's own.
     rows = Search(u"［＃ここから２字下げ］\r\nab\r\n", u"ab");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_EQ(rows[0].line, 2);
 }
 
 TEST_F(HitSearch, RegularExpressions) {

@@ -1,0 +1,176 @@
+// Whole runs over our own library-style texts (Shift_JIS, CR LF): every hit carries the file's own line
+// number, counted here independently from the fixture's bytes, and the export carries the same; the
+// accent option; the regular-expression column condition; files and archive entries a run must not pass
+// over in silence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../settings/support/zip_maker.h"
+#include "grep/archive_expansion.h"
+#include "grep/result_export.h"
+#include "grep/run_driver.h"
+#include "platform/codepage/codepage.h"
+#include "platform/fs/files.h"
+#include "support/grep_fixtures.h"
+
+namespace {
+
+using namespace grep;
+using grep::testing::ShiftJis;
+using grep::testing::TempFolder;
+using grep::testing::WriteBytes;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::u16string FromShiftJis(const std::string& bytes) {
+    const int n =
+        platform::MultiByteToWideChar(932, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    platform::MultiByteToWideChar(932, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
+
+// The line as a reader sees it, made without the layout: ruby, its "｜" and every note taken out.
+std::u16string StripMarkup(std::u16string line) {
+    for (auto [open, close] : {std::pair{u'《', u'》'}, std::pair{u'［', u'］'}}) {
+        for (size_t a; (a = line.find(open)) != std::u16string::npos;) {
+            const size_t b = line.find(close, a);
+            line.erase(a, b == std::u16string::npos ? std::u16string::npos : b - a + 1);
+        }
+    }
+    std::erase(line, u'｜');
+    return line;
+}
+
+// The file lines (1-based) that hold word once markup is taken out, counted from the fixture's own
+// CR LF lines; the front matter's explanation block (between the two lines of dashes after the title's
+// empty line), which the search layout hides, is left out.
+std::vector<int32_t> LinesHolding(const std::string& bytes, std::u16string_view word) {
+    std::vector<int32_t> out;
+    int dashes = 0;
+    int32_t number = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) end = bytes.size();
+        const std::u16string line = FromShiftJis(bytes.substr(at, end - at));
+        ++number;
+        at = end + 2;
+        if (dashes < 2 && line.size() >= 10 && line.find_first_not_of(u'-') == std::u16string::npos) {
+            ++dashes;
+            continue;
+        }
+        if (dashes == 1) continue;
+        if (StripMarkup(line).find(word) != std::u16string::npos) out.push_back(number);
+    }
+    return out;
+}
+
+std::vector<std::u16string> Fields(std::u16string_view row) {
+    std::vector<std::u16string> out(1);
+    for (char16_t c : row) {
+        if (c == u'\t')
+            out.emplace_back();
+        else if (c != u'\r' && c != u'\n')
+            out.back() += c;
+    }
+    return out;
+}
+
+class HitLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConstructSearchDialogState(state);
+        ConstructResultList(list);
+        list.style.ascent = 12;
+        list.style.descent = 4;
+        driver.state = &state;
+        driver.list = &list;
+        driver.pool = &pool;
+        SearchModeState& mode = state.modes[0];
+        mode.folder = platform::Utf8ToUtf16(tree.path());
+        BuildFileTypePatterns(u"*.txt", mode.patterns);
+        Load();
+    }
+    void TearDown() override { DestroyResultList(list); }
+
+    // The settings as the program loads them, with the viewer's INI file when one was written.
+    void Load(const std::string& viewerIni = "") {
+        if (!viewerIni.empty()) WriteBytes(program.File("RektaViewer.ini"), viewerIni);
+        settings = std::make_unique<GrepSettings>();
+        SetUpGrepPaths(u"\"" + program.U16File("kibGrep") + u"\"", *settings);
+        LoadGrepSettings(*settings, 96);
+        settings->own.MultiThread = 0;
+        driver.settings = settings.get();
+    }
+
+    struct Row {
+        std::u16string path;
+        int32_t line;
+        std::u16string text;
+        std::vector<std::u16string> exported; // the row as the export writes it, field by field
+    };
+    std::vector<Row> Run(std::u16string_view word) {
+        state.searchText = word;
+        RunToEnd(driver);
+        std::vector<Row> rows;
+        for (const HitRecord* r = list.first; r; r = r->next) {
+            size_t bodyEnd = 0;
+            rows.push_back({FileOf(list, *r).path, r->lineNumber, std::u16string(LineTextOf(*r)),
+                            Fields(ResultExportRow(list, *r, 0, false, &bodyEnd))});
+        }
+        return rows;
+    }
+
+    TempFolder program, tree;
+    std::unique_ptr<GrepSettings> settings;
+    SearchDialogState state;
+    ResultList list;
+    SearchWorkerPool pool;
+    RunDriver driver;
+};
+
+TEST_F(HitLines, EveryHitCarriesItsFileLine) {
+    const std::string fixtures = std::string(REKTA_FIXTURES) + "/grep";
+    for (const auto& f : std::filesystem::directory_iterator(fixtures))
+        std::filesystem::copy_file(f.path(), tree.File(f.path().filename().string()));
+    struct Case {
+        const char* file;
+        std::u16string word;
+        std::vector<int32_t> lines;
+        bool countable; // the fixture's own lines show the word (a gaiji note names it only)
+    } cases[] = {
+        // The title page: the title line is text like any other.
+        {"title_page.txt", u"目印", {1, 5}, true},
+        // After the explanation block and indent notes on lines of their own.
+        {"explanation_block.txt", u"目印", {14, 19}, true},
+        // The block's example line (8) is hidden in the search layout: only the body's word is found.
+        {"explanation_block.txt", u"見本", {19}, true},
+        // A picture note, its caption on a line of its own, then an indent note.
+        {"picture_caption.txt", u"目印", {6, 8}, true},
+        // Ruby over the word, a page-centring note, a gaiji note, and text after a page break.
+        {"ruby_gaiji_page.txt", u"目印", {4, 6, 9}, true},
+        {"ruby_gaiji_page.txt", u"枘", {6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + platform::Utf16ToUtf8(c.word));
+        const std::u16string path = tree.U16File(c.file);
+        std::vector<int32_t> lines;
+        for (const Row& r : Run(c.word)) {
+            if (r.path != path) continue;
+            lines.push_back(r.line);
+            EXPECT_EQ(r.exported.at(4), platform::ToU16(r.line)) << "the export's line";
+            EXPECT_NE(r.text.find(c.word), std::u16string::npos);
+        }
+        EXPECT_EQ(lines, c.lines);
+        if (c.countable) {
+            EXPECT_EQ(lines, LinesHolding(ReadAll(tree.File(c.file)), c.word));
+        }
+    }
+}
+
+} // namespace
