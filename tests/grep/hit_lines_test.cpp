@@ -173,4 +173,38 @@ TEST_F(HitLines, EveryHitCarriesItsFileLine) {
     }
 }
 
+TEST_F(HitLines, AccentOptionCombinesTheLettersOfTheSection) {
+    WriteBytes(tree.File("a.txt"), ShiftJis(u"題\r\n\r\n〔e'tranger〕の話\r\n"));
+    struct Case {
+        const char* ini;
+        uint8_t accent;
+        std::u16string word;
+        std::u16string row; // empty: no hit
+    } cases[] = {
+        {"", 1, u"étranger", u"étrangerの話\r\n"},
+        {"", 1, u"e'tranger", u""},
+        {"", 0, u"e'tranger", u"e'trangerの話\r\n"},
+        {"", 0, u"étranger", u""},
+        {"[Font]\r\nFaceNameMain=@メイリオ\r\n", 0, u"étranger", u""},
+        // Vertical writing sets the half-width letters in runs of their own.
+        {"[Font]\r\nFaceNameMain=@メイリオ\r\n", 1, u"étranger", u"étrangerの話\r\n"},
+        {"[Font]\r\nFaceNameMain=@メイリオ\r\n", 1, u"e'tranger", u""},
+        {"[Font]\r\nFaceNameMain=@メイリオ\r\n", 0, u"e'tranger", u"e'trangerの話\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ini) + " accent " + std::to_string(c.accent) + " " +
+                     platform::Utf16ToUtf8(c.word));
+        Load(*c.ini ? std::string(c.ini) : "[Font]\r\nFaceNameMain=メイリオ\r\n");
+        state.modes[0].Accent = c.accent;
+        const auto rows = Run(c.word);
+        if (c.row.empty()) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].text, c.row);
+        EXPECT_EQ(rows[0].line, 3);
+    }
+}
+
 } // namespace
