@@ -207,4 +207,64 @@ TEST_F(HitLines, AccentOptionCombinesTheLettersOfTheSection) {
     }
 }
 
+TEST_F(HitLines, NamesThatAreNotUtf8AreSearchedByTheirBytes) {
+    const std::string name = tree.File("\x96\xda\x88\xf3.txt"); // 目印.txt in Shift_JIS
+    WriteBytes(name, ShiftJis(u"題\r\n\r\n目印\r\n"));
+    const auto rows = Run(u"目印");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].line, 3);
+    EXPECT_EQ(platform::NativePath(rows[0].path), name);
+    EXPECT_TRUE(platform::IsRegularFile(rows[0].path));
+}
+
+class HitLinesInArchives : public HitLines {
+protected:
+    void SetUp() override {
+        HitLines::SetUp();
+        state.modes[0].ZipFile = 1;
+        // The first entry's stored CRC does not match its data: that entry is damaged.
+        const std::string zip = tree.File("z.zip");
+        testzip::MakeZip(zip, {{"a.txt", ShiftJis(u"目印一\r\n")},
+                               {"b.txt", ShiftJis(u"題\r\n\r\n目印二\r\n")},
+                               {"c.txt", ShiftJis(u"目印三\r\n")}});
+        std::string bytes = ReadAll(zip);
+        auto put = [&](size_t at) {
+            for (int k = 0; k < 4; ++k)
+                bytes[at + static_cast<size_t>(k)] = static_cast<char>(0x78 - k);
+        };
+        put(bytes.find("PK\x03\x04", 0, 4) + 14);
+        put(bytes.find("PK\x01\x02", 0, 4) + 16);
+        WriteBytes(zip, bytes);
+        WriteBytes(tree.File("bad.zip"), "PK not an archive");
+    }
+};
+
+TEST_F(HitLinesInArchives, ADamagedEntryDoesNotEndItsArchiveAndIsReported) {
+    const auto rows = Run(u"目印");
+    std::vector<std::u16string> found;
+    for (const Row& r : rows)
+        found.push_back(r.path.substr(r.path.rfind(u'/') + 1) + u":" + platform::ToU16(r.line));
+    EXPECT_EQ(found, (std::vector<std::u16string>{u"b.txt:3", u"c.txt:1"}));
+    EXPECT_EQ(list.unexpandedEntries, 1);
+    EXPECT_EQ(list.unexpandedArchives, 1);
+}
+
+TEST_F(HitLinesInArchives, ARowWhoseFileWentIsExpandedAgainBeforeItOpens) {
+    const auto rows = Run(u"目印二");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::u16string path = rows[0].path;
+    const std::string before = ReadAll(platform::NativePath(path));
+    // The next archive run empties the work folder.
+    std::filesystem::remove_all(platform::Utf16ToUtf8(GrepWorkFolder()));
+    ASSERT_FALSE(platform::PathExists(path));
+    std::u16string file;
+    {
+        std::lock_guard<std::recursive_mutex> guard(list.lock);
+        file = RestoreHitFile(path, list.expansions);
+    }
+    EXPECT_EQ(file, path);
+    EXPECT_EQ(ReadAll(platform::NativePath(path)), before);
+    EXPECT_TRUE(RestoreHitFile(tree.U16File("gone.txt"), list.expansions).empty());
+}
+
 } // namespace
