@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,7 @@ protected:
         dir = mkdtemp(tmpl);
         std::filesystem::create_directories(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        if (const char* before = getenv("XDG_RUNTIME_DIR")) runtimeBefore = before;
         setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
@@ -55,6 +57,11 @@ protected:
         SetGrepDeviceDpiForTests(0);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        // The tests after this one must not make their windows in the folder just removed.
+        if (runtimeBefore)
+            setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
     std::filesystem::path Program() const { return dir / "kibGrep"; }
     platform::WindowHandle Start() {
@@ -132,6 +139,7 @@ protected:
     bool Enabled(int i) { return platform::ui::IsWindowEnabled(G().buttons[i]); }
 
     std::filesystem::path dir;
+    std::optional<std::string> runtimeBefore;
     std::array<platform::WindowHandle, 5> slots{};
     platform::WindowHandle window = 0;
 };
