@@ -32,13 +32,31 @@ namespace grep::testing {
 
 class GrepWindowTest : public ::testing::Test {
 protected:
+    // One runtime folder for every window test of the process: the process marks its windows alive in
+    // the folder where it made its first one, so a folder per test would leave later windows dead to
+    // other processes. Removed when the process ends.
+    static const std::filesystem::path& RuntimeOfThisProcess() {
+        struct Folder {
+            std::filesystem::path path;
+            Folder() {
+                char tmpl[] = "/tmp/rekta-grepwin-runtime-XXXXXX";
+                path = mkdtemp(tmpl);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            }
+            ~Folder() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        };
+        static const Folder folder;
+        return folder.path;
+    }
+
     void SetUp() override {
         char tmpl[] = "/tmp/rekta-grepwin-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::filesystem::create_directories(dir / "runtime");
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
         if (const char* before = getenv("XDG_RUNTIME_DIR")) runtimeBefore = before;
-        setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", RuntimeOfThisProcess().c_str(), 1);
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
         SetGrepRunStartFailure(false);
@@ -57,7 +75,6 @@ protected:
         SetGrepDeviceDpiForTests(0);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
-        // The tests after this one must not make their windows in the folder just removed.
         if (runtimeBefore)
             setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
         else
