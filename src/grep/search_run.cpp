@@ -99,7 +99,7 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
         pool.figures->files += 1;
     }
     if (result != text::kReadOk) {
-        if (IsUnreadable(result)) ReportUnreadable(pool, pool.paths[static_cast<size_t>(i)]);
+        pool.unreadable[static_cast<size_t>(i)] = IsUnreadable(result);
         pool.stores[static_cast<size_t>(i)].reset();
         return;
     }
@@ -172,6 +172,12 @@ private:
     int64_t BatchBoundary() const { return walkStart_ + (pool_.queue.submitted - walkStart_) / 4 * 4; }
     int SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path);
     void WaitWhilePaused();
+    // Reports the slot's file when a worker could not read it.
+    void TakeUnreadable(int slot) {
+        bool& flag = pool_.unreadable[static_cast<size_t>(slot)];
+        if (flag) ReportUnreadable(pool_, pool_.paths[static_cast<size_t>(slot)]);
+        flag = false;
+    }
     bool Ended() const { return state().aborted || state().stop; }
     SearchDialogState& state() const { return *p_.state; }
     void Status(std::u16string_view text, std::u16string_view path) {
@@ -311,6 +317,7 @@ bool Run::RunBatch() {
     bool goOn = true;
     for (int i = 0; i < n; ++i) {
         auto& store = pool_.stores[static_cast<size_t>(i)];
+        TakeUnreadable(i);
         if (!store) continue;
         int result =
             goOn ? SearchLoaded(*pool_.documents[static_cast<size_t>(i)],
@@ -370,6 +377,7 @@ bool Run::SearchNextFree(bool wait) {
     }
     const size_t s = static_cast<size_t>(slot);
     auto& store = pool_.stores[s];
+    TakeUnreadable(slot);
     if (store) {
         int result = kSearchDone;
         if (!freeStop_) {

@@ -112,7 +112,8 @@ struct SearchWorkerPool {
     std::array<int, kSlotCount> stagedResult{};
     std::array<std::u16string, kSlotCount> stagedMessage;
     std::atomic<int32_t> lastReadResult{0};
-    std::atomic<int32_t> unreadableFiles{0}; // files of this run that could not be opened or read
+    std::atomic<int32_t> unreadableFiles{0};   // files of this run that could not be opened or read
+    std::array<bool, kSlotCount> unreadable{}; // the slot's file could not be read (the master reports it)
     std::atomic<int32_t> workerIndex{0};
     std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 2 take files, 9 end
     std::array<std::thread, kWorkerCount> threads;

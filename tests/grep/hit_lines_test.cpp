@@ -4,8 +4,10 @@
 // over in silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "../settings/support/zip_maker.h"
 #include "grep/archive_expansion.h"
@@ -215,6 +217,25 @@ TEST_F(HitLines, NamesThatAreNotUtf8AreSearchedByTheirBytes) {
     EXPECT_EQ(rows[0].line, 3);
     EXPECT_EQ(platform::NativePath(rows[0].path), name);
     EXPECT_TRUE(platform::IsRegularFile(rows[0].path));
+}
+
+TEST_F(HitLines, FilesThatCannotBeReadAreReportedWithOneThreadAndWithFour) {
+    WriteBytes(tree.File("a.txt"), ShiftJis(u"目印\r\n"));
+    std::filesystem::create_symlink(tree.File("nowhere"), tree.File("broken.txt"));
+    for (uint8_t multi : {0, 1}) {
+        SCOPED_TRACE(multi);
+        settings->own.MultiThread = multi;
+        std::vector<std::u16string> reported;
+        std::mutex lock;
+        driver.onStatusPath = [&](std::u16string_view path) {
+            std::lock_guard<std::mutex> guard(lock);
+            reported.emplace_back(path);
+        };
+        EXPECT_EQ(Run(u"目印").size(), 1u);
+        EXPECT_EQ(list.unreadableFiles, 1);
+        EXPECT_EQ(std::count(reported.begin(), reported.end(), tree.U16File("broken.txt")), 2)
+            << "searched, then reported as unreadable";
+    }
 }
 
 class HitLinesInArchives : public HitLines {
