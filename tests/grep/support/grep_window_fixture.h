@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,18 +29,35 @@
 #include "resources/grep_resources.h"
 
 #include "../../support/scoped_env.h"
-#include <optional>
 
 namespace grep::testing {
 
 class GrepWindowTest : public ::testing::Test {
 protected:
+    // One runtime folder for every window test of the process: the process marks its windows alive in
+    // the folder where it made its first one, so a folder per test would leave later windows dead to
+    // other processes. Removed when the process ends.
+    static const std::filesystem::path& RuntimeOfThisProcess() {
+        struct Folder {
+            std::filesystem::path path;
+            Folder() {
+                char tmpl[] = "/tmp/rekta-grepwin-runtime-XXXXXX";
+                path = mkdtemp(tmpl);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            }
+            ~Folder() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        };
+        static const Folder folder;
+        return folder.path;
+    }
+
     void SetUp() override {
         char tmpl[] = "/tmp/rekta-grepwin-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::filesystem::create_directories(dir / "runtime");
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        runtime.emplace("XDG_RUNTIME_DIR", (dir / "runtime").string());
+        runtime.emplace("XDG_RUNTIME_DIR", RuntimeOfThisProcess().string());
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
         SetGrepRunStartFailure(false);
