@@ -216,12 +216,13 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     // The update shows its progress while the index is built.
     std::u16string caption;
     bool cancelEnabled = true, progressShot = false;
+    size_t buildPercents = SIZE_MAX; // the percentages sent before the build's (the download's)
     SetCatalogueWindowCreatedHook([&](CatalogueWindow& c) {
         const ui::WindowHandle d = c.data->progress.holder.dialogWindow;
         c.data->progress.holder.afterChange = [&, d](const text::ProgressHolder& h) {
-            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中" ||
-                h.percents.empty() || h.percents.back() < 40)
-                return;
+            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中") return;
+            if (buildPercents == SIZE_MAX) buildPercents = h.percents.size();
+            if (h.percents.size() <= buildPercents || h.percents.back() < 40) return;
             PumpFor(400ms);
             caption = ui::GetDlgItemText(d, resources::kCatalogueProgressText);
             cancelEnabled = ui::IsWindowEnabled(ui::GetDlgItem(d, resources::kCatalogueProgressCancel));
