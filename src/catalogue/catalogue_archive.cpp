@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_progress.h"
+#include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "settings/archive_extract.h"
 #include "settings/paths.h"
@@ -20,14 +21,16 @@ std::u16string ArchiveFolderName(std::u16string_view archivePath) {
     return name;
 }
 
-int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16string>& csvFiles) {
+int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16string>& csvFiles,
+                         std::u16string_view folderName, CatalogueUnpacking* found) {
+    if (found) *found = {};
     csvFiles.clear();
     std::u16string work = settings::WorkFolder();
     if (work.empty()) return 0;
     if (!platform::IsDirectory(work)) platform::CreateDirectory(work);
     std::u16string folder, name;
     settings::SplitFolderAndName(archivePath, folder, name);
-    std::u16string base = ArchiveFolderName(archivePath);
+    std::u16string base = folderName.empty() ? ArchiveFolderName(archivePath) : std::u16string(folderName);
     // Never the books' or the download cache's folder.
     if (platform::EqualsNoCase(base, settings::kBookFolderName) ||
         platform::EqualsNoCase(base, settings::kWebCacheFolderName))
@@ -40,12 +43,43 @@ int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16st
     {
         settings::ZipArchive archive(archivePath);
         if (archive.get()) {
-            settings::ExtractArchiveEntries(archive.get(), settings::kExtractCsvReplacing, sub);
+            settings::ExtractionReport report;
+            settings::ExtractArchiveEntries(archive.get(), settings::kExtractCsvReplacing, sub, &report);
             settings::FindFilesBySuffix(sub + u"/", u".csv", count, csvFiles);
+            if (found) {
+                found->opened = true;
+                found->damaged = report.damaged;
+            }
         }
     }
     if (!folder.empty()) platform::SetCurrentDirectory(folder);
     return count;
+}
+
+bool ArchiveHoldsText(std::u16string_view archivePath) {
+    settings::ZipArchive archive(archivePath);
+    unzFile zip = archive.get();
+    if (!zip) return false;
+    std::vector<char> buffer(8192);
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[257] = {};
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        std::string_view n(name);
+        if (n.size() < 5 || !platform::EndsWithNoCase(platform::Utf8ToUtf16(n.substr(n.size() - 4)), u".txt"))
+            continue;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) continue;
+        int read = 0;
+        uint64_t total = 0;
+        // No more than the viewer's unpacking would write.
+        while (total <= settings::kMaxExtractedBytes &&
+               (read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+            total += static_cast<uint64_t>(read);
+        // The close reports a CRC that does not match what was read.
+        if (unzCloseCurrentFile(zip) == UNZ_OK && read == 0) return true;
+    }
+    return false;
 }
 
 int UnzipWorkToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,

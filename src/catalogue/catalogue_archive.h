@@ -22,8 +22,17 @@ inline constexpr uint64_t kProgressFileSize = 500000;
 
 // The folder name of an archive: the file name up to its last '.', the whole name when it has none.
 std::u16string ArchiveFolderName(std::u16string_view archivePath);
+// What an unpacking of the catalogue archive found beside its CSV files.
+struct CatalogueUnpacking {
+    bool opened = false; // the file opened as a ZIP archive
+    int damaged = 0;     // entries whose data failed their check (not kept)
+};
 // Number of CSV files unpacked (paths in csvFiles, at most 50); ends in the archive's own folder.
-int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16string>& csvFiles);
+// folderName names the work folder's subfolder (empty: the archive's own folder name).
+int UnzipCatalogueToTemp(std::u16string_view archivePath, std::vector<std::u16string>& csvFiles,
+                         std::u16string_view folderName = {}, CatalogueUnpacking* found = nullptr);
+// True when the file opens as a ZIP archive holding a ".txt" entry whose data passes its check.
+bool ArchiveHoldsText(std::u16string_view archivePath);
 // The viewer's unpacking of an archive of texts; a folder a registered viewer reads from is kept.
 int UnzipWorkToTemp(std::u16string_view archivePath, std::vector<std::u16string>& textFiles,
                     const settings::FolderInUse& inUse = {});

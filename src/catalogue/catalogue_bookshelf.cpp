@@ -1,9 +1,12 @@
 #include "catalogue/catalogue_bookshelf.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "catalogue/bookshelf_table.h"
+#include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_download.h"
 #include "catalogue/catalogue_progress.h"
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
@@ -16,7 +19,6 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
-#include "settings/archive_extract.h"
 #include "settings/error_box.h"
 #include "settings/work_folder.h"
 
@@ -85,18 +87,42 @@ void OpenFromWebPage(CatalogueListModel& m, platform::WindowHandle w, CatalogueR
     if (m.context) OpenWorkInViewer(*m.context, row.htmlUrl);
 }
 
-// The path of a stored file when it lies inside the download folder; empty otherwise.
-std::u16string FileInsideFolder(std::u16string_view stored, std::u16string_view folder) {
-    if (folder.empty() || !stored.starts_with(folder)) return {};
-    std::u16string root(folder);
-    while (root.size() > 1 && root.back() == u'/')
-        root.pop_back();
-    std::u16string joined;
-    if (!settings::JoinArchivePath(root, stored.substr(folder.size()), &joined) || joined == root) return {};
-    return joined;
-}
-
 } // namespace
+
+std::optional<FolderFile> FileInsideDownloadFolder(std::u16string_view stored, std::u16string_view folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return std::nullopt;
+    std::u16string root(folder);
+    if (root.back() != u'/') root += u'/';
+    if (stored.size() <= root.size() || !stored.starts_with(root)) return std::nullopt;
+    std::vector<std::u16string_view> parts;
+    for (std::u16string_view rest = stored.substr(root.size());;) {
+        size_t slash = rest.find(u'/');
+        std::u16string_view part = rest.substr(0, slash);
+        if (part.empty() || part == u"." || part == u"..") return std::nullopt;
+        parts.push_back(part);
+        if (slash == std::u16string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    std::error_code ec;
+    fs::path path = fs::canonical(fs::path(platform::NativePath(root)), ec);
+    if (ec) return std::nullopt;
+    // Every part that exists is a real folder, the last one a plain file: no link leads elsewhere.
+    bool missing = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        path /= platform::NativePath(parts[i]);
+        if (missing) continue;
+        fs::file_status st = fs::symlink_status(path, ec);
+        if (st.type() == fs::file_type::not_found) {
+            missing = true;
+            continue;
+        }
+        if (ec) return std::nullopt;
+        const bool last = i + 1 == parts.size();
+        if (st.type() != (last ? fs::file_type::regular : fs::file_type::directory)) return std::nullopt;
+    }
+    return FolderFile{platform::Utf8ToUtf16(path.string()), parts.size() > 1};
+}
 
 bool CopyrightInForce(const CatalogueRow& row) {
     return row.copyRight == u"あり";
@@ -131,14 +157,32 @@ std::u16string BuildDownloadFilePath(std::u16string_view folder, std::u16string_
 int DownloadWork(CatalogueListModel& m, platform::WindowHandle w, CatalogueRow& row,
                  std::optional<std::u16string>& path) {
     CatalogueContext* c = m.context;
+    if (!c) return kDownloadRefused;
     bool isNew = !path.has_value();
-    if (isNew && c) {
-        path = BuildDownloadFilePath(CurrentDownloadFolder(c->settings, *c), row.authorNameF, row.authorNameS,
-                                     row.productName, row.productNameSub, row.zipUrl, row.copyRight);
+    const std::u16string folder = CurrentDownloadFolder(c->settings, *c);
+    if (isNew) {
+        path = BuildDownloadFilePath(folder, row.authorNameF, row.authorNameS, row.productName,
+                                     row.productNameSub, row.zipUrl, row.copyRight);
     }
-    int32_t rc = path && !path->empty() ? platform::URLDownloadToFile(row.zipUrl, *path) : -11;
+    // Whatever the bookshelf says, nothing is written outside the download folder.
+    std::optional<FolderFile> target =
+        path && !path->empty() ? FileInsideDownloadFolder(*path, folder) : std::nullopt;
+    int32_t rc = kDownloadRefused;
+    if (!target) {
+        ShowCatalogueMessage(w, u"保存先がダウンロードフォルダの外にあるため、ダウンロードしません。\n" +
+                                    (path ? *path : std::u16string()));
+    } else {
+        // Only an archive that holds a text is kept; an error page or a cut archive leaves the old file.
+        rc = DownloadForCatalogue(
+            *c, m.progress, row.zipUrl, target->path, c->settings.workDownloadSeconds,
+            [](const std::string& temp) { return ArchiveHoldsText(platform::Utf8ToUtf16(temp)); }, false);
+        if (rc == kDownloadCancelled) {
+            if (!c->closeRequested) ShowCatalogueMessage(w, u"ダウンロードを中止しました。");
+        } else if (rc != 0) {
+            settings::ShowErrorBox(w, u"ダウンロードエラー", 5578, rc);
+        }
+    }
     if (rc != 0) {
-        settings::ShowErrorBox(w, u"ダウンロードエラー", 5578, rc);
         if (isNew) path.reset();
         return rc;
     }
@@ -290,14 +334,16 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
         GetBookFileInfo(m, w, r->productId, path, date);
         if (!path) continue;
         // Only files of the download folder are deleted; any other stored path loses only its row.
-        std::u16string file =
-            grep::GrepClassifyWebPath(*path) == grep::kGrepPathPlain ? FileInsideFolder(*path, folder) : u"";
-        if (!file.empty()) {
-            platform::DeleteFile(file);
-            std::u16string parent = file.substr(0, file.rfind(u'/'));
-            auto entries = platform::ListDirectory(parent);
-            if (entries && entries->empty() && parent + u"/" != folder && !FileInsideFolder(parent + u"/x", folder).empty())
-                platform::RemoveDirectory(parent);
+        std::optional<FolderFile> file = grep::GrepClassifyWebPath(*path) == grep::kGrepPathPlain
+                                             ? FileInsideDownloadFolder(*path, folder)
+                                             : std::nullopt;
+        if (file) {
+            platform::DeleteFile(file->path);
+            if (file->inSubfolder) {
+                std::u16string parent = file->path.substr(0, file->path.rfind(u'/'));
+                auto entries = platform::ListDirectory(parent);
+                if (entries && entries->empty()) platform::RemoveDirectory(parent);
+            }
         }
         if (DeleteBook(m, w, r->productId) == 101) FinalizeCatalogueStatement(m, w);
         ++deleted;
@@ -336,7 +382,11 @@ int16_t OpenWorkFromTitle(CatalogueListModel& m, platform::WindowHandle w, Catal
         GetBookFileInfo(m, w, row.productId, path, date);
         if (!row.zipUrl.empty() && !CopyrightInForce(row)) {
             if (NeedsDownload(row, date)) {
-                if (DownloadWork(m, w, row, path) != 0) return 1;
+                // The progress dialog's キャンセル ends the download.
+                StartBatch(m, u"ダウンロード中");
+                int rc = DownloadWork(m, w, row, path);
+                ShowProgressWindow(m.progress, false);
+                if (rc != 0) return 1;
                 downloaded = true;
             }
             if (m.context && path) OpenWorkInViewer(*m.context, *path);

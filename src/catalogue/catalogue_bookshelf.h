@@ -21,11 +21,21 @@ std::u16string BuildDownloadFilePath(std::u16string_view folder, std::u16string_
                                      std::u16string_view authorNameS, std::u16string_view productName,
                                      std::u16string_view productNameSub, std::u16string_view zipUrl,
                                      std::u16string_view copyRight);
+// A file the bookshelf names, inside the download folder once resolved.
+struct FolderFile {
+    std::u16string path;      // under the download folder's real path
+    bool inSubfolder = false; // below an author folder, not in the download folder itself
+};
+// The file when stored names one inside folder: it begins with folder, has no empty, "." or ".." part,
+// and every part that exists is a real folder (the last one a plain file), never a link. Nothing else.
+std::optional<FolderFile> FileInsideDownloadFolder(std::u16string_view stored, std::u16string_view folder);
 bool CopyrightInForce(const CatalogueRow& row);
 // An htmlUrl counts only when it is an http or https address.
 bool HasWebPage(const CatalogueRow& row);
-// Downloads the row's zipUrl to path (a new path in the download folder when absent) and records it;
-// the catalogue must be open. 0 on success, else the download's code after "ダウンロードエラー".
+// Downloads the row's zipUrl to path (a new path in the download folder when absent) and records it
+// when it came whole as an archive holding a text; the catalogue must be open. A path outside the
+// download folder is refused with a box. 0 on success, else the download's code after
+// "ダウンロードエラー" (or after the box of a cancel or a refused path).
 int DownloadWork(CatalogueListModel& model, platform::WindowHandle window, CatalogueRow& row,
                  std::optional<std::u16string>& path);
 void DownloadCheckedWorks(CatalogueListModel& model, platform::WindowHandle window);

@@ -169,6 +169,13 @@ bool LoadCatalogueSettings(CatalogueContext& c, double dpi) {
     s.newProductDay = r.Int(u"Setting", u"NewProductDay", 30);
     s.indexServer = r.Text(u"Setting", u"IndexServer", kDefaultIndexServer, 511);
     s.pageCountServer = r.Text(u"Setting", u"PageCountServer", u"", 511);
+    // A download always has a deadline: a value out of range takes the default.
+    auto seconds = [&](std::u16string_view key, int32_t def) {
+        int32_t v = r.Int(u"Setting", key, def);
+        return v >= 1 && v <= kMaxDownloadSeconds ? v : def;
+    };
+    s.indexDownloadSeconds = seconds(u"IndexDownloadSeconds", kDefaultIndexDownloadSeconds);
+    s.workDownloadSeconds = seconds(u"WorkDownloadSeconds", kDefaultWorkDownloadSeconds);
     return s.vendaloreDownload != 0;
 }
 

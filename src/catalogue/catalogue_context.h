@@ -23,6 +23,9 @@ inline constexpr char16_t kProgramName[] = u"青空ヴェンダロア";
 inline constexpr std::u16string_view kDefaultIndexServer = u"https://www.aozora.gr.jp";
 inline constexpr std::u16string_view kIndexArchiveUrlPath = u"/index_pages/list_person_all_extended_utf8.zip";
 inline constexpr std::u16string_view kPageCountFileName = u"VendalorePages.db";
+inline constexpr int32_t kDefaultIndexDownloadSeconds = 120;
+inline constexpr int32_t kDefaultWorkDownloadSeconds = 60;
+inline constexpr int32_t kMaxDownloadSeconds = 3600;
 
 struct CatalogueSettings {
     int32_t stamp = kSettingsStamp;
@@ -57,6 +60,10 @@ struct CatalogueSettings {
     // The servers, read and never written: [Setting] IndexServer and PageCountServer (empty: none).
     std::u16string indexServer{kDefaultIndexServer};
     std::u16string pageCountServer;
+    // The downloads' deadlines in seconds, read and never written: [Setting] IndexDownloadSeconds (the
+    // catalogue archive and the page counts) and WorkDownloadSeconds (each work).
+    int32_t indexDownloadSeconds = kDefaultIndexDownloadSeconds;
+    int32_t workDownloadSeconds = kDefaultWorkDownloadSeconds;
 };
 
 struct CatalogueQueryState {

@@ -3,7 +3,9 @@
 #include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_database.h"
+#include "catalogue/catalogue_download.h"
 #include "catalogue/catalogue_queries.h"
+#include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/net/url_download.h"
 #include "platform/ui/message_loop.h"
@@ -47,14 +49,27 @@ void RequestClose(CatalogueWindowData& d, intptr_t code) {
     if (d.window) platform::ui::PostMessage(d.window, 0x0010, 0, code);
 }
 
+namespace {
+
+bool IsSqliteFile(const std::string& nativePath) {
+    static constexpr char kHeader[] = "SQLite format 3";
+    std::string head =
+        platform::ReadFilePrefix(platform::Utf8ToUtf16(nativePath), sizeof kHeader).value_or("");
+    return head.size() == sizeof kHeader && head.compare(0, sizeof kHeader, kHeader, sizeof kHeader) == 0;
+}
+
+} // namespace
+
 bool UpdatePageCounts(CatalogueWindowData& d, bool download) {
     CatalogueListModel& m = d.model;
     if (download) {
         std::u16string url = PageCountUrl(d.context.settings);
-        // The result is not looked at: a failed download leaves the old file in use.
+        // The result is not looked at: a failed download leaves the old file in use, and so does one
+        // that is no database (an error page in its place).
         if (!url.empty()) {
             platform::DeleteUrlCacheEntry(url);
-            platform::URLDownloadToFile(url, d.context.pageCountDatabasePath);
+            DownloadForCatalogue(d.context, &d.progress, url, d.context.pageCountDatabasePath,
+                                 d.context.settings.indexDownloadSeconds, IsSqliteFile, true);
         }
     }
     // Page counts are shown only: a file that cannot be read leaves them out (after its box).
@@ -95,22 +110,40 @@ UpdateResult RunCatalogueUpdate(CatalogueWindowData& d, bool firstStart) {
     CatalogueContext& c = d.context;
     CatalogueListModel& m = d.model;
     auto failClosed = [&](std::u16string_view text) {
-        ShowCatalogueMessage(d.window, text);
+        c.busy = 0;
+        // A close asked for meanwhile needs no box.
+        if (!c.closeRequested) ShowCatalogueMessage(d.window, text);
         if (firstStart) {
             RequestClose(d, 5);
             return UpdateResult::kClosing;
         }
         return UpdateResult::kFailed;
     };
-    if (c.settings.vendaloreDownload) UpdatePageCounts(d, true);
-    if (platform::URLDownloadToFile(IndexArchiveUrl(c.settings), c.indexArchivePath) != 0)
-        return failClosed(u"インデックスファイルダウンロードエラー");
-    std::vector<std::u16string> csvFiles;
-    if (UnzipCatalogueToTemp(c.indexArchivePath, csvFiles) == 0)
-        return failClosed(u"ＣＳＶファイルが含まれていません");
-
+    // The downloads dispatch the window's messages (for キャンセル): nothing else may start meanwhile.
     c.busy = 1;
     if (!firstStart) c.cancelRequested = 0;
+    SendCaption(&d.progress, u"ダウンロード中");
+    EnableCancel(&d.progress, true);
+    ShowProgressWindow(&d.progress, true);
+    if (c.settings.vendaloreDownload) UpdatePageCounts(d, true);
+    // The kept archive is replaced only by one that unpacks into a CSV file whose data is sound.
+    std::vector<std::u16string> csvFiles;
+    CatalogueUnpacking found;
+    const int32_t downloaded = DownloadForCatalogue(
+        c, &d.progress, IndexArchiveUrl(c.settings), c.indexArchivePath, c.settings.indexDownloadSeconds,
+        [&](const std::string& temp) {
+            return UnzipCatalogueToTemp(platform::Utf8ToUtf16(temp), csvFiles,
+                                        ArchiveFolderName(c.indexArchivePath), &found) > 0 &&
+                   found.damaged == 0;
+        },
+        true);
+    ShowProgressWindow(&d.progress, false);
+    if (downloaded == kDownloadCancelled)
+        return failClosed(u"インデックスファイルのダウンロードを中止しました。");
+    if (downloaded == kDownloadRefused && found.opened && found.damaged == 0)
+        return failClosed(u"ＣＳＶファイルが含まれていません");
+    if (downloaded != 0) return failClosed(u"インデックスファイルダウンロードエラー");
+
     SetDocumentFilePath(*d.document, c.indexArchivePath);
     c.csvPath = csvFiles[0];
     size_t slash = c.csvPath.rfind(u'/');

@@ -457,8 +457,12 @@ void TrackHover(CatalogueWindow& c) {
 void OnLButtonDown(CatalogueWindow& c) {
     CatalogueListModel& m = Model(c);
     int32_t r[4] = {};
+    // A title's download dispatches messages while it runs: nothing else starts meanwhile, and a close
+    // asked for then is carried out after it.
+    Ctx(c).busy = 1;
     const int16_t code =
         HandleCatalogueRowClick(m, c.window, c.lastMouse.x, c.lastMouse.y, c.scroll, r, c.data->query);
+    Ctx(c).busy = 0;
     if (code == 0) {
         c.hoverKind = 0;
         m.columnDrag = 1;
@@ -475,6 +479,7 @@ void OnLButtonDown(CatalogueWindow& c) {
     }
     if (code == 10 || code == 11) UpdateCatalogueScrollRanges(c);
     DrawRedraw(c, r);
+    EndCatalogueOperation(c); // last: it may close the window
 }
 
 void OnXButtonDown(CatalogueWindow& c, uintptr_t wParam) {

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -242,12 +243,205 @@ TEST(Bookshelf, FailedDownloadsStopTheBatch) {
 TEST(Bookshelf, CancelLeavesTheLaterRowsChecked) {
     Shelf s([](const std::string& base) { return Works(base, 3); });
     CatalogueListModel& m = s.data->model;
+    // キャンセル comes while the first work downloads: it ends that download, and the batch.
     s.data->progress.pumpMessages = [&] { s.data->context.cancelRequested = 1; };
     s.Check({1, 2, 3});
+    platform::ClearRecordedMessageBoxes();
     DownloadCheckedWorks(m, 0);
-    EXPECT_EQ(s.Requests(".zip"), 1);
+    EXPECT_LE(s.Requests(".zip"), 1);
+    EXPECT_EQ(s.Books(), "");
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"ダウンロードを中止しました。"});
     EXPECT_EQ(s.Row(2)->workChecked, 1);
     EXPECT_EQ(s.Row(3)->workChecked, 1);
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A work is recorded only when what came is its whole archive holding a text: one cut short (with its
+// length announced or served short), an error page or an archive without a text shows the error, is
+// not recorded and leaves no file; the next try downloads it. A stored work keeps its file and date.
+TEST(Bookshelf, WorksAreRecordedOnlyWhenTheirArchiveHoldsAText) {
+    Shelf s([](const std::string& base) { return Works(base, 1); });
+    CatalogueListModel& m = s.data->model;
+    const std::string base = "http://127.0.0.1:" + std::to_string(s.server.Port());
+    const std::string good = Bytes(fs::path(s.server.Root()) / "1_ruby_1.zip");
+    std::string picture;
+    {
+        auto zip = s.folder.Path() / "picture.zip";
+        ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"cover.png", "not a text"}}));
+        picture = Bytes(zip);
+    }
+    struct Case {
+        const char* what;
+        std::string body; // served whole (empty: the good archive)
+        std::string path; // the path asked for
+    } cases[] = {
+        {"cut short, its length announced", "", "/cut/40/files/1_ruby_1.zip"},
+        {"served short", good.substr(0, good.size() - 25), "/files/1_ruby_1.zip"},
+        {"an error page", "<html><body>Not here</body></html>", "/files/1_ruby_1.zip"},
+        {"an archive without a text", picture, "/files/1_ruby_1.zip"},
+    };
+    auto attempt = [&](const Case& c) {
+        s.server.Put("1_ruby_1.zip", c.body.empty() ? good : c.body);
+        s.Row(1)->zipUrl = platform::Utf8ToUtf16(base + c.path);
+        s.opened.clear();
+        platform::ClearRecordedMessageBoxes();
+        s.Check({1});
+        OpenCheckedWorks(m, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attempt(c);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_TRUE(Boxes()[0].starts_with(u"ダウンロードエラー Place=5578 ")) << U8(Boxes()[0]);
+        EXPECT_TRUE(s.opened.empty());
+        EXPECT_EQ(s.Books(), "");
+        EXPECT_FALSE(fs::exists(s.Download() + "姓名/姓名_題1_1_ruby_1.zip"));
+    }
+    // The next try with the whole archive: downloaded, recorded, opened.
+    attempt({"whole", "", "/files/1_ruby_1.zip"});
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(s.opened.size(), 1u);
+    const std::string stored = s.Download() + "姓名/姓名_題1_1_ruby_1.zip";
+    EXPECT_EQ(U8(s.opened[0]), stored);
+    EXPECT_EQ(s.Books(), "1|" + stored + "|2020-01-02\n");
+    EXPECT_EQ(Bytes(stored), good);
+    // A newer text date whose download is broken keeps the stored file and its date.
+    s.Row(1)->txtUpdDate = u"2022-02-02";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attempt(c);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_TRUE(s.opened.empty());
+        EXPECT_EQ(s.Books(), "1|" + stored + "|2020-01-02\n");
+        EXPECT_EQ(Bytes(stored), good);
+    }
+}
+
+// The bookshelf's rows name the files a download writes: a row naming a file outside the download folder
+// (an absolute path elsewhere, a path with "..", an author folder or a file that is a link out) is
+// refused with a box, nothing is fetched or written, and a deletion leaves the file alone too.
+TEST(Bookshelf, StoredPathsOutsideTheDownloadFolderAreNeverWritten) {
+    Shelf s([](const std::string& base) { return Works(base, 1); });
+    CatalogueListModel& m = s.data->model;
+    const fs::path elsewhere = s.folder.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path victim = elsewhere / "victim.txt";
+    const fs::path download = s.Download();
+    fs::create_directories(download / "姓名");
+    fs::create_symlink(elsewhere, download / "link");
+    fs::create_symlink(victim, download / "姓名" / "linked.zip");
+    struct Case {
+        const char* what;
+        std::string stored;
+    } cases[] = {
+        {"elsewhere", victim.string()},
+        {"..", s.Download() + "姓名/../../elsewhere/victim.txt"},
+        {"a folder that is a link out", s.Download() + "link/victim.txt"},
+        {"a file that is a link out", s.Download() + "姓名/linked.zip"},
+        {"the download folder itself", s.Download()},
+        {"a prefix of the folder's name", s.Download().substr(0, s.Download().size() - 1) + "2/victim.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(victim, std::ios::binary) << "the user's own";
+        {
+            CatalogueSession session(m);
+            ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
+            BeginCatalogueTransaction(m, 0);
+            DeleteBook(m, 0, 1);
+            FinalizeCatalogueStatement(m, 0);
+            InsertBook(m, 0, 1, platform::Utf8ToUtf16(c.stored),
+                       u"2019-12-31"); // an older date: to be fetched
+            FinalizeCatalogueStatement(m, 0);
+            CommitCatalogueTransaction(m, 0);
+        }
+        s.server.ClearRequests();
+        s.opened.clear();
+        platform::ClearRecordedMessageBoxes();
+        s.Check({1});
+        OpenCheckedWorks(m, 0);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_TRUE(
+            Boxes()[0].starts_with(u"保存先がダウンロードフォルダの外にあるため、ダウンロードしません。"))
+            << U8(Boxes()[0]);
+        EXPECT_TRUE(s.opened.empty());
+        EXPECT_EQ(s.Requests(".zip"), 0);
+        EXPECT_EQ(s.Books(), "1|" + c.stored + "|2019-12-31\n");
+        EXPECT_EQ(Bytes(victim), "the user's own");
+        // Deleting the work from the bookshelf window removes its row only.
+        s.data->context.mode = kBookshelfMode;
+        s.Check({1});
+        platform::SetMessageBoxReply(platform::kIdOk);
+        int32_t scroll[2] = {0, 0};
+        EXPECT_EQ(DeleteCheckedWorks(m, 0, s.data->query, scroll), 1);
+        platform::SetMessageBoxReply(0);
+        EXPECT_EQ(s.Books(), "");
+        EXPECT_EQ(Bytes(victim), "the user's own");
+        EXPECT_TRUE(fs::is_symlink(download / "姓名" / "linked.zip"));
+        s.data->context.mode = kIndexMode;
+        s.Requery();
+    }
+    // A path inside, through real folders, is written.
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
+        BeginCatalogueTransaction(m, 0);
+        InsertBook(m, 0, 1, platform::Utf8ToUtf16(s.Download() + "姓名/kept.zip"), u"2019-12-31");
+        FinalizeCatalogueStatement(m, 0);
+        CommitCatalogueTransaction(m, 0);
+    }
+    platform::ClearRecordedMessageBoxes();
+    s.Check({1});
+    OpenCheckedWorks(m, 0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fs::is_regular_file(download / "姓名" / "kept.zip"));
+}
+
+// Each work's download ends by its deadline ([Setting] WorkDownloadSeconds) when the server drips a
+// byte every 0.6 s, and at once when キャンセル is pressed, leaving the work unrecorded.
+TEST(Bookshelf, WorkDownloadsEndByTheirDeadlineOrAtOnceByCancel) {
+    using Clock = std::chrono::steady_clock;
+    Shelf s([](const std::string& base) { return Works(base, 3); });
+    CatalogueListModel& m = s.data->model;
+    const std::string base = "http://127.0.0.1:" + std::to_string(s.server.Port());
+    s.Row(1)->zipUrl = platform::Utf8ToUtf16(base + "/drip/600/files/1_ruby_1.zip");
+    EXPECT_EQ(s.data->context.settings.workDownloadSeconds, 60);
+    s.data->context.settings.workDownloadSeconds = 2;
+    platform::ClearRecordedMessageBoxes();
+    s.Check({1});
+    auto start = Clock::now();
+    OpenCheckedWorks(m, 0);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"ダウンロードエラー Place=5578 LastCode=-4"});
+    EXPECT_EQ(s.Books(), "");
+    EXPECT_TRUE(s.opened.empty());
+
+    // キャンセル 0.4 s into the first work's download (the deadline back at its default).
+    s.data->context.settings.workDownloadSeconds = 60;
+    const auto pressed = Clock::now() + std::chrono::milliseconds(400);
+    bool dialogShown = false;
+    s.data->progress.pumpMessages = [&] {
+        dialogShown = s.data->progress.holder.shown && s.data->progress.cancelEnabled;
+        if (Clock::now() >= pressed) s.data->context.cancelRequested = 1;
+    };
+    platform::ClearRecordedMessageBoxes();
+    s.Check({1, 2, 3});
+    start = Clock::now();
+    DownloadCheckedWorks(m, 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(s.data->progress.holder.shown);
+    EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"ダウンロードを中止しました。"});
+    EXPECT_EQ(s.Books(), "");
+    EXPECT_EQ(s.Row(2)->workChecked, 1);
+    EXPECT_EQ(s.Row(3)->workChecked, 1);
+    EXPECT_EQ(s.Requests("2_ruby_2.zip"), 0);
 }
 
 TEST(Bookshelf, ManyWorksAskFirst) {

@@ -1,6 +1,6 @@
 // The catalogue's progress dialog on a display during a batch download from a slow server here: it shows
-// "ダウンロード中" with its bar and an enabled "キャンセル", and Cancel ends the batch after the work being
-// fetched, leaving the later works checked. Saves catalogue_progress.png.
+// "ダウンロード中" with its bar and an enabled "キャンセル", and Cancel ends the work being fetched and the
+// batch, leaving the later works checked. Saves catalogue_progress.png.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "catalogue/catalogue_queries.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
@@ -105,10 +106,14 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     std::u16string caption;
     bool cancelEnabled = false, visible = false;
     int pumps = 0;
+    // Boxes are recorded and answered, so none waits for a hand.
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    platform::ClearRecordedMessageBoxes();
     data->progress.pumpMessages = [&] {
-        PumpFor(std::chrono::milliseconds(400));
-        // The second time the bar shows the first work done.
-        if (shot || ++pumps < 2) return;
+        PumpFor(std::chrono::milliseconds(40));
+        // While the second work downloads, the bar shows the first one done.
+        const auto& percents = data->progress.holder.percents;
+        if (shot || percents.empty() || percents.back() != 33 || ++pumps < 5) return;
         caption = ui::GetDlgItemText(dialog, resources::kCatalogueProgressText);
         cancelEnabled = ui::IsWindowEnabled(ui::GetDlgItem(dialog, resources::kCatalogueProgressCancel));
         visible = ui::IsWindowVisible(dialog);
@@ -130,6 +135,11 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     for (CatalogueRow* r = m.firstRow; r; r = r->next)
         checked += r->workChecked;
     EXPECT_EQ(checked, 1); // the third work: Cancel came while the second was fetched
+    // It ended the second work's download: not recorded, and the user is told.
+    EXPECT_EQ(cattest::Sqlite(data->context.catalogueDatabasePath, "SELECT productId FROM bookTable"), "1\n");
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, u"ダウンロードを中止しました。");
+    platform::SetMessageBoxBackend(nullptr);
     EXPECT_FALSE(ui::IsWindowVisible(dialog)); // hidden at the end
     // Closing the dialog only hides it.
     ShowProgressWindow(&data->progress, true);

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "../settings/support/zip_maker.h"
@@ -11,6 +12,7 @@
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_update.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "support/catalogue_fixture.h"
 
@@ -33,12 +35,33 @@ struct Site {
         folder.WriteIni("[Setting]\r\nIndexServer=" + base + "\r\nPageCountServer=" + (pages ? base : "") +
                         "\r\n");
     }
+    // Points the INI at base (a path prefix of the server) for the archive, no page counts.
+    void PointAt(const std::string& base, const std::string& more = "") {
+        folder.WriteIni("[Setting]\r\nIndexServer=" + server.Url(base) + "\r\nVendaloreDownload=0\r\n" +
+                        more);
+    }
+    std::string ServedArchive() {
+        std::ifstream in(server.Root() + "/index_pages/list_person_all_extended_utf8.zip", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     std::unique_ptr<CatalogueWindowData> Window(int mode = 895) { return cattest::MakeWindowData(folder, mode); }
     std::string Requests() {
         std::ifstream in(server.Root() + "/requests.log");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
+
+std::string FileBytes(const std::u16string& path) {
+    std::ifstream in(platform::NativePath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The archive with a few bytes of its first entry's data changed (its directory intact).
+std::string Damaged(std::string zip) {
+    for (size_t i = 90; i < 96 && i < zip.size(); ++i)
+        zip[i] = static_cast<char>(zip[i] ^ 0x5a);
+    return zip;
+}
 
 int Rows(const CatalogueListModel& m) {
     int n = 0;
@@ -134,7 +157,10 @@ TEST(CatalogueUpdate, AFailedPageCountDownloadKeepsTheOldFile) {
 TEST(CatalogueUpdate, AnUnreadablePageCountFileLeavesTheCountsOut) {
     Site site;
     site.Serve(Archive(1));
-    site.server.Put("VendalorePages.db", "this is no database at all, but the server gives it out anyway....");
+    // A database's first bytes, then nothing a database holds.
+    site.server.Put("VendalorePages.db",
+                    std::string("SQLite format 3\0", 16) +
+                        "this is no database at all, but the server gives it out anyway....");
     auto w = site.Window();
     platform::ClearRecordedMessageBoxes();
     EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
@@ -182,7 +208,11 @@ TEST(CatalogueUpdate, TheCommandKeepsTheOldIndexWhenTheUpdateFails) {
     EXPECT_EQ(cattest::Sqlite(w->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"), "4\n");
     // A build stopped by a cancel rolls back to the old index too.
     site.Serve(Archive(1500));
-    w->progress.pumpMessages = [&] { w->context.cancelRequested = 1; };
+    w->progress.pumpMessages = [&] {
+        const auto& captions = w->progress.holder.captions;
+        if (!captions.empty() && captions.back() == u"インデックステーブル作成中")
+            w->context.cancelRequested = 1;
+    };
     w->context.cancelRequested = 0;
     auto* ctx = &w->context;
     w->model.context = ctx;
@@ -239,4 +269,170 @@ TEST(CatalogueUpdate, TheOtherWindowsFolderSettingsAreReadAgain) {
     EXPECT_EQ(w->context.settings.folderAssign, 1);
     EXPECT_EQ(CurrentDownloadFolder(w->context.settings, w->context), u"/shelf/books/");
     EXPECT_EQ(w->context.settings.maxDownloadX, 3); // only the two folder keys are read again
+}
+
+// After a good update, a download that is not a whole catalogue archive holding the CSV (cut short with
+// or without its length announced, an error page served as 200, a body of another kind, an archive
+// without a CSV) never replaces the kept archive: it stays byte for byte, the index keeps its rows and
+// the box says the update failed. At the first start such a download leaves no archive behind, so the
+// next start downloads again.
+TEST(CatalogueUpdate, OnlyAWholeArchiveHoldingTheCsvReplacesTheKeptOne) {
+    Site site;
+    site.Serve(Archive(4));
+    site.PointAt("/files");
+    auto w = site.Window();
+    ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    const std::string good = FileBytes(w->context.indexArchivePath);
+    ASSERT_EQ(good, site.ServedArchive());
+    ASSERT_GT(good.size(), 100u);
+    std::string noCsv;
+    {
+        auto zip = site.folder.Path() / "nocsv.zip";
+        ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"readme.txt", "only a note"}}));
+        noCsv = FileBytes(platform::Utf8ToUtf16(zip.string()));
+    }
+    struct Case {
+        const char* what;
+        std::string body; // served whole at the library's path (empty: the path's own answer)
+        std::string base;
+        std::u16string box;
+    } cases[] = {
+        {"cut short, its length announced", "", "/cut/90/files", u"インデックスファイルダウンロードエラー"},
+        {"cut short and served whole", good.substr(0, good.size() - 30), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"the first half only", good.substr(0, good.size() / 2), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"its data damaged", Damaged(good), "/files", u"インデックスファイルダウンロードエラー"},
+        {"an error page", "<html><body>503 Service Unavailable</body></html>", "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"a body of another kind", std::string(4000, '\x7f'), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"an archive without a CSV", noCsv, "/files", u"ＣＳＶファイルが含まれていません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.server.Put("index_pages/list_person_all_extended_utf8.zip", c.body.empty() ? good : c.body);
+        site.PointAt(c.base);
+        auto again = site.Window();
+        ASSERT_EQ(StartCatalogue(*again), UpdateResult::kDone); // the kept archive: opened
+        platform::ClearRecordedMessageBoxes();
+        EXPECT_EQ(RunCatalogueUpdate(*again, false), UpdateResult::kFailed);
+        EXPECT_EQ(again->closeCode, -1);
+        auto boxes = platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(boxes[0].title, u"青空ヴェンダロア");
+        EXPECT_EQ(FileBytes(again->context.indexArchivePath), good);
+        EXPECT_EQ(cattest::Sqlite(again->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"),
+                  "4\n");
+        // Nothing of the download is left beside the archive.
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(site.folder.Path() / "Index"))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, 1);
+        // The next start still opens the good catalogue.
+        auto later = site.Window();
+        ASSERT_EQ(StartCatalogue(*later), UpdateResult::kDone);
+        EXPECT_EQ(Rows(later->model), 4);
+    }
+
+    // A first start whose download is broken keeps nothing, and the next start tries again.
+    Site fresh;
+    fresh.server.Put("index_pages/list_person_all_extended_utf8.zip", good.substr(0, good.size() - 30));
+    fresh.PointAt("/files");
+    auto first = fresh.Window();
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_EQ(StartCatalogue(*first), UpdateResult::kClosing);
+    EXPECT_EQ(first->closeCode, 5);
+    ASSERT_FALSE(platform::RecordedMessageBoxes().empty());
+    EXPECT_EQ(platform::RecordedMessageBoxes().back().text, u"インデックスファイルダウンロードエラー");
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(first->context.indexArchivePath)));
+    fresh.server.Put("index_pages/list_person_all_extended_utf8.zip", good);
+    auto second = fresh.Window();
+    EXPECT_EQ(StartCatalogue(*second), UpdateResult::kDone);
+    EXPECT_EQ(Rows(second->model), 4);
+}
+
+// A page-count file is replaced only by a database: an error page served in its place keeps the old one.
+TEST(CatalogueUpdate, AnErrorPageNeverReplacesThePageCounts) {
+    Site site;
+    site.Serve(Archive(1));
+    std::u16string pages;
+    {
+        auto w = site.Window();
+        pages = w->context.pageCountDatabasePath;
+        ASSERT_TRUE(WritePageFile(
+            pages, "CREATE TABLE pagesTable (id INTEGER PRIMARY KEY, productId INTEGER,authorId "
+                   "INTEGER,zipKey TEXT,pageCount INTEGER); INSERT INTO pagesTable VALUES "
+                   "(10000011, 1, 1, 'k', 321);"));
+    }
+    const std::string kept = FileBytes(pages);
+    site.server.Put("VendalorePages.db", "<html><body>moved</body></html>");
+    auto w = site.Window();
+    EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    EXPECT_EQ(FileBytes(pages), kept);
+    ASSERT_NE(w->model.firstRow, nullptr);
+    EXPECT_EQ(w->model.pageCounts.count(10000011), 1u);
+}
+
+// The index download ends by its deadline ([Setting] IndexDownloadSeconds) when the server drips a byte
+// every 0.6 s, and at once when キャンセル is pressed; either way the kept archive stays and the user
+// is told.
+TEST(CatalogueUpdate, TheIndexDownloadEndsByItsDeadlineOrByCancel) {
+    using Clock = std::chrono::steady_clock;
+    Site site;
+    site.Serve(Archive(2));
+    site.PointAt("/files");
+    {
+        auto w = site.Window();
+        ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    }
+    const std::string good = site.ServedArchive();
+    site.PointAt("/drip/600/files", "IndexDownloadSeconds=2\r\n");
+    auto w = site.Window();
+    EXPECT_EQ(w->context.settings.indexDownloadSeconds, 2);
+    ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    platform::ClearRecordedMessageBoxes();
+    auto start = Clock::now();
+    EXPECT_EQ(RunCatalogueUpdate(*w, false), UpdateResult::kFailed);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, u"インデックスファイルダウンロードエラー");
+    EXPECT_EQ(FileBytes(w->context.indexArchivePath), good);
+
+    // キャンセル in the progress dialog while the download runs (the default deadline of 120 s).
+    site.PointAt("/drip/600/files");
+    auto c = site.Window();
+    EXPECT_EQ(c->context.settings.indexDownloadSeconds, 120);
+    ASSERT_EQ(StartCatalogue(*c), UpdateResult::kDone);
+    const auto pressed = Clock::now() + std::chrono::milliseconds(400);
+    bool shown = false;
+    c->progress.pumpMessages = [&] {
+        const auto& captions = c->progress.holder.captions;
+        shown = c->progress.holder.shown && c->progress.cancelEnabled && !captions.empty() &&
+                captions.back() == u"ダウンロード中";
+        if (Clock::now() >= pressed) c->context.cancelRequested = 1;
+    };
+    platform::ClearRecordedMessageBoxes();
+    start = Clock::now();
+    EXPECT_EQ(RunCatalogueUpdate(*c, false), UpdateResult::kFailed);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(c->progress.holder.shown);
+    ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessageBoxes()[0].text,
+              u"インデックスファイルのダウンロードを中止しました。");
+    EXPECT_EQ(FileBytes(c->context.indexArchivePath), good);
+    EXPECT_EQ(cattest::Sqlite(c->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"), "2\n");
+
+    // Out of range values take the default: a download always has a deadline.
+    for (const char* value : {"0", "-5", "99999", "x"}) {
+        site.PointAt("/files", std::string("IndexDownloadSeconds=") + value +
+                                   "\r\nWorkDownloadSeconds=" + value + "\r\n");
+        auto s = site.Window();
+        EXPECT_EQ(s->context.settings.indexDownloadSeconds, 120) << value;
+        EXPECT_EQ(s->context.settings.workDownloadSeconds, 60) << value;
+    }
 }

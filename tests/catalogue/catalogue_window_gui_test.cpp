@@ -216,12 +216,13 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     // The update shows its progress while the index is built.
     std::u16string caption;
     bool cancelEnabled = true, progressShot = false;
+    size_t buildPercents = SIZE_MAX; // the percentages sent before the build's (the download's)
     SetCatalogueWindowCreatedHook([&](CatalogueWindow& c) {
         const ui::WindowHandle d = c.data->progress.holder.dialogWindow;
         c.data->progress.holder.afterChange = [&, d](const text::ProgressHolder& h) {
-            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中" ||
-                h.percents.empty() || h.percents.back() < 40)
-                return;
+            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中") return;
+            if (buildPercents == SIZE_MAX) buildPercents = h.percents.size();
+            if (h.percents.size() <= buildPercents || h.percents.back() < 40) return;
             PumpFor(400ms);
             caption = ui::GetDlgItemText(d, resources::kCatalogueProgressText);
             cancelEnabled = ui::IsWindowEnabled(ui::GetDlgItem(d, resources::kCatalogueProgressCancel));
@@ -514,6 +515,117 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     Command(47002, 1000ms);
     EXPECT_FALSE(ui::IsWindow(window_));
     window_ = 0;
+}
+
+// The downloads as a user meets them on a server that sends a byte every 0.6 s: the progress dialog shows
+// "ダウンロード中" with キャンセル enabled, a real click on キャンセル ends the download at once (long
+// before the deadline), the user is told, and nothing is kept: at the first start (the window then
+// closes), for a work whose title was clicked, and for the checked works of the Download button.
+TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    // A click on the dialog's キャンセル with the pointer, when it shows; the time of the click.
+    struct Press {
+        std::u16string caption;
+        bool enabled = false, shot = false;
+        Clock::time_point at{};
+    };
+    auto pressCancel = [this](Press& press, const std::string& shot) {
+        return [this, &press, shot] {
+            CatalogueWindow* c = CurrentCatalogueWindow();
+            if (!c) return false;
+            const ui::WindowHandle d = c->data->progress.holder.dialogWindow;
+            if (!d || !ui::IsWindowVisible(d)) return false;
+            const ui::WindowHandle cancel = ui::GetDlgItem(d, resources::kCatalogueProgressCancel);
+            press.caption = ui::GetDlgItemText(d, resources::kCatalogueProgressText);
+            press.enabled = ui::IsWindowEnabled(cancel);
+            press.shot = Shot(shot);
+            ui::Rect r{};
+            ui::GetWindowRect(cancel, &r);
+            press.at = Clock::now();
+            Xdo({u"mousemove", platform::ToU16(int64_t{(r.left + r.right) / 2}),
+                 platform::ToU16(int64_t{(r.top + r.bottom) / 2}), u"click", u"1"});
+            return true;
+        };
+    };
+    // When each box came, and what it said.
+    std::vector<std::pair<Clock::time_point, std::u16string>> boxes;
+    platform::SetMessageBoxBackend([&](const platform::MessageBoxRecord& b) {
+        boxes.emplace_back(Clock::now(), b.text);
+        return platform::kIdOk;
+    });
+
+    // The first start: the catalogue archive drips.
+    const std::string ini = "[Setting]\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\n"
+                            "WindowPositionY=0\r\nWindowSizeX=1150\r\nWindowSizeY=760\r\nNavigationBar=0\r\n";
+    folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/drip/600/files") + "\r\n" + ini.substr(11));
+    Press first;
+    Start(pressCancel(first, "catalogue_index_download.png"));
+    PumpFor(1000ms);
+    EXPECT_EQ(first.caption, u"ダウンロード中");
+    EXPECT_TRUE(first.enabled);
+    EXPECT_TRUE(first.shot);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, u"インデックスファイルのダウンロードを中止しました。");
+    EXPECT_LT(boxes[0].first - first.at, 2s);
+    EXPECT_FALSE(ui::IsWindow(window_)); // a first start without a catalogue closes
+    EXPECT_FALSE(fs::exists(folder_.Path() / "Index" / "AozoraIndex.zip"));
+    window_ = 0;
+
+    // The next start downloads the catalogue whole.
+    folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") + "\r\n" + ini.substr(11));
+    Start();
+    ASSERT_TRUE(M().filled);
+    Command(kWorksButton); // every author open: each author row shows its first work below
+    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    CatalogueRow* row = M().firstRow;
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->expanded);
+    const uint32_t product = row->productId;
+    row->zipUrl = platform::Utf8ToUtf16(server_.Url("/drip/600/files/cards/" + std::to_string(product) + "_ruby.zip"));
+    const std::string shelved = "SELECT count(*) FROM bookTable WHERE productId=" + std::to_string(product);
+
+    // A click on the work's title.
+    ui::Point title{M().columnX[2] + row->workBoxWidth + 4, row->top + M().lineHeight + 3};
+    ui::ClientToScreen(window_, &title);
+    Press clicked;
+    boxes.clear();
+    RunSteps(pressCancel(clicked, "catalogue_work_download.png"));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}), u"click",
+                     u"1"}));
+    PumpFor(2500ms);
+    EXPECT_EQ(clicked.caption, u"ダウンロード中");
+    EXPECT_TRUE(clicked.enabled);
+    EXPECT_TRUE(clicked.shot);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, u"ダウンロードを中止しました。");
+    EXPECT_LT(boxes[0].first - clicked.at, 2s);
+    EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "0\n");
+    EXPECT_TRUE(ViewerArgs().empty()); // nothing was handed to the viewer
+    EXPECT_FALSE(ui::IsWindowVisible(C().data->progress.holder.dialogWindow));
+
+    // The Download button with the work checked.
+    row->workChecked = 1;
+    platform::Rect button{};
+    ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kDownloadButton), &button));
+    Press batch;
+    boxes.clear();
+    RunSteps(pressCancel(batch, "catalogue_batch_download.png"));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16((button.left + button.right) / 2),
+                     platform::ToU16((button.top + button.bottom) / 2), u"click", u"1"}));
+    PumpFor(2500ms);
+    EXPECT_EQ(batch.caption, u"ダウンロード中");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, u"ダウンロードを中止しました。");
+    EXPECT_LT(boxes[0].first - batch.at, 2s);
+    EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "0\n");
+    // The window goes on: a click on the title with the whole archive downloads and opens it.
+    row->zipUrl = platform::Utf8ToUtf16(server_.Url("/files/cards/" + std::to_string(product) + "_ruby.zip"));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}), u"click",
+                     u"1"}));
+    PumpFor(2500ms);
+    EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "1\n");
+    EXPECT_NE(ViewerArgs().find(std::to_string(product)), std::string::npos) << ViewerArgs();
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +117,46 @@ TEST_F(NetTest, OnlyHttpAddressesAndDeadServersFailFast) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// A server that sends a byte every 0.6 s never stalls by the stall rule; the caller's deadline ends it,
+// and a cancel from another thread ends even a transfer that receives nothing, long before either limit.
+TEST_F(NetTest, DeadlinesAndCancelsEndTransfersThatNeverFinish) {
+    using Clock = std::chrono::steady_clock;
+    auto drip = Request("/drip/600/none");
+    drip.deadlineSeconds = 2;
+    auto start = Clock::now();
+    auto r = HttpGet(drip);
+    auto took = Clock::now() - start;
+    EXPECT_EQ(r.error, NetError::kTimeout) << r.errorText;
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(6));
+
+    for (const char* path : {"/drip/600/none", "/stall"}) {
+        SCOPED_TRACE(path);
+        std::atomic<bool> cancel{false};
+        auto req = Request(path);
+        req.cancel = &cancel;
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel = true;
+        });
+        start = Clock::now();
+        EXPECT_EQ(HttpGet(req).error, NetError::kCancelled);
+        took = Clock::now() - start;
+        later.join();
+        // The stall limit (60 s) and the deadline (120 s) are far away: the cancel ended it.
+        EXPECT_LT(took, std::chrono::seconds(3));
+    }
+
+    // The progress callback is called while nothing arrives, often enough to keep a window answering.
+    auto quiet = Request("/stall");
+    int calls = 0;
+    quiet.progress = [&](uint64_t, uint64_t) { return ++calls < 20; };
+    start = Clock::now();
+    EXPECT_EQ(HttpGet(quiet).error, NetError::kCancelled);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(NetTest, UntrustedCertificateFails) {
     if (server_->TlsPort() == 0) GTEST_SKIP() << "no openssl to make a certificate";
     HttpRequest r;
@@ -188,6 +229,35 @@ TEST_F(NetTest, DownloadReplacesTheFileOnlyOnSuccess) {
     EXPECT_EQ(platform::URLDownloadToFile(server_->Url16("/files/new.zip"),
                                           platform::Utf8ToUtf16((dir / "missing" / "a.zip").string())),
               -static_cast<int32_t>(NetError::kFile));
+
+    // A complete body the caller's check refuses leaves the old file; the check sees the whole body.
+    server_->Put("page.html", "<html>not an archive</html>");
+    std::string seen;
+    HttpRequest options;
+    auto refuse = [&](const std::string& temp) {
+        seen = ReadFile(temp);
+        return false;
+    };
+    EXPECT_EQ(platform::URLDownloadToFile(server_->Url16("/files/page.html"), target16, options, refuse),
+              -static_cast<int32_t>(NetError::kRefused));
+    EXPECT_EQ(seen, "<html>not an archive</html>");
+    EXPECT_EQ(ReadFile(target), "new contents");
+    // Cut short although the length was announced: never handed to the check, never kept.
+    seen.clear();
+    EXPECT_EQ(
+        platform::URLDownloadToFile(server_->Url16("/cut/5/files/page.html"), target16, options, refuse),
+        -static_cast<int32_t>(NetError::kIncomplete));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(platform::URLDownloadToFile(server_->Url16("/files/page.html"), target16, options,
+                                          [](const std::string&) { return true; }),
+              0);
+    EXPECT_EQ(ReadFile(target), "<html>not an archive</html>");
+    files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 } // namespace

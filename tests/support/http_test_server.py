@@ -9,6 +9,9 @@ answers behind a certificate no system trusts. Every request path is appended to
   /files/NAME            the file NAME under the root (404 when missing), read at request time; the type by
                          its extension, or the query's type=T
   /slow/MS/NAME          the same after a pause of MS milliseconds
+  /drip/MS/files/NAME    the file NAME (20 bytes of "x" when missing) with its whole length announced,
+                         one byte every MS milliseconds
+  /cut/N/files/NAME      the file NAME with its whole length announced, then only its first N bytes
   /status/CODE           that status with a short body
   /redirect/N            N redirects, then 200 "done"
   /redirect-to?url=U     one redirect to U
@@ -58,6 +61,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
             ms, _, arg = arg.partition("/")
             time.sleep(int(ms) / 1000)
             kind = "files"
+        if kind in ("drip", "cut"):
+            n, _, name = arg.partition("/")
+            if name.startswith("files/"):
+                name = name[len("files/"):]
+            path = os.path.normpath(os.path.join(ROOT, name))
+            data = b"x" * 20
+            if path.startswith(os.path.abspath(ROOT)) and os.path.isfile(path):
+                with open(path, "rb") as f:
+                    data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/zip")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            try:
+                if kind == "cut":
+                    self.wfile.write(data[: int(n)])
+                else:
+                    for i in range(len(data)):
+                        self.wfile.write(data[i : i + 1])
+                        self.wfile.flush()
+                        time.sleep(int(n) / 1000)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         if kind == "files":
             path = os.path.normpath(os.path.join(ROOT, arg))
             if not path.startswith(os.path.abspath(ROOT)) or not os.path.isfile(path):

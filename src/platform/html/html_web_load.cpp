@@ -12,6 +12,7 @@ std::optional<std::string> HtmlDocument::FetchForDocument(const std::u16string& 
     HttpRequest request;
     request.url = std::u16string(WithoutFragment(url));
     request.maxBytes = cap;
+    request.deadlineSeconds = 60; // a style sheet or a picture; the page waits for each in turn
     request.cancel = &cancel_;
     HttpResult r = HttpGet(request);
     if (!r.Ok()) return std::nullopt;
@@ -22,6 +23,7 @@ void HtmlDocument::RunTransfer(std::u16string url, LoadOptions options) {
     HttpRequest request;
     request.url = std::u16string(WithoutFragment(url));
     request.maxBytes = kMaxPageBytes;
+    request.deadlineSeconds = 120;
     request.cancel = &cancel_;
     HttpResult page = HttpGet(request);
     if (!page.Ok()) {

@@ -46,6 +46,15 @@ struct Transfer {
     bool cancelled = false;
 };
 
+// The cancel flag and the caller's progress: as bytes arrive, and between two waits of the transfer loop.
+bool KeepGoing(Transfer& t) {
+    if (t.request->cancel && t.request->cancel->load(std::memory_order_relaxed)) return false;
+    if (!t.request->progress) return true;
+    curl_off_t total = -1;
+    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    return t.request->progress(t.received, static_cast<uint64_t>(total > 0 ? total : 0));
+}
+
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
@@ -68,21 +77,42 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         t->sinkFailed = true;
         return 0;
     }
+    if (!KeepGoing(*t)) {
+        t->cancelled = true;
+        return 0;
+    }
     return n;
 }
 
-int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    if (t->request->cancel && t->request->cancel->load(std::memory_order_relaxed)) {
-        t->cancelled = true;
-        return 1;
+// curl_easy_perform looks at a cancel only about once a second while nothing arrives; this loop waits
+// at most kPollMilliseconds at a time.
+constexpr int kPollMilliseconds = 50;
+
+CURLcode Perform(Transfer& t) {
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), t.curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (true) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+                if (msg->msg == CURLMSG_DONE) code = msg->data.result;
+            break;
+        }
+        if (!KeepGoing(t)) {
+            t.cancelled = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
     }
-    if (t->request->progress &&
-        !t->request->progress(static_cast<uint64_t>(now), static_cast<uint64_t>(total > 0 ? total : 0))) {
-        t->cancelled = true;
-        return 1;
-    }
-    return 0;
+    curl_multi_remove_handle(multi.get(), t.curl);
+    return code;
 }
 
 NetError FromCurl(CURLcode code) {
@@ -170,12 +200,11 @@ HttpResult HttpGetTo(const HttpRequest& request, const std::function<bool(std::s
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    if (request.deadlineSeconds > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadlineSeconds * 1000));
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    CURLcode code = curl_easy_perform(c);
+    CURLcode code = Perform(t);
 
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     char* effective = nullptr;

@@ -3,8 +3,12 @@
 // Contract callers rely on:
 // - Only http:// and https:// addresses are fetched; redirects are followed to http(s) only, at most 10.
 // - TLS is verified against the system's certificate store; a bad certificate is a failure.
-// - A connection that is not made within connectSeconds, or a transfer that receives nothing for
-//   stallSeconds, fails: a dead server never hangs the caller.
+// - A connection that is not made within connectSeconds, a transfer that receives nothing for
+//   stallSeconds, or one that has not ended deadlineSeconds after it began, fails with kTimeout: neither
+//   a dead server nor one that drips a byte now and then holds the caller longer than its deadline.
+// - The cancel flag and the progress callback are looked at every 50 ms at most while the transfer runs,
+//   also while nothing arrives, so a cancel ends it at once and a caller may dispatch its window's
+//   messages from the callback.
 // - Success means a final 2xx status and the whole body: a body cut short, one above maxBytes, a
 //   non-2xx status or a cancel is a failure, and the partial body is dropped.
 // - The proxy comes from the environment (http_proxy, https_proxy, no_proxy), as curl reads them.
@@ -24,7 +28,7 @@ enum class NetError : int32_t {
     kBadUrl = 1,  // not an http(s) address, or a redirect elsewhere
     kResolve = 2, // host or proxy not found
     kConnect = 3, // refused or not reached within the connection limit
-    kTimeout = 4, // stalled longer than the stall limit
+    kTimeout = 4, // stalled longer than the stall limit, or not done by the deadline
     kTls = 5,     // certificate or handshake failure
     kTooManyRedirects = 6,
     kTooLarge = 7,   // the body is larger than maxBytes
@@ -33,6 +37,7 @@ enum class NetError : int32_t {
     kCancelled = 10,
     kFile = 11, // the target file could not be written or replaced
     kOther = 12,
+    kRefused = 13, // complete, but the caller's check of what came refused it
 };
 
 struct HttpRequest {
@@ -40,9 +45,12 @@ struct HttpRequest {
     size_t maxBytes = size_t{32} << 20;
     long connectSeconds = 30;
     long stallSeconds = 60;
+    // The whole transfer, connection and redirects included; every caller sets its own.
+    long deadlineSeconds = 120;
     // Polled during the transfer; when it becomes true the transfer stops with kCancelled.
     const std::atomic<bool>* cancel = nullptr;
-    // Called as bytes arrive (total 0 when the server did not say); returning false cancels.
+    // Called as bytes arrive and while waiting for them (total 0 when the server did not say); returning
+    // false cancels.
     std::function<bool(uint64_t received, uint64_t total)> progress;
 };
 

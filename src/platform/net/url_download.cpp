@@ -41,10 +41,12 @@ bool WriteAll(int fd, std::string_view bytes) {
 int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path) {
     HttpRequest options;
     options.maxBytes = size_t{1} << 30;
+    options.deadlineSeconds = 600;
     return URLDownloadToFile(url, path, options);
 }
 
-int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path, const HttpRequest& options) {
+int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path, const HttpRequest& options,
+                          const DownloadCheck& check) {
     HttpRequest request = options;
     request.url = std::u16string(url);
     if (!IsHttpUrl(url)) return -static_cast<int32_t>(NetError::kBadUrl);
@@ -70,7 +72,12 @@ int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path, con
     }
     int fd = temp.fd;
     temp.fd = -1;
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.path.c_str(), target.c_str()) != 0) {
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        SetLastErrorFromErrno();
+        return -static_cast<int32_t>(NetError::kFile);
+    }
+    if (check && !check(temp.path)) return -static_cast<int32_t>(NetError::kRefused);
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
         SetLastErrorFromErrno();
         return -static_cast<int32_t>(NetError::kFile);
     }

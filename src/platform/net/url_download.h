@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/net/http_get.h"
@@ -13,8 +15,13 @@ namespace platform {
 // stays as it was. Returns 0 on success, the HTTP status for a non-2xx answer (404), otherwise the
 // negated NetError (-3 for a refused connection, -8 for a body cut short).
 int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path);
-// The same with limits and a cancel flag of the caller's (the request's url is ignored).
-int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path, const HttpRequest& options);
+// Given the native path of the complete download before it replaces the target: false keeps the old
+// file and the call returns -kRefused.
+using DownloadCheck = std::function<bool(const std::string& nativePath)>;
+// The same with limits, a deadline and a cancel flag of the caller's (the request's url is ignored), and
+// a check of what came.
+int32_t URLDownloadToFile(std::u16string_view url, std::u16string_view path, const HttpRequest& options,
+                          const DownloadCheck& check = {});
 
 // There is no download cache: nothing to remove.
 inline bool DeleteUrlCacheEntry(std::u16string_view) {

@@ -2,6 +2,7 @@
 #include "platform/ui/tree_view.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "platform/ui/backend.h"
@@ -18,9 +19,9 @@ struct TreeViewState : ControlState {
         intptr_t param = 0;
         bool expanded = false;
     };
-    // Items in display order among their siblings: an ordered list of handles per parent.
-    std::vector<std::pair<TreeItem, Item>> items; // insertion order; ordering kept in `order`
-    std::vector<TreeItem> order;                  // every item, siblings in their order, parents first
+    // Items by handle (handles grow with every insertion); the display order is kept in `order`.
+    std::map<TreeItem, Item> items;
+    std::vector<TreeItem> order; // every item, siblings in their order, parents first
     TreeItem next = 1;
     TreeItem selected = 0;
 };
@@ -28,9 +29,8 @@ struct TreeViewState : ControlState {
 namespace {
 
 TreeViewState::Item* Find(TreeViewState& s, TreeItem h) {
-    for (auto& [id, item] : s.items)
-        if (id == h) return &item;
-    return nullptr;
+    auto it = s.items.find(h);
+    return it == s.items.end() ? nullptr : &it->second;
 }
 
 TreeItem ParentOf(TreeViewState& s, TreeItem h) {
@@ -40,9 +40,20 @@ TreeItem ParentOf(TreeViewState& s, TreeItem h) {
 
 std::vector<TreeItem> ChildrenOf(const TreeViewState& s, TreeItem parent) {
     std::vector<TreeItem> out;
-    for (TreeItem h : s.order)
-        for (const auto& [id, item] : s.items)
-            if (id == h && item.parent == parent) out.push_back(h);
+    for (TreeItem h : s.order) {
+        auto it = s.items.find(h);
+        if (it != s.items.end() && it->second.parent == parent) out.push_back(h);
+    }
+    return out;
+}
+
+// Every item's children in their order, in one pass: a tree of thousands of items is read whole.
+std::map<TreeItem, std::vector<TreeItem>> ChildrenOfAll(const TreeViewState& s) {
+    std::map<TreeItem, std::vector<TreeItem>> out;
+    for (TreeItem h : s.order) {
+        auto it = s.items.find(h);
+        if (it != s.items.end()) out[it->second.parent].push_back(h);
+    }
     return out;
 }
 
@@ -86,17 +97,17 @@ void Select(WindowHandle h, TreeViewState& s, TreeItem item, uint32_t action) {
     NotifyParent(h, &nm.hdr, TVN_SELCHANGEDW);
 }
 
-TreeNode NodeOf(const TreeViewState& s, TreeItem h) {
+TreeNode NodeOf(const TreeViewState& s, const std::map<TreeItem, std::vector<TreeItem>>& children, TreeItem h) {
     TreeNode n;
     n.item = h;
-    for (const auto& [id, item] : s.items)
-        if (id == h) {
-            n.text = item.text;
-            n.param = item.param;
-            n.expanded = item.expanded;
-        }
-    for (TreeItem c : ChildrenOf(s, h))
-        n.children.push_back(NodeOf(s, c));
+    if (auto it = s.items.find(h); it != s.items.end()) {
+        n.text = it->second.text;
+        n.param = it->second.param;
+        n.expanded = it->second.expanded;
+    }
+    if (auto kids = children.find(h); kids != children.end())
+        for (TreeItem c : kids->second)
+            n.children.push_back(NodeOf(s, children, c));
     return n;
 }
 
@@ -123,20 +134,15 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
         if (ins->item.mask & TVIF_PARAM) item.param = ins->item.param;
         if (ins->item.mask & TVIF_STATE) item.expanded = (ins->item.state & TVIS_EXPANDED) != 0;
         const TreeItem id = s->next++;
-        s->items.emplace_back(id, item);
+        s->items.emplace(id, item);
         // Placed after the last item of the parent's subtree, or first among its siblings.
         auto at = s->order.end();
         if (ins->insertAfter == TVI_FIRST) {
             at = std::find_if(s->order.begin(), s->order.end(),
                               [&](TreeItem o) { return ParentOf(*s, o) == parent; });
         } else {
-            TreeItem after = 0;
-            if (ins->insertAfter == TVI_LAST) {
-                const std::vector<TreeItem> siblings = ChildrenOf(*s, parent);
-                after = siblings.empty() ? parent : siblings.back();
-            } else {
-                after = ins->insertAfter;
-            }
+            // TVI_LAST: after the parent's subtree (the end for a top-level item).
+            TreeItem after = ins->insertAfter == TVI_LAST ? parent : ins->insertAfter;
             if (after) {
                 auto pos = std::find(s->order.begin(), s->order.end(), after);
                 if (pos != s->order.end()) {
@@ -146,7 +152,7 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
                     at = pos;
                 }
             } else {
-                at = s->order.begin();
+                at = ins->insertAfter == TVI_LAST ? s->order.end() : s->order.begin();
             }
         }
         s->order.insert(at, id);
@@ -232,8 +238,10 @@ std::vector<TreeNode> TreeViewNodes(WindowHandle tree) {
     auto* s = detail::ControlOf<detail::TreeViewState>(tree);
     std::vector<TreeNode> out;
     if (!s) return out;
-    for (TreeItem top : detail::ChildrenOf(*s, 0))
-        out.push_back(detail::NodeOf(*s, top));
+    const auto children = detail::ChildrenOfAll(*s);
+    if (auto top = children.find(0); top != children.end())
+        for (TreeItem h : top->second)
+            out.push_back(detail::NodeOf(*s, children, h));
     return out;
 }
 
