@@ -328,5 +328,63 @@ TEST(ReaderForms, CaptionsWithoutAPictureAreTextOfTheirLine) {
     }
 }
 
+// Every text call of every page, joined, drawn by the GDI or the Direct2D walk.
+std::u16string AllPagesText(pageview::DetachedLayout& layout, bool vertical, bool dwrite) {
+    const fonts::FontSet& set = *layout.view.fontSets->head;
+    std::u16string all;
+    for (pageview::PageFrame* p = layout.view.firstPage; p; p = p->next) {
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+            AreaDrawRequest request;
+            request.scale = &layout.scale;
+            request.unitMode = layout.ws.PageUnit;
+            request.clip = platform::Rect{-100000, -100000, 100000, 100000};
+            request.settings = &layout.ws;
+            request.axisFlag = vertical ? 1 : 0;
+            const AreaLines lines = pageview::AreaLinesOf(*a);
+            if (dwrite) {
+                RecordingSurfaceD2D surface(set.dwVariants[fonts::Base].layout.Get());
+                CarriedValues carried = lines.carried;
+                ImageRecord image{};
+                LineDrawRequest line = AreaLineRequest(lines, request, carried, image);
+                for (compose::DisplayLine* l = lines.firstLine; l; l = l->next.get()) {
+                    line.line = l;
+                    DrawDisplayLineD2D(line, surface);
+                }
+                for (const auto& t : surface.texts)
+                    all += t.text;
+            } else {
+                RecordingSurface surface(set.gdiFonts[fonts::Base]);
+                DrawAreaLines(lines, request, surface);
+                for (const TextCall& t : surface.texts)
+                    all += t.text;
+            }
+        }
+    }
+    return all;
+}
+
+// Accented letters written in brackets are drawn composed in vertical writing as in horizontal, by both
+// walks; the brackets and the marks are not drawn.
+TEST(ReaderForms, AccentBracketsComposeInBothDirections) {
+    const std::u16string source = u"〔E'tude〕を読む。\n〔n'e^tes〕と〔Ca:sar〕。\n";
+    for (bool vertical : {true, false}) {
+        for (bool dwrite : {false, true}) {
+            SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") + (dwrite ? ", Direct2D" : ", GDI"));
+            pageview::DetachedLayout layout;
+            layout.ws.DWriteFlag = dwrite ? 1 : 0;
+            layout.SetVertical(vertical);
+            layout.SetText(source);
+            layout.Build();
+            layout.Paginate();
+            std::u16string all = AllPagesText(layout, vertical, dwrite);
+            std::erase(all, u'\u200B');
+            EXPECT_NE(all.find(u"Étudeを読む。"), std::u16string::npos) << platform::Utf16ToUtf8(all);
+            EXPECT_NE(all.find(u"n'êtesとCäsar。"), std::u16string::npos) << platform::Utf16ToUtf8(all);
+            for (std::u16string_view raw : {u"E'", u"e^", u"a:", u"〔", u"〕"})
+                EXPECT_EQ(all.find(raw), std::u16string::npos) << platform::Utf16ToUtf8(raw);
+        }
+    }
+}
+
 } // namespace
 } // namespace render
