@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../viewer/support/gui_helpers.h"
+#include "grep/grep_main.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
@@ -208,6 +210,67 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
                   },
                   [&] {}});
     EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
+}
+
+// Through the program's own message loop and a person's keys: F1 hands the help page beside the program
+// to the desktop's opener (a recording one on the PATH), and ヘルプ > バージョン情報 shows the version box.
+TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
+    if (test_support::Headless()) GTEST_SKIP();
+    platform::ui::gtk::InstallMessageBoxBackend(); // a real box, which a person closes
+    std::filesystem::create_directories(dir / "Help");
+    fs::copy_file(fs::path(REKTA_BIN_DIR) / "Help" / "kibGrep.html", dir / "Help" / "kibGrep.html");
+    const fs::path opener = dir / "opener" / "xdg-open";
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.txt\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", (opener.parent_path().string() + ":" + savedPath).c_str(), 1);
+    WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    GrepWindowTest::Start();
+    ASSERT_NE(window, 0u);
+    bool boxShown = false;
+    int wait = 0;
+    testviewer::Script script({
+        testviewer::Ticks(6),
+        // The search dialog comes up in front; Escape closes it and the main window has the keys.
+        [&] { return Xdo({u"key", u"Escape"}); },
+        testviewer::Ticks(3),
+        [&] {
+            EXPECT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
+            return true;
+        },
+        [&] { return Xdo({u"key", u"F1"}); },
+        [&] { return fs::exists(opener.string() + ".txt") || ++wait > 40; },
+        [&] { return Xdo({u"key", u"alt+h"}); },
+        testviewer::Ticks(3),
+        [&] {
+            Shot("grep_gui_help_menu.png");
+            return Xdo({u"key", u"Down"}) && Xdo({u"key", u"Return"});
+        },
+        [&] {
+            boxShown = FindDialog(u"バージョン情報") != 0;
+            return boxShown || ++wait > 80;
+        },
+        testviewer::Ticks(3),
+        [&] {
+            Shot("grep_gui_version_box.png");
+            return Xdo({u"key", u"Return"});
+        },
+        testviewer::Ticks(3),
+        [&] {
+            ui::PostMessage(window, ui::WM_CLOSE, 0, 0);
+            return true;
+        },
+    });
+    script.Start(200);
+    RunGrepMessageLoop(window, slots);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(ReadFile(opener.string() + ".txt"), (dir / "Help" / "kibGrep.html").string() + "\n");
+    EXPECT_TRUE(boxShown);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"kibGrep Version 2.6.19.0 x64\n\nテキストファイルから文字列を探すプログラムです。");
 }
 
 } // namespace
