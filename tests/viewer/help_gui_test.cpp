@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/viewer_on_display.h"
+#include "../support/viewer_on_display.h"
 
 namespace {
 
