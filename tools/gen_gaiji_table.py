@@ -45,6 +45,13 @@ HAND_WRITTEN = [
     ("米印", "※"),
 ]
 
+# Descriptions the transcription gives wrong, by the entry's JIS X 0213 cell. 2-82-2 is 䀹, 目 beside 夾
+# (filed under 7 strokes), but is written 「目＋來」, which is 睞's own description (8 strokes): with the
+# first row of a description winning, every 「目＋來」 note showed 䀹.
+CORRECTED_DESCRIPTIONS = {
+    (2, 82, 2): "「目＋夾」",
+}
+
 
 def utf16_units(s):
     return len(s.encode("utf-16-le")) // 2
@@ -106,7 +113,7 @@ def dictionary_rows(path):
         desc = child(note, "description")
         if desc is None or not desc.text:
             continue
-        desc = desc.text.strip()
+        desc = CORRECTED_DESCRIPTIONS.get(entry_cell(note), desc.text.strip())
         rule, ch = note_character(note)
         if rule is None:
             # A small kana with no code point of its own stands as its name's last character.
@@ -120,16 +127,24 @@ def dictionary_rows(path):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    rows, seen = [], set()
+    rows, seen = [], {}
     counts = {"hand": 0, "jis": 0, "unicode": 0, "small": 0}
-    candidates = [("hand", d, c) for d, c in HAND_WRITTEN] + dictionary_rows(sys.argv[1])
+    dictionary = dictionary_rows(sys.argv[1])
+    candidates = [("hand", d, c) for d, c in HAND_WRITTEN] + dictionary
     for rule, desc, ch in candidates:
         # An entry without a code gives no row, so a later entry of the same description may.
         if rule == "none" or desc in seen:
             continue
-        seen.add(desc)
+        seen[desc] = ch
         rows.append((desc, ch))
         counts[rule] += 1
+    # One description naming two characters shadows one of them: such an entry's description is wrong
+    # and needs a correction above (a hand-written row overrides on purpose).
+    hand = {d for d, _ in HAND_WRITTEN}
+    clashes = sorted({d for rule, d, ch in dictionary
+                      if rule != "none" and d not in hand and seen.get(d) != ch})
+    if clashes:
+        sys.exit("descriptions given to two characters: " + " ".join(clashes))
     empty = [desc for desc, ch in rows if not ch]
     root = os.path.join(os.path.dirname(__file__), "..")
     out = os.path.join(root, "src", "data", "gaiji_table.inc")

@@ -284,9 +284,7 @@ void ToggleNavigationBar(CatalogueWindow& c) {
 }
 
 void ShowVersion(CatalogueWindow& c) {
-    const std::u16string text =
-        std::u16string(kProgramName) + u" Version 2.6.19.0 x64\n\n青空文庫の作品を探して読むためのプログラムです。";
-    platform::MessageBox(c.window, text, u"バージョン情報", platform::kMbOk);
+    settings::ShowVersionBox(c.window, kProgramName, u"青空文庫の作品を探して読むためのプログラムです。");
 }
 
 void StyleChosen(CatalogueWindow& c) {

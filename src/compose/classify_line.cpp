@@ -223,6 +223,9 @@ bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
 
 void LineClassifier::ScriptBreak(int o, char16_t m) {
     if (!ws_.Separate) return;
+    // The zero-width space an accent sequence leaves belongs to its letter: the word stays one run, so
+    // that whoever re-reads the source sees the whole sequence together.
+    if (m == 0x200B && accentOpen_) return;
     const int cls = m >= 0x2000 ? 2 : (m == u' ' ? scriptClass_ : 1);
     if (scriptClass_ != 0 && o > 0 && (cls != scriptClass_ || (m >= 0x2000 && buf_[o - 1] == u' '))) {
         cells_[o - 1].flags |= cf::ScriptBreak;

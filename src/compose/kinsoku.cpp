@@ -77,6 +77,27 @@ bool InKinsokuList(const char16_t (&list)[128], char16_t u) {
     return false;
 }
 
+namespace {
+int LeaderKind(char16_t u) {
+    if (u == 0x2026) return 1;
+    if (u == 0x2014 || u == 0x2015) return 2;
+    return 0;
+}
+} // namespace
+
+int SplitLeaderRunStart(const WorkBuffer& buffer, const CellArray& cells, int next, int rowStart) {
+    if (next <= rowStart || next >= static_cast<int>(kCellCapacity)) return -1;
+    const int kind = LeaderKind(buffer[next]);
+    if (kind == 0 || !Visible(cells[next])) return -1;
+    int k = next - 1;
+    while (k >= rowStart && !Visible(cells[k]))
+        --k;
+    if (k < rowStart || LeaderKind(buffer[k]) != kind) return -1;
+    while (k - 1 >= rowStart && LeaderKind(buffer[k - 1]) == kind)
+        --k;
+    return k > rowStart ? k : -1;
+}
+
 int StepBackOverUnbreakable(int index, int rowStart, const CellArray& cells) {
     for (int k = index - 1; k >= rowStart && k >= 0; --k) {
         const CharCell& c = cells[k];
@@ -155,7 +176,9 @@ void ApplyKinsokuBreak(const WorkBuffer& buffer, int16_t count, float position, 
         }
     }
     const bool attachedCandidate = j < n && Attached(cells[j]);
-    const bool tj = (j < n && b.Listed(j, ws.KinsokuT)) || attachedCandidate;
+    // A leader that continues a run cannot begin a row either, whatever the lists say.
+    const bool tj = (j < n && (b.Listed(j, ws.KinsokuT) || SplitLeaderRunStart(buffer, cells, j, s) >= 0)) ||
+                    attachedCandidate;
     const bool hj = j < n && b.Listed(j, ws.KinsokuH);
     bool ta = false;
     for (int k = j + 1; k < n; ++k) {

@@ -30,6 +30,11 @@ void ApplyKinsokuBreak(const WorkBuffer& buffer, int16_t count, float position, 
                        float overflowAdvance, int* result, CellArray& cells,
                        const settings::WindowSettings& ws);
 
+// Leaders ("……", "――"; U+2014 and U+2015 count as one) are never split across rows. For a row that
+// would end before cell next: the first cell of the leader run the break would split, or -1 when it
+// splits none or the run begins the row (from rowStart on), where it cannot move.
+int SplitLeaderRunStart(const WorkBuffer& buffer, const CellArray& cells, int next, int rowStart);
+
 // The last cell before index (from rowStart on) after which a row may end, or -1.
 int StepBackOverUnbreakable(int index, int rowStart, const CellArray& cells);
 

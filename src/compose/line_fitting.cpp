@@ -471,6 +471,12 @@ int Fitter::Overflow(int i, int& next) {
             breakAt(i, 0, i + 1);
         else
             breakAt(i - 2, Trunc16(Z_ - before + R_), i - 1);
+    } else if (const int run = SplitLeaderRunStart(buf_, cells_, i, rowFirst_); run >= 0) {
+        // The leader run goes to the next row whole.
+        float end = before;
+        for (int k = run; k < i; ++k)
+            end -= cells_[k].advance;
+        breakAt(run - 1, Trunc16(Z_ - end + R_), run);
     } else {
         breakAt(i - 1, Trunc16(Z_ - before + R_), i);
     }
@@ -511,6 +517,18 @@ int Fitter::CharFit(int i, int& next) {
         cells_[j - 1].flags |= F::BreakAfter;
         cells_[j - 1].slack = slackOf(Z_ - (p_ - cells_[j].advance) + R_);
         next = j;
+    }
+    // The counted row does not split a leader run either: it ends before the run.
+    if (const int run = next < n_ ? SplitLeaderRunStart(buf_, cells_, next, rowFirst_) : -1; run >= 0) {
+        CharCell& flagged = cells_[next - 1];
+        float room = flagged.slack;
+        for (int k = run; k < next; ++k)
+            room += cells_[k].advance;
+        flagged.flags &= ~F::BreakAfter;
+        flagged.slack = 0;
+        cells_[run - 1].flags |= F::BreakAfter;
+        cells_[run - 1].slack = zeroSlack ? int16_t{0} : Trunc16(room);
+        next = run;
     }
     return 3;
 }

@@ -428,6 +428,9 @@ bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
             settings::ShowErrorBox(g.window, u"ファイル オープンエラー", int(kGrepHelpCommand),
                                    platform::GetLastError());
         return true;
+    case kGrepVersionCommand:
+        settings::ShowVersionBox(g.window, u"kibGrep", u"テキストファイルから文字列を探すプログラムです。");
+        return true;
     case 40224:
     case 40225:
         ui::SendMessage(g.window, ui::WM_VSCROLL, id == 40224 ? ui::SB_PAGEDOWN : ui::SB_PAGEUP, 0);

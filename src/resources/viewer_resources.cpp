@@ -154,6 +154,20 @@ ui::DialogTemplate ProgressDialog() {
 
 } // namespace
 
+platform::ui::MenuTemplate ViewerMenuTemplate(uint32_t id) {
+    switch (id) {
+    case kMainMenu:
+        return MainMenu();
+    case kScrapbookMainMenu:
+        return ScrapbookMainMenu();
+    case kContextMenu:
+    case kScrapbookContextMenu:
+        return ContextMenu(id == kScrapbookContextMenu);
+    default:
+        return {};
+    }
+}
+
 void RegisterViewerResources() {
     static bool done = false;
     if (done) return;
@@ -171,9 +185,8 @@ void RegisterViewerResources() {
     ui::AddDialogTemplate(DpiDialogTemplate());
     ui::AddDialogTemplate(StyleDialogTemplate());
     ui::AddDialogTemplate(ParagraphDialogTemplate());
-    for (auto* templates :
-         {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates, AozoraSheetTemplates,
-          OtherSettingsSheetTemplates, FontSheetTemplates})
+    for (auto* templates : {ColorDialogTemplates, DisplaySheetTemplates, ScrapbookSheetTemplates,
+                            AozoraSheetTemplates, OtherSettingsSheetTemplates, FontSheetTemplates})
         for (ui::DialogTemplate& t : templates())
             ui::AddDialogTemplate(std::move(t));
     ui::AddDialogTemplate(EncodingDialogTemplate());

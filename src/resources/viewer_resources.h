@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/resource.h"
+
 namespace resources {
 
 inline constexpr uint32_t kScrapbookMainMenu = 104;
@@ -15,5 +17,8 @@ inline constexpr int32_t kProgressCaption = 40288;
 
 // Idempotent.
 void RegisterViewerResources();
+
+// The template of one of the four menus above (the help pages are made from them); empty when unknown.
+platform::ui::MenuTemplate ViewerMenuTemplate(uint32_t id);
 
 } // namespace resources

@@ -41,4 +41,10 @@ void ShowErrorBox(platform::WindowHandle owner, std::u16string_view text, int pl
                          platform::kMbIconWarning);
 }
 
+void ShowVersionBox(platform::WindowHandle owner, std::u16string_view program, std::u16string_view about) {
+    std::u16string text = std::u16string(program) + u" Version 2.6.19.0 x64";
+    if (!about.empty()) text += u"\n\n" + std::u16string(about);
+    platform::MessageBox(owner, text, u"バージョン情報", platform::kMbOk);
+}
+
 } // namespace settings

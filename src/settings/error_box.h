@@ -14,6 +14,11 @@ namespace settings {
 void ShowErrorBox(platform::WindowHandle owner, std::u16string_view text, int place, int64_t code);
 std::u16string FormatErrorBoxText(std::u16string_view text, int place, int64_t code);
 
+// The version box ("バージョン情報", OK): the program's name and version, then, when given, an empty line
+// and a line about the program.
+void ShowVersionBox(platform::WindowHandle owner, std::u16string_view program,
+                    std::u16string_view about = {});
+
 // The title of the program's boxes ("RektaViewer" unless the running program sets its own).
 std::u16string ProgramName();
 void SetProgramName(std::u16string_view name);

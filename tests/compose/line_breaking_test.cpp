@@ -210,6 +210,37 @@ TEST_F(Fit, CharacterCountEndsRowsBeforeTheLineLength) {
     }
 }
 
+// A row that would end between the two halves of "……" or "――" ends before the pair, with word wrap
+// and kinsoku, with plain cutting and with a character count; a run that begins the row cannot move.
+TEST_F(Fit, LeaderPairsAreNeverSplit) {
+    struct Case {
+        int wordwrap, count; // count: characters per row (0: the line length decides)
+        std::u16string_view text, rows;
+        int px = 45;
+    } cases[] = {
+        {1, 0, u"漢字漢……字", u"漢字漢|……字"},
+        {1, 0, u"漢字漢――字", u"漢字漢|――字"},
+        {1, 0, u"漢字漢——字", u"漢字漢|——字"},
+        {1, 0, u"漢字漢―—字", u"漢字漢|―—字"}, // the two dashes are one run
+        {1, 0, u"漢字……………字", u"漢字|……………|字", 55},
+        {1, 0, u"漢字漢「……字", u"漢字漢|「……字", 55}, // and the bracket before it stays with it
+        {1, 0, u"……………", u"………|……", 35},             // a run longer than the row
+        {1, 0, u"漢字漢…―字", u"漢字漢…|―字"},            // different leaders may part
+        {0, 0, u"漢字漢……字", u"漢字漢|……字"},
+        {0, 0, u"漢字漢――字", u"漢字漢|――字"},
+        {1, 5, u"漢字漢字……漢字漢字\r", u"漢字漢字|……漢字漢|字\r", 200},
+        {1, 5, u"漢字漢字――漢字漢字\r", u"漢字漢字|――漢字漢|字\r", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.text));
+        ws.Wordwrap = static_cast<uint8_t>(c.wordwrap);
+        ws.Aozora = c.count ? 1 : 0;
+        layoutState = 3 | (static_cast<uint32_t>(c.count) << LayoutState::LineLengthShift);
+        Text(c.text);
+        EXPECT_EQ(Rows(c.px), c.rows);
+    }
+}
+
 TEST_F(Fit, DefaultKinsokuListsHoldAtEveryOverflow) {
     ws.Aozora = 0; // 《 and ［ are plain characters here
     auto check = [&](std::u16string_view list, bool head) {

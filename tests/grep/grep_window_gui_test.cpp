@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../viewer/support/gui_helpers.h"
+#include "grep/grep_main.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
 #include "resources/find_dialogs.h"
@@ -208,6 +210,105 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
                   },
                   [&] {}});
     EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
+}
+
+// Whether a message box with this title is on the display.
+bool MessageBoxOnScreen(const char* title) {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* i = windows; i; i = i->next) {
+        GtkWindow* w = GTK_WINDOW(i->data);
+        const char* t = gtk_window_get_title(w);
+        if (GTK_IS_MESSAGE_DIALOG(w) && t && std::string(t) == title && gtk_widget_get_visible(GTK_WIDGET(w)))
+            shown = true;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// Through the program's own message loop and a person's keys: F1 hands the help page beside the program
+// to the desktop's opener (a recording one on the PATH), and ヘルプ > バージョン情報 shows the version box.
+TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
+    if (test_support::Headless()) GTEST_SKIP();
+    platform::ui::gtk::InstallMessageBoxBackend(); // a real box, which a person closes
+    std::filesystem::create_directories(dir / "Help");
+    fs::copy_file(fs::path(REKTA_BIN_DIR) / "Help" / "kibGrep.html", dir / "Help" / "kibGrep.html");
+    const fs::path opener = dir / "opener" / "xdg-open";
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.txt\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    ::setenv("PATH", (opener.parent_path().string() + ":" + savedPath).c_str(), 1);
+    WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    GrepWindowTest::Start();
+    ASSERT_NE(window, 0u);
+    bool boxShown = false;
+    int wait = 0;
+    ui::Point origin{0, 0};
+    testviewer::Script script({
+        testviewer::Ticks(6),
+        // The search dialog comes up in front; a click on its キャンセル closes it.
+        [&] {
+            const ui::WindowHandle d = G().state->fileDialog;
+            if (!ui::IsWindowVisible(d)) return true;
+            if (++wait % 5 == 1) {
+                ui::Rect r{};
+                ui::GetWindowRect(ui::GetDlgItem(d, 2), &r);
+                Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>((r.left + r.right) / 2)),
+                     platform::ToU16(static_cast<int64_t>((r.top + r.bottom) / 2))});
+                Xdo({u"click", u"1"});
+            }
+            return wait > 50;
+        },
+        [&] {
+            EXPECT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
+            wait = 0;
+            return true;
+        },
+        [&] {
+            return Xdo({u"key", u"F1"});
+        },
+        [&] { return fs::exists(opener.string() + ".txt") || ++wait > 40; },
+        [&] {
+            // A click on "ヘルプ(H)", the last title of the menu bar just above the client area.
+            ui::ClientToScreen(window, &origin);
+            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 350)),
+                        platform::ToU16(static_cast<int64_t>(origin.y - 12))}) &&
+                   Xdo({u"click", u"1"});
+        },
+        testviewer::Ticks(3),
+        [&] {
+            Shot("grep_gui_help_menu.png");
+            // A click on its second item, バージョン情報.
+            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 390)),
+                        platform::ToU16(static_cast<int64_t>(origin.y + 37))}) &&
+                   Xdo({u"click", u"1"});
+        },
+        [&] {
+            boxShown = MessageBoxOnScreen("バージョン情報");
+            return boxShown || ++wait > 80;
+        },
+        testviewer::Ticks(3),
+        [&] {
+            Shot("grep_gui_version_box.png");
+            return Xdo({u"key", u"Return"});
+        },
+        testviewer::Ticks(3),
+        [&] {
+            ui::PostMessage(window, ui::WM_CLOSE, 0, 0);
+            return true;
+        },
+    });
+    script.Start(200);
+    RunGrepMessageLoop(window, slots);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(ReadFile(opener.string() + ".txt"), (dir / "Help" / "kibGrep.html").string() + "\n");
+    EXPECT_TRUE(boxShown);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(),
+              u"kibGrep Version 2.6.19.0 x64\n\nテキストファイルから文字列を探すプログラムです。");
 }
 
 } // namespace

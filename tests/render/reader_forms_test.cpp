@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,41 @@ TEST(ReaderForms, HeadingsTakeTheirSizeSteps) {
     }
 }
 
+// Every text call of every page, drawn by the GDI or the Direct2D walk: its text and whether the upright
+// font drew it.
+void ForEachPageText(pageview::DetachedLayout& layout, bool vertical, bool dwrite,
+                     const std::function<void(std::u16string_view, bool)>& take) {
+    const fonts::FontSet& set = *layout.view.fontSets->head;
+    for (pageview::PageFrame* p = layout.view.firstPage; p; p = p->next) {
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+            AreaDrawRequest request;
+            request.scale = &layout.scale;
+            request.unitMode = layout.ws.PageUnit;
+            request.clip = platform::Rect{-100000, -100000, 100000, 100000};
+            request.settings = &layout.ws;
+            request.axisFlag = vertical ? 1 : 0;
+            const AreaLines lines = pageview::AreaLinesOf(*a);
+            if (dwrite) {
+                RecordingSurfaceD2D surface(set.dwVariants[fonts::Base].layout.Get());
+                CarriedValues carried = lines.carried;
+                ImageRecord image{};
+                LineDrawRequest line = AreaLineRequest(lines, request, carried, image);
+                for (compose::DisplayLine* l = lines.firstLine; l; l = l->next.get()) {
+                    line.line = l;
+                    DrawDisplayLineD2D(line, surface);
+                }
+                for (const auto& t : surface.texts)
+                    take(t.text, t.font == set.dwVariants[fonts::Upright].layout.Get());
+            } else {
+                RecordingSurface surface(set.gdiFonts[fonts::Base]);
+                DrawAreaLines(lines, request, surface);
+                for (const TextCall& t : surface.texts)
+                    take(t.text, t.font == set.gdiFonts[fonts::Upright]);
+            }
+        }
+    }
+}
+
 // A caption note with no picture before it is text of its line in both walks; a caption under a picture
 // is written under it in the upright face. A page break between them leaves the caption no picture.
 TEST(ReaderForms, CaptionsWithoutAPictureAreTextOfTheirLine) {
@@ -284,40 +320,11 @@ TEST(ReaderForms, CaptionsWithoutAPictureAreTextOfTheirLine) {
         layout.Build();
         layout.Paginate();
         ASSERT_GE(layout.PageCount(), 2);
-        const fonts::FontSet& set = *layout.view.fontSets->head;
         std::u16string all, upright;
-        for (pageview::PageFrame* p = layout.view.firstPage; p; p = p->next) {
-            for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
-                AreaDrawRequest request;
-                request.scale = &layout.scale;
-                request.unitMode = layout.ws.PageUnit;
-                request.clip = platform::Rect{-100000, -100000, 100000, 100000};
-                request.settings = &layout.ws;
-                request.axisFlag = 1;
-                const AreaLines lines = pageview::AreaLinesOf(*a);
-                if (dwrite) {
-                    RecordingSurfaceD2D surface(set.dwVariants[fonts::Base].layout.Get());
-                    CarriedValues carried = lines.carried;
-                    ImageRecord image{};
-                    LineDrawRequest line = AreaLineRequest(lines, request, carried, image);
-                    for (compose::DisplayLine* l = lines.firstLine; l; l = l->next.get()) {
-                        line.line = l;
-                        DrawDisplayLineD2D(line, surface);
-                    }
-                    for (const auto& t : surface.texts) {
-                        all += t.text;
-                        if (t.font == set.dwVariants[fonts::Upright].layout.Get()) upright += t.text;
-                    }
-                } else {
-                    RecordingSurface surface(set.gdiFonts[fonts::Base]);
-                    DrawAreaLines(lines, request, surface);
-                    for (const TextCall& t : surface.texts) {
-                        all += t.text;
-                        if (t.font == set.gdiFonts[fonts::Upright]) upright += t.text;
-                    }
-                }
-            }
-        }
+        ForEachPageText(layout, true, dwrite, [&](std::u16string_view text, bool inUpright) {
+            all += text;
+            if (inUpright) upright += text;
+        });
         for (std::u16string_view text : {u"前の文。", u"神戸港頭の袂別", u"アケビの果実", u"袂別の後"}) {
             EXPECT_NE(all.find(text), std::u16string::npos) << platform::Utf16ToUtf8(text);
             EXPECT_EQ(upright.find(text), std::u16string::npos) << platform::Utf16ToUtf8(text);
@@ -325,6 +332,31 @@ TEST(ReaderForms, CaptionsWithoutAPictureAreTextOfTheirLine) {
         EXPECT_EQ(upright, u"絵の題") << "the caption under the picture, once";
         EXPECT_EQ(all.find(u"絵の題"), all.rfind(u"絵の題"));
         EXPECT_EQ(all.find(u"［"), std::u16string::npos) << "no note is drawn as text";
+    }
+}
+
+// Accented letters written in brackets are drawn composed in vertical writing as in horizontal, by both
+// walks; the brackets and the marks are not drawn.
+TEST(ReaderForms, AccentBracketsComposeInBothDirections) {
+    const std::u16string source = u"〔E'tude〕を読む。\n〔n'e^tes〕と〔Ca:sar〕。\n";
+    for (bool vertical : {true, false}) {
+        for (bool dwrite : {false, true}) {
+            SCOPED_TRACE(std::string(vertical ? "vertical" : "horizontal") +
+                         (dwrite ? ", Direct2D" : ", GDI"));
+            pageview::DetachedLayout layout;
+            layout.ws.DWriteFlag = dwrite ? 1 : 0;
+            layout.SetVertical(vertical);
+            layout.SetText(source);
+            layout.Build();
+            layout.Paginate();
+            std::u16string all;
+            ForEachPageText(layout, vertical, dwrite, [&](std::u16string_view text, bool) { all += text; });
+            std::erase(all, u'\u200B');
+            EXPECT_NE(all.find(u"Étudeを読む。"), std::u16string::npos) << platform::Utf16ToUtf8(all);
+            EXPECT_NE(all.find(u"n'êtesとCäsar。"), std::u16string::npos) << platform::Utf16ToUtf8(all);
+            for (std::u16string_view raw : {u"E'", u"e^", u"a:", u"〔", u"〕"})
+                EXPECT_EQ(all.find(raw), std::u16string::npos) << platform::Utf16ToUtf8(raw);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/base/strings.h"
+#include "settings/ini_settings.h"
 #include "settings/program_launch.h"
 
 using namespace settings;
@@ -156,6 +157,27 @@ TEST_F(StandInTest, AnEditorGetsItsArgumentsAndASpeechProgramItsFolder) {
     ASSERT_EQ(StartSpeechProgram(p, u"/app/RektaViewerVoiceIF.txt", u"/t/a.txt", u"%v", 1), 0);
     EXPECT_EQ(Recorded(),
               (std::vector<std::string>{(dir / "tools").string(), "/app/RektaViewerVoiceIF.txt"}));
+}
+
+// The plain editor's default is a bare program name: it is found on the PATH, as the desktop's opener
+// is, and gets the document as its one argument.
+TEST_F(StandInTest, TheDefaultPlainEditorIsTheDesktopsOpenerOnThePath) {
+    settings::WindowSettings ws;
+    settings::SharedSettings ss;
+    settings::LoadBlocks([](std::u16string_view, std::u16string_view) -> std::optional<std::u16string> {
+        return std::nullopt;
+    }, false, ws, ss);
+    fs::rename(program, dir / "tools" / "xdg-open");
+    program = dir / "tools" / "xdg-open";
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", ((dir / "tools").string() + ":" + saved).c_str(), 1);
+    fs::current_path(dir);
+    const int32_t started = StartExternalProgram(Text(ss.ProgramPath3), u"/t/my book.txt", Text(ss.Param3),
+                                                 Text(ss.Zparam3), false, 3);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{dir.string(), "/t/my book.txt"}));
 }
 
 TEST_F(StandInTest, AProgramThatCannotStartIsReportedAndStartedOnesAreCollected) {

@@ -61,7 +61,15 @@ TEST(SettingsDefaults, EveryFieldHoldsItsDefault) {
     EXPECT_EQ(Text(ss.Id1), u"サクラエディタ");
     EXPECT_EQ(Text(ss.Param1), u"-Y=%l %f");
     EXPECT_EQ(Text(ss.Zparam1), u"-R");
-    EXPECT_EQ(Text(ss.ProgramPath3), u"notepad.exe");
+    // No default names a program that cannot exist here: the plain editor is the desktop's opener, the
+    // named editors and speech programs wait for the user's path.
+    EXPECT_EQ(Text(ss.Id3), u"メモ帳");
+    EXPECT_EQ(Text(ss.ProgramPath3), u"xdg-open");
+    EXPECT_EQ(Text(ss.Param3), u"%f");
+    for (const char16_t* id : {ss.Id1, ss.Id2, ss.Id6, ss.Id7})
+        EXPECT_NE(id[0], 0);
+    for (const char16_t* path : {ss.ProgramPath1, ss.ProgramPath2, ss.ProgramPath6, ss.ProgramPath7})
+        EXPECT_EQ(path[0], 0);
     EXPECT_EQ(Text(ss.BackgroundImage), u"background.png");
     EXPECT_EQ(ss.NavigationBarPosX, -9999);
     EXPECT_EQ(ss.MaxExtract, 160);

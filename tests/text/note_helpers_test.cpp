@@ -86,6 +86,8 @@ TEST(GaijiTables, DictionaryEntriesGiveTheirOwnCode) {
         {u"濁点付き平仮名え", u"え\u3099"},     // no code: the kana and the combining mark
         {u"無気記号と曲アクセント付きΗ", u"Ἦ"}, // U+1F2E, not the typed "\H"
         {u"四角H大文字", u"\U0001F137"},
+        {u"「目＋來」", u"睞"}, // U+775E; the entry of 2-82-2 is written so too, but is 䀹
+        {u"「目＋夾」", u"䀹"}, // 第4水準2-82-2
         {u"「勹＜一」", u""}, // neither a cell nor a code
         {u"「一／力」", u""},
     };

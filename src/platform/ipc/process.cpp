@@ -38,7 +38,11 @@ std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, con
     const std::string folder = Utf16ToUtf8(stdio.folder);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    // A bare program name is looked up on the PATH, as a name without a folder is on the other platform;
+    // a path is taken as it stands.
+    const bool bare = args[0].find('/') == std::string::npos;
+    int rc = bare ? posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ)
+                  : posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         SetLastErrorFromErrno(rc);

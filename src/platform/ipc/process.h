@@ -50,7 +50,7 @@ private:
     bool collected_ = false;
 };
 
-// Starts argv[0] (a path; no search of PATH) with argv as its arguments and this process's environment.
+// Starts argv[0] (a path, or a bare name looked up on PATH) with argv as its arguments and this process's environment.
 // nullopt with the last error set when it cannot be started.
 std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, const ProcessStdio& stdio = {});
 

@@ -416,8 +416,20 @@ void InstallSystemPrinters() {
 }
 
 bool OpenUri(const std::string& uri) {
-    // GIO hands the URI to the registered application as one argument; no shell sees it.
+    // The desktop's opener gets the target as its one argument (a local file as its path, which starts
+    // with "/" and so is never read as an option); no shell sees it. The child is not ours to collect.
+    std::string target = uri;
+    if (gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr)) {
+        target = path;
+        g_free(path);
+    }
+    gchar* argv[] = {const_cast<gchar*>("xdg-open"), target.data(), nullptr};
     GError* error = nullptr;
+    if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+        return true;
+    if (error) g_error_free(error);
+    // No opener on the PATH: GIO hands the URI to the registered application.
+    error = nullptr;
     bool ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
     if (error) g_error_free(error);
     return ok;

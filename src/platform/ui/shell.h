@@ -1,7 +1,7 @@
 // The shell's "open" and the thread keyboard hook.
 //
 // Contract:
-// - ShellOpen opens an http(s) URL in the browser or an existing local file with its application,
+// - ShellOpen opens an http(s) URL or an existing local file with the desktop's opener (xdg-open),
 //   through an argument array (never a shell); any other target is refused. Headless: recorded only.
 // - A keyboard hook sees every key message the UI thread retrieves, before it is dispatched (HC_ACTION,
 //   wParam = virtual key, lParam = the message's key flags with bit 31 set for a release); a nonzero
