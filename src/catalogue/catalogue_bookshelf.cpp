@@ -8,7 +8,7 @@
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
 #include "catalogue/catalogue_writers.h"
-#include "grep/grep_paths.h"
+#include "frame/web_path.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/ipc/window_messages.h"
@@ -290,8 +290,9 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
         GetBookFileInfo(m, w, r->productId, path, date);
         if (!path) continue;
         // Only files of the download folder are deleted; any other stored path loses only its row.
-        std::u16string file =
-            grep::GrepClassifyWebPath(*path) == grep::kGrepPathPlain ? FileInsideFolder(*path, folder) : u"";
+        std::u16string file = frame::GrepClassifyWebPath(*path) == frame::kGrepPathPlain
+                                  ? FileInsideFolder(*path, folder)
+                                  : u"";
         if (!file.empty()) {
             platform::DeleteFile(file);
             std::u16string parent = file.substr(0, file.rfind(u'/'));

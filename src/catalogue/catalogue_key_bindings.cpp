@@ -13,9 +13,9 @@ namespace {
 
 constexpr uint8_t kVirt = 1, kCtrl = 9, kAlt = 17;
 
-viewer::CommandKeyRow Row(uint16_t id, const char16_t* name, int16_t enabled = 1,
-                          std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
-    viewer::CommandKeyRow r{};
+frame::CommandKeyRow Row(uint16_t id, const char16_t* name, int16_t enabled = 1,
+                         std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
+    frame::CommandKeyRow r{};
     r.enabled = enabled;
     r.commandId = id;
     r.displayName = name;
@@ -77,10 +77,10 @@ CatalogueCommandTable MakeBuiltIn() {
 
 struct KeyState {
     CatalogueCommandTable table = MakeBuiltIn();
-    viewer::KeyTable keys;
+    frame::KeyTable keys;
     KeyState() {
         keys.rows = table;
-        keys.form = viewer::KeyFileForm::kCountOnly;
+        keys.form = frame::KeyFileForm::kCountOnly;
         keys.programTitle = u"青空ヴェンダロア";
     }
 };
@@ -120,7 +120,7 @@ void SetCatalogueRowEnabled(int row, int16_t enabled) {
     if (row >= 0 && row < kCatalogueCommandRows) S().table[size_t(row)].enabled = enabled;
 }
 
-viewer::KeyTable& CatalogueKeyState() {
+frame::KeyTable& CatalogueKeyState() {
     return S().keys;
 }
 
@@ -133,22 +133,22 @@ ui::AccelHandle CatalogueAcceleratorTable() {
 }
 
 void BuildCatalogueAccelerators() {
-    viewer::BuildAcceleratorTable(S().keys);
+    frame::BuildAcceleratorTable(S().keys);
 }
 
 int LoadCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::ReadKeyBindingFile(S().keys, ini, lastError);
+    return frame::ReadKeyBindingFile(S().keys, ini, lastError);
 }
 
 int SaveCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::WriteKeyBindingFile(S().keys, ini, lastError);
+    return frame::WriteKeyBindingFile(S().keys, ini, lastError);
 }
 
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    return viewer::LoadKeyBindingsOrBuiltIn(S().keys, ini, ResetCatalogueCommandTable, owner);
+    return frame::LoadKeyBindingsOrBuiltIn(S().keys, ini, ResetCatalogueCommandTable, owner);
 }
 
-viewer::KeyDialogSpec CatalogueKeyDialogSpec() {
+frame::KeyDialogSpec CatalogueKeyDialogSpec() {
     using namespace resources;
     return {CatalogueKeysDialogTemplate(),
             kKeysCommandList,
@@ -160,8 +160,8 @@ viewer::KeyDialogSpec CatalogueKeyDialogSpec() {
 }
 
 bool RunCatalogueKeyAssignDialog(platform::WindowHandle owner) {
-    static const viewer::KeyDialogSpec spec = CatalogueKeyDialogSpec();
-    return viewer::ShowKeyBindingDialog(S().keys, spec, owner);
+    static const frame::KeyDialogSpec spec = CatalogueKeyDialogSpec();
+    return frame::ShowKeyBindingDialog(S().keys, spec, owner);
 }
 
 uint16_t CommandForExtraButton(uint8_t modifiers, uint16_t keyCode) {

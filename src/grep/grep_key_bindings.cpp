@@ -8,8 +8,9 @@ namespace {
 
 constexpr uint8_t kVirt = 1, kCtrl = 9;
 
-viewer::CommandKeyRow Row(uint16_t id, const char16_t* name, std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
-    viewer::CommandKeyRow r{};
+frame::CommandKeyRow Row(uint16_t id, const char16_t* name,
+                         std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
+    frame::CommandKeyRow r{};
     r.enabled = 1;
     r.commandId = id;
     r.displayName = name;
@@ -50,10 +51,10 @@ GrepCommandTable MakeBuiltIn() {
 
 struct KeyState {
     GrepCommandTable rows = MakeBuiltIn();
-    viewer::KeyTable table;
+    frame::KeyTable table;
     KeyState() {
         table.rows = rows;
-        table.form = viewer::KeyFileForm::kCountOnly;
+        table.form = frame::KeyFileForm::kCountOnly;
         table.programTitle = u"kibGrep";
     }
 };
@@ -65,7 +66,7 @@ KeyState& S() {
 
 } // namespace
 
-viewer::KeyTable& GrepKeyTable() {
+frame::KeyTable& GrepKeyTable() {
     return S().table;
 }
 
@@ -83,7 +84,7 @@ void ResetGrepCommandTable() {
 }
 
 int FindGrepCommandRow(uint16_t command) {
-    return viewer::FindKeyRow(S().table, command);
+    return frame::FindKeyRow(S().table, command);
 }
 
 const std::vector<ui::Accel>& GrepAccelerators() {
@@ -95,19 +96,19 @@ ui::AccelHandle GrepAcceleratorTable() {
 }
 
 void BuildGrepAcceleratorTable() {
-    viewer::BuildAcceleratorTable(S().table);
+    frame::BuildAcceleratorTable(S().table);
 }
 
 int LoadGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::ReadKeyBindingFile(S().table, ini, lastError);
+    return frame::ReadKeyBindingFile(S().table, ini, lastError);
 }
 
 int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::WriteKeyBindingFile(S().table, ini, lastError);
+    return frame::WriteKeyBindingFile(S().table, ini, lastError);
 }
 
 int LoadGrepKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    return viewer::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetGrepCommandTable, owner);
+    return frame::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetGrepCommandTable, owner);
 }
 
 } // namespace grep
