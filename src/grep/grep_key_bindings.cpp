@@ -1,5 +1,7 @@
 #include "grep/grep_key_bindings.h"
 
+#include "frame/program_keys.h"
+
 namespace grep {
 
 namespace ui = platform::ui;
@@ -10,17 +12,7 @@ constexpr uint8_t kVirt = 1, kCtrl = 9;
 
 frame::CommandKeyRow Row(uint16_t id, const char16_t* name,
                          std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
-    frame::CommandKeyRow r{};
-    r.enabled = 1;
-    r.commandId = id;
-    r.displayName = name;
-    int i = 0;
-    for (auto [virt, key] : keys) {
-        r.fVirt[i] = virt;
-        r.key[i] = key;
-        ++i;
-    }
-    return r;
+    return frame::MakeKeyRow(id, name, 1, keys);
 }
 
 GrepCommandTable MakeBuiltIn() {
@@ -49,18 +41,8 @@ GrepCommandTable MakeBuiltIn() {
             Row(40130, u"バージョン情報")};
 }
 
-struct KeyState {
-    GrepCommandTable rows = MakeBuiltIn();
-    frame::KeyTable table;
-    KeyState() {
-        table.rows = rows;
-        table.form = frame::KeyFileForm::kCountOnly;
-        table.programTitle = u"kibGrep";
-    }
-};
-
-KeyState& S() {
-    static KeyState state;
+frame::ProgramKeys<kGrepCommandRows>& S() {
+    static frame::ProgramKeys<kGrepCommandRows> state(MakeBuiltIn, u"kibGrep");
     return state;
 }
 
