@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_database.h"
-#include "grep/grep_paths.h"
+#include "frame/web_path.h"
 #include "platform/base/last_error.h"
 #include "platform/ipc/named_mutex.h"
 #include "settings/error_box.h"
@@ -141,7 +141,7 @@ int RelinkBookPaths(CatalogueListModel& m, platform::WindowHandle w, std::u16str
         rows.emplace_back(sqlite3_column_int64(m.statement, 0), ColumnText(m.statement, 1));
     for (auto& [productId, stored] : rows) {
         // Web addresses (works read from their pages) stay usable as they are.
-        if (grep::GrepClassifyWebPath(stored) != grep::kGrepPathPlain) continue;
+        if (frame::GrepClassifyWebPath(stored) != frame::kGrepPathPlain) continue;
         if (first) {
             if (stored.starts_with(folder)) return 0;
             first = false;

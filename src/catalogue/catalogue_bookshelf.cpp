@@ -11,7 +11,7 @@
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
 #include "catalogue/catalogue_writers.h"
-#include "grep/grep_paths.h"
+#include "frame/web_path.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/ipc/window_messages.h"
@@ -334,7 +334,7 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
         GetBookFileInfo(m, w, r->productId, path, date);
         if (!path) continue;
         // Only files of the download folder are deleted; any other stored path loses only its row.
-        std::optional<FolderFile> file = grep::GrepClassifyWebPath(*path) == grep::kGrepPathPlain
+        std::optional<FolderFile> file = frame::GrepClassifyWebPath(*path) == frame::kGrepPathPlain
                                              ? FileInsideDownloadFolder(*path, folder)
                                              : std::nullopt;
         if (file) {

@@ -1,9 +1,9 @@
 // The catalogue window's menus, commands and private messages.
 #include <algorithm>
 
+#include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_bookshelf.h"
-#include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
@@ -11,7 +11,7 @@
 #include "catalogue/catalogue_registry.h"
 #include "catalogue/catalogue_window.h"
 #include "catalogue/catalogue_writers.h"
-#include "grep/grep_main_window.h"
+#include "frame/style_list.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -40,7 +40,7 @@ CatalogueListModel& Model(CatalogueWindow& c) {
     return c.data->model;
 }
 
-viewer::CommandKeyRow& Row(int row) {
+frame::CommandKeyRow& Row(int row) {
     return CatalogueCommandKeyTable()[size_t(row)];
 }
 
@@ -514,7 +514,7 @@ void RebuildCatalogueWindowMenu(CatalogueWindow& c) {
     for (const Item& it : items) {
         const int row = FindCatalogueCommandRow(it.id);
         ui::AppendMenu(c.windowMenu, ui::MF_STRING | (it.checked ? ui::MF_CHECKED : 0), it.id,
-                       viewer::FormatCommandMenuText(Row(row), it.text));
+                       frame::FormatCommandMenuText(Row(row), it.text));
     }
     if (ctx.windowCount > 0) {
         ui::AppendMenu(c.windowMenu, ui::MF_SEPARATOR, 0, u"");
@@ -541,7 +541,7 @@ void RebuildCatalogueRecentMenu(CatalogueWindow& c) {
         if (e.path.empty()) break;
         SetCatalogueRowEnabled(kRecentRow + i, 1);
         ui::AppendMenu(c.recentMenu, ui::MF_STRING, kCatFirstRecentCommand + uint32_t(i),
-                       viewer::FormatCommandMenuText(Row(kRecentRow + i), e.menuText));
+                       frame::FormatCommandMenuText(Row(kRecentRow + i), e.menuText));
         ++filled;
     }
     if (filled == 0) ui::AppendMenu(c.recentMenu, ui::MF_GRAYED, kCatFirstRecentCommand, u"（なし）");
@@ -554,17 +554,17 @@ void RefreshCatalogueMenuKeyTexts(CatalogueWindow& c) {
     for (const auto& [menu, rows] : groups)
         if (menu)
             for (int r : rows)
-                viewer::SetMenuItemKeyText(menu, Row(r));
+                frame::SetMenuItemKeyText(menu, Row(r));
 }
 
 void RefreshCatalogueRecentKeyTexts(CatalogueWindow& c) {
     if (!c.recentMenu) return;
     for (int i = 0; i < databases::kRecentFileCount; ++i)
-        if (Row(kRecentRow + i).enabled != 0) viewer::SetMenuItemKeyText(c.recentMenu, Row(kRecentRow + i));
+        if (Row(kRecentRow + i).enabled != 0) frame::SetMenuItemKeyText(c.recentMenu, Row(kRecentRow + i));
 }
 
 void FillCatalogueStyleBox(CatalogueWindow& c) {
-    grep::FillStyleComboBox(c.styleBox, c.window, Ctx(c).iniPath, Ctx(c).settings.styleName);
+    frame::FillStyleComboBox(c.styleBox, c.window, Ctx(c).iniPath, Ctx(c).settings.styleName);
 }
 
 bool HandleCatalogueCommandMessage(CatalogueWindow& c, uint32_t msg, uintptr_t wParam, intptr_t lParam,

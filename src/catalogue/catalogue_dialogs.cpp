@@ -6,20 +6,20 @@
 #include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_queries.h"
 #include "dialogs/font_enum.h"
+#include "frame/navigation_bar.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/folder_attributes.h"
-#include "platform/ui/paint.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
 #include "resources/catalogue_resources.h"
 #include "settings/dialog_window.h"
 #include "settings/numbers.h"
-#include "viewer/navigation_bar.h"
 
 namespace catalogue {
 
@@ -455,9 +455,9 @@ intptr_t CategoryTreeDlgProc(platform::WindowHandle d, uint32_t msg, uintptr_t w
 
 namespace {
 
-viewer::NavigationBarSpec& BarSpec() {
-    static viewer::NavigationBarSpec spec = [] {
-        viewer::NavigationBarSpec s;
+frame::NavigationBarSpec& BarSpec() {
+    static frame::NavigationBarSpec spec = [] {
+        frame::NavigationBarSpec s;
         s.buttons = {{kNavBack, u"戻る", 47022}, {kNavForward, u"進む", 47023}, {kNavUpdate, u"インデックス更新", 47001}};
         s.defaultButton = kNavDefault;
         s.defaultCommand = 47024;
@@ -480,7 +480,7 @@ bool CreateCatalogueNavigationBar(CatalogueNavigation& n, platform::WindowHandle
 }
 
 intptr_t CatalogueNavBarDlgProc(platform::WindowHandle d, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return viewer::NavigationBarDialogProc(BarSpec(), d, msg, wParam, lParam);
+    return frame::NavigationBarDialogProc(BarSpec(), d, msg, wParam, lParam);
 }
 
 // ---- Settings 1080 ---------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_key_bindings.h"
 
+#include "frame/program_keys.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -13,19 +15,9 @@ namespace {
 
 constexpr uint8_t kVirt = 1, kCtrl = 9, kAlt = 17;
 
-viewer::CommandKeyRow Row(uint16_t id, const char16_t* name, int16_t enabled = 1,
-                          std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
-    viewer::CommandKeyRow r{};
-    r.enabled = enabled;
-    r.commandId = id;
-    r.displayName = name;
-    int i = 0;
-    for (auto [virt, key] : keys) {
-        r.fVirt[i] = virt;
-        r.key[i] = key;
-        ++i;
-    }
-    return r;
+frame::CommandKeyRow Row(uint16_t id, const char16_t* name, int16_t enabled = 1,
+                         std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
+    return frame::MakeKeyRow(id, name, enabled, keys);
 }
 
 CatalogueCommandTable MakeBuiltIn() {
@@ -75,25 +67,15 @@ CatalogueCommandTable MakeBuiltIn() {
             Row(47030, u"アクセスランキング")};
 }
 
-struct KeyState {
-    CatalogueCommandTable table = MakeBuiltIn();
-    viewer::KeyTable keys;
-    KeyState() {
-        keys.rows = table;
-        keys.form = viewer::KeyFileForm::kCountOnly;
-        keys.programTitle = u"青空ヴェンダロア";
-    }
-};
-
-KeyState& S() {
-    static KeyState state;
+frame::ProgramKeys<kCatalogueCommandRows>& S() {
+    static frame::ProgramKeys<kCatalogueCommandRows> state(MakeBuiltIn, u"青空ヴェンダロア");
     return state;
 }
 
 } // namespace
 
 CatalogueCommandTable& CatalogueCommandKeyTable() {
-    return S().table;
+    return S().rows;
 }
 
 const CatalogueCommandTable& BuiltInCatalogueCommandTable() {
@@ -102,53 +84,53 @@ const CatalogueCommandTable& BuiltInCatalogueCommandTable() {
 }
 
 void ResetCatalogueCommandTable() {
-    S().table = MakeBuiltIn();
+    S().rows = MakeBuiltIn();
 }
 
 int FindCatalogueCommandRow(uint16_t command) {
     for (int i = 0; i < kCatalogueCommandRows; ++i)
-        if (S().table[size_t(i)].commandId == command) return i;
+        if (S().rows[size_t(i)].commandId == command) return i;
     return -1;
 }
 
 bool CatalogueCommandEnabled(uint16_t command) {
     const int row = FindCatalogueCommandRow(command);
-    return row < 0 || S().table[size_t(row)].enabled >= 1;
+    return row < 0 || S().rows[size_t(row)].enabled >= 1;
 }
 
 void SetCatalogueRowEnabled(int row, int16_t enabled) {
-    if (row >= 0 && row < kCatalogueCommandRows) S().table[size_t(row)].enabled = enabled;
+    if (row >= 0 && row < kCatalogueCommandRows) S().rows[size_t(row)].enabled = enabled;
 }
 
-viewer::KeyTable& CatalogueKeyState() {
-    return S().keys;
+frame::KeyTable& CatalogueKeyState() {
+    return S().table;
 }
 
 const std::vector<ui::Accel>& CatalogueAccelerators() {
-    return S().keys.accels;
+    return S().table.accels;
 }
 
 ui::AccelHandle CatalogueAcceleratorTable() {
-    return S().keys.handle;
+    return S().table.handle;
 }
 
 void BuildCatalogueAccelerators() {
-    viewer::BuildAcceleratorTable(S().keys);
+    frame::BuildAcceleratorTable(S().table);
 }
 
 int LoadCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::ReadKeyBindingFile(S().keys, ini, lastError);
+    return frame::ReadKeyBindingFile(S().table, ini, lastError);
 }
 
 int SaveCatalogueKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::WriteKeyBindingFile(S().keys, ini, lastError);
+    return frame::WriteKeyBindingFile(S().table, ini, lastError);
 }
 
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    return viewer::LoadKeyBindingsOrBuiltIn(S().keys, ini, ResetCatalogueCommandTable, owner);
+    return frame::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetCatalogueCommandTable, owner);
 }
 
-viewer::KeyDialogSpec CatalogueKeyDialogSpec() {
+frame::KeyDialogSpec CatalogueKeyDialogSpec() {
     using namespace resources;
     return {CatalogueKeysDialogTemplate(),
             kKeysCommandList,
@@ -160,12 +142,12 @@ viewer::KeyDialogSpec CatalogueKeyDialogSpec() {
 }
 
 bool RunCatalogueKeyAssignDialog(platform::WindowHandle owner) {
-    static const viewer::KeyDialogSpec spec = CatalogueKeyDialogSpec();
-    return viewer::ShowKeyBindingDialog(S().keys, spec, owner);
+    static const frame::KeyDialogSpec spec = CatalogueKeyDialogSpec();
+    return frame::ShowKeyBindingDialog(S().table, spec, owner);
 }
 
 uint16_t CommandForExtraButton(uint8_t modifiers, uint16_t keyCode) {
-    for (const ui::Accel& a : S().keys.accels)
+    for (const ui::Accel& a : S().table.accels)
         if (a.fVirt == modifiers && a.key == keyCode) return a.cmd;
     return 0;
 }

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "grep/grep_key_bindings.h"
-#include "viewer/key_dialog.h"
+#include "frame/key_dialog.h"
+#include "frame/key_table.h"
 
 namespace catalogue {
 
 inline constexpr int kCatalogueCommandRows = 44;
 inline constexpr uint16_t kTiltLeftKey = 14, kTiltRightKey = 15;
 
-using CatalogueCommandTable = std::array<viewer::CommandKeyRow, kCatalogueCommandRows>;
+using CatalogueCommandTable = std::array<frame::CommandKeyRow, kCatalogueCommandRows>;
 
 // The process's table and the built-in one.
 CatalogueCommandTable& CatalogueCommandKeyTable();
@@ -28,7 +28,7 @@ int FindCatalogueCommandRow(uint16_t command);
 bool CatalogueCommandEnabled(uint16_t command);
 void SetCatalogueRowEnabled(int row, int16_t enabled);
 
-viewer::KeyTable& CatalogueKeyState();
+frame::KeyTable& CatalogueKeyState();
 const std::vector<platform::ui::Accel>& CatalogueAccelerators();
 platform::ui::AccelHandle CatalogueAcceleratorTable();
 void BuildCatalogueAccelerators();
@@ -40,7 +40,7 @@ int SaveCatalogueKeyBindings(std::u16string_view iniPath, uint32_t& lastError);
 int LoadCatalogueKeysOrBuiltIn(std::u16string_view iniPath, platform::WindowHandle owner);
 
 // Dialog 1079 "キー割り当て" on the 44 rows: the tilt buttons capture key codes 14 and 15.
-viewer::KeyDialogSpec CatalogueKeyDialogSpec();
+frame::KeyDialogSpec CatalogueKeyDialogSpec();
 // Runs it; true after OK (the accelerators rebuilt), after Cancel the rows hold the accelerators' keys.
 bool RunCatalogueKeyAssignDialog(platform::WindowHandle owner);
 

@@ -10,7 +10,6 @@
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
 #include "catalogue/catalogue_writers.h"
-#include "grep/grep_main.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/ui/controls.h"

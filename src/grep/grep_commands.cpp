@@ -3,6 +3,8 @@
 #include <system_error>
 #include <thread>
 
+#include "frame/key_dialog.h"
+#include "frame/style_list.h"
 #include "grep/grep_key_bindings.h"
 #include "grep/grep_main_window.h"
 #include "grep/grep_paths.h"
@@ -28,7 +30,6 @@
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/program_launch.h"
-#include "viewer/key_dialog.h"
 
 namespace grep {
 
@@ -236,7 +237,7 @@ void SetPathMode(GrepWindow& g, int16_t mode) {
 
 void FillStyleList(GrepWindow& g) {
     std::u16string style(platform::FixedView(g.settings->own.StyleName));
-    FillStyleComboBox(g.styleBox, g.window, platform::FixedView(g.settings->viewerIniPath), style);
+    frame::FillStyleComboBox(g.styleBox, g.window, platform::FixedView(g.settings->viewerIniPath), style);
     platform::CopyToFixed(g.settings->own.StyleName, std::u16string_view(style).substr(0, 64));
 }
 
@@ -348,7 +349,7 @@ void Export(GrepWindow& g) {
         else if (r != 0)
             settings::ShowErrorBox(g.window, u"ファイル ライトエラー", r, error);
         else
-            platform::MessageBox(g.window, ExportCountText(rows), kGrepProgramName,
+            platform::MessageBox(g.window, frame::ExportCountText(rows), kGrepProgramName,
                                  platform::kMbOk | platform::kMbIconInformation);
         SetExportItem(g, true);
     }
@@ -356,14 +357,14 @@ void Export(GrepWindow& g) {
 }
 
 void RefreshGrepMenuKeyTexts(GrepWindow& g) {
-    const viewer::KeyTable& table = GrepKeyTable();
+    const frame::KeyTable& table = GrepKeyTable();
     for (int row = 0; row < static_cast<int>(table.rows.size()); ++row)
-        viewer::SetMenuItemKeyText(g.menu, table, row);
+        frame::SetMenuItemKeyText(g.menu, table, row);
 }
 
 void KeySettings(GrepWindow& g) {
     g.settings->modalDialogOpen = 1;
-    if (viewer::ShowKeyBindingDialog(GrepKeyTable(), viewer::SearchProgramKeyDialogSpec(), g.window)) {
+    if (frame::ShowKeyBindingDialog(GrepKeyTable(), frame::SearchProgramKeyDialogSpec(), g.window)) {
         g.settings->modalDialogOpen = 0;
         uint32_t error = 0;
         const int r = SaveGrepKeyBindings(platform::FixedView(g.settings->grepIniPath), error);
@@ -542,37 +543,6 @@ void RebuildGrepWindowMenu(GrepWindow& g) {
     }
     ui::InsertMenu(g.menu, 3, ui::MF_BYPOSITION | ui::MF_POPUP, popup, u"ウィンドウ(&W)");
     ui::DrawMenuBar(g.window);
-}
-
-void FillStyleComboBox(ui::WindowHandle box, ui::WindowHandle owner, std::u16string_view viewerIniPath,
-                       std::u16string& styleName) {
-    ui::SendMessage(box, ui::CB_RESETCONTENT, 0, 0);
-    std::u16string mask;
-    std::vector<std::u16string> names;
-    if (GrepBuildStyleFileMask(viewerIniPath, mask)) {
-        const size_t slash = mask.rfind(u'/');
-        const std::u16string folder = mask.substr(0, slash);
-        if (auto entries = platform::ListDirectory(folder, mask.substr(slash + 1))) {
-            for (const platform::DirEntry& e : *entries)
-                if (!e.isDirectory) names.push_back(settings::StripExtension(e.name));
-        } else if (platform::IsDirectory(folder)) {
-            settings::ShowErrorBox(owner, u"スタイルファイル列挙エラー", 1001, platform::GetLastError());
-        }
-    }
-    for (const std::u16string& n : names)
-        ui::SendMessage(box, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(n.c_str()));
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == styleName) {
-            ui::SendMessage(box, ui::CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
-    if (names.empty()) {
-        styleName.clear();
-        return;
-    }
-    ui::SendMessage(box, ui::CB_SETCURSEL, 0, 0);
-    styleName = names[0];
 }
 
 bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, intptr_t lParam,

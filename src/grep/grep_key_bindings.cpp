@@ -1,5 +1,7 @@
 #include "grep/grep_key_bindings.h"
 
+#include "frame/program_keys.h"
+
 namespace grep {
 
 namespace ui = platform::ui;
@@ -8,18 +10,9 @@ namespace {
 
 constexpr uint8_t kVirt = 1, kCtrl = 9;
 
-viewer::CommandKeyRow Row(uint16_t id, const char16_t* name, std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
-    viewer::CommandKeyRow r{};
-    r.enabled = 1;
-    r.commandId = id;
-    r.displayName = name;
-    int i = 0;
-    for (auto [virt, key] : keys) {
-        r.fVirt[i] = virt;
-        r.key[i] = key;
-        ++i;
-    }
-    return r;
+frame::CommandKeyRow Row(uint16_t id, const char16_t* name,
+                         std::initializer_list<std::pair<uint8_t, uint16_t>> keys = {}) {
+    return frame::MakeKeyRow(id, name, 1, keys);
 }
 
 GrepCommandTable MakeBuiltIn() {
@@ -48,24 +41,14 @@ GrepCommandTable MakeBuiltIn() {
             Row(40130, u"バージョン情報")};
 }
 
-struct KeyState {
-    GrepCommandTable rows = MakeBuiltIn();
-    viewer::KeyTable table;
-    KeyState() {
-        table.rows = rows;
-        table.form = viewer::KeyFileForm::kCountOnly;
-        table.programTitle = u"kibGrep";
-    }
-};
-
-KeyState& S() {
-    static KeyState state;
+frame::ProgramKeys<kGrepCommandRows>& S() {
+    static frame::ProgramKeys<kGrepCommandRows> state(MakeBuiltIn, u"kibGrep");
     return state;
 }
 
 } // namespace
 
-viewer::KeyTable& GrepKeyTable() {
+frame::KeyTable& GrepKeyTable() {
     return S().table;
 }
 
@@ -83,7 +66,7 @@ void ResetGrepCommandTable() {
 }
 
 int FindGrepCommandRow(uint16_t command) {
-    return viewer::FindKeyRow(S().table, command);
+    return frame::FindKeyRow(S().table, command);
 }
 
 const std::vector<ui::Accel>& GrepAccelerators() {
@@ -95,19 +78,19 @@ ui::AccelHandle GrepAcceleratorTable() {
 }
 
 void BuildGrepAcceleratorTable() {
-    viewer::BuildAcceleratorTable(S().table);
+    frame::BuildAcceleratorTable(S().table);
 }
 
 int LoadGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::ReadKeyBindingFile(S().table, ini, lastError);
+    return frame::ReadKeyBindingFile(S().table, ini, lastError);
 }
 
 int SaveGrepKeyBindings(std::u16string_view ini, uint32_t& lastError) {
-    return viewer::WriteKeyBindingFile(S().table, ini, lastError);
+    return frame::WriteKeyBindingFile(S().table, ini, lastError);
 }
 
 int LoadGrepKeysOrBuiltIn(std::u16string_view ini, platform::WindowHandle owner) {
-    return viewer::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetGrepCommandTable, owner);
+    return frame::LoadKeyBindingsOrBuiltIn(S().table, ini, ResetGrepCommandTable, owner);
 }
 
 } // namespace grep

@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/key_table.h"
 #include "platform/ui/menu.h"
-#include "viewer/key_table.h"
 
 namespace grep {
 
 inline constexpr int kGrepCommandRows = 23;
 
-using GrepCommandTable = std::array<viewer::CommandKeyRow, kGrepCommandRows>;
+using GrepCommandTable = std::array<frame::CommandKeyRow, kGrepCommandRows>;
 
 // The process's table as the key machinery sees it (rows, records, file form).
-viewer::KeyTable& GrepKeyTable();
+frame::KeyTable& GrepKeyTable();
 // The process's rows; ResetGrepCommandTable puts the built-in keys back.
 GrepCommandTable& GrepCommandKeyTable();
 const GrepCommandTable& BuiltInGrepCommandTable();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/progress_dialog.h"
 #include "grep/archive_expansion.h"
 #include "grep/grep_registry.h"
 #include "grep/search_dialogs.h"
@@ -24,7 +25,6 @@
 #include "resources/grep_resources.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
-#include "viewer/progress_dialog.h"
 
 namespace grep {
 
@@ -306,7 +306,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     g.state = std::make_unique<SearchDialogState>();
     ConstructSearchDialogState(*g.state);
     g.progress = std::make_unique<text::ProgressHolder>();
-    viewer::ClearProgressHolder(*g.progress);
+    frame::ClearProgressHolder(*g.progress);
 
     ReadDeviceDpi(g);
     settings::SetDeviceDpi(*g.scale, g.dpiX, g.dpiY);
@@ -369,7 +369,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     LoadAllSearchHistories(*g.state, *g.settings);
     CreateStatusDialog(g.status, w);
     if (g.slots) (*g.slots)[1] = g.status.window;
-    viewer::CreateProgressDialog(*g.progress, w);
+    frame::CreateProgressDialog(*g.progress, w);
 
     ui::SetWindowLongPtr(w, ui::GWLP_USERDATA, kGrepReadyMark);
     g.vertical = g.horizontal = {};
@@ -383,7 +383,7 @@ void OnDestroy(GrepWindow& g) {
     ui::KillTimer(g.window, kProgressTimer);
     if (g.state && g.state->fileDialog) ui::DestroyWindow(g.state->fileDialog);
     if (g.status.window) ui::DestroyWindow(g.status.window);
-    viewer::DestroyWindowHolder(g.progress);
+    frame::DestroyWindowHolder(g.progress);
     if (g.controlFont) platform::gfx::DeleteObject(reinterpret_cast<platform::gfx::HGDIOBJ>(g.controlFont));
     ui::SetWindowLongPtr(g.window, ui::GWLP_USERDATA, 0);
     ui::PostQuitMessage(0);

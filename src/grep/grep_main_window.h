@@ -112,10 +112,6 @@ bool HandleGrepCommandMessage(GrepWindow& g, uint32_t msg, uintptr_t wParam, int
 // The idle, running and paused states of buttons 100 to 102, the export item, timer 1 and the cursor.
 void SetGrepRunControls(GrepWindow& g, bool pause, bool resume, bool abort);
 void RebuildGrepWindowMenu(GrepWindow& g);
-// Fills a style box with the style files beside the viewer's INI file (names without extension, in
-// listing order) and selects styleName; a name not listed becomes the first listed one, or empty.
-void FillStyleComboBox(platform::WindowHandle box, platform::WindowHandle owner,
-                       std::u16string_view viewerIniPath, std::u16string& styleName);
 
 // For tests: a master thread that cannot be started; a device resolution in place of the screen's (0: the
 // screen's).

@@ -46,7 +46,7 @@ intptr_t ResultExportDialogHook(ui::WindowHandle dialog, uint32_t msg, uintptr_t
         ui::SetWindowLongPtr(dialog, ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(c));
         if (!c) return 1;
         ui::CheckDlgButton(dialog, kExportMatchedOnly, c->matchedOnly ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-        viewer::InitExportEncodingControls(dialog, *c);
+        frame::InitExportEncodingControls(dialog, *c);
         return 1;
     }
     if (msg != ui::WM_COMMAND || !c) return 0;
@@ -55,7 +55,7 @@ intptr_t ResultExportDialogHook(ui::WindowHandle dialog, uint32_t msg, uintptr_t
         c->matchedOnly = ui::IsDlgButtonChecked(dialog, id) == ui::BST_CHECKED;
         return 1;
     }
-    return viewer::OnExportEncodingCommand(dialog, id, *c) ? 1 : 0;
+    return frame::OnExportEncodingCommand(dialog, id, *c) ? 1 : 0;
 }
 
 bool ChooseResultExportFile(ResultExportChoices& choices, ui::WindowHandle owner) {
@@ -63,9 +63,9 @@ bool ChooseResultExportFile(ResultExportChoices& choices, ui::WindowHandle owner
     ResultExportChoices h = choices;
     h.encoding = 3; // UTF-8 without a mark, every time
     h.byteOrderMark = 0;
-    ui::OpenFileName ofn = viewer::TextSaveDialogRecord(owner, u"タブ区切りのテキストファイルに保存します。",
-                                                        kResultExportTemplate, ResultExportDialogHook,
-                                                        reinterpret_cast<intptr_t>(&h));
+    ui::OpenFileName ofn = frame::TextSaveDialogRecord(owner, u"タブ区切りのテキストファイルに保存します。",
+                                                       kResultExportTemplate, ResultExportDialogHook,
+                                                       reinterpret_cast<intptr_t>(&h));
     ofn.file = std::u16string(kProposedExportName);
     if (!ui::GetSaveFileName(ofn)) return false;
     choices = h;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/export_strip.h"
 #include "grep/result_list.h"
 #include "platform/ui/ui_types.h"
 #include "resources/export_dialogs.h"
 #include "text/progress_holder.h"
-#include "viewer/export_dialogs.h"
 
 namespace grep {
 
@@ -23,7 +23,7 @@ inline constexpr std::u16string_view kProposedExportName = u"include_grep_result
 
 // The choices, kept for the life of the program: encoding (UTF-8 at first) and mark are chosen afresh at
 // every export.
-struct ResultExportChoices : viewer::ExportChoice {
+struct ResultExportChoices : frame::ExportChoice {
     ResultExportChoices() { encoding = 3; }
     std::u16string path;
     uint8_t matchedOnly = 1;
@@ -40,7 +40,7 @@ intptr_t ResultExportDialogHook(platform::WindowHandle dialog, uint32_t msg, uin
 // gets as CR LF, so that the next row never joins it) and where its line end begins.
 std::u16string ResultExportRow(const ResultList& list, const HitRecord& row, int16_t pathMode,
                                bool matchedOnly, size_t* bodyEnd);
-using viewer::ExportCountText;
+using frame::ExportCountText;
 // Writes the list; 0, or 3801 (open) to 3818. The file holds exactly what was written, also after a
 // failure. *rows counts the rows written.
 int32_t ExportResultList(const ResultExportChoices& choices, ResultList& list, int16_t pathMode,

@@ -77,7 +77,7 @@ void RunExportRecordsCommand(MainWindowState& s) {
         const int32_t r =
             pageview::ExportDocumentText(*s.pageView, *s.documentFile, &records, &lastError, s.window);
         if (r == 0)
-            platform::MessageBox(s.window, ExportCountText(records), kMainWindowTitle,
+            platform::MessageBox(s.window, frame::ExportCountText(records), kMainWindowTitle,
                                  platform::kMbIconInformation);
         else
             settings::ShowErrorBox(

@@ -147,8 +147,8 @@ bool StartsDisabled(uint16_t id) {
 }
 
 struct State {
-    std::array<CommandKeyRow, kCommandKeyRows> rows{};
-    KeyTable table;
+    std::array<frame::CommandKeyRow, kCommandKeyRows> rows{};
+    frame::KeyTable table;
     bool seeded = false;
 };
 
@@ -157,7 +157,7 @@ State& S() {
     if (!s.seeded) {
         s.seeded = true;
         s.table.rows = s.rows;
-        s.table.form = KeyFileForm::kMarked;
+        s.table.form = frame::KeyFileForm::kMarked;
         s.table.programTitle = u"RektaViewer";
         ResetCommandKeyTable();
     }
@@ -166,29 +166,29 @@ State& S() {
 
 } // namespace
 
-KeyTable& ViewerKeyTable() {
+frame::KeyTable& ViewerKeyTable() {
     return S().table;
 }
 
-std::array<CommandKeyRow, kCommandKeyRows>& CommandKeyTable() {
+std::array<frame::CommandKeyRow, kCommandKeyRows>& CommandKeyTable() {
     return S().rows;
 }
 
 void ResetCommandKeyTable() {
     State& s = S();
     for (int i = 0; i < kCommandKeyRows; ++i) {
-        CommandKeyRow& r = s.rows[i];
-        r = CommandKeyRow{};
+        frame::CommandKeyRow& r = s.rows[i];
+        r = frame::CommandKeyRow{};
         r.commandId = kRows[i].id;
         r.displayName = kRows[i].name;
         r.enabled = StartsDisabled(r.commandId) ? 0 : 1;
     }
     for (const auto& b : kBindings) {
-        CommandKeyRow& r = s.rows[FindCommandRow(b.id)];
+        frame::CommandKeyRow& r = s.rows[FindCommandRow(b.id)];
         int slot = 0;
-        while (slot < kKeySlots && r.key[slot] != 0)
+        while (slot < frame::kKeySlots && r.key[slot] != 0)
             ++slot;
-        if (slot == kKeySlots) continue;
+        if (slot == frame::kKeySlots) continue;
         r.fVirt[slot] = b.fVirt;
         r.key[slot] = b.key;
     }
@@ -229,7 +229,7 @@ ui::AccelHandle CurrentAcceleratorTable() {
 }
 
 void ClearCurrentAccelerators() {
-    ClearAccelerators(S().table);
+    frame::ClearAccelerators(S().table);
 }
 
 void BuildAcceleratorTable() {
@@ -247,7 +247,7 @@ int WriteKeyBindingFile(std::u16string_view iniPath, uint32_t& systemError) {
 int LoadKeyBindings(std::u16string_view iniPath, platform::WindowHandle owner) {
     uint32_t error = 0;
     int r = ReadKeyBindingFile(iniPath, error);
-    if (r == kKeyFileOk) return r;
+    if (r == frame::kKeyFileOk) return r;
     if (r > 10) settings::ShowErrorBox(owner, u"キーバインドファイルアクセスエラー", r, error);
     BuildAcceleratorTable();
     return r;

@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/key_table.h"
 #include "platform/ui/menu.h"
-#include "viewer/key_table.h"
 
 namespace viewer {
 
 inline constexpr int kCommandKeyRows = 107;
 
 // The process's table (the main window changes the enabled flags and the bindings at run time).
-KeyTable& ViewerKeyTable();
-std::array<CommandKeyRow, kCommandKeyRows>& CommandKeyTable();
+frame::KeyTable& ViewerKeyTable();
+std::array<frame::CommandKeyRow, kCommandKeyRows>& CommandKeyTable();
 // Puts the built-in rows, flags and bindings back.
 void ResetCommandKeyTable();
 // Row index of a command, -1 when it has none.

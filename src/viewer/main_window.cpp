@@ -8,6 +8,7 @@
 #include "compose/paragraph_format.h"
 #include "databases/font_fallback_store.h"
 #include "fonts/font_set.h"
+#include "frame/progress_dialog.h"
 #include "pageview/find_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
@@ -39,7 +40,6 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/open_dialogs.h"
 #include "viewer/private_messages.h"
-#include "viewer/progress_dialog.h"
 #include "viewer/scrapbook_window.h"
 #include "viewer/settings_commands.h"
 #include "viewer/view_animation.h"
@@ -138,7 +138,7 @@ void CreateObjects(MainWindowState& s) {
     settings::SetCurrentAppSettings(s.app.get());
     s.findEngine = pageview::ConstructFindEngine();
     s.progress = std::make_unique<text::ProgressHolder>();
-    ClearProgressHolder(*s.progress);
+    frame::ClearProgressHolder(*s.progress);
     s.historyStore = std::make_unique<databases::HistoryStore>();
     databases::CreateHistoryStore(*s.historyStore);
     s.fontFallback = std::make_unique<databases::FontFallbackStore>();
@@ -208,7 +208,7 @@ void DestroyObjects(MainWindowState& s) {
         note(u"FindEngine");
     }
     if (s.progress) {
-        DestroyWindowHolder(s.progress);
+        frame::DestroyWindowHolder(s.progress);
         note(u"ProgressHolder");
     }
     if (s.historyStore) {
@@ -369,7 +369,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     pageview::LoadFindHistory(*s.findEngine, app);
     if (!scrap) CreateFavorites(s);
 
-    CreateProgressDialog(*s.progress, s.window);
+    frame::CreateProgressDialog(*s.progress, s.window);
     JoinDocumentSwitching(s);
 
     ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, kCreationComplete);

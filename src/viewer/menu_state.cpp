@@ -43,7 +43,7 @@ constexpr int kSuspendedRows[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  1
 constexpr int kProgramRows[] = {43, 44, 45, 92, 93, 102, 103};
 constexpr int kScrapbookRows[] = {27, 28, 46, 47, 48, 49, 50, 51, 53, 54, 101};
 
-CommandKeyRow& Row(int row) {
+frame::CommandKeyRow& Row(int row) {
     return CommandKeyTable()[static_cast<size_t>(row)];
 }
 
@@ -61,13 +61,13 @@ void EnableAllItems(ui::MenuHandle menu, int from, bool on) {
 }
 
 void SuspendRow(MainWindowState& s, int row) {
-    CommandKeyRow& r = Row(row);
+    frame::CommandKeyRow& r = Row(row);
     if (r.enabled == 1) r.enabled = -1;
     EnableCommand(s, r.commandId, false);
 }
 
 void ResumeRow(MainWindowState& s, int row) {
-    CommandKeyRow& r = Row(row);
+    frame::CommandKeyRow& r = Row(row);
     if (r.enabled == -1) r.enabled = 1;
     EnableCommand(s, r.commandId, r.enabled > 0);
 }
@@ -153,7 +153,7 @@ void EnableCommands(MainWindowState& s) {
 void SuspendScrapbookCommands(MainWindowState& s, bool suspend) {
     ui::DragAcceptFiles(s.window, !suspend);
     for (int row : kScrapbookRows) {
-        CommandKeyRow& r = Row(row);
+        frame::CommandKeyRow& r = Row(row);
         r.enabled = suspend ? -1 : 1;
         EnableCommand(s, r.commandId, !suspend);
     }
@@ -300,7 +300,7 @@ void KeyBindingsChanged(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     uint32_t error = 0;
     const int r = ReadKeyBindingFile(settings::Text(app.iniPath), error);
-    if (r != kKeyFileOk) {
+    if (r != frame::kKeyFileOk) {
         if (r > 10) settings::ShowErrorBox(s.window, u"キーバインドファイルアクセスエラー", r, error);
         BuildAcceleratorTable();
     }

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/navigation_bar.h"
 #include "platform/base/handles.h"
 #include "settings/app_settings.h"
 
 namespace viewer {
 
-// Button-state messages: reload, back and forward possible / not possible.
-inline constexpr uint32_t kReloadPossibleMessage = 32830, kReloadImpossibleMessage = 32831,
-                          kBackPossibleMessage = 32832, kBackImpossibleMessage = 32833,
-                          kForwardPossibleMessage = 32834, kForwardImpossibleMessage = 32835;
+// The navigation bar's button-state messages.
+using frame::kReloadPossibleMessage, frame::kReloadImpossibleMessage, frame::kBackPossibleMessage,
+    frame::kBackImpossibleMessage, frame::kForwardPossibleMessage, frame::kForwardImpossibleMessage;
 
 struct NavigationEntry {
     std::u16string path;  // cut before the fragment of an address, HTML or EPUB path

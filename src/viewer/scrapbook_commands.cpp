@@ -47,7 +47,7 @@ void RunRecordsToScrapbook(MainWindowState& s) {
     if (r != 0)
         settings::ShowErrorBox(s.window, u"スクラップブック保存エラー", r, error);
     else
-        Report(s, ExportCountText(written), platform::kMbIconInformation);
+        Report(s, frame::ExportCountText(written), platform::kMbIconInformation);
 }
 
 void RunExportScrapbook(MainWindowState& s) {
@@ -73,7 +73,7 @@ void RunExportScrapbook(MainWindowState& s) {
     int32_t written = 0;
     const int32_t e = pageview::ExportScrapbookAsText(doc, app, titles, &written, &error);
     if (e == 0)
-        Report(s, ExportCountText(written), platform::kMbIconInformation);
+        Report(s, frame::ExportCountText(written), platform::kMbIconInformation);
     else if (e == pageview::kScrapInUse)
         Report(s, u"スクラップブックは現在ロックされています。", platform::kMbIconWarning);
     else if (e == pageview::kScrapMissing || e == pageview::kScrapEmpty)

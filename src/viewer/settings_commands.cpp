@@ -9,6 +9,7 @@
 #include "dialogs/scrapbook_sheet.h"
 #include "dialogs/style_dialog.h"
 #include "fonts/font_rebuild.h"
+#include "frame/key_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
 #include "pageview/page_view.h"
@@ -19,16 +20,15 @@
 #include "settings/font_fallback.h"
 #include "settings/ini_writers.h"
 #include "settings/instance_map.h"
-#include "settings/style_settings.h"
 #include "settings/paths.h"
+#include "settings/style_settings.h"
 #include "settings/window_state.h"
 #include "text/detection_settings.h"
-#include "viewer/view_d2d.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
-#include "viewer/key_dialog.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
+#include "viewer/view_d2d.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
@@ -271,7 +271,7 @@ void UpdateReopenWithDetection(MainWindowState& s) {
     if (s.reopenMenu)
         ui::EnableMenuItem(s.reopenMenu, 0,
                            ui::MF_BYPOSITION | (on ? ui::MF_ENABLED : ui::MF_GRAYED | ui::MF_DISABLED));
-    for (CommandKeyRow& row : CommandKeyTable())
+    for (frame::CommandKeyRow& row : CommandKeyTable())
         if (row.commandId == 43001) row.enabled = on ? 1 : 0;
 }
 
@@ -302,10 +302,10 @@ void AnnounceStyleListChange(MainWindowState& s) {
 void RunKeyBindingCommand(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     app.relayoutFlag = 1;
-    if (ShowKeyBindingDialog(ViewerKeyTable(), ViewerKeyDialogSpec(), s.window)) {
+    if (frame::ShowKeyBindingDialog(ViewerKeyTable(), frame::ViewerKeyDialogSpec(), s.window)) {
         uint32_t error = 0;
         const int r = WriteKeyBindingFile(settings::Text(app.iniPath), error);
-        if (r != kKeyFileOk) {
+        if (r != frame::kKeyFileOk) {
             settings::ShowErrorBox(s.window, u"キーバインドファイルアクセスエラー", r, error);
         } else {
             settings::NotifyOtherWindows(app, true, kKeyBindingsChangedMessage);

@@ -252,7 +252,7 @@ TEST_F(KeyDialog, CancelRestoresTheBindingsOfTheStart) {
     });
     EXPECT_FALSE(ok);
     for (int r = 0; r < kCatalogueCommandRows; ++r)
-        for (int k = 0; k < viewer::kKeySlots; ++k) {
+        for (int k = 0; k < frame::kKeySlots; ++k) {
             EXPECT_EQ(CatalogueCommandKeyTable()[size_t(r)].key[k], before[size_t(r)].key[k]) << r;
             EXPECT_EQ(CatalogueCommandKeyTable()[size_t(r)].fVirt[k], before[size_t(r)].fVirt[k]) << r;
         }

@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string ini = platform::Utf8ToUtf16(fuzz::ScratchFolder() + "/RektaViewer.ini");
     uint32_t error = 0;
     const int r = viewer::ReadKeyBindingFile(ini, error);
-    if (r != viewer::kKeyFileOk) {
+    if (r != frame::kKeyFileOk) {
         FUZZ_CHECK(SameAccelerators(viewer::CurrentAccelerators(), builtIn));
         return 0;
     }
     const std::vector<platform::ui::Accel> read = viewer::CurrentAccelerators();
-    FUZZ_CHECK(viewer::WriteKeyBindingFile(ini, error) == viewer::kKeyFileOk);
-    FUZZ_CHECK(viewer::ReadKeyBindingFile(ini, error) == viewer::kKeyFileOk);
+    FUZZ_CHECK(viewer::WriteKeyBindingFile(ini, error) == frame::kKeyFileOk);
+    FUZZ_CHECK(viewer::ReadKeyBindingFile(ini, error) == frame::kKeyFileOk);
     FUZZ_CHECK(SameAccelerators(viewer::CurrentAccelerators(), read));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "frame/style_list.h"
+#include "frame/web_path.h"
 #include "grep/grep_paths.h"
 #include "platform/base/strings.h"
 
@@ -32,9 +34,9 @@ TEST(GrepPaths, ExtractPathPartByMode) {
 
 TEST(GrepPaths, StyleMaskAndWebPaths) {
     std::u16string mask;
-    EXPECT_TRUE(GrepBuildStyleFileMask(u"/tools/RektaViewer.ini", mask));
+    EXPECT_TRUE(frame::GrepBuildStyleFileMask(u"/tools/RektaViewer.ini", mask));
     EXPECT_EQ(mask, u"/tools/Style/*.syl");
-    EXPECT_FALSE(GrepBuildStyleFileMask(u"/" + std::u16string(510, u'd') + u"/RektaViewer.ini", mask));
+    EXPECT_FALSE(frame::GrepBuildStyleFileMask(u"/" + std::u16string(510, u'd') + u"/RektaViewer.ini", mask));
     EXPECT_EQ(mask, u"");
 
     struct Case {
@@ -43,7 +45,7 @@ TEST(GrepPaths, StyleMaskAndWebPaths) {
     } cases[] = {{u"http://x", 1}, {u"a//b", 1}, {u"a.html", 2}, {u"/b/a.htm", 2},
                  {u"a.HTML", 0},   {u"abc", 0},  {u"//", 0},     {u"/t/a.txt", 0}};
     for (auto& c : cases)
-        EXPECT_EQ(GrepClassifyWebPath(c.text), c.kind) << platform::Utf16ToUtf8(c.text);
+        EXPECT_EQ(frame::GrepClassifyWebPath(c.text), c.kind) << platform::Utf16ToUtf8(c.text);
 }
 
 } // namespace

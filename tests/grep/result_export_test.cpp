@@ -161,7 +161,7 @@ TEST_F(ResultExport, TheCountBoxPutsACommaEveryThreeDigits) {
                                                         {1234567, u"1,234,567 件出力しました。"},
                                                         {1000, u"1,000 件出力しました。"}};
     for (const auto& [rows, text] : cases)
-        EXPECT_EQ(ExportCountText(rows), text);
+        EXPECT_EQ(frame::ExportCountText(rows), text);
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(ExportDialogs, TheProposedFileAndACancelThatChangesNothing) {
 }
 
 TEST_F(ExportDialogs, EncodingCodesAndListIndexesMapBothWays) {
-    const ExportChoice previous{7, 2, 1};
+    const frame::ExportChoice previous{7, 2, 1};
     struct Pre {
         text::EncodingCode code;
         int16_t encoding;
@@ -128,7 +128,7 @@ TEST_F(ExportDialogs, EncodingCodesAndListIndexesMapBothWays) {
     const Pre pre[] = {{1, 4, 1},  {4, 5, 0},  {5, 0, 0},   {6, 3, 1},   {7, 3, 0}, {9, 2, 0},
                        {12, 6, 0}, {14, 9, 1}, {17, 11, 1}, {18, 10, 0}, {0, 7, 1}, {20, 7, 1}};
     for (const Pre& p : pre) {
-        const ExportChoice c = ExportChoiceForEncoding(p.code, previous);
+        const frame::ExportChoice c = frame::ExportChoiceForEncoding(p.code, previous);
         EXPECT_EQ(c.encoding, p.encoding) << p.code;
         EXPECT_EQ(c.byteOrderMark, p.mark) << p.code;
         EXPECT_EQ(c.lineEnd, 2) << p.code;
@@ -146,7 +146,7 @@ TEST_F(ExportDialogs, EncodingCodesAndListIndexesMapBothWays) {
         EXPECT_EQ(ScrapbookExportEncoding(p.encoding, p.mark), p.code) << p.encoding << p.mark;
     // Every code with a list entry comes back as itself.
     for (text::EncodingCode code = 1; code <= 19; ++code) {
-        const ExportChoice c = ExportChoiceForEncoding(code, {});
+        const frame::ExportChoice c = frame::ExportChoiceForEncoding(code, {});
         EXPECT_EQ(ScrapbookExportEncoding(c.encoding, c.byteOrderMark != 0), code) << code;
     }
 }

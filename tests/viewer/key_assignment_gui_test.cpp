@@ -151,8 +151,8 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     ASSERT_TRUE(fs::exists(dir_ / "RektaViewer.kyb"));
     viewer::ResetCommandKeyTable();
     uint32_t error = 0;
-    ASSERT_EQ(viewer::ReadKeyBindingFile(IniPath(), error), viewer::kKeyFileOk);
-    const viewer::CommandKeyRow& open = viewer::CommandKeyTable()[static_cast<size_t>(openRow)];
+    ASSERT_EQ(viewer::ReadKeyBindingFile(IniPath(), error), frame::kKeyFileOk);
+    const frame::CommandKeyRow& open = viewer::CommandKeyTable()[static_cast<size_t>(openRow)];
     EXPECT_EQ(open.fVirt[0], 13);
     EXPECT_EQ(open.key[0], 'O');
     EXPECT_EQ(open.key[1], 0);

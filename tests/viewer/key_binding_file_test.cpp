@@ -27,7 +27,7 @@ protected:
         ResetCommandKeyTable();
         ClearCurrentAccelerators();
     }
-    const CommandKeyRow& Row(uint16_t id) { return CommandKeyTable()[FindCommandRow(id)]; }
+    const frame::CommandKeyRow& Row(uint16_t id) { return CommandKeyTable()[FindCommandRow(id)]; }
     testviewer::ProgramFolder dir;
 };
 
@@ -75,7 +75,7 @@ TEST_F(KeyBindingFileTest, BuiltInTableRowsFlagsAndBindings) {
 
 TEST_F(KeyBindingFileTest, WriteThenReadRoundTripsInTheFileLayout) {
     uint32_t err = 0;
-    ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     std::string bytes = dir.ReadFile("RektaViewer.kyb");
     ASSERT_EQ(bytes.size(), 12u + 29 * 6);
     EXPECT_EQ(bytes.substr(0, 12), Words({-1, 2061900, 29}));
@@ -84,11 +84,11 @@ TEST_F(KeyBindingFileTest, WriteThenReadRoundTripsInTheFileLayout) {
 
     // Changed bindings come back from the file into the rows.
     dir.WriteFile("RektaViewer.kyb", Words({-1, 2061900, 2}) + Record(13, 79, 40075) + Record(9, 81, 40087));
-    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     EXPECT_EQ(Row(40075).fVirt[0], 13);
     EXPECT_EQ(Row(40224).key[0], 0);
     EXPECT_EQ(CurrentAccelerators().size(), 2u);
-    ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     EXPECT_EQ(dir.ReadFile("RektaViewer.kyb"),
               Words({-1, 2061900, 2}) + Record(13, 79, 40075) + Record(9, 81, 40087));
 }
@@ -100,17 +100,18 @@ TEST_F(KeyBindingFileTest, DamagedFilesFallBackToTheBuiltInKeys) {
         int result;
         bool box;
     } cases[] = {
-        {"shorter than a word", "\x01\x02", kKeyFileTooShort, false},
-        {"first word 0", Words({0, 5}), kKeyFileFirstWordZero, false},
-        {"empty new-form table", Words({-1, 2061900, 0}), kKeyFileFirstWordZero, false},
-        {"version cut", Words({-1}) + "\x01\x02", kKeyFileVersionShort, true},
-        {"count cut", Words({-1, 2061900}) + "\x01", kKeyFileCountShort, true},
-        {"negative count", Words({-1, 2061900, -3}) + Record(9, 79, 40075), kKeyFileRecordsFailed, true},
-        {"count beyond the records", Words({-1, 2061900, 3}) + Record(9, 79, 40075), kKeyFileRecordsFailed,
+        {"shorter than a word", "\x01\x02", frame::kKeyFileTooShort, false},
+        {"first word 0", Words({0, 5}), frame::kKeyFileFirstWordZero, false},
+        {"empty new-form table", Words({-1, 2061900, 0}), frame::kKeyFileFirstWordZero, false},
+        {"version cut", Words({-1}) + "\x01\x02", frame::kKeyFileVersionShort, true},
+        {"count cut", Words({-1, 2061900}) + "\x01", frame::kKeyFileCountShort, true},
+        {"negative count", Words({-1, 2061900, -3}) + Record(9, 79, 40075), frame::kKeyFileRecordsFailed,
          true},
-        {"huge count", Words({-1, 2061900, 0x7fffffff}), kKeyFileRecordsFailed, true},
-        {"old form, count beyond", Words({4}) + Record(1, 34, 40224), kKeyFileRecordsFailed, true},
-        {"record cut short", Words({-1, 2061900, 1}) + "\x09\x00\x4f", kKeyFileRecordsFailed, true},
+        {"count beyond the records", Words({-1, 2061900, 3}) + Record(9, 79, 40075),
+         frame::kKeyFileRecordsFailed, true},
+        {"huge count", Words({-1, 2061900, 0x7fffffff}), frame::kKeyFileRecordsFailed, true},
+        {"old form, count beyond", Words({4}) + Record(1, 34, 40224), frame::kKeyFileRecordsFailed, true},
+        {"record cut short", Words({-1, 2061900, 1}) + "\x09\x00\x4f", frame::kKeyFileRecordsFailed, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,15 +134,15 @@ TEST_F(KeyBindingFileTest, DamagedFilesFallBackToTheBuiltInKeys) {
     // A missing file is silent too.
     std::filesystem::remove(dir.path() / "RektaViewer.kyb");
     platform::ClearRecordedMessageBoxes();
-    EXPECT_EQ(LoadKeyBindings(dir.IniPath(), 0), kKeyFileMissing);
+    EXPECT_EQ(LoadKeyBindings(dir.IniPath(), 0), frame::kKeyFileMissing);
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
-    EXPECT_EQ(LoadKeyBindings(u"a.i", 0), kKeyFileReadPathShort);
+    EXPECT_EQ(LoadKeyBindings(u"a.i", 0), frame::kKeyFileReadPathShort);
 }
 
 TEST_F(KeyBindingFileTest, OldFormGainsTheMouseBindings) {
     dir.WriteFile("RektaViewer.kyb", Words({2}) + Record(1, 34, 40224) + Record(1, 33, 40225));
     uint32_t err = 0;
-    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     const auto& a = CurrentAccelerators();
     ASSERT_EQ(a.size(), 4u);
     EXPECT_EQ(Row(40224).key[0], 1);
@@ -150,7 +151,7 @@ TEST_F(KeyBindingFileTest, OldFormGainsTheMouseBindings) {
     EXPECT_EQ(Row(40225).key[1], 33);
     // Without page records the two land at the front, in row order.
     dir.WriteFile("RektaViewer.kyb", Words({1}) + Record(9, 79, 40075));
-    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     ASSERT_EQ(CurrentAccelerators().size(), 3u);
     EXPECT_EQ(CurrentAccelerators()[0].cmd, 40224);
     EXPECT_EQ(CurrentAccelerators()[1].cmd, 40225);
@@ -164,7 +165,7 @@ TEST_F(KeyBindingFileTest, SixRecordsForOneCommandKeepFive) {
     recs += Record(1, 33, 40225);
     dir.WriteFile("RektaViewer.kyb", Words({-1, 2061900, 7}) + recs);
     uint32_t err = 0;
-    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), kKeyFileOk);
+    ASSERT_EQ(ReadKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     EXPECT_EQ(Row(40224).key[4], 69);
     EXPECT_EQ(Row(40225).key[0], 33);
     EXPECT_EQ(CurrentAccelerators().size(), 7u);

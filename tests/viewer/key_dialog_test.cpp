@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/key_dialog.h"
 #include "grep/grep_key_bindings.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -20,7 +21,6 @@
 #include "resources/key_dialog.h"
 #include "settings/dialog_window.h"
 #include "viewer/key_binding_file.h"
-#include "viewer/key_dialog.h"
 
 namespace viewer {
 namespace {
@@ -32,8 +32,8 @@ using namespace resources;
 constexpr uint32_t kF3 = ui::VK_F1 + 2, kF4 = ui::VK_F1 + 3, kF5 = ui::VK_F1 + 4, kF6 = ui::VK_F1 + 5,
                    kF7 = ui::VK_F1 + 6, kF9 = ui::VK_F1 + 8, kF11 = ui::VK_F1 + 10;
 
-CommandKeyRow MakeRow(uint16_t id, const char16_t* name, uint8_t fVirt = 0, uint16_t key = 0) {
-    CommandKeyRow r{};
+frame::CommandKeyRow MakeRow(uint16_t id, const char16_t* name, uint8_t fVirt = 0, uint16_t key = 0) {
+    frame::CommandKeyRow r{};
     r.enabled = 1;
     r.commandId = id;
     r.displayName = name;
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         rows = {MakeRow(40124, u"コピー", 9, 'C'), MakeRow(40001, u"検索", 9, 'F'), MakeRow(40003, u"次を検索")};
         table.rows = rows;
-        table.form = KeyFileForm::kCountOnly;
+        table.form = frame::KeyFileForm::kCountOnly;
         table.programTitle = u"テスト";
         BuildAcceleratorTable(table);
         platform::ClearRecordedMessageBoxes();
@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         ui::SetModalDriver(nullptr);
         platform::SetMessageBoxReply(0);
-        ClearAccelerators(table);
+        frame::ClearAccelerators(table);
     }
 
     // Runs the dialog with the driver acting on it; the driver's own steps end it.
@@ -65,7 +65,7 @@ protected:
             dialog = d;
             drive(d);
         });
-        return ShowKeyBindingDialog(table, ViewerKeyDialogSpec(), 0);
+        return frame::ShowKeyBindingDialog(table, frame::ViewerKeyDialogSpec(), 0);
     }
     // A key as the user presses it in the focused field: down and up, through the message loop.
     static void Pump() {
@@ -102,8 +102,8 @@ protected:
     void SelectRow(int row) { ui::UserSelect(ui::GetDlgItem(dialog, kKeyCommandList), row); }
     void Click(int32_t id) { ui::UserClick(ui::GetDlgItem(dialog, id)); }
 
-    std::array<CommandKeyRow, 3> rows{};
-    KeyTable table;
+    std::array<frame::CommandKeyRow, 3> rows{};
+    frame::KeyTable table;
     WindowHandle dialog = 0;
 };
 
@@ -202,7 +202,7 @@ TEST_F(KeyDialog, ButtonsCaptureMouseButtonsWithTheModifiersHeld) {
         EXPECT_EQ(shown[i], cases[i].shown) << i;
     // The slots are ordered by modifier byte, then key code.
     const std::pair<uint8_t, uint16_t> expected[] = {{1, 2}, {1, 4}, {1, 14}, {9, 1}, {9, 15}};
-    for (int k = 0; k < kKeySlots; ++k) {
+    for (int k = 0; k < frame::kKeySlots; ++k) {
         EXPECT_EQ(rows[2].fVirt[k], expected[k].first) << k;
         EXPECT_EQ(rows[2].key[k], expected[k].second) << k;
     }
@@ -275,7 +275,7 @@ TEST_F(KeyDialog, SlotsStayOrderedAndAreLimitedToFive) {
     EXPECT_EQ(boxes[0].text, u"一つの機能に登録できるキーは5個までです。");
     const uint8_t virt[] = {1, 1, 1, 1, 9};
     const uint16_t keys[] = {kF3, kF4, kF5, kF6, kF3};
-    for (int k = 0; k < kKeySlots; ++k) {
+    for (int k = 0; k < frame::kKeySlots; ++k) {
         EXPECT_EQ(rows[2].fVirt[k], virt[k]) << k;
         EXPECT_EQ(rows[2].key[k], keys[k]) << k;
     }
@@ -339,13 +339,13 @@ TEST_F(KeyDialog, TheProgramsTablesRunThroughTheSameDialog) {
     grep::ResetGrepCommandTable();
     grep::BuildGrepAcceleratorTable();
     struct Case {
-        KeyTable* table;
-        KeyDialogSpec spec;
+        frame::KeyTable* table;
+        frame::KeyDialogSpec spec;
         intptr_t rows;
         bool tilt;
     };
-    const Case cases[] = {{&ViewerKeyTable(), ViewerKeyDialogSpec(), 107, true},
-                          {&grep::GrepKeyTable(), SearchProgramKeyDialogSpec(), 23, false}};
+    const Case cases[] = {{&ViewerKeyTable(), frame::ViewerKeyDialogSpec(), 107, true},
+                          {&grep::GrepKeyTable(), frame::SearchProgramKeyDialogSpec(), 23, false}};
     for (const Case& c : cases) {
         intptr_t count = 0;
         bool tilt = false;
@@ -362,7 +362,7 @@ TEST_F(KeyDialog, TheProgramsTablesRunThroughTheSameDialog) {
             Click(kKeyRegister);
             Click(ui::IDOK);
         });
-        EXPECT_TRUE(ShowKeyBindingDialog(*c.table, c.spec, 0));
+        EXPECT_TRUE(frame::ShowKeyBindingDialog(*c.table, c.spec, 0));
         EXPECT_EQ(caption, u"キー割り当て");
         EXPECT_EQ(count, c.rows);
         EXPECT_EQ(tilt, c.tilt);

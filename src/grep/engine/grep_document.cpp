@@ -3,8 +3,8 @@
 #include "compose/compose_line.h"
 #include "compose/paragraph_format.h"
 #include "fonts/font_set.h"
+#include "frame/web_path.h"
 #include "grep/engine/grep_range_tracker.h"
-#include "grep/grep_paths.h"
 #include "pageview/line_composer.h"
 #include "pageview/main_font_set.h"
 #include "pageview/page_format_settings.h"
@@ -17,7 +17,7 @@ std::unique_ptr<GrepDocument> CreateGrepDocument() {
     settings::ConstructScaleContext(doc->scale);
     doc->view.scale = &doc->scale;
     doc->view.pageGapX = doc->view.pageGapY = 0.125;
-    doc->options.classifyDocumentPath = &GrepClassifyWebPath;
+    doc->options.classifyDocumentPath = &frame::GrepClassifyWebPath;
     doc->options.trackRanges = &GrepTrackRangeAnnotations;
     doc->paginator.search = &doc->options;
     return doc;

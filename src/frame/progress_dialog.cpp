@@ -1,4 +1,4 @@
-#include "viewer/progress_dialog.h"
+#include "frame/progress_dialog.h"
 
 #include <algorithm>
 
@@ -6,9 +6,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/viewer_resources.h"
-#include "viewer/private_messages.h"
 
-namespace viewer {
+namespace frame {
 namespace ui = platform::ui;
 
 static_assert(resources::kProgressBar == text::kProgressBarControl);
@@ -32,12 +31,12 @@ intptr_t ProgressDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr
     case ui::WM_CLOSE:
         ui::ShowWindow(dialog, ui::SW_HIDE);
         return 1;
-    case kProgressPercentMessage:
+    case text::kProgressPercentMessage:
         // The bar's range is 0 to 100; a caller's stray value never shows as more or less.
         ui::SendDlgItemMessage(dialog, resources::kProgressBar, ui::PBM_SETPOS,
                                static_cast<uintptr_t>(std::clamp<intptr_t>(lParam, 0, 100)), 0);
         return 0;
-    case kProgressCaptionMessage:
+    case text::kProgressCaptionMessage:
         ui::SendDlgItemMessage(dialog, resources::kProgressBar, ui::PBM_SETPOS, 0, 0);
         ui::SetDlgItemText(dialog, resources::kProgressCaption,
                            lParam ? reinterpret_cast<const char16_t*>(lParam) : u"");
@@ -53,4 +52,4 @@ void DestroyWindowHolder(std::unique_ptr<text::ProgressHolder>& holder) {
     holder.reset();
 }
 
-} // namespace viewer
+} // namespace frame

@@ -7,7 +7,7 @@
 #include "platform/ui/ui_types.h"
 #include "text/progress_holder.h"
 
-namespace viewer {
+namespace frame {
 
 void ClearProgressHolder(text::ProgressHolder& holder);
 // Creates the dialog hidden and keeps its handle in the holder; false when no window was made.
@@ -16,4 +16,4 @@ intptr_t ProgressDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr
 // Destroys the dialog and frees the holder.
 void DestroyWindowHolder(std::unique_ptr<text::ProgressHolder>& holder);
 
-} // namespace viewer
+} // namespace frame

@@ -1,4 +1,4 @@
-#include "viewer/key_dialog.h"
+#include "frame/key_dialog.h"
 
 #include "platform/base/last_error.h"
 #include "platform/ui/controls.h"
@@ -11,7 +11,7 @@
 #include "settings/dialog_window.h"
 #include "settings/error_box.h"
 
-namespace viewer {
+namespace frame {
 namespace ui = platform::ui;
 using platform::WindowHandle;
 
@@ -269,4 +269,4 @@ bool ShowKeyBindingDialog(KeyTable& table, const KeyDialogSpec& spec, WindowHand
     return false;
 }
 
-} // namespace viewer
+} // namespace frame

@@ -10,7 +10,12 @@
 
 #include "platform/base/handles.h"
 
-namespace viewer {
+namespace frame {
+
+// Button-state messages: reload, back and forward possible / not possible.
+inline constexpr uint32_t kReloadPossibleMessage = 32830, kReloadImpossibleMessage = 32831,
+                          kBackPossibleMessage = 32832, kBackImpossibleMessage = 32833,
+                          kForwardPossibleMessage = 32834, kForwardImpossibleMessage = 32835;
 
 struct NavigationBarButton {
     int32_t id;
@@ -31,4 +36,4 @@ struct NavigationBarSpec {
 intptr_t NavigationBarDialogProc(const NavigationBarSpec& spec, platform::WindowHandle bar, uint32_t msg,
                                  uintptr_t wParam, intptr_t lParam);
 
-} // namespace viewer
+} // namespace frame

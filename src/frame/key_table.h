@@ -13,7 +13,7 @@
 #include "platform/base/handles.h"
 #include "platform/ui/menu.h"
 
-namespace viewer {
+namespace frame {
 
 inline constexpr int kKeySlots = 5;
 
@@ -87,4 +87,4 @@ int LoadKeyBindingsOrBuiltIn(KeyTable& table, std::u16string_view iniPath, void 
 void InsertAssignedKey(CommandKeyRow& row, uint8_t fVirt, uint16_t key);
 void RemoveAssignedKey(CommandKeyRow& row, int slot);
 
-} // namespace viewer
+} // namespace frame

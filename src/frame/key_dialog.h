@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "frame/key_table.h"
 #include "platform/base/handles.h"
 #include "platform/ui/resource.h"
-#include "viewer/key_table.h"
 
-namespace viewer {
+namespace frame {
 
 inline constexpr uint32_t kKeyCapturedMessage = 32810;
 
@@ -34,4 +34,4 @@ bool ShowKeyBindingDialog(KeyTable& table, const KeyDialogSpec& spec, platform::
 intptr_t KeyBindingDialogProc(platform::WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t KeyCaptureHookProc(int32_t code, uintptr_t wParam, intptr_t lParam);
 
-} // namespace viewer
+} // namespace frame

@@ -1,4 +1,4 @@
-#include "viewer/key_table.h"
+#include "frame/key_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include "platform/fs/files.h"
 #include "settings/error_box.h"
 
-namespace viewer {
+namespace frame {
 namespace ui = platform::ui;
 
 namespace {
@@ -382,4 +382,4 @@ void RemoveAssignedKey(CommandKeyRow& row, int slot) {
     row.key[kKeySlots - 1] = 0;
 }
 
-} // namespace viewer
+} // namespace frame
