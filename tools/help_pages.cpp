@@ -23,12 +23,12 @@
 #include "resources/grep_resources.h"
 #include "resources/viewer_resources.h"
 #include "viewer/key_binding_file.h"
-#include "viewer/key_table.h"
+#include "frame/key_table.h"
 
 namespace {
 
 namespace ui = platform::ui;
-using viewer::CommandKeyRow;
+using frame::CommandKeyRow;
 
 struct Menu {
     uint32_t id;
@@ -99,8 +99,8 @@ const CommandKeyRow* RowOf(std::span<const CommandKeyRow> rows, uint32_t command
 
 std::u16string KeysOf(const CommandKeyRow& row) {
     std::u16string out;
-    for (int slot = 0; slot < viewer::kKeySlots; ++slot) {
-        const std::u16string key = viewer::FormatKeyText(row.fVirt[slot], row.key[slot]);
+    for (int slot = 0; slot < frame::kKeySlots; ++slot) {
+        const std::u16string key = frame::FormatKeyText(row.fVirt[slot], row.key[slot]);
         if (key.empty()) continue;
         if (!out.empty()) out += u"、";
         out += key;

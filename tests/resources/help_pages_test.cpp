@@ -22,7 +22,7 @@ namespace {
 
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
-using viewer::CommandKeyRow;
+using frame::CommandKeyRow;
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,8 +58,8 @@ std::string Unescaped(std::string s) {
 
 std::string Keys(const CommandKeyRow& row) {
     std::string keys;
-    for (int slot = 0; slot < viewer::kKeySlots; ++slot) {
-        const std::string key = platform::Utf16ToUtf8(viewer::FormatKeyText(row.fVirt[slot], row.key[slot]));
+    for (int slot = 0; slot < frame::kKeySlots; ++slot) {
+        const std::string key = platform::Utf16ToUtf8(frame::FormatKeyText(row.fVirt[slot], row.key[slot]));
         if (!key.empty()) keys += (keys.empty() ? "" : "、") + key;
     }
     return keys;
