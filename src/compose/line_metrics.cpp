@@ -69,7 +69,7 @@ double RowAdvance(const RowExtents& e) {
 
 const TextRun* MeasureRunListExtents(const DisplayLine& line, const TextRun* first,
                                      const settings::ScaleContext& sc, int16_t unit, RowExtents& out,
-                                     double factor) {
+                                     double factor, bool allRoomRuns) {
     out = RowExtents{};
     if (!first) return nullptr;
     out.lastVisible = first;
@@ -88,6 +88,8 @@ const TextRun* MeasureRunListExtents(const DisplayLine& line, const TextRun* fir
             fallback = m;
         } else {
             anyText = true;
+            if (allRoomRuns && (r->flags & 0x200))
+                pixels = std::max(pixels, static_cast<int32_t>(std::trunc(r->space * factor)));
             out.ascent = std::max(out.ascent, m.ascent);
             out.descent = std::max(out.descent, m.descent);
             out.leading = std::max(out.leading, m.leading);
@@ -140,14 +142,16 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
     const ParagraphFormat* pf = line.paragraphFormat;
     const TextRun* first = line.firstRun.get();
     const bool visible = LineVisible(line, aozora, false);
+    const bool allRoomRuns = search != nullptr;
     RowExtents row;
-    const TextRun* nextRow = MeasureRunListExtents(line, first, sc, unit, row, 1.0);
+    const TextRun* nextRow = MeasureRunListExtents(line, first, sc, unit, row, 1.0, allRoomRuns);
     const double before = ParagraphSpacing(pf, pf ? pf->spaceBefore : 0, first, unit);
     const double c = (line.lineFlags & kLineContinuesParagraph) ? 0 : before;
     double t = 0;
     if (!aozora || visible) {
         t = c + (line.position > 0 ? row.ascent : row.lastAscent) + row.descent;
-        if (row.image > t) t = row.image - kImageEpsilon;
+        // The search layout takes the room itself, the viewer a hair less.
+        if (row.image > t) t = search ? row.image : row.image - kImageEpsilon;
     }
     double limit = extentLeft;
     if (t > extentLeft && t != 0) {
@@ -159,8 +163,7 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
             t = c + row.lastAscent + row.descent;
             if (row.image > t) t = row.image;
         }
-        if ((result & R::DoesNotFit) && aozora)
-            track(0, first);
+        if ((result & R::DoesNotFit) && aozora) track(0, first);
     }
     advance = t;
     RowExtents lastRow = row;
@@ -179,12 +182,11 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
         consumed += run->count;
         if (following->level != run->level) {
             RowExtents e;
-            MeasureRunListExtents(line, following, sc, unit, e, 1.0);
+            MeasureRunListExtents(line, following, sc, unit, e, 1.0, allRoomRuns);
             const double before = advance;
             if (!(aozora && !visible && e.image == 0)) advance += RowAdvance(e);
             if (advance > limit && advance != 0) {
-                if (aozora)
-                    track(static_cast<int16_t>(consumed), following);
+                if (aozora) track(static_cast<int16_t>(consumed), following);
                 result |= R::RowCut;
                 result &= ~R::LineEndReached;
                 result &= ~R::TextEndReached;
@@ -214,7 +216,8 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
 }
 
 double MeasureLineAdvance(const DisplayLine& line, const settings::ScaleContext& sc, int16_t unit,
-                          const settings::WindowSettings& ws) {
+                          const settings::WindowSettings& ws, const SearchLayoutOptions* search) {
+    const bool allRoomRuns = search != nullptr;
     const bool aozora = ws.Aozora == 1;
     const ParagraphFormat* pf = line.paragraphFormat;
     const TextRun* first = line.firstRun.get();
@@ -226,14 +229,14 @@ double MeasureLineAdvance(const DisplayLine& line, const settings::ScaleContext&
     const double before = ParagraphSpacing(pf, pf ? pf->spaceBefore : 0, first, unit);
     const double after = ParagraphSpacing(pf, pf ? pf->spaceAfter : 0, lastRun, unit);
     RowExtents row;
-    const TextRun* r = MeasureRunListExtents(line, first, sc, unit, row, 1.0);
+    const TextRun* r = MeasureRunListExtents(line, first, sc, unit, row, 1.0, allRoomRuns);
     const double x = ((line.lineFlags & kLineContinuesParagraph) ? 0 : before) +
                      (line.position > 0 ? row.ascent : row.lastAscent) + row.descent;
     bool imageDecided = row.image > x;
     double advance = imageDecided ? row.image : x;
     while (r) {
         RowExtents e;
-        const TextRun* following = MeasureRunListExtents(line, r, sc, unit, e, 1.0);
+        const TextRun* following = MeasureRunListExtents(line, r, sc, unit, e, 1.0, allRoomRuns);
         for (const TextRun* k = r; k != following; k = k->next.get()) {
             if (!aozora || !(k->flags & (0x8 | 0x40)) || e.image > 0) visible = true;
         }

@@ -23,9 +23,11 @@ struct RowExtents {
 };
 
 // Measures the row that begins at first; returns the first run of the next row (null after the last).
+// The viewer's room above a row (out.image) leaves out runs flagged 0x10 with 0x200; the search
+// layout's (allRoomRuns) takes every run flagged 0x200.
 const TextRun* MeasureRunListExtents(const DisplayLine& line, const TextRun* first,
                                      const settings::ScaleContext& sc, int16_t unit, RowExtents& out,
-                                     double factor);
+                                     double factor, bool allRoomRuns = false);
 
 // Where the next display line begins (out) and the source walk's block counter.
 struct SourcePosition {
@@ -41,8 +43,9 @@ void ComputeLineMetrics(DisplayLine& line, const WorkBuffer& buffer, const CellA
                         const settings::WindowSettings& ws, int32_t& blockNumber,
                         const SearchLayoutOptions* search = nullptr);
 
-// The advance of a finished line (0 when nothing of it shows).
+// The advance of a finished line (0 when nothing of it shows). The search layout (search set) counts
+// the room of every run flagged 0x200.
 double MeasureLineAdvance(const DisplayLine& line, const settings::ScaleContext& sc, int16_t unit,
-                          const settings::WindowSettings& ws);
+                          const settings::WindowSettings& ws, const SearchLayoutOptions* search = nullptr);
 
 } // namespace compose

@@ -51,6 +51,9 @@ public:
     }
 
     void Run(const compose::TextRun& run, bool firstRun, const std::u16string& units) {
+        if (!combining_ || (run.flags & (kLineEndRun | kMarkupRun)) ||
+            (options_.gaiji && (run.flags & kGaijiMarkerRun)))
+            FlushAccented();
         if (options_.all) {
             for (char16_t c : units)
                 Emit(c);
@@ -58,16 +61,13 @@ public:
         }
         if (run.flags & kLineEndRun) {
             FlushHeld();
-            bool copied = false;
             for (char16_t c : units) {
                 if (written_ > 0 || firstRun) {
                     Emit(c);
-                    copied = true;
                 } else {
                     Skip(1);
                 }
             }
-            if (copied && out_ && options_.lineNumbers) ++out_->lineCounter;
             return;
         }
         if (run.flags & kMarkupRun) {
@@ -84,7 +84,10 @@ public:
     }
 
     // A marker that no note followed stays as text rather than being lost.
-    void Finish() { FlushHeld(); }
+    void Finish() {
+        FlushHeld();
+        FlushAccented();
+    }
     int32_t Written() const { return written_; }
 
 private:
@@ -129,13 +132,21 @@ private:
         }
     }
 
+    // Inside an accent section the letters of consecutive runs are combined together: a sequence such
+    // as e' may be split over runs (vertical writing sets half-width letters in runs of their own).
     void Ordinary(const std::u16string& units) {
         if (!combining_) {
             for (char16_t c : units)
                 Emit(c);
             return;
         }
-        std::u16string work = units;
+        accented_ += units;
+    }
+
+    void FlushAccented() {
+        if (accented_.empty()) return;
+        std::u16string work;
+        work.swap(accented_);
         for (size_t i = 0; i < work.size(); ++i)
             text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
         for (char16_t c : work) {
@@ -152,6 +163,7 @@ private:
     bool combining_ = false;
     std::u16string units_;
     std::u16string held_;
+    std::u16string accented_; // ordinary units of the accent section not yet combined
     int32_t linePosition_ = 0;
     int32_t written_ = 0;
 };

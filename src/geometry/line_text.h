@@ -32,8 +32,8 @@ struct LineTextBuffer {
     std::vector<int32_t> sourcePositions;
     std::vector<int32_t> linePositions;
     int32_t sourceCounter = 0; // advances by one for every source unit passed, written or not
-    // With LineTextOptions::lineNumbers: each unit's 1-based source line, and the counter, which a copied
-    // line end advances (a line whose line end is not copied, as one of notes only, is not counted).
+    // With LineTextOptions::lineNumbers: each unit's 1-based source line, the value of lineCounter, which
+    // the caller sets to the file line of each display line before copying it.
     std::vector<int32_t> lineNumbers;
     int32_t lineCounter = 1;
 

@@ -21,16 +21,36 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name) {
 
 } // namespace
 
-int ExpandZipArchive(std::u16string_view archivePath, std::u16string_view targetFolder) {
+int ExpandZipArchive(std::u16string_view archivePath, std::u16string_view targetFolder,
+                     ArchiveExpansion* outcome) {
+    ArchiveExpansion own;
+    if (!outcome) outcome = &own;
+    *outcome = ArchiveExpansion{};
     size_t slash = archivePath.rfind(u'/');
     std::u16string_view name =
         slash == std::u16string_view::npos ? archivePath : archivePath.substr(slash + 1);
     size_t dot = name.rfind(u'.');
     if (dot != std::u16string_view::npos) name = name.substr(0, dot);
     const std::u16string target = Join(targetFolder, name);
+    outcome->folder = target;
     if (!platform::IsDirectory(target) && !platform::CreateDirectories(target)) return 0;
     settings::ZipArchive archive(archivePath);
-    if (archive.get()) settings::ExtractArchiveEntries(archive.get(), 1, target);
+    unz_global_info64 global{};
+    if (!archive.get() || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) return 0;
+    outcome->opened = true;
+    settings::ExtractionReport report;
+    report.limit = settings::ExtractionLimit(target);
+    // Unlike a book's extraction, one bad entry does not end the archive: every entry after it is
+    // still a text to search.
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        if (settings::ExtractArchiveEntry(archive.get(), 1, target, &report) != UNZ_OK)
+            ++outcome->skippedEntries;
+        if (i + 1 < global.number_entry && unzGoToNextFile(archive.get()) != UNZ_OK) {
+            // The directory itself is broken: the entries after this one cannot be found.
+            outcome->skippedEntries += static_cast<int>(global.number_entry - i - 1);
+            break;
+        }
+    }
     return 0;
 }
 
@@ -49,10 +69,28 @@ int ExpandZipFilesInTree(std::u16string_view workFolder, std::u16string_view sea
         } else if (IsZipName(e.name)) {
             const std::u16string path = Join(searchFolder, e.name);
             if (control.expanding) control.expanding(path);
-            ExpandZipArchive(path, workFolder);
+            ArchiveExpansion outcome;
+            ExpandZipArchive(path, workFolder, &outcome);
+            if (control.expanded) control.expanded(path, outcome);
         }
     }
     return 1;
+}
+
+std::u16string RestoreHitFile(std::u16string_view path,
+                              const std::vector<std::pair<std::u16string, std::u16string>>& expansions) {
+    if (platform::IsRegularFile(path)) return std::u16string(path);
+    for (const auto& [folder, archive] : expansions) {
+        if (path.size() <= folder.size() + 1 || path.substr(0, folder.size()) != folder ||
+            path[folder.size()] != u'/')
+            continue;
+        const size_t slash = folder.rfind(u'/');
+        if (slash == std::u16string::npos) continue;
+        platform::CreateDirectories(folder.substr(0, slash));
+        ExpandZipArchive(archive, std::u16string_view(folder).substr(0, slash));
+        if (platform::IsRegularFile(path)) return std::u16string(path);
+    }
+    return {};
 }
 
 } // namespace grep

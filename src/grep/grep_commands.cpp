@@ -165,13 +165,33 @@ void OnProgress(GrepWindow& g) {
     }
 }
 
+// The end box: what the run passed over follows the usual words, so that a silent gap is never taken
+// for a file without hits.
+std::u16string FinishedText(const GrepWindow& g) {
+    std::u16string text = g.state->aborted ? u"Grep 中止しました！" : u"Grep 完了しました！";
+    std::lock_guard<std::recursive_mutex> guard(g.list->lock);
+    auto add = [&](std::u16string_view what, int32_t count) {
+        if (count <= 0) return;
+        text += u"\r\n";
+        text += what;
+        text += platform::ToU16(count);
+        text += u" 件";
+    };
+    if (g.list->unreadableFiles > 0 || g.list->unexpandedArchives > 0 || g.list->unexpandedEntries > 0)
+        text += u"\r\n";
+    add(u"読めなかったファイル：", g.list->unreadableFiles);
+    add(u"開けなかったZIPファイル：", g.list->unexpandedArchives);
+    add(u"解凍できなかったZIP内のファイル：", g.list->unexpandedEntries);
+    return text;
+}
+
 void OnFinished(GrepWindow& g) {
     ui::KillTimer(g.window, kProgressTimer);
     if (g.status.window) ui::ShowWindow(g.status.window, ui::SW_HIDE);
     ui::InvalidateRect(g.window, nullptr, false);
     ui::UpdateWindow(g.window);
     EnterIdle(g);
-    Box(g, g.state->aborted ? u"Grep 中止しました！" : u"Grep 完了しました！", platform::kMbOk);
+    Box(g, FinishedText(g), platform::kMbOk);
     if (g.settings->closeRequested) ui::SendMessage(g.window, ui::WM_CLOSE, 0, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "grep/archive_expansion.h"
 #include "grep/grep_registry.h"
 #include "grep/search_dialogs.h"
 #include "platform/base/command_line.h"
@@ -11,6 +12,7 @@
 #include "platform/base/strings.h"
 #include "platform/image/wic.h"
 #include "platform/ipc/named_event.h"
+#include "platform/ui/beep.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
@@ -324,8 +326,19 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     g.view.list = g.list.get();
     g.view.settings = g.settings.get();
     GrepSettings* settingsOfHits = g.settings.get();
-    g.view.openHit = [settingsOfHits](std::u16string_view path, int32_t line) {
-        OpenHitInViewer(*settingsOfHits, path, line);
+    ResultList* listOfHits = g.list.get();
+    g.view.openHit = [settingsOfHits, listOfHits](std::u16string_view path, int32_t line) {
+        // A viewer is never handed a path that is gone: a file from an archive is expanded again.
+        std::u16string file;
+        {
+            std::lock_guard<std::recursive_mutex> guard(listOfHits->lock);
+            file = RestoreHitFile(path, listOfHits->expansions);
+        }
+        if (file.empty()) {
+            ui::MessageBeep(ui::kSimpleBeep);
+            return;
+        }
+        OpenHitInViewer(*settingsOfHits, file, line);
     };
     g.view.vBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
     g.view.hBarHeight = ui::GetSystemMetrics(ui::SM_CYHSCROLL);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/strings.h"
+#include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/window.h"
 #include "settings/error_box.h"
@@ -217,20 +218,22 @@ void PublishColumnSearchRequest(GrepSettings& s, const SearchDialogState& state)
     map.mailboxKind = 1;
 }
 
-void HandHitToViewer(GrepSettings& s, std::u16string_view path, std::u16string_view style, int32_t line) {
+bool HandHitToViewer(GrepSettings& s, std::u16string_view path, std::u16string_view style, int32_t line) {
+    if (s.listCount <= 0) return false;
+    const platform::WindowHandle target = s.windowList[0].window;
+    // A viewer killed without leaving the registry would never read the mailbox.
+    if (!platform::IsWindowAlive(target)) return false;
     {
         RegistryAccess access(Handles(s), true, 2145, 2146);
-        if (!access.Ok()) return;
+        if (!access.Ok()) return false;
         InstanceMap& map = access.Map();
         CopyBounded(map.mailboxPath, path);
         CopyBounded(map.mailboxStyleName, style);
         map.mailboxLine = line;
         map.mailboxFlag = 1;
     }
-    if (s.listCount <= 0) return;
-    const platform::WindowHandle target = s.windowList[0].window;
     settings::ActivateWindow(target);
-    platform::SendNotifyMessageToWindow(target, settings::kOpenHandedOverMessage, 0, 0);
+    return platform::SendNotifyMessageToWindow(target, settings::kOpenHandedOverMessage, 0, 0);
 }
 
 void MarkMailboxForNewViewer(GrepSettings& s, int32_t line) {
@@ -247,9 +250,11 @@ void ClearMailboxFlag(GrepSettings& s) {
 
 void OpenHitInViewer(GrepSettings& s, std::u16string_view path, int32_t line) {
     const std::u16string_view style = platform::FixedView(s.own.StyleName);
-    if (s.listCount > 0 && s.sharedSettings.SingleWindow) {
-        HandHitToViewer(s, path, style, line);
-        return;
+    if (s.sharedSettings.SingleWindow) {
+        if (s.listCount > 0 && !platform::IsWindowAlive(s.windowList[0].window)) RefreshGrepWindowList(s);
+        if (HandHitToViewer(s, path, style, line)) return;
+        // The window went between the look and the message: its cell goes, a new viewer takes the hit.
+        if (s.listCount > 0) RefreshGrepWindowList(s);
     }
     MarkMailboxForNewViewer(s, line);
     // A viewer that never starts must not leave the flag for the next one anyone starts.

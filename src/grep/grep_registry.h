@@ -29,14 +29,17 @@ void PublishFileSearchRequest(GrepSettings& settings, const SearchDialogState& s
 // The column conditions into the mailbox (kind 1); the slots stay as they are.
 void PublishColumnSearchRequest(GrepSettings& settings, const SearchDialogState& state);
 
-// A hit to the viewer window of list entry 0: path, style, flag 1 and the line, then 32837.
-void HandHitToViewer(GrepSettings& settings, std::u16string_view path, std::u16string_view style, int32_t line);
+// A hit to the viewer window of list entry 0: path, style, flag 1 and the line, then 32837. False when
+// that window is gone (nothing is written then) or the message could not be delivered.
+bool HandHitToViewer(GrepSettings& settings, std::u16string_view path, std::u16string_view style,
+                     int32_t line);
 // The mailbox's flag and line for a viewer about to be started (places 2151, 2152), and the flag
 // cleared again when that start failed.
 void MarkMailboxForNewViewer(GrepSettings& settings, int32_t line);
 void ClearMailboxFlag(GrepSettings& settings);
 
-// Opens a hit: to the running viewer in single-window mode, else to a new viewer process.
+// Opens a hit: to the running viewer in single-window mode, else to a new viewer process. A listed
+// viewer found dead is dropped from the list and a new viewer started in its place.
 void OpenHitInViewer(GrepSettings& settings, std::u16string_view path, int32_t line);
 
 } // namespace grep

@@ -257,7 +257,8 @@ int GrepSearchRecords(const HitSearchRequest& q) {
                     std::u16string message;
                     int m = st.library.boMatch(patterns[i].c_str(), u"m", base + rs, base + q2, base + re, 1,
                                                &slot, &message);
-                    if (m > 0 && slot) {
+                    // The match must begin at the condition's column; the hit is the text it matched.
+                    if (m > 0 && slot && slot->startp == base + q2) {
                         hits.push_back(
                             {q2 - rs, std::max<int32_t>(1, static_cast<int32_t>(slot->endp - slot->startp))});
                         holds = true;

@@ -26,6 +26,8 @@ void ResetStorage(ResultList& l) {
     l.rowTextUnits = 0;
     l.memoryUsed = 0;
     l.tooManyHits = 0;
+    l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
+    l.expansions.clear();
     l.rowCapacity = l.firstRowCapacity;
     // The room is reserved, not touched: untouched pages cost no memory.
     std::vector<RowIndexEntry>().swap(l.rowIndex);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fonts/flow_layout.h"
@@ -107,6 +108,12 @@ struct ResultList {
     uint64_t rowTextUnits = 0; // line-text units stored (terminators included)
     uint64_t memoryLimit = 0;  // bytes the rows may take; 0: the default
     uint64_t memoryUsed = 0;   // bytes the rows take (texts, records, ranges, files)
+    // What the run that filled the list passed over: files it could not read, and archives or archive
+    // entries it could not expand. Set under the lock when the run ends.
+    int32_t unreadableFiles = 0, unexpandedArchives = 0, unexpandedEntries = 0;
+    // Each expansion folder of the run with the archive it was expanded from, so that a row whose
+    // file has gone since can be expanded again before it is opened.
+    std::vector<std::pair<std::u16string, std::u16string>> expansions;
 };
 
 void ConstructResultList(ResultList& list);

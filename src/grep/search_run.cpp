@@ -24,6 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kCommandReport = 0, kCommandLoad = 1, kCommandFree = 2, kCommandEnd = 9;
+constexpr std::u16string_view kUnreadableStatus = u"読めないファイル";
+constexpr std::u16string_view kUnexpandedStatus = u"解凍できない項目";
 
 std::u16string Join(std::u16string_view folder, std::u16string_view name) {
     std::u16string p(folder);
@@ -68,6 +70,17 @@ int SearchFile(const SearchWorkerPool& pool, GrepDocument& doc, const GrepTextLo
     return result;
 }
 
+// A file that matched but could not be opened or read (not one that is simply no text) is reported.
+bool IsUnreadable(int32_t readResult) {
+    return readResult == text::kReadOpenFailed || readResult == text::kReadSizeFailed ||
+           readResult == text::kReadFailed;
+}
+
+void ReportUnreadable(SearchWorkerPool& pool, std::u16string_view path) {
+    ++pool.unreadableFiles;
+    if (pool.status) ReportStatus(*pool.status, kUnreadableStatus, path);
+}
+
 // Reads the slot's file and lays it out; a failed read leaves the slot without a store.
 void LoadSlot(SearchWorkerPool& pool, int i) {
     GrepSettings& rs = *pool.runSettings;
@@ -86,6 +99,7 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
         pool.figures->files += 1;
     }
     if (result != text::kReadOk) {
+        pool.unreadable[static_cast<size_t>(i)] = IsUnreadable(result);
         pool.stores[static_cast<size_t>(i)].reset();
         return;
     }
@@ -158,6 +172,12 @@ private:
     int64_t BatchBoundary() const { return walkStart_ + (pool_.queue.submitted - walkStart_) / 4 * 4; }
     int SearchLoaded(GrepDocument& doc, GrepTextLoader& loader, const std::u16string& path);
     void WaitWhilePaused();
+    // Reports the slot's file when a worker could not read it.
+    void TakeUnreadable(int slot) {
+        bool& flag = pool_.unreadable[static_cast<size_t>(slot)];
+        if (flag) ReportUnreadable(pool_, pool_.paths[static_cast<size_t>(slot)]);
+        flag = false;
+    }
     bool Ended() const { return state().aborted || state().stop; }
     SearchDialogState& state() const { return *p_.state; }
     void Status(std::u16string_view text, std::u16string_view path) {
@@ -175,6 +195,8 @@ private:
     bool freeStop_ = false; // a search error or a full list: no further file is searched
     int batch_ = 0;
     int64_t walkStart_ = 0;
+    int32_t unexpandedArchives_ = 0, unexpandedEntries_ = 0;
+    std::vector<std::pair<std::u16string, std::u16string>> expansions_;
 };
 
 bool Run::SetUp() {
@@ -186,11 +208,11 @@ bool Run::SetUp() {
     pool_.state = p_.state;
     pool_.status = p_.status;
     pool_.figures = figures_;
+    pool_.unreadableFiles = 0;
     GrepSettings* window = p_.settings;
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
-    const int slots =
-        !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kSlotCount : kWorkerCount;
+    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kSlotCount : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -295,6 +317,7 @@ bool Run::RunBatch() {
     bool goOn = true;
     for (int i = 0; i < n; ++i) {
         auto& store = pool_.stores[static_cast<size_t>(i)];
+        TakeUnreadable(i);
         if (!store) continue;
         int result =
             goOn ? SearchLoaded(*pool_.documents[static_cast<size_t>(i)],
@@ -354,6 +377,7 @@ bool Run::SearchNextFree(bool wait) {
     }
     const size_t s = static_cast<size_t>(slot);
     auto& store = pool_.stores[s];
+    TakeUnreadable(slot);
     if (store) {
         int result = kSearchDone;
         if (!freeStop_) {
@@ -457,6 +481,7 @@ bool Run::HandleSingle(const std::u16string& path) {
         figures_->files += 1;
     }
     bool goOn = true;
+    if (IsUnreadable(result)) ReportUnreadable(pool_, path);
     if (result == text::kReadOk) {
         GrepPaginateDocument(doc, store, run_.windowSettings, path);
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
@@ -525,6 +550,12 @@ void Run::Execute() {
         control.aborted = [this] { return state().aborted.load() != 0; };
         control.waitWhilePaused = [this] { WaitWhilePaused(); };
         control.expanding = [this](std::u16string_view path) { Status(u"解凍中", path); };
+        control.expanded = [this](std::u16string_view archive, const ArchiveExpansion& outcome) {
+            expansions_.emplace_back(outcome.folder, std::u16string(archive));
+            if (!outcome.opened) ++unexpandedArchives_;
+            unexpandedEntries_ += outcome.skippedEntries;
+            if (!outcome.opened || outcome.skippedEntries > 0) Status(kUnexpandedStatus, archive);
+        };
         ExpandZipFilesInTree(work, mode.runFolder, mode.Subfolder != 0, control);
     }
     const bool freeWorkers = multi_ && p_.pacing == WorkerPacing::FreeWorkers;
@@ -545,7 +576,14 @@ void Run::Execute() {
     pool_.cancel = nullptr;
     for (auto& doc : pool_.documents)
         if (doc) doc->cancel = nullptr;
-    p_.list->runFinished = 1;
+    {
+        std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+        p_.list->unreadableFiles = pool_.unreadableFiles.load();
+        p_.list->unexpandedArchives = unexpandedArchives_;
+        p_.list->unexpandedEntries = unexpandedEntries_;
+        p_.list->expansions = std::move(expansions_);
+        p_.list->runFinished = 1;
+    }
     platform::ui::PostMessage(p_.mainWindow, GrepProgressMessage, 0, 0);
     platform::ui::PostMessage(p_.mainWindow, GrepFinishedMessage, 0, 0);
 }

@@ -4,11 +4,12 @@
 // and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
 // and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
 // Free workers instead take the next file as soon as they are free (up to kSlotCount files loaded ahead)
-// and search it into a list of the slot's own; the master takes those rows in walk order and a pause, stop or error takes effect at the same
-// four-file boundary as with batches, so the hits, their order and the list at a pause are the same.
-// A paused walk waits on the gate event "kibGrep_Control" at its next directory entry; an abort or a stop
-// ends the walks there. Every run ends with GrepProgressMessage and then GrepFinishedMessage posted to
-// the main window, also when its set-up failed. The walks never change the current folder.
+// and search it into a list of the slot's own; the master takes those rows in walk order and a pause, stop or
+// error takes effect at the same four-file boundary as with batches, so the hits, their order and the list at
+// a pause are the same. A paused walk waits on the gate event "kibGrep_Control" at its next directory entry;
+// an abort or a stop ends the walks there. Every run ends with GrepProgressMessage and then
+// GrepFinishedMessage posted to the main window, also when its set-up failed. The walks never change the
+// current folder.
 #pragma once
 
 #include <array>
@@ -111,6 +112,8 @@ struct SearchWorkerPool {
     std::array<int, kSlotCount> stagedResult{};
     std::array<std::u16string, kSlotCount> stagedMessage;
     std::atomic<int32_t> lastReadResult{0};
+    std::atomic<int32_t> unreadableFiles{0};   // files of this run that could not be opened or read
+    std::array<bool, kSlotCount> unreadable{}; // the slot's file could not be read (the master reports it)
     std::atomic<int32_t> workerIndex{0};
     std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 2 take files, 9 end
     std::array<std::thread, kWorkerCount> threads;

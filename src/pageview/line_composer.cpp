@@ -65,9 +65,9 @@ void AttachLineComposer(Paginator& paginator, PageView& view) {
         r.next = {next.block, next.lineIndex, next.charIndex};
         return result;
     };
-    paginator.lineAdvance = [v](const compose::DisplayLine& line, const settings::WindowSettings& ws,
-                                int16_t unit) -> double {
-        return v->scale ? compose::MeasureLineAdvance(line, *v->scale, unit, ws) : 0;
+    paginator.lineAdvance = [v, search](const compose::DisplayLine& line, const settings::WindowSettings& ws,
+                                        int16_t unit) -> double {
+        return v->scale ? compose::MeasureLineAdvance(line, *v->scale, unit, ws, search) : 0;
     };
 }
 

@@ -1,9 +1,12 @@
 #include "pageview/search_walk.h"
 
+#include <optional>
+
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "settings/app_settings.h"
+#include "text/source_lines.h"
 
 namespace pageview {
 
@@ -18,8 +21,9 @@ bool IsMiddleLine(const compose::DisplayLine& l) {
 
 class UnitBuilder {
 public:
-    UnitBuilder(SearchUnit& unit, const geometry::LineTextOptions& options)
-        : unit_(unit), options_(options) {}
+    UnitBuilder(SearchUnit& unit, const geometry::LineTextOptions& options,
+                const text::SourceLineIndex* sourceLines)
+        : unit_(unit), options_(options), sourceLines_(sourceLines) {}
 
     void Reset(PageFrame* page, TextArea* area, int64_t ordinal) {
         unit_.page = page;
@@ -33,6 +37,9 @@ public:
 
     void Add(compose::DisplayLine& line, PageFrame* page, TextArea* area, int64_t ordinal, uint32_t& state) {
         SearchSegment s{&line, page, area, ordinal, unit_.buffer.sourceCounter, 0};
+        // A display line never runs past its source line's end, so its units share the line's number.
+        if (sourceLines_)
+            unit_.buffer.lineCounter = sourceLines_->LineAt(line.textBlock, line.lineIndex, line.charIndex);
         const int32_t n = geometry::CopyLineText(line, unit_.buffer, options_, state);
         s.endCounter = unit_.buffer.sourceCounter;
         const int32_t index = static_cast<int32_t>(unit_.segments.size());
@@ -45,6 +52,7 @@ public:
 private:
     SearchUnit& unit_;
     const geometry::LineTextOptions& options_;
+    const text::SourceLineIndex* sourceLines_;
 };
 
 struct OpenArea {
@@ -156,15 +164,15 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                      const std::function<bool(SearchUnit&)>& visit,
                      const std::function<bool(int32_t)>& pageDone) {
     SearchUnit unit;
-    UnitBuilder builder(unit, options.text);
+    std::optional<text::SourceLineIndex> sourceLines;
+    if (options.text.lineNumbers && view.textStore) sourceLines.emplace(*view.textStore);
+    UnitBuilder builder(unit, options.text, sourceLines ? &*sourceLines : nullptr);
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
     int32_t pageIndex = 0;
-    int32_t lineCounter = 1; // the source line where the next area's own text begins
     for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
         for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
             builder.Reset(page, area, ordinal);
-            unit.buffer.lineCounter = lineCounter;
             bool wanted = !options.lineMayHit || options.text.lineNumbers;
             if (!wanted) {
                 ForEachUnitLine(
@@ -185,10 +193,8 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                     [&](bool before) {
                         if (before) {
                             unit.prefixLength = builder.Size();
-                            unit.buffer.lineCounter = lineCounter;
                         } else {
                             unit.ownEnd = builder.Size();
-                            lineCounter = unit.buffer.lineCounter;
                         }
                     });
             }

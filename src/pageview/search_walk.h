@@ -54,8 +54,9 @@ struct SearchUnit {
 
 struct SearchWalkOptions {
     bool withPrefix = true;
-    // With text.lineNumbers, each unit's buffer numbers its source lines, counted from the document's
-    // start across units (every unit is built then: lineMayHit is not consulted).
+    // With text.lineNumbers, each unit of text carries the file's own number of its source line, taken
+    // from its display line's place in the view's store (every unit is built then: lineMayHit is not
+    // consulted).
     geometry::LineTextOptions text;
     // When set, a unit none of whose display lines may hit is passed over without building its text.
     std::function<bool(const compose::DisplayLine&)> lineMayHit;

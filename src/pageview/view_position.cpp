@@ -5,11 +5,12 @@
 #include <numeric>
 
 #include "compose/display_line.h"
+#include "geometry/line_text.h"
 #include "pageview/page_index.h"
-#include "pageview/page_text.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
 #include "settings/app_settings.h"
+#include "text/source_lines.h"
 #include "text/text_store.h"
 
 namespace pageview {
@@ -32,10 +33,6 @@ const PageFrame* StartOfView(const PageView& view, platform::Point scroll, int32
     return FindPageAtPosition(view, {a.left, a.top}, scroll, number);
 }
 
-bool CloseRequested(const PageView& view) {
-    return view.settings && view.settings->closeRequested;
-}
-
 // The position of a page, or right behind the last line of the nearest earlier page with lines (0 when
 // there is none): the top of a blank page reads as the end of the text before it.
 int64_t PageOrPrecedingEnd(const PageFrame& page) {
@@ -54,28 +51,6 @@ bool CloseMatch(const PageFrame& page, platform::Point scroll, platform::Point p
             right = static_cast<int64_t>(page.right) - scroll.x;
     int64_t top = ScrolledTop(page, scroll), bottom = static_cast<int64_t>(page.bottom) - scroll.y;
     return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;
-}
-
-// Walks every page's text in whole-area mode, source units unchanged, calling unit(page text, index)
-// for each unit; stops when it returns false or a close is requested.
-template <class Fn> void WalkDocumentText(const PageView& view, const PageFrame* until, Fn&& unit) {
-    PageTextBuffer buffer;
-    // The text a reader sees, resolved as the find collects it: a line of notes only copies no line end,
-    // so line numbers agree with those the search program reports.
-    geometry::LineTextOptions options;
-    if (view.settings) {
-        options.gaiji = view.settings->sharedSettings.FindOptionGaiji != 0;
-        options.accent = view.settings->sharedSettings.FindOptionAccent != 0;
-    }
-    for (PageFrame* p = view.firstPage; p && p != until; p = p->next) {
-        buffer.Clear();
-        PageTextWalk walk;
-        CollectPageText(*p, walk, buffer, true, options);
-        for (size_t i = 0; i < buffer.text.text.size(); ++i) {
-            if (!unit(buffer, i)) return;
-        }
-        if (CloseRequested(view)) return;
-    }
 }
 
 } // namespace
@@ -317,47 +292,35 @@ void ClearSelectionRanges(PageView& view) {
         ClearPageSelection(*p, 1);
 }
 
+// Source lines are the file's own: a line the layout hides, or one of notes only, keeps its number, so
+// a number means the same line here, in the search program's hits and in an editor.
 int32_t GetTopLineNumber(const PageView& view) {
-    if (!view.firstPage) return 1;
-    int64_t breaks = 0;
-    bool afterCr = false;
-    WalkDocumentText(view, view.currentPage, [&](const PageTextBuffer& b, size_t i) {
-        char16_t c = b.text.text[i];
-        if (c == u'\r') {
-            ++breaks;
-        } else if (c == u'\n' && !afterCr) {
-            ++breaks;
+    if (!view.firstPage || !view.textStore) return 1;
+    const PageFrame* page = view.currentPage ? view.currentPage : view.firstPage;
+    const text::SourceLineIndex lines(*view.textStore);
+    if (page->firstArea && page->firstArea->firstLine) {
+        const compose::DisplayLine& l = *page->firstArea->firstLine;
+        return lines.LineAt(l.textBlock, l.lineIndex, l.charIndex);
+    }
+    // A blank page begins where the text before it ends.
+    for (const PageFrame* q = page->prev; q; q = q->prev) {
+        for (const TextArea* a = q->lastArea; a; a = a->prev) {
+            if (!a->lastLine) continue;
+            const compose::DisplayLine& l = *a->lastLine;
+            return lines.LineAt(l.textBlock, l.lineIndex, l.charIndex + geometry::CountRunUnits(l));
         }
-        afterCr = c == u'\r';
-        return true;
-    });
-    return static_cast<int32_t>(std::min<int64_t>(breaks + 1, INT32_MAX));
+    }
+    return 1;
 }
 
 int64_t LineNumberToTextPosition(const PageView& view, int32_t n) {
     const PageFrame* first = view.firstPage;
-    int64_t firstPosition = first ? std::max<int64_t>(PagePosition(*first), 0) : 0;
-    if (n <= 1) return firstPosition;
-    int64_t line = 1, result = firstPosition;
-    bool afterCr = false, takeNext = false, done = false;
-    WalkDocumentText(view, nullptr, [&](const PageTextBuffer& b, size_t i) {
-        char16_t c = b.text.text[i];
-        int64_t here = LinePosition(*b.lines[i]) + b.text.linePositions[i];
-        // A CR LF pair is one break: its LF is not the first character of the next line.
-        if (takeNext && !(afterCr && c == u'\n')) {
-            result = here;
-            done = true;
-            return false;
-        }
-        result = here;
-        if (c == u'\r' || (c == u'\n' && !afterCr)) {
-            if (++line == n) takeNext = true;
-        }
-        afterCr = c == u'\r';
-        return true;
-    });
-    (void)done;
-    return result;
+    const int64_t firstPosition = first ? std::max<int64_t>(PagePosition(*first), 0) : 0;
+    if (n <= 1 || !view.textStore) return firstPosition;
+    const text::TextBlock* block = nullptr;
+    int32_t line = 0, column = 0;
+    if (!text::SourceLineIndex(*view.textStore).StartOf(n, block, line, column)) return firstPosition;
+    return MakePosition(block->number, line, column);
 }
 
 } // namespace pageview

@@ -11,6 +11,9 @@
 
 namespace settings {
 
+// What a window with a dialog open answers a hand-over; the mailbox stays for the next reader.
+inline constexpr std::u16string_view kHandOverRefusedText = u"作品の切替前にダイアログを閉じてください";
+
 // The first listed window other than this one that shows a document; -1 when there is none.
 int FindHandOverTarget(const AppSettings& app);
 // Writes path, style name and the window's pending flag into the mailbox, activates the listed window

@@ -1,5 +1,7 @@
 #include "text/read_file.h"
 
+#include "platform/fs/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +56,7 @@ int32_t Fail(int32_t* lastError, int32_t code) {
 int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError, size_t sampleBytes,
                      uint64_t sizeLimit, ReadMode mode, DetectionVariant variant, const ReadFileHooks& hooks,
                      uint64_t* fileSizeOut) {
-    std::string utf8 = platform::Utf16ToUtf8(path);
+    std::string utf8 = platform::NativePath(path); // a name that is not UTF-8 keeps its bytes
     // Opened without waiting (a FIFO without a writer would hold the open for ever) and read only when
     // what was opened is a regular file: a FIFO or a device has no end to read to.
     FileHandle file(::open(utf8.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

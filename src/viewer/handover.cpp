@@ -43,8 +43,8 @@ void RunHandedOverRequestHere(MainWindowState& s) {
     if (TakeRequestLayoutOptions(s)) SendSelf(s, kRelayoutMessage, 0, 0);
     s.view.topPosition = pageview::LineNumberToTextPosition(*s.pageView, app.findHandOverLine);
     GoToTextPosition(s, s.view.topPosition);
-    SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage, 0,
-             0);
+    SendSelf(s, app.findHandOverKind == 0 ? kRunPendingFindRequestMessage : kRunPendingColumnRequestMessage,
+             0, 0);
     TakeTopPosition(s);
     SyncFavorites(s);
     SendSelf(s, kRebuildBookmarkMenuMessage, 0, 0);
@@ -59,7 +59,7 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
     // The mailbox stays as it is: this window reads it once its dialog is closed, so that the document
     // the sender gave up is not lost (a later hand-over may overwrite it first; the last one wins).
     if (settings::CurrentDialogWindow()) {
-        platform::MessageBox(s.window, u"作品の切替前にダイアログを閉じてください", kMainWindowTitle,
+        platform::MessageBox(s.window, settings::kHandOverRefusedText, kMainWindowTitle,
                              platform::kMbIconWarning);
         const ui::WindowHandle window = s.window;
         settings::WhenDialogsClosed([window] {
@@ -85,7 +85,8 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
     if (settings::IsZipPath(mailboxPath)) {
         std::vector<std::u16string> files;
         settings::ExtractionReport extraction;
-        const int found = settings::UnpackZipToTemp(mailboxPath, files, settings::RegisteredFolderInUse(app), &extraction);
+        const int found =
+            settings::UnpackZipToTemp(mailboxPath, files, settings::RegisteredFolderInUse(app), &extraction);
         if (settings::ReportUnpackFailures(s.window, extraction)) {
             s.handOverRunning = false;
             return 0;

@@ -108,7 +108,7 @@ TEST_F(Compose, ACaptionOpeningAnAreaIsText) {
     struct Case {
         const char* name;
         std::u16string text;
-        double extent; // across the lines, inches; the picture is 1 inch wide
+        double extent;   // across the lines, inches; the picture is 1 inch wide
         int captionLine; // the display line it is
         bool hidden;
     };
@@ -150,7 +150,9 @@ TEST_F(Compose, ARowCutSetsTheEmphasisBackToItsStateAtTheCut) {
         text += c.close;
         text += u"\n";
         ComposeAll(text);
-        (void)last;
+        // Composed whole, the text ends with its line and the closing note has closed the range.
+        EXPECT_TRUE(last & R::LineEndReached);
+        EXPECT_FALSE(layoutState & LayoutState::EmphasisOpen);
         // Composed again from the cut: the closing note lies after it, so the range was open there.
         testing::FillStore(store, text);
         ComposeWalk walk(store, fonts.list, measure, ws, sc, area, u"/books/work.txt");

@@ -54,14 +54,22 @@ TEST(MarkRanges, AddCloseAndRemove) {
     EXPECT_EQ(line.markRanges, nullptr);
 }
 
+// A recursive free of a chain this long overflows the stack: the test crashes when the chains are freed
+// link by link through their destructors.
 TEST(MarkRanges, LongChainsAreFreedWithoutDeepRecursion) {
-    const WorkBuffer buffer{};
+    constexpr int kLinks = 200000;
     auto line = std::make_unique<DisplayLine>();
+    MarkRange* range = (line->markRanges = std::make_unique<MarkRange>()).get();
+    for (int i = 1; i < kLinks; ++i)
+        range = (range->next = std::make_unique<MarkRange>()).get();
     TextRun* run = (line->firstRun = std::make_unique<TextRun>()).get();
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 1; i < kLinks; ++i)
         run = (run->next = std::make_unique<TextRun>()).get();
+    int ranges = 0;
+    for (const MarkRange* r = line->markRanges.get(); r; r = r->next.get())
+        ++ranges;
+    EXPECT_EQ(ranges, kLinks);
     line.reset();
-    SUCCEED();
 }
 
 TEST(ParagraphFormats, FreshRecordAndAppendOrder) {

@@ -111,7 +111,7 @@ struct Metrics : Runs {
     }
     ~Metrics() override { text::FreeTextBlocks(store); }
     uint16_t Compute(std::u16string_view text, double left, double area, double& advance,
-                     SourcePosition& next) {
+                     SourcePosition& next, const SearchLayoutOptions* search = nullptr) {
         testing::FillStore(store, text);
         line.textBlock = store.firstBlock;
         auto buffer = std::make_unique<WorkBuffer>();
@@ -119,7 +119,7 @@ struct Metrics : Runs {
         uint16_t carried = 0, result = LineComposeResult::LineEndReached;
         int32_t blocks = 0;
         ComputeLineMetrics(line, *buffer, *cells, sc, 0, next, left, area, advance, result, ls, rs, carried,
-                           ws, blocks);
+                           ws, blocks, search);
         return result;
     }
 };
@@ -155,6 +155,41 @@ TEST_F(Metrics, ARowThatNoLongerFitsIsCut) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(next.charIndex, 2);
     EXPECT_NEAR(advance, 0.5, 1e-9);
+}
+
+// The search layout's room above a row takes every run flagged 0x200 (also with 0x10, as bold text is
+// flagged there) and is the row's extent itself; the viewer leaves 0x210 runs out and takes a hair less.
+TEST_F(Metrics, SearchLayoutTakesTheRoomOfEveryFlaggedRunWhole) {
+    Add(F::Body);
+    Add(F::Body);
+    Build();
+    line.lineFlags = kLineContinuesParagraph;
+    const SearchLayoutOptions search;
+    TextRun& run = *line.firstRun;
+    run.space = 192; // two inches of room at 96 dpi: 5.08 cm, taller than the text
+    const double room = 5.08;
+    struct Case {
+        uint16_t flags;
+        bool viewerTakesRoom;
+    } cases[] = {{0x200, true}, {0x210, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        run.flags = c.flags;
+        double viewer = 0, searched = 0;
+        SourcePosition next;
+        Compute(u"ab", 10, 10, viewer, next);
+        Compute(u"ab", 10, 10, searched, next, &search);
+        EXPECT_GT(searched, room - 1e-6);
+        if (c.viewerTakesRoom) {
+            EXPECT_NEAR(searched - viewer, static_cast<double>(1e-4f), 1e-12);
+        } else {
+            EXPECT_LT(viewer, room / 2);
+        }
+        const double advanceViewer = MeasureLineAdvance(line, sc, 0, ws);
+        const double advanceSearch = MeasureLineAdvance(line, sc, 0, ws, &search);
+        EXPECT_GT(advanceSearch, room - 1e-6);
+        if (!c.viewerTakesRoom) EXPECT_LT(advanceViewer, room / 2);
+    }
 }
 
 TEST(LineSpacing, FixedSpacingOverZeroMetricsLeavesThemAsTheyAre) {

@@ -8,6 +8,7 @@
 #include "fonts/gdi_font_set.h"
 #include "fonts/size_steps.h"
 #include "platform/base/strings.h"
+#include "platform/gfx/gdi_internal.h"
 #include "support/font_set_fixture.h"
 
 namespace fonts {
@@ -91,10 +92,12 @@ TEST(GdiFontSetTest, StepBuildersAndRebuild) {
     EXPECT_EQ(LogFontOf(set.StepFont(LargerUpright, 0)).lfEscapement, 0);
     EXPECT_EQ(set.gdiUprightStepHeights[LargerUprightHeights][0], 15); // one em of 15 pixels
     // A builder that finds its slot filled replaces the font (the old one is deleted, not leaked).
-    void* before = set.StepFont(LargerMain, 0);
+    platform::gfx::HGDIOBJ before = set.StepFont(LargerMain, 0);
+    const size_t live = platform::gfx::LiveObjectCount();
     BuildGdiMainStepFont(set, LargerMain, 0);
     EXPECT_NE(set.StepFont(LargerMain, 0), nullptr);
-    (void)before;
+    EXPECT_EQ(platform::gfx::LiveObjectCount(), live);
+    if (set.StepFont(LargerMain, 0) != before) EXPECT_FALSE(platform::gfx::IsLiveObject(before));
 
     // A step that existed as a DirectWrite step comes back as a GDI step.
     FontSet& dwSet = f.Add(kFixedFace, true);

@@ -69,7 +69,7 @@ TEST(GrepLayout, LongSourceLineContinuesOnLaterPages) {
     EXPECT_EQ(grep::GrepPageCount(*layout.doc), 4);
 }
 
-TEST(GrepLayout, LineNumbersAdvanceAtCopiedLineEnds) {
+TEST(GrepLayout, CopyAndCountAgreeAndUnitsCarryTheCountersLine) {
     SearchLayout layout;
     layout.Lay(u"一\r\n［＃ここから２字下げ］\r\n\r\n二《に》\r\n");
     geometry::LineTextBuffer buffer;
@@ -82,18 +82,19 @@ TEST(GrepLayout, LineNumbersAdvanceAtCopiedLineEnds) {
         opt.accent = o.accent;
         opt.lineNumbers = true;
         buffer.Clear();
+        int32_t line = 0;
         for (const compose::DisplayLine* l : Lines(*layout.doc)) {
             uint32_t state = 0, state2 = 0;
             size_t before = buffer.text.size();
+            buffer.lineCounter = ++line * 10; // the walk sets each display line's own number
             int32_t copied = geometry::CopyLineText(*l, buffer, opt, state);
             EXPECT_EQ(copied, static_cast<int32_t>(buffer.text.size() - before));
             EXPECT_EQ(geometry::CountLineCharacters(*l, opt, state2), copied);
         }
     }
-    // The notes-only line copies no line end and is not counted; the empty line is.
+    // The notes-only line copies nothing; a copied line end carries the number of the line it ends.
     EXPECT_EQ(buffer.text, u"一\r\n\r\n二\r\n");
-    EXPECT_EQ(buffer.lineNumbers, (std::vector<int32_t>{1, 1, 1, 2, 2, 3, 3, 3}));
-    EXPECT_EQ(buffer.lineCounter, 4);
+    EXPECT_EQ(buffer.lineNumbers, (std::vector<int32_t>{10, 10, 10, 30, 30, 40, 40, 40}));
 }
 
 TEST(GrepLayout, FontSetIsAGdiBuildOfTheViewerFontKeys) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "grep/grep_registry.h"
+#include "platform/base/last_error.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
@@ -187,7 +188,7 @@ TEST_F(GrepRegistry, ASecondStartHandsOverToTheFirstAndEnds) {
     fs::create_symlink(program, dir / "kibGrep");
     const std::u16string path = platform::Utf8ToUtf16((dir / "kibGrep").string());
     auto first = platform::StartProcess({path});
-    ASSERT_TRUE(first);
+    ASSERT_TRUE(first) << "error " << platform::GetLastError();
     // Joined: the cell names the first program's window.
     GrepSettings probe;
     uint64_t cell = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "grep/hit_search.h"
+#include "grep/result_export.h"
 #include "pageview/detached_layout.h"
 #include "pageview/view_position.h"
 #include "platform/ui/message_box.h"
@@ -93,10 +94,10 @@ TEST_F(HitSearch, RowsAndRanges) {
     EXPECT_EQ(rows[0].line, 1);
     EXPECT_EQ(rows[1].line, 2);
     EXPECT_EQ(rows[2].line, 4);
-    // Notes-only lines copy no line end and are not counted.
+    // A line of notes only shows nothing but keeps its number: the numbers are the file's own.
     rows = Search(u"［＃ここから２字下げ］\r\nab\r\n", u"ab");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_EQ(rows[0].line, 2);
 }
 
 TEST_F(HitSearch, RegularExpressions) {
@@ -144,6 +145,26 @@ TEST_F(HitSearch, ColumnConditions) {
     EXPECT_EQ(Search(u"abc   \r\n", u"", 1).size(), 0u);
     EXPECT_TRUE(GrepCompareStrings(u"abc", u"abd", 2));
     EXPECT_FALSE(GrepCompareStrings(u"abc", u"abc", 9));
+}
+
+// A regular-expression condition holds where its match begins at the column; the row highlights and
+// exports what matched.
+TEST_F(HitSearch, RegexColumnConditionIsAnchoredAtItsColumn) {
+    ASSERT_NE(state.library.boMatch, nullptr);
+    auto& r = state.columns.regex[0];
+    r.Enabled = 1;
+    r.Column = 3;
+    std::u16string digits = u"[0-9]+";
+    std::copy(digits.begin(), digits.end(), r.RegexPattern.begin());
+    auto rows = Search(u"ab123\r\nabx12\r\n12abc\r\nab4x5\r\n", u"", 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].line, 1);
+    EXPECT_EQ(rows[0].ranges, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}}));
+    EXPECT_EQ(rows[1].line, 4);
+    EXPECT_EQ(rows[1].ranges, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}}));
+    size_t bodyEnd = 0;
+    const std::u16string exported = ResultExportRow(list, *list.first, 0, true, &bodyEnd);
+    EXPECT_EQ(exported.substr(exported.rfind(u'\t') + 1), u"123\r\n");
 }
 
 // A hit handed over to the viewer opens at its line number: the viewer must count lines as the search

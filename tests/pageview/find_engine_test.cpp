@@ -6,12 +6,14 @@
 
 #include "pageview/find_engine.h"
 
+#include "support/scoped_env.h"
+
 namespace {
 
 TEST(FindEngine, BindsTheLibraryOrLeavesEveryEntryPointNull) {
     std::string pattern = (std::filesystem::temp_directory_path() / "rekta-engine-XXXXXX").string();
     std::string dir = ::mkdtemp(pattern.data());
-    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const rekta::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir);
     auto engine = pageview::ConstructFindEngine();
     EXPECT_TRUE(engine->findMutex);
     EXPECT_NE(engine->library.boMatch, nullptr);

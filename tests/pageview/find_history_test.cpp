@@ -10,6 +10,10 @@
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
 
+#include <optional>
+
+#include "support/scoped_env.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,7 +39,7 @@ protected:
         dir_ = ::mkdtemp(pattern.data());
         fs::create_directories(dir_ / "run");
         fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "run").string());
         path_ = platform::Utf8ToUtf16((dir_ / "RektaViewer.log").string());
         platform::ClearRecordedMessageBoxes();
     }
@@ -43,6 +47,7 @@ protected:
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace, ec);
         fs::remove_all(dir_, ec);
+        runtime_.reset();
     }
     void Write(const std::string& bytes) {
         std::ofstream(dir_ / "RektaViewer.log", std::ios::binary) << bytes;
@@ -57,6 +62,7 @@ protected:
 
     fs::path dir_;
     std::u16string path_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
 TEST_F(FindHistoryFile, LinesSplitAsTheFileFormatSays) {
@@ -158,7 +164,7 @@ TEST_F(FindHistoryFile, AFailedWriteLeavesWhatWasThere) {
 }
 
 TEST_F(FindHistoryFile, AMutexFailureShowsItsBox) {
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "missing" / "deeper").c_str(), 1); // no mutex can live there
+    runtime_->Set((dir_ / "missing" / "deeper").string()); // no mutex can live there
     HistoryRing ring;
     EXPECT_EQ(pageview::LoadHistoryFile(ring, Load()), 1001);
     EXPECT_EQ(pageview::SaveHistoryFile(ring, Save()), 1007);

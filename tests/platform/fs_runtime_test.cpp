@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../support/scoped_env.h"
 #include "platform/base/last_error.h"
 #include "platform/fs/runtime_folder.h"
 
@@ -18,14 +20,16 @@ protected:
         char tmpl[] = "/tmp/rekta-rt-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         base_ = tmpl;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+        runtime_.emplace("XDG_RUNTIME_DIR", base_.string());
     }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(base_ / "rekta", fs::perms::owner_all, ec);
         fs::remove_all(base_, ec);
+        runtime_.reset();
     }
     fs::path base_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
 TEST_F(RuntimeFolderTest, CreatesPrivateFolder) {

@@ -22,7 +22,24 @@ using ipc_test::Fork;
 using ipc_test::Report;
 using namespace platform;
 
-using MessagesTest = ipc_test::RuntimeFolderTest;
+// The window layer's handlers of this process are put back after each test that replaces them.
+class MessagesTest : public ipc_test::RuntimeFolderTest {
+protected:
+    void SetUp() override {
+        RuntimeFolderTest::SetUp();
+        savedMessages_ = SetWindowMessageHandler(nullptr);
+        savedActivation_ = SetActivationHandler(nullptr);
+    }
+    void TearDown() override {
+        SetWindowMessageHandler(std::move(savedMessages_));
+        SetActivationHandler(std::move(savedActivation_));
+        RuntimeFolderTest::TearDown();
+    }
+
+private:
+    WindowMessageHandler savedMessages_;
+    ActivationHandler savedActivation_;
+};
 
 constexpr uint32_t kQuit = 0x7000;
 constexpr uint32_t kErrorInvalidWindowHandle = 1400;

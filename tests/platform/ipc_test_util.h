@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "../support/scoped_env.h"
 
 namespace ipc_test {
 
@@ -21,13 +24,15 @@ protected:
         char tmpl[] = "/tmp/rekta-ipc-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         base_ = tmpl;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+        runtime_.emplace("XDG_RUNTIME_DIR", base_.string());
     }
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(base_, ec);
+        runtime_.reset();
     }
     std::filesystem::path base_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
 // A forked child running `body` (its exit code); it writes lines to `out` for the parent to read.

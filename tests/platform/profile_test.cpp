@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/base/strings.h"
 #include "platform/profile/ini_file.h"
@@ -156,8 +158,14 @@ TEST_F(ProfileTest, ReplacementIsAtomicAndFollowsLinks) {
     std::string old(std::istreambuf_iterator<char>(reader), {});
     EXPECT_EQ(old, Utf16File(u"[S]\r\nK=old\r\n"));
     EXPECT_EQ(IniFile::Load(path_).GetString(u"S", u"K", u""), u"new");
+    // A whole-file write (a style file) is locked and atomic the same way.
+    ASSERT_TRUE(platform::ReplaceFileLocked(platform::Utf8ToUtf16((dir_ / "b.syl").string()), "style"));
+    // Neither temporary files nor lock files are left beside the files written.
+    std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(dir_))
-        EXPECT_EQ(e.path().string().find(".tmp."), std::string::npos) << e.path();
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.ini", "b.syl"}));
     // Writing through a link updates the file it names and keeps the link.
     fs::create_symlink(dir_ / "a.ini", dir_ / "link.ini");
     std::u16string link = platform::Utf8ToUtf16((dir_ / "link.ini").string());

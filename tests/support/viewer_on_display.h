@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
+#include "scoped_env.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -111,7 +113,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "rekta-gui-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directories(dir_ / "runtime");
-        ::setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
         std::ofstream(dir_ / "RektaViewer.ini", std::ios::binary) << Utf16FileBytes(IniText());
         namespace ui = platform::ui;
         ui::WindowClass cls;
@@ -165,6 +167,7 @@ protected:
     }
     std::u16string IniPath() const { return platform::Utf8ToUtf16((dir_ / "RektaViewer.ini").string()); }
     std::filesystem::path dir_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
     viewer::ModelessSlots slots_{};
     platform::WindowHandle window_ = 0, stepWindow_ = 0;
 };

@@ -49,8 +49,50 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
+std::u16string NameFromNative(std::string_view name) {
+    std::u16string out;
+    out.reserve(name.size());
+    size_t i = 0;
+    while (i < name.size()) {
+        // The longest valid UTF-8 sequence from here, or one escaped byte.
+        const auto c = static_cast<unsigned char>(name[i]);
+        size_t len = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+        if (len > 1 && i + len <= name.size()) {
+            const std::u16string piece = Utf8ToUtf16(name.substr(i, len));
+            if (piece.find(u'\uFFFD') == std::u16string::npos) {
+                out += piece;
+                i += len;
+                continue;
+            }
+        }
+        if (len == 1) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(0xDC00 + c));
+        }
+        ++i;
+    }
+    return out;
+}
+
 std::string NativePath(std::u16string_view path) {
-    return Utf16ToUtf8(path);
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        const bool afterHigh = i > 0 && path[i - 1] >= 0xD800 && path[i - 1] <= 0xDBFF;
+        if (c < 0xDC80 || c > 0xDCFF || afterHigh) continue;
+        out += Utf16ToUtf8(path.substr(from, i - from));
+        out.push_back(static_cast<char>(c - 0xDC00));
+        from = i + 1;
+    }
+    if (from == 0) return Utf16ToUtf8(path);
+    out += Utf16ToUtf8(path.substr(from));
+    return out;
 }
 
 bool PathExists(std::u16string_view path) {
@@ -298,7 +340,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::u16string_view folder, s
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
         DirEntry entry;
-        entry.name = Utf8ToUtf16(n);
+        entry.name = NameFromNative(n);
         if (!MatchPattern(pattern, entry.name)) continue;
         struct stat st {};
         if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {

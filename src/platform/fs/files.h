@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// A name that is not valid UTF-8 keeps its bytes: each byte of a broken sequence becomes the lone
+// surrogate U+DC00 + byte (no text holds one), which NativePath turns back into that byte, so such a
+// file can be listed and opened again.
+std::u16string NameFromNative(std::string_view name);
 std::string NativePath(std::u16string_view path);
 
 bool PathExists(std::u16string_view path);  // anything, links not followed

@@ -126,6 +126,11 @@ bool IsLiveObject(GdiObject* object) {
     return Registry().count(object) != 0;
 }
 
+size_t LiveObjectCount() {
+    std::lock_guard lock(RegistryMutex());
+    return Registry().size();
+}
+
 void RetainObject(GdiObject* object) {
     if (object) object->refs.fetch_add(1, std::memory_order_relaxed);
 }
@@ -487,8 +492,9 @@ bool LineTo(HDC dc, int x, int y) {
         return true;
     }
     SetPenStroke(cr, dc->pen);
-    // Across the line a pen of odd width is centred on the pixel centres. Along it the stroke is moved back half a
-    // pixel step, so that it covers the start pixel and stops short of the end pixel in either direction.
+    // Across the line a pen of odd width is centred on the pixel centres. Along it the stroke is moved back
+    // half a pixel step, so that it covers the start pixel and stops short of the end pixel in either
+    // direction.
     double w = std::max(1, dc->pen->width);
     double off = std::fmod(w, 2.0) == 1.0 ? 0.5 : 0.0;
     double stepX = static_cast<double>(dx) / major, stepY = static_cast<double>(dy) / major;

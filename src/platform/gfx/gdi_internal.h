@@ -100,8 +100,8 @@ public:
     int pageHeight = 0;
     bool pageOpen = true;
     std::u16string jobName;
-    std::string pdfPath;      // the PDF file a printer DC writes
-    bool docTouched = false;  // StartDocW or EndDoc was called: the file is the job's
+    std::string pdfPath;     // the PDF file a printer DC writes
+    bool docTouched = false; // StartDocW or EndDoc was called: the file is the job's
     std::function<void(std::u16string_view, bool)> endDocAction;
     int offsetX = 0; // printable area's offset from the paper's corner (PDF)
     int offsetY = 0;
@@ -110,6 +110,8 @@ public:
 // Object registry: a handle is valid while registered, so a stale or double DeleteObject is harmless.
 void RegisterObject(GdiObject* object);
 bool IsLiveObject(GdiObject* object);
+// How many objects are alive now: a leak shows as a count that grows.
+size_t LiveObjectCount();
 void RetainObject(GdiObject* object);
 void ReleaseObject(GdiObject* object);
 

@@ -345,16 +345,18 @@ bool Deliver(uint16_t kind, WindowHandle target, uint32_t message, uintptr_t wPa
 
 } // namespace
 
-void SetWindowMessageHandler(WindowMessageHandler handler) {
+WindowMessageHandler SetWindowMessageHandler(WindowMessageHandler handler) {
     Endpoint& e = State();
     std::lock_guard held(e.lock);
-    e.messageHandler = std::move(handler);
+    std::swap(e.messageHandler, handler);
+    return handler;
 }
 
-void SetActivationHandler(ActivationHandler handler) {
+ActivationHandler SetActivationHandler(ActivationHandler handler) {
     Endpoint& e = State();
     std::lock_guard held(e.lock);
-    e.activationHandler = std::move(handler);
+    std::swap(e.activationHandler, handler);
+    return handler;
 }
 
 bool OpenMessageEndpoint() {
@@ -454,7 +456,8 @@ bool WaitForProcessReady(uint32_t pid, uint32_t timeoutMs) {
         DispatchQueued(e, held, true);
         // A child of ours that has ended will never answer.
         siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid != 0) {
             SetLastError(kErrorTimeout);
             return false;
         }

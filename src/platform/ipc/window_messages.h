@@ -29,8 +29,9 @@ using WindowMessageHandler =
 // Presents one of this process's windows (restore, show, bring to front) on another process's request.
 using ActivationHandler = std::function<void(WindowHandle target)>;
 
-void SetWindowMessageHandler(WindowMessageHandler handler);
-void SetActivationHandler(ActivationHandler handler);
+// Each returns the handler it replaces, so that a borrower can put it back.
+WindowMessageHandler SetWindowMessageHandler(WindowMessageHandler handler);
+ActivationHandler SetActivationHandler(ActivationHandler handler);
 
 // Opens this process's receive socket (done on first use too); false with the last error set.
 bool OpenMessageEndpoint();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
+#include "platform/fs/runtime_folder.h"
 
 namespace platform {
 namespace {
@@ -74,11 +76,34 @@ void AppendUtf16Le(std::string& out, std::u16string_view text) {
     }
 }
 
-// Holds an exclusive flock on "<file>.lock" for its lifetime.
+// The lock file of a file: in the per-user runtime folder, named by a hash of the file's absolute path,
+// so that the program folder holds only its own files. The file itself cannot carry the lock: a write
+// replaces it by renaming a new file over it.
+std::string LockPathOf(const std::string& file) {
+    std::string absolute = file;
+    if (absolute.empty() || absolute[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + absolute;
+    }
+    const std::string folder = RuntimeFolder();
+    if (folder.empty()) return file + ".lock";
+    const std::string locks = folder + "/locks";
+    if (mkdir(locks.c_str(), 0700) != 0 && errno != EEXIST) return file + ".lock";
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : absolute) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016llx.lock", static_cast<unsigned long long>(hash));
+    return locks + name;
+}
+
+// Holds an exclusive flock on the file's lock file for its lifetime.
 class FileLock {
 public:
     explicit FileLock(const std::string& file) {
-        fd_ = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = open(LockPathOf(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) return;
         while (flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {

@@ -2,9 +2,10 @@
 // Sections and keys compare without case; reading trims blanks around keys and values and removes one
 // pair of surrounding double quotes; lines starting with ';' never match; of duplicate keys the first
 // wins. A write replaces the value of the first matching key in place, or appends the key (and its
-// section), and leaves every other line as it was. Each write takes an exclusive flock on "<file>.lock"
-// around read, modify and replace, and replaces the file by a complete temporary file, so a crash never
-// leaves half a file and writers of different keys never lose each other's values.
+// section), and leaves every other line as it was. Each write takes an exclusive flock on a lock file of the
+// file in the per-user runtime folder around read, modify and replace, and replaces the file by a complete
+// temporary file, so a crash never leaves half a file and writers of different keys never lose each other's
+// values.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,16 +28,36 @@
 #include "platform/ui/window.h"
 #include "resources/grep_resources.h"
 
+#include "../../support/scoped_env.h"
+
 namespace grep::testing {
 
 class GrepWindowTest : public ::testing::Test {
 protected:
+    // One runtime folder for every window test of the process: the process marks its windows alive in
+    // the folder where it made its first one, so a folder per test would leave later windows dead to
+    // other processes. Removed when the process ends.
+    static const std::filesystem::path& RuntimeOfThisProcess() {
+        struct Folder {
+            std::filesystem::path path;
+            Folder() {
+                char tmpl[] = "/tmp/rekta-grepwin-runtime-XXXXXX";
+                path = mkdtemp(tmpl);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            }
+            ~Folder() {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        };
+        static const Folder folder;
+        return folder.path;
+    }
+
     void SetUp() override {
         char tmpl[] = "/tmp/rekta-grepwin-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::filesystem::create_directories(dir / "runtime");
-        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+        runtime.emplace("XDG_RUNTIME_DIR", RuntimeOfThisProcess().string());
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
         SetGrepRunStartFailure(false);
@@ -55,7 +76,9 @@ protected:
         SetGrepDeviceDpiForTests(0);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        runtime.reset();
     }
+    std::optional<rekta::testing::ScopedEnv> runtime;
     std::filesystem::path Program() const { return dir / "kibGrep"; }
     platform::WindowHandle Start() {
         platform::SetCommandLineArgs({Program().string()});

@@ -35,7 +35,7 @@ struct RecordedLine {
     d2d::D2D1_COLOR_F colour;
     bool identity; // the transform was the identity
 };
-struct RecordedGlyphRun {
+struct PrimitiveGlyphRun {
     d2d::D2D1_MATRIX_3X2_F transform;
     bool sideways;
     std::vector<float> advances;
@@ -112,7 +112,7 @@ public:
     d2d::D2D1_MATRIX_3X2_F transform{2, 0, 0, 2, 5, 5}; // anything but the identity until someone sets it
     std::vector<RecordedLine> lines;
     std::vector<RecordedFill> fills;
-    std::vector<RecordedGlyphRun> glyphRuns;
+    std::vector<PrimitiveGlyphRun> glyphRuns;
 
 private:
     bool Identity() const {

@@ -74,7 +74,7 @@ intptr_t OnMessage(platform::WindowHandle target, uint32_t message, uintptr_t wP
         break;
     case kOpenHandedOverMessage:
         if (g_dialogOpen) {
-            platform::MessageBox(g_window, u"作品の切替前にダイアログを閉じてください", u"RektaViewer",
+            platform::MessageBox(g_window, settings::kHandOverRefusedText, u"RektaViewer",
                                  platform::kMbIconWarning);
             Out("refused");
         } else {

@@ -18,7 +18,7 @@ ProgramFolder::ProgramFolder() {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "runtime");
     fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+    runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
 }
 
 ProgramFolder::~ProgramFolder() {

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "../../support/scoped_env.h"
 #include "settings/app_settings.h"
 
 namespace testsettings {
@@ -22,6 +24,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
 // A UTF-8 text as the bytes of a UTF-16LE file with BOM.

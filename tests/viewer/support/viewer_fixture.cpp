@@ -15,8 +15,8 @@ namespace testviewer {
 bool StoreReadingPosition(viewer::MainWindowState& s, std::u16string_view documentPath, int32_t position) {
     databases::HistoryEntry stored = databases::MakeHistoryEntry(*s.app, *s.documentFile, 1, 0, position);
     stored.key = databases::MakeHistoryKey(documentPath);
-    return databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath), stored,
-                                       false) == 0;
+    return databases::SaveHistoryEntry(*s.historyStore, s.window, settings::Text(s.app->historyDbPath),
+                                       stored, false) == 0;
 }
 
 int32_t StoredReadingPosition(std::u16string_view documentPath) {
@@ -36,7 +36,7 @@ ProgramFolder::ProgramFolder() {
     char tmpl[] = "/tmp/rekta-viewer-XXXXXX";
     dir_ = mkdtemp(tmpl);
     std::filesystem::create_directories(dir_ / "runtime");
-    setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+    runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
 }
 
 ProgramFolder::~ProgramFolder() {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../support/scoped_env.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
@@ -31,6 +33,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
 // The access history of the viewer whose command line is in use: a reading position stored for a

@@ -1,0 +1,84 @@
+#include "text/source_lines.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace text {
+
+namespace {
+
+// Breaks ended in units[0, end), given whether the unit before them was a CR; afterCr is updated.
+int32_t CountBreaks(std::u16string_view units, size_t end, bool& afterCr) {
+    int32_t n = 0;
+    for (size_t i = 0; i < end && i < units.size(); ++i) {
+        const char16_t c = units[i];
+        if (c == u'\r' || (c == u'\n' && !afterCr)) ++n;
+        afterCr = c == u'\r';
+    }
+    return n;
+}
+
+} // namespace
+
+SourceLineIndex::SourceLineIndex(const TextStore& store) {
+    int32_t number = 1;
+    bool afterCr = false;
+    for (const TextBlock* b = store.firstBlock; b; b = b->next) {
+        firstOfBlock_.emplace(b, lines_.size());
+        for (int i = 0; i < b->lineCount; ++i) {
+            lines_.push_back({b, i, number, afterCr});
+            const std::u16string_view units = LineText(*b, i);
+            number += CountBreaks(units, units.size(), afterCr);
+        }
+    }
+}
+
+int32_t SourceLineIndex::LineAt(const TextBlock* block, int32_t line, int32_t column) const {
+    const auto it = firstOfBlock_.find(block);
+    if (it == firstOfBlock_.end() || line < 0 || line >= block->lineCount) return 1;
+    // A column past the stored line's end goes on into the lines after it (a long line is stored in
+    // pieces).
+    for (size_t k = it->second + static_cast<size_t>(line);; ++k) {
+        const StoredLine& s = lines_[k];
+        const std::u16string_view units = LineText(*s.block, s.index);
+        bool afterCr = s.afterCr;
+        const int32_t size = static_cast<int32_t>(units.size());
+        if (column <= size || k + 1 == lines_.size())
+            return s.number + CountBreaks(units, static_cast<size_t>(std::max(column, 0)), afterCr);
+        column -= size;
+    }
+}
+
+bool SourceLineIndex::StartOf(int32_t n, const TextBlock*& block, int32_t& line, int32_t& column) const {
+    if (lines_.empty()) return false;
+    // The last stored line whose first unit lies on line n or before it holds the start of line n.
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), n,
+                               [](int32_t v, const StoredLine& s) { return v < s.number; });
+    const StoredLine& s = it == lines_.begin() ? lines_.front() : *(it - 1);
+    block = s.block;
+    line = s.index;
+    column = 0;
+    const std::u16string_view units = LineText(*s.block, s.index);
+    if (n <= s.number) {
+        // The LF of a CR LF pair cut between two stored lines still belongs to the line before.
+        if (n > 1 && s.afterCr && !units.empty() && units[0] == u'\n') column = 1;
+        return true;
+    }
+    int32_t number = s.number;
+    bool afterCr = s.afterCr;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
+        if (c == u'\r' || (c == u'\n' && !afterCr)) ++number;
+        afterCr = c == u'\r';
+        // A CR LF pair is one break: its LF is not the first unit of the next line.
+        if (number == n && !(c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')) {
+            column = static_cast<int32_t>(i + 1);
+            return true;
+        }
+    }
+    // The text has fewer lines: its last unit.
+    column = std::max<int32_t>(0, static_cast<int32_t>(units.size()) - 1);
+    return true;
+}
+
+} // namespace text
