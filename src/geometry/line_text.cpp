@@ -195,19 +195,35 @@ public:
     bool Begin(render::walk::RunStep& step) {
         const compose::TextRun& run = *step.run;
         combining_ = step.accent;
-        if (!held_.empty()) {
-            for (char16_t c : text::StripAnnotations(held_ + units_, false))
-                Put(c);
-            held_.clear();
+        const bool markup = (run.flags & kMarkupRun) != 0;
+        if (marker_) {
+            if (markup) {
+                // The character a note names is drawn, and highlighted, where the note starts.
+                const std::u16string resolved = text::StripAnnotations(held_ + units_, false);
+                const int32_t drawn = std::max<int32_t>(1, static_cast<int32_t>(resolved.size()));
+                if (markerCovered_ || Meets(pos_, pos_ + drawn))
+                    for (char16_t c : resolved)
+                        Put(c);
+                marker_ = false;
+                held_.clear();
+                pos_ += run.count;
+                return false;
+            }
+            FlushMarker();
         }
-        if (!(run.flags & kMarkupRun) || (units_.size() == 2 && IsSoundMark(units_[1]))) Covered(run);
+        if (run.flags & kGaijiMarkerRun) {
+            // Held for the note after it: together they are one character.
+            held_ = units_;
+            marker_ = true;
+            markerCovered_ = Meets(pos_, pos_ + run.count);
+        } else if (!markup || (units_.size() == 2 && IsSoundMark(units_[1]))) {
+            Covered(run);
+        }
         pos_ += run.count;
         return false;
     }
     int32_t Finish() {
-        // A selected marker that no note follows stays as written.
-        for (char16_t c : held_)
-            Put(c);
+        FlushMarker();
         return count_;
     }
 
@@ -220,23 +236,33 @@ private:
         if (text_) text_->push_back(c);
         ++count_;
     }
-    // The covered part of a run: a gaiji marker is held whole for the note after it.
+    // A selected marker that no note follows stays as written.
+    void FlushMarker() {
+        if (marker_ && markerCovered_)
+            for (char16_t c : held_)
+                Put(c);
+        marker_ = false;
+        held_.clear();
+    }
+    // Whether a selection range meets the positions [from, to); ranges wholly before from are passed.
+    bool Meets(int32_t from, int32_t to) {
+        while (cursor_ && (cursor_->start + cursor_->length <= from || cursor_->length <= 0))
+            cursor_ = cursor_->next.get();
+        return cursor_ && cursor_->start < to;
+    }
+    // The covered part of a run.
     void Covered(const compose::TextRun& run) {
         const int32_t end = pos_ + run.count;
         while (cursor_ && cursor_->start < end) {
             const int32_t from = std::max<int32_t>(cursor_->start, pos_);
             const int32_t to = std::min<int32_t>(cursor_->start + cursor_->length, end);
             if (from < to) {
-                if (run.flags & kGaijiMarkerRun) {
-                    held_ = units_;
-                } else {
-                    std::u16string work = units_;
-                    if (settings_.Aozora && combining_)
-                        for (size_t i = 0; i < work.size(); ++i)
-                            text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
-                    for (int32_t i = from; i < to; ++i)
-                        Put(work[static_cast<size_t>(i - pos_)]);
-                }
+                std::u16string work = units_;
+                if (settings_.Aozora && combining_)
+                    for (size_t i = 0; i < work.size(); ++i)
+                        text::ApplyCombiningSequence(work.data(), static_cast<int>(i));
+                for (int32_t i = from; i < to; ++i)
+                    Put(work[static_cast<size_t>(i - pos_)]);
             }
             if (cursor_->start + cursor_->length > end) break;
             cursor_ = cursor_->next.get();
@@ -247,7 +273,7 @@ private:
     const settings::WindowSettings& settings_;
     const compose::SelectionRange* cursor_;
     std::u16string units_, held_;
-    bool combining_ = false;
+    bool combining_ = false, marker_ = false, markerCovered_ = false;
     int32_t count_ = 0, pos_ = 0;
 };
 

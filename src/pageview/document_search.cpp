@@ -8,6 +8,7 @@
 #include "compose/display_line.h"
 #include "compose/selection_range.h"
 #include "pageview/find_engine.h"
+#include "pageview/page_draw.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -264,9 +265,29 @@ bool ScrollToHit(PageView& view, SearchCall& call) {
                GetEffectivePageWidth(*format) <=
                    toUnit(freeWidth, view.scale->scaleX, view.scale->conversionDpiX);
     }
-    // Until the hit's own rectangle can be computed, a page larger than the view is shown from its top
-    // when the hit lies on another page than the one shown.
-    if (fits || page != before) call.delta.y = call.scroll.y + client.top + view.pageAreaOffsetY - page->top;
+    platform::Rect hit{};
+    int16_t hintX = 0, hintY = 0;
+    if (!fits && call.selection.settings && view.hitArea && view.currentHit)
+        ComputeAreaHighlightRects(view, *view.hitArea, *page, call.scroll, view.currentHit, view.hitLine, hit,
+                                  hintX, hintY, call.selection);
+    if (fits) {
+        call.delta.y = call.scroll.y + client.top + view.pageAreaOffsetY - page->top;
+    } else if (hit.right > hit.left || hit.bottom > hit.top) {
+        // The page is larger than the view: the hit itself is brought in, placed as its hints say.
+        const platform::Rect text = PageAreaViewRect(view);
+        auto place = [](int16_t hint, int32_t low, int32_t high, int32_t first, int32_t last) {
+            if (hint == 0) return low - first;
+            if (hint == 1) return (high - low) / 2 - first + low;
+            return high - last;
+        };
+        if (hit.top < text.top || hit.bottom > text.bottom)
+            call.delta.y = place(hintY, text.top, text.bottom, hit.top, hit.bottom);
+        if (hit.left < text.left || hit.right > text.right)
+            call.delta.x = place(hintX, text.left, text.right, hit.left, hit.right);
+    } else if (page != before) {
+        // No rectangle for the hit: its page is shown from its top.
+        call.delta.y = call.scroll.y + client.top + view.pageAreaOffsetY - page->top;
+    }
     const bool otherFormat = before && before->format != page->format;
     view.currentPage = page;
     if (view.hitArea) page->currentArea = view.hitArea;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pageview/page_hit_test.h"
 #include "pageview/pagination.h"
 #include "platform/base/geometry.h"
 #include "platform/gfx/gdi.h"
@@ -33,6 +34,9 @@ struct SearchCall {
     int32_t verticalRulerRight = 0;    // right edge of the vertical ruler's rectangle (0: none)
     int32_t horizontalRulerBottom = 0; // bottom edge of the horizontal ruler's rectangle (0: none)
     PaginationHooks hooks;             // progress ("検索中") and the close request
+    // What finds the hit's rectangle on a page larger than the view (no settings: the page is shown
+    // from its top instead).
+    SelectionContext selection;
     // Out.
     platform::Point delta{};   // what the caller subtracts from its scroll position
     uint8_t formatChanged = 0; // the hit page has another PageFormat than the page shown before

@@ -113,11 +113,11 @@ public:
 
     // The page's sheet rectangle before it is moved to a half, and the origin shift.
     void Sheet(const PageFrame& page, platform::Rect& rect, platform::Point& shift) const {
-        rect.left = -job_.offX;
-        rect.top = -job_.offY;
-        rect.right = static_cast<int32_t>((page.right - page.left) * job_.scaleX) - job_.offX;
-        rect.bottom = static_cast<int32_t>((page.bottom - page.top) * job_.scaleY) - job_.offY;
-        shift = {job_.offX, job_.offY};
+        rect.left = job_.centreX - job_.offX;
+        rect.top = job_.centreY - job_.offY;
+        rect.right = static_cast<int32_t>((page.right - page.left) * job_.scaleX) - job_.offX + job_.centreX;
+        rect.bottom = static_cast<int32_t>((page.bottom - page.top) * job_.scaleY) - job_.offY + job_.centreY;
+        shift = {job_.offX - job_.centreX, job_.offY - job_.centreY};
     }
 
     void Draw(PageFrame& page, int32_t k, const platform::Rect& sheet, platform::Point shift);
@@ -207,6 +207,14 @@ std::vector<PageFrame*> PagesOf(const PageView& view) {
 
 void SetPrintTrace(PrintTrace* trace) {
     g_trace = trace;
+}
+
+double PrintFitFactor(double pageWidth, double pageHeight, int columns, int rows, int32_t paperWidth,
+                      int32_t paperHeight, int32_t offX, int32_t offY) {
+    const double across = columns * pageWidth, down = rows * pageHeight;
+    const double roomX = paperWidth - 2.0 * offX, roomY = paperHeight - 2.0 * offY;
+    if (across <= 0 || down <= 0 || roomX <= 0 || roomY <= 0) return 1.0;
+    return std::min({1.0, roomX / across, roomY / down});
 }
 
 int32_t PrintTableSize(int32_t n) {

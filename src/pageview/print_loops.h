@@ -46,8 +46,16 @@ struct PrintJob {
     bool scrapbook = false;
     double scaleX = 1.0, scaleY = 1.0;
     int32_t offX = 0, offY = 0;
+    // Where the pages of a side sit on the paper beyond its corner (a page scaled down to fit is centred).
+    int32_t centreX = 0, centreY = 0;
     text::ProgressHolder* progress = nullptr;
 };
+
+// The factor (at most 1) by which pages of pageWidth × pageHeight printer pixels, laid columns × rows on
+// a side, shrink to fit paper of paperWidth × paperHeight with the printable area offX, offY in from each
+// edge; 1 when they fit as they are.
+double PrintFitFactor(double pageWidth, double pageHeight, int columns, int rows, int32_t paperWidth,
+                      int32_t paperHeight, int32_t offX, int32_t offY);
 
 // What a test sees of a job: the document and side calls and every page drawn with its sheet rectangle
 // and origin shift.

@@ -71,7 +71,7 @@ void ImposePageFormat(const PageView& view, std::span<const int16_t> papers, pri
     }
 }
 
-bool ShowPrintDialog(PageView& view, platform::WindowHandle owner) {
+bool ShowPrintDialog(PageView& view, platform::WindowHandle owner, std::u16string_view documentTitle) {
     ui::PrintDialogRecord& r = view.printDialog;
     // 1. The default printer's settings at the first print, without showing anything.
     ClearRecord(r, owner);
@@ -111,6 +111,7 @@ bool ShowPrintDialog(PageView& view, platform::WindowHandle owner) {
     view.pageRanges = {};
     ClearRecord(r, owner);
     r.Flags = ui::PD_USEDEVMODECOPIESANDCOLLATE | ui::PD_RETURNDC | ui::PD_NOSELECTION;
+    r.documentName = std::u16string(documentTitle);
     r.nCopies = 1;
     r.lpPageRanges = view.pageRanges.data();
     r.nMaxPageRanges = static_cast<uint32_t>(view.pageRanges.size());
@@ -145,7 +146,31 @@ void PrintDocument(PageView& view, platform::WindowHandle window, const settings
     const int offX = gfx::GetDeviceCaps(dc, gfx::PHYSICALOFFSETX),
               offY = gfx::GetDeviceCaps(dc, gfx::PHYSICALOFFSETY);
     const double savedX = scale.conversionDpiX, savedY = scale.conversionDpiY;
-    settings::SetConversionDpi(scale, dpiX, dpiY);
+    // A page larger than the paper's printable area is printed smaller, as on a printer of a lower
+    // resolution: text, margins and page numbers shrink alike and the proportions stay.
+    const PageFormat* first = FirstFormat(view);
+    const int16_t printMode = first ? first->PrintMode : 0;
+    // Two pages share a side in every mode but 0: side by side, or one above the other on portrait
+    // paper when the single loop prints them.
+    const bool booklet = (printMode == 2 || printMode == 3) && !scrapbook;
+    const bool stacked = printMode != 0 && !booklet && first && first->PageWay == 0;
+    const int columns = printMode != 0 && !stacked ? 2 : 1;
+    const int rows = stacked ? 2 : 1;
+    int32_t widest = 0, tallest = 0;
+    for (const PageFrame* p = view.firstPage; p; p = p->next) {
+        widest = std::max(widest, p->right - p->left);
+        tallest = std::max(tallest, p->bottom - p->top);
+    }
+    const double toX = savedX > 0 ? dpiX / savedX : 1.0, toY = savedY > 0 ? dpiY / savedY : 1.0;
+    const int32_t paperWidth = gfx::GetDeviceCaps(dc, gfx::PHYSICALWIDTH),
+                  paperHeight = gfx::GetDeviceCaps(dc, gfx::PHYSICALHEIGHT);
+    // The view's pages are whole pixels: one more than the paper (an A4 page on A4) still fits.
+    const bool fits = PrintFitFactor((widest - 1) * toX, (tallest - 1) * toY, columns, rows, paperWidth,
+                                     paperHeight, offX, offY) >= 1.0;
+    const double fit = fits ? 1.0
+                            : PrintFitFactor(widest * toX, tallest * toY, columns, rows, paperWidth,
+                                             paperHeight, offX, offY);
+    settings::SetConversionDpi(scale, dpiX * fit, dpiY * fit);
     // 3. Fonts at the printer's resolution.
     gfx::UniqueDC own;
     if (!windowDc) {
@@ -161,13 +186,16 @@ void PrintDocument(PageView& view, platform::WindowHandle window, const settings
     job.settings = &ws;
     job.documentPath = std::u16string(documentPath);
     job.scrapbook = scrapbook;
-    job.scaleX = savedX > 0 ? dpiX / savedX : 1.0;
-    job.scaleY = savedY > 0 ? dpiY / savedY : 1.0;
+    job.scaleX = toX * fit;
+    job.scaleY = toY * fit;
     job.offX = offX;
     job.offY = offY;
+    if (fit < 1.0) {
+        job.centreX = (paperWidth - columns * static_cast<int32_t>(widest * job.scaleX)) / 2;
+        job.centreY = (paperHeight - rows * static_cast<int32_t>(tallest * job.scaleY)) / 2;
+    }
     job.progress = progress;
-    const PageFormat* f = FirstFormat(view);
-    const int16_t mode = f ? f->PrintMode : 0;
+    const int16_t mode = printMode;
     if (mode == 0 || mode == 1 || scrapbook)
         PrintPagesSingle(job);
     else if (ConfirmBookletJob(job))

@@ -30,8 +30,9 @@ int16_t PaperCodeOfPageSize(int16_t pageSizeSel);
 // device mode of a printer whose papers are given.
 void ImposePageFormat(const PageView& view, std::span<const int16_t> papers, platform::print::DevMode& mode);
 
-// True when the user chose to print; the dialog record then holds the printer device context.
-bool ShowPrintDialog(PageView& view, platform::WindowHandle owner);
+// True when the user chose to print; the dialog record then holds the printer device context. A print to
+// a file proposes a file named after the document title.
+bool ShowPrintDialog(PageView& view, platform::WindowHandle owner, std::u16string_view documentTitle = {});
 
 // Prints the pages chosen in the dialog and deletes the printer device context. windowDc: a device
 // context of the window the fonts are rebuilt with (null: a memory one).

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "pageview/scrapbook_file.h"
 #include "pageview/scrapbook_io.h"
@@ -16,6 +17,7 @@
 #include "settings/app_settings.h"
 #include "settings/work_folder.h"
 #include "text/document_file.h"
+#include "text/note_helpers.h"
 #include "text/progress_holder.h"
 #include "text/text_export.h"
 
@@ -283,15 +285,27 @@ int32_t ExportScrapbookAsText(text::DocumentFile& doc, const settings::AppSettin
     bool lastBroke = true;
     int32_t count = 0;
     scrap::WalkHandlers h;
+    std::vector<bool> annotated; // by page format: the scrap was laid out reading the notation
+    bool plain = false;          // the paragraph's notation is left out of the export
     h.scrapStarted = [&](scrap::ScrapParts& parts) {
         wantedFormat = 0;
-        for (size_t i = 0; i < parts.pageFormats.size(); ++i)
+        annotated.assign(parts.pageFormats.size(), false);
+        for (size_t i = 0; i < parts.pageFormats.size(); ++i) {
             if (TitleOf(parts.pageFormats[i]) == chosen) wantedFormat = static_cast<int32_t>(i + 1);
+            annotated[i] = parts.pageFormats[i].Aozora != 0;
+        }
         return 0;
     };
-    h.paragraphStarted = [&](int32_t pageFormat, int32_t) { return all || pageFormat == wantedFormat; };
-    h.run = [&](int32_t, std::u16string_view run) {
-        const int32_t e = writer.Write(run, &lastBroke, error);
+    h.paragraphStarted = [&](int32_t pageFormat, int32_t) {
+        plain = pageFormat >= 1 && static_cast<size_t>(pageFormat) <= annotated.size() &&
+                annotated[static_cast<size_t>(pageFormat - 1)];
+        return all || pageFormat == wantedFormat;
+    };
+    h.run = [&](int32_t, std::u16string_view source) {
+        // A scrap keeps its source; the export is the text as the reader saw it: ruby, bars and notes
+        // left out, gaiji notes resolved into their characters.
+        const std::u16string seen = plain ? text::StripAnnotations(source) : std::u16string(source);
+        const int32_t e = writer.Write(seen, &lastBroke, error);
         if (e == 0 && lastBroke) ++count;
         return e;
     };

@@ -1,6 +1,8 @@
 #include "settings/dialog_window.h"
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -15,6 +17,14 @@ namespace ui = platform::ui;
 namespace {
 
 platform::WindowHandle g_current = 0;
+std::function<void()> g_whenClosed;
+
+// Every dialog is closed: the one who waits for that is told, once.
+void Change(platform::WindowHandle dialog) {
+    const bool closed = g_current != 0 && dialog == 0;
+    g_current = dialog;
+    if (closed && g_whenClosed) std::exchange(g_whenClosed, {})();
+}
 
 // The procedures of the dialogs and pages opened through the wrappers, by window. A dialog's window is
 // the first window its wrapper call meets (creation is synchronous); a property page is known on its
@@ -69,7 +79,7 @@ public:
     }
     ~Opening() {
         Routes().waiting.pop_back();
-        g_current = previous_;
+        Change(previous_);
     }
     Opening(const Opening&) = delete;
     Opening& operator=(const Opening&) = delete;
@@ -85,7 +95,11 @@ platform::WindowHandle CurrentDialogWindow() {
 }
 
 void SetCurrentDialogWindow(platform::WindowHandle dialog) {
-    g_current = dialog;
+    Change(dialog);
+}
+
+void WhenDialogsClosed(std::function<void()> then) {
+    g_whenClosed = std::move(then);
 }
 
 intptr_t ModalDialogBox(uint32_t templateId, platform::WindowHandle owner, ui::DialogProc proc,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/base/handles.h"
 #include "platform/ui/property_sheet.h"
@@ -17,6 +18,8 @@ namespace settings {
 
 platform::WindowHandle CurrentDialogWindow();
 void SetCurrentDialogWindow(platform::WindowHandle dialog);
+// Runs then once, when the last open dialog has closed (a later call replaces an earlier one).
+void WhenDialogsClosed(std::function<void()> then);
 
 // DialogBoxParam with the dialog recorded while it is up.
 intptr_t ModalDialogBox(uint32_t templateId, platform::WindowHandle owner, platform::ui::DialogProc proc,

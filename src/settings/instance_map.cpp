@@ -339,12 +339,18 @@ void FinishHandOverAtStart(AppSettings& app, platform::WindowHandle target) {
 std::function<bool(std::u16string_view folder)> RegisteredFolderInUse(AppSettings& app) {
     return [&app](std::u16string_view folder) {
         const std::u16string prefix = std::u16string(folder) + u"/";
-        RegistryAccess access(app, false, 2108, 2109);
-        if (!access.Ok()) return false;
+        // Asked before this window registers too: the mapping is opened (or made) here then.
+        RegistryAccess access(app, RegistryAccess::OpenMapping{}, 2108, 2109, platform::kNoWindow);
+        // A folder nobody can vouch for is taken as used: emptying it could lose another window's texts.
+        if (!access.Ok()) return true;
         const InstanceMap& map = access.Map();
+        // Before registration the window number is still the command line's: only a slot taken counts.
+        const int own = app.ownListPosition >= 0 && app.ownListPosition < kInstanceSlotCount
+                            ? app.windowList[app.ownListPosition].slot
+                            : -1;
         for (int i = 0; i < kInstanceSlotCount; ++i) {
             const InstanceSlot& slot = map.slots[i];
-            if (slot.window == 0 || i == app.windowNumber || !platform::IsWindowAlive(slot.window)) continue;
+            if (slot.window == 0 || i == own || !platform::IsWindowAlive(slot.window)) continue;
             if (Text(slot.path).starts_with(prefix)) return true;
         }
         return false;

@@ -38,6 +38,20 @@ bool IsFixedCommand(uint32_t id) {
     return std::find(std::begin(kFixedCommands), std::end(kFixedCommands), id) != std::end(kFixedCommands);
 }
 
+// Fixed commands that run whatever their row says (the busy ones refuse in their handlers).
+constexpr uint16_t kCommandsWithoutRowCheck[] = {40075, 40094, 40433, 40414, 40302, 40087, 40444, 40445,
+                                                 40446, 40538, 40128, 40130, 40256, 40257, 41000, 40474};
+
+// Every other fixed command does nothing while its row is disabled: a greyed item's key, or a command
+// the scrapbook window does not offer, is refused here once for all handlers.
+bool RowAllows(uint32_t id) {
+    if (std::find(std::begin(kCommandsWithoutRowCheck), std::end(kCommandsWithoutRowCheck), id) !=
+        std::end(kCommandsWithoutRowCheck))
+        return true;
+    const auto command = static_cast<uint16_t>(id);
+    return FindCommandRow(command) < 0 || CommandRowEnabled(command);
+}
+
 void ExitAll(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     // Every other viewer window is found through the registry, which lists all of our processes.
@@ -102,6 +116,7 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
     if (id >= 45001 && id <= 45010) return OnViewCommand(s, id);
     if ((id >= 43014 && id <= 44000) || (id >= 44011 && id <= 45000)) return 0;
     if (!IsFixedCommand(id)) return ui::DefWindowProc(s.window, ui::WM_COMMAND, wParam, lParam);
+    if (!RowAllows(id)) return 0;
     if (OnViewCommand(s, id) != -1) return 0;
     if (OnSearchCommand(s, id) != -1) return 0;
     if (OnDocumentCommand(s, id) != -1) return 0;

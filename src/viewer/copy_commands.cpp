@@ -80,10 +80,14 @@ void RunExportRecordsCommand(MainWindowState& s) {
             platform::MessageBox(s.window, frame::ExportCountText(records), kMainWindowTitle,
                                  platform::kMbIconInformation);
         else
-            settings::ShowErrorBox(
-                s.window, r == 3801 ? u"ファイル オープンエラー" : u"ファイル ライトエラー", r, lastError);
+            ReportExportFailure(s, r, lastError);
     }
     CloseWithKeptReason(s);
+}
+
+void ReportExportFailure(MainWindowState& s, int32_t result, int32_t lastError) {
+    settings::ShowErrorBox(s.window, result == 3801 ? u"ファイル オープンエラー" : u"ファイル ライトエラー",
+                           result, lastError);
 }
 
 } // namespace viewer

@@ -23,4 +23,7 @@ std::u16string SelectionText(MainWindowState& s);
 // Puts text on the clipboard; a failure is shown as "クリップボード更新エラー".
 void CopyTextReportingErrors(MainWindowState& s, const std::u16string& text);
 
+// A text export that failed (3801 the file could not be opened, else a write failed), in an error box.
+void ReportExportFailure(MainWindowState& s, int32_t result, int32_t lastError);
+
 } // namespace viewer

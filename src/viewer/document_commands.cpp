@@ -235,10 +235,11 @@ void OpenClipboard(MainWindowState& s) {
     s.archiveFiles.clear();
     s.archiveOrigins.clear();
     s.archiveIndex = s.archiveCount = 0;
+    // Chosen first: the title that the opening sets is the clipboard text's, not the last document's.
+    text::SetPathText(s.documentFile->paths[text::kPathChosen], u"*Clipboard1");
     const int32_t result =
         OpenDocumentHere(s, u"*Clipboard1", u"*Clipboard1", {.prepared = true, .charSelect = choice});
     if (Gone(s)) return;
-    text::SetPathText(s.documentFile->paths[text::kPathChosen], u"*Clipboard1");
     if (result == text::kReadOpenFailed || result == text::kReadSizeFailed) {
         SendSelf(s, ui::WM_CLOSE, 0, kCloseForced);
         return;

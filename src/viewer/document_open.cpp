@@ -447,6 +447,10 @@ intptr_t OnOpenUrlMessage(MainWindowState& s, intptr_t lParam) {
     settings::SetMainWindowTitle(app, s.window, text::GetDisplayFileName(*s.documentFile));
     s.pageView->laidOut = 1;
     ShowReplacedDocument(s);
+    // The page is a place of its own in the way back, as an opened file is.
+    if (Gone(s) || app.keptCloseCode) return 0;
+    RecordVisit(s, VisitPath(s));
+    UpdateNavigationButtons(s.navigation);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/archive_extract.h"
@@ -55,10 +56,15 @@ void RunHandedOverRequestHere(MainWindowState& s) {
 intptr_t OnOpenHandedOver(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     if (s.handOverRunning) return 0;
-    // The mailbox stays as it is: a later hand-over reads it.
+    // The mailbox stays as it is: this window reads it once its dialog is closed, so that the document
+    // the sender gave up is not lost (a later hand-over may overwrite it first; the last one wins).
     if (settings::CurrentDialogWindow()) {
         platform::MessageBox(s.window, settings::kHandOverRefusedText, kMainWindowTitle,
                              platform::kMbIconWarning);
+        const ui::WindowHandle window = s.window;
+        settings::WhenDialogsClosed([window] {
+            if (ui::IsWindow(window)) ui::PostMessage(window, kOpenHandedOverMessage, 0, 0);
+        });
         return 0;
     }
     s.handOverRunning = true;

@@ -60,6 +60,13 @@ struct ViewScrollState {
     int32_t accumulatedX = 0, accumulatedY = 0;  // offsets the wheel and page steps add up
     platform::Rect verticalBand{}, horizontalBand{}; // uncovered by the last scroll
     int64_t topPosition = 0;                     // text position at the top of the view
+    // The position the last relayout was asked to keep, inside the page it showed (start to end) of
+    // that layout: while that page is still at the top, it stays the reading position.
+    struct KeptPosition {
+        int64_t position = -1, pageStart = -1, pageEnd = -1;
+        const void* layout = nullptr;
+        int32_t pageCount = 0;
+    } kept;
     int64_t endPosition = -1;                    // where the view ends, -1 with the end in view
     int32_t topPage = 0;
     int32_t pageCount = 0;

@@ -85,6 +85,8 @@ bool Guarded(MainWindowState& s) {
     return true;
 }
 
+} // namespace
+
 pageview::SelectionContext SelectionContextOf(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     pageview::SelectionContext c;
@@ -97,6 +99,8 @@ pageview::SelectionContext SelectionContextOf(MainWindowState& s) {
     c.devices.pixelsPerDip = s.pageView->pixelsPerDip;
     return c;
 }
+
+namespace {
 
 int16_t CursorStateOf(int hit) {
     switch (hit) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pageview/page_hit_test.h"
 #include "pageview/page_view.h"
 #include "platform/base/geometry.h"
 #include "platform/base/handles.h"
@@ -61,5 +62,8 @@ void FollowDrag(MainWindowState& s, int16_t code);
 // The link under the last mouse position, for the cursor after the view moved; repaints and sends
 // WM_SETCURSOR when the hovered link changed.
 void TestLinkUnderMouse(MainWindowState& s);
+
+// What the line geometry needs to find text on the window's pages: settings, document path, devices.
+pageview::SelectionContext SelectionContextOf(MainWindowState& s);
 
 } // namespace viewer

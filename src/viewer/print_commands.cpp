@@ -123,8 +123,7 @@ void OnPageSetupCommand(MainWindowState& s) {
         pageview::LoadBackgroundImageGdi(pv, dc.dc);
         InvalidateView(s, true);
         LayoutWindowRuler(s, dc.dc);
-        GoToTextPosition(s, s.view.topPosition);
-        TakeTopPosition(s);
+        GoToKeptPosition(s, s.view.topPosition);
         s.view.titlePageRole = kTitlePageResizing;
         pageview::StorePageFormat(app.windowSettings, f);
     } else {
@@ -144,6 +143,21 @@ void OnPageSetupCommand(MainWindowState& s) {
     }
 }
 
+namespace {
+
+// A print to a file is named after the document as its title bar shows it.
+std::u16string PrintedTitle(MainWindowState& s) {
+    std::u16string title(text::GetDisplayFileName(*s.documentFile));
+    const std::u16string_view file = settings::GetOpenedFileName(*s.app);
+    if (title.empty()) title = file;
+    // A file name shown as the title loses its extension: the proposal adds ".pdf".
+    const size_t dot = title.rfind(u'.');
+    if (title == file && dot != std::u16string::npos && dot > 0) title.resize(dot);
+    return title;
+}
+
+} // namespace
+
 void OnPrintCommand(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     // Printing draws with GDI only, with the GDI font sets the DirectWrite setting does not build.
@@ -153,7 +167,7 @@ void OnPrintCommand(MainWindowState& s) {
         return;
     }
     app.relayoutFlag = 1;
-    if (pageview::ShowPrintDialog(*s.pageView, s.window)) {
+    if (pageview::ShowPrintDialog(*s.pageView, s.window, PrintedTitle(s))) {
         settings::EnterBusyState(app, s.window);
         SendSelf(s, kDisableCommandsMessage, 0, 0);
         app.printingFlag = 1;

@@ -66,7 +66,12 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
     } else {
         const std::u16string voice = settings::GetProgramFolder(app) + settings::kVoiceInterfaceFile;
         int32_t lines = 0, error = 0;
-        pageview::WriteSpeechHandOverFile(*s.pageView, *s.documentFile, &lines, &error);
+        // A program started on a file that could not be written would read an old text or none.
+        if (const int32_t r =
+                pageview::WriteSpeechHandOverFile(*s.pageView, *s.documentFile, &lines, &error)) {
+            ReportExportFailure(s, r, error);
+            return;
+        }
         ReportStartFailure(s, program, id,
                            settings::StartSpeechProgram(program, voice, document, parameters, line));
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "settings/handover_mailbox.h"
 #include "viewer/main_window.h"
+#include "viewer/mouse_input.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -48,6 +49,7 @@ intptr_t RunPendingRequest(MainWindowState& s, bool columns) {
     call.verticalRulerRight = LeftRulerRect(s).right;
     call.horizontalRulerBottom = TopRulerRect(s).bottom;
     call.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
+    call.selection = SelectionContextOf(s);
     if (columns) {
         pageview::TakeColumnRequest(*s.findEngine, app.columnFindRequest);
         int32_t count = 0;

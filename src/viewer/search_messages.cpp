@@ -21,6 +21,7 @@
 #include "settings/instance_map.h"
 #include "settings/numbers.h"
 #include "viewer/main_window.h"
+#include "viewer/mouse_input.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -46,6 +47,7 @@ pageview::SearchCall MakeCall(MainWindowState& s, platform::gfx::HDC dc) {
     call.verticalRulerRight = LeftRulerRect(s).right;
     call.horizontalRulerBottom = TopRulerRect(s).bottom;
     call.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
+    call.selection = SelectionContextOf(s);
     return call;
 }
 

@@ -135,6 +135,27 @@ void TakeTopPosition(MainWindowState& s) {
     s.view.topPosition = pageview::GetTopPosition(*s.pageView, s.view.position, s.view.topPage, end);
     s.view.endPosition = end;
     s.view.pageCount = s.pageView->pageCount;
+    // A page starts before the text a relayout kept: while the view has not moved off it, that text
+    // and not the page's start is where the reader is, so that the next relayout (the writing
+    // direction switched back, say) returns to it instead of drifting a page at a time.
+    const auto& k = s.view.kept;
+    if (k.position >= 0 && s.view.topPosition == k.pageStart && k.layout == s.pageView->firstPage &&
+        k.pageCount == s.pageView->pageCount && k.position >= k.pageStart &&
+        (k.pageEnd < 0 || k.position < k.pageEnd))
+        s.view.topPosition = k.position;
+}
+
+void GoToKeptPosition(MainWindowState& s, int64_t position) {
+    s.view.kept = {};
+    GoToTextPosition(s, position);
+    const pageview::PageFrame* page = s.pageView->currentPage;
+    const int64_t start = page ? pageview::PagePosition(*page) : -1;
+    int64_t end = -1;
+    for (const pageview::PageFrame* p = page ? page->next : nullptr; p && end < 0; p = p->next)
+        end = pageview::PagePosition(*p);
+    if (position >= 0 && start >= 0 && position >= start)
+        s.view.kept = {position, start, end, s.pageView->firstPage, s.pageView->pageCount};
+    TakeTopPosition(s);
 }
 
 // Moves the view to the position and makes the page there current.
@@ -175,8 +196,7 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
         RunRequestAtLine(s, app.findHandOverLine);
         app.findHandOverFlag = 0;
     }
-    GoToTextPosition(s, s.view.topPosition);
-    TakeTopPosition(s);
+    GoToKeptPosition(s, s.view.topPosition);
     SyncFavorites(s);
     if (s.view.titlePageRole >= 0)
         s.view.titlePageRole = pageview::ParseTitlePageRoles(pv.titleLines.lines.data(), pv.titleLines.count);

@@ -45,6 +45,9 @@ void SetViewOrigin(MainWindowState& s);
 void ComputePageGeometry(MainWindowState& s, platform::gfx::HDC dc);
 // Moves the view to a text position and makes that page current.
 void GoToTextPosition(MainWindowState& s, int64_t position);
+// After a relayout: the view goes to the page holding position, which stays the reading position
+// (TakeTopPosition gives it) for as long as that page is at the top of the view.
+void GoToKeptPosition(MainWindowState& s, int64_t position);
 void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title);
 // The layout resolution of the scale context and of every page format.
 void SetLayoutDpi(MainWindowState& s, double x, double y);

@@ -8,10 +8,10 @@
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
-#include "text/text_store.h"
 #include "compose/selection_range.h"
 #include "fonts/font_set.h"
 #include "settings/window_settings.h"
+#include "text/text_store.h"
 
 namespace geometry {
 namespace {
@@ -194,6 +194,52 @@ TEST(CopyColumnText, TheSelectedCharactersOnly) {
         EXPECT_EQ(out, c.text);
         EXPECT_EQ(copied, counted);
     }
+}
+
+// A gaiji is drawn, and so highlighted, at the start of its note: a range there copies the character
+// the note names, as one on the marker does; the rest of the note draws nothing and copies nothing.
+TEST(CopyColumnText, AGaijiIsCopiedWhereItIsHighlighted) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> ranges;
+        std::u16string text;
+    };
+    // ※ at 0, the note at 1..14, x at 15, the line end at 16.
+    const Case cases[] = {
+        {"the note's start, as a drag over the character gives", {{1, 1}}, u"あ"},
+        {"from the character on", {{1, 17}}, u"あx\r\n"},
+        {"the marker", {{0, 1}}, u"あ"},
+        {"marker and note", {{0, 15}}, u"あ"},
+        {"inside the note only", {{5, 2}}, u""},
+        {"after the character", {{15, 3}}, u"x\r\n"},
+        {"before and after it", {{0, 0}, {15, 1}}, u"x"},
+    };
+    fonts::FontSet set;
+    settings::WindowSettings ws{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Line l({u"※［＃「ＡＢ」、U+3042］x\r\n"},
+               {{1, kMarker}, {14, kMarkup}, {1, kOrdinary}, {2, kLineEnd}});
+        l.line.firstRun->fontSet = &set;
+        for (const auto& [start, length] : c.ranges)
+            compose::AddSelectionRange(l.line, start, length, nullptr, 0);
+        uint32_t state = 0;
+        int32_t counted = 0, copied = 0;
+        EXPECT_EQ(CopyColumnText(l.line, nullptr, counted, state, ws), static_cast<int32_t>(c.text.size()));
+        std::u16string out;
+        CopyColumnText(l.line, &out, copied, state, ws);
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(copied, counted);
+    }
+    // A marker no note follows is copied as written when selected.
+    Line bare({u"※x"}, {{1, kMarker}, {1, kOrdinary}});
+    bare.line.firstRun->fontSet = &set;
+    compose::AddSelectionRange(bare.line, 0, 2, nullptr, 0);
+    uint32_t state = 0;
+    int32_t index = 0;
+    std::u16string out;
+    CopyColumnText(bare.line, &out, index, state, ws);
+    EXPECT_EQ(out, u"※x");
 }
 
 TEST(CopyColumnText, ALineWithoutContentGivesNothing) {

@@ -2,6 +2,9 @@
 // the records a search marked (40010), headless.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -186,6 +189,97 @@ TEST_F(CopyCommandsTest, NothingSelectedCopiesNothingAndThePageLeavesItsRubyOut)
     ui::SendMessage(window, ui::WM_COMMAND, 40124, 0);
     EXPECT_EQ(Clipboard(), u"雪の駅に着く。\r\n汽車は行く。\r\nあx\r\n");
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// A drag over three vertical columns that starts on a gaiji: the window's picture is read back, and the
+// highlighted characters of the first column are the copied ones, the gaiji's character first.
+TEST_F(CopyCommandsTest, TheCopiedSelectionIsTheHighlightedText) {
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File(
+                      "[Font]\r\nFaceNameMain=@メイリオ\r\nDWriteFlag=0\r\n[Setting]\r\nWindowMax=0\r\n"
+                      "SelectMode=1\r\n[OtherSetting]\r\nLeftMouseupClipboardCopy=0\r\n"));
+    const std::u16string first = u"なにぬ", rest = u"ねのはひふへほ";
+    dir.WriteFile("doc.txt", "\xEF\xBB\xBF" + platform::Utf16ToUtf8(first) + "※［＃「ＡＢ」、U+3042］" +
+                                 platform::Utf16ToUtf8(rest) +
+                                 "\r\nまみむめもやゆよらりるれろ\r\nさしすせそたちつてと\r\n");
+    ASSERT_NE(Start({(dir.path() / "doc.txt").string()}), 0u);
+    ui::UpdateWindow(window);
+    Pump();
+    MainWindowState& s = S();
+    ASSERT_EQ(s.app->selectMode, 1);
+    cairo_surface_t* surface = ui::GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    const auto pixel = [&](int x, int y) {
+        cairo_surface_flush(surface);
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                            y * cairo_image_surface_get_stride(surface));
+        return row[x] & 0xFFFFFF;
+    };
+    const auto ink = [&](int x, int y) {
+        const uint32_t p = pixel(x, y);
+        return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+    };
+    const auto highlighted = [&](int x, int y) {
+        const uint32_t p = pixel(x, y);
+        return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 170;
+    };
+    // The columns as drawn, right to left, with the top and bottom of their ink.
+    struct Column {
+        int left, right, top, bottom;
+    };
+    std::vector<Column> columns;
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    platform::Rect view{};
+    ASSERT_TRUE(ui::GetClientRect(window, &view));
+    for (int x = std::min(width, static_cast<int>(view.right)) - 1; x >= 0 && columns.size() < 4; --x) {
+        int top = -1, bottom = -1;
+        for (int y = 40; y < std::min(height, static_cast<int>(view.bottom)) - 40; ++y)
+            if (ink(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        // Page edges and marks are lines a pixel or two wide: a column is a band of text a few pixels on.
+        if (top >= 0 && bottom - top > 60) {
+            if (!columns.empty() && columns.back().left == x + 1) {
+                Column& c = columns.back();
+                c.left = x;
+                c.top = std::min(c.top, top);
+                c.bottom = std::max(c.bottom, bottom);
+            } else {
+                columns.push_back({x, x, top, bottom});
+            }
+        }
+    }
+    std::erase_if(columns, [](const Column& c) { return c.right - c.left < 6; });
+    ASSERT_GE(columns.size(), 3u);
+    const Column &one = columns[0], &two = columns[1], &three = columns[2];
+    // The second column holds 13 characters of one pitch.
+    const double pitch = (two.bottom - two.top + 1) / 13.0;
+    ASSERT_GT(pitch, 6.0);
+    // A press takes the character boundary nearest to it: just inside the gaiji's top.
+    const int gaijiY = static_cast<int>(one.top + 3.2 * pitch);
+    const auto at = [&](int x, int y) { return ui::MakeLParam(x, y); };
+    ui::SendMessage(window, ui::WM_LBUTTONDOWN, 0, at((one.left + one.right) / 2, gaijiY));
+    ui::SendMessage(window, ui::WM_MOUSEMOVE, ui::MK_LBUTTON,
+                    at((three.left + three.right) / 2, static_cast<int>(three.top + 2.2 * pitch)));
+    ui::SendMessage(window, ui::WM_LBUTTONUP, 0,
+                    at((three.left + three.right) / 2, static_cast<int>(three.top + 2.2 * pitch)));
+    ui::InvalidateRect(window, nullptr, true);
+    ui::UpdateWindow(window);
+    Pump();
+    const std::u16string copied = SelectionText(s);
+    EXPECT_EQ(copied, u"あ" + rest + u"\r\nまみむめもやゆよらりるれろ\r\nさし");
+    // The highlight of the first column starts at its fourth character, the gaiji's, as the copy does.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        if (highlighted((one.left + one.right) / 2, y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0) << "nothing highlighted";
+    EXPECT_NEAR(top, one.top + 3 * pitch, pitch / 2);
+    EXPECT_GT(bottom, one.bottom - pitch);
 }
 
 class ExportRecordsTest : public CopyCommandsTest {

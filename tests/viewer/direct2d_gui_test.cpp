@@ -136,6 +136,10 @@ TEST_P(Direct2DGuiSettings, PaintsScrollsZoomsResizesAndRefusesToPrint) {
     if (c.firstRun) {
         ini = ReadAll(fs::path(REKTA_FIXTURES) / ".." / ".." / "samples" / "first_run.ini");
         ASSERT_FALSE(ini.empty());
+        // The first-run settings with DirectWrite chosen in them.
+        const size_t gdi = ini.find("DWriteFlag=0");
+        ASSERT_NE(gdi, std::string::npos);
+        ini.replace(gdi, 12, "DWriteFlag=1");
         ini += "\r\n[Setting]\r\nWindowMax=0\r\n";
     }
     Open(ini);

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
 #include "../support/local_http_server.h"
+#include "databases/favorites_store.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -376,6 +378,109 @@ TEST_F(DocumentSwitchTest, TheClipboardOpensHereOrInANewViewer) {
     EXPECT_EQ(starts[0][0].rfind("*Clipboard", 0), 0u);
 }
 
+// The clipboard opened over a document wears the clipboard text's title, in the title bar and in the
+// window list the Window menu is made from, not the document's it replaced.
+TEST_F(DocumentSwitchTest, AClipboardDocumentTakesItsOwnTitle) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    ASSERT_EQ(Title().rfind(u"話Ａ", 0), 0u);
+    ASSERT_TRUE(platform::OpenClipboard(window));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(u"吾輩は猫である。\r\n名前はまだ無い。");
+    platform::CloseClipboard();
+    Pump();
+    Command(40414);
+    MainWindowState& s = S();
+    ASSERT_EQ(settings::Text(s.app->documentPath), u"*Clipboard1");
+    const std::u16string title = Title();
+    EXPECT_EQ(title.rfind(u"吾輩は猫である。", 0), 0u) << platform::Utf16ToUtf8(title);
+    EXPECT_NE(title.find(u"(クリップボード)"), std::u16string::npos) << platform::Utf16ToUtf8(title);
+    EXPECT_EQ(title.find(u"話Ａ"), std::u16string::npos) << platform::Utf16ToUtf8(title);
+    const settings::AppSettings& app = *s.app;
+    ASSERT_GE(app.ownListPosition, 0);
+    ASSERT_LT(app.ownListPosition, app.listCount);
+    const std::u16string listed(settings::Text(app.windowList[app.ownListPosition].title));
+    EXPECT_EQ(listed.find(u"話Ａ"), std::u16string::npos) << platform::Utf16ToUtf8(listed);
+    EXPECT_TRUE(listed.rfind(u"吾輩は猫である。", 0) == 0 || listed == u"*Clipboard1")
+        << platform::Utf16ToUtf8(listed);
+}
+
+// The speech program reads the hand-over file: when it cannot be written the reader is told and the
+// program is not started on an old text or none; once it can, the program starts on it.
+TEST_F(DocumentSwitchTest, ASpeechHandOverThatCannotBeWrittenIsReportedAndStartsNothing) {
+    const fs::path speaker = dir.path() / "speaker";
+    std::ofstream(speaker) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n"
+                              "echo -- >> \"$0.args\"\n";
+    fs::permissions(speaker, fs::perms::owner_all);
+    Settings("SingleWindow=1\r\nId6=speak\r\nProgramPath6=" + speaker.string() + "\r\nParam6=%v");
+    const fs::path voice = dir.path() / "RektaViewerVoiceIF.txt";
+    fs::create_directory(voice); // a folder stands where the file must go
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    ui::UpdateWindow(window);
+    platform::ClearRecordedMessageBoxes();
+    Command(46006);
+    bool told = false;
+    for (const auto& box : platform::RecordedMessageBoxes())
+        told = told || box.text.find(u"ファイル オープンエラー") != std::u16string::npos;
+    EXPECT_TRUE(told);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(dir.path() / "speaker.args")) << "the program was started";
+
+    fs::remove(voice);
+    platform::ClearRecordedMessageBoxes();
+    Command(46006);
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    const auto starts = Starts("speaker");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], std::vector<std::string>{voice.string()});
+    EXPECT_GT(fs::file_size(voice), 0u);
+}
+
+// A command whose row is disabled (its menu item greyed) does nothing, whichever way it comes; enabled
+// again, it runs.
+TEST_F(DocumentSwitchTest, ACommandWhoseRowIsDisabledDoesNothing) {
+    Settings("SingleWindow=1\r\nId1=editor\r\nProgramPath1=" + File("editor") +
+             "\r\nParam1=%f\r\n[Font]\r\nDWriteFlag=0");
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    ui::UpdateWindow(window);
+    const fs::path pdf = dir.path() / "printed.pdf";
+    const fs::path started = dir.path() / "editor.args";
+    struct Case {
+        uint16_t id;
+        std::function<void()> arm;
+        std::function<bool()> happened;
+    } cases[] = {
+        {40383,
+         [&] {
+             ui::CommonDialogAnswer a;
+             a.ok = true;
+             a.print.outputFile = platform::Utf8ToUtf16(pdf.string());
+             a.print.flags = ui::PD_PAGENUMS;
+             a.print.ranges = {{1, 1}};
+             ui::QueueCommonDialogAnswer(a);
+         },
+         [&] { return fs::exists(pdf); }},
+        {46001, [] {},
+         [&] {
+             for (int i = 0; i < 100 && !fs::exists(started); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             return fs::exists(started);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetCommandRowEnabled(c.id, 0);
+        c.arm();
+        Command(c.id);
+        EXPECT_FALSE(c.happened()) << "ran with its row disabled";
+        ui::ClearCommonDialogAnswers();
+        SetCommandRowEnabled(c.id, 1);
+        c.arm();
+        Command(c.id);
+        EXPECT_TRUE(c.happened()) << "did not run with its row enabled";
+        ui::ClearCommonDialogAnswers();
+    }
+}
+
 TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
     ASSERT_NE(Start({File("a.txt")}), 0u);
     ui::UpdateWindow(window); // the scroll bars are set by the first paint
@@ -552,6 +657,66 @@ TEST_F(DocumentSwitchTest, ADocumentThatComesBackPagesAsItsFirstLayout) {
         ui::DestroyWindow(window);
         Pump();
         DiscardMainWindowState();
+    }
+}
+
+// A web page opened by the URL dialog, by an http link or from a web favourite is a place of the way
+// back: back returns to the text where it was left, forward to the page again.
+TEST_F(DocumentSwitchTest, WebPagesAreRecordedInTheWayBackAndForward) {
+    test_support::LocalHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.Put("page.html", "<html><head><meta charset=\"utf-8\"><title>網の話</title></head><body>"
+                            "<p>網の話の本文です。</p></body></html>");
+    const std::u16string url = server.Url16("/files/page.html");
+    struct Way {
+        const char* what;
+        std::function<void(MainWindowState&)> open;
+    };
+    const Way ways[] = {
+        {"the URL dialog's address",
+         [&](MainWindowState&) {
+             ui::SendMessage(window, kOpenUrlMessage, 0, reinterpret_cast<intptr_t>(url.c_str()));
+         }},
+        {"an http link",
+         [&](MainWindowState&) {
+             const std::u16string text = u"1" + url;
+             ui::SendMessage(window, kOpenLinkMessage, 0, reinterpret_cast<intptr_t>(text.c_str()));
+         }},
+        {"a web favourite",
+         [&](MainWindowState& s) {
+             ASSERT_TRUE(s.favorites);
+             s.favorites->requestPath = s.favorites->requestOpenPath = url;
+             ui::SendMessage(window, databases::kOpenFavoriteMessage, 0, 0);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_NE(Start({File("a.txt")}), 0u);
+        ui::UpdateWindow(window);
+        MainWindowState& s = S();
+        GoToPage(4);
+        const int64_t left = S().view.topPosition;
+        ASSERT_GT(left, 0);
+        way.open(s);
+        ASSERT_EQ(settings::Text(s.app->documentPath), url);
+        EXPECT_EQ(Title().rfind(u"網の話", 0), 0u) << platform::Utf16ToUtf8(Title());
+        EXPECT_EQ(RowOf(40444), 1) << "back is possible";
+        EXPECT_FALSE(Grey(40444));
+        EXPECT_EQ(RowOf(40445), 0) << "forward is not";
+
+        Command(40444);
+        EXPECT_EQ(Title().rfind(u"話Ａ", 0), 0u) << platform::Utf16ToUtf8(Title());
+        TakeTopPosition(s);
+        EXPECT_EQ(s.view.topPosition, left) << "the text comes back where it was left";
+        EXPECT_EQ(RowOf(40445), 1);
+        Command(40445);
+        EXPECT_EQ(settings::Text(s.app->documentPath), url);
+        EXPECT_EQ(Title().rfind(u"網の話", 0), 0u) << platform::Utf16ToUtf8(Title());
+        EXPECT_EQ(RowOf(40445), 0);
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        window = 0;
     }
 }
 

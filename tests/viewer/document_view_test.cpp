@@ -25,6 +25,7 @@
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
+#include "viewer/print_commands.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -100,6 +101,14 @@ TEST_F(DocumentViewTest, BundledFirstRunSettingsShowTheSampleVertically) {
         EXPECT_EQ(s.pageView->fontSets->current->writingMode,
                   seeded ? fonts::kVerticalWritingMode : fonts::kHorizontalWritingMode);
         EXPECT_NE(ui::GetWindowText(window).find(u"灯台守の手紙"), std::u16string::npos);
+        if (seeded) {
+            // Drawn with GDI, so that printing is not refused.
+            EXPECT_EQ(s.app->windowSettings.DWriteFlag, 0);
+            platform::ClearRecordedMessageBoxes();
+            OnPrintCommand(s);
+            for (const auto& box : platform::RecordedMessageBoxes())
+                EXPECT_NE(box.text, u"DirectWriteモードでは印刷できません。");
+        }
         Send(ui::WM_CLOSE, 0, kCloseByUser);
         Pump();
         DiscardMainWindowState();

@@ -157,7 +157,7 @@ protected:
 };
 
 TEST_F(InlineImageGuiTest, TheDirect2DPagesShowThePicturesAndTheGifPlays) {
-    Open("");
+    Open("DWriteFlag=1\r\n");
     EXPECT_NE(trace.find("paint path=d2d hr=0x00000000"), std::string::npos) << trace;
     const pageview::PageView& pv = *viewer::CurrentMainWindow()->pageView;
     EXPECT_EQ(SlotsInUse(), 1);

@@ -10,20 +10,26 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "compose/display_line.h"
 #include "fonts/font_direction.h"
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
+#include "pageview/page_frame.h"
 #include "pageview/page_view.h"
 #include "pageview/print_loops.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/gfx/gdi.h"
+#include "platform/ipc/process.h"
+#include "platform/print/printer.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/print_dialog_ex.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"
 #include "resources/page_setup_dialogs.h"
@@ -49,6 +55,47 @@ std::string ReadBytes(const fs::path& p) {
 int PdfPages(const std::string& pdf) {
     const size_t at = pdf.rfind("/Count ");
     return at == std::string::npos ? -1 : std::atoi(pdf.c_str() + at + 7);
+}
+
+// A grey picture of one PDF page (pdftoppm), dark pixels as ink.
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey;
+    bool Ink(int x, int y) const { return grey[static_cast<size_t>(y) * width + x] < 160; }
+};
+
+bool Rasterise(const fs::path& pdf, int page, int dpi, Raster& out) {
+    const fs::path prefix = pdf.parent_path() / ("raster-" + std::to_string(page));
+    auto p =
+        platform::StartProcess({u"/usr/bin/pdftoppm", u"-gray", u"-singlefile", u"-r", platform::ToU16(dpi),
+                                u"-f", platform::ToU16(page), u"-l", platform::ToU16(page),
+                                platform::Utf8ToUtf16(pdf.string()), platform::Utf8ToUtf16(prefix.string())});
+    if (!p || p->Wait(30000) != platform::WaitResult::kSignaled) return false;
+    std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> out.width >> out.height >> maxValue;
+    in.get();
+    if (magic != "P5" || out.width <= 0 || out.height <= 0 || maxValue != 255) return false;
+    out.grey.resize(static_cast<size_t>(out.width) * out.height);
+    in.read(reinterpret_cast<char*>(out.grey.data()), static_cast<std::streamsize>(out.grey.size()));
+    return static_cast<size_t>(in.gcount()) == out.grey.size();
+}
+
+// The runs of columns of the picture that hold ink: the printed lines of vertical writing.
+std::vector<std::pair<int, int>> InkColumns(const Raster& r) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < r.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < r.height && !ink; ++y)
+            ink = r.Ink(x, y);
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
 }
 
 class PrintCommandsTest : public testviewer::ViewerWindowTest {
@@ -147,6 +194,42 @@ TEST_F(PrintCommandsTest, TurningTheWritingDirectionRebuildsTheFontSet) {
                                          s.pageView->pixelsPerDip, false));
 }
 
+// Switching the writing direction there and back, twice, keeps the reader where he was: each layout
+// shows the page holding the text that was at the top, and vertical writing comes back to the very
+// page and text position it left.
+TEST_F(PrintCommandsTest, SwitchingTheWritingDirectionKeepsTheTextAtTheTop) {
+    Open();
+    MainWindowState& s = State();
+    const int64_t top = PageOn(9);
+    const int32_t page = s.view.topPage;
+    ASSERT_GT(page, 5);
+    for (int round = 0; round < 2; ++round) {
+        for (int direction : {0, 1}) {
+            SCOPED_TRACE(std::to_string(round) + (direction ? " vertical" : " horizontal"));
+            Sheet([direction](ui::WindowHandle sheet) {
+                ui::UserSelect(ui::GetDlgItem(Page(sheet, 0), resources::kDirectionList), direction);
+            });
+            ASSERT_EQ(Format().writingDirection, direction);
+            int64_t pageEnd = 0;
+            int32_t shown = 0;
+            const int64_t pageStart = pageview::GetTopPosition(*s.pageView, s.view.position, shown, pageEnd);
+            EXPECT_LE(pageStart, top);
+            EXPECT_GT(pageEnd, top) << "the page at the top holds the text that was at the top";
+            TakeTopPosition(s);
+            EXPECT_EQ(s.view.topPosition, top);
+            if (direction == 1) {
+                EXPECT_EQ(shown, page);
+            }
+        }
+    }
+    // The reader moves on: the top is the page's start again.
+    PageOn(1);
+    EXPECT_GT(s.view.topPosition, top);
+    int64_t pageEnd = 0;
+    int32_t shown = 0;
+    EXPECT_EQ(s.view.topPosition, pageview::GetTopPosition(*s.pageView, s.view.position, shown, pageEnd));
+}
+
 TEST_F(PrintCommandsTest, CancelRepaintsAndStoresTheFormat) {
     Open();
     MainWindowState& s = State();
@@ -218,6 +301,98 @@ TEST_F(PrintCommandsTest, ACloseWhilePrintingKeepsTheSidesPrintedAndClosesTheWin
     EXPECT_EQ(PdfPages(ReadBytes(out)), 3);
     EXPECT_FALSE(ui::IsWindow(window));
     window = 0;
+}
+
+// Pages printed on A4 portrait at 600 dots per inch: a window-sized page wider than the paper shrinks to
+// fit, keeps its proportions and is centred, so every line of vertical writing is on the paper, the
+// first (rightmost) one too; an A4 page fills the paper as it is.
+TEST_F(PrintCommandsTest, APageLargerThanThePaperIsScaledDownToFitAndCentred) {
+    if (!fs::exists("/usr/bin/pdftoppm")) GTEST_SKIP() << "no pdftoppm";
+    struct Case {
+        const char* what;
+        const char* page;
+        bool shrinks;
+    } cases[] = {
+        {"window-sized page", "PageSizeSel=6\r\n", true},
+        {"A4 page", "PageSizeSel=2\r\nPageWay=0\r\n", false},
+    };
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= 200; ++i)
+        text += "第" + std::to_string(i) + "行、雪の停車場に汽車が着いた。\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.WriteFile(
+            "RektaViewer.ini",
+            testviewer::Utf16File(
+                std::string("[Setting]\r\nWindowMax=0\r\nWindowSizeX=1300\r\nWindowSizeY=700\r\n"
+                            "Hashira=0\r\nTitleFlag=0\r\nTitle=0\r\nPageFrame=0\r\nAreaSeparator=0\r\n"
+                            "[Font]\r\nDWriteFlag=0\r\nFaceNameMain=@IPAMincho\r\nFontSizeMain=16\r\n"
+                            "[Page]\r\nPageNumber=0\r\nPageMargineLeft=0.5\r\nPageMargineRight=0.5\r\n") +
+                c.page));
+        dir.WriteFile("lines.txt", text);
+        ASSERT_NE(Start({(dir.path() / "lines.txt").string()}), 0u);
+        ui::UpdateWindow(window);
+        MainWindowState& s = State();
+        pageview::PageFrame& first = *s.pageView->firstPage;
+        const double pageWidth = first.right - first.left, pageHeight = first.bottom - first.top;
+        // Lines of the first page that hold text, counted on the laid-out page.
+        int lines = 0;
+        for (const pageview::TextArea* a = first.firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
+                lines += l->firstRun != nullptr;
+        ASSERT_GT(lines, 5);
+
+        const fs::path out = dir.path() / "fitted.pdf";
+        fs::remove(out);
+        ui::CommonDialogAnswer a;
+        a.ok = true;
+        a.print.outputFile = platform::Utf8ToUtf16(out.string());
+        a.print.paperSize = platform::print::DMPAPER_A4;
+        a.print.orientation = platform::print::DMORIENT_PORTRAIT;
+        a.print.flags = ui::PD_PAGENUMS;
+        a.print.ranges = {{1, 1}};
+        ui::QueueCommonDialogAnswer(a);
+        struct Sheets : pageview::PrintTrace {
+            std::vector<platform::Rect> drawn;
+            void DrawPage(int32_t, const platform::Rect& sheet, platform::Point) override {
+                drawn.push_back(sheet);
+            }
+        } trace;
+        pageview::SetPrintTrace(&trace);
+        OnPrintCommand(s);
+        pageview::SetPrintTrace(nullptr);
+        ASSERT_FALSE(trace.drawn.empty());
+        const int paperWidth = 4961, paperHeight = 7016; // A4 at 600 dots per inch
+        const platform::Rect sheet = trace.drawn.front();
+        const double sheetWidth = sheet.right - sheet.left, sheetHeight = sheet.bottom - sheet.top;
+        if (c.shrinks) {
+            EXPECT_GT(pageWidth * 600 / 96, paperWidth) << "the page is wider than the paper";
+            EXPECT_LE(sheet.left, sheet.right);
+            EXPECT_GE(sheet.left, 0);
+            EXPECT_LE(sheet.right, paperWidth);
+            EXPECT_NEAR(sheetWidth, paperWidth, 2);
+            EXPECT_NEAR(sheetWidth / sheetHeight, pageWidth / pageHeight, 0.01);
+            EXPECT_NEAR((sheet.top + sheet.bottom) / 2.0, paperHeight / 2.0, 2);
+        } else {
+            EXPECT_EQ(sheet.left, 0);
+            EXPECT_EQ(sheet.top, 0);
+            EXPECT_EQ(sheet.right, static_cast<int>(pageWidth * 600 / 96));
+            EXPECT_EQ(sheet.bottom, static_cast<int>(pageHeight * 600 / 96));
+        }
+
+        Raster r;
+        ASSERT_TRUE(Rasterise(out, 1, 100, r));
+        EXPECT_NEAR(r.width, 827, 2); // A4 at 100 dots per inch
+        const auto columns = InkColumns(r);
+        ASSERT_FALSE(columns.empty());
+        EXPECT_EQ(static_cast<int>(columns.size()), lines) << "every line of the page is printed";
+        EXPECT_GT(columns.front().first, 2) << "the last line is inside the paper";
+        EXPECT_LT(columns.back().second, r.width - 3) << "the first line is inside the paper";
+        ui::DestroyWindow(window);
+        Pump();
+        viewer::DiscardMainWindowState();
+        window = 0;
+    }
 }
 
 } // namespace

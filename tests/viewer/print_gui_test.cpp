@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "settings/dialog_window.h"
 #include "support/print_document.h"
 #include "support/viewer_fixture.h"
+#include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -126,6 +128,8 @@ protected:
                                   "RulerTop=0\r\nRulerLeft=0\r\n[Page]\r\nPageSizeSel=2\r\nPageWay=0\r\n"
                                   "PageNumber=1\r\n"));
         dir.WriteFile("proof.txt", testviewer::TwentyPageDocument());
+        // Printing to a file writes into the documents folder.
+        ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
         dir.UseCommandLine({(dir.path() / "proof.txt").string()});
         platform::SetCurrentDirectory(platform::Utf8ToUtf16(dir.path().string()));
         platform::ClearRecordedMessageBoxes();
@@ -135,6 +139,7 @@ protected:
             window, [] { return false; }, std::chrono::seconds(2));
     }
     void TearDown() override {
+        ::unsetenv("XDG_DOCUMENTS_DIR");
         if (window && ui::IsWindow(window)) ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
         viewer::DiscardMainWindowState();
         viewer::ClearCurrentAccelerators();
@@ -233,8 +238,11 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     EXPECT_GT(pageEnd, top);
     Screenshot("print_after_margin.png");
 
-    // Ctrl+P: the print dialog on the PDF file printer with A4; printing writes the PDF.
-    const fs::path pdf = dir.path() / "output.pdf";
+    // Ctrl+P: the print dialog on the PDF file printer with A4; printing writes the PDF, into the
+    // documents folder under the document's title.
+    const std::u16string title(text::GetDisplayFileName(*s.documentFile));
+    ASSERT_EQ(title.rfind(u"試し刷りの記", 0), 0u) << platform::Utf16ToUtf8(title);
+    const fs::path pdf = dir.path() / (platform::Utf16ToUtf8(title) + ".pdf");
     std::error_code ec;
     fs::remove(pdf, ec);
     Script print;
@@ -261,6 +269,7 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     };
     During(print, [&] { CtrlP(); });
     ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(dir.path() / "output.pdf")) << "not in the current folder";
     const std::string info = Capture("pdfinfo '" + pdf.string() + "' 2>/dev/null");
     if (!info.empty()) {
         EXPECT_NE(info.find("Pages:           " + std::to_string(s.pageView->pageCount) + "\n"),

@@ -26,6 +26,7 @@
 #include "support/page_texts.h"
 #include "support/viewer_fixture.h"
 #include "text/document_file.h"
+#include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 
 using namespace viewer;
@@ -130,6 +131,26 @@ TEST_F(ScrapbookWindowTest, ReadsAtFirstSizeAppendsBehindThePageShownAndStartsAf
     EXPECT_EQ(PagesText(pv), u"第0段、峠の茶屋で休む。\r\n");
     EXPECT_EQ(pv.currentPage, pv.firstPage);
     EXPECT_EQ(s.view.position.y, 0);
+}
+
+// The scrapbook window offers no printing: its row is disabled, and Ctrl+P (the command its key gives)
+// prints nothing there.
+TEST_F(ScrapbookWindowTest, PrintingIsNotOfferedInTheScrapbookWindow) {
+    fs::create_directories(dir.path() / "Scrapbook");
+    Writer w(Scrapbook(), u"峠の茶屋で休む。\n");
+    ASSERT_EQ(w.Write(w.layout.view.firstPage, pageview::kScrapAppendPage, 0), 0);
+    StartScrapbookWindow();
+    EXPECT_FALSE(CommandRowEnabled(40383));
+    const fs::path pdf = dir.path() / "scraps.pdf";
+    ui::CommonDialogAnswer a;
+    a.ok = true;
+    a.print.outputFile = platform::Utf8ToUtf16(pdf.string());
+    ui::QueueCommonDialogAnswer(a);
+    ui::SendMessage(window, ui::WM_COMMAND, 40383, 0);
+    Pump();
+    ui::ClearCommonDialogAnswers();
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(S().app->printingFlag, 0);
 }
 
 TEST_F(ScrapbookWindowTest, AnEmptyOrDamagedScrapbook) {

@@ -7,6 +7,8 @@
 
 #include "pageview/find_dialog.h"
 #include "pageview/find_engine.h"
+#include "pageview/page_draw.h"
+#include "pageview/page_hit_test.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/named_mapping.h"
@@ -21,6 +23,7 @@
 #include "settings/instance_map.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
+#include "viewer/mouse_input.h"
 #include "viewer/private_messages.h"
 
 using namespace viewer;
@@ -57,12 +60,14 @@ protected:
     }
     std::unique_ptr<platform::NamedMapping> mapping;
     // Small pages of 15 lines; "雪" on the lines given (from 0), every line a record of ten characters.
-    void Open(std::initializer_list<int> snowLines, int lines = 300) {
+    void Open(std::initializer_list<int> snowLines, int lines = 300,
+              const std::string& page = "[Font]\r\nFaceNameMain=Noto Serif CJK JP\r\n[Page]\r\n"
+                                        "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=8.0\r\n") {
         dir.WriteFile(
             "RektaViewer.ini",
             testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\nRulerLeft=0\r\n[Find]\r\n"
-                                  "AutoClose=0\r\n[Font]\r\nFaceNameMain=Noto Serif CJK JP\r\n[Page]\r\n"
-                                  "PageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=8.0\r\n"));
+                                  "AutoClose=0\r\n" +
+                                  page));
         std::string text = "\xEF\xBB\xBF";
         for (int i = 0; i < lines; ++i) {
             std::string n = std::to_string(1000 + i);
@@ -150,6 +155,61 @@ TEST_F(SearchMessagesTest, AHitOnTheShownPageDoesNotScroll) {
     EXPECT_EQ(PageNumber(s.pageView->hitPage), 1);
     EXPECT_EQ(s.view.position.y, 0);
     EXPECT_EQ(s.view.requestedY, 0);
+}
+
+// A page larger than the window: the view moves to the hit itself, down a tall page in horizontal
+// writing and across a wide one in vertical writing, so that the found text is inside the view.
+TEST_F(SearchMessagesTest, AHitOnAPageLargerThanTheViewIsBroughtIntoIt) {
+    struct Case {
+        const char* what;
+        const char* page;
+        bool across;
+    } cases[] = {
+        {"tall page, horizontal writing",
+         "[Setting]\r\nWindowSizeX=700\r\nWindowSizeY=500\r\n[Font]\r\nFaceNameMain=Noto Serif CJK JP\r\n"
+         "[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=12.0\r\nPageSizeY=80.0\r\n",
+         false},
+        {"wide page, vertical writing",
+         "[Setting]\r\nWindowSizeX=700\r\nWindowSizeY=500\r\n[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n"
+         "[Page]\r\nPageSizeSel=7\r\nPageWay=1\r\nPageSizeX=80.0\r\nPageSizeY=10.0\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open({70}, 100, c.page);
+        MainWindowState& s = S();
+        pageview::PageView& pv = *s.pageView;
+        const platform::Rect text = pageview::PageAreaViewRect(pv);
+        auto hitRect = [&] {
+            platform::Rect r{};
+            int16_t hx = 0, hy = 0;
+            pageview::ComputeAreaHighlightRects(pv, *pv.hitArea, *pv.hitPage, s.view.position, pv.currentHit,
+                                                pv.hitLine, r, hx, hy, SelectionContextOf(s));
+            return r;
+        };
+        auto inside = [&](const platform::Rect& r) {
+            return r.left >= text.left && r.right <= text.right && r.top >= text.top &&
+                   r.bottom <= text.bottom;
+        };
+        const platform::Point before = s.view.position;
+        Search(u"雪");
+        ASSERT_NE(pv.hitPage, nullptr);
+        EXPECT_EQ(pv.hitPage, pv.firstPage) << "the hit is on the page shown first";
+        ASSERT_NE(pv.currentHit, nullptr);
+        const platform::Rect r = hitRect();
+        ASSERT_LT(r.left, r.right);
+        EXPECT_TRUE(inside(r)) << r.left << "," << r.top << " " << r.right << "," << r.bottom << " in "
+                               << text.left << "," << text.top << " " << text.right << "," << text.bottom;
+        if (c.across) {
+            EXPECT_NE(s.view.position.x, before.x) << "the view moved along the page";
+        } else {
+            EXPECT_NE(s.view.position.y, before.y) << "the view moved down the page";
+        }
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        window = 0;
+    }
 }
 
 TEST_F(SearchMessagesTest, TheRecordSearchReportsItsCountWithoutABeep) {

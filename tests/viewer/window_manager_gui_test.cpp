@@ -14,15 +14,20 @@
 #include <sstream>
 #include <thread>
 
+#include "../settings/support/zip_maker.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "settings/dialog_window.h"
 #include "settings/instance_map.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -88,6 +93,25 @@ std::string ReadAll(const fs::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The names of the windows on the display whose name begins with head, as the window manager has them.
+std::vector<std::string> WindowNamesStarting(const std::string& head, const fs::path& scratch) {
+    const fs::path out = scratch / "window-names";
+    RunTool({u"/bin/sh", u"-c",
+             platform::Utf8ToUtf16("xdotool search --name '^" + head + "' getwindowname %@ > '" +
+                                   out.string() + "' 2>/dev/null; true")});
+    std::vector<std::string> names;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) names.push_back(line);
+    return names;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& names, const std::string& head) {
+    for (const std::string& n : names)
+        if (n.rfind(head, 0) == 0) return true;
+    return false;
 }
 
 // The desk (and the rulers) green and the paper pale yellow, colours no widget has (COLORREF values).
@@ -294,6 +318,153 @@ TEST_F(WindowManagerGuiTest, AHandOverToAWindowThatIsGoneKeepsTheDocument) {
     PumpFor(std::chrono::milliseconds(800));
     EXPECT_EQ(ui::GetWindowText(window).rfind(u"二番目の話", 0), 0u)
         << platform::Utf16ToUtf8(ui::GetWindowText(window));
+}
+
+TEST_F(WindowManagerGuiTest, TwoArchivesOfOneNameKeepTheirTextsEachInItsWindow) {
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=700\r\nWindowSizeY=600\r\n"
+                                        "[OtherSetting]\r\nSingleWindow=0\r\n"));
+    const fs::path program = dir.path() / "RektaViewer";
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
+    fs::create_directories(dir.path() / "a");
+    fs::create_directories(dir.path() / "b");
+    const std::string first = "\xEF\xBB\xBF"
+                              "一冊目の話\r\n\r\n雪の停車場に汽車が着いた。\r\n";
+    const std::string second = "\xEF\xBB\xBF"
+                               "二冊目の話\r\n\r\n灯台の光が遠くに見える。\r\n";
+    ASSERT_TRUE(testzip::MakeZip((dir.path() / "a" / "book.zip").string(), {{"first.txt", first}}));
+    ASSERT_TRUE(testzip::MakeZip((dir.path() / "b" / "book.zip").string(), {{"second.txt", second}}));
+
+    ASSERT_NE(Start({(dir.path() / "a" / "book.zip").string()}), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    ASSERT_TRUE(PumpUntil([&] { return ui::GetWindowText(window).rfind(u"一冊目の話", 0) == 0; },
+                          std::chrono::milliseconds(10000)))
+        << platform::Utf16ToUtf8(ui::GetWindowText(window));
+    const fs::path shownHere = platform::Utf16ToUtf8(settings::Text(s.app->documentPath));
+    ASSERT_EQ(shownHere.filename(), "first.txt");
+    // Aside, so that both windows are seen.
+    ui::SetWindowPos(window, 0, 560, 380, 700, 600, ui::SWP_NOZORDER);
+
+    // The second viewer unpacks an archive of the same name while the first shows its text.
+    auto b = platform::StartProcess({platform::Utf8ToUtf16(program.string()),
+                                     platform::Utf8ToUtf16((dir.path() / "b" / "book.zip").string())});
+    ASSERT_TRUE(b);
+    std::string shownThere;
+    auto secondRegistered = [&] {
+        auto app = settings::CreateAppSettings();
+        {
+            settings::RegistryAccess reg(*app, settings::RegistryAccess::OpenMapping{}, 1, 2, 0);
+            if (reg.Ok())
+                for (const auto& slot : reg.Map().slots)
+                    if (slot.window != 0 && platform::IsWindowAlive(slot.window) &&
+                        !platform::IsOwnWindow(slot.window))
+                        shownThere = platform::Utf16ToUtf8(settings::Text(slot.path));
+        }
+        settings::DestroyAppSettings(std::move(app));
+        return !shownThere.empty();
+    };
+    ASSERT_TRUE(PumpUntil(secondRegistered, std::chrono::milliseconds(20000)));
+    std::vector<std::string> names;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            names = WindowNamesStarting("二冊目の話", dir.path());
+            return AnyStartsWith(names, "二冊目の話");
+        },
+        std::chrono::milliseconds(10000)))
+        << "the second window shows its own text";
+    for (const std::string& n : names)
+        EXPECT_EQ(n.find("エラー"), std::string::npos) << n;
+
+    // Both texts are on disk, each where its window reads it, in folders of their own.
+    EXPECT_EQ(fs::path(shownThere).filename(), "second.txt");
+    EXPECT_NE(fs::path(shownThere).parent_path(), shownHere.parent_path());
+    EXPECT_EQ(ReadAll(shownHere), first);
+    EXPECT_EQ(ReadAll(shownThere), second);
+    EXPECT_EQ(ui::GetWindowText(window).rfind(u"一冊目の話", 0), 0u);
+    PumpFor(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_same_named_archives.png"));
+    ::kill(b->Id(), SIGTERM);
+    b->Wait(5000);
+}
+
+TEST_F(WindowManagerGuiTest, ADocumentRefusedWhileADialogIsOpenOpensWhenItCloses) {
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"
+                                                           "[OtherSetting]\r\nSingleWindow=1\r\n"));
+    dir.WriteFile("other.txt", "\xEF\xBB\xBF"
+                               "ほかの話\r\n\r\n本文。\r\n");
+    const fs::path program = dir.path() / "RektaViewer";
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
+    ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
+    PumpFor(std::chrono::milliseconds(1000));
+    const std::u16string before = ui::GetWindowText(window);
+
+    std::optional<platform::Process> b;
+    int exitCode = -1;
+    bool refused = false, dialogShot = false, clickMissed = false;
+    ui::WindowHandle dialog = 0;
+    testviewer::Script script({
+        [&] { return (dialog = settings::CurrentDialogWindow()) != 0; },
+        [&] {
+            // The second viewer hands its document over and ends.
+            b = platform::StartProcess({platform::Utf8ToUtf16(program.string()),
+                                        platform::Utf8ToUtf16((dir.path() / "other.txt").string())});
+            return true;
+        },
+        [&] {
+            int status = 0;
+            if (!b || b->Wait(0, &status) != platform::WaitResult::kSignaled) return false;
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        },
+        testviewer::Ticks(8),
+        [&] {
+            dialogShot = Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_refused_handover_box.png");
+            RunTool({u"/usr/bin/xdotool", u"key", u"--clearmodifiers", u"Return"});
+            return true;
+        },
+        [&] {
+            for (const auto& box : platform::RecordedMessageBoxes())
+                refused = refused || box.text == u"作品の切替前にダイアログを閉じてください";
+            return refused;
+        },
+        testviewer::Ticks(3),
+        [&] {
+            // The reader closes the dialog with its キャンセル button.
+            const ui::WindowHandle cancel = ui::GetDlgItem(dialog, ui::IDCANCEL);
+            ui::Rect r{};
+            ui::GetClientRect(cancel, &r);
+            ui::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            ui::ClientToScreen(cancel, &at);
+            RunTool({u"/usr/bin/xdotool", u"mousemove", u"--sync", platform::ToU16(at.x),
+                     platform::ToU16(at.y), u"click", u"1"});
+            return true;
+        },
+        [&, waited = 0]() mutable {
+            if (!settings::CurrentDialogWindow()) return true;
+            if (++waited == 20) {
+                clickMissed = true; // the click went elsewhere: the dialog is closed for the test to end
+                ui::PostMessage(dialog, ui::WM_COMMAND, ui::IDCANCEL, 0);
+            }
+            return false;
+        },
+    });
+    script.Start(150);
+    ui::PostMessage(window, ui::WM_COMMAND, 40396, 0);
+    PumpUntil([&] { return script.Done() && !settings::CurrentDialogWindow(); },
+              std::chrono::milliseconds(30000));
+    ASSERT_TRUE(script.Done()) << "stopped at step " << script.next;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(dialogShot);
+    EXPECT_FALSE(clickMissed);
+    EXPECT_EQ(exitCode, 255) << "the second viewer handed its document over";
+    EXPECT_EQ(before.rfind(u"ほかの話", 0), std::u16string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return ui::GetWindowText(window).rfind(u"ほかの話", 0) == 0; },
+                          std::chrono::milliseconds(10000)))
+        << platform::Utf16ToUtf8(ui::GetWindowText(window));
+    PumpFor(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_refused_handover_opened.png"));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/fs/files.h"
+#include "platform/fs/user_folders.h"
+
 namespace platform::ui {
 namespace {
 
@@ -31,6 +34,28 @@ bool RangesInside(const PrintDialogInfo& info, uint32_t lowest, uint32_t highest
 
 } // namespace
 
+std::u16string ProposedPrintFile(std::u16string_view previous, std::u16string_view documentName) {
+    std::u16string name;
+    for (char16_t c : documentName) {
+        if (c == u'\r' || c == u'\n') break; // a title line, not what follows it
+        name.push_back(c == u'/' || c < 0x20 || c == 0x7F ? u'_' : c);
+    }
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'\u3000' || name.back() == u'.'))
+        name.pop_back();
+    while (!name.empty() && (name.front() == u' ' || name.front() == u'\u3000' || name.front() == u'.'))
+        name.erase(0, 1);
+    if (name.size() > 120) name.resize(120); // a file name has room for 255 bytes of UTF-8
+    if (name.empty()) return std::u16string(previous);
+    std::u16string folder;
+    if (const size_t slash = previous.rfind(u'/'); slash != std::u16string_view::npos && slash > 0) {
+        folder = std::u16string(previous.substr(0, slash));
+        if (!IsDirectory(folder)) folder.clear();
+    }
+    if (folder.empty()) folder = DocumentsFolder();
+    if (folder.empty()) return std::u16string(previous);
+    return folder + u"/" + name + u".pdf";
+}
+
 int32_t PrintDlgEx(PrintDialogRecord& r) {
     r.hDC = nullptr;
     if (r.Flags & PD_RETURNDEFAULT) {
@@ -53,7 +78,7 @@ int32_t PrintDlgEx(PrintDialogRecord& r) {
     info.maxPage = std::max(r.nMinPage, r.nMaxPage);
     info.copies = std::max<uint32_t>(1, r.nCopies);
     info.printerName = r.hDevNames->device;
-    info.outputFile = mode.outputFile;
+    info.outputFile = ProposedPrintFile(mode.outputFile, r.documentName);
     info.orientation = mode.orientation;
     info.paperSize = mode.paperSize;
     info.duplex = (mode.fields & print::DM_DUPLEX) ? mode.duplex : 0;

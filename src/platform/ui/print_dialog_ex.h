@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/gfx/gdi.h"
 #include "platform/print/printer.h"
@@ -48,8 +50,14 @@ struct PrintDialogRecord {
     uint32_t nCopies = 0;
     uint32_t nStartPage = 0;
     uint32_t dwResultAction = 0;
+    std::u16string documentName; // names the file a print to a file proposes
 };
 
 int32_t PrintDlgEx(PrintDialogRecord& record);
+
+// The file a print to a file proposes: the document's name (made safe as a file name) with ".pdf", in the
+// folder of the previous file when it still exists, else in the documents folder. Without a name the
+// previous file stays.
+std::u16string ProposedPrintFile(std::u16string_view previous, std::u16string_view documentName);
 
 } // namespace platform::ui
