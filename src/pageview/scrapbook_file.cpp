@@ -513,7 +513,7 @@ int32_t ReadScrapbook(PageView& view, text::DocumentFile& doc, const Paginator& 
     File f;
     for (int attempt = 0; !f.Open(scrap::FilePath(app), O_RDONLY); ++attempt) {
         if (f.error() == ENOENT) return 1;
-        if (attempt == 2) {
+        if (attempt == 2 || f.error() == EISDIR || f.error() == ENODEV) { // not a file: no retry helps
             SetError(error, f.error());
             return 3301;
         }

@@ -20,11 +20,21 @@ struct BRegexp::Compiled {
 
 namespace {
 
+constexpr unsigned long kRetryLimitInMatch = 10'000'000;
+constexpr unsigned long kRetryLimitInSearch = 20'000'000;
+constexpr unsigned int kMatchStackLimit = 2'000'000;
+
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         OnigEncoding encodings[] = {ONIG_ENCODING_UTF16_LE};
         onig_initialize(encodings, 1);
+        // Bounds on one search, so that an expression that backtracks without end over a long line
+        // ends with an error instead of holding the program: steps in one match attempt and in the
+        // whole search, and entries of the backtracking stack.
+        onig_set_retry_limit_in_match(kRetryLimitInMatch);
+        onig_set_retry_limit_in_search(kRetryLimitInSearch);
+        onig_set_match_stack_limit_size(kMatchStackLimit);
     });
 }
 
@@ -109,6 +119,9 @@ int BoMatch(const char16_t* pattern, const char16_t* options, const char16_t* te
     int r = onig_search(rx->compiled->regex, Bytes(textStart), Bytes(targetEnd), Bytes(targetStart),
                         Bytes(targetEnd), region, ONIG_OPTION_NONE);
     if (r == ONIG_MISMATCH) return 0;
+    if (r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER ||
+        r == ONIGERR_MATCH_STACK_LIMIT_OVER)
+        return fail(std::u16string(kTooComplexMessage));
     if (r < 0) return fail(ErrorText(r, nullptr));
     rx->startp = textStart + region->beg[0] / 2;
     rx->endp = textStart + region->end[0] / 2;
