@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <functional>
-#include <unordered_set>
 #include <thread>
+#include <unordered_set>
 
 #include "compose/navigation_records.h"
 #include "import/document_conversion.h"
@@ -336,7 +336,8 @@ int32_t ReadOpfPackage(std::u16string_view opfPath, text::DocumentFile& file, se
 }
 
 int32_t OpenEpubFile(text::DocumentFile& file, settings::AppSettings& app, std::u16string_view path,
-                     uint32_t& lastError, const settings::FolderInUse& inUse, settings::ExtractionReport* report) {
+                     uint32_t& lastError, const settings::FolderInUse& inUse,
+                     settings::ExtractionReport* report) {
     lastError = 0;
     std::u16string container, folder, rootfile, package;
     UnpackEpub(path, container, folder, inUse, report);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 #include "platform/base/last_error.h"
 #include "platform/fs/files.h"
@@ -107,8 +107,10 @@ public:
         }
     }
     std::vector<std::u16string> Finish() {
-        if (pendingCr_) lines_.push_back(std::move(line_));
-        else if (!line_.empty()) lines_.push_back(std::move(line_));
+        if (pendingCr_)
+            lines_.push_back(std::move(line_));
+        else if (!line_.empty())
+            lines_.push_back(std::move(line_));
         line_.clear();
         pendingCr_ = false;
         return std::move(lines_);

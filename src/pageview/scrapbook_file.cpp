@@ -396,7 +396,8 @@ private:
     int32_t TakeRecords(scrap::ScrapParts& parts) {
         PageFormatList& list = *view_.pageFormats;
         pageFormats_.clear();
-        for (const ScrapPageFormatRecord& r : parts.pageFormats) {
+        for (ScrapPageFormatRecord& r : parts.pageFormats) {
+            CheckScrapPageFormatRecord(r);
             if (!list.formats.empty()) list.current = std::prev(list.formats.end());
             PageFormat& f = AppendPageFormat(list);
             ReadScrapPageFormatRecord(r, app_.windowSettings.PageNumber, f);

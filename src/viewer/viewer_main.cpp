@@ -9,9 +9,9 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "settings/command_line.h"
+#include "settings/window_geometry.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
-#include "settings/window_geometry.h"
 
 namespace viewer {
 namespace ui = platform::ui;
@@ -51,11 +51,11 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     ClearCurrentAccelerators();
     LoadKeyBindings(ini, 0);
 
-    const auto [x, y, cx, cy] = settings::ClampWindowGeometry(
-        {platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini),
-         platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini),
-         platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini),
-         platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini)});
+    const auto [x, y, cx, cy] =
+        settings::ClampWindowGeometry({platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini)});
     ui::WindowHandle w = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, x,
                                             y, cx, cy, 0, 0, &slots);
     if (!w) {
@@ -67,7 +67,8 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     const int32_t windowMax = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
     ui::ShowWindow(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
-    if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
+    if (MainWindowState* s = CurrentMainWindow();
+        s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};
         ui::GetClientRect(w, &client);
         ui::SendMessage(w, ui::WM_SIZE, ui::IsZoomed(w) ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED,

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/regex/regex.h"
 
 namespace {
@@ -86,6 +88,27 @@ TEST(Regex, AnInvalidExpressionIsNegativeWithAMessage) {
               0);
     EXPECT_FALSE(message.empty());
     platform::BRegfree(slot);
+}
+
+TEST(Regex, ABacktrackingExplosionEndsAsTooComplex) {
+    // Over a long line these backtrack without end; bounded, each search ends with the message, and an
+    // ordinary search over the same line still runs to its match.
+    const std::u16string line = std::u16string(100000, u'a') + u"x" + std::u16string(100000, u'a');
+    for (const char16_t* pattern : {u"(a*)*b", u"(a+a+)+y", u"(a*)\\1*\\1*b"}) {
+        BRegexp* slot = nullptr;
+        std::u16string message;
+        ::alarm(120);
+        const int r = platform::BoMatch(pattern, u"m", line.data(), line.data(), line.data() + line.size(), 0,
+                                        &slot, &message);
+        ::alarm(0);
+        EXPECT_LT(r, 0);
+        EXPECT_EQ(message, platform::kTooComplexMessage);
+        platform::BRegfree(slot);
+    }
+    const Match m = RunMatch(u"a+x", u"m", line, 0, line.size());
+    EXPECT_EQ(m.result, 1);
+    EXPECT_EQ(m.start, 0);
+    EXPECT_EQ(m.end, 100001);
 }
 
 TEST(Regex, TheTestSwitchMakesTheLibraryMissing) {

@@ -33,7 +33,8 @@ bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExist
 // file of at most maxBytes: a folder is refused with EISDIR, a FIFO, socket or device with ENODEV, a
 // larger file with EFBIG. Returns the descriptor (blocking again; the caller closes it) or -1 with errno
 // and the last error set; *size receives the file's size. flags are open(2)'s access and creation flags.
-int OpenInputFile(std::u16string_view path, int flags = 0, uint64_t maxBytes = UINT64_MAX, uint64_t* size = nullptr);
+int OpenInputFile(std::u16string_view path, int flags = 0, uint64_t maxBytes = UINT64_MAX,
+                  uint64_t* size = nullptr);
 int OpenInputFileNative(const std::string& path, int flags = 0, uint64_t maxBytes = UINT64_MAX,
                         uint64_t* size = nullptr);
 

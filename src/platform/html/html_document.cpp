@@ -82,7 +82,8 @@ bool IsSystemFile(const std::u16string& path) {
 
 std::optional<std::string> ReadLocal(std::u16string_view url, size_t cap) {
     const std::u16string path = PathFromFileUrl(url);
-    if (path.empty() || path.front() != u'/' || !IsRegularFile(path) || IsSystemFile(path)) return std::nullopt;
+    if (path.empty() || path.front() != u'/' || !IsRegularFile(path) || IsSystemFile(path))
+        return std::nullopt;
     return ReadFileBytes(path, cap);
 }
 

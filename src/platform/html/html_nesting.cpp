@@ -27,10 +27,11 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 // Elements that never hold a nest of their own kind in the parser's tree: void elements and those whose
 // end tag may be left out (the next one closes them).
 bool IsUncounted(std::string_view name) {
-    return OneOf(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-                        "input", "keygen", "link", "meta", "param", "source", "track", "wbr", "p", "li",
-                        "dt", "dd", "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot",
-                        "colgroup", "caption", "rb", "rt", "rtc", "rp", "html", "head", "body"});
+    return OneOf(name, {"area",  "base", "basefont", "bgsound", "br",    "col",   "embed",    "frame",
+                        "hr",    "img",  "input",    "keygen",  "link",  "meta",  "param",    "source",
+                        "track", "wbr",  "p",        "li",      "dt",    "dd",    "option",   "optgroup",
+                        "tr",    "td",   "th",       "tbody",   "thead", "tfoot", "colgroup", "caption",
+                        "rb",    "rt",   "rtc",      "rp",      "html",  "head",  "body"});
 }
 
 bool IsRawText(std::string_view name) {
@@ -65,8 +66,8 @@ bool BoundElementNesting(std::string& markup, bool xml, int maxDepth, size_t* fl
     const std::string_view s(markup);
     std::vector<Open> stack;
     std::unordered_map<std::string, size_t> openCount; // how many of each name are on the stack
-    size_t foreign = 0;                                 // open svg and math elements
-    std::vector<std::pair<size_t, size_t>> cuts;        // byte ranges of dropped tags
+    size_t foreign = 0;                                // open svg and math elements
+    std::vector<std::pair<size_t, size_t>> cuts;       // byte ranges of dropped tags
     size_t dropped = 0;
     std::string name;
 

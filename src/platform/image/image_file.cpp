@@ -24,8 +24,7 @@ using Fd = ipc_detail::UniqueFd;
 // A file opened for reading as a picture: only a regular file, tested on what was opened, so a name
 // swapped after a test cannot slip a device in.
 struct Opened {
-    explicit Opened(const std::string& path, int64_t maxBytes)
-        : fd(OpenInputFileNative(path)) {
+    explicit Opened(const std::string& path, int64_t maxBytes) : fd(OpenInputFileNative(path)) {
         if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) return;
         result = st.st_size > maxBytes ? ImageResult::TooLarge : ImageResult::Ok;
     }
@@ -290,8 +289,8 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
     std::lock_guard<std::mutex> hold(kept.lock);
     if (pixels <= kKeptPixelBudget) {
         kept.entries.push_front(Kept{utf8Path, o.st.st_dev, o.st.st_ino, o.st.st_size, o.st.st_mtim,
-                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels, firstFrameOnly,
-                                     pixels, image});
+                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels,
+                                     firstFrameOnly, pixels, image});
         kept.pixels += pixels;
         while (kept.entries.size() > kKeptEntries || kept.pixels > kKeptPixelBudget) {
             kept.pixels -= kept.entries.back().pixels;
