@@ -13,6 +13,7 @@
 #include "fuzz_check.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
+#include "settings/ini_keys.h"
 #include "settings/setting_ranges.h"
 #include "settings/window_settings.h"
 #include "support/scratch_folder.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!store.locked && store.database == nullptr);
 
     auto settings = std::make_unique<settings::WindowSettings>();
+    settings::SetDefaults(*settings); // what a window holds before its load
     databases::HistoryLoad loaded;
     if (databases::LoadHistoryDocument(store, 0, path, key, *settings, loaded) == 0 && loaded.rowCount > 0) {
         // The stored image went through the same check as the INI file's values.

@@ -119,7 +119,7 @@ TEST_F(HitSearch, RegularExpressions) {
 TEST_F(HitSearch, ABacktrackingExpressionEndsTheSearchAsTooComplex) {
     // Over a long line this would backtrack for hours: the library's bound ends it with its message.
     state.RegularExpression = 1;
-    EXPECT_TRUE(Search(std::u16string(100000, u'a') + u"x\r\n", u"(a*)*b").empty());
+    EXPECT_TRUE(Search(std::u16string(20000, u'a') + u"xb\r\n", u"(a*)*b").empty());
     EXPECT_EQ(result, kSearchRegexFailed);
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -422,7 +422,9 @@ TEST(HtmlDocument, NestingBoundKeepsShallowMarkupAndCountsOnlyRealNests) {
         const bool changed = BoundElementNesting(markup, c.xml, 3, &flattened);
         EXPECT_EQ(flattened, c.flattened) << c.what;
         EXPECT_EQ(changed, c.flattened > 0) << c.what;
-        if (!changed) EXPECT_EQ(markup, c.markup) << c.what;
+        if (!changed) {
+            EXPECT_EQ(markup, c.markup) << c.what;
+        }
     }
     // What is flattened loses its tags and keeps its content, in order.
     std::string markup = "<i>1<b>2<u>3<s>4</s>5</u>6</b>7</i>";
