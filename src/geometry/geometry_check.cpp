@@ -15,24 +15,19 @@ namespace {
 namespace gfx = platform::gfx;
 
 // Passes everything to the real surface and records where each glyph of a drawn text starts.
-template <class Number, class Font>
-class GlyphRecorder final : public render::BasicLineSurface<Number, Font> {
+template <class Number, class Font> class GlyphRecorder final : public render::BasicLineSurface<Number, Font> {
 public:
-    GlyphRecorder(render::BasicLineSurface<Number, Font>& inner, bool vertical)
-        : inner_(inner), vertical_(vertical) {}
+    GlyphRecorder(render::BasicLineSurface<Number, Font>& inner, bool vertical) : inner_(inner), vertical_(vertical) {}
     std::vector<Number> starts;
     Font SelectFont(Font f) override { return inner_.SelectFont(f); }
     uint32_t SetTextAlign(uint32_t a) override { return inner_.SetTextAlign(a); }
     void SetTextColor(gfx::COLORREF c) override { inner_.SetTextColor(c); }
-    void Measure(const char16_t* t, int n, Number* e, Number& total) override {
-        inner_.Measure(t, n, e, total);
-    }
+    void Measure(const char16_t* t, int n, Number* e, Number& total) override { inner_.Measure(t, n, e, total); }
     void MeasureAdvances(const char16_t* t, int n, Number* a, Number& total) override {
         inner_.MeasureAdvances(t, n, a, total);
     }
     void KeepGlyphOffsets(bool k) override { inner_.KeepGlyphOffsets(k); }
-    void DrawText(Number x, Number y, const platform::Rect&, const char16_t*, int n,
-                  const Number* adv) override {
+    void DrawText(Number x, Number y, const platform::Rect&, const char16_t*, int n, const Number* adv) override {
         // A column's text runs down; a row set across it (an upright piece) to the right.
         Number along = vertical_ ? y : x, across = x;
         for (int i = 0; i <= n; ++i) {

@@ -5,9 +5,9 @@
 // it is the manifest's last item.
 //
 // Our rules beyond the book's own: the folder is emptied before unpacking unless another viewer shows a
-// book unpacked there (it holds a lock on "<folder>.lock" while it does; then the book takes "name~2" …); the
-// current directory is never changed; a manifest href's escapes are undone, and an href leading out of the
-// book is no document of it; a close request stops the import before the next document (result 9999).
+// book unpacked there (it holds a lock on "<folder>.lock" while it does; then the book takes "name~2" …); the current directory is never changed; a manifest
+// href's escapes are undone, and an href leading out of the book is no document of it; a close request
+// stops the import before the next document (result 9999).
 #pragma once
 
 #include <cstdint>

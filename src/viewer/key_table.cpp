@@ -94,8 +94,7 @@ private:
     int fd_;
 };
 
-int ReadRecords(KeyFileForm form, std::u16string_view iniPath, uint32_t& systemError,
-                std::vector<ui::Accel>& out) {
+int ReadRecords(KeyFileForm form, std::u16string_view iniPath, uint32_t& systemError, std::vector<ui::Accel>& out) {
     systemError = 0;
     if (iniPath.size() < 5) return kKeyFileReadPathShort;
     std::string path = platform::NativePath(KeyBindingFilePath(iniPath));

@@ -67,8 +67,7 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     const int32_t windowMax = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
     ui::ShowWindow(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
-    if (MainWindowState* s = CurrentMainWindow();
-        s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
+    if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};
         ui::GetClientRect(w, &client);
         ui::SendMessage(w, ui::WM_SIZE, ui::IsZoomed(w) ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED,

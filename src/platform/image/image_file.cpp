@@ -289,8 +289,8 @@ std::shared_ptr<const DecodedImage> DecodeImageFileKept(const std::string& utf8P
     std::lock_guard<std::mutex> hold(kept.lock);
     if (pixels <= kKeptPixelBudget) {
         kept.entries.push_front(Kept{utf8Path, o.st.st_dev, o.st.st_ino, o.st.st_size, o.st.st_mtim,
-                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels,
-                                     firstFrameOnly, pixels, image});
+                                     limits.maxPixels, limits.maxFrames, limits.maxTotalPixels, firstFrameOnly,
+                                     pixels, image});
         kept.pixels += pixels;
         while (kept.entries.size() > kKeptEntries || kept.pixels > kKeptPixelBudget) {
             kept.pixels -= kept.entries.back().pixels;
