@@ -153,8 +153,7 @@ TEST(CommandLine, TheProgramsStartMakesARelativeDocumentAbsolute) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("rekta-cl-rel-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
+    fs::current_path(dir); // where the test started may be gone (an earlier test's folder)
     const std::u16string here = platform::Utf8ToUtf16(fs::current_path().string());
     const struct {
         std::string typed;
@@ -175,7 +174,7 @@ TEST(CommandLine, TheProgramsStartMakesARelativeDocumentAbsolute) {
         EXPECT_EQ(Text(app->documentPath), c.kept) << c.typed;
     }
     platform::SetCommandLineArgs(std::vector<std::string>{});
-    fs::current_path(before);
+    fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
 }
 

@@ -13,9 +13,12 @@
 namespace fuzz {
 
 ResponseServer::ResponseServer() {
-    // The transfers go straight to the server, whatever proxy the environment names.
+    // The transfers go straight to the server; an address elsewhere (a redirect's) goes to a proxy
+    // that refuses at once, so that no input reaches the network or waits on a name lookup.
     ::setenv("no_proxy", "127.0.0.1", 1);
     ::setenv("NO_PROXY", "127.0.0.1", 1);
+    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+        ::setenv(name, "http://127.0.0.1:9", 1);
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;

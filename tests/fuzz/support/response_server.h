@@ -2,6 +2,7 @@
 // responses it was given, byte for byte as written ("$PORT" replaced by its port, so a redirect can lead
 // back to it), and is closed; past the last one it answers 404. The transfers under test never wait on
 // it: it reads a request for at most two seconds and closes every connection once it has answered.
+// Every other address is sent to a proxy that refuses, so nothing leaves the machine.
 #pragma once
 
 #include <atomic>
