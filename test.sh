@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
+# The fuzz build's compiler must accept the code too (it refuses some things GCC takes).
+./scripts/clang-check.sh build/asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -22,6 +22,7 @@
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
 #include "settings/numbers.h"
+#include "settings/window_geometry.h"
 
 namespace catalogue {
 
@@ -179,9 +180,12 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     ReadDeviceDpi(c);
     settings::SetDeviceDpi(c.scale, c.dpiX, c.dpiY);
     LoadCatalogueSettings(ctx, c.dpiX);
-    if (!ctx.settings.windowMax)
-        ui::SetWindowPos(w, 0, ctx.settings.windowPositionX, ctx.settings.windowPositionY, ctx.settings.windowSizeX,
-                         ctx.settings.windowSizeY, ui::SWP_NOZORDER);
+    if (!ctx.settings.windowMax) {
+        const auto [x, y, cx, cy] =
+            settings::ClampWindowGeometry({ctx.settings.windowPositionX, ctx.settings.windowPositionY,
+                                           ctx.settings.windowSizeX, ctx.settings.windowSizeY});
+        ui::SetWindowPos(w, 0, x, y, cx, cy, ui::SWP_NOZORDER);
+    }
 
     if (platform::WindowHandle running = RegisterCatalogueWindow(ctx, w)) {
         settings::ActivateWindow(running);

@@ -1,6 +1,7 @@
 #include "compose/paragraph_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace compose {
@@ -103,6 +104,8 @@ constexpr size_t kAlignmentAt = 0, kIndentUnitAt = 2, kFirstLineIndentAt = 8, kF
                  kLineTabWidthAt = 760;
 
 // The program runs on little-endian machines only, so the image is the field's bytes as they are.
+constexpr double kMaxStoredLength = 1000.0;
+
 template <class T> void Put(uint8_t* image, size_t at, const T& v) {
     std::memcpy(image + at, &v, sizeof v);
 }
@@ -143,6 +146,17 @@ void WriteParagraphFormatImage(const ParagraphFormat& format, uint8_t (&image)[k
 void ReadParagraphFormatImage(const uint8_t (&image)[kParagraphFormatImageSize], ParagraphFormat& format) {
     EachField(image, format, [](const uint8_t* im, size_t at, auto& v) { Get(im, at, v); });
     format.tabStopCount = std::clamp<int16_t>(format.tabStopCount, 0, kMaxTabStops);
+    // A stored length that is not finite or larger than any page (in any unit) reads as none.
+    auto check = [](double& v) {
+        if (!std::isfinite(v) || std::fabs(v) > kMaxStoredLength) v = 0;
+    };
+    for (double* v :
+         {&format.firstLineIndent, &format.followingIndent, &format.endIndent, &format.spaceBefore,
+          &format.spaceAfter, &format.spacingValue, &format.tabWidth, &format.lineFirstLineIndent,
+          &format.lineFollowingIndent, &format.lineEndIndent, &format.lineTabWidth})
+        check(*v);
+    for (double& v : format.tabStopPosition)
+        check(v);
 }
 
 } // namespace compose

@@ -78,7 +78,7 @@ void ComputeLineSpacing(const ParagraphFormat& format, int16_t unit, double asce
 void ResetLineSpacing(ParagraphFormat& format, double pitch, double naturalHeight);
 
 // The stored 768-byte image (the record without its links, little-endian). Reading clamps the tab-stop
-// count to 0..64.
+// count to 0..64 and reads a length that is not finite or beyond 1000 (of any unit) as 0.
 void WriteParagraphFormatImage(const ParagraphFormat& format, uint8_t (&image)[kParagraphFormatImageSize]);
 void ReadParagraphFormatImage(const uint8_t (&image)[kParagraphFormatImageSize], ParagraphFormat& format);
 

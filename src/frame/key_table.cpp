@@ -100,9 +100,13 @@ int ReadRecords(KeyFileForm form, std::u16string_view iniPath, uint32_t& systemE
     std::string path = platform::NativePath(KeyBindingFilePath(iniPath));
     int fd = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = platform::OpenInputFileNative(path);
         if (fd >= 0) break;
         if (errno == ENOENT) return kKeyFileMissing;
+        if (errno == EISDIR || errno == ENODEV) { // not a file: trying again cannot help
+            systemError = platform::ErrorFromErrno(errno);
+            return kKeyFileOpenFailed;
+        }
         systemError = platform::ErrorFromErrno(errno);
         if (attempt < 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -84,8 +84,9 @@ void Check(const render::AreaLines& area, const render::AreaDrawRequest& request
         }
         for (const auto& [at, first] : sink.starts) {
             ++out.pieces;
+            const double where = double(at);
             if (std::any_of(recorder.starts.begin(), recorder.starts.end(),
-                            [&](Number d) { return std::fabs(double(d) - double(at)) < 0.01; }))
+                            [&](Number d) { return std::fabs(double(d) - where) < 0.01; }))
                 continue;
             ++out.mismatches;
             if (out.firstMismatches.size() < 5) {

@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "settings/command_line.h"
 #include "settings/error_box.h"
+#include "settings/window_geometry.h"
 
 namespace grep {
 
@@ -25,14 +26,15 @@ ui::WindowHandle StartGrepWindow(std::array<ui::WindowHandle, 5>& slots) {
     const std::u16string ini =
         settings::ReplaceProgramExtension(ProgramPathFromCommandLine(platform::CommandLine()), u"ini");
     LoadGrepKeysOrBuiltIn(ini, platform::kNoWindow);
-    const int32_t x = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini);
-    const int32_t y = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini);
-    const int32_t cx = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini);
-    const int32_t cy = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini);
-    ui::WindowHandle w = ui::CreateWindowEx(ui::WS_EX_LEFT, kGrepWindowClass, kGrepProgramName,
-                                            ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW | ui::WS_VSCROLL |
-                                                ui::WS_HSCROLL,
-                                            x, y, cx, cy, 0, 0, &slots);
+    const auto [x, y, cx, cy] =
+        settings::ClampWindowGeometry({platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini)});
+    ui::WindowHandle w =
+        ui::CreateWindowEx(ui::WS_EX_LEFT, kGrepWindowClass, kGrepProgramName,
+                           ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW | ui::WS_VSCROLL | ui::WS_HSCROLL, x,
+                           y, cx, cy, 0, 0, &slots);
     if (!w || !ui::IsWindow(w)) return 0;
     const int32_t max = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
     ui::ShowWindow(w, max == 1 ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);

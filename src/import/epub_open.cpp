@@ -1,7 +1,9 @@
 #include "import/epub_open.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <unordered_set>
 
 #include "compose/navigation_records.h"
 #include "import/document_conversion.h"
@@ -142,7 +144,7 @@ bool FindContainerXml(std::u16string_view folder, std::u16string& containerPath)
 }
 
 bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std::u16string& unpackFolder,
-                const settings::FolderInUse& inUse) {
+                const settings::FolderInUse& inUse, settings::ExtractionReport* report) {
     containerPath.clear();
     unpackFolder.clear();
     // The book this window showed is no longer shown; a folder another viewer holds is in use.
@@ -161,12 +163,55 @@ bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std
     unpackFolder = settings::PrepareUnpackFolder(books, name, inUseHere);
     if (unpackFolder.empty()) return false;
     g_shownBook = std::make_unique<platform::SharedFileLock>(unpackFolder + u".lock");
-    {
-        settings::ZipArchive archive(epubPath);
-        if (!archive.get()) return false;
-        settings::ExtractArchiveEntries(archive.get(), 1, unpackFolder);
+    settings::ExtractionReport total;
+    total.limit = report && report->limit > 0 ? report->limit : settings::ExtractionLimit(unpackFolder);
+    settings::ZipArchive archive(epubPath);
+    if (!archive.get()) {
+        if (report) *report = total;
+        return false;
     }
-    return FindContainerXml(unpackFolder + u"/", containerPath);
+    // Only what the book uses is unpacked: its container, the package it names and the package's
+    // manifest items. An archive padded with entries nothing names costs nothing.
+    auto pass = [&](std::function<bool(std::u16string_view)> wanted) {
+        if (total.damaged > 0 || total.refused > 0 || unzGoToFirstFile(archive.get()) != UNZ_OK) return;
+        settings::ExtractionReport step;
+        step.limit = total.limit > total.written ? total.limit - total.written : 1;
+        step.wanted = std::move(wanted);
+        settings::ExtractArchiveEntries(archive.get(), 1, unpackFolder, &step);
+        total.damaged += step.damaged;
+        total.refused += step.refused;
+        if (step.damaged > 0) total.lastCode = step.lastCode;
+        total.written += step.written;
+    };
+    auto entryPath = [&](std::u16string_view name) {
+        std::u16string joined;
+        return settings::JoinArchivePath(unpackFolder, name, &joined) ? joined : std::u16string();
+    };
+    pass([](std::u16string_view name) {
+        const size_t sep = name.find_last_of(u"/\\");
+        const std::u16string_view base = sep == std::u16string_view::npos ? name : name.substr(sep + 1);
+        return base.size() == 13 && platform::EqualsNoCase(base, u"CONTAINER.XML");
+    });
+    const bool found = FindContainerXml(unpackFolder + u"/", containerPath);
+    std::u16string rootfile, package;
+    if (found) ReadContainerRootfile(containerPath, rootfile);
+    if (!rootfile.empty() && settings::JoinArchivePath(unpackFolder, rootfile, &package)) {
+        pass([&](std::u16string_view name) { return entryPath(name) == package; });
+        platform::xml::XmlDocument opf;
+        std::vector<std::u16string> hrefs;
+        std::vector<int32_t> flags;
+        if (opf.Load(package) && ReadManifestItems(opf, u"item", u"href", u"properties", hrefs, flags)) {
+            const size_t slash = package.rfind(u'/');
+            const std::u16string packageFolder = package.substr(0, slash + 1);
+            std::unordered_set<std::u16string> items;
+            for (const std::u16string& href : hrefs)
+                if (std::u16string file = BookFile(unpackFolder, packageFolder, href); !file.empty())
+                    items.insert(std::move(file));
+            pass([&](std::u16string_view name) { return items.contains(entryPath(name)); });
+        }
+    }
+    if (report) *report = total;
+    return found;
 }
 
 int ReadContainerRootfile(std::u16string_view containerPath, std::u16string& rootfilePath) {
@@ -291,10 +336,11 @@ int32_t ReadOpfPackage(std::u16string_view opfPath, text::DocumentFile& file, se
 }
 
 int32_t OpenEpubFile(text::DocumentFile& file, settings::AppSettings& app, std::u16string_view path,
-                     uint32_t& lastError, const settings::FolderInUse& inUse) {
+                     uint32_t& lastError, const settings::FolderInUse& inUse,
+                     settings::ExtractionReport* report) {
     lastError = 0;
     std::u16string container, folder, rootfile, package;
-    UnpackEpub(path, container, folder, inUse);
+    UnpackEpub(path, container, folder, inUse, report);
     ReadContainerRootfile(container, rootfile);
     if (!rootfile.empty()) settings::JoinArchivePath(folder, rootfile, &package);
     return ReadPackage(package, folder, file, app, lastError);

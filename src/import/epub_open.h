@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/archive_extract.h"
 #include "settings/work_folder.h"
 
 namespace settings {
@@ -31,12 +32,15 @@ namespace import {
 
 // The result of the last HTML document's last attempt (0 when the book has none), 1 when the book has
 // no container, rootfile or readable package, 9999 after a close request.
+// report (may be null) receives what the unpacking damaged or refused; a limit set in it lowers the cap.
 int32_t OpenEpubFile(text::DocumentFile& file, settings::AppSettings& app, std::u16string_view path,
-                     uint32_t& lastError, const settings::FolderInUse& inUse = {});
+                     uint32_t& lastError, const settings::FolderInUse& inUse = {},
+                     settings::ExtractionReport* report = nullptr);
 
-// Unpacks into the book's folder; true when a container file was found (containerPath set).
+// Unpacks into the book's folder what the book uses (its container, its package and the package's
+// manifest items); true when a container file was found (containerPath set).
 bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std::u16string& unpackFolder,
-                const settings::FolderInUse& inUse = {});
+                const settings::FolderInUse& inUse = {}, settings::ExtractionReport* report = nullptr);
 // Depth first in name order: the first file named CONTAINER.XML in any case.
 bool FindContainerXml(std::u16string_view folder, std::u16string& containerPath);
 // 0 with the rootfile's full-path, 1 when the container cannot be read.

@@ -1,8 +1,10 @@
 #include "pageview/find_history.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 #include "platform/base/last_error.h"
 #include "platform/fs/files.h"
@@ -88,31 +90,68 @@ int RemoveHistoryText(HistoryRing& ring, std::u16string_view text) {
     return removed;
 }
 
-std::vector<std::u16string> SplitHistoryLines(std::string_view bytes) {
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    const size_t units = bytes.size() / 2;
-    for (size_t i = 0; i < units; ++i) {
-        char16_t c = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-        if (c == u'\n') {
-            if (!line.empty()) lines.push_back(std::move(line));
-            line.clear();
-        } else if (c == u'\r') {
-            bool pair = i + 1 < units && bytes[2 * i + 2] == '\n' && bytes[2 * i + 3] == 0;
-            if (pair) {
-                ++i;
-                if (!line.empty()) lines.push_back(std::move(line));
-            } else {
-                lines.push_back(std::move(line));
+namespace {
+
+// Splits the file's text into lines as it arrives, chunk by chunk, with the rules of SplitHistoryLines.
+class HistoryLineSplitter {
+public:
+    void Feed(std::string_view bytes) {
+        for (char b : bytes) {
+            if (!haveLow_) {
+                low_ = static_cast<uint8_t>(b);
+                haveLow_ = true;
+                continue;
             }
-            line.clear();
-        } else {
-            line.push_back(c);
+            haveLow_ = false;
+            Unit(static_cast<char16_t>(low_ | (static_cast<uint8_t>(b) << 8)));
         }
     }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
+    std::vector<std::u16string> Finish() {
+        if (pendingCr_)
+            lines_.push_back(std::move(line_));
+        else if (!line_.empty())
+            lines_.push_back(std::move(line_));
+        line_.clear();
+        pendingCr_ = false;
+        return std::move(lines_);
+    }
+    size_t count() const { return lines_.size(); }
+
+private:
+    void Unit(char16_t c) {
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (c == u'\n') { // CR LF
+                if (!line_.empty()) lines_.push_back(std::move(line_));
+                line_.clear();
+                return;
+            }
+            lines_.push_back(std::move(line_)); // a lone CR ends a line, even an empty one
+            line_.clear();
+        }
+        if (c == u'\n') {
+            if (!line_.empty()) lines_.push_back(std::move(line_));
+            line_.clear();
+        } else if (c == u'\r') {
+            pendingCr_ = true;
+        } else {
+            line_.push_back(c);
+        }
+    }
+
+    std::vector<std::u16string> lines_;
+    std::u16string line_;
+    bool pendingCr_ = false;
+    bool haveLow_ = false;
+    uint8_t low_ = 0;
+};
+
+} // namespace
+
+std::vector<std::u16string> SplitHistoryLines(std::string_view bytes) {
+    HistoryLineSplitter splitter;
+    splitter.Feed(bytes);
+    return splitter.Finish();
 }
 
 void FillHistoryRing(HistoryRing& ring, const std::vector<std::u16string>& lines) {
@@ -154,19 +193,32 @@ int16_t LoadHistoryFile(HistoryRing& ring, const HistoryFileCall& call) {
         OpenBox(call);
         return Code(call, 1);
     }
-    std::optional<std::string> bytes;
-    try {
-        bytes = platform::ReadFileBytes(call.path, kMaxHistoryFileBytes);
-    } catch (const std::bad_alloc&) {
-        return Code(call, 3);
-    }
-    if (!bytes) {
-        if (platform::GetLastError() == platform::kErrorNotEnoughMemory) return Code(call, 2);
+    uint64_t size = 0;
+    const int fd = platform::OpenInputFile(call.path, 0, UINT64_MAX, &size);
+    if (fd < 0) {
         OpenBox(call);
         return Code(call, 1);
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (size > kMaxHistoryFileBytes) return Code(call, 2);
+    // Only the first 31 lines matter (30 kept, one more tells that there were more), so the read stops
+    // there: a huge file costs what the history can hold, not its size.
+    std::vector<std::u16string> lines;
     try {
-        std::vector<std::u16string> lines = SplitHistoryLines(*bytes);
+        HistoryLineSplitter splitter;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Code(call, 4);
+            if (n == 0) break;
+            splitter.Feed(std::string_view(chunk, static_cast<size_t>(n)));
+            if (splitter.count() > kHistorySlots + 1) break; // the last one may still grow
+        }
+        lines = splitter.Finish();
         if (lines.size() > kHistorySlots + 1) lines.resize(kHistorySlots + 1);
         FillHistoryRing(ring, lines);
     } catch (const std::bad_alloc&) {

@@ -396,7 +396,8 @@ private:
     int32_t TakeRecords(scrap::ScrapParts& parts) {
         PageFormatList& list = *view_.pageFormats;
         pageFormats_.clear();
-        for (const ScrapPageFormatRecord& r : parts.pageFormats) {
+        for (ScrapPageFormatRecord& r : parts.pageFormats) {
+            CheckScrapPageFormatRecord(r);
             if (!list.formats.empty()) list.current = std::prev(list.formats.end());
             PageFormat& f = AppendPageFormat(list);
             ReadScrapPageFormatRecord(r, app_.windowSettings.PageNumber, f);
@@ -513,7 +514,7 @@ int32_t ReadScrapbook(PageView& view, text::DocumentFile& doc, const Paginator& 
     File f;
     for (int attempt = 0; !f.Open(scrap::FilePath(app), O_RDONLY); ++attempt) {
         if (f.error() == ENOENT) return 1;
-        if (attempt == 2) {
+        if (attempt == 2 || f.error() == EISDIR || f.error() == ENODEV) { // not a file: no retry helps
             SetError(error, f.error());
             return 3301;
         }

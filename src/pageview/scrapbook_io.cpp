@@ -28,7 +28,7 @@ platform::NamedMutex* Mutex(text::DocumentFile& doc) {
 
 bool File::Open(std::u16string_view path, int flags) {
     Close();
-    fd_ = ::open(platform::NativePath(path).c_str(), flags | O_CLOEXEC, 0644);
+    fd_ = platform::OpenInputFile(path, flags);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }

@@ -1,11 +1,16 @@
 #include "pageview/scrapbook_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "fonts/add_font_set.h"
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"
+#include "settings/ini_keys.h"
+#include "settings/setting_ranges.h"
 
 namespace pageview {
 
@@ -113,6 +118,38 @@ void ReadScrapPageFormatRecord(const ScrapPageFormatRecord& r, uint8_t pageNumbe
     f.RubiAdjust = r.RubiAdjust;
     f.DotmarkAdjust = r.DotmarkAdjust;
     f.LinemarkAdjust = r.LinemarkAdjust;
+}
+
+void CheckScrapPageFormatRecord(ScrapPageFormatRecord& r) {
+    auto ws = std::make_unique<settings::WindowSettings>();
+    settings::SetDefaults(*ws);
+    ws->PageUnit = r.PageUnit;
+    // The stored fields and the settings they were made from, in pairs.
+    const std::pair<double*, double*> fields[] = {
+        {&r.PageSizeX, &ws->PageSizeX},
+        {&r.PageSizeY, &ws->PageSizeY},
+        {&r.PageMargineLeft, &ws->PageMargineLeft},
+        {&r.PageMargineTop, &ws->PageMargineTop},
+        {&r.PageMargineRight, &ws->PageMargineRight},
+        {&r.PageMargineBottom, &ws->PageMargineBottom},
+        {&r.PagenumAdjustX, &ws->PagenumAdjustX},
+        {&r.PagenumAdjustY, &ws->PagenumAdjustY},
+        {&r.IntervalX, &ws->IntervalX},
+        {&r.IntervalY, &ws->IntervalY},
+        {&r.dpiX, &ws->DpiX},
+        {&r.dpiY, &ws->DpiY},
+        {&r.RubiAdjust, &ws->RubiAdjust},
+        {&r.DotmarkAdjust, &ws->DotmarkAdjust},
+        {&r.LinemarkAdjust, &ws->LinemarkAdjust},
+    };
+    for (const auto& [stored, setting] : fields)
+        *setting = *stored;
+    settings::SanitizeWindowSettings(*ws);
+    for (const auto& [stored, setting] : fields)
+        *stored = *setting;
+    // The page of paper choice 6 and the text area are page lengths as well.
+    for (double* v : {&r.screenPageWidth, &r.screenPageHeight, &r.textAreaWidth, &r.textAreaHeight})
+        if (!std::isfinite(*v) || *v < 0 || *v > settings::kMaxLengthCm) *v = 0;
 }
 
 void MakeScrapFontRecord(const fonts::FontSet& s, ScrapFontRecord& r) {

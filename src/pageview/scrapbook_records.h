@@ -155,6 +155,9 @@ void MakeScrapPageFormatRecord(const PageFormat& format, ScrapPageFormatRecord& 
 // 10, MargineSwap, TotalPageNumber and AutoAdjustment above 1 become 0; NumOfDigits and NumOfLines above
 // 4096 become 33 and 16). PageNumber is the caller's, not the record's. The title gets a terminator.
 void ReadScrapPageFormatRecord(const ScrapPageFormatRecord& record, uint8_t pageNumber, PageFormat& format);
+// A stored record's lengths, rates and resolutions checked as the INI file's are: each one out of its
+// range (not finite, negative where a size is meant, larger than a page) becomes the INI default.
+void CheckScrapPageFormatRecord(ScrapPageFormatRecord& record);
 
 // A font set's stored settings, stamped 2061900, the tail zero.
 void MakeScrapFontRecord(const fonts::FontSet& set, ScrapFontRecord& record);

@@ -24,7 +24,11 @@ std::unique_ptr<AppSettings> CreateAppSettings(std::u16string_view commandLine) 
 }
 
 std::unique_ptr<AppSettings> CreateAppSettings() {
-    return CreateAppSettings(platform::CommandLine());
+    auto app = CreateAppSettings(platform::CommandLine());
+    // The program's own start: a document named relative to the current folder is kept by its absolute
+    // path, so its pictures are found beside it wherever the current folder goes later.
+    SetText(app->documentPath, AbsoluteDocumentPath(Text(app->documentPath)));
+    return app;
 }
 
 void DestroyAppSettings(std::unique_ptr<AppSettings> app) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/base/strings.h"
@@ -72,11 +73,22 @@ void SetEntryTime(const std::u16string& path, const tm_unz& t) {
     platform::SetFileTimeLocal(path, st);
 }
 
+// minizip opens the archive through this: the one opener of outside input (a FIFO named .zip would
+// hold fopen for ever), then the ordinary stdio functions.
+voidpf OpenArchiveFile(voidpf, const void* name, int) {
+    const int fd = platform::OpenInputFileNative(static_cast<const char*>(name));
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(std::u16string_view path) {
     zlib_filefunc64_def funcs;
     fill_fopen64_filefunc(&funcs);
+    funcs.zopen64_file = OpenArchiveFile;
     std::string native = platform::NativePath(path);
     file_ = unzOpen2_64(native.c_str(), &funcs);
 }
@@ -154,6 +166,7 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
     // A book's names are UTF-8 whether or not the archive says so; a text archive's unflagged ones CP932.
     const bool utf8 = (info.flag & kUtf8NameFlag) != 0 || (allFiles == 1 && IsValidUtf8(raw));
     std::u16string name = DecodeEntryName(raw, utf8);
+    if (report->wanted && !report->wanted(name)) return UNZ_OK;
     std::u16string root =
         targetFolder.empty() ? platform::GetCurrentDirectory() : std::u16string(targetFolder);
     while (root.size() > 1 && root.back() == u'/')
@@ -248,7 +261,9 @@ int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view tar
     if (!report) report = &own;
     // A caller may ask for a lower cap than the machine's.
     const uint64_t asked = report->limit;
+    auto wanted = std::move(report->wanted);
     *report = ExtractionReport{};
+    report->wanted = std::move(wanted);
     report->limit = ExtractionLimit(targetFolder);
     if (asked > 0) report->limit = std::min(report->limit, asked);
     if (!archive) return 0;

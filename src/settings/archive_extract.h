@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ struct ExtractionReport {
     int lastCode = 0; // the minizip code of the last damaged entry
     uint64_t written = 0;
     uint64_t limit = 0; // the cap in force; a caller may set a lower one before the walk
+    // When set, only the entries whose decoded name it accepts are taken (the others are skipped as
+    // unwanted, without a word); a caller sets it before the walk.
+    std::function<bool(std::u16string_view name)> wanted;
 };
 
 uint64_t ExtractionLimit(std::u16string_view targetFolder);

@@ -117,6 +117,19 @@ void DerivePaths(std::u16string_view program, AppSettings& app) {
 
 } // namespace
 
+std::u16string AbsoluteDocumentPath(std::u16string_view path) {
+    if (path.empty() || path.front() == u'/' || path.front() == u'*' ||
+        path.find(u"://") != std::u16string_view::npos)
+        return std::u16string(path);
+    while (path.starts_with(u"./"))
+        path.remove_prefix(2);
+    const std::u16string folder = platform::GetCurrentDirectory();
+    if (folder.empty() || folder.front() != u'/') return std::u16string(path);
+    std::u16string absolute = folder == u"/" ? folder : folder + u"/";
+    absolute += path;
+    return absolute.size() < static_cast<size_t>(kPathCapacity) ? absolute : std::u16string(path);
+}
+
 std::u16string ReplaceProgramExtension(std::u16string_view programPath, std::u16string_view extension) {
     std::u16string p(programPath);
     if (platform::EndsWithNoCase(p, u".exe")) p.resize(p.size() - 4);

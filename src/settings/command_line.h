@@ -4,6 +4,7 @@
 // style "999-x"). Items longer than their fields are cut.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "settings/app_settings.h"
@@ -14,6 +15,11 @@ namespace settings {
 // Scrapbook, Image and Style folders beside the program. False when nothing follows the program path
 // or the line ends right after a line option; no caller relies on it.
 bool ParseCommandLine(std::u16string_view commandLine, AppSettings& app);
+
+// A document path as the programs keep it: one relative to the current folder becomes absolute (its
+// pictures are found beside it, and the current folder changes later), when the result fits a path
+// field; an absolute path, a clipboard name ("*Clipboard1") or a web address stays as it is.
+std::u16string AbsoluteDocumentPath(std::u16string_view path);
 
 // The path with a final ".exe" stripped and "." + extension appended ("/app/RektaViewer" + "ini").
 std::u16string ReplaceProgramExtension(std::u16string_view programPath, std::u16string_view extension);

@@ -161,6 +161,27 @@ int SanitizeWindowSettings(WindowSettings& ws) {
         *field = k ? k->intDefault : 0;
         ++replaced;
     }
+    // Every other number of the block (detection rates, rendering parameters) at least finite: a stored
+    // image may hold any bytes there.
+    for (const IniKey& k : AllIniKeys()) {
+        if (k.block != IniBlock::Window) continue;
+        uint8_t* at = reinterpret_cast<uint8_t*>(&ws) + k.offset;
+        if (k.kind == IniKind::Double) {
+            double v;
+            std::memcpy(&v, at, sizeof v);
+            if (std::isfinite(v)) continue;
+            v = k.textDefault ? ParseDecimal(k.textDefault) : 0;
+            std::memcpy(at, &v, sizeof v);
+            ++replaced;
+        } else if (k.kind == IniKind::Float) {
+            float v;
+            std::memcpy(&v, at, sizeof v);
+            if (std::isfinite(v)) continue;
+            v = static_cast<float>(k.textDefault ? ParseDecimal(k.textDefault) : 0);
+            std::memcpy(at, &v, sizeof v);
+            ++replaced;
+        }
+    }
     return replaced;
 }
 

@@ -16,7 +16,8 @@ inline constexpr int32_t kMaxWindowPixels = 1 << 20;
 inline constexpr int32_t kMaxLetterSpacing = 1 << 15;
 
 // Replaces every out-of-range length, font size, size rate and offset in percent (at most 1000), custom
-// resolution, letter spacing and window geometry value by its default.
+// resolution, letter spacing and window geometry value by its default, and every other number of the
+// block that is not finite.
 // Returns the number of values replaced.
 int SanitizeWindowSettings(WindowSettings& ws);
 

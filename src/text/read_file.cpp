@@ -11,6 +11,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "text/document_file.h"
 
 namespace text {
@@ -57,18 +58,13 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
                      uint64_t sizeLimit, ReadMode mode, DetectionVariant variant, const ReadFileHooks& hooks,
                      uint64_t* fileSizeOut) {
     std::string utf8 = platform::NativePath(path); // a name that is not UTF-8 keeps its bytes
-    // Opened without waiting (a FIFO without a writer would hold the open for ever) and read only when
-    // what was opened is a regular file: a FIFO or a device has no end to read to.
-    FileHandle file(::open(utf8.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) return Fail(lastError, kReadOpenFailed);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return Fail(lastError, kReadSizeFailed);
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return Fail(lastError, kReadFailed);
+    // A FIFO or a device has no end to read to: only a regular file is read.
+    uint64_t fileSize = 0;
+    FileHandle file(platform::OpenInputFileNative(utf8, O_RDONLY, UINT64_MAX, &fileSize));
+    if (file.get() < 0) {
+        if (errno == EISDIR || errno == ENODEV) return Fail(lastError, kReadFailed);
+        return Fail(lastError, kReadOpenFailed);
     }
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     if (fileSizeOut) *fileSizeOut = fileSize;
     if (fileSize >= sizeLimit) {
         if (lastError) *lastError = 0;

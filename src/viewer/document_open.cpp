@@ -23,6 +23,7 @@
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/window_state.h"
+#include "settings/work_folder.h"
 #include "text/clipboard_text.h"
 #include "text/detection_settings.h"
 #include "text/text_store.h"
@@ -101,8 +102,11 @@ int32_t RunImporter(MainWindowState& s, std::u16string_view path, int kind, int3
     int32_t result = 0;
     if (kind == settings::kPathEpub) {
         compose::Epub3Navigation = false;
-        result =
-            import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app));
+        settings::ExtractionReport unpacked;
+        result = import::OpenEpubFile(*s.documentFile, app, path, error, settings::RegisteredFolderInUse(app),
+                                      &unpacked);
+        // What the book could not unpack is told as for a text archive; the rest of the book opens.
+        settings::ReportUnpackFailures(s.window, unpacked);
     } else {
         result = import::OpenWebPage(*s.documentFile, app, path, error);
     }

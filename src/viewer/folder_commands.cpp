@@ -39,7 +39,8 @@ void OpenSerialFile(MainWindowState& s) {
     s.archiveFiles.clear();
     s.archiveOrigins.clear();
     s.archiveIndex = s.archiveCount = 0;
-    const int32_t result = OpenDocumentHere(s, path, file, {.charSelect = m.charSelect});
+    const int32_t result =
+        OpenDocumentHere(s, path, file, {.charSelect = static_cast<int16_t>(m.charSelect)});
     if (!s.app || !ui::IsWindow(s.window) || result == kOpenedElsewhere) return;
     FinishOpening(s);
     RecordVisit(s);

@@ -9,6 +9,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "settings/command_line.h"
+#include "settings/window_geometry.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 
@@ -50,10 +51,11 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     ClearCurrentAccelerators();
     LoadKeyBindings(ini, 0);
 
-    const int32_t x = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini);
-    const int32_t y = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini);
-    const int32_t cx = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini);
-    const int32_t cy = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini);
+    const auto [x, y, cx, cy] =
+        settings::ClampWindowGeometry({platform::GetPrivateProfileInt(u"Setting", u"WindowPositionX", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini),
+                                       platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini)});
     ui::WindowHandle w = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, x,
                                             y, cx, cy, 0, 0, &slots);
     if (!w) {

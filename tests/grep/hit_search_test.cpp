@@ -117,6 +117,17 @@ TEST_F(HitSearch, RegularExpressions) {
     EXPECT_EQ(boxes[0].title, u"正規表現");
 }
 
+TEST_F(HitSearch, ABacktrackingExpressionEndsTheSearchAsTooComplex) {
+    // Over a long line this would backtrack for hours: the library's bound ends it with its message.
+    state.RegularExpression = 1;
+    EXPECT_TRUE(Search(std::u16string(20000, u'a') + u"xb\r\n", u"(a*)*b").empty());
+    EXPECT_EQ(result, kSearchRegexFailed);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"正規表現");
+    EXPECT_NE(boxes[0].text.find(u"too complex"), std::u16string::npos);
+}
+
 TEST_F(HitSearch, ColumnConditions) {
     auto& c = state.columns;
     c.text[0].Enabled = 1;

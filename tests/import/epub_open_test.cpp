@@ -11,6 +11,7 @@
 #include "platform/base/strings.h"
 #include "platform/fs/file_lock.h"
 #include "settings/app_settings.h"
+#include "settings/archive_extract.h"
 #include "settings/work_folder.h"
 #include "support/book_maker.h"
 #include "support/walk_harness.h"
@@ -215,6 +216,55 @@ TEST_F(EpubOpen, CloseRequestStopsBeforeTheNextDocument) {
     uint32_t error = 0;
     EXPECT_EQ(import::OpenEpubFile(h_->file(), h_->app(), platform::Utf8ToUtf16(path), error), 9999);
     EXPECT_TRUE(h_->StoreText().empty());
+}
+
+uint64_t BytesUnder(const fs::path& folder) {
+    uint64_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+        if (e.is_regular_file()) total += e.file_size();
+    return total;
+}
+
+TEST_F(EpubOpen, OnlyWhatTheBookUsesIsUnpackedAndARefusalIsReported) {
+    // Entries nothing in the book names (here 20 × 16 MiB of zeros, a few KiB each once packed) are not
+    // written at all.
+    const std::string pkg = Package(
+        "3.0", {"t"}, "a", {{"c", "c.xhtml", ""}, {"p", "images/big.png", ""}, {"q", "a%20b.css", ""}});
+    std::vector<BookEntry> files{{"OEBPS/c.xhtml", Xhtml("本文")},
+                                 {"OEBPS/images/big.png", std::string(200 * 1024, 'p')},
+                                 {"OEBPS/a b.css", "p{}"}};
+    for (int i = 0; i < 20; ++i)
+        files.push_back({"OEBPS/padding" + std::to_string(i) + ".bin", std::string(16 << 20, '\0')});
+    const std::string path = (dir_ / "padded.epub").string();
+    ASSERT_TRUE(testimport::MakeZip(path, Book(pkg, files)));
+    const fs::path work = platform::Utf16ToUtf8(settings::WorkFolder());
+
+    for (const uint64_t cap : {uint64_t{0}, uint64_t{64} << 10}) {
+        h_ = std::make_unique<testimport::WalkHarness>();
+        settings::ExtractionReport report;
+        report.limit = cap; // 0: the machine's own cap
+        uint32_t error = 0;
+        EXPECT_EQ(
+            import::OpenEpubFile(h_->file(), h_->app(), platform::Utf8ToUtf16(path), error, {}, &report), 0);
+        EXPECT_NE(S(h_->StoreText()).find("本文"), std::string::npos) << cap;
+        EXPECT_LT(BytesUnder(work), uint64_t{10} << 20) << cap;
+        EXPECT_EQ(report.damaged, 0) << cap;
+        const fs::path book = work / "ePub" / "padded" / "OEBPS";
+        EXPECT_TRUE(fs::exists(book / "c.xhtml")) << cap;
+        EXPECT_FALSE(fs::exists(book / "padding0.bin")) << cap;
+        if (cap == 0) {
+            EXPECT_EQ(report.refused, 0);
+            EXPECT_TRUE(fs::exists(book / "images" / "big.png"));
+            EXPECT_TRUE(fs::exists(book / "a b.css"));
+        } else {
+            // The picture does not fit the lower cap: refused and told, and the book opens without it.
+            EXPECT_EQ(report.refused, 1);
+            EXPECT_EQ(report.limit, cap);
+            EXPECT_FALSE(fs::exists(book / "images" / "big.png"));
+        }
+        import::ReleaseEpubDocuments();
+    }
 }
 
 } // namespace

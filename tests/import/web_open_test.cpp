@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "../support/local_http_server.h"
+#include "../support/picture_files.h"
 #include "import/document_host.h"
 #include "import/import_state.h"
 #include "import/link_notes.h"
@@ -55,7 +56,8 @@ protected:
 };
 
 TEST_F(WebOpen, PageWithItsPictureInTheCache) {
-    server_.Put("img/p.png", "\x89PNG picture");
+    const std::vector<uint8_t> png = rekta_test::MakePng(2, 2); // only a real picture is cached
+    server_.Put("img/p.png", std::string(png.begin(), png.end()));
     server_.Put("style.css", ".s{margin-left:2em}");
     server_.Put("work/page.html", "<html><head><meta charset=utf-8><title> 頁 の 題 </title>"
                                   "<link rel=stylesheet href=/files/style.css></head><body>"

@@ -88,6 +88,25 @@ TEST_F(FindHistoryFile, LinesSplitAsTheFileFormatSays) {
     EXPECT_EQ(pageview::HistoryNewestFirst(ring), Texts({u"A"}));
 }
 
+TEST_F(FindHistoryFile, LinesSplitAlikeAcrossTheReadsChunks) {
+    // The file is read in pieces and only as far as the history reaches; a CR LF cut by a piece's end
+    // is still one line end, and lines past the 31st are never needed.
+    for (size_t before : {size_t{32767}, size_t{32766}, size_t{65535}}) {
+        std::u16string file = std::u16string(before, u'a') + u"\r\nB\r\n";
+        for (int i = 0; i < 40; ++i)
+            file += u"line" + platform::ToU16(i) + u"\r\n";
+        Write(Le(file) + std::string(1 << 20, 'z'));
+        HistoryRing ring;
+        ASSERT_EQ(pageview::LoadHistoryFile(ring, Load()), 0);
+        const auto entries = pageview::HistoryNewestFirst(ring);
+        ASSERT_EQ(entries.size(), 30u) << before;
+        EXPECT_EQ(entries[0], std::u16string(before, u'a')) << before;
+        EXPECT_EQ(entries[1], u"B") << before;
+        EXPECT_EQ(entries[29], u"line27") << before;
+        EXPECT_EQ(ring.HistoryWrapped, 1);
+    }
+}
+
 TEST_F(FindHistoryFile, AMissingFileIsCreatedEmptyAndTheRingCleared) {
     HistoryRing ring;
     pageview::AddHistoryEntry(ring, u"old");

@@ -2,12 +2,17 @@
 // cascade of the style values the converter reads, addresses, and hostile input (deep, unreadable).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 
+#include "../support/picture_files.h"
 #include "platform/base/strings.h"
 #include "platform/html/html_document.h"
+#include "platform/html/html_nesting.h"
 #include "platform/html/url.h"
 #include "platform/html/url_cache.h"
 
@@ -216,7 +221,9 @@ TEST(HtmlDocument, LinkedStyleSheetsOfALocalFile) {
            "<link rel='alternate stylesheet' href=css/alt.css>"
            "<link rel=stylesheet href=css/missing.css></head>"
            "<body><div id=d class=x>x</div><img id=i src='p 1.png'></body></html>";
-    std::ofstream(dir / "p 1.png") << "PNG";
+    const std::vector<uint8_t> png = rekta_test::MakePng(2, 2);
+    std::ofstream(dir / "p 1.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
     const std::u16string cache = U((dir / "Web").string());
     SetUrlCacheFolder(cache);
     HtmlDocument doc(DocumentMode::Html);
@@ -235,6 +242,52 @@ TEST(HtmlDocument, LinkedStyleSheetsOfALocalFile) {
     EXPECT_TRUE(cached->starts_with(cache + u"/"));
     EXPECT_TRUE(cached->ends_with(u".png"));
     SetUrlCacheFolder(u"");
+    fs::remove_all(dir);
+}
+
+TEST(HtmlDocument, ALocalPageNamingSystemFilesCopiesNoneOfThem) {
+    // Only what decodes as a picture goes into the cache, and the kernel's and devices' files are never
+    // read, whatever link leads there.
+    const fs::path dir = fs::temp_directory_path() / ("rekta-html-system-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<uint8_t> png = rekta_test::MakePng(3, 2);
+    std::ofstream(dir / "ok.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(dir / "text.png") << "not a picture";
+    fs::create_symlink("/proc/self/environ", dir / "environ.png");
+    fs::create_symlink("/proc/self/cmdline", dir / "cmdline.png");
+    const char* const sources[] = {"/etc/passwd",
+                                   "/etc/shadow",
+                                   "/proc/self/environ",
+                                   "/proc/self/maps",
+                                   "/sys/kernel/mm/transparent_hugepage/enabled",
+                                   "/dev/zero",
+                                   "text.png",
+                                   "environ.png",
+                                   "cmdline.png",
+                                   "ok.png"};
+    std::string page = "<html><body>";
+    for (const char* src : sources)
+        page += std::string("<img src='") + (src[0] == '/' ? "file://" : "") + src + "'>";
+    std::ofstream(dir / "page.html") << page << "</body></html>";
+    const std::u16string cache = U((dir / "Web").string());
+    SetUrlCacheFolder(cache);
+    HtmlDocument doc(DocumentMode::Html);
+    LoadOptions o;
+    o.cachePictures = true;
+    uint32_t error = 0;
+    ASSERT_EQ(doc.LoadFile(U((dir / "page.html").string()), o, &error), kLoadOk);
+    std::vector<std::string> cached;
+    for (const HtmlNode* img : doc.Body()->children)
+        if (FindInUrlCache(doc.ImageHref(*img))) cached.push_back(platform::Utf16ToUtf8(doc.ImageHref(*img)));
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_TRUE(cached[0].ends_with("/ok.png")) << cached[0];
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "Web"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    SetUrlCacheFolder(u"");
+    ForgetUrlCache();
     fs::remove_all(dir);
 }
 
@@ -283,6 +336,100 @@ TEST(HtmlDocument, HostileInputEndsCleanly) {
         Doc x(junk, DocumentMode::Xhtml);
         EXPECT_EQ(j.doc.ReadyState(), u"complete");
     }
+}
+
+int Depth(const HtmlNode* n) {
+    int deepest = 0;
+    std::vector<std::pair<const HtmlNode*, int>> stack{{n, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const HtmlNode* c : node->children)
+            stack.push_back({c, depth + 1});
+    }
+    return deepest;
+}
+
+TEST(HtmlDocument, NestingIsBoundedBeforeParsing) {
+    // A hundred thousand nested elements: the parser's cost per element grows with the depth, so
+    // unbounded this takes minutes (the alarm ends the test); bounded, the text stays whole.
+    const struct {
+        DocumentMode mode;
+        std::string open, close;
+    } pages[] = {
+        {DocumentMode::Html, "<html><body>", "</body></html>"},
+        {DocumentMode::Xhtml, "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><body>",
+         "</body></html>"},
+    };
+    for (const auto& p : pages) {
+        std::string page = p.open;
+        for (int i = 0; i < 100000; ++i)
+            page += i % 2 ? "<span>" : "<div>";
+        page += "底";
+        for (int i = 100000; i-- > 0;)
+            page += i % 2 ? "</span>" : "</div>";
+        page += "<p>後</p>" + p.close;
+        ::alarm(60);
+        Doc d(page, p.mode);
+        ::alarm(0);
+        EXPECT_LE(Depth(d.doc.Root()), kMaxElementNesting + 4);
+        std::u16string text;
+        std::vector<const HtmlNode*> stack{d.doc.Root()};
+        while (!stack.empty()) {
+            const HtmlNode* n = stack.back();
+            stack.pop_back();
+            if (n->IsText()) text += n->data;
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+                stack.push_back(*it);
+        }
+        EXPECT_EQ(text, u"底後");
+    }
+}
+
+TEST(HtmlDocument, NestingBoundKeepsShallowMarkupAndCountsOnlyRealNests) {
+    const auto nest = [](int n, const std::string& open, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += open;
+        s += "x";
+        for (int i = 0; i < n; ++i)
+            s += close;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::string markup;
+        bool xml;
+        size_t flattened; // start tags dropped with a bound of 3
+    } cases[] = {
+        {"within the bound", nest(3, "<div>", "</div>"), false, 0},
+        {"beyond it", nest(5, "<div>", "</div>"), false, 2},
+        {"names without case", nest(5, "<DIV>", "</div>"), false, 2},
+        {"void and optional-end elements never nest", nest(9, "<p><li><br><img src=a>", ""), false, 0},
+        {"a '>' in a quoted value", nest(5, "<b title='a>b'>", "</b>"), false, 2},
+        {"tags in a comment", "<!--" + nest(9, "<i>", "") + "-->", false, 0},
+        {"tags in a script", "<script>" + nest(9, "<i>", "") + "</SCRIPT>", false, 0},
+        {"an end tag closes what was opened after it", "<a><b><c></a><d><e><f>", false, 0},
+        {"self-closed in XML", nest(9, "<x/>", ""), true, 0},
+        {"self-closed inside svg", "<svg>" + nest(9, "<path/>", "") + "</svg>", false, 0},
+        {"not self-closed in HTML", nest(5, "<div/>", ""), false, 2},
+        {"XML names keep their case", "<a><A><a><A></A></a></A></a>", true, 1},
+    };
+    for (const auto& c : cases) {
+        std::string markup = c.markup;
+        size_t flattened = 99;
+        const bool changed = BoundElementNesting(markup, c.xml, 3, &flattened);
+        EXPECT_EQ(flattened, c.flattened) << c.what;
+        EXPECT_EQ(changed, c.flattened > 0) << c.what;
+        if (!changed) {
+            EXPECT_EQ(markup, c.markup) << c.what;
+        }
+    }
+    // What is flattened loses its tags and keeps its content, in order.
+    std::string markup = "<i>1<b>2<u>3<s>4</s>5</u>6</b>7</i>";
+    EXPECT_TRUE(BoundElementNesting(markup, false, 2));
+    EXPECT_EQ(markup, "<i>1<b>23456</b>7</i>");
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <unistd.h>
+
+#include "platform/base/strings.h"
 #include "platform/regex/regex.h"
 
 namespace {
@@ -86,6 +89,34 @@ TEST(Regex, AnInvalidExpressionIsNegativeWithAMessage) {
               0);
     EXPECT_FALSE(message.empty());
     platform::BRegfree(slot);
+}
+
+TEST(Regex, ABacktrackingExplosionEndsAsTooComplex) {
+    // Over a long line ending in the one character that could finish them these backtrack for hours
+    // (the last one's back-references cost the line's length at every step); bounded, each search ends
+    // with the message, and an ordinary search over the same line still runs to its match.
+    const std::u16string as(100000, u'a');
+    for (const char16_t* pattern : {u"(a*)*b", u"(a+a+)+y", u"(a*)\\1*\\1*b"}) {
+        const std::u16string p(pattern);
+        const std::u16string line = as + u"x" + p.back();
+        BRegexp* slot = nullptr;
+        std::u16string message;
+        ::alarm(120);
+        const int r = platform::BoMatch(pattern, u"m", line.data(), line.data(), line.data() + line.size(), 0,
+                                        &slot, &message);
+        ::alarm(0);
+        EXPECT_LT(r, 0) << platform::Utf16ToUtf8(p);
+        EXPECT_EQ(message, platform::kTooComplexMessage) << platform::Utf16ToUtf8(p);
+        platform::BRegfree(slot);
+    }
+    const std::u16string line = as + u"xb";
+    const Match m = RunMatch(u"a+x", u"m", line, 0, line.size());
+    EXPECT_EQ(m.result, 1);
+    EXPECT_EQ(m.start, 0);
+    EXPECT_EQ(m.end, 100001);
+    // A search that needs many steps back over a short line is no explosion.
+    const std::u16string shortLine = std::u16string(18, u'a') + u"xb";
+    EXPECT_EQ(RunMatch(u"(a|aa)*c|xb", u"m", shortLine, 0, shortLine.size()).result, 1);
 }
 
 TEST(Regex, TheTestSwitchMakesTheLibraryMissing) {

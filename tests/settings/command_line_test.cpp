@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
@@ -141,6 +145,37 @@ TEST(CommandLine, FromArgv) {
         EXPECT_EQ(app->windowNumber, c.window);
         EXPECT_EQ(Text(app->styleName), c.style);
     }
+}
+
+// The program's own start keeps a relative document by its absolute path (its pictures are looked up
+// beside it, and only from an absolute path).
+TEST(CommandLine, TheProgramsStartMakesARelativeDocumentAbsolute) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rekta-cl-rel-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir); // where the test started may be gone (an earlier test's folder)
+    const std::u16string here = platform::Utf8ToUtf16(fs::current_path().string());
+    const struct {
+        std::string typed;
+        std::u16string kept;
+    } cases[] = {
+        {"t.txt", here + u"/t.txt"},
+        {"./sub/t.txt", here + u"/sub/t.txt"},
+        {"../t.txt", here + u"/../t.txt"},
+        {"/abs/t.txt", u"/abs/t.txt"},
+        {"*Clipboard1", u"*Clipboard1"},
+        {"https://example.com/a.html", u"https://example.com/a.html"},
+        {"", u""},
+        {std::string(600, 'n'), std::u16string(511, u'n')}, // does not fit: kept as typed, cut
+    };
+    for (const auto& c : cases) {
+        platform::SetCommandLineArgs(std::vector<std::string>{"/app/RektaViewer", c.typed});
+        auto app = settings::CreateAppSettings();
+        EXPECT_EQ(Text(app->documentPath), c.kept) << c.typed;
+    }
+    platform::SetCommandLineArgs(std::vector<std::string>{});
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
 }
 
 } // namespace

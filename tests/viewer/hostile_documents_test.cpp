@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "pageview/page_view.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
@@ -64,6 +66,26 @@ TEST_F(HostileDocumentTest, ADamagedArchiveIsRefusedWithAMessage) {
     Pump();
     viewer::DiscardMainWindowState();
     window = 0;
+}
+
+TEST_F(HostileDocumentTest, WindowGeometryFromTheIniIsKeptToTheScreens) {
+    // Values at the ends of the integers would overflow the window's rectangle.
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowPositionX=2147483647\r\n"
+                                        "WindowPositionY=-2147483648\r\nWindowSizeX=2147483647\r\n"
+                                        "WindowSizeY=-5\r\n"));
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF本文\r\n");
+    ASSERT_NE(Start({File("story.txt")}), 0u);
+    ui::Rect r{};
+    ASSERT_TRUE(ui::GetWindowRect(window, &r));
+    const int32_t cx = ui::GetSystemMetrics(ui::SM_CXSCREEN), cy = ui::GetSystemMetrics(ui::SM_CYSCREEN);
+    EXPECT_LE(r.left, 2 * std::max(cx, 640));
+    EXPECT_GE(r.top, -2 * std::max(cy, 480));
+    EXPECT_GE(r.right, r.left);
+    EXPECT_LE(r.right - r.left, 2 * std::max(cx, 640));
+    EXPECT_GE(r.bottom, r.top);
+    ui::SendMessage(window, ui::WM_CLOSE, 0, viewer::kCloseByUser);
+    Pump();
 }
 
 } // namespace

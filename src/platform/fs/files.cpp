@@ -164,19 +164,43 @@ bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExist
     return WriteNewFile(to, *bytes, failIfExists);
 }
 
-std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxBytes) {
-    Fd fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) {
+int OpenInputFileNative(const std::string& path, int flags, uint64_t maxBytes, uint64_t* size) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
         Fail();
-        return std::nullopt;
+        return -1;
     }
     struct stat st {};
-    if (fstat(fd.fd, &st) != 0) {
+    int refusal = 0;
+    if (fstat(fd, &st) != 0)
+        refusal = errno;
+    else if (S_ISDIR(st.st_mode))
+        refusal = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        refusal = ENODEV;
+    else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)
+        refusal = EFBIG;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = errno;
+    if (refusal != 0) {
+        close(fd);
+        errno = refusal;
         Fail();
-        return std::nullopt;
+        errno = refusal;
+        return -1;
     }
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(kErrorAccessDenied);
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+int OpenInputFile(std::u16string_view path, int flags, uint64_t maxBytes, uint64_t* size) {
+    return OpenInputFileNative(NativePath(path), flags, maxBytes, size);
+}
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxBytes) {
+    Fd fd(OpenInputFile(path, O_RDONLY, maxBytes));
+    if (fd.fd < 0) {
+        if (errno == EFBIG) SetLastError(kErrorNotEnoughMemory);
         return std::nullopt;
     }
     std::string out;
@@ -199,11 +223,8 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxByt
 }
 
 std::optional<std::string> ReadFilePrefix(std::u16string_view path, size_t n) {
-    Fd fd(open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) {
-        Fail();
-        return std::nullopt;
-    }
+    Fd fd(OpenInputFile(path));
+    if (fd.fd < 0) return std::nullopt;
     std::string out(n, '\0');
     size_t done = 0;
     while (done < n) {

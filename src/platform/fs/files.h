@@ -32,6 +32,16 @@ bool DeleteFile(std::u16string_view path); // a link itself, never its target
 bool MoveFile(std::u16string_view from, std::u16string_view to);
 bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
 
+// The one opener of outside input (texts, archives, books, pages, settings and side files). The open
+// does not wait (a FIFO without a writer would hold it for ever) and what was opened must be a regular
+// file of at most maxBytes: a folder is refused with EISDIR, a FIFO, socket or device with ENODEV, a
+// larger file with EFBIG. Returns the descriptor (blocking again; the caller closes it) or -1 with errno
+// and the last error set; *size receives the file's size. flags are open(2)'s access and creation flags.
+int OpenInputFile(std::u16string_view path, int flags = 0, uint64_t maxBytes = UINT64_MAX,
+                  uint64_t* size = nullptr);
+int OpenInputFileNative(const std::string& path, int flags = 0, uint64_t maxBytes = UINT64_MAX,
+                        uint64_t* size = nullptr);
+
 // The whole file, or nothing (last error set); a file larger than maxBytes is refused.
 std::optional<std::string> ReadFileBytes(std::u16string_view path, size_t maxBytes = size_t{1} << 30);
 // Reads up to n bytes from the start of the file; nothing when it cannot be opened.

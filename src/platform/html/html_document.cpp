@@ -1,6 +1,7 @@
 #include "platform/html/html_document.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
@@ -8,6 +9,7 @@
 #include "platform/html/html_text.h"
 #include "platform/html/url.h"
 #include "platform/html/url_cache.h"
+#include "platform/image/image_file.h"
 
 namespace platform::html {
 namespace {
@@ -65,10 +67,31 @@ std::u16string DecodeStyleSheet(std::string_view bytes, std::string_view documen
 }
 
 // A local picture or style sheet: a regular file only (never a device or a pipe that would block).
+// The kernel's and the devices' files (/proc/self/environ and the like) are never a page's own, whatever
+// link leads there.
+bool IsSystemFile(const std::u16string& path) {
+    char* real = ::realpath(NativePath(path).c_str(), nullptr);
+    if (!real) return true;
+    const std::string_view resolved(real);
+    const bool system = resolved.starts_with("/proc/") || resolved.starts_with("/sys/") ||
+                        resolved.starts_with("/dev/") || resolved == "/proc" || resolved == "/sys" ||
+                        resolved == "/dev";
+    std::free(real);
+    return system;
+}
+
 std::optional<std::string> ReadLocal(std::u16string_view url, size_t cap) {
     const std::u16string path = PathFromFileUrl(url);
-    if (path.empty() || path.front() != u'/' || !IsRegularFile(path)) return std::nullopt;
+    if (path.empty() || path.front() != u'/' || !IsRegularFile(path) || IsSystemFile(path))
+        return std::nullopt;
     return ReadFileBytes(path, cap);
+}
+
+// Only a picture goes into the picture cache: a page naming /etc/passwd as an image copies nothing.
+bool IsPicture(std::string_view bytes) {
+    int32_t width = 0, height = 0;
+    return image::ReadImageSize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &width,
+                                &height) == image::ImageResult::Ok;
 }
 
 } // namespace
@@ -206,7 +229,7 @@ void HtmlDocument::CachePictures(bool fromNetwork) {
         if (FindInUrlCache(url)) continue;
         std::optional<std::string> bytes =
             fromNetwork ? FetchForDocument(url, kMaxPictureBytes) : ReadLocal(url, kMaxPictureBytes);
-        if (bytes) StoreInUrlCache(url, *bytes);
+        if (bytes && IsPicture(*bytes)) StoreInUrlCache(url, *bytes);
     }
 }
 

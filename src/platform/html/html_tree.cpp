@@ -10,6 +10,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/html/html_document.h"
+#include "platform/html/html_nesting.h"
 #include "platform/html/html_text.h"
 
 namespace platform::html {
@@ -224,6 +225,7 @@ struct TreeBuilder {
 void HtmlDocument::ParseTree(const std::u16string& text) {
     std::string utf8 = Utf16ToUtf8(text);
     if (utf8.starts_with("\xEF\xBB\xBF")) utf8.erase(0, 3);
+    BoundElementNesting(utf8, mode_ == DocumentMode::Xhtml);
     TreeBuilder builder{*this};
     if (mode_ == DocumentMode::Xhtml) {
         xmlParserCtxtPtr ctxt = xmlNewParserCtxt();

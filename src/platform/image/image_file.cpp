@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/fs/files.h"
 #include "platform/ipc/ipc_files.h"
 
 namespace platform::image {
@@ -20,12 +21,11 @@ namespace {
 
 using Fd = ipc_detail::UniqueFd;
 
-// A file opened for reading as a picture. O_NONBLOCK keeps the open of a FIFO without a writer from
-// waiting; the type is tested on what was opened, so a name swapped after a test cannot slip a device in.
+// A file opened for reading as a picture: only a regular file, tested on what was opened, so a name
+// swapped after a test cannot slip a device in.
 struct Opened {
-    explicit Opened(const std::string& path, int64_t maxBytes)
-        : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    explicit Opened(const std::string& path, int64_t maxBytes) : fd(OpenInputFileNative(path)) {
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) return;
         result = st.st_size > maxBytes ? ImageResult::TooLarge : ImageResult::Ok;
     }
     Fd fd;
@@ -111,7 +111,11 @@ bool JpegSize(const Source& s, int64_t& w, int64_t& h) {
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
         if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return false;
         if (!s.Read(at, b, 2)) return false;
-        const uint32_t length = Be16(b);
+        uint32_t length = Be16(b);
+        // The decoder reads a length below 2 of an application, comment or line-count segment as 2
+        // (nothing but the length itself) and goes on; in the other segments it is an error.
+        const bool skipped = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+        if (length < 2 && skipped) length = 2;
         if (length < 2) return false;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             if (length < 8 || !s.Read(at + 2, b, 5)) return false;

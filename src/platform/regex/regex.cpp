@@ -2,6 +2,7 @@
 
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,17 +15,35 @@ namespace platform {
 struct BRegexp::Compiled {
     OnigRegex regex = nullptr;
     OnigRegion* region = nullptr;
+    OnigMatchParam* param = nullptr;
     std::u16string pattern;
     OnigOptionType options = ONIG_OPTION_NONE;
 };
 
 namespace {
 
+// Bounds on one search, so that an expression that backtracks without end over a long line ends with an
+// error instead of holding the program: entries of the backtracking stack, and steps back (retries) in
+// one match attempt and in the whole search. A step back can cost as much as the text is long (a
+// back-reference compares what it captured), so the steps allowed shrink as the text grows: about a
+// second's work at most, and never fewer than an ordinary search of a long line needs.
+constexpr unsigned long kRetryLimitInMatch = 10'000'000;
+constexpr unsigned long kRetryLimitInSearch = 20'000'000;
+constexpr unsigned long kRetryWorkBudget = 1'000'000'000; // steps back × text length
+constexpr unsigned long kRetryLimitFloor = 10'000;
+constexpr unsigned int kMatchStackLimit = 2'000'000;
+
+unsigned long RetryLimit(unsigned long most, size_t textUnits) {
+    const unsigned long scaled = kRetryWorkBudget / std::max<size_t>(textUnits, 1);
+    return std::clamp(scaled, std::min(kRetryLimitFloor, most), most);
+}
+
 void InitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         OnigEncoding encodings[] = {ONIG_ENCODING_UTF16_LE};
         onig_initialize(encodings, 1);
+        onig_set_match_stack_limit_size(kMatchStackLimit);
     });
 }
 
@@ -44,6 +63,7 @@ std::u16string ErrorText(int code, OnigErrorInfo* info) {
 void FreeCompiled(BRegexp::Compiled* c) {
     if (!c) return;
     if (c->region) onig_region_free(c->region, 1);
+    if (c->param) onig_free_match_param(c->param);
     if (c->regex) onig_free(c->regex);
     delete c;
 }
@@ -97,6 +117,12 @@ int BoMatch(const char16_t* pattern, const char16_t* options, const char16_t* te
             return fail(ErrorText(r, &info));
         }
         compiled->region = onig_region_new();
+        compiled->param = onig_new_match_param();
+        if (!compiled->region || !compiled->param) {
+            FreeCompiled(compiled);
+            return fail(u"out of memory");
+        }
+        onig_initialize_match_param(compiled->param);
         if (!rx) {
             rx = new BRegexp;
             *slot = rx;
@@ -106,9 +132,16 @@ int BoMatch(const char16_t* pattern, const char16_t* options, const char16_t* te
     }
     OnigRegion* region = rx->compiled->region;
     onig_region_clear(region);
-    int r = onig_search(rx->compiled->regex, Bytes(textStart), Bytes(targetEnd), Bytes(targetStart),
-                        Bytes(targetEnd), region, ONIG_OPTION_NONE);
+    OnigMatchParam* param = rx->compiled->param;
+    const size_t units = static_cast<size_t>(targetEnd - textStart);
+    onig_set_retry_limit_in_match_of_match_param(param, RetryLimit(kRetryLimitInMatch, units));
+    onig_set_retry_limit_in_search_of_match_param(param, RetryLimit(kRetryLimitInSearch, units));
+    int r = onig_search_with_param(rx->compiled->regex, Bytes(textStart), Bytes(targetEnd), Bytes(targetStart),
+                                   Bytes(targetEnd), region, ONIG_OPTION_NONE, param);
     if (r == ONIG_MISMATCH) return 0;
+    if (r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER ||
+        r == ONIGERR_MATCH_STACK_LIMIT_OVER)
+        return fail(std::u16string(kTooComplexMessage));
     if (r < 0) return fail(ErrorText(r, nullptr));
     rx->startp = textStart + region->beg[0] / 2;
     rx->endp = textStart + region->end[0] / 2;

@@ -13,7 +13,8 @@
 //      flag: a one-shot hint of the caller; it does not change the result.
 //    Returns 1 for a match and sets (*slot)->startp / endp to its start and end, 0 for none, and a
 //    negative value with the library's message (in *message when given) for an invalid expression or
-//    for a null pattern with nothing compiled.
+//    for a null pattern with nothing compiled. A search that would backtrack beyond the library's
+//    bounds (tens of millions of steps) ends negative with kTooComplexMessage.
 //  - BRegfree(slot) frees what a slot holds; null is allowed.
 //  - BRegexpVersion() is the library's version text.
 // The library counts as missing when REKTA_REGEX_MISSING=1 is in the environment or a test said so:
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace platform {
+
+inline constexpr char16_t kTooComplexMessage[] = u"regular expression too complex for this text";
 
 struct BRegexp {
     const char16_t* startp = nullptr; // the whole match's start in the caller's text

@@ -410,7 +410,7 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
         return 1;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION &&
-            !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
+            !detail::CurrentBackend().BeginMoveDrag(*w, {XFromLParam(lParam), YFromLParam(lParam)})) {
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
         }
