@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Parses every translation unit of a build (default build/asan) with clang, as the fuzz build compiles
+# Parses the units of a build (default build/asan) that the fuzz build compiles with clang, as it compiles
 # them, so that what clang refuses and GCC accepts stops ./test.sh and not first scripts/fuzz.sh. Only
 # the units whose object the build made anew since the last clean check are parsed again (a stamp in
 # the build folder), so a run after a small change costs seconds. Without clang++ it does nothing.

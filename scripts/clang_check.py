@@ -38,8 +38,14 @@ def clang_command(entry):
     return [compiler, "-fsyntax-only", "-w", "-Wno-unknown-warning-option"] + args, obj
 
 
+# What the fuzz build compiles: the libraries and the fuzz targets (the other tests and the benchmarks are
+# never built with clang, and parsing them too would double the check's cost on a small machine).
+root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+wanted = (os.path.join(root, "src") + os.sep, os.path.join(root, "tests", "fuzz") + os.sep)
 work = []
 for entry in entries:
+    if not os.path.abspath(os.path.join(entry["directory"], entry["file"])).startswith(wanted):
+        continue
     command, obj = clang_command(entry)
     if obj and since and os.path.exists(obj) and os.path.getmtime(obj) <= since:
         continue
