@@ -27,7 +27,7 @@
 #include "settings/work_folder.h"
 #include "support/walk_harness.h"
 #include "text/document_file.h"
-#include "viewer/key_table.h"
+#include "frame/key_table.h"
 
 namespace {
 
@@ -107,10 +107,10 @@ const std::vector<Opener>& Openers() {
          }},
         {"key binding file", "RektaViewer.kyb",
          [](const fs::path& folder, const std::u16string&) {
-             viewer::KeyTable table;
+             frame::KeyTable table;
              uint32_t error = 0;
-             return viewer::ReadKeyBindingFile(table, U(folder / "RektaViewer.ini"), error) ==
-                        viewer::kKeyFileOpenFailed &&
+             return frame::ReadKeyBindingFile(table, U(folder / "RektaViewer.ini"), error) ==
+                        frame::kKeyFileOpenFailed &&
                     error != 0;
          }},
         {"scrapbook file", "RektaViewer.srp",
