@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "pageview/find_engine.h"
 
@@ -11,6 +13,9 @@ namespace {
 TEST(FindEngine, BindsTheLibraryOrLeavesEveryEntryPointNull) {
     std::string pattern = (std::filesystem::temp_directory_path() / "rekta-engine-XXXXXX").string();
     std::string dir = ::mkdtemp(pattern.data());
+    // The runtime folder is this test's own while it runs; the tests after it get theirs back.
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> runtime = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     auto engine = pageview::ConstructFindEngine();
     EXPECT_TRUE(engine->findMutex);
@@ -29,6 +34,10 @@ TEST(FindEngine, BindsTheLibraryOrLeavesEveryEntryPointNull) {
     EXPECT_EQ(missing->columns.BRegexpVersion, nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

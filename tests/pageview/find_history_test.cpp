@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 #include "pageview/find_history.h"
@@ -31,6 +33,8 @@ std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> list) {
 class FindHistoryFile : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The tests point the runtime folder into their own folder; the tests after them get it back.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) runtime_ = runtime;
         std::string pattern = (fs::temp_directory_path() / "rekta-history-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         fs::create_directories(dir_ / "run");
@@ -43,7 +47,12 @@ protected:
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace, ec);
         fs::remove_all(dir_, ec);
+        if (runtime_)
+            ::setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
+    std::optional<std::string> runtime_;
     void Write(const std::string& bytes) {
         std::ofstream(dir_ / "RektaViewer.log", std::ios::binary) << bytes;
     }
