@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +20,20 @@ protected:
         char tmpl[] = "/tmp/rekta-rt-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         base_ = tmpl;
+        // The tests after these get the runtime folder they had back.
+        if (const char* before = getenv("XDG_RUNTIME_DIR")) before_ = before;
         setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
     }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(base_ / "rekta", fs::perms::owner_all, ec);
         fs::remove_all(base_, ec);
+        if (before_)
+            setenv("XDG_RUNTIME_DIR", before_->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
+    std::optional<std::string> before_;
     fs::path base_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -21,12 +22,19 @@ protected:
         char tmpl[] = "/tmp/rekta-ipc-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         base_ = tmpl;
+        // The tests after these get the runtime folder they had back.
+        if (const char* before = getenv("XDG_RUNTIME_DIR")) before_ = before;
         setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
     }
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(base_, ec);
+        if (before_)
+            setenv("XDG_RUNTIME_DIR", before_->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
+    std::optional<std::string> before_;
     std::filesystem::path base_;
 };
 
