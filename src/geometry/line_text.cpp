@@ -1,6 +1,7 @@
 #include "geometry/line_text.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 
 #include "compose/display_line.h"
@@ -129,10 +130,28 @@ private:
         }
     }
 
+    // Emit for each unit, a run at a time.
+    void EmitAll(std::u16string_view units) {
+        const auto n = static_cast<int32_t>(units.size());
+        if (n == 0) return;
+        if (out_) {
+            out_->text.append(units);
+            const size_t at = out_->sourcePositions.size();
+            out_->sourcePositions.resize(at + n);
+            std::iota(out_->sourcePositions.begin() + at, out_->sourcePositions.end(), out_->sourceCounter);
+            const size_t lineAt = out_->linePositions.size();
+            out_->linePositions.resize(lineAt + n);
+            std::iota(out_->linePositions.begin() + lineAt, out_->linePositions.end(), linePosition_);
+            if (options_.lineNumbers) out_->lineNumbers.insert(out_->lineNumbers.end(), n, out_->lineCounter);
+            out_->sourceCounter += n;
+        }
+        linePosition_ += n;
+        written_ += n;
+    }
+
     void Ordinary(const std::u16string& units) {
         if (!combining_) {
-            for (char16_t c : units)
-                Emit(c);
+            EmitAll(units);
             return;
         }
         std::u16string work = units;

@@ -36,12 +36,17 @@ ProgramFolder::ProgramFolder() {
     char tmpl[] = "/tmp/rekta-viewer-XXXXXX";
     dir_ = mkdtemp(tmpl);
     std::filesystem::create_directories(dir_ / "runtime");
+    if (const char* before = getenv("XDG_RUNTIME_DIR")) runtime_ = before;
     setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
 }
 
 ProgramFolder::~ProgramFolder() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    if (runtime_)
+        setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 std::u16string ProgramFolder::IniPath() const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::optional<std::string> runtime_; // the runtime folder before, given back at the end
 };
 
 // The access history of the viewer whose command line is in use: a reading position stored for a
