@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +37,8 @@ protected:
         dir = mkdtemp(tmpl);
         std::filesystem::create_directories(dir / "runtime");
         std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        // The tests after these get the runtime folder they had back.
+        if (const char* before = getenv("XDG_RUNTIME_DIR")) runtimeBefore = before;
         setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
         platform::ClearRecordedMessageBoxes();
         platform::SetMessageBoxReply(0);
@@ -55,7 +58,12 @@ protected:
         SetGrepDeviceDpiForTests(0);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        if (runtimeBefore)
+            setenv("XDG_RUNTIME_DIR", runtimeBefore->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
+    std::optional<std::string> runtimeBefore;
     std::filesystem::path Program() const { return dir / "kibGrep"; }
     platform::WindowHandle Start() {
         platform::SetCommandLineArgs({Program().string()});
