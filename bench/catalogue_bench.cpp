@@ -5,6 +5,7 @@
 // rekta-bench catalogue-draw DB [--bookshelf]: the list of DB (every author open) drawn by the window's
 // drawing code into a 1920 x 1080 off-screen bitmap: a full repaint, a hover change and a page down.
 #include <sqlite3.h>
+#include <time.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -35,6 +36,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace catalogue;
+
+// CPU time of the process: on a busy machine the wall clock says more about the neighbours.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 std::string Pick(std::mt19937& rng, const std::vector<std::string>& from, int count) {
     std::string out;
@@ -137,6 +145,7 @@ int Build(const std::vector<std::string>& args) {
         archive = d->context.indexArchivePath;
     }
     double t1 = bench::NowMs();
+    const double cpu1 = CpuMs();
     std::vector<std::u16string> csv;
     if (UnzipCatalogueToTemp(archive, csv) == 0) {
         std::fprintf(stderr, "catalogue-build: no CSV in the archive\n");
@@ -160,6 +169,7 @@ int Build(const std::vector<std::string>& args) {
     double t4 = bench::NowMs();
     if (rc == 0) rc = CreateProductIndex(m, 0);
     double t5 = bench::NowMs();
+    const double cpuBuild = CpuMs() - cpu1;
     long long rows = 0, categories = 0;
     if (rc == 0) {
         sqlite3_stmt* s = nullptr;
@@ -176,10 +186,12 @@ int Build(const std::vector<std::string>& args) {
         std::fprintf(stderr, "catalogue-build: build failed (%d)\n", rc);
         return 1;
     }
-    std::printf("rows=%lld categories=%lld ms_download=%.1f ms_unzip=%.1f ms_read=%.1f ms_build=%.1f ms_index=%.1f "
-                "rows_per_s=%.0f peak_kb=%ld db=%s\n",
-                rows, categories, msDownload, t2 - t1, t3 - t2, t4 - t3, t5 - t4,
-                rows / std::max(1e-3, (t5 - t1) / 1000.0), bench::PeakRssKb(), db.string().c_str());
+    std::printf(
+        "rows=%lld categories=%lld ms_download=%.1f ms_unzip=%.1f ms_read=%.1f ms_build=%.1f ms_index=%.1f "
+        "rows_per_s=%.0f cpu_ms=%.1f cpu_rows_per_s=%.0f peak_kb=%ld db=%s\n",
+        rows, categories, msDownload, t2 - t1, t3 - t2, t4 - t3, t5 - t4,
+        rows / std::max(1e-3, (t5 - t1) / 1000.0), cpuBuild, rows / std::max(1e-3, cpuBuild / 1000.0),
+        bench::PeakRssKb(), db.string().c_str());
     return 0;
 }
 
@@ -224,15 +236,16 @@ int Query(const std::vector<std::string>& args) {
     };
     for (const Kind& k : kinds) {
         if (OpenCatalogueDatabase(m, 0) != 0) return 1;
-        double t0 = bench::NowMs();
+        double t0 = bench::NowMs(), c0 = CpuMs();
         int rc = k.run();
-        double ms = bench::NowMs() - t0;
+        double ms = bench::NowMs() - t0, cpu = CpuMs() - c0;
         CloseCatalogueDatabase(m);
         int rows = 0;
         for (CatalogueRow* r = m.firstRow; r; r = r->next)
             ++rows;
         if (firstAuthor < 0 && m.firstRow) firstAuthor = m.firstRow->authorId;
-        std::printf("query=%s rc=%d rows=%d lines=%d ms=%.1f\n", k.name, rc, rows, Lines(m), ms);
+        std::printf("query=%s rc=%d rows=%d lines=%d ms=%.1f cpu_ms=%.1f\n", k.name, rc, rows, Lines(m), ms,
+                    cpu);
     }
     std::printf("peak_kb=%ld\n", bench::PeakRssKb());
     return 0;

@@ -1,11 +1,17 @@
-// rekta-bench decode [--repeat N] [--reference FILE] FILE...
+// rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] FILE...
 // Reads each file as the viewer does (default [Encode] settings, detection, decoding into a TextStore)
 // and prints file= bytes= encoding= units= lines= blocks= ms= (best of N) heap_kb= (smallest heap growth of a
 // read) title= (document title) head_title= (the title reader's) and, with --reference, same= (the
-// store equals the reference file's unit for unit); then a total throughput line.
+// store equals the reference file's unit for unit); then a total throughput line. --icu adds the anchor:
+// the file read and converted whole by that ICU converter alone, run alternately with our read, and
+// median_ms= icu_median_ms= ratio= (medians of the N runs).
 #include <malloc.h>
+#include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,8 +82,28 @@ std::u16string HeadTitle(settings::AppSettings& app, const std::u16string& path)
     return std::u16string(text::TitleOf(*reader));
 }
 
+// The anchor: the file's bytes read and converted in one call; the units made (-1 on failure).
+int64_t IcuRead(const std::string& file, const char* converter) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(converter, &status);
+    if (U_FAILURE(status)) return -1;
+    std::u16string out(bytes.size() + 1, u'\0');
+    const int32_t n = ucnv_toUChars(cnv, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                                    static_cast<int32_t>(bytes.size()), &status);
+    ucnv_close(cnv);
+    return U_FAILURE(status) ? -1 : n;
+}
+
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 int Run(const std::vector<std::string>& args) {
     int repeat = 1;
+    std::string icu;
     std::string reference;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -85,12 +111,15 @@ int Run(const std::vector<std::string>& args) {
             repeat = std::max(1, std::atoi(args[++i].c_str()));
         } else if (args[i] == "--reference" && i + 1 < args.size()) {
             reference = args[++i];
+        } else if (args[i] == "--icu" && i + 1 < args.size()) {
+            icu = args[++i];
         } else {
             files.push_back(args[i]);
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: rekta-bench decode [--repeat N] [--reference FILE] FILE...\n");
+        std::fprintf(stderr,
+                     "usage: rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] FILE...\n");
         return 2;
     }
     auto app = DefaultContext();
@@ -105,12 +134,20 @@ int Run(const std::vector<std::string>& args) {
         double best = 1e300;
         long heapKb = 0;
         ReadResult r;
+        std::vector<double> ours, anchor;
+        int64_t icuUnits = 0;
         for (int k = 0; k < repeat; ++k) {
             double t0 = bench::NowMs();
             long kb = 0;
             r = ReadOnce(*app, path, false, &kb);
             heapKb = k == 0 ? kb : std::min(heapKb, kb);
-            best = std::min(best, bench::NowMs() - t0);
+            ours.push_back(bench::NowMs() - t0);
+            best = std::min(best, ours.back());
+            if (!icu.empty()) {
+                t0 = bench::NowMs();
+                icuUnits = IcuRead(file, icu.c_str());
+                anchor.push_back(bench::NowMs() - t0);
+            }
         }
         FILE* f = std::fopen(file.c_str(), "rb");
         uint64_t bytes = 0;
@@ -129,6 +166,11 @@ int Run(const std::vector<std::string>& args) {
             static_cast<unsigned long long>(r.blocks), best, heapKb,
             static_cast<unsigned long long>(r.units * 2 / 1024), platform::Utf16ToUtf8(r.title).c_str(),
             platform::Utf16ToUtf8(HeadTitle(*app, path)).c_str());
+        if (!icu.empty()) {
+            const double a = MedianOf(ours), b = MedianOf(anchor);
+            std::printf(" median_ms=%.2f icu_median_ms=%.2f icu_units=%lld ratio=%.2f", a, b,
+                        static_cast<long long>(icuUnits), b > 0 ? a / b : 0.0);
+        }
         if (!reference.empty()) {
             bool same = ReadOnce(*app, path, true, nullptr).text == referenceText;
             failures += !same;
@@ -143,6 +185,6 @@ int Run(const std::vector<std::string>& args) {
     return failures ? 1 : 0;
 }
 
-bench::BenchCommand decode("decode", "[--repeat N] [--reference FILE] FILE...", Run);
+bench::BenchCommand decode("decode", "[--repeat N] [--reference FILE] [--icu CONVERTER] FILE...", Run);
 
 } // namespace

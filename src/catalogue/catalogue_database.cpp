@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <string>
 
 #include "catalogue/catalogue_context.h"
@@ -20,6 +21,9 @@ constexpr const char* kIndexTableSql =
     "productNameSort1 TEXT,productNameSort2 TEXT,kanaType TEXT,authorNameF TEXT,authorNameS TEXT,"
     "authorNameFR TEXT,authorNameSR TEXT,authorNameSort1 TEXT,authorNameSort2 TEXT,copyRight TEXT,"
     "copyRightA TEXT,zipUrl TEXT,htmlUrl TEXT,categoryCode TEXT,updDate TEXT,newKana INTEGER,txtUpdDate TEXT)";
+constexpr const char* kListOrderIndexSql =
+    "CREATE INDEX IF NOT EXISTS listOrder ON indexTable(authorNameSort2, authorId, productNameSort2, "
+    "productNameSubR);";
 constexpr const char* kCategoryTableSql =
     "CREATE TABLE IF NOT EXISTS categoryTable (catId INTEGER PRIMARY KEY, id INTEGER,productId INTEGER,"
     "nFlag INTEGER,nnFlag INTEGER,categoryCode2 TEXT)";
@@ -110,6 +114,33 @@ int BindText(sqlite3_stmt* s, int index, std::u16string_view text) {
     if (text.data() == nullptr) return sqlite3_bind_null(s, index);
     return sqlite3_bind_text16(s, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
 }
+
+namespace {
+
+// Binds the text as UTF-8 (the database's own encoding), converted into the buffer, which must outlive
+// the statement's step: SQLite would otherwise convert a UTF-16 binding itself into memory of its own at
+// every row. A text with surrogates is bound as UTF-16, so that its stored bytes stay SQLite's.
+int BindTextUtf8(sqlite3_stmt* s, int index, std::u16string_view text, std::string& buffer) {
+    if (text.data() == nullptr) return sqlite3_bind_null(s, index);
+    buffer.clear();
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            buffer.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            buffer.push_back(static_cast<char>(0xC0 | c >> 6));
+            buffer.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return BindText(s, index, text);
+        } else {
+            buffer.push_back(static_cast<char>(0xE0 | c >> 12));
+            buffer.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            buffer.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return sqlite3_bind_text(s, index, buffer.data(), static_cast<int>(buffer.size()), SQLITE_STATIC);
+}
+
+} // namespace
 
 std::u16string ColumnText(sqlite3_stmt* s, int column) {
     const void* p = sqlite3_column_text16(s, column);
@@ -226,12 +257,19 @@ int FinalizePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
     return Finalize(m.pageStatement, w, 5693);
 }
 
+// Built after the rows, as one sort each. The lists come in the order of listOrder: with it they are read
+// in order instead of being sorted whole at every query.
 int CreateProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
-    return Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626);
+    if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
+        return rc;
+    return Exec(m, m.database, w, kListOrderIndexSql, 5626);
 }
 
 int EnsureProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
-    return Exec(m, m.database, w, "CREATE INDEX IF NOT EXISTS productIndex ON indexTable(productId);", 5627);
+    if (int rc =
+            Exec(m, m.database, w, "CREATE INDEX IF NOT EXISTS productIndex ON indexTable(productId);", 5627))
+        return rc;
+    return Exec(m, m.database, w, kListOrderIndexSql, 5627);
 }
 
 int CloseCatalogueDatabase(CatalogueListModel& m) {
@@ -333,7 +371,8 @@ int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const In
         if ((rc = sqlite3_bind_int(s, 3, v.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
         if ((rc = sqlite3_bind_int(s, 4, nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
         if ((rc = sqlite3_bind_int(s, 5, nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
-        if ((rc = BindText(s, 6, code.text))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
+        thread_local std::string utf8;
+        if ((rc = BindTextUtf8(s, 6, code.text, utf8))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
         rc = sqlite3_step(s);
         if (rc != SQLITE_DONE) {
             sqlite3_reset(s);
@@ -359,22 +398,24 @@ int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexR
         std::string text = "SQLite3 bind error " + std::to_string(number);
         return Fail(w, text.c_str(), 5514 + number, rc);
     };
+    // The converted texts, kept from row to row so that their memory is reused.
+    thread_local std::array<std::string, 20> utf8;
     int rc = sqlite3_bind_int64(s, 1, id);
     if (rc) return bindFail(1, rc);
     if ((rc = sqlite3_bind_int(s, 2, v.productId))) return bindFail(2, rc);
     if ((rc = sqlite3_bind_int(s, 3, v.authorId))) return bindFail(3, rc);
     if ((rc = sqlite3_bind_int(s, 4, v.authorType))) return bindFail(4, rc);
     for (int i = 0; i < 19; ++i)
-        if ((rc = BindText(s, 5 + i, texts[i]))) return bindFail(5 + i, rc);
+        if ((rc = BindTextUtf8(s, 5 + i, texts[i], utf8[i]))) return bindFail(5 + i, rc);
     if ((rc = sqlite3_bind_int(s, 24, NewKanaOf(v.kanaType)))) return bindFail(24, rc);
-    if ((rc = BindText(s, 25, v.txtUpdDate))) return bindFail(25, rc);
+    if ((rc = BindTextUtf8(s, 25, v.txtUpdDate, utf8[19]))) return bindFail(25, rc);
     rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) {
         sqlite3_reset(s);
         return Fail(w, "SQLite3 step error", 5540, rc);
     }
+    // Every parameter is bound again for the next row, so the bindings need no clearing.
     if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5513, rc);
-    if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5514, rc);
     if (v.authorType != 1) return 0;
     return InsertCategoryRows(m, w, v, id);
 }

@@ -16,7 +16,8 @@ public:
     bool AtEnd() const { return block_ == nullptr; }
     char16_t Peek() const { return units_[pos_]; }
     void Next() {
-        ++pos_;
+        // Within the line the view already holds, nothing needs looking up again.
+        if (++pos_ < static_cast<int>(units_.size())) return;
         Settle();
     }
     const text::TextBlock* block() const { return block_; }

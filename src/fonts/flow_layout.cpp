@@ -1,6 +1,7 @@
 #include "fonts/flow_layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "fonts/flow_layout_sink.h"
@@ -160,42 +161,102 @@ HRESULT FlowLayout::LoadFallbackSlots(const FallbackFaceView& table, bool copySl
     return result;
 }
 
+namespace {
+std::atomic<uint64_t> g_shapedTexts{0};
+// Kept results per layout: past this many text units they are all dropped and kept afresh.
+constexpr size_t kShapedUnitLimit = 1 << 18;
+} // namespace
+
+bool FlowLayout::SetupIs(const ShapingSetup& k) const {
+    for (int s = 0; s < kFontSlots; ++s)
+        if (k.fonts[s].Get() != fonts[s].Get() || k.faces[s].Get() != faces[s].Get()) return false;
+    return k.emSize == emSize && k.minCodePoint == minCodePoint && k.maxCodePoint == maxCodePoint &&
+           k.localeName == localeName && k.numberSubstitution.Get() == numberSubstitution.Get() &&
+           k.readingDirection == readingDirection && k.verticalOrientationMode == verticalOrientationMode;
+}
+
 HRESULT FlowLayout::SetTextAndAnalyze(const char16_t* t, uint32_t length, bool zeroOffsets) {
     ready = false;
     zeroAdvanceOffsets = zeroOffsets;
     if (!faces[0]) return E_FAIL;
     try {
         text.assign(t, length);
-        HRESULT hr = S_OK;
-        if (!analyzer_) {
-            ComPtr<dw::IDWriteTextAnalyzer> analyzer;
-            hr = factory ? factory->CreateTextAnalyzer(analyzer.Put()) : E_FAIL;
-            if (SUCCEEDED(hr)) hr = analyzer.As(&analyzer_);
-        }
-        if (SUCCEEDED(hr)) {
-            FontSlotRanges slots;
-            for (int s = 0; s < kFontSlots; ++s)
-                slots.fonts[s] = fonts[s].Get();
-            slots.minCodePoint = minCodePoint;
-            slots.maxCodePoint = maxCodePoint;
-            TextAnalysis analysis(text.data(), length, localeName.data(), numberSubstitution.Get(),
-                                  readingDirection, verticalOrientationMode);
-            hr = analysis.RunAnalyses(analyzer_.Get(), slots, runs, breakpoints);
-        }
-        if (rotateAll) {
-            for (LayoutRun& run : runs) {
-                run.orientation = 6;
-                run.isSideways = false;
-            }
-        }
-        if (SUCCEEDED(hr)) {
-            ShapeAllRuns();
+        std::u16string key;
+        key.reserve(length + 1);
+        key.push_back(static_cast<char16_t>((zeroOffsets ? 1 : 0) | (rotateAll ? 2 : 0)));
+        key.append(t, length);
+        if (!SetupIs(shapedSetup_)) {
+            shaped_.clear();
+            shapedUnits_ = 0;
+            shapedSetup_ = ShapingSetup{fonts,
+                                        faces,
+                                        emSize,
+                                        minCodePoint,
+                                        maxCodePoint,
+                                        localeName,
+                                        numberSubstitution,
+                                        readingDirection,
+                                        verticalOrientationMode};
+        } else if (auto it = shaped_.find(key); it != shaped_.end()) {
+            const Shaped& k = it->second;
+            runs = k.runs;
+            advances = k.advances;
+            clusterMap = k.clusterMap;
+            breakpoints = k.breakpoints;
+            glyphOffsets = k.glyphOffsets;
+            glyphIndices = k.glyphIndices;
             ready = true;
+            return S_OK;
+        }
+        const HRESULT hr = AnalyzeAndShape(length);
+        if (SUCCEEDED(hr)) {
+            if (shapedUnits_ + key.size() > kShapedUnitLimit) {
+                shaped_.clear();
+                shapedUnits_ = 0;
+            }
+            shapedUnits_ += key.size();
+            shaped_.insert_or_assign(
+                std::move(key), Shaped{runs, advances, clusterMap, breakpoints, glyphOffsets, glyphIndices});
         }
         return hr;
     } catch (...) {
         return HResultFromCaughtException();
     }
+}
+
+uint64_t ShapedTextCount() {
+    return g_shapedTexts.load(std::memory_order_relaxed);
+}
+
+HRESULT FlowLayout::AnalyzeAndShape(uint32_t length) {
+    g_shapedTexts.fetch_add(1, std::memory_order_relaxed);
+    HRESULT hr = S_OK;
+    if (!analyzer_) {
+        ComPtr<dw::IDWriteTextAnalyzer> analyzer;
+        hr = factory ? factory->CreateTextAnalyzer(analyzer.Put()) : E_FAIL;
+        if (SUCCEEDED(hr)) hr = analyzer.As(&analyzer_);
+    }
+    if (SUCCEEDED(hr)) {
+        FontSlotRanges slots;
+        for (int s = 0; s < kFontSlots; ++s)
+            slots.fonts[s] = fonts[s].Get();
+        slots.minCodePoint = minCodePoint;
+        slots.maxCodePoint = maxCodePoint;
+        TextAnalysis analysis(text.data(), length, localeName.data(), numberSubstitution.Get(),
+                              readingDirection, verticalOrientationMode);
+        hr = analysis.RunAnalyses(analyzer_.Get(), slots, runs, breakpoints);
+    }
+    if (rotateAll) {
+        for (LayoutRun& run : runs) {
+            run.orientation = 6;
+            run.isSideways = false;
+        }
+    }
+    if (SUCCEEDED(hr)) {
+        ShapeAllRuns();
+        ready = true;
+    }
+    return hr;
 }
 
 HRESULT FlowLayout::ShapeAllRuns() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fonts/com_base.h"
@@ -45,6 +46,9 @@ struct FallbackFaceView {
 HRESULT ResolveFontFamily(dw::IDWriteGdiInterop* interop, bool bold, std::span<char16_t, 32> faceName,
                           dw::DWRITE_FONT_WEIGHT* weight);
 
+// How many texts the layouts of this process analysed and shaped (results taken again are not counted).
+uint64_t ShapedTextCount();
+
 class FlowLayout : public ComBase<QiListSelf<FlowLayout, QiList<IUnknown, QiListNil>>> {
 public:
     static constexpr Guid kIid = {
@@ -75,7 +79,8 @@ public:
                               dw::IDWriteGdiInterop* interop, float emSize, bool bold,
                               dw::DWRITE_FONT_STYLE style, dw::DWRITE_READING_DIRECTION direction);
 
-    // Stores, analyses and shapes the text; E_FAIL without a face in slot 0.
+    // Stores, analyses and shapes the text; E_FAIL without a face in slot 0. A text shaped before with the
+    // same fonts, sizes, ranges and direction takes its earlier result instead of being shaped again.
     HRESULT SetTextAndAnalyze(const char16_t* text, uint32_t length, bool zeroAdvanceOffsets);
     // Places the text so that the alignment point lies at (x, y) (device pixels; scale = pixels per DIP)
     // and draws it on the target in the colour.
@@ -128,6 +133,32 @@ public:
 
 private:
     ClusterCursor NextCluster(const ClusterCursor& cursor) const;
+    HRESULT AnalyzeAndShape(uint32_t length);
+
+    // What shaping depends on besides the text. The font references keep the objects alive, so a new
+    // font can never take the address of one the kept results were made with.
+    struct ShapingSetup {
+        std::array<platform::ComPtr<dw::IDWriteFont>, kFontSlots> fonts;
+        std::array<platform::ComPtr<dw::IDWriteFontFace>, kFontSlots> faces;
+        std::array<float, kFontSlots> emSize{};
+        std::array<uint32_t, kFontSlots> minCodePoint{}, maxCodePoint{};
+        std::array<char16_t, 85> localeName{};
+        platform::ComPtr<dw::IDWriteNumberSubstitution> numberSubstitution;
+        uint32_t readingDirection = 0, verticalOrientationMode = 0;
+    };
+    bool SetupIs(const ShapingSetup& setup) const;
+    struct Shaped {
+        std::vector<LayoutRun> runs;
+        std::vector<float> advances;
+        std::vector<uint16_t> clusterMap;
+        std::vector<dw::DWRITE_LINE_BREAKPOINT> breakpoints;
+        std::vector<dw::DWRITE_GLYPH_OFFSET> glyphOffsets;
+        std::vector<uint16_t> glyphIndices;
+    };
+    ShapingSetup shapedSetup_;
+    // Keyed by the text after a unit that holds zeroAdvanceOffsets and rotateAll.
+    std::unordered_map<std::u16string, Shaped> shaped_;
+    size_t shapedUnits_ = 0;
 
     platform::ComPtr<dw::IDWriteTextAnalyzer1> analyzer_; // made by the first analysis, then reused
 };

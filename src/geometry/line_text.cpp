@@ -1,6 +1,7 @@
 #include "geometry/line_text.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 
 #include "compose/display_line.h"
@@ -132,12 +133,30 @@ private:
         }
     }
 
+    // Emit for each unit, a run at a time.
+    void EmitAll(std::u16string_view units) {
+        const auto n = static_cast<int32_t>(units.size());
+        if (n == 0) return;
+        if (out_) {
+            out_->text.append(units);
+            const size_t at = out_->sourcePositions.size();
+            out_->sourcePositions.resize(at + n);
+            std::iota(out_->sourcePositions.begin() + at, out_->sourcePositions.end(), out_->sourceCounter);
+            const size_t lineAt = out_->linePositions.size();
+            out_->linePositions.resize(lineAt + n);
+            std::iota(out_->linePositions.begin() + lineAt, out_->linePositions.end(), linePosition_);
+            if (options_.lineNumbers) out_->lineNumbers.insert(out_->lineNumbers.end(), n, out_->lineCounter);
+            out_->sourceCounter += n;
+        }
+        linePosition_ += n;
+        written_ += n;
+    }
+
     // Inside an accent section the letters of consecutive runs are combined together: a sequence such
     // as e' may be split over runs (vertical writing sets half-width letters in runs of their own).
     void Ordinary(const std::u16string& units) {
         if (!combining_) {
-            for (char16_t c : units)
-                Emit(c);
+            EmitAll(units);
             return;
         }
         accented_ += units;

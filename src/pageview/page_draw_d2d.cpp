@@ -1,6 +1,7 @@
 #include "pageview/page_draw_d2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,44 @@ void SweepAnimationSlots(PageView& view) {
         if (view.mainWindow) platform::ui::KillTimer(view.mainWindow, render::kAnimationTimerId);
         view.animations.timerStarted = 0;
     }
+}
+
+// Clears what lies outside the rectangle (DIPs) on the whole target.
+void ClearOutside(dw::ID2D1RenderTarget* target, dw::D2D1_SIZE_F all, dw::D2D1_RECT_F kept,
+                  const dw::D2D1_COLOR_F& colour) {
+    const float top = std::clamp(kept.top, 0.0f, all.height),
+                bottom = std::clamp(kept.bottom, top, all.height);
+    const float left = std::clamp(kept.left, 0.0f, all.width),
+                right = std::clamp(kept.right, left, all.width);
+    const dw::D2D1_RECT_F strips[] = {{0, 0, all.width, top},
+                                      {0, bottom, all.width, all.height},
+                                      {0, top, left, bottom},
+                                      {right, top, all.width, bottom}};
+    for (const dw::D2D1_RECT_F& r : strips) {
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        target->PushAxisAlignedClip(&r, dw::D2D1_ANTIALIAS_MODE_ALIASED);
+        target->Clear(&colour);
+        target->PopAxisAlignedClip();
+    }
+}
+
+// The layer a band is drawn on, kept from one band to the next while the target keeps its size: a new
+// one at every step of a page turn cost its whole clearing.
+platform::ComPtr<dw::ID2D1BitmapRenderTarget> BandLayer(dw::ID2D1RenderTarget* target) {
+    thread_local platform::ComPtr<dw::ID2D1BitmapRenderTarget> kept;
+    float dpiX = 0, dpiY = 0, keptX = 0, keptY = 0;
+    target->GetDpi(&dpiX, &dpiY);
+    if (kept) kept->GetDpi(&keptX, &keptY);
+    const dw::D2D1_SIZE_U size = target->GetPixelSize();
+    if (kept) {
+        const dw::D2D1_SIZE_U had = kept->GetPixelSize();
+        if (had.width != size.width || had.height != size.height || keptX != dpiX || keptY != dpiY)
+            kept.Reset();
+    }
+    if (!kept && platform::FAILED(target->CreateCompatibleRenderTarget(
+                     nullptr, nullptr, nullptr, dw::D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, kept.Put())))
+        return {};
+    return kept;
 }
 
 // Keeps the picture (without outlines) for the next scroll; null when it cannot be copied. The last
@@ -170,8 +209,6 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
 
     target->BeginDraw();
     const dw::D2D1_COLOR_F desk = Colour(colours.Border);
-    target->Clear(&desk);
-    target->SetTransform(&identity);
 
     const platform::Rect viewRect = PageAreaViewRect(view);
     // A band with no previous picture to shift would leave the rest of the view in the desk colour (after a
@@ -182,13 +219,29 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
     const int bandIndex = IsNoBand(view.redrawRects[0]) ? (IsNoBand(view.redrawRects[1]) ? -1 : 1) : 0;
     const platform::Rect paint =
         PaintRectangle(view.redrawRects, viewRect, scale.zoomLevel, Vertical(view.firstPage), scrapbook);
-    if (bandIndex >= 0 && !SameRect(view.redrawRects[bandIndex], viewRect)) {
+    const bool shifted = bandIndex >= 0 && !SameRect(view.redrawRects[bandIndex], viewRect);
+    if (!shifted) target->Clear(&desk);
+    target->SetTransform(&identity);
+    if (shifted) {
         const float shift = static_cast<float>(view.scrollDistance) / ppd;
-        const dw::D2D1_MATRIX_3X2_F moved{
-            1, 0, 0, 1, bandIndex == 1 ? shift : 0.0f, bandIndex == 0 ? shift : 0.0f};
-        target->SetTransform(&moved);
-        target->DrawBitmap(view.previousFrame.Get(), nullptr, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
-                           nullptr);
+        const float dx = bandIndex == 1 ? shift : 0.0f, dy = bandIndex == 0 ? shift : 0.0f;
+        // The moved picture is opaque and covers all but the strips it leaves: only those take the desk.
+        const dw::D2D1_SIZE_F all = target->GetSize(), picture = view.previousFrame->GetSize();
+        ClearOutside(target, all, {dx, dy, dx + picture.width, dy + picture.height}, desk);
+        // At one pixel a DIP the picture moves by whole pixels: its rows are copied rather than drawn.
+        const dw::D2D1_SIZE_U allPixels = target->GetPixelSize(),
+                              picturePixels = view.previousFrame->GetPixelSize();
+        const bool oneToOne = allPixels.width == all.width && allPixels.height == all.height &&
+                              picturePixels.width == picture.width &&
+                              picturePixels.height == picture.height && dx == std::floor(dx) &&
+                              dy == std::floor(dy);
+        if (!oneToOne || !dw::CopyBitmapToTarget(target, view.previousFrame.Get(), static_cast<int32_t>(dx),
+                                                 static_cast<int32_t>(dy))) {
+            const dw::D2D1_MATRIX_3X2_F moved{1, 0, 0, 1, dx, dy};
+            target->SetTransform(&moved);
+            target->DrawBitmap(view.previousFrame.Get(), nullptr, 1.0f,
+                               dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        }
     }
 
     int32_t firstM = 0;
@@ -202,14 +255,23 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
     if (bandIndex >= 0) {
         bandDips = Dips(view.redrawRects[bandIndex], ppd);
         target->SetTransform(&identity);
-        if (platform::SUCCEEDED(target->CreateCompatibleRenderTarget(
-                nullptr, nullptr, nullptr, dw::D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, layer.Put()))) {
+        layer = BandLayer(target);
+        if (layer) {
             platform::ComPtr<dw::IDWriteRenderingParams> params;
             target->GetTextRenderingParams(params.Put());
             layer->SetTextRenderingParams(params.Get());
             layer->SetTextAntialiasMode(target->GetTextAntialiasMode());
             layer->BeginDraw();
+            // Only the band is copied from the layer, so only the band needs clearing.
+            layer->SetTransform(&identity);
+            layer->PushAxisAlignedClip(&bandDips, dw::D2D1_ANTIALIAS_MODE_ALIASED);
             layer->Clear(&desk);
+            layer->PopAxisAlignedClip();
+            float dpiX = 96, dpiY = 96;
+            layer->GetDpi(&dpiX, &dpiY);
+            const dw::D2D1_RECT_F bandPixels{bandDips.left * dpiX / 96, bandDips.top * dpiY / 96,
+                                             bandDips.right * dpiX / 96, bandDips.bottom * dpiY / 96};
+            dw::SetGlyphCullRect(layer.Get(), &bandPixels);
             view.renderTarget = platform::ComPtr<dw::ID2D1RenderTarget>(layer.Get(), true);
             target = layer.Get();
         } else {
@@ -234,10 +296,13 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
         const dw::D2D1_RECT_F fillDips = Dips(fill, ppd);
         target->SetTransform(&identity);
         SetBrush(brush, colours.Page);
+        // On the band's layer only the band is kept: the page is filled there alone.
+        if (layer) target->PushAxisAlignedClip(&bandDips, dw::D2D1_ANTIALIAS_MODE_ALIASED);
         target->FillRectangle(&fillDips, brush);
         if (!scrapbook && view.backgroundBitmapD2D)
             target->DrawBitmap(view.backgroundBitmapD2D.Get(), &fillDips, 1.0f,
                                dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        if (layer) target->PopAxisAlignedClip();
         PageFormat* f = page->format;
         if (f && f->dpiX > 0 && f->dpiY > 0) settings::SetConversionDpi(scale, f->dpiX, f->dpiY);
         if (Vertical(page)) clip.left -= 100; // for the renderer's own clip test; the target is not clipped
@@ -258,6 +323,7 @@ platform::HRESULT DrawPagesD2D(PageView& view, platform::Point viewPosition,
 
     if (sweeps) SweepAnimationSlots(view);
     if (layer) {
+        dw::SetGlyphCullRect(layer.Get(), nullptr);
         layer->EndDraw();
         view.renderTarget = screen;
         target = screen.Get();

@@ -1,5 +1,8 @@
 #include "pageview/pagination_hooks.h"
 
+#include <chrono>
+#include <optional>
+
 #include "pageview/page_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -10,7 +13,9 @@ namespace pageview {
 
 namespace {
 constexpr uint32_t kRemoveMessage = 1;
-}
+using Clock = std::chrono::steady_clock;
+constexpr auto kDispatchInterval = std::chrono::milliseconds(50);
+} // namespace
 
 void DispatchPendingMessages() {
     platform::ui::Message msg{};
@@ -27,8 +32,13 @@ PaginationHooks WindowPaginationHooks(PageView& view, text::ProgressHolder* prog
         text::SendProgressCaption(progress, caption);
         text::ShowProgress(progress, true);
     };
-    h.setProgress = [progress](int percent) {
-        DispatchPendingMessages();
+    // The queue is handled at most every few tens of milliseconds: each round asks the display server
+    // and waits for its answers, which cost more than the layout between two percent steps.
+    h.setProgress = [progress, last = std::optional<Clock::time_point>()](int percent) mutable {
+        if (!last || Clock::now() - *last >= kDispatchInterval || percent >= 100) {
+            DispatchPendingMessages();
+            last = Clock::now();
+        }
         text::SendProgressPercent(progress, percent);
     };
     h.hideProgress = [progress] { text::ShowProgress(progress, false); };

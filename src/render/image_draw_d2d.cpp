@@ -1,9 +1,15 @@
 #include "render/image_draw_d2d.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
+#include <string>
 
 #include "compose/inline_image.h"
+#include "platform/fs/files.h"
 
 namespace render {
 
@@ -14,9 +20,99 @@ using platform::HRESULT;
 
 namespace {
 
+// A still picture as last drawn: its pixels at the drawn size, so that a page drawn again (a repaint,
+// a scroll, the next step of a page turn) neither decodes the file nor scales the whole picture again.
+struct KeptPicture {
+    std::u16string path;
+    struct Stamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, time = 0;
+        bool operator==(const Stamp&) const = default;
+    } stamp;
+    int32_t width = 0, height = 0;           // the picture's own size (DIPs), as placing needs it
+    int32_t drawnWidth = 0, drawnHeight = 0; // pixels
+    ComPtr<dw::ID2D1Bitmap> drawn;
+};
+
+// The pictures of the pages in view and about: the most recent first, within a byte budget.
+constexpr int64_t kKeptPictureBytes = int64_t{64} << 20;
+std::mutex g_keptLock;
+std::list<KeptPicture> g_kept;
+
+using Stamp = KeptPicture::Stamp;
+
+bool FileStamp(const std::u16string& path, Stamp& stamp) {
+    struct stat st {};
+    if (::stat(platform::NativePath(path).c_str(), &st) != 0) return false;
+    stamp = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
+             int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+dw::D2D1_RECT_F DipsOf(const platform::Rect& r, float ppd) {
+    return {r.left / ppd, r.top / ppd, r.right / ppd, r.bottom / ppd};
+}
+
+// The kept picture of the file, moved to the front; null when there is none for the file as it is now.
+ComPtr<dw::ID2D1Bitmap> FindKept(const std::u16string& path, const Stamp& stamp, int32_t& width,
+                                 int32_t& height, int32_t& drawnWidth, int32_t& drawnHeight) {
+    std::lock_guard lock(g_keptLock);
+    for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
+        if (it->path != path) continue;
+        if (!(it->stamp == stamp)) {
+            g_kept.erase(it);
+            return {};
+        }
+        g_kept.splice(g_kept.begin(), g_kept, it);
+        width = it->width;
+        height = it->height;
+        drawnWidth = it->drawnWidth;
+        drawnHeight = it->drawnHeight;
+        return it->drawn;
+    }
+    return {};
+}
+
+void Keep(KeptPicture picture) {
+    std::lock_guard lock(g_keptLock);
+    for (auto it = g_kept.begin(); it != g_kept.end(); ++it)
+        if (it->path == picture.path) {
+            g_kept.erase(it);
+            break;
+        }
+    g_kept.push_front(std::move(picture));
+    int64_t bytes = 0;
+    for (auto it = g_kept.begin(); it != g_kept.end();) {
+        bytes += int64_t{it->drawnWidth} * it->drawnHeight * 4;
+        if (bytes > kKeptPictureBytes && it != g_kept.begin())
+            it = g_kept.erase(it);
+        else
+            ++it;
+    }
+}
+
+// The whole picture scaled to the pixels it covers: drawn once onto a bitmap of that size as it would
+// be drawn on the page, so that drawing the bitmap one to one gives the same pixels.
+ComPtr<dw::ID2D1Bitmap> ScaleToDrawnSize(dw::ID2D1RenderTarget* target, dw::ID2D1Bitmap* whole, int32_t w,
+                                         int32_t h, float ppd) {
+    const dw::D2D1_SIZE_F dips{w / ppd, h / ppd};
+    const dw::D2D1_SIZE_U pixels{static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+    ComPtr<dw::ID2D1BitmapRenderTarget> layer;
+    if (platform::FAILED(target->CreateCompatibleRenderTarget(
+            &dips, &pixels, nullptr, dw::D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, layer.Put())))
+        return {};
+    layer->BeginDraw();
+    layer->Clear(nullptr);
+    const dw::D2D1_RECT_F all{0, 0, dips.width, dips.height};
+    layer->DrawBitmap(whole, &all, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    ComPtr<dw::ID2D1Bitmap> drawn;
+    if (platform::FAILED(layer->EndDraw()) || platform::FAILED(layer->GetBitmap(drawn.Put()))) return {};
+    return drawn;
+}
+
 // Draws frame 0 of the decoder fitted into the run's place.
 bool DrawStillImage(const D2DPictureContext& c, img::IWICBitmapDecoder* decoder, const PictureRun& run,
-                    ImagePlace& place) {
+                    ImagePlace& place, bool keep) {
     ComPtr<img::IWICBitmapFrameDecode> frame;
     ComPtr<img::IWICFormatConverter> converter;
     ComPtr<dw::ID2D1Bitmap> bitmap;
@@ -28,14 +124,41 @@ bool DrawStillImage(const D2DPictureContext& c, img::IWICBitmapDecoder* decoder,
     if (c.target->CreateBitmapFromWicBitmap(converter.Get(), nullptr, bitmap.Put()) != platform::S_OK)
         return false;
     const dw::D2D1_SIZE_F size = bitmap->GetSize();
-    place =
-        PlaceImage(run.line, static_cast<int32_t>(size.width), static_cast<int32_t>(size.height), run.extent);
+    const int32_t width = static_cast<int32_t>(size.width), height = static_cast<int32_t>(size.height);
+    place = PlaceImage(run.line, width, height, run.extent);
     const float ppd = c.pixelsPerDip > 0 ? c.pixelsPerDip : 1.0f;
-    const dw::D2D1_RECT_F dest{place.rect.left / ppd, place.rect.top / ppd, place.rect.right / ppd,
-                               place.rect.bottom / ppd};
+    const dw::D2D1_RECT_F dest = DipsOf(place.rect, ppd);
     const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
     c.target->SetTransform(&identity);
+    const int32_t w = place.rect.right - place.rect.left, h = place.rect.bottom - place.rect.top;
+    Stamp stamp;
+    if (keep && w > 0 && h > 0 && int64_t{w} * h * 4 <= kKeptPictureBytes && FileStamp(run.path, stamp)) {
+        if (ComPtr<dw::ID2D1Bitmap> drawn = ScaleToDrawnSize(c.target, bitmap.Get(), w, h, ppd)) {
+            c.target->DrawBitmap(drawn.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
+                                 nullptr);
+            Keep({run.path, stamp, width, height, w, h, std::move(drawn)});
+            return true;
+        }
+    }
     c.target->DrawBitmap(bitmap.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    return true;
+}
+
+// Draws the kept picture of the run's file when there is one at the size the run draws it.
+bool DrawKeptImage(const D2DPictureContext& c, const PictureRun& run, ImagePlace& place) {
+    Stamp stamp;
+    if (!FileStamp(run.path, stamp)) return false;
+    int32_t width = 0, height = 0, w = 0, h = 0;
+    ComPtr<dw::ID2D1Bitmap> drawn = FindKept(run.path, stamp, width, height, w, h);
+    if (!drawn) return false;
+    const ImagePlace at = PlaceImage(run.line, width, height, run.extent);
+    if (at.rect.right - at.rect.left != w || at.rect.bottom - at.rect.top != h) return false;
+    place = at;
+    const float ppd = c.pixelsPerDip > 0 ? c.pixelsPerDip : 1.0f;
+    const dw::D2D1_RECT_F dest = DipsOf(place.rect, ppd);
+    const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
+    c.target->SetTransform(&identity);
+    c.target->DrawBitmap(drawn.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
     return true;
 }
 
@@ -61,6 +184,11 @@ bool FitsTheBudget(img::IWICBitmapDecoder* decoder, const AnimationTable& table)
 
 } // namespace
 
+void ForgetKeptPictures() {
+    std::lock_guard lock(g_keptLock);
+    g_kept.clear();
+}
+
 bool IsGifDecoder(img::IWICBitmapDecoder* decoder) {
     platform::Guid format{};
     return decoder && platform::SUCCEEDED(decoder->GetContainerFormat(&format)) &&
@@ -85,6 +213,7 @@ bool DrawImageRunD2D(const D2DPictureContext& c, const PictureRun& run, ImagePla
                            static_cast<int32_t>(slot.logicalHeight), run.extent);
         return DrawAnimationFrame(slot, place.rect, c.target, c.pixelsPerDip);
     }
+    if (DrawKeptImage(c, run, place)) return true;
     ComPtr<img::IWICBitmapDecoder> decoder;
     const std::u16string& path = run.path;
     if (c.imaging->CreateDecoderFromFilename(path.c_str(), nullptr, img::GENERIC_READ,
@@ -92,12 +221,14 @@ bool DrawImageRunD2D(const D2DPictureContext& c, const PictureRun& run, ImagePla
                                              decoder.Put()) != platform::S_OK ||
         !decoder)
         return false;
-    if (c.animations && look.firstFree >= 0 && run.key >= 0 && IsGifDecoder(decoder.Get()) &&
+    // A GIF may animate, so it is never kept as a still picture.
+    const bool gif = IsGifDecoder(decoder.Get());
+    if (c.animations && look.firstFree >= 0 && run.key >= 0 && gif &&
         FitsTheBudget(decoder.Get(), *c.animations)) {
         if (!BuildAnimation(look.firstFree, run.key, decoder.Get(), c.imaging, c.target, *c.animations))
             return false;
     }
-    return DrawStillImage(c, decoder.Get(), run, place);
+    return DrawStillImage(c, decoder.Get(), run, place, !gif);
 }
 
 } // namespace render

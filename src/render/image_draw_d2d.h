@@ -23,7 +23,10 @@ struct D2DPictureContext {
 bool IsGifDecoder(platform::image::IWICBitmapDecoder* decoder);
 
 // Draws the run's picture and gives its place; false when nothing was drawn. A look-ahead run is placed
-// by its header, decoded never, and takes no slot.
+// by its header, decoded never, and takes no slot. A still picture is kept at the size it was drawn
+// (the most recent within a budget) and drawn from there again while its file stays unchanged.
 bool DrawImageRunD2D(const D2DPictureContext& context, const PictureRun& run, ImagePlace& place);
+// Forgets the kept still pictures.
+void ForgetKeptPictures();
 
 } // namespace render

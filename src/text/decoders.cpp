@@ -218,10 +218,11 @@ void EmitBytes(TextReader& r, int n) {
             return;
         r.scratch.resize(static_cast<size_t>(dstLen));
     } else {
-        int units = platform::MultiByteToWideChar(cp, src, n, nullptr, 0);
-        r.scratch.resize(static_cast<size_t>(units));
-        units = platform::MultiByteToWideChar(cp, src, n, r.scratch.data(), units);
-        r.scratch.resize(static_cast<size_t>(units));
+        // These code pages never give more units than bytes, so one pass into room for n units does.
+        if (r.scratch.size() < static_cast<size_t>(n)) r.scratch.resize(static_cast<size_t>(n));
+        const int units = platform::MultiByteToWideChar(cp, src, n, r.scratch.data(), n);
+        EmitUnits(r, r.scratch.data(), static_cast<size_t>(units));
+        return;
     }
     EmitUnits(r, r.scratch.data(), r.scratch.size());
 }
@@ -242,16 +243,6 @@ void AfterIncrement(TextReader& r) {
                  static_cast<size_t>(keepBytes));
     r.collectedBytes = keepBytes;
     r.unitCount = keepUnits;
-}
-
-int StepShiftJis(TextReader& r, uint8_t b) {
-    if (r.decoderState != 1) {
-        if (b <= 0x7F || In(b, 0xA1, 0xDF)) return r.decoderState = 0, 1;
-        if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC)) return r.decoderState = 1, 0;
-        return r.decoderState = 9, 1;
-    }
-    if (In(b, 0x40, 0x7E) || In(b, 0x80, 0xFC)) return r.decoderState = 2, 1;
-    return r.decoderState = 9, 2;
 }
 
 int StepUhc(TextReader& r, uint8_t b) {
@@ -333,7 +324,8 @@ bool AtCharacterBoundary(const TextReader& r) {
     return r.decoderState != 1;
 }
 
-void DecodeBytes(TextReader& r, const uint8_t* s, int n, int (*step)(TextReader&, uint8_t)) {
+// The step is a template argument so that each encoding's loop has its step inlined.
+template <int (*step)(TextReader&, uint8_t)> void DecodeBytes(TextReader& r, const uint8_t* s, int n) {
     for (int i = 0; i < n; ++i) {
         // Escape sequences and bad bytes add bytes without units: never let them fill the buffer.
         if (r.collectedBytes >= kLineByteBufferSize - kByteBufferMargin && AtCharacterBoundary(r)) {
@@ -350,6 +342,63 @@ void DecodeBytes(TextReader& r, const uint8_t* s, int n, int (*step)(TextReader&
         if (inc == 0) continue;
         r.unitCount += inc;
         AfterIncrement(r);
+    }
+}
+
+// Shift_JIS, the common case, as DecodeBytes with StepShiftJis does it, with the reader's counts held in
+// locals between the lines it emits.
+void DecodeShiftJis(TextReader& r, const uint8_t* s, int n) {
+    if (n <= 0) return;
+    uint8_t* bytes = r.lineBytes.data();
+    int16_t state = r.decoderState;
+    int collected = r.collectedBytes, units = r.unitCount;
+    for (int i = 0; i < n; ++i) {
+        if (collected >= kLineByteBufferSize - kByteBufferMargin && state != 1) {
+            r.collectedBytes = collected;
+            EmitBytes(r, collected);
+            collected = units = 0;
+        }
+        const uint8_t b = s[i];
+        bytes[collected++] = b;
+        int inc;
+        if (state != 1) {
+            if (b <= 0x7F || In(b, 0xA1, 0xDF)) {
+                state = 0;
+                inc = 1;
+            } else if (In(b, 0x81, 0x9F) || In(b, 0xE0, 0xFC)) {
+                state = 1;
+                continue;
+            } else {
+                state = 9;
+                inc = 1;
+            }
+        } else if (In(b, 0x40, 0x7E) || In(b, 0x80, 0xFC)) {
+            state = 2;
+            inc = 1;
+        } else {
+            state = 9;
+            inc = 2;
+        }
+        units += inc;
+        if (units >= kLine) {
+            r.decoderState = state;
+            r.collectedBytes = collected;
+            r.unitCount = units;
+            r.lastIncrementAtomic = false;
+            AfterIncrement(r);
+            collected = r.collectedBytes;
+            units = r.unitCount;
+        }
+    }
+    r.decoderState = state;
+    r.collectedBytes = collected;
+    r.unitCount = units;
+    r.lastIncrementAtomic = false;
+    // The last three bytes, as the byte-by-byte loop leaves them.
+    for (int i = n < 3 ? 0 : n - 3; i < n; ++i) {
+        r.byteBefore = r.previousByte;
+        r.previousByte = r.currentByte;
+        r.currentByte = s[i];
     }
 }
 
@@ -423,17 +472,17 @@ void DecodeChunk(TextReader& r, const uint8_t* chunk, int length) {
         DecodeUtf16(r, s, n, false);
         break;
     case kEncodingShiftJis:
-        DecodeBytes(r, s, n, StepShiftJis);
+        DecodeShiftJis(r, s, n);
         break;
     case kEncodingUtf8Bom:
     case kEncodingUtf8:
-        DecodeBytes(r, s, n, StepUtf8);
+        DecodeBytes<StepUtf8>(r, s, n);
         break;
     case kEncodingEucJp:
-        DecodeBytes(r, s, n, StepEucJp);
+        DecodeBytes<StepEucJp>(r, s, n);
         break;
     case kEncodingJis:
-        DecodeBytes(r, s, n, StepJis);
+        DecodeBytes<StepJis>(r, s, n);
         break;
     case kEncodingWindows1252:
         DecodeWindows1252(r, s, n);
@@ -443,7 +492,7 @@ void DecodeChunk(TextReader& r, const uint8_t* chunk, int length) {
         DecodeUtf7(r, s, n);
         break;
     case kEncodingUhc:
-        DecodeBytes(r, s, n, StepUhc);
+        DecodeBytes<StepUhc>(r, s, n);
         break;
     case kEncodingCesu8Bom:
     case kEncodingCesu8:

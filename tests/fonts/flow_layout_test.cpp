@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <numeric>
+#include <tuple>
 
 #include "fonts/flow_layout_sink.h"
 #include "fonts/flow_layout_source.h"
@@ -109,6 +112,69 @@ TEST(FlowLayoutTest, VerticalLatinIsTurnedAndRotateAllTurnsEverything) {
         EXPECT_EQ(run.orientation, 6);
         EXPECT_FALSE(run.isSideways);
     }
+}
+
+// A text shaped again takes the earlier result, the same glyph for glyph; a change of font, size or
+// direction, or of the flags, shapes it afresh.
+TEST(FlowLayoutTest, ATextShapedBeforeIsNotShapedAgainUntilTheSetupChanges) {
+    Layout l(kFixedFace, 10.0f, true);
+    struct Result {
+        std::vector<LayoutRun> runs;
+        std::vector<float> advances;
+        std::vector<uint16_t> clusters, glyphs;
+        std::vector<dw::DWRITE_GLYPH_OFFSET> offsets;
+        size_t breakpoints;
+    };
+    auto result = [&] {
+        const FlowLayout& f = *l.layout.Get();
+        return Result{f.runs, f.advances, f.clusterMap, f.glyphIndices, f.glyphOffsets, f.breakpoints.size()};
+    };
+    auto same = [](const Result& a, const Result& b) {
+        if (a.runs.size() != b.runs.size()) return false;
+        for (size_t i = 0; i < a.runs.size(); ++i) {
+            const LayoutRun &x = a.runs[i], &y = b.runs[i];
+            if (std::tie(x.textStart, x.textLength, x.glyphStart, x.glyphCount, x.script.script, x.bidiLevel,
+                         x.orientation, x.isSideways, x.isRightToLeft, x.fontSlot) !=
+                std::tie(y.textStart, y.textLength, y.glyphStart, y.glyphCount, y.script.script, y.bidiLevel,
+                         y.orientation, y.isSideways, y.isRightToLeft, y.fontSlot))
+                return false;
+        }
+        return a.advances == b.advances && a.clusters == b.clusters && a.glyphs == b.glyphs &&
+               a.offsets.size() == b.offsets.size() &&
+               std::memcmp(a.offsets.data(), b.offsets.data(), a.offsets.size() * sizeof(a.offsets[0])) ==
+                   0 &&
+               a.breakpoints == b.breakpoints;
+    };
+    const uint64_t before = ShapedTextCount();
+    ASSERT_EQ(l.Analyse(u"あab漢"), platform::S_OK);
+    const Result first = result();
+    ASSERT_EQ(l.Analyse(u"いう"), platform::S_OK);
+    ASSERT_EQ(l.Analyse(u"あab漢"), platform::S_OK);
+    EXPECT_TRUE(l.layout->ready);
+    EXPECT_EQ(l.layout->text, u"あab漢");
+    EXPECT_TRUE(same(result(), first));
+    EXPECT_EQ(ShapedTextCount() - before, 2u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool zeroOffsets;
+    };
+    const Change changes[] = {
+        {"rotate all", [&] { l.layout->rotateAll = true; }, false},
+        {"zero offsets", [] {}, true},
+        {"another size", [&] { l.layout->SetFontSlot(l.Format(kFixedFace, 20.0f, true), 0); }, true},
+        {"horizontal", [&] { l.layout->SetFontSlot(l.Format(kFixedFace, 20.0f, false), 0); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const uint64_t at = ShapedTextCount();
+        ASSERT_EQ(l.Analyse(u"あab漢", c.zeroOffsets), platform::S_OK);
+        EXPECT_EQ(ShapedTextCount() - at, 1u);
+    }
+    EXPECT_EQ(l.layout->advances, (std::vector<float>{20.0f, 10.0f, 10.0f, 20.0f}));
+    EXPECT_EQ(l.layout->readingDirection, 0u);
 }
 
 TEST(FlowLayoutTest, EmptyTextAndMissingFace) {

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/picture_files.h"
@@ -39,6 +42,7 @@ protected:
     void SetUp() override {
         dir = rekta_test::FreshTestFolder("image_draw_d2d");
         img::ForgetKeptImages();
+        ForgetKeptPictures();
         dw::D2D1CreateFactory(dw::D2D1_FACTORY_TYPE_SINGLE_THREADED, dw::ID2D1Factory::kIid,
                               factory.PutVoid());
         dw::D2D1_RENDER_TARGET_PROPERTIES props;
@@ -205,6 +209,117 @@ TEST_F(ImageDrawD2D, ALookAheadPlacesByTheHeaderAndDecodesNothing) {
     EXPECT_EQ(At(place.rect.left + 10, place.rect.top + 10), 0xFFFFFFFFu);
     run.path = platform::Utf8ToUtf16((dir / "missing.gif").string());
     EXPECT_FALSE(DrawImageRunD2D(context, run, place));
+}
+
+// A PNG of fine stripes and a soft edge of alpha, so that scaling it down mixes neighbouring pixels.
+std::vector<uint8_t> StripedPng(int w, int h, uint32_t base) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const bool stripe = (x / 3 + y / 2) % 2 == 0;
+            p[0] = stripe ? static_cast<uint8_t>(base >> 16) : static_cast<uint8_t>(x * 255 / w);
+            p[1] = stripe ? static_cast<uint8_t>(base >> 8) : static_cast<uint8_t>(y * 255 / h);
+            p[2] = static_cast<uint8_t>(base);
+            p[3] = x < 20 ? static_cast<uint8_t>(x * 12) : 255;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// A still picture drawn again comes from the copy kept at its drawn size: the pixels are those of the
+// whole picture drawn into its place, wherever the place lies, at another size, and after the file changed.
+TEST_F(ImageDrawD2D, APictureDrawnAgainHasThePixelsOfTheWholePictureDrawnInItsPlace) {
+    const std::string file = (dir / "fig.png").string();
+    rekta_test::WriteFile(file, StripedPng(331, 97, 0xFF2040C0u));
+    // What the page shows without any kept copy: the decoded picture drawn into the place.
+    auto expected = [&](const ImagePlace& place) {
+        ComPtr<dw::ID2D1BitmapRenderTarget> other;
+        dw::D2D1_RENDER_TARGET_PROPERTIES props;
+        factory->CreateBitmapRenderTarget(&props, {600, 400}, other.Put());
+        ComPtr<img::IWICBitmapDecoder> decoder;
+        ComPtr<img::IWICBitmapFrameDecode> frame;
+        ComPtr<img::IWICFormatConverter> converter;
+        ComPtr<dw::ID2D1Bitmap> bitmap;
+        EXPECT_EQ(imaging->CreateDecoderFromFilename(platform::Utf8ToUtf16(file).c_str(), nullptr,
+                                                     img::GENERIC_READ, img::WICDecodeMetadataCacheOnLoad,
+                                                     decoder.Put()),
+                  platform::S_OK);
+        decoder->GetFrame(0, frame.Put());
+        imaging->CreateFormatConverter(converter.Put());
+        converter->Initialize(frame.Get(), img::GUID_WICPixelFormat32bppPBGRA, img::WICBitmapDitherTypeNone,
+                              nullptr, 1.0, img::WICBitmapPaletteTypeMedianCut);
+        other->CreateBitmapFromWicBitmap(converter.Get(), nullptr, bitmap.Put());
+        other->BeginDraw();
+        const dw::D2D1_COLOR_F white{1, 1, 1, 1};
+        other->Clear(&white);
+        const dw::D2D1_RECT_F dest{float(place.rect.left), float(place.rect.top), float(place.rect.right),
+                                   float(place.rect.bottom)};
+        other->DrawBitmap(bitmap.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+        other->EndDraw();
+        return other;
+    };
+    auto compare = [&](const ImagePlace& place) {
+        ComPtr<dw::ID2D1BitmapRenderTarget> other = expected(place);
+        cairo_surface_t* want = dw::GetRenderTargetSurface(other.Get());
+        target->EndDraw();
+        cairo_surface_t* got = dw::GetRenderTargetSurface(target.Get());
+        // The kept copy is the picture scaled once and then copied: the scaler's fixed-point rounding may
+        // put a channel a step or two off what scaling it straight into the page gives, never more.
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const uint32_t a = PixelAt(got, x, y), b = PixelAt(want, x, y);
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) {
+                        if (!differing) ADD_FAILURE() << x << "," << y << " " << std::hex << a << " " << b;
+                        ++differing;
+                        break;
+                    }
+            }
+        target->BeginDraw();
+        const dw::D2D1_COLOR_F white{1, 1, 1, 1};
+        target->Clear(&white);
+        return differing;
+    };
+    struct Case {
+        const char* what;
+        int32_t left, extent;
+        uint32_t colour; // non-zero: the file is written anew first
+    };
+    const Case cases[] = {
+        {"first draw", 0, 50, 0},
+        {"drawn again", 0, 50, 0},
+        {"moved", 37, 50, 0},
+        {"another size", 37, 80, 0},
+        {"the first size again", 0, 50, 0},
+        {"the file changed", 0, 50, 0xFF10A030u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.colour) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a new modification time
+            rekta_test::WriteFile(file, StripedPng(331, 97, c.colour));
+        }
+        PictureRun run = Run("fig.png");
+        run.line.area.left = c.left;
+        run.line.area.right = 600 + c.left;
+        run.extent = c.extent;
+        ImagePlace place;
+        ASSERT_TRUE(DrawImageRunD2D(context, run, place));
+        EXPECT_GT(place.rect.right - place.rect.left, 10);
+        EXPECT_EQ(compare(place), 0);
+    }
+    EXPECT_EQ(SlotsInUse(), 0);
 }
 
 } // namespace

@@ -197,6 +197,26 @@ template <typename T> struct Sink {
 };
 
 void DecodeTable(const ByteTable& t, const uint8_t* s, int n, Sink<char16_t>& out) {
+    if (out.dst && out.cap >= n && out.n == 0) {
+        // Room for a unit per byte, the most a table gives: write without the sink's checks.
+        char16_t* d = out.dst;
+        for (int i = 0; i < n;) {
+            const uint8_t b = s[i];
+            if (!t.isLead[b]) {
+                *d++ = t.single[b];
+                ++i;
+            } else if (i + 1 < n && t.isTrail[s[i + 1]]) {
+                const char16_t u = t.pairs[b << 8 | s[i + 1]];
+                *d++ = u ? u : t.substitute;
+                i += 2;
+            } else {
+                *d++ = t.substitute;
+                ++i;
+            }
+        }
+        out.n = static_cast<int>(d - out.dst);
+        return;
+    }
     for (int i = 0; i < n;) {
         uint8_t b = s[i];
         if (!t.isLead[b]) {

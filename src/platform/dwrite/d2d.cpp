@@ -140,7 +140,15 @@ HRESULT Bitmap::CopyFromMemory(const D2D1_RECT_U* rect, const void* data, uint32
 
 // The render target: one implementation for the three kinds of target (they differ in how they get
 // their surface).
-template <class Interface> class RenderTarget : public RefCounted<Interface> {
+// A rectangle (device pixels) outside which no glyph needs drawing: glyphs whose origin lies farther
+// from it than their ink can reach are left out.
+struct GlyphCull {
+    virtual ~GlyphCull() = default;
+    bool cullOn = false;
+    double cullX0 = 0, cullY0 = 0, cullX1 = 0, cullY1 = 0;
+};
+
+template <class Interface> class RenderTarget : public RefCounted<Interface>, public GlyphCull {
 public:
     RenderTarget(cairo_surface_t* surface, float dpiX, float dpiY)
         : surface_(cairo_surface_reference(surface)) {
@@ -498,6 +506,25 @@ private:
             glyphs[i] = {g, px, py};
             pen += adv;
         }
+        if (cullOn) {
+            // Ink stays within a few em of a glyph's origin; glyphs wholly outside the rectangle touch none
+            // of its pixels, and leaving them out changes none there.
+            const D2D1_MATRIX_3X2_F& t = transform_;
+            const double sx = dpiX_ / 96.0, sy = dpiY_ / 96.0;
+            const double reach =
+                3 * em * std::max({std::abs(t._11), std::abs(t._12), std::abs(t._21), std::abs(t._22)}) *
+                std::max(sx, sy);
+            size_t kept = 0;
+            for (const cairo_glyph_t& glyph : glyphs) {
+                const double x = (glyph.x * t._11 + glyph.y * t._21 + t._31) * sx;
+                const double y = (glyph.x * t._12 + glyph.y * t._22 + t._32) * sy;
+                if (x + reach < cullX0 || x - reach > cullX1 || y + reach < cullY0 || y - reach > cullY1)
+                    continue;
+                glyphs[kept++] = glyph;
+            }
+            glyphs.resize(kept);
+            if (kept == 0) return;
+        }
         cairo_matrix_t fm;
         cairo_matrix_init_rotate(&fm, run->isSideways ? -kPi / 2 : 0.0);
         cairo_matrix_scale(&fm, em, em);
@@ -691,6 +718,46 @@ HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE, const Guid& iid, void** factory) {
 
 cairo_surface_t* GetRenderTargetSurface(ID2D1RenderTarget* target) {
     return SurfaceOf(target);
+}
+
+void SetGlyphCullRect(ID2D1RenderTarget* target, const D2D1_RECT_F* rect) {
+    auto* cull = dynamic_cast<GlyphCull*>(target);
+    if (!cull) return;
+    cull->cullOn = rect != nullptr;
+    if (rect) {
+        cull->cullX0 = rect->left;
+        cull->cullY0 = rect->top;
+        cull->cullX1 = rect->right;
+        cull->cullY1 = rect->bottom;
+    }
+}
+
+bool CopyBitmapToTarget(ID2D1RenderTarget* target, ID2D1Bitmap* bitmap, int32_t x, int32_t y) {
+    auto* from = dynamic_cast<Bitmap*>(bitmap);
+    // Only a target of ours: another implementation must see the drawing it is asked for.
+    cairo_surface_t* to = nullptr;
+    if (auto* b = dynamic_cast<BitmapTarget*>(target)) to = b->surface();
+    if (auto* w = dynamic_cast<WindowTarget*>(target)) to = w->surface();
+    if (!from || !to) return false;
+    cairo_surface_t* source = from->surface();
+    auto argb = [](cairo_surface_t* s) {
+        return s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE &&
+               cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    };
+    if (!argb(source) || !argb(to) || source == to) return false;
+    const int64_t tw = cairo_image_surface_get_width(to), th = cairo_image_surface_get_height(to);
+    const int64_t bw = cairo_image_surface_get_width(source), bh = cairo_image_surface_get_height(source);
+    const int64_t left = std::max<int64_t>(0, x), top = std::max<int64_t>(0, y);
+    const int64_t right = std::min<int64_t>(tw, int64_t{x} + bw),
+                  bottom = std::min<int64_t>(th, int64_t{y} + bh);
+    if (right <= left || bottom <= top) return true;
+    cairo_surface_flush(source);
+    const int stride = cairo_image_surface_get_stride(source);
+    const uint8_t* rows =
+        cairo_image_surface_get_data(source) + size_t(top - y) * stride + size_t(left - x) * 4;
+    CopyRows(to, static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right - left),
+             static_cast<uint32_t>(bottom - top), rows, static_cast<uint32_t>(stride), false);
+    return true;
 }
 
 void FailNextEndDrawWithRecreateTarget() {

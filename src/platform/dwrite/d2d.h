@@ -313,6 +313,13 @@ HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE type, const Guid& iid, void** factor
 // implementation (a test's recording target) is asked for ID2D1BitmapRenderTarget and answers with the
 // target it draws through.
 cairo_surface_t* GetRenderTargetSurface(ID2D1RenderTarget* target);
+// Leaves out the glyphs of every later text drawing that cannot touch the rectangle (device pixels):
+// what the rectangle shows stays the same. Null draws every glyph again.
+void SetGlyphCullRect(ID2D1RenderTarget* target, const D2D1_RECT_F* rect);
+// Puts the bitmap's pixels as they are on the target with their corner at (x, y) (device pixels), cut to
+// the target; for an opaque bitmap the same as drawing it there one to one. False when either holds its
+// pixels otherwise than as ours do (the caller draws the bitmap instead).
+bool CopyBitmapToTarget(ID2D1RenderTarget* target, ID2D1Bitmap* bitmap, int32_t x, int32_t y);
 
 // Test hook: the next EndDraw of any render target in this process returns D2DERR_RECREATE_TARGET (as
 // when the device is lost), once.

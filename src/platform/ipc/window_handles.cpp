@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/base/last_error.h"
+#include "platform/base/process_id.h"
 #include "platform/base/strings.h"
 #include "platform/fs/runtime_folder.h"
 #include "platform/ipc/ipc_files.h"
@@ -82,7 +83,7 @@ bool EnsureLiveness(LocalWindows& local) {
 } // namespace
 
 bool IsOwnWindow(WindowHandle window) {
-    return window != kNoWindow && WindowProcessId(window) == static_cast<uint32_t>(::getpid());
+    return window != kNoWindow && WindowProcessId(window) == platform::CurrentProcessId();
 }
 
 WindowHandle CreateWindowHandle() {

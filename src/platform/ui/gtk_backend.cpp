@@ -420,7 +420,16 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     if (!w || !g) return FALSE;
     // The position gtk_window_move takes (the frame's corner), so that a stored place reopens where it was.
     gint x = e->x, y = e->y;
-    gtk_window_get_position(GTK_WINDOW(toplevel), &x, &y);
+    if (g->configured.x == e->x && g->configured.y == e->y && g->configured.width == e->width &&
+        g->configured.height == e->height) {
+        x = g->framedX;
+        y = g->framedY;
+    } else {
+        gtk_window_get_position(GTK_WINDOW(toplevel), &x, &y);
+        g->configured = {e->x, e->y, e->width, e->height};
+        g->framedX = x;
+        g->framedY = y;
+    }
     const Rect fresh{x, y, x + e->width, y + e->height};
     const bool moved = fresh.left != w->rect.left || fresh.top != w->rect.top;
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();

@@ -32,6 +32,10 @@ struct GtkWin : detail::BackendWindow {
     bool sizeMoveButton = false; // a button was seen held during the run
     gint64 lastConfigure = 0;    // monotonic microseconds
     guint sizeMoveTimer = 0;
+    // The last configure event's geometry and the frame corner found for it: the same geometry again
+    // (the window manager repeats it) needs no new questions to the display server.
+    GdkRectangle configured{0, 0, -1, -1};
+    gint framedX = 0, framedY = 0;
     // A dialog the user has dragged by its body: its moves by the window manager count as the user's.
     bool dragged = false;
     // Allocations of the layout so far, and how many there were when the window manager reported the

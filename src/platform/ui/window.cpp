@@ -10,6 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/base/process_id.h"
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/backend.h"
@@ -47,7 +48,7 @@ State& S() {
 std::atomic<std::thread::id> uiThread{};
 
 uint32_t ProcessId() {
-    return static_cast<uint32_t>(::getpid());
+    return platform::CurrentProcessId();
 }
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
