@@ -58,24 +58,20 @@ TEST(SettingsDefaults, EveryFieldHoldsItsDefault) {
     for (size_t i = 2184; i < 2208; ++i)
         EXPECT_EQ(bytes[i], 0) << i;
 
-    EXPECT_EQ(Text(ss.Id1), u"サクラエディタ");
-    EXPECT_EQ(Text(ss.Param1), u"-Y=%l %f");
-    EXPECT_EQ(Text(ss.Zparam1), u"-R");
-    // No default names a program that cannot exist here: the plain editor is the desktop's opener, the
-    // named editors and speech programs wait for the user's path.
+    // No default names a program that cannot exist here: the plain editor is the desktop's opener; the
+    // other editors and the speech programs are empty rows (name, path and parameters), which the
+    // settings sheet accepts as unused.
     EXPECT_EQ(Text(ss.Id3), u"メモ帳");
     EXPECT_EQ(Text(ss.ProgramPath3), u"xdg-open");
     EXPECT_EQ(Text(ss.Param3), u"%f");
-    for (const char16_t* id : {ss.Id1, ss.Id2, ss.Id6, ss.Id7})
-        EXPECT_NE(id[0], 0);
-    for (const char16_t* path : {ss.ProgramPath1, ss.ProgramPath2, ss.ProgramPath6, ss.ProgramPath7})
-        EXPECT_EQ(path[0], 0);
+    for (const char16_t* field : {ss.Id1, ss.ProgramPath1, ss.Param1, ss.Zparam1, ss.Id2, ss.ProgramPath2, ss.Param2,
+                                  ss.Zparam2, ss.Id6, ss.ProgramPath6, ss.Param6, ss.Id7, ss.ProgramPath7, ss.Param7})
+        EXPECT_EQ(field[0], 0);
     EXPECT_EQ(Text(ss.BackgroundImage), u"background.png");
     EXPECT_EQ(ss.NavigationBarPosX, -9999);
     EXPECT_EQ(ss.MaxExtract, 160);
     EXPECT_EQ(ss.AutoRemoveCount, 300);
     EXPECT_EQ(ss.LeftMouseupAction, 2);
-    EXPECT_EQ(Text(ss.Param7), u"%v");
 }
 
 TEST(SettingsDefaults, ContextFields) {
