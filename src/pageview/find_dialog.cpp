@@ -231,8 +231,7 @@ intptr_t FindDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, int
     case ui::WM_COMMAND: {
         if (!b) return 0;
         const uint32_t id = ui::LoWord(wParam);
-        if (TakeFindOptionCheck(dialog, int32_t(id), kBoxes, OptionsOf(*b)))
-            return 1;
+        if (TakeFindOptionCheck(dialog, int32_t(id), kBoxes, OptionsOf(*b))) return 1;
         switch (id) {
         case 2:
             ui::ShowWindow(dialog, ui::SW_HIDE);
