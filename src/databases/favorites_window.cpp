@@ -100,14 +100,6 @@ void SelectRegisterGroup(platform::WindowHandle dialog, FavoritesManager& m, int
     databases::SelectRegisterGroup(dialog, Groups(m), id);
 }
 
-void Deselect(platform::WindowHandle list, int32_t& row) {
-    DeselectListRow(list, row);
-}
-
-int32_t FindRow(platform::WindowHandle list, int32_t column, std::u16string_view key) {
-    return FindListRow(list, column, key);
-}
-
 int16_t ParseCharSelect(std::u16string_view text) {
     int32_t v = 0;
     for (char16_t c : text.substr(0, std::min<size_t>(text.size(), 5)))
@@ -130,13 +122,8 @@ void ReloadGroups(platform::WindowHandle dialog, FavoritesManager& m) {
 }
 
 void SelectFavoriteItem(FavoritesManager& m) {
-    Deselect(m.favoriteList, m.favoriteRow);
-    Deselect(m.favoriteList, m.browsedRow);
-    const int32_t row = FindRow(m.favoriteList, kPathColumn, m.isLinkEntry ? m.rootPath : m.path);
-    if (row >= 0) {
-        SelectListRow(m.favoriteList, row, true);
-        m.favoriteRow = row;
-    }
+    DeselectListRow(m.favoriteList, m.browsedRow);
+    MarkListRow(m.favoriteList, kPathColumn, m.isLinkEntry ? m.rootPath : m.path, m.favoriteRow);
 }
 
 void FillFavorites(platform::WindowHandle dialog, FavoritesManager& m) {
@@ -198,12 +185,7 @@ void FillLinks(platform::WindowHandle dialog, FavoritesManager& m) {
 }
 
 void SelectLinkItem(FavoritesManager& m) {
-    Deselect(m.linkList, m.linkRow);
-    const int32_t row = FindRow(m.linkList, kLinkPathColumn, LookupKey(m.path));
-    if (row >= 0) {
-        SelectListRow(m.linkList, row, true);
-        m.linkRow = row;
-    }
+    MarkListRow(m.linkList, kLinkPathColumn, LookupKey(m.path), m.linkRow);
 }
 
 void SetDefault(platform::WindowHandle dialog, intptr_t which) {
@@ -222,14 +204,14 @@ void UpdatePercent(platform::WindowHandle dialog, FavoritesManager& m) {
         return;
     if (m.browsing) {
         m.browsing = false;
-        Deselect(m.favoriteList, m.browsedRow);
+        DeselectListRow(m.favoriteList, m.browsedRow);
         SelectFavoriteItem(m);
         FillLinks(dialog, m);
         SelectLinkItem(m);
         ShowCurrent(dialog, m);
     } else if (linkCase && m.linkRowClicked) {
         m.linkRowClicked = false;
-        Deselect(m.linkList, m.clickedLinkRow);
+        DeselectListRow(m.linkList, m.clickedLinkRow);
         SelectLinkItem(m);
     }
 }
@@ -504,7 +486,7 @@ intptr_t OnNotify(platform::WindowHandle dialog, FavoritesManager& m, const ui::
             m.clickedRow = nm->item;
             StartPendingClick(dialog, m.frame, kFavoriteClickTimer, kFavoriteClickDelayMs);
         } else {
-            if (m.linkRow >= 0 && m.linkRow != nm->item) Deselect(m.linkList, m.linkRow);
+            if (m.linkRow >= 0 && m.linkRow != nm->item) DeselectListRow(m.linkList, m.linkRow);
             m.clickedLinkRow = nm->item;
             m.linkRowClicked = true;
             SetDefault(dialog, 1);
@@ -536,16 +518,14 @@ intptr_t OnCommand(platform::WindowHandle dialog, FavoritesManager& m, uint32_t 
         SetDefault(dialog, ui::GetDlgItemText(dialog, static_cast<int32_t>(id)).empty() ? 2 : 0);
         return 1;
     case kFavoriteRegisterGroup:
-        if (code == ui::CBN_SELCHANGE) {
-            if (const int32_t group = ChosenGroup(dialog, Groups(m), false); group >= 0)
-                (m.browsing ? m.browsedGroupId : m.registerGroupId) = group;
+        if (TakeGroupChoice(dialog, Groups(m), false, code,
+                            m.browsing ? m.browsedGroupId : m.registerGroupId)) {
             SendMain(m, kSaveFavoriteGroupStateMessage);
             SetDefault(dialog, 0);
         }
         return 1;
     case kFavoriteDisplayGroup:
-        if (code == ui::CBN_SELCHANGE) {
-            m.displayGroupId = std::max(0, ChosenGroup(dialog, Groups(m), true));
+        if (TakeGroupChoice(dialog, Groups(m), true, code, m.displayGroupId)) {
             SendMain(m, kUpdateFavoritePositionMessage);
             FillFavorites(dialog, m);
             SendMain(m, kSaveFavoriteGroupStateMessage);

@@ -69,10 +69,6 @@ GroupBoxes Groups(FolderManager& m) {
     return {m.groupIds, m.groupNames, kFolderRegisterGroup, kFolderDisplayGroup};
 }
 
-void Deselect(platform::WindowHandle list, int32_t& row) {
-    DeselectListRow(list, row);
-}
-
 void ShowEdits(platform::WindowHandle dialog, FolderManager& m, bool browsed) {
     ui::SetDlgItemText(dialog, kFolderPathEdit, browsed ? m.browsedFolder : m.folder);
     ui::SetDlgItemText(dialog, kFolderTitleEdit, browsed ? m.browsedTitle : m.title);
@@ -93,13 +89,8 @@ void ReloadGroups(platform::WindowHandle dialog, FolderManager& m) {
 }
 
 void SelectFolderItem(FolderManager& m) {
-    Deselect(m.folderList, m.folderItem);
-    Deselect(m.folderList, m.browsedItem);
-    const int32_t row = FindListRow(m.folderList, kPathColumn, m.browsing ? m.browsedFolder : m.folder);
-    if (row >= 0) {
-        SelectListRow(m.folderList, row, true);
-        m.folderItem = row;
-    }
+    DeselectListRow(m.folderList, m.browsedItem);
+    MarkListRow(m.folderList, kPathColumn, m.browsing ? m.browsedFolder : m.folder, m.folderItem);
 }
 
 void FillFolders(platform::WindowHandle dialog, FolderManager& m) {
@@ -157,17 +148,12 @@ void FillFiles(platform::WindowHandle dialog, FolderManager& m) {
 }
 
 void SelectFileItem(FolderManager& m) {
-    Deselect(m.fileList, m.fileItem);
-    const int32_t row = FindListRow(m.fileList, kNameColumn, m.fileName);
-    if (row >= 0) {
-        SelectListRow(m.fileList, row, true);
-        m.fileItem = row;
-    }
+    MarkListRow(m.fileList, kNameColumn, m.fileName, m.fileItem);
 }
 
 void LeaveBrowsedFolder(platform::WindowHandle dialog, FolderManager& m) {
     m.browsing = false;
-    Deselect(m.folderList, m.browsedItem);
+    DeselectListRow(m.folderList, m.browsedItem);
     SelectFolderItem(m);
     FillFiles(dialog, m);
     SelectFileItem(m);
@@ -182,7 +168,7 @@ void UpdatePercent(platform::WindowHandle dialog, FolderManager& m) {
             LeaveBrowsedFolder(dialog, m);
         } else if (m.fileClicked) {
             m.fileClicked = false;
-            Deselect(m.fileList, m.clickedFileItem);
+            DeselectListRow(m.fileList, m.clickedFileItem);
             SelectFileItem(m);
         }
     } else if (m.folderItem >= 0 && m.browsing) {
@@ -287,7 +273,7 @@ void OpenAt(platform::WindowHandle dialog, FolderManager& m, intptr_t index) {
         m.browsing = false;
         FillFiles(dialog, m);
     }
-    Deselect(m.fileList, m.fileItem);
+    DeselectListRow(m.fileList, m.fileItem);
     if (index < 0 || index >= ListRowCount(m.fileList)) return;
     m.fileItem = static_cast<int32_t>(index);
     const std::u16string name = ListCell(m.fileList, m.fileItem, kNameColumn);
@@ -415,7 +401,7 @@ intptr_t OnNotify(platform::WindowHandle dialog, FolderManager& m, const ui::Not
         } else if (h->code == ui::NM_DBLCLK) {
             OpenDoubleClicked(dialog, m, nm->item);
         } else {
-            if (m.fileItem >= 0 && m.fileItem != nm->item) Deselect(m.fileList, m.fileItem);
+            if (m.fileItem >= 0 && m.fileItem != nm->item) DeselectListRow(m.fileList, m.fileItem);
             m.clickedFileItem = nm->item;
             m.fileClicked = true;
             SetDefault(dialog, 1);
@@ -440,16 +426,14 @@ intptr_t OnCommand(platform::WindowHandle dialog, FolderManager& m, uint32_t id,
         SetDefault(dialog, ui::GetDlgItemText(dialog, static_cast<int32_t>(id)).empty() ? 2 : 0);
         return 1;
     case kFolderRegisterGroup:
-        if (code == ui::CBN_SELCHANGE) {
-            if (const int32_t group = ChosenGroup(dialog, Groups(m), false); group >= 0)
-                (m.browsing ? m.browsedGroupId : m.registrationGroupId) = group;
+        if (TakeGroupChoice(dialog, Groups(m), false, code,
+                            m.browsing ? m.browsedGroupId : m.registrationGroupId)) {
             SendMain(m, kSaveFolderGroupStateMessage);
             SetDefault(dialog, 0);
         }
         return 1;
     case kFolderDisplayGroup:
-        if (code == ui::CBN_SELCHANGE) {
-            m.displayGroupId = std::max(0, ChosenGroup(dialog, Groups(m), true));
+        if (TakeGroupChoice(dialog, Groups(m), true, code, m.displayGroupId)) {
             SendMain(m, kUpdateFolderPositionMessage);
             FillFolders(dialog, m);
             SendMain(m, kSaveFolderGroupStateMessage);

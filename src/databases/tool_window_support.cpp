@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "databases/sqlite_steps.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -176,6 +178,14 @@ void DeselectListRow(WindowHandle list, int32_t& row) {
     row = -1;
 }
 
+void MarkListRow(WindowHandle list, int32_t column, std::u16string_view key, int32_t& row) {
+    DeselectListRow(list, row);
+    const int32_t found = FindListRow(list, column, key);
+    if (found < 0) return;
+    SelectListRow(list, found, true);
+    row = found;
+}
+
 int32_t GroupIndex(const GroupBoxes& g, int32_t id) {
     for (size_t i = 0; i < g.ids.size(); ++i)
         if (g.ids[i] == id) return static_cast<int32_t>(i);
@@ -237,6 +247,16 @@ int32_t ChosenGroup(WindowHandle dialog, const GroupBoxes& g, bool display) {
         (display ? 1 : 0);
     if (display && index == -1) return 0;
     return index >= 0 && static_cast<size_t>(index) < g.ids.size() ? g.ids[static_cast<size_t>(index)] : -1;
+}
+
+bool TakeGroupChoice(WindowHandle dialog, const GroupBoxes& g, bool display, uint32_t code, int32_t& id) {
+    if (code != ui::CBN_SELCHANGE) return false;
+    const int32_t group = ChosenGroup(dialog, g, display);
+    if (display)
+        id = std::max(0, group);
+    else if (group >= 0)
+        id = group;
+    return true;
 }
 
 std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::span<const ResizeRule> rules) {

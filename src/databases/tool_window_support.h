@@ -39,6 +39,9 @@ bool TakeRowsToDelete(WindowHandle owner, WindowHandle list, int32_t column, std
 int32_t FindListRow(WindowHandle list, int32_t column, std::u16string_view key);
 // Clears the highlight of `row` (when it is one of the list's rows) and sets it to -1.
 void DeselectListRow(WindowHandle list, int32_t& row);
+// Moves the highlight from `row` to the first row whose cell in `column` is `key`; `row` becomes that
+// row, -1 when there is none.
+void MarkListRow(WindowHandle list, int32_t column, std::u16string_view key, int32_t& row);
 
 // The groups of a grouped tool window as it last loaded them from groupTable (ascending id), shown in its
 // registration box (the groups) and its display box ("全て", then the groups).
@@ -59,6 +62,10 @@ void LoadGroupBoxes(WindowHandle dialog, const GroupBoxes& g, std::u16string_vie
                     int openPlace, int finalizePlace, int32_t& registerId, int32_t& displayId);
 // The group chosen in the registration box, or in the display box (0 for "全て"); -1 for none.
 int32_t ChosenGroup(WindowHandle dialog, const GroupBoxes& g, bool display);
+// A notification `code` from the registration box or the display box: true when it is a new choice, which
+// then goes into `id` (the registration box's only when a group is chosen; the display box's 0 for "全て" or
+// none).
+bool TakeGroupChoice(WindowHandle dialog, const GroupBoxes& g, bool display, uint32_t code, int32_t& id);
 
 // Makes the button of `id` the default one and takes the style from the others named.
 void SetDefaultButton(WindowHandle dialog, int32_t id, std::initializer_list<int32_t> others);

@@ -89,21 +89,14 @@ void FocusAndBeep(ui::WindowHandle dialog, int32_t id) {
     ui::MessageBeep(ui::kSimpleBeep);
 }
 
+constexpr pageview::FindOptionBoxes kFindBoxes = {kFsWordUnit, kFsUppercase, kFsAutoClose, kFsRegex};
+
+pageview::FindOptionBytes OptionsOf(SearchDialogState& s) {
+    return {s.WordUnit, s.Uppercase, s.AutoClose, s.RegularExpression};
+}
+
 void SetOptionChecks(ui::WindowHandle dialog, SearchDialogState& s) {
-    auto check = [&](int32_t id, uint8_t on) {
-        ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    };
-    check(kFsWordUnit, s.WordUnit);
-    check(kFsUppercase, s.Uppercase);
-    if (!s.library.bRegexpVersion) {
-        s.RegularExpression = 0;
-        check(kFsRegex, 0);
-        ui::EnableWindow(ui::GetDlgItem(dialog, kFsRegex), false);
-    } else {
-        check(kFsRegex, s.RegularExpression);
-    }
-    ui::EnableWindow(ui::GetDlgItem(dialog, kFsWordUnit), s.RegularExpression == 0);
-    check(kFsAutoClose, s.AutoClose);
+    pageview::SetFindOptionChecks(dialog, kFindBoxes, OptionsOf(s), s.library.bRegexpVersion != nullptr);
 }
 
 // The six option boxes of a search mode, by dialog.
@@ -250,8 +243,7 @@ intptr_t FileSearchDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t w
         SearchModeState& m = s->modes[kFileSearchMode];
         const int32_t id = int32_t(ui::LoWord(wParam));
         const uint32_t code = ui::HiWord(wParam);
-        if (pageview::TakeFindOptionCheck(dialog, id, {kFsWordUnit, kFsUppercase, kFsAutoClose, kFsRegex},
-                                          {s->WordUnit, s->Uppercase, s->AutoClose, s->RegularExpression}) ||
+        if (pageview::TakeFindOptionCheck(dialog, id, kFindBoxes, OptionsOf(*s)) ||
             TakeModeCheck(dialog, id, m, kFileModeBoxes))
             return 1;
         switch (id) {

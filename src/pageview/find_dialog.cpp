@@ -31,22 +31,14 @@ std::u16string_view FixedText(const std::array<char16_t, kSearchTextCapacity>& f
     return platform::FixedView(std::span<const char16_t>(field));
 }
 
+constexpr FindOptionBoxes kBoxes = {kFindWordUnit, kFindUppercase, kFindAutoClose, kFindRegularExpression};
+
+FindOptionBytes OptionsOf(FindDialogBlock& b) {
+    return {b.WordUnit, b.Uppercase, b.AutoClose, b.RegularExpression};
+}
+
 void SetChecks(WindowHandle dialog, FindDialogBlock& b) {
-    ui::CheckDlgButton(dialog, kFindWordUnit, b.WordUnit == 1 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    ui::CheckDlgButton(dialog, kFindUppercase, b.Uppercase == 1 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    ui::CheckDlgButton(dialog, kFindAutoClose, b.AutoClose == 1 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    const WindowHandle regex = ui::GetDlgItem(dialog, kFindRegularExpression);
-    const WindowHandle word = ui::GetDlgItem(dialog, kFindWordUnit);
-    if (!b.BRegexpVersion) {
-        ui::CheckDlgButton(dialog, kFindRegularExpression, ui::BST_UNCHECKED);
-        b.RegularExpression = 0;
-        ui::EnableWindow(regex, false);
-        ui::EnableWindow(word, true);
-        return;
-    }
-    ui::CheckDlgButton(dialog, kFindRegularExpression,
-                       b.RegularExpression == 1 ? ui::BST_CHECKED : ui::BST_UNCHECKED);
-    ui::EnableWindow(word, b.RegularExpression == 0);
+    SetFindOptionChecks(dialog, kBoxes, OptionsOf(b), b.BRegexpVersion != nullptr);
 }
 
 void FillList(WindowHandle dialog, const FindDialogBlock& b) {
@@ -207,6 +199,20 @@ bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOp
     return true;
 }
 
+void SetFindOptionChecks(platform::WindowHandle dialog, const FindOptionBoxes& boxes, FindOptionBytes options,
+                         bool regexAvailable) {
+    auto check = [&](int32_t id, uint8_t on) {
+        ui::CheckDlgButton(dialog, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+    };
+    check(boxes.wordUnit, options.wordUnit);
+    check(boxes.uppercase, options.uppercase);
+    check(boxes.autoClose, options.autoClose);
+    if (!regexAvailable) options.regularExpression = 0;
+    check(boxes.regularExpression, options.regularExpression);
+    if (!regexAvailable) ui::EnableWindow(ui::GetDlgItem(dialog, boxes.regularExpression), false);
+    ui::EnableWindow(ui::GetDlgItem(dialog, boxes.wordUnit), options.regularExpression == 0);
+}
+
 intptr_t FindDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     FindDialogBlock* b = BlockOf(dialog);
     switch (msg) {
@@ -225,10 +231,7 @@ intptr_t FindDialogProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, int
     case ui::WM_COMMAND: {
         if (!b) return 0;
         const uint32_t id = ui::LoWord(wParam);
-        if (TakeFindOptionCheck(dialog, int32_t(id),
-                                {kFindWordUnit, kFindUppercase, kFindAutoClose, kFindRegularExpression},
-                                {b->WordUnit, b->Uppercase, b->AutoClose, b->RegularExpression}))
-            return 1;
+        if (TakeFindOptionCheck(dialog, int32_t(id), kBoxes, OptionsOf(*b))) return 1;
         switch (id) {
         case 2:
             ui::ShowWindow(dialog, ui::SW_HIDE);

@@ -72,5 +72,9 @@ struct FindOptionBytes {
 // for any other control.
 bool TakeFindOptionCheck(platform::WindowHandle dialog, int32_t id, const FindOptionBoxes& boxes,
                          FindOptionBytes options);
+// The boxes show the bytes. Without the regular-expression library its box is greyed and cleared, and its
+// byte becomes 0; the word box is greyed while a regular expression is on.
+void SetFindOptionChecks(platform::WindowHandle dialog, const FindOptionBoxes& boxes, FindOptionBytes options,
+                         bool regexAvailable);
 
 } // namespace pageview

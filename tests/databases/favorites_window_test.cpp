@@ -147,6 +147,13 @@ TEST_F(FavoritesWindowTest, ListShowsPercentGroupAndDisplayGroupFilter) {
     EXPECT_EQ(m_.favoriteRow, -1);
     EXPECT_EQ(ListRowCount(Links()), 0);
     EXPECT_TRUE(Sent(kSaveFavoriteGroupStateMessage));
+
+    // A choice in the registration box is the group the next registration goes to.
+    Received().clear();
+    ui::UserSelect(ui::GetDlgItem(d_, kFavoriteRegisterGroup), 1); // 連載
+    EXPECT_EQ(m_.registerGroupId, 2);
+    EXPECT_EQ(m_.displayGroupId, 2);
+    EXPECT_TRUE(Sent(kSaveFavoriteGroupStateMessage));
 }
 
 TEST_F(FavoritesWindowTest, DeleteAndOpenNeedATick) {

@@ -314,6 +314,11 @@ TEST_F(FoldersWindowTest, DisplayGroupAndGroupNames) {
     EXPECT_EQ(Column(Folders(), 0), Rows({"B"}));
     EXPECT_TRUE(Sent(kSaveFolderGroupStateMessage));
     EXPECT_TRUE(Sent(kUpdateFolderPositionMessage));
+    // A choice in the registration box is the group the next registration goes to.
+    Received().clear();
+    ui::UserSelect(ui::GetDlgItem(d_, kFolderRegisterGroup), 1); // 連載
+    EXPECT_EQ(f_.registrationGroupId, 2);
+    EXPECT_TRUE(Sent(kSaveFolderGroupStateMessage));
     ui::UserSelect(ui::GetDlgItem(d_, kFolderDisplayGroup), 0); // 全て
     ui::UserSelect(ui::GetDlgItem(d_, kFolderOrder), 1);        // 古い順
     EXPECT_EQ(Column(Folders(), 0), Rows({"A", "B", "C"}));
