@@ -129,6 +129,10 @@ void CreateControls(CatalogueWindow& c) {
     for (int i = 0; i < 6; ++i)
         c.buttons[i] = ui::CreateWindowEx(0, ui::kButtonClass, buttons[i].text, ui::WS_CHILD | ui::WS_VISIBLE, 0, 0,
                                           10, 10, c.window, buttons[i].id, nullptr);
+    c.vBar = ui::CreateWindowEx(0, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_VERT, 0, 0, 10, 10, c.window, 1,
+                                nullptr);
+    c.hBar = ui::CreateWindowEx(0, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_HORZ, 0, 0, 10, 10, c.window, 1,
+                                nullptr);
     c.styleBox = ui::CreateWindowEx(0, ui::kComboBoxClass, u"",
                                     ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0, 0, 10,
                                     10, c.window, kStyleBox, nullptr);
@@ -368,6 +372,8 @@ void Paint(CatalogueWindow& c) {
             c.vShownPainted = m.vScrollVisible;
             c.hShownPainted = m.hScrollVisible;
             LayOutCatalogueControls(c);
+            // The rows' area changed with the bars: drawn again for it.
+            ui::InvalidateRect(c.window, nullptr, false);
         }
     }
     ui::EndPaint(c.window, &ps);
@@ -391,7 +397,7 @@ void Scroll(CatalogueWindow& c, bool vertical, uint32_t code) {
     case ui::SB_THUMBTRACK: {
         ui::ScrollInfo info;
         info.mask = ui::SIF_ALL;
-        ui::GetScrollInfo(c.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info);
+        ui::GetScrollInfo(vertical ? c.vBar : c.hBar, ui::SB_CTL, &info);
         step = (code == ui::SB_THUMBTRACK ? info.trackPos : info.pos) - pos;
         break;
     }
@@ -413,7 +419,7 @@ void ApplyScroll(CatalogueWindow& c, bool vertical, int32_t position) {
     ui::ScrollInfo info;
     info.mask = ui::SIF_POS;
     info.pos = position;
-    ui::SetScrollInfo(c.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info, true);
+    ui::SetScrollInfo(vertical ? c.vBar : c.hBar, ui::SB_CTL, &info, true);
     const ui::Rect client = ClientRect(c);
     const ui::Rect rows{m.leftInset, m.headerHeight, client.right - m.rightInset, client.bottom - m.bottomInset};
     ui::Rect uncovered{};
@@ -545,9 +551,9 @@ void SetCatalogueListGeometry(CatalogueWindow& c) {
     m.listTop = r.top;
     m.listRight = r.right;
     m.listBottom = r.bottom;
-    // The window's own scroll bars stand outside the client area, so they take no margin inside it.
-    m.rightInset = 0;
-    m.bottomInset = FooterHeight(c);
+    // The bars stand inside the client area, at the rows' right and above the strip of buttons.
+    m.rightInset = m.vScrollVisible ? m.vScrollWidth : 0;
+    m.bottomInset = FooterHeight(c) + (m.hScrollVisible ? m.hScrollHeight : 0);
 }
 
 void LayOutCatalogueControls(CatalogueWindow& c) {
@@ -559,6 +565,13 @@ void LayOutCatalogueControls(CatalogueWindow& c) {
                        CatalogueUnitsY(c, 35), true);
     ui::MoveWindow(c.styleBox, r.left + CatalogueUnitsX(c, 670), top, CatalogueUnitsX(c, 420), CatalogueUnitsY(c, 80),
                    true);
+    const CatalogueListModel& m = Model(c);
+    const int32_t strip = r.bottom - FooterHeight(c);
+    const int32_t vw = m.vScrollWidth, hh = m.hScrollHeight;
+    ui::MoveWindow(c.vBar, r.right - vw, r.top, vw, std::max(0, strip - r.top - (m.hScrollVisible ? hh : 0)), true);
+    ui::MoveWindow(c.hBar, r.left, strip - hh, std::max(0, r.right - r.left - (m.vScrollVisible ? vw : 0)), hh, true);
+    ui::ShowWindow(c.vBar, m.vScrollVisible ? ui::SW_SHOWNA : ui::SW_HIDE);
+    ui::ShowWindow(c.hBar, m.hScrollVisible ? ui::SW_SHOWNA : ui::SW_HIDE);
 }
 
 void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
@@ -583,8 +596,7 @@ void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
         info.max = v ? c.vMax : c.hMax;
         info.page = static_cast<uint32_t>(std::max(0, v ? c.vPage : c.hPage));
         info.pos = v ? c.scroll[1] : c.scroll[0];
-        ui::SetScrollInfo(c.window, bar, &info, true);
-        ui::ShowScrollBar(c.window, bar, v ? m.vScrollVisible : m.hScrollVisible);
+        ui::SetScrollInfo(v ? c.vBar : c.hBar, ui::SB_CTL, &info, true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dialogs/colour_list.h"
 #include "dialogs/dialog_numbers.h"
 #include "dialogs/font_enum.h"
 #include "platform/base/strings.h"
@@ -36,7 +37,14 @@ struct ColorWork {
     GrepSettings* settings = nullptr;
     GrepOwnSettings copy;
     std::array<settings::ColorRgb, 6> opened{};
+    dialogs::ColourList list;
 };
+
+// The colour dialog being opened: its list is measured before WM_INITDIALOG hands the dialog its work.
+ColorWork*& OpeningColorWork() {
+    static ColorWork* work = nullptr;
+    return work;
+}
 
 settings::ColorRgb* ColorField(GrepOwnSettings& o, int index) {
     settings::ColorRgb* fields[6] = {&o.Standard, &o.Header, &o.HeaderBorder, &o.FooterBorder, &o.Highlight,
@@ -179,7 +187,9 @@ ui::DialogTemplate GrepColorDialogTemplate() {
     t.face = u"メイリオ";
     t.controls = {
         ui::Label(-1, u"配色一覧", 10, 6, 80, 8),
-        ui::ListBox(kColorList, 10, 18, 100, 100, ui::LBS_NOTIFY | ui::WS_TABSTOP | ui::WS_BORDER | ui::WS_VSCROLL),
+        ui::ListBox(kColorList, 10, 18, 100, 100,
+                    ui::LBS_OWNERDRAWFIXED | ui::LBS_HASSTRINGS | ui::LBS_NOTIFY | ui::LBS_NOINTEGRALHEIGHT |
+                        ui::WS_TABSTOP | ui::WS_BORDER | ui::WS_VSCROLL),
         ui::PushButton(kColorUndo, u"元に戻す", 120, 18, 50, 14, ui::WS_TABSTOP),
         ui::DefPushButton(1, u"OK", 120, 86, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(2, u"キャンセル", 120, 104, 50, 14, ui::WS_TABSTOP),
@@ -293,6 +303,7 @@ intptr_t GrepColorDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wP
         const int32_t id = int32_t(ui::LoWord(wParam));
         if (id == kColorList && ui::HiWord(wParam) == ui::LBN_SELCHANGE) {
             PickColor(dialog, *w);
+            ui::InvalidateRect(ui::GetDlgItem(dialog, kColorList), nullptr, true);
             return 1;
         }
         if (id == kColorUndo) {
@@ -308,6 +319,24 @@ intptr_t GrepColorDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wP
         }
         return 0;
     }
+    case ui::WM_MEASUREITEM: {
+        // Sizes in units of 1/144 inch through the device-to-base ratios of the screen.
+        auto* m = reinterpret_cast<ui::MeasureItemStruct*>(lParam);
+        if (!w) w = OpeningColorWork();
+        if (!w || !m) return 0;
+        platform::gfx::HDC dc = ui::GetDC(dialog);
+        const double rx = dc ? platform::gfx::GetDeviceCaps(dc, platform::gfx::LOGPIXELSX) / 96.0 : 1.0;
+        const double ry = dc ? platform::gfx::GetDeviceCaps(dc, platform::gfx::LOGPIXELSY) / 96.0 : 1.0;
+        if (dc) ui::ReleaseDC(dialog, dc);
+        w->list.Measure(dialog, rx, ry, u"ヘッダー文字", *m);
+        return 1;
+    }
+    case ui::WM_DRAWITEM: {
+        const auto* d = reinterpret_cast<const ui::DrawItemStruct*>(lParam);
+        if (!w || !d || d->itemId >= 6) return 0;
+        w->list.Draw(*d, ToColorRef(*ColorField(w->copy, int(d->itemId))), kColorNames[d->itemId]);
+        return 1;
+    }
     case ui::WM_CLOSE:
         ui::EndDialog(dialog, platform::kIdCancel);
         return 1;
@@ -321,9 +350,11 @@ bool ShowGrepColorDialog(GrepSettings& settings, ui::WindowHandle owner) {
     w.owner = owner;
     w.settings = &settings;
     w.copy = settings.own;
-    if (ui::DialogBoxIndirectParam(GrepColorDialogTemplate(), owner, GrepColorDialogProc,
-                                   reinterpret_cast<intptr_t>(&w)) != platform::kIdOk)
-        return false;
+    OpeningColorWork() = &w;
+    const intptr_t result = ui::DialogBoxIndirectParam(GrepColorDialogTemplate(), owner, GrepColorDialogProc,
+                                                       reinterpret_cast<intptr_t>(&w));
+    OpeningColorWork() = nullptr;
+    if (result != platform::kIdOk) return false;
     settings.own = w.copy;
     return true;
 }

@@ -202,7 +202,7 @@ TEST(CatalogueWindow, RowsThatAllFitHideTheVerticalBar) {
     EXPECT_EQ(c.vPage, c.vMax + 1);
     ui::ScrollInfo info;
     info.mask = ui::SIF_ALL;
-    ui::GetScrollInfo(win.w, ui::SB_VERT, &info);
+    ui::GetScrollInfo(c.vBar, ui::SB_CTL, &info);
     EXPECT_EQ(int32_t(info.page), info.max + 1);
     ui::SendMessage(win.w, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
     EXPECT_EQ(c.scroll[1], 0);

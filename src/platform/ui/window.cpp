@@ -18,6 +18,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/resource.h"
 
 namespace platform::ui {
 namespace detail {
@@ -795,9 +796,32 @@ WindowHandle GetCapture() {
     return Find(S().capture) ? S().capture : 0;
 }
 
-int32_t SetScrollInfo(WindowHandle h, int32_t bar, const ScrollInfo* info, bool) {
+namespace {
+
+// The record a bar keeps: SB_CTL names the control's own one.
+int32_t BarIndex(const Window& w, int32_t bar) {
+    if (bar == SB_CTL) return (w.style & SBS_VERT) ? SB_VERT : SB_HORZ;
+    return bar == SB_HORZ || bar == SB_VERT ? bar : -1;
+}
+
+bool IsScrollBarControl(const Window& w) {
+    return (w.style & WS_CHILD) && detail::SameName(w.className, kScrollBarClass);
+}
+
+// A window's bar shows as its style says, and the style follows the bar.
+void SetBarShown(Window& w, int32_t bar, bool shown) {
+    w.scrollShown[bar] = shown;
+    const uint32_t bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    if (!IsScrollBarControl(w)) w.style = shown ? (w.style | bit) : (w.style & ~bit);
+    detail::CurrentBackend().ScrollChanged(w, bar);
+}
+
+} // namespace
+
+int32_t SetScrollInfo(WindowHandle h, int32_t which, const ScrollInfo* info, bool) {
     Window* w = Find(h);
-    if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    const int32_t bar = w ? BarIndex(*w, which) : -1;
+    if (!w || !info || bar < 0 || (which == SB_CTL) != IsScrollBarControl(*w)) return 0;
     ScrollInfo& s = w->scroll[bar];
     if (info->mask & SIF_RANGE) {
         s.min = info->min;
@@ -807,15 +831,23 @@ int32_t SetScrollInfo(WindowHandle h, int32_t bar, const ScrollInfo* info, bool)
     if (info->mask & SIF_POS) s.pos = info->pos;
     int32_t maxPos = s.max - std::max<int32_t>(static_cast<int32_t>(s.page) - 1, 0);
     s.pos = std::clamp(s.pos, s.min, std::max(s.min, maxPos));
+    if (IsScrollBarControl(*w)) {
+        detail::CurrentBackend().ScrollChanged(*w, bar);
+        return s.pos;
+    }
     bool needed = s.max > s.min && static_cast<int64_t>(s.page) <= static_cast<int64_t>(s.max) - s.min;
-    w->scrollShown[bar] = needed || (info->mask & SIF_DISABLENOSCROLL);
-    detail::CurrentBackend().ScrollChanged(*w, bar);
+    // Only a change of range or page shows or hides the bar; a new place alone leaves it as it is.
+    if (info->mask & (SIF_RANGE | SIF_PAGE))
+        SetBarShown(*w, bar, needed || (info->mask & SIF_DISABLENOSCROLL));
+    else
+        detail::CurrentBackend().ScrollChanged(*w, bar);
     return s.pos;
 }
 
-bool GetScrollInfo(WindowHandle h, int32_t bar, ScrollInfo* info) {
+bool GetScrollInfo(WindowHandle h, int32_t which, ScrollInfo* info) {
     Window* w = Find(h);
-    if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return false;
+    const int32_t bar = w ? BarIndex(*w, which) : -1;
+    if (!w || !info || bar < 0) return false;
     uint32_t mask = info->mask;
     const ScrollInfo& s = w->scroll[bar];
     if (mask & SIF_RANGE) {
@@ -831,11 +863,9 @@ bool GetScrollInfo(WindowHandle h, int32_t bar, ScrollInfo* info) {
 bool ShowScrollBar(WindowHandle h, int32_t bar, bool show) {
     Window* w = Find(h);
     if (!w) return false;
+    if (bar == SB_CTL) return IsScrollBarControl(*w) && (ShowWindow(h, show ? SW_SHOW : SW_HIDE), true);
     for (int b = 0; b < 2; ++b)
-        if (bar == b || bar == SB_BOTH) {
-            w->scrollShown[b] = show;
-            detail::CurrentBackend().ScrollChanged(*w, b);
-        }
+        if (bar == b || bar == SB_BOTH) SetBarShown(*w, b, show);
     return true;
 }
 
