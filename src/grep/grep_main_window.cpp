@@ -265,10 +265,10 @@ void CreateControls(GrepWindow& g) {
                                           kButtons[i].id, nullptr);
     }
     // The two bars stand inside the client area, above the strip (placed by the layout).
-    g.vBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_VERT, 0, 0, 10, 10,
-                                g.window, 1, nullptr);
-    g.hBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_HORZ, 0, 0, 10, 10,
-                                g.window, 1, nullptr);
+    g.vBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_VERT, 0, 0,
+                                10, 10, g.window, 1, nullptr);
+    g.hBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_HORZ, 0, 0,
+                                10, 10, g.window, 1, nullptr);
     g.styleBox = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kComboBoxClass, u"",
                                     ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0,
                                     0, 10, 10, g.window, kStyleList, nullptr);

@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char16_t* kSizes[] = {u"8",  u"9",  u"10", u"10.5", u"11", u"12", u"13", u"14", u"16",
                                       u"18", u"20", u"22", u"24",   u"26", u"28", u"36", u"48", u"72"};
-constexpr const char16_t* kColorNames[6] = {u"標準文字", u"ヘッダー文字", u"ヘッダー背景", u"フッター背景",
-                                            u"検索一致範囲", u"背景"};
+constexpr const char16_t* kColorNames[6] = {u"標準文字",     u"ヘッダー文字", u"ヘッダー背景",
+                                            u"フッター背景", u"検索一致範囲", u"背景"};
 
 struct SettingsWork {
     platform::WindowHandle owner = platform::kNoWindow;
@@ -47,8 +47,8 @@ ColorWork*& OpeningColorWork() {
 }
 
 settings::ColorRgb* ColorField(GrepOwnSettings& o, int index) {
-    settings::ColorRgb* fields[6] = {&o.Standard, &o.Header, &o.HeaderBorder, &o.FooterBorder, &o.Highlight,
-                                     &o.Border};
+    settings::ColorRgb* fields[6] = {&o.Standard,     &o.Header,    &o.HeaderBorder,
+                                     &o.FooterBorder, &o.Highlight, &o.Border};
     return index >= 0 && index < 6 ? fields[index] : nullptr;
 }
 
@@ -66,7 +66,8 @@ std::u16string BoxText(ui::WindowHandle dialog, int32_t id, size_t limit) {
     if (text.empty() && sel >= 0) {
         const intptr_t n = ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXTLEN, uintptr_t(sel), 0);
         text.assign(size_t(std::max<intptr_t>(n, 0)) + 1, u'\0');
-        ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXT, uintptr_t(sel), reinterpret_cast<intptr_t>(text.data()));
+        ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXT, uintptr_t(sel),
+                               reinterpret_cast<intptr_t>(text.data()));
         text.resize(size_t(std::max<intptr_t>(n, 0)));
     }
     if (text.size() > limit) text.resize(limit);
@@ -106,12 +107,14 @@ void InitSettings(ui::WindowHandle dialog, SettingsWork& w) {
     dialogs::FillFaceList(dc, faces, platform::FixedView(w.copy.Charset));
     ui::ReleaseDC(w.owner, dc);
     const std::u16string face(platform::FixedView(w.copy.FaceNameMain));
-    intptr_t at = ui::SendMessage(faces, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(face.c_str()));
+    intptr_t at = ui::SendMessage(faces, ui::CB_FINDSTRINGEXACT, uintptr_t(-1),
+                                  reinterpret_cast<intptr_t>(face.c_str()));
     ui::SendMessage(faces, ui::CB_SETCURSEL, at >= 0 ? uintptr_t(at) : 0, 0);
     for (const char16_t* size : kSizes)
         ui::SendDlgItemMessage(dialog, kSetSize, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(size));
-    const std::u16string size =
-        w.copy.FontSizeMain == 10.5 ? std::u16string(u"10.5") : settings::FormatFixedNumber(w.copy.FontSizeMain, 6, 0);
+    const std::u16string size = w.copy.FontSizeMain == 10.5
+                                    ? std::u16string(u"10.5")
+                                    : settings::FormatFixedNumber(w.copy.FontSizeMain, 6, 0);
     for (size_t i = 0; i < std::size(kSizes); ++i) {
         if (std::u16string_view(kSizes[i]).starts_with(size)) {
             ui::SendDlgItemMessage(dialog, kSetSize, ui::CB_SETCURSEL, i, 0);

@@ -17,6 +17,7 @@
 #include "catalogue/catalogue_main.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/tree_view.h"

@@ -17,6 +17,7 @@
 #include "pageview/page_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "resources/aozora_sheet.h"
@@ -27,7 +28,6 @@
 #include "settings/dialog_window.h"
 #include "viewer/main_window.h"
 #include "viewer/view_services.h"
-#include "platform/ui/gtk_internal.h"
 
 namespace {
 
@@ -309,7 +309,6 @@ TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
     EXPECT_TRUE(ScreenshotNamed("paragraph_after.png"));
 }
 
-
 // The middle of a mapped widget on the screen (false when it is not shown).
 bool WidgetMiddle(GtkWidget* w, int& x, int& y) {
     if (!w || !gtk_widget_get_mapped(w)) return false;
@@ -323,7 +322,8 @@ bool WidgetMiddle(GtkWidget* w, int& x, int& y) {
 }
 
 void ClickAt(int x, int y) {
-    std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1").c_str());
+    std::system(
+        ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1").c_str());
 }
 
 // The n-th entry of a combo box's open list.

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/window.h"
@@ -94,15 +96,39 @@ TEST_F(ScrollBarGuiTest, ThumbDraggedToTheEndShowsTheLastPageAndTheTroughPages) 
     pageview::PageView& pv = *s.pageView;
     // The book is laid out once, at the size the window has; the bar showing takes its room from the
     // client area, not from the screen.
+    platform::Rect started{};
+    ui::GetWindowRect(window, &started);
+    // The page size the first layout fitted to the window (the bar's room already set aside).
+    const double firstWidth = pageview::GetCurrentEntry(*s.pageFormats)->screenPageWidth;
+    ASSERT_GT(firstWidth, 0);
+    // A second layout starts its page count again, or keeps the window busy once more.
+    int32_t most = 0;
+    bool laidOutAgain = false, wasReady = false;
+    auto watch = [&] {
+        if (pv.pageCount < most) laidOutAgain = true;
+        most = std::max(most, pv.pageCount);
+        if (wasReady && s.app->busyFlag) laidOutAgain = true;
+        wasReady = wasReady || (!s.app->busyFlag && pv.pagesPlaced && pv.pageCount >= 2);
+    };
     const auto until = std::chrono::steady_clock::now() + 240s;
     while (std::chrono::steady_clock::now() < until &&
-           (s.app->busyFlag || !pv.pagesPlaced || pv.pageCount < 2))
-        Pump(200ms);
-    Pump(1500ms);
+           (s.app->busyFlag || !pv.pagesPlaced || pv.pageCount < 2)) {
+        Pump(100ms);
+        watch();
+    }
+    for (int i = 0; i < 30; ++i) {
+        Pump(100ms);
+        watch();
+    }
+    EXPECT_FALSE(laidOutAgain) << "the bars showing at the first paint laid the book out again";
+    EXPECT_EQ(pageview::GetCurrentEntry(*s.pageFormats)->screenPageWidth, firstWidth)
+        << "the pages keep the size of the first layout";
     ASSERT_TRUE(pv.pagesPlaced);
     ASSERT_GT(pv.pageCount, 50) << "a long book";
     platform::Rect before{};
     ui::GetWindowRect(window, &before);
+    EXPECT_EQ(before.Width(), started.Width()) << "the bars took their room from the client area";
+    EXPECT_EQ(before.Height(), started.Height());
     const int32_t pages = pv.pageCount;
 
     GtkWidget* bar = ui::gtk::Of(window)->vscroll;

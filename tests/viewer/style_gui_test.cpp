@@ -15,6 +15,7 @@
 #include "platform/base/strings.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -100,7 +101,6 @@ TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
               3.0);
     platform::SetMessageBoxBackend(nullptr);
 }
-
 
 // A style renamed in its list by a slow second click, typing and Enter: the style file takes the new
 // name; a second edit left with Escape keeps it.

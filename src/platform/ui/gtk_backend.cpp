@@ -350,7 +350,10 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
         !gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX) && vk != VK_SPACE && vk != VK_RETURN &&
         vk != VK_TAB)
         widgetHasKeys = false;
-    if (widgetHasKeys && !(dialogKey && w->isDialog)) {
+    // A list view's label editor wants every key, Enter and Escape among them, as the edit control does.
+    const bool labelEditor =
+        focus && GTK_IS_ENTRY(focus) && gtk_widget_get_ancestor(focus, GTK_TYPE_TREE_VIEW);
+    if (widgetHasKeys && (!(dialogKey && w->isDialog) || labelEditor)) {
         // A real widget takes the key itself; the thread's hooks still see it first.
         Message m{target, msg, vk, lParam, 0, {}};
         return detail::RunKeyboardHooks(m) ? TRUE : FALSE;

@@ -187,6 +187,8 @@ void SyncScrollBar(GtkWidget* sb, const ScrollInfo& s, bool shown) {
     GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(sb));
     const double page = std::max<double>(1, s.page);
     gtk_adjustment_configure(adj, s.pos, s.min, s.max + 1.0, 1, page, page);
+    // A bar kept shown with nothing to scroll (SIF_DISABLENOSCROLL) is disabled, as the system shows it.
+    gtk_widget_set_sensitive(sb, static_cast<int64_t>(s.max) - s.min + 1 > static_cast<int64_t>(s.page));
     gtk_widget_set_visible(sb, shown);
 }
 

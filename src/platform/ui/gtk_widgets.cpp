@@ -429,7 +429,8 @@ gboolean SyncLater(gpointer data) {
 
 bool SameComboItems(GtkWidget* combo, const detail::ListState& s) {
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    if (!model || gtk_tree_model_iter_n_children(model, nullptr) != static_cast<gint>(s.items.size())) return false;
+    if (!model || gtk_tree_model_iter_n_children(model, nullptr) != static_cast<gint>(s.items.size()))
+        return false;
     const gint column = gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(combo));
     GtkTreeIter it;
     bool more = gtk_tree_model_get_iter_first(model, &it);

@@ -635,6 +635,16 @@ bool GetClientRect(WindowHandle h, Rect* rect) {
     return true;
 }
 
+bool GetClientRectWithBars(WindowHandle h, Rect* rect) {
+    Window* w = Find(h);
+    if (!GetClientRect(h, rect)) return false;
+    if (w->ownClient) {
+        if (w->scrollShown[SB_VERT]) rect->right += GetSystemMetrics(SM_CXVSCROLL);
+        if (w->scrollShown[SB_HORZ]) rect->bottom += GetSystemMetrics(SM_CYHSCROLL);
+    }
+    return true;
+}
+
 bool ClientToScreen(WindowHandle h, Point* p) {
     Window* w = Find(h);
     if (!w || !p) return false;
