@@ -600,11 +600,13 @@ void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
     c.vPage = client.bottom - client.top - m.headerHeight - m.bottomInset;
     m.vScrollVisible = c.vPage < c.vMax + 1;
     if (!m.vScrollVisible) c.vPage = c.vMax + 1;
+    m.rightInset = m.vScrollVisible ? m.vScrollWidth : 0;
     c.scroll[1] = std::clamp(c.scroll[1], 0, std::max(0, c.vMax - c.vPage + 1));
     c.hMax = std::max(0, m.columnX[9] - (client.left + m.leftInset) - 1);
     c.hPage = client.right - client.left - m.rightInset - m.leftInset;
     m.hScrollVisible = c.hPage < c.hMax + 1;
     if (!m.hScrollVisible) c.hPage = c.hMax + 1;
+    m.bottomInset = FooterHeight(c) + (m.hScrollVisible ? m.hScrollHeight : 0);
     c.scroll[0] = std::clamp(c.scroll[0], 0, std::max(0, c.hMax - c.hPage + 1));
     for (int bar : {ui::SB_VERT, ui::SB_HORZ}) {
         const bool v = bar == ui::SB_VERT;

@@ -149,28 +149,27 @@ ScrollInfo Range(int32_t max, uint32_t page, int32_t pos, uint32_t mask = SIF_RA
     return i;
 }
 
-TEST(UiScrollBar, AWindowsBarShowsWithItsRangeAndCarriesItsStyleBit) {
+TEST(UiScrollBar, AWindowsBarKeepsItsPlaceInsideItsRange) {
     const WindowHandle w = MakeTop();
     ASSERT_NE(w, 0u);
-    auto style = [&] { return static_cast<uint32_t>(GetWindowLongPtr(w, GWL_STYLE)); };
-    EXPECT_EQ(style() & (WS_VSCROLL | WS_HSCROLL), 0u) << "made without bars";
-    ScrollInfo r = Range(999, 100, 2000);
-    EXPECT_EQ(SetScrollInfo(w, SB_VERT, &r, true), 900) << "the place is kept inside max - page + 1";
-    EXPECT_NE(style() & WS_VSCROLL, 0u) << "a range longer than the page shows the bar";
-    EXPECT_EQ(style() & WS_HSCROLL, 0u);
-    ScrollInfo place = Range(0, 0, 5, SIF_POS);
-    SetScrollInfo(w, SB_VERT, &place, true);
-    EXPECT_NE(style() & WS_VSCROLL, 0u) << "a new place alone leaves the bar shown";
-    ScrollInfo fits = Range(99, 100, 0);
-    SetScrollInfo(w, SB_VERT, &fits, true);
-    EXPECT_EQ(style() & WS_VSCROLL, 0u) << "a range that fits hides it";
-    fits.mask |= SIF_DISABLENOSCROLL;
-    SetScrollInfo(w, SB_VERT, &fits, true);
-    EXPECT_NE(style() & WS_VSCROLL, 0u) << "SIF_DISABLENOSCROLL keeps it shown";
-    ShowScrollBar(w, SB_BOTH, false);
-    EXPECT_EQ(style() & (WS_VSCROLL | WS_HSCROLL), 0u);
-    ShowScrollBar(w, SB_HORZ, true);
-    EXPECT_EQ(style() & (WS_VSCROLL | WS_HSCROLL), WS_HSCROLL);
+    struct Case {
+        const char* what;
+        ScrollInfo set;
+        int32_t pos;
+    };
+    const Case cases[] = {
+        {"a place past the end stops at max - page + 1", Range(999, 100, 2000), 900},
+        {"a new place alone", Range(0, 0, 5, SIF_POS), 5},
+        {"below the start", Range(0, 0, -3, SIF_POS), 0},
+        {"a range that fits keeps the place at the start", Range(99, 100, 40), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetScrollInfo(w, SB_VERT, &c.set, true), c.pos) << c.what;
+        ScrollInfo back;
+        back.mask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &back));
+        EXPECT_EQ(back.pos, c.pos) << c.what;
+    }
     ScrollInfo ctl = Range(10, 2, 1);
     EXPECT_EQ(SetScrollInfo(w, SB_CTL, &ctl, true), 0) << "a window is not a scroll bar control";
     DestroyWindow(w);

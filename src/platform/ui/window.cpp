@@ -818,11 +818,12 @@ bool IsScrollBarControl(const Window& w) {
     return (w.style & WS_CHILD) && detail::SameName(w.className, kScrollBarClass);
 }
 
-// A window's bar shows as its style says, and the style follows the bar.
+// Where the backend draws a window's bars they take their room from its client area, and the style bit
+// follows the bar; a window whose client area is its whole rectangle (the headless backend) keeps both.
 void SetBarShown(Window& w, int32_t bar, bool shown) {
     w.scrollShown[bar] = shown;
     const uint32_t bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
-    if (!IsScrollBarControl(w)) w.style = shown ? (w.style | bit) : (w.style & ~bit);
+    if (!IsScrollBarControl(w) && w.ownClient) w.style = shown ? (w.style | bit) : (w.style & ~bit);
     detail::CurrentBackend().ScrollChanged(w, bar);
 }
 
