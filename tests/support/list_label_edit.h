@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/gtk_internal.h"
 
@@ -51,6 +54,27 @@ inline void Xdo(const std::string& args) {
 inline void SlowSecondClick(int x, int y) {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
     Xdo("mousemove " + at + " sleep 0.2 click 1 sleep 1.2 click 1");
+}
+
+// Steps (for a timer inside a modal dialog's loop) that rename row `row` of the list `list()` gives: a slow
+// second click on its label, Ctrl+A, `name` typed and Enter. `opened` tells whether the editor came.
+inline std::vector<std::function<bool()>> RenameInPlace(std::function<platform::WindowHandle()> list, int row,
+                                                        std::string name, bool& opened) {
+    auto x = std::make_shared<int>(0), y = std::make_shared<int>(0);
+    return {[=] {
+                const platform::WindowHandle l = list();
+                if (!l || !LabelOnScreen(l, row, *x, *y)) return false;
+                SlowSecondClick(*x, *y);
+                return true;
+            },
+            [n = 4]() mutable { return --n <= 0; },
+            [=, &opened] {
+                opened = LabelEditorOpen(list());
+                Xdo("key ctrl+a sleep 0.1 type --delay 60 " + name); // type takes the rest of the line
+                Xdo("sleep 0.3 key Return");
+                return true;
+            },
+            [n = 4]() mutable { return --n <= 0; }};
 }
 
 } // namespace test_support
