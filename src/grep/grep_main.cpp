@@ -29,9 +29,9 @@ ui::WindowHandle StartGrepWindow(std::array<ui::WindowHandle, 5>& slots) {
     const int32_t y = platform::GetPrivateProfileInt(u"Setting", u"WindowPositionY", 0, ini);
     const int32_t cx = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeX", 800, ini);
     const int32_t cy = platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini);
-    ui::WindowHandle w = ui::CreateWindowEx(ui::WS_EX_LEFT, kGrepWindowClass, kGrepProgramName,
-                                            ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW,
-                                            x, y, cx, cy, 0, 0, &slots);
+    ui::WindowHandle w =
+        ui::CreateWindowEx(ui::WS_EX_LEFT, kGrepWindowClass, kGrepProgramName,
+                           ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0, &slots);
     if (!w || !ui::IsWindow(w)) return 0;
     const int32_t max = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
     ui::ShowWindow(w, max == 1 ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../support/list_label_edit.h"
 #include "databases/access_history.h"
 #include "databases/favorites_store.h"
 #include "databases/tool_window_support.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/window.h"
 #include "resources/favorite_dialogs.h"
 #include "settings/instance_map.h"
-#include "../support/list_label_edit.h"
 #include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
@@ -139,17 +139,16 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
                     Ticks(3)};
     for (auto& step : test_support::RenameInPlace(groupList, 1, "serial", editorOpened))
         groups.steps.push_back(std::move(step));
-    groups.steps.insert(groups.steps.end(),
-                        {[&] {
-                             renamed = Cell(groupList(), 1, 0);
-                             return true;
-                         },
-                         Ticks(2), [&] { return Screenshot("favorites_gui_groups.png"); },
-                         [&] {
-                             const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                             ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
-                             return true;
-                         }});
+    groups.steps.insert(groups.steps.end(), {[&] {
+                                                 renamed = Cell(groupList(), 1, 0);
+                                                 return true;
+                                             },
+                                             Ticks(2), [&] { return Screenshot("favorites_gui_groups.png"); },
+                                             [&] {
+                                                 const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                                                 ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
+                                                 return true;
+                                             }});
     groups.Start();
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
     PumpFor(w, std::chrono::milliseconds(300));
