@@ -28,8 +28,7 @@ platform::WindowHandle StartCatalogueWindow(CatalogueDialogSlots& slots) {
     const int32_t cy = platform::GetPrivateProfileInt(section, u"WindowSizeY", 600, ini);
     slots.fill(platform::kNoWindow);
     ui::WindowHandle w = ui::CreateWindowEx(ui::WS_EX_LEFT, kCatalogueWindowClass, kProgramName,
-                                            ui::WS_OVERLAPPEDWINDOW | ui::WS_VSCROLL | ui::WS_HSCROLL, x, y, cx,
-                                            cy, 0, 0, &slots);
+                                            ui::WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0, &slots);
     if (!w || !ui::IsWindow(w)) return 0;
     const int32_t max = platform::GetPrivateProfileInt(section, u"WindowMax", 1, ini);
     ui::ShowWindow(w, max == 1 ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);

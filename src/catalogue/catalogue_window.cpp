@@ -127,13 +127,17 @@ void CreateControls(CatalogueWindow& c) {
                                {index ? kDownloadButton : kDeleteButton, index ? u"Download" : u"削除"},
                                {kReadButton, u"読む"}};
     for (int i = 0; i < 6; ++i)
-        c.buttons[i] = ui::CreateWindowEx(0, ui::kButtonClass, buttons[i].text, ui::WS_CHILD | ui::WS_VISIBLE, 0, 0,
-                                          10, 10, c.window, buttons[i].id, nullptr);
+        c.buttons[i] = ui::CreateWindowEx(0, ui::kButtonClass, buttons[i].text, ui::WS_CHILD | ui::WS_VISIBLE,
+                                          0, 0, 10, 10, c.window, buttons[i].id, nullptr);
+    c.vBar = ui::CreateWindowEx(0, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_VERT, 0, 0, 10, 10,
+                                c.window, 1, nullptr);
+    c.hBar = ui::CreateWindowEx(0, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_HORZ, 0, 0, 10, 10,
+                                c.window, 1, nullptr);
     c.styleBox = ui::CreateWindowEx(0, ui::kComboBoxClass, u"",
-                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0, 0, 10,
-                                    10, c.window, kStyleBox, nullptr);
-    c.comboProc = reinterpret_cast<ui::WindowProc>(
-        ui::SetWindowLongPtr(c.styleBox, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&StyleComboSubclassProc)));
+                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0,
+                                    0, 10, 10, c.window, kStyleBox, nullptr);
+    c.comboProc = reinterpret_cast<ui::WindowProc>(ui::SetWindowLongPtr(
+        c.styleBox, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&StyleComboSubclassProc)));
     for (ui::WindowHandle b : c.buttons)
         ui::SendMessage(b, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(c.controlFont), 1);
     ui::SendMessage(c.styleBox, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(c.controlFont), 1);
@@ -294,7 +298,8 @@ void PlaceDialogs(CatalogueWindow& c) {
         ui::GetWindowRect(bar, &r);
         int32_t x = s.navigationBarPosX, y = s.navigationBarPosY;
         if (!settings::PointInRect(x, y, testRel)) {
-            x = main.left + static_cast<int32_t>(static_cast<uint32_t>(main.Width() - vbar) / 2) - r.Width() / 2;
+            x = main.left + static_cast<int32_t>(static_cast<uint32_t>(main.Width() - vbar) / 2) -
+                r.Width() / 2;
             y = main.top;
         }
         ui::MoveWindow(bar, x, y, r.Width(), r.Height(), false);
@@ -371,6 +376,8 @@ void Paint(CatalogueWindow& c) {
             c.vShownPainted = m.vScrollVisible;
             c.hShownPainted = m.hScrollVisible;
             LayOutCatalogueControls(c);
+            // The rows' area changed with the bars: drawn again for it.
+            ui::InvalidateRect(c.window, nullptr, false);
         }
     }
     ui::EndPaint(c.window, &ps);
@@ -386,26 +393,40 @@ void Scroll(CatalogueWindow& c, bool vertical, uint32_t code) {
     const int32_t rows = ClientRect(c).bottom - m.headerHeight - m.bottomInset;
     int32_t step = 0;
     switch (code) {
-    case ui::SB_LINEUP: step = vertical ? -line : -63; break;
-    case ui::SB_LINEDOWN: step = vertical ? line : 63; break;
-    case ui::SB_PAGEUP: step = vertical ? -(rows - rows % line) : -1008; break;
-    case ui::SB_PAGEDOWN: step = vertical ? rows - rows % line : 1008; break;
+    case ui::SB_LINEUP:
+        step = vertical ? -line : -63;
+        break;
+    case ui::SB_LINEDOWN:
+        step = vertical ? line : 63;
+        break;
+    case ui::SB_PAGEUP:
+        step = vertical ? -(rows - rows % line) : -1008;
+        break;
+    case ui::SB_PAGEDOWN:
+        step = vertical ? rows - rows % line : 1008;
+        break;
     case ui::SB_THUMBPOSITION:
     case ui::SB_THUMBTRACK: {
         ui::ScrollInfo info;
         info.mask = ui::SIF_ALL;
-        ui::GetScrollInfo(c.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info);
+        ui::GetScrollInfo(vertical ? c.vBar : c.hBar, ui::SB_CTL, &info);
         step = (code == ui::SB_THUMBTRACK ? info.trackPos : info.pos) - pos;
         break;
     }
-    case ui::SB_TOP: step = -pos; break;
-    case ui::SB_BOTTOM: step = largest - pos; break;
-    default: break;
+    case ui::SB_TOP:
+        step = -pos;
+        break;
+    case ui::SB_BOTTOM:
+        step = largest - pos;
+        break;
+    default:
+        break;
     }
     if (step == 0) return;
     const int32_t next = std::clamp(pos + step, 0, largest);
     if (next != pos)
-        ui::SendMessage(c.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0, next);
+        ui::SendMessage(c.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0,
+                        next);
 }
 
 void ApplyScroll(CatalogueWindow& c, bool vertical, int32_t position) {
@@ -416,9 +437,10 @@ void ApplyScroll(CatalogueWindow& c, bool vertical, int32_t position) {
     ui::ScrollInfo info;
     info.mask = ui::SIF_POS;
     info.pos = position;
-    ui::SetScrollInfo(c.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info, true);
+    ui::SetScrollInfo(vertical ? c.vBar : c.hBar, ui::SB_CTL, &info, true);
     const ui::Rect client = ClientRect(c);
-    const ui::Rect rows{m.leftInset, m.headerHeight, client.right - m.rightInset, client.bottom - m.bottomInset};
+    const ui::Rect rows{m.leftInset, m.headerHeight, client.right - m.rightInset,
+                        client.bottom - m.bottomInset};
     ui::Rect uncovered{};
     ui::ScrollWindowEx(c.window, vertical ? 0 : -delta, vertical ? -delta : 0, &rows, &rows, &uncovered,
                        ui::kScrollInvalidate);
@@ -553,9 +575,9 @@ void SetCatalogueListGeometry(CatalogueWindow& c) {
     m.listTop = r.top;
     m.listRight = r.right;
     m.listBottom = r.bottom;
-    // The window's own scroll bars stand outside the client area, so they take no margin inside it.
-    m.rightInset = 0;
-    m.bottomInset = FooterHeight(c);
+    // The bars stand inside the client area, at the rows' right and above the strip of buttons.
+    m.rightInset = m.vScrollVisible ? m.vScrollWidth : 0;
+    m.bottomInset = FooterHeight(c) + (m.hScrollVisible ? m.hScrollHeight : 0);
 }
 
 void LayOutCatalogueControls(CatalogueWindow& c) {
@@ -565,8 +587,17 @@ void LayOutCatalogueControls(CatalogueWindow& c) {
     for (int i = 0; i < 6; ++i)
         ui::MoveWindow(c.buttons[i], r.left + CatalogueUnitsX(c, kLefts[i]), top, CatalogueUnitsX(c, 100),
                        CatalogueUnitsY(c, 35), true);
-    ui::MoveWindow(c.styleBox, r.left + CatalogueUnitsX(c, 670), top, CatalogueUnitsX(c, 420), CatalogueUnitsY(c, 80),
+    ui::MoveWindow(c.styleBox, r.left + CatalogueUnitsX(c, 670), top, CatalogueUnitsX(c, 420),
+                   CatalogueUnitsY(c, 80), true);
+    const CatalogueListModel& m = Model(c);
+    const int32_t strip = r.bottom - FooterHeight(c);
+    const int32_t vw = m.vScrollWidth, hh = m.hScrollHeight;
+    ui::MoveWindow(c.vBar, r.right - vw, r.top, vw, std::max(0, strip - r.top - (m.hScrollVisible ? hh : 0)),
                    true);
+    ui::MoveWindow(c.hBar, r.left, strip - hh, std::max(0, r.right - r.left - (m.vScrollVisible ? vw : 0)),
+                   hh, true);
+    ui::ShowWindow(c.vBar, m.vScrollVisible ? ui::SW_SHOWNA : ui::SW_HIDE);
+    ui::ShowWindow(c.hBar, m.hScrollVisible ? ui::SW_SHOWNA : ui::SW_HIDE);
 }
 
 void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
@@ -577,11 +608,13 @@ void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
     c.vPage = client.bottom - client.top - m.headerHeight - m.bottomInset;
     m.vScrollVisible = c.vPage < c.vMax + 1;
     if (!m.vScrollVisible) c.vPage = c.vMax + 1;
+    m.rightInset = m.vScrollVisible ? m.vScrollWidth : 0;
     c.scroll[1] = std::clamp(c.scroll[1], 0, std::max(0, c.vMax - c.vPage + 1));
     c.hMax = std::max(0, m.columnX[9] - (client.left + m.leftInset) - 1);
     c.hPage = client.right - client.left - m.rightInset - m.leftInset;
     m.hScrollVisible = c.hPage < c.hMax + 1;
     if (!m.hScrollVisible) c.hPage = c.hMax + 1;
+    m.bottomInset = FooterHeight(c) + (m.hScrollVisible ? m.hScrollHeight : 0);
     c.scroll[0] = std::clamp(c.scroll[0], 0, std::max(0, c.hMax - c.hPage + 1));
     for (int bar : {ui::SB_VERT, ui::SB_HORZ}) {
         const bool v = bar == ui::SB_VERT;
@@ -591,8 +624,7 @@ void UpdateCatalogueScrollRanges(CatalogueWindow& c) {
         info.max = v ? c.vMax : c.hMax;
         info.page = static_cast<uint32_t>(std::max(0, v ? c.vPage : c.hPage));
         info.pos = v ? c.scroll[1] : c.scroll[0];
-        ui::SetScrollInfo(c.window, bar, &info, true);
-        ui::ShowScrollBar(c.window, bar, v ? m.vScrollVisible : m.hScrollVisible);
+        ui::SetScrollInfo(v ? c.vBar : c.hBar, ui::SB_CTL, &info, true);
     }
 }
 

@@ -57,6 +57,7 @@ struct CatalogueWindow {
     gfx::HFONT controlFont = nullptr;
     platform::WindowHandle buttons[6] = {};
     platform::WindowHandle styleBox = platform::kNoWindow;
+    platform::WindowHandle vBar = platform::kNoWindow, hBar = platform::kNoWindow; // "SCROLLBAR" controls
     platform::ui::WindowProc comboProc = nullptr;
     platform::ui::MenuHandle menuBar = 0, fileMenu = 0, searchMenu = 0, settingsMenu = 0, windowMenu = 0,
                              recentMenu = 0, helpMenu = 0;

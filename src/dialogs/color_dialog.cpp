@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dialogs/colour_list.h"
 #include "dialogs/settings_dialog_block.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/common_dialogs.h"
@@ -34,7 +35,7 @@ constexpr const char16_t* kLabels[settings::kColorCount] = {
 // One dialog 1080 at a time: what it opened with, its list font and its chooser's custom colours.
 struct ColorDialogState {
     settings::ColorTable initial{};
-    gfx::HFONT listFont = nullptr;
+    ColourList list;
     std::array<uint32_t, settings::kPaletteCount> custom{};
     SettingsDialogBlock* block = nullptr;
 };
@@ -49,54 +50,18 @@ uint32_t ToColorRef(ColorRgb c) {
 }
 
 void DeleteListFont() {
-    if (state.listFont) gfx::DeleteObject(state.listFont);
-    state.listFont = nullptr;
+    state.list.Release();
 }
 
 void MeasureItem(platform::WindowHandle dialog, ui::MeasureItemStruct& m) {
     SettingsDialogBlock* b = state.block;
-    const double sx = b ? b->scaleX : 1, sy = b ? b->scaleY : 1;
-    DeleteListFont();
-    platform::LogFontW lf{};
-    lf.lfHeight = -DesignUnits(sy, 20);
-    lf.lfWeight = gfx::FW_NORMAL;
-    lf.lfCharSet = 128; // Shift-JIS
-    const std::u16string_view face = u"メイリオ";
-    face.copy(lf.lfFaceName, face.size());
-    state.listFont = gfx::CreateFontIndirectW(&lf);
-    gfx::HDC dc = ui::GetDC(dialog);
-    if (!dc) return;
-    gfx::HGDIOBJ old = gfx::SelectObject(dc, state.listFont);
-    platform::Size size{};
-    const std::u16string_view widest = u"選択範囲強調";
-    gfx::GetTextExtentPoint32W(dc, widest.data(), static_cast<int>(widest.size()), &size);
-    gfx::SelectObject(dc, old);
-    ui::ReleaseDC(dialog, dc);
-    m.itemWidth = static_cast<uint32_t>(size.cx + DesignUnits(sx, 35));
-    m.itemHeight = static_cast<uint32_t>(size.cy + DesignUnits(sy, 4));
+    state.list.Measure(dialog, b ? b->scaleX : 1, b ? b->scaleY : 1, u"選択範囲強調", m);
 }
 
 void DrawItem(const ui::DrawItemStruct& d) {
     SettingsDialogBlock* b = state.block;
     if (!b || d.itemId >= static_cast<uint32_t>(settings::kColorCount)) return;
-    auto dc = static_cast<gfx::HDC>(d.hDC);
-    const double sx = b->scaleX, sy = b->scaleY;
-    gfx::SetTextColor(dc, gfx::RGB(0, 0, 0));
-    gfx::HBRUSH white = gfx::CreateSolidBrush(gfx::RGB(255, 255, 255));
-    gfx::FillRect(dc, &d.rcItem, white);
-    gfx::DeleteObject(white);
-    const int32_t top = d.rcItem.top + DesignUnits(sy, 3), bottom = d.rcItem.bottom - DesignUnits(sy, 3);
-    const int32_t left = d.rcItem.left + DesignUnits(sx, 3);
-    const platform::Rect swatch{left, top, left + (bottom - top), bottom};
-    gfx::HBRUSH fill = gfx::CreateSolidBrush(ToColorRef(Item(*b, static_cast<int>(d.itemId))));
-    gfx::FillRect(dc, &swatch, fill);
-    gfx::DeleteObject(fill);
-    gfx::HGDIOBJ old = state.listFont ? gfx::SelectObject(dc, state.listFont) : nullptr;
-    gfx::SetBkMode(dc, gfx::TRANSPARENT);
-    const std::u16string_view label = kLabels[d.itemId];
-    gfx::TextOutW(dc, d.rcItem.left + DesignUnits(sx, 35), d.rcItem.top + DesignUnits(sy, 3), label.data(),
-                  static_cast<int>(label.size()));
-    if (old) gfx::SelectObject(dc, old);
+    state.list.Draw(d, ToColorRef(Item(*b, static_cast<int>(d.itemId))), kLabels[d.itemId]);
 }
 
 void LoadCustomColors(const SettingsDialogBlock& b) {

@@ -141,7 +141,7 @@ void Confirm(platform::WindowHandle dialog, ParagraphDialogState& s) {
     ui::EndDialog(dialog, ui::IDOK);
 }
 
-bool OnCommand(platform::WindowHandle dialog, ParagraphDialogState& s, int32_t id) {
+bool OnCommand(platform::WindowHandle dialog, ParagraphDialogState& s, int32_t id, uint32_t code) {
     for (const FieldInfo& f : kFields)
         if (id == f.edit) {
             s.*f.bad = ReadDoubleField(ui::GetDlgItemText(dialog, f.edit), kFieldUnits, s.*f.value) ? 0 : 1;
@@ -156,7 +156,8 @@ bool OnCommand(platform::WindowHandle dialog, ParagraphDialogState& s, int32_t i
     case kTabUnitList:
     case kSpacingUnitList:
     case kSpacingModeList: {
-        if (chosen < 0 || chosen > 2) return true;
+        // Only a choice converts; opening or closing the list leaves both lists as they are.
+        if (code != ui::CBN_SELCHANGE || chosen < 0 || chosen > 2) return true;
         const auto v = static_cast<int16_t>(chosen);
         if (id == kIndentUnitList && v != s.indentUnit) ChangeIndentUnit(s, v);
         if (id == kTabUnitList && v != s.tabUnit) ChangeTabUnit(s, v);
@@ -333,7 +334,7 @@ intptr_t ParagraphDialogProc(platform::WindowHandle dialog, uint32_t msg, uintpt
             ui::EndDialog(dialog, ui::IDCANCEL);
             return 1;
         }
-        return s && OnCommand(dialog, *s, id) ? 1 : 0;
+        return s && OnCommand(dialog, *s, id, ui::HiWord(wParam)) ? 1 : 0;
     }
     case ui::WM_NOTIFY: {
         const auto* h = reinterpret_cast<const ui::NotifyHeader*>(lParam);

@@ -116,7 +116,7 @@ void StartFileSearch(GrepWindow& g) {
     for (SearchModeState& m : g.state->modes)
         m.running = 1;
     ClearResultList(*g.list);
-    g.vertical = g.horizontal = {};
+    ShowEmptiedResultList(g);
     g.state->searchMode = kFileSearchMode;
     settings::WindowSettings& ws = g.settings->windowSettings;
     ws.WordUnit = g.state->WordUnit;
@@ -142,7 +142,7 @@ void StartColumnSearch(GrepWindow& g) {
     for (SearchModeState& m : g.state->modes)
         m.running = 1;
     ClearResultList(*g.list);
-    g.vertical = g.horizontal = {};
+    ShowEmptiedResultList(g);
     g.state->searchMode = kColumnSearchMode;
     PublishColumnSearchRequest(*g.settings, *g.state);
     StoreColumnSearchOptions(*g.state, *g.settings);

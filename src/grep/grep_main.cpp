@@ -33,8 +33,8 @@ ui::WindowHandle StartGrepWindow(std::array<ui::WindowHandle, 5>& slots) {
                                        platform::GetPrivateProfileInt(u"Setting", u"WindowSizeY", 600, ini)});
     ui::WindowHandle w =
         ui::CreateWindowEx(ui::WS_EX_LEFT, kGrepWindowClass, kGrepProgramName,
-                           ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW | ui::WS_VSCROLL | ui::WS_HSCROLL, x,
-                           y, cx, cy, 0, 0, &slots);
+                           ui::WS_CLIPCHILDREN | ui::WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0,
+                           &slots);
     if (!w || !ui::IsWindow(w)) return 0;
     const int32_t max = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
     ui::ShowWindow(w, max == 1 ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);

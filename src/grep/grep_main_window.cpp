@@ -54,8 +54,15 @@ void SetCursorForState(const GrepWindow& g) {
     ui::SetCursor(g.cursorState >= 0 && g.cursorState <= 2 ? kCursors[g.cursorState] : kCursors[3]);
 }
 
-int32_t ScrollBarsBottom(const GrepWindow& g) {
-    return ClientRect(g).bottom - GrepUnitsY(g, 47);
+// The band under the rows: the strip of buttons, and the horizontal bar above it while it shows.
+void SetListInsets(GrepWindow& g) {
+    g.view.listRect = ClientRect(g);
+    g.view.rightInset = g.view.vBarShown ? g.view.vBarWidth : 0;
+    g.view.bottomInset = GrepUnitsY(g, 47) + (g.view.hBarShown ? g.view.hBarHeight : 0);
+}
+
+ui::WindowHandle BarOf(const GrepWindow& g, bool vertical) {
+    return vertical ? g.vBar : g.hBar;
 }
 
 void InvalidateNonEmpty(GrepWindow& g, const ui::Rect& r) {
@@ -151,6 +158,8 @@ void Paint(GrepWindow& g) {
             g.vShownPainted = g.view.vBarShown;
             g.hShownPainted = g.view.hBarShown;
             LayOutGrepControls(g);
+            // The rows' area changed with the bars: drawn again for it.
+            ui::InvalidateRect(g.window, nullptr, false);
         }
     }
     ui::EndPaint(g.window, &ps);
@@ -163,7 +172,7 @@ void ApplyScroll(GrepWindow& g, bool vertical, int32_t position) {
     ui::ScrollInfo info;
     info.mask = ui::SIF_POS;
     info.pos = position;
-    ui::SetScrollInfo(g.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info, true);
+    ui::SetScrollInfo(BarOf(g, vertical), ui::SB_CTL, &info, true);
     s.applied = position;
     if (vertical)
         g.view.scrollDistanceY += distance;
@@ -201,7 +210,7 @@ void Scroll(GrepWindow& g, bool vertical, uint32_t code) {
     case ui::SB_THUMBTRACK: {
         ui::ScrollInfo info;
         info.mask = ui::SIF_ALL;
-        ui::GetScrollInfo(g.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info);
+        ui::GetScrollInfo(BarOf(g, vertical), ui::SB_CTL, &info);
         change = (code == ui::SB_THUMBTRACK ? info.trackPos : info.pos) - s.pos;
         break;
     }
@@ -257,6 +266,11 @@ void CreateControls(GrepWindow& g) {
                                           ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 10, 10, g.window,
                                           kButtons[i].id, nullptr);
     }
+    // The two bars stand inside the client area, above the strip (placed by the layout).
+    g.vBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_VERT, 0, 0,
+                                10, 10, g.window, 1, nullptr);
+    g.hBar = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kScrollBarClass, u"", ui::WS_CHILD | ui::SBS_HORZ, 0, 0,
+                                10, 10, g.window, 1, nullptr);
     g.styleBox = ui::CreateWindowEx(ui::WS_EX_LEFT, ui::kComboBoxClass, u"",
                                     ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0,
                                     0, 10, 10, g.window, kStyleList, nullptr);
@@ -445,8 +459,14 @@ void LayOutGrepControls(GrepWindow& g) {
         ui::MoveWindow(g.buttons[i], GrepUnitsX(g, kPlaces[i].left), top, GrepUnitsX(g, kPlaces[i].width),
                        GrepUnitsY(g, 35), true);
     ui::MoveWindow(g.styleBox, GrepUnitsX(g, 1200), top, GrepUnitsX(g, 420), GrepUnitsY(g, 80), true);
-    // The window's own scroll bars stand outside the client area; the list takes the rest above the strip.
-    g.view.listRect = {0, 0, c.right, ScrollBarsBottom(g)};
+    // The bars stand at the list's right and bottom edges, above the strip; the rows take the rest.
+    SetListInsets(g);
+    const int32_t strip = c.bottom - GrepUnitsY(g, 47);
+    const int32_t vw = g.view.vBarWidth, hh = g.view.hBarHeight;
+    ui::MoveWindow(g.vBar, c.right - vw, 0, vw, std::max(0, strip - (g.view.hBarShown ? hh : 0)), true);
+    ui::MoveWindow(g.hBar, 0, strip - hh, std::max(0, c.right - (g.view.vBarShown ? vw : 0)), hh, true);
+    ui::ShowWindow(g.vBar, g.view.vBarShown ? ui::SW_SHOWNA : ui::SW_HIDE);
+    ui::ShowWindow(g.hBar, g.view.hBarShown ? ui::SW_SHOWNA : ui::SW_HIDE);
     if (g.target) {
         const dw::D2D1_SIZE_U size{uint32_t(std::max(1, c.right)), uint32_t(std::max(1, c.bottom))};
         g.target->Resize(&size);
@@ -456,8 +476,7 @@ void LayOutGrepControls(GrepWindow& g) {
 void UpdateGrepScrollRanges(GrepWindow& g) {
     ResultList& l = *g.list;
     std::lock_guard<std::recursive_mutex> guard(l.lock);
-    g.view.listRect.bottom = ScrollBarsBottom(g);
-    g.view.listRect.right = ClientRect(g).right;
+    SetListInsets(g);
     const ui::Rect area = ResultListArea(g.view);
     const int32_t bottom = l.last ? l.last->bottom : 0;
     g.vertical.max = l.last ? std::max(0, bottom - l.headerHeight - 1) : 0;
@@ -466,7 +485,7 @@ void UpdateGrepScrollRanges(GrepWindow& g) {
     if (!g.view.vBarShown) g.vertical.page = g.vertical.max + 1;
     g.vertical.pos = std::clamp(g.vertical.pos, 0, std::max(0, g.vertical.max + 1 - g.vertical.page));
     g.horizontal.max = std::max(0, l.columnPositions[kColumnCount - 1] - 1);
-    g.horizontal.page = std::max(0, g.view.listRect.right - g.view.listRect.left);
+    g.horizontal.page = std::max(0, g.view.listRect.right - g.view.listRect.left - g.view.rightInset);
     g.view.hBarShown = g.horizontal.page < g.horizontal.max + 1;
     if (!g.view.hBarShown) g.horizontal.page = g.horizontal.max + 1;
     g.horizontal.pos = std::clamp(g.horizontal.pos, 0, std::max(0, g.horizontal.max + 1 - g.horizontal.page));
@@ -480,9 +499,16 @@ void UpdateGrepScrollRanges(GrepWindow& g) {
         info.max = s.max;
         info.page = uint32_t(s.page);
         info.pos = s.pos;
-        ui::SetScrollInfo(g.window, bar, &info, true);
-        ui::ShowScrollBar(g.window, bar, bar == ui::SB_VERT ? g.view.vBarShown : g.view.hBarShown);
+        ui::SetScrollInfo(BarOf(g, bar == ui::SB_VERT), ui::SB_CTL, &info, true);
     }
+}
+
+void ShowEmptiedResultList(GrepWindow& g) {
+    g.vertical = g.horizontal = {};
+    g.view.scrollDistanceX = g.view.scrollDistanceY = 0;
+    g.view.hasUpdateRect = false;
+    ui::InvalidateRect(g.window, nullptr, false);
+    ui::UpdateWindow(g.window);
 }
 
 bool RegisterGrepWindowClass() {

@@ -76,6 +76,7 @@ struct GrepWindow {
     platform::gfx::HFONT controlFont = nullptr;
     platform::WindowHandle buttons[6] = {};
     platform::WindowHandle styleBox = platform::kNoWindow;
+    platform::WindowHandle vBar = platform::kNoWindow, hBar = platform::kNoWindow; // "SCROLLBAR" controls
     GrepScrollState vertical, horizontal;
     int cursorState = kCursorArrow;
     bool runActive = false;
@@ -102,6 +103,8 @@ int32_t GrepUnitsY(const GrepWindow& g, int32_t units);
 void LayOutGrepControls(GrepWindow& g);
 // The scroll ranges and which bars are shown, from the list and the client size.
 void UpdateGrepScrollRanges(GrepWindow& g);
+// After the list was emptied for a new run: the view back at the top and the empty list shown at once.
+void ShowEmptiedResultList(GrepWindow& g);
 int32_t GrepLineHeight(const GrepWindow& g);
 // The list font from the settings: the style's layout and metrics, the rows placed again.
 void BuildGrepListStyle(GrepWindow& g);

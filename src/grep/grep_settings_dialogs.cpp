@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dialogs/colour_list.h"
 #include "dialogs/dialog_numbers.h"
 #include "dialogs/font_enum.h"
 #include "platform/base/strings.h"
@@ -21,8 +22,8 @@ namespace {
 
 constexpr const char16_t* kSizes[] = {u"8",  u"9",  u"10", u"10.5", u"11", u"12", u"13", u"14", u"16",
                                       u"18", u"20", u"22", u"24",   u"26", u"28", u"36", u"48", u"72"};
-constexpr const char16_t* kColorNames[6] = {u"標準文字", u"ヘッダー文字", u"ヘッダー背景", u"フッター背景",
-                                            u"検索一致範囲", u"背景"};
+constexpr const char16_t* kColorNames[6] = {u"標準文字",     u"ヘッダー文字", u"ヘッダー背景",
+                                            u"フッター背景", u"検索一致範囲", u"背景"};
 
 struct SettingsWork {
     platform::WindowHandle owner = platform::kNoWindow;
@@ -36,11 +37,18 @@ struct ColorWork {
     GrepSettings* settings = nullptr;
     GrepOwnSettings copy;
     std::array<settings::ColorRgb, 6> opened{};
+    dialogs::ColourList list;
 };
 
+// The colour dialog being opened: its list is measured before WM_INITDIALOG hands the dialog its work.
+ColorWork*& OpeningColorWork() {
+    static ColorWork* work = nullptr;
+    return work;
+}
+
 settings::ColorRgb* ColorField(GrepOwnSettings& o, int index) {
-    settings::ColorRgb* fields[6] = {&o.Standard, &o.Header, &o.HeaderBorder, &o.FooterBorder, &o.Highlight,
-                                     &o.Border};
+    settings::ColorRgb* fields[6] = {&o.Standard,     &o.Header,    &o.HeaderBorder,
+                                     &o.FooterBorder, &o.Highlight, &o.Border};
     return index >= 0 && index < 6 ? fields[index] : nullptr;
 }
 
@@ -58,7 +66,8 @@ std::u16string BoxText(ui::WindowHandle dialog, int32_t id, size_t limit) {
     if (text.empty() && sel >= 0) {
         const intptr_t n = ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXTLEN, uintptr_t(sel), 0);
         text.assign(size_t(std::max<intptr_t>(n, 0)) + 1, u'\0');
-        ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXT, uintptr_t(sel), reinterpret_cast<intptr_t>(text.data()));
+        ui::SendDlgItemMessage(dialog, id, ui::CB_GETLBTEXT, uintptr_t(sel),
+                               reinterpret_cast<intptr_t>(text.data()));
         text.resize(size_t(std::max<intptr_t>(n, 0)));
     }
     if (text.size() > limit) text.resize(limit);
@@ -98,12 +107,14 @@ void InitSettings(ui::WindowHandle dialog, SettingsWork& w) {
     dialogs::FillFaceList(dc, faces, platform::FixedView(w.copy.Charset));
     ui::ReleaseDC(w.owner, dc);
     const std::u16string face(platform::FixedView(w.copy.FaceNameMain));
-    intptr_t at = ui::SendMessage(faces, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(face.c_str()));
+    intptr_t at = ui::SendMessage(faces, ui::CB_FINDSTRINGEXACT, uintptr_t(-1),
+                                  reinterpret_cast<intptr_t>(face.c_str()));
     ui::SendMessage(faces, ui::CB_SETCURSEL, at >= 0 ? uintptr_t(at) : 0, 0);
     for (const char16_t* size : kSizes)
         ui::SendDlgItemMessage(dialog, kSetSize, ui::CB_ADDSTRING, 0, reinterpret_cast<intptr_t>(size));
-    const std::u16string size =
-        w.copy.FontSizeMain == 10.5 ? std::u16string(u"10.5") : settings::FormatFixedNumber(w.copy.FontSizeMain, 6, 0);
+    const std::u16string size = w.copy.FontSizeMain == 10.5
+                                    ? std::u16string(u"10.5")
+                                    : settings::FormatFixedNumber(w.copy.FontSizeMain, 6, 0);
     for (size_t i = 0; i < std::size(kSizes); ++i) {
         if (std::u16string_view(kSizes[i]).starts_with(size)) {
             ui::SendDlgItemMessage(dialog, kSetSize, ui::CB_SETCURSEL, i, 0);
@@ -179,7 +190,9 @@ ui::DialogTemplate GrepColorDialogTemplate() {
     t.face = u"メイリオ";
     t.controls = {
         ui::Label(-1, u"配色一覧", 10, 6, 80, 8),
-        ui::ListBox(kColorList, 10, 18, 100, 100, ui::LBS_NOTIFY | ui::WS_TABSTOP | ui::WS_BORDER | ui::WS_VSCROLL),
+        ui::ListBox(kColorList, 10, 18, 100, 100,
+                    ui::LBS_OWNERDRAWFIXED | ui::LBS_HASSTRINGS | ui::LBS_NOTIFY | ui::LBS_NOINTEGRALHEIGHT |
+                        ui::WS_TABSTOP | ui::WS_BORDER | ui::WS_VSCROLL),
         ui::PushButton(kColorUndo, u"元に戻す", 120, 18, 50, 14, ui::WS_TABSTOP),
         ui::DefPushButton(1, u"OK", 120, 86, 50, 14, ui::WS_TABSTOP),
         ui::PushButton(2, u"キャンセル", 120, 104, 50, 14, ui::WS_TABSTOP),
@@ -293,6 +306,7 @@ intptr_t GrepColorDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wP
         const int32_t id = int32_t(ui::LoWord(wParam));
         if (id == kColorList && ui::HiWord(wParam) == ui::LBN_SELCHANGE) {
             PickColor(dialog, *w);
+            ui::InvalidateRect(ui::GetDlgItem(dialog, kColorList), nullptr, true);
             return 1;
         }
         if (id == kColorUndo) {
@@ -308,6 +322,24 @@ intptr_t GrepColorDialogProc(ui::WindowHandle dialog, uint32_t msg, uintptr_t wP
         }
         return 0;
     }
+    case ui::WM_MEASUREITEM: {
+        // Sizes in units of 1/144 inch through the device-to-base ratios of the screen.
+        auto* m = reinterpret_cast<ui::MeasureItemStruct*>(lParam);
+        if (!w) w = OpeningColorWork();
+        if (!w || !m) return 0;
+        platform::gfx::HDC dc = ui::GetDC(dialog);
+        const double rx = dc ? platform::gfx::GetDeviceCaps(dc, platform::gfx::LOGPIXELSX) / 96.0 : 1.0;
+        const double ry = dc ? platform::gfx::GetDeviceCaps(dc, platform::gfx::LOGPIXELSY) / 96.0 : 1.0;
+        if (dc) ui::ReleaseDC(dialog, dc);
+        w->list.Measure(dialog, rx, ry, u"ヘッダー文字", *m);
+        return 1;
+    }
+    case ui::WM_DRAWITEM: {
+        const auto* d = reinterpret_cast<const ui::DrawItemStruct*>(lParam);
+        if (!w || !d || d->itemId >= 6) return 0;
+        w->list.Draw(*d, ToColorRef(*ColorField(w->copy, int(d->itemId))), kColorNames[d->itemId]);
+        return 1;
+    }
     case ui::WM_CLOSE:
         ui::EndDialog(dialog, platform::kIdCancel);
         return 1;
@@ -321,9 +353,11 @@ bool ShowGrepColorDialog(GrepSettings& settings, ui::WindowHandle owner) {
     w.owner = owner;
     w.settings = &settings;
     w.copy = settings.own;
-    if (ui::DialogBoxIndirectParam(GrepColorDialogTemplate(), owner, GrepColorDialogProc,
-                                   reinterpret_cast<intptr_t>(&w)) != platform::kIdOk)
-        return false;
+    OpeningColorWork() = &w;
+    const intptr_t result = ui::DialogBoxIndirectParam(GrepColorDialogTemplate(), owner, GrepColorDialogProc,
+                                                       reinterpret_cast<intptr_t>(&w));
+    OpeningColorWork() = nullptr;
+    if (result != platform::kIdOk) return false;
     settings.own = w.copy;
     return true;
 }

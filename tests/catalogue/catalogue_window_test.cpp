@@ -153,7 +153,8 @@ TEST(CatalogueWindow, ControlsAndBandsAtNinetySixDpi) {
     EXPECT_EQ(combo.left, c.left + 446);
     EXPECT_EQ(combo.Width(), 280);
     EXPECT_EQ(combo.Height(), 53);
-    EXPECT_EQ(win.M().bottomInset, 31);
+    // The footer band under the horizontal bar (while it shows) is 31 pixels high.
+    EXPECT_EQ(win.M().bottomInset - (win.M().hScrollVisible ? win.M().hScrollHeight : 0), 31);
     EXPECT_TRUE(win.M().filled);
     EXPECT_EQ(win.Rows(), 6);
     // The index window's delete row stays off.
@@ -202,7 +203,7 @@ TEST(CatalogueWindow, RowsThatAllFitHideTheVerticalBar) {
     EXPECT_EQ(c.vPage, c.vMax + 1);
     ui::ScrollInfo info;
     info.mask = ui::SIF_ALL;
-    ui::GetScrollInfo(win.w, ui::SB_VERT, &info);
+    ui::GetScrollInfo(c.vBar, ui::SB_CTL, &info);
     EXPECT_EQ(int32_t(info.page), info.max + 1);
     ui::SendMessage(win.w, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
     EXPECT_EQ(c.scroll[1], 0);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "pageview/page_view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "resources/aozora_sheet.h"
@@ -305,6 +307,95 @@ TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
     EXPECT_DOUBLE_EQ(s.app->windowSettings.Feed, 1.0);
     EXPECT_LT(s.pageView->pageCount, pagesBefore);
     EXPECT_TRUE(ScreenshotNamed("paragraph_after.png"));
+}
+
+// The middle of a mapped widget on the screen (false when it is not shown).
+bool WidgetMiddle(GtkWidget* w, int& x, int& y) {
+    if (!w || !gtk_widget_get_mapped(w)) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(w);
+    gint ox = 0, oy = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    gtk_widget_translate_coordinates(w, top, 0, 0, &wx, &wy);
+    x = ox + wx + gtk_widget_get_allocated_width(w) / 2;
+    y = oy + wy + gtk_widget_get_allocated_height(w) / 2;
+    return true;
+}
+
+void ClickAt(int x, int y) {
+    std::system(
+        ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1").c_str());
+}
+
+// The n-th entry of a combo box's open list.
+GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
+    for (GList* m = gtk_menu_get_for_attach_widget(combo); m; m = m->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(m->data))) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+        GtkWidget* found = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(n)));
+        g_list_free(items);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+// 行間(M) chosen with the mouse and 単位(L) with the keyboard: each list keeps the person's choice (the
+// other list follows as the conversion says), and OK stores both.
+TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
+    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    viewer::MainWindowState& s = StartWithText();
+    ASSERT_NE(window_, 0u);
+    std::u16string modeAfterMouse, unitAfterMouse, modeAfterKeys, unitAfterKeys;
+    bool shot = false;
+    int phase = 0;
+    auto widget = [](ui::WindowHandle d, int id) { return ui::gtk::Of(ui::GetDlgItem(d, id))->widget; };
+    int x = 0, y = 0;
+    Steps([&] {
+        const ui::WindowHandle d = settings::CurrentDialogWindow();
+        if (!d) return phase > 0;
+        switch (phase) {
+        case 0: // the mode list opened by a click
+            if (!WidgetMiddle(widget(d, kSpacingModeList), x, y)) return false;
+            ClickAt(x, y);
+            break;
+        case 1: { // "固定値" clicked in the open list
+            GtkWidget* item = OpenComboEntry(widget(d, kSpacingModeList), 1);
+            if (!item || !WidgetMiddle(item, x, y)) return false;
+            ClickAt(x, y);
+            break;
+        }
+        case 2: // the unit list opened, then the next entry chosen with the keys
+            modeAfterMouse = ui::GetDlgItemText(d, kSpacingModeList);
+            unitAfterMouse = ui::GetDlgItemText(d, kSpacingUnitList);
+            if (!WidgetMiddle(widget(d, kSpacingUnitList), x, y)) return false;
+            ClickAt(x, y);
+            break;
+        case 3:
+            if (!OpenComboEntry(widget(d, kSpacingUnitList), 0)) return false;
+            std::system("xdotool key Down sleep 0.2 key Return");
+            break;
+        case 4:
+            modeAfterKeys = ui::GetDlgItemText(d, kSpacingModeList);
+            unitAfterKeys = ui::GetDlgItemText(d, kSpacingUnitList);
+            shot = ScreenshotNamed("paragraph_lists_chosen.png");
+            if (!WidgetMiddle(widget(d, ui::IDOK), x, y)) return false;
+            ClickAt(x, y);
+            break;
+        default:
+            return false;
+        }
+        ++phase;
+        return false;
+    });
+    ui::PostMessage(window_, ui::WM_COMMAND, 40133, 0);
+    PumpSteps(std::chrono::milliseconds(40000));
+    EXPECT_EQ(modeAfterMouse, u"固定値") << "the mouse's choice stays";
+    EXPECT_EQ(unitAfterMouse, u"センチメートル") << "a fixed spacing from a multiple is in centimetres";
+    EXPECT_EQ(unitAfterKeys, u"インチ") << "the keyboard's choice stays";
+    EXPECT_EQ(modeAfterKeys, u"固定値") << "the mode stays with an absolute unit";
+    EXPECT_TRUE(shot) << "no screenshot tool";
+    EXPECT_EQ(settings::CurrentDialogWindow(), 0u) << "OK closed the dialog";
+    EXPECT_EQ(s.app->windowSettings.FeedType, 1) << "OK stored the mode";
+    EXPECT_EQ(s.app->windowSettings.UnitG, 1) << "and the unit";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../support/list_label_edit.h"
 #include "databases/access_history.h"
 #include "databases/favorites_store.h"
 #include "databases/tool_window_support.h"
@@ -123,29 +124,42 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 
     // The group editor: a new group, renamed in place; the favourite moved into it; deleting the group
     // asks what to do with it and "デフォルトに変更" takes it back to group 1.
-    bool asked = false;
-    Script groups({[&] {
+    // The rename is done by hand: a slow second click on the new row's label, the name typed, Enter.
+    bool asked = false, editorOpened = false;
+    std::string renamed;
+    const auto groupList = [] { return ui::GetDlgItem(FindTopLevel(u"グループ編集"), kGroupList); };
+    Script groups;
+    groups.steps = {[&] {
                         const ui::WindowHandle g = FindTopLevel(u"グループ編集");
                         if (!g) return false;
                         ui::UserType(ui::GetDlgItem(g, kGroupNameEdit), u"れんさい");
                         ui::UserClick(ui::GetDlgItem(g, kGroupRegister));
-                        ui::UserListViewEditLabel(ui::GetDlgItem(g, kGroupList), 1, u"連載");
                         return true;
                     },
-                    Ticks(5), [&] { return Screenshot("favorites_gui_groups.png"); },
-                    [&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
-                        return true;
-                    }});
+                    Ticks(3)};
+    for (auto& step : test_support::RenameInPlace(groupList, 1, "serial", editorOpened))
+        groups.steps.push_back(std::move(step));
+    groups.steps.insert(groups.steps.end(), {[&] {
+                                                 renamed = Cell(groupList(), 1, 0);
+                                                 return true;
+                                             },
+                                             Ticks(2), [&] { return Screenshot("favorites_gui_groups.png"); },
+                                             [&] {
+                                                 const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                                                 ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
+                                                 return true;
+                                             }});
     groups.Start();
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
     PumpFor(w, std::chrono::milliseconds(300));
+    EXPECT_TRUE(groups.Done());
+    EXPECT_TRUE(editorOpened) << "the slow second click opened the label's editor";
+    EXPECT_EQ(renamed, "serial");
     EXPECT_EQ(ui::SendDlgItemMessage(fav, kFavoriteRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
     ui::UserSelect(ui::GetDlgItem(fav, kFavoriteRegisterGroup), 1);
     ui::UserClick(ui::GetDlgItem(fav, kFavoriteRegister));
     PumpFor(w, std::chrono::milliseconds(400));
-    EXPECT_EQ(Cell(list, 0, 3), "連載");
+    EXPECT_EQ(Cell(list, 0, 3), "serial");
     Script check({[&] {
                         const ui::WindowHandle g = FindTopLevel(u"グループ編集");
                         if (!g) return false;

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "../support/file_chooser.h"
+#include "../support/list_label_edit.h"
 #include "databases/folder_store.h"
 #include "databases/tool_window_support.h"
 #include "platform/base/strings.h"
@@ -164,21 +165,35 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
                         ui::UserClick(ui::GetDlgItem(g, kFolderGroupRegister));
                         return true;
                     },
-                    Ticks(4), [&] { return Screenshot("folders_gui_groups.png"); },
-                    [&] {
-                        ui::UserClick(ui::GetDlgItem(FindTopLevel(u"グループ編集"), ui::IDCANCEL));
-                        return true;
-                    }};
+                    Ticks(3)};
+    // Renamed by hand: a slow second click on the new row's label, the name typed, Enter.
+    bool editorOpened = false;
+    std::string renamed;
+    const auto groupList = [] { return ui::GetDlgItem(FindTopLevel(u"グループ編集"), kFolderGroupList); };
+    for (auto& step : test_support::RenameInPlace(groupList, 1, "tales", editorOpened))
+        groups.steps.push_back(std::move(step));
+    groups.steps.insert(groups.steps.end(),
+                        {[&] {
+                             renamed = Cell(groupList(), 1, 0);
+                             return true;
+                         },
+                         Ticks(2), [&] { return Screenshot("folders_gui_groups.png"); },
+                         [&] {
+                             ui::UserClick(ui::GetDlgItem(FindTopLevel(u"グループ編集"), ui::IDCANCEL));
+                             return true;
+                         }});
     groups.Start();
     ui::UserClick(ui::GetDlgItem(win, kFolderGroupEdit));
     PumpFor(w, std::chrono::milliseconds(400));
     EXPECT_TRUE(groups.Done());
+    EXPECT_TRUE(editorOpened) << "the slow second click opened the label's editor";
+    EXPECT_EQ(renamed, "tales");
     ASSERT_EQ(ui::SendDlgItemMessage(win, kFolderRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
     ui::UserSelect(ui::GetDlgItem(win, kFolderRegisterGroup), 1);
     ui::UserClick(ui::GetDlgItem(win, kFolderRegister));
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ListRowCount(folders), 1);
-    EXPECT_EQ(Cell(folders, 0, 2), "短編集");
+    EXPECT_EQ(Cell(folders, 0, 2), "tales");
 
     // Deleting the group with the folder in it asks what becomes of the folder.
     bool asked = false;

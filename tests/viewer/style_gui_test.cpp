@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "../support/list_label_edit.h"
 #include "../support/viewer_on_display.h"
 
 #include "fonts/font_set.h"
@@ -13,9 +14,13 @@
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/profile/ini_file.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "resources/style_dialog.h"
+#include "settings/dialog_window.h"
 #include "settings/instance_map.h"
 #include "settings/style_settings.h"
 #include "viewer/main_window.h"
@@ -24,6 +29,10 @@ namespace {
 
 namespace ui = platform::ui;
 using test_support::ScreenshotNamed;
+
+std::u16string LabelText(platform::WindowHandle list) {
+    return platform::ui::ListViewCellText(list, 0, 0);
+}
 
 class StyleGui : public test_support::ViewerOnDisplay {
 protected:
@@ -91,6 +100,65 @@ TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
                   platform::GetPrivateProfileString(u"Page", u"PageMargineTop", u"0", ini))),
               3.0);
     platform::SetMessageBoxBackend(nullptr);
+}
+
+// A style renamed in its list by a slow second click, typing and Enter: the style file takes the new
+// name; a second edit left with Escape keeps it.
+TEST_F(StyleGui, AStyleRenamedInPlace) {
+    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    viewer::MainWindowState& s = Start({});
+    ASSERT_NE(window_, 0u);
+    settings::StyleSettings style{};
+    settings::MakeStyleSettings(s.app->windowSettings, style);
+    uint32_t error = 0;
+    std::filesystem::create_directories(dir_ / "Style");
+    ASSERT_EQ(settings::WriteStyleFile(*s.app, u"oldname", style, error), 0);
+    std::u16string afterEnter, afterEscape;
+    bool editorOpened = false, shot = false;
+    int phase = 0, x = 0, y = 0;
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (!d) return phase > 0;
+            const ui::WindowHandle list = ui::GetDlgItem(d, resources::kStyleList);
+            switch (phase) {
+            case 0:
+                if (!test_support::LabelOnScreen(list, 0, x, y)) return false;
+                test_support::SlowSecondClick(x, y);
+                break;
+            case 1:
+                editorOpened = test_support::LabelEditorOpen(list);
+                test_support::Xdo("key ctrl+a sleep 0.1 type --delay 60 renamed");
+                test_support::Xdo("sleep 0.3 key Return");
+                break;
+            case 2:
+                afterEnter = LabelText(list);
+                shot = ScreenshotNamed("style_renamed.png");
+                test_support::SlowSecondClick(x, y);
+                break;
+            case 3:
+                test_support::Xdo("key ctrl+a sleep 0.1 type --delay 60 other sleep 0.3 key Escape");
+                break;
+            case 4:
+                afterEscape = LabelText(list);
+                ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
+                break;
+            default:
+                return false;
+            }
+            ++phase;
+            return false;
+        },
+        200, std::chrono::milliseconds(900));
+    ui::PostMessage(window_, ui::WM_COMMAND, 40261, 0);
+    PumpSteps(std::chrono::milliseconds(40000));
+    EXPECT_TRUE(editorOpened) << "the slow second click opened the editor";
+    EXPECT_EQ(afterEnter, u"renamed");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Style" / "renamed.syl"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Style" / "oldname.syl"));
+    EXPECT_EQ(afterEscape, u"renamed") << "Escape keeps the name";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Style" / "other.syl"));
+    EXPECT_TRUE(shot) << "no screenshot tool";
 }
 
 } // namespace

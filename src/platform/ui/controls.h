@@ -121,6 +121,9 @@ inline constexpr uint32_t UDM_SETRANGE = WM_USER + 101, UDM_GETRANGE = WM_USER +
                           UDM_SETPOS32 = WM_USER + 113, UDM_GETPOS32 = WM_USER + 114;
 inline constexpr uint32_t UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_ALIGNLEFT = 0x8,
                           UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20, UDS_HORZ = 0x40, UDS_NOTHOUSANDS = 0x80;
+// Scroll bar controls ("SCROLLBAR"): SBS_VERT makes a vertical one; SetScrollInfo with SB_CTL sets it and
+// WM_VSCROLL / WM_HSCROLL reach its parent with the control as lParam.
+inline constexpr uint32_t SBS_HORZ = 0x0, SBS_VERT = 0x1;
 inline constexpr int32_t UDN_DELTAPOS = -722;
 struct NmUpDown {
     NotifyHeader hdr;
@@ -276,6 +279,11 @@ bool UserListViewClick(WindowHandle listView, int32_t item, bool doubleClick);
 bool UserListViewCheck(WindowHandle listView, int32_t item, bool checked);
 bool UserListViewColumnClick(WindowHandle listView, int32_t column);
 bool UserListViewEditLabel(WindowHandle listView, int32_t item, const char16_t* text);
+// The two halves of an edit in place, as a backend's editor reports them: the start (LVN_BEGINLABELEDIT;
+// false when the parent refuses it) and the end with the text (null: cancelled, LVN_ENDLABELEDIT; the row
+// takes the text when the parent accepts it).
+bool UserListViewBeginLabelEdit(WindowHandle listView, int32_t item);
+bool UserListViewEndLabelEdit(WindowHandle listView, const char16_t* text);
 
 // Layer-side reads for the backends.
 std::u16string ListViewCellText(WindowHandle listView, int32_t item, int32_t subItem);

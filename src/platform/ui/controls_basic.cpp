@@ -604,6 +604,7 @@ void RegisterBuiltinClasses() {
         {kTrackBarClass, TrackBarProc},
         {kTabClass, TabProc},
         {kTooltipClass, TooltipProc},
+        {kScrollBarClass, DefWindowProc},
         {kListViewClass, ListViewProc},
         {u"SysTreeView32", TreeViewProc},
         {kDialogClass, DialogClassProc},

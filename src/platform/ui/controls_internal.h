@@ -98,6 +98,9 @@ struct ListViewState : ControlState {
     int32_t selectionMark = -1;
     int32_t top = 0;
     std::u16string scratch; // text handed out by LVM_GETITEM without a buffer
+    // A label being edited in place (-1: none), and one LVM_EDITLABEL asked the backend to open.
+    int32_t editing = -1;
+    int32_t editRequest = -1;
 };
 
 bool IsVirtualList(const Window& w);

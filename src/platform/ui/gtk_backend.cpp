@@ -350,7 +350,10 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
         !gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX) && vk != VK_SPACE && vk != VK_RETURN &&
         vk != VK_TAB)
         widgetHasKeys = false;
-    if (widgetHasKeys && !(dialogKey && w->isDialog)) {
+    // A list view's label editor wants every key, Enter and Escape among them, as the edit control does.
+    const bool labelEditor =
+        focus && GTK_IS_ENTRY(focus) && gtk_widget_get_ancestor(focus, GTK_TYPE_TREE_VIEW);
+    if (widgetHasKeys && (!(dialogKey && w->isDialog) || labelEditor)) {
         // A real widget takes the key itself; the thread's hooks still see it first.
         Message m{target, msg, vk, lParam, 0, {}};
         return detail::RunKeyboardHooks(m) ? TRUE : FALSE;
@@ -513,66 +516,6 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
     if (!w->ownClient || (w->client.cx == a->width && w->client.cy == a->height)) return;
     w->client = {a->width, a->height};
     g_idle_add(SendSizeLater, data);
-}
-
-gboolean OnScrollbar(GtkRange* range, GtkScrollType type, gdouble value, gpointer data) {
-    WindowHandle h = HandleOf(data);
-    detail::Window* w = detail::Find(h);
-    GtkWin* g = w ? Of(*w) : nullptr;
-    if (!g) return TRUE;
-    bool vertical = GTK_WIDGET(range) == g->vscroll;
-    int32_t bar = vertical ? SB_VERT : SB_HORZ;
-    uint32_t code = SB_ENDSCROLL;
-    switch (type) {
-    case GTK_SCROLL_STEP_BACKWARD:
-    case GTK_SCROLL_STEP_UP:
-    case GTK_SCROLL_STEP_LEFT:
-        code = SB_LINEUP;
-        break;
-    case GTK_SCROLL_STEP_FORWARD:
-    case GTK_SCROLL_STEP_DOWN:
-    case GTK_SCROLL_STEP_RIGHT:
-        code = SB_LINEDOWN;
-        break;
-    case GTK_SCROLL_PAGE_BACKWARD:
-    case GTK_SCROLL_PAGE_UP:
-    case GTK_SCROLL_PAGE_LEFT:
-        code = SB_PAGEUP;
-        break;
-    case GTK_SCROLL_PAGE_FORWARD:
-    case GTK_SCROLL_PAGE_DOWN:
-    case GTK_SCROLL_PAGE_RIGHT:
-        code = SB_PAGEDOWN;
-        break;
-    case GTK_SCROLL_START:
-        code = SB_TOP;
-        break;
-    case GTK_SCROLL_END:
-        code = SB_BOTTOM;
-        break;
-    case GTK_SCROLL_JUMP:
-        code = SB_THUMBTRACK;
-        break;
-    default:
-        return TRUE;
-    }
-    int32_t pos = static_cast<int32_t>(std::lround(value));
-    w->scroll[bar].trackPos = pos;
-    PostMessage(h, vertical ? WM_VSCROLL : WM_HSCROLL, MakeWParam(code, static_cast<uint32_t>(pos)), 0);
-    return TRUE;
-}
-
-gboolean OnScrollbarRelease(GtkWidget* widget, GdkEventButton*, gpointer data) {
-    WindowHandle h = HandleOf(data);
-    detail::Window* w = detail::Find(h);
-    GtkWin* g = w ? Of(*w) : nullptr;
-    if (!g) return FALSE;
-    bool vertical = widget == g->vscroll;
-    uint32_t msg = vertical ? WM_VSCROLL : WM_HSCROLL;
-    uint32_t pos = static_cast<uint32_t>(w->scroll[vertical ? SB_VERT : SB_HORZ].trackPos);
-    PostMessage(h, msg, MakeWParam(SB_THUMBPOSITION, pos), 0);
-    PostMessage(h, msg, MakeWParam(SB_ENDSCROLL, 0), 0);
-    return FALSE;
 }
 
 // Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen.
@@ -740,17 +683,17 @@ public:
         gtk_widget_set_hexpand(g.layout, TRUE);
         gtk_widget_set_vexpand(g.layout, TRUE);
         gtk_grid_attach(GTK_GRID(grid), g.layout, 0, 0, 1, 1);
-        if (w.style & WS_VSCROLL) {
-            g.vscroll = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
+        // An ordinary window has both bars, hidden until SetScrollInfo or ShowScrollBar shows them; a
+        // dialog only those its style asks for.
+        if (!dialog || (w.style & WS_VSCROLL)) {
+            g.vscroll = CreateWindowScrollBar(w.handle, true);
             gtk_grid_attach(GTK_GRID(grid), g.vscroll, 1, 0, 1, 1);
-            g_signal_connect(g.vscroll, "change-value", G_CALLBACK(OnScrollbar), data);
-            g_signal_connect(g.vscroll, "button-release-event", G_CALLBACK(OnScrollbarRelease), data);
+            gtk_widget_set_visible(g.vscroll, w.scrollShown[SB_VERT]);
         }
-        if (w.style & WS_HSCROLL) {
-            g.hscroll = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, nullptr);
+        if (!dialog || (w.style & WS_HSCROLL)) {
+            g.hscroll = CreateWindowScrollBar(w.handle, false);
             gtk_grid_attach(GTK_GRID(grid), g.hscroll, 0, 1, 1, 1);
-            g_signal_connect(g.hscroll, "change-value", G_CALLBACK(OnScrollbar), data);
-            g_signal_connect(g.hscroll, "button-release-event", G_CALLBACK(OnScrollbarRelease), data);
+            gtk_widget_set_visible(g.hscroll, w.scrollShown[SB_HORZ]);
         }
         gtk_widget_show(grid);
         if (dialog) {
@@ -938,13 +881,12 @@ public:
 
     void ScrollChanged(detail::Window& w, int32_t bar) override {
         GtkWin* g = Of(w);
-        GtkWidget* sb = g ? (bar == SB_VERT ? g->vscroll : g->hscroll) : nullptr;
-        if (!sb) return;
-        const ScrollInfo& s = w.scroll[bar];
-        GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(sb));
-        gtk_adjustment_configure(adj, s.pos, s.min, s.max + 1.0, 1, std::max<double>(1, s.page),
-                                 std::max<double>(1, s.page));
-        gtk_widget_set_visible(sb, w.scrollShown[bar]);
+        if (!g) return;
+        if (IsScrollBarClass(w.className) && g->widget) {
+            SyncScrollBar(g->widget, w.scroll[bar], w.Visible());
+            return;
+        }
+        SyncScrollBar(bar == SB_VERT ? g->vscroll : g->hscroll, w.scroll[bar], w.scrollShown[bar]);
     }
 
     void CursorChanged(uint32_t id, bool shown) override {

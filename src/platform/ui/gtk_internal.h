@@ -64,6 +64,11 @@ void WatchMenuBarItems(GtkWidget* menuBar, gpointer data);
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// Scroll bars (gtk_scrollbars.cpp): a top-level window's own bar, and the SCROLLBAR control.
+GtkWidget* CreateWindowScrollBar(WindowHandle h, bool vertical);
+bool IsScrollBarClass(std::u16string_view className);
+GtkWidget* CreateScrollBarControl(detail::Window& w);
+void SyncScrollBar(GtkWidget* bar, const ScrollInfo& s, bool shown);
 // The tree view (gtk_tree_view.cpp).
 bool IsTreeViewClass(std::u16string_view className);
 GtkWidget* CreateTreeViewWidget(detail::Window& w, GtkWin& g);

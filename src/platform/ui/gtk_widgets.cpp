@@ -272,9 +272,47 @@ void SetTextInTextView(GtkWidget* view, const std::string& text) {
     g_free(old);
 }
 
+// A label edited in place: GTK's editor on the first column reports its start and end to the layer.
+void OnLabelEditStarted(GtkCellRenderer*, GtkCellEditable* editable, gchar* pathText, gpointer data) {
+    GtkWin* g = Live(data);
+    if (!g) return;
+    const WindowHandle h = HandleOf(data);
+    if (!UserListViewBeginLabelEdit(h, atoi(pathText))) {
+        // Refused: the editor closes again without an end.
+        g_idle_add(
+            [](gpointer e) -> gboolean {
+                gtk_cell_editable_editing_done(GTK_CELL_EDITABLE(e));
+                gtk_cell_editable_remove_widget(GTK_CELL_EDITABLE(e));
+                g_object_unref(e);
+                return G_SOURCE_REMOVE;
+            },
+            g_object_ref(editable));
+        return;
+    }
+    g_object_set_data(G_OBJECT(g->inner), "rekta-editing", GINT_TO_POINTER(1));
+}
+
+void EndLabelEdit(gpointer data, const char16_t* text) {
+    GtkWin* g = Live(data);
+    if (!g) return;
+    g_object_set_data(G_OBJECT(g->inner), "rekta-editing", nullptr);
+    UserListViewEndLabelEdit(HandleOf(data), text);
+}
+
+void OnLabelEdited(GtkCellRendererText*, gchar*, gchar* text, gpointer data) {
+    const std::u16string t = Utf16(text);
+    EndLabelEdit(data, t.c_str());
+}
+
+void OnLabelEditCanceled(GtkCellRenderer*, gpointer data) {
+    EndLabelEdit(data, nullptr);
+}
+
 // Rebuilds the list view's store from the layer (a virtual list shows its first rows).
 void SyncListView(detail::Window& w, GtkWin& g, detail::ListViewState& s) {
     GtkTreeView* view = GTK_TREE_VIEW(g.inner);
+    // An open editor keeps its row; the list follows when the edit ends.
+    if (g_object_get_data(G_OBJECT(g.inner), "rekta-editing")) return;
     int ncols = std::max<int>(1, static_cast<int>(s.columns.size()));
     bool checks = (s.exStyle & LVS_EX_CHECKBOXES) != 0;
     // Columns: recreate when their number or texts changed.
@@ -311,6 +349,14 @@ void SyncListView(detail::Window& w, GtkWin& g, detail::ListViewState& s) {
                 c < static_cast<int>(s.columns.size()) ? Utf8(s.columns[static_cast<size_t>(c)].text) : "";
             GtkTreeViewColumn* col =
                 gtk_tree_view_column_new_with_attributes(title.c_str(), text, "text", c, nullptr);
+            if (c == 0 && (w.style & LVS_EDITLABELS)) {
+                g_object_set(text, "editable", TRUE, nullptr);
+                g_signal_connect(text, "editing-started", G_CALLBACK(OnLabelEditStarted), data);
+                g_signal_connect(text, "edited", G_CALLBACK(OnLabelEdited), data);
+                g_signal_connect(text, "editing-canceled", G_CALLBACK(OnLabelEditCanceled), data);
+                g_object_set_data(G_OBJECT(view), "rekta-label-column", col);
+                g_object_set_data(G_OBJECT(view), "rekta-label-cell", text);
+            }
             if (c < static_cast<int>(s.columns.size())) {
                 gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
                 gtk_tree_view_column_set_fixed_width(col,
@@ -331,6 +377,18 @@ void SyncListView(detail::Window& w, GtkWin& g, detail::ListViewState& s) {
     gtk_tree_view_set_grid_lines(view, (s.exStyle & LVS_EX_GRIDLINES) ? GTK_TREE_VIEW_GRID_LINES_BOTH
                                                                       : GTK_TREE_VIEW_GRID_LINES_NONE);
     GtkTreeSelection* sel = gtk_tree_view_get_selection(view);
+    // The focused row is the cursor again, so that a second click on it edits its label.
+    for (int r = 0; r < rows; ++r) {
+        uint32_t state = detail::IsVirtualList(w) ? s.virtualStates[static_cast<size_t>(r)]
+                                                  : s.rows[static_cast<size_t>(r)].state;
+        if (state & LVIS_FOCUSED) {
+            GtkTreePath* p = gtk_tree_path_new_from_indices(r, -1);
+            gtk_tree_view_set_cursor(view, p, nullptr, FALSE);
+            gtk_tree_path_free(p);
+            gtk_tree_selection_unselect_all(sel);
+            break;
+        }
+    }
     for (int r = 0; r < rows; ++r) {
         uint32_t state = detail::IsVirtualList(w) ? s.virtualStates[static_cast<size_t>(r)]
                                                   : s.rows[static_cast<size_t>(r)].state;
@@ -339,6 +397,18 @@ void SyncListView(detail::Window& w, GtkWin& g, detail::ListViewState& s) {
             gtk_tree_selection_select_path(sel, p);
             gtk_tree_path_free(p);
         }
+    }
+    // LVM_EDITLABEL: the editor opens on the row's label.
+    if (s.editRequest >= 0 && s.editRequest < rows) {
+        auto* col = static_cast<GtkTreeViewColumn*>(g_object_get_data(G_OBJECT(view), "rekta-label-column"));
+        auto* cell = static_cast<GtkCellRenderer*>(g_object_get_data(G_OBJECT(view), "rekta-label-cell"));
+        GtkTreePath* p = gtk_tree_path_new_from_indices(s.editRequest, -1);
+        s.editRequest = -1;
+        if (col && cell) {
+            gtk_widget_grab_focus(g.inner);
+            gtk_tree_view_set_cursor_on_cell(view, p, col, cell, TRUE);
+        }
+        gtk_tree_path_free(p);
     }
 }
 
@@ -357,6 +427,25 @@ gboolean SyncLater(gpointer data) {
 
 } // namespace
 
+bool SameComboItems(GtkWidget* combo, const detail::ListState& s) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    if (!model || gtk_tree_model_iter_n_children(model, nullptr) != static_cast<gint>(s.items.size()))
+        return false;
+    const gint column = gtk_combo_box_get_entry_text_column(GTK_COMBO_BOX(combo));
+    GtkTreeIter it;
+    bool more = gtk_tree_model_get_iter_first(model, &it);
+    for (const auto& item : s.items) {
+        if (!more) return false;
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &it, column < 0 ? 0 : column, &text, -1);
+        const bool same = text && Utf8(item.text) == text;
+        g_free(text);
+        if (!same) return false;
+        more = gtk_tree_model_iter_next(model, &it);
+    }
+    return true;
+}
+
 bool DeleteInDroppedCombo(WindowHandle top) {
     for (WindowHandle c : GetChildren(top))
         if (GetClassName(c) == kComboBoxClass && DeleteInCombo(c)) return true;
@@ -370,7 +459,7 @@ bool IsControlClass(std::u16string_view className) {
          {kButtonClass, kEditClass, kStaticClass, kComboBoxClass, kListBoxClass, kListViewClass, kUpDownClass,
           kTrackBarClass, kProgressClass, kTabClass, kTooltipClass, kRichEditClass, u"RichEdit20W"})
         if (Is(probe, c)) return true;
-    return IsTreeViewClass(className);
+    return IsTreeViewClass(className) || IsScrollBarClass(className);
 }
 
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
@@ -453,6 +542,8 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         w.rect.bottom = w.rect.top + std::min(w.rect.Height(), line);
     } else if (IsTreeViewClass(w.className)) {
         widget = CreateTreeViewWidget(w, g);
+    } else if (IsScrollBarClass(w.className)) {
+        widget = CreateScrollBarControl(w);
     } else if (Is(w, kListBoxClass) || Is(w, kListViewClass)) {
         g.inner = gtk_tree_view_new();
         GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(g.inner));
@@ -558,6 +649,14 @@ void SyncControl(detail::Window& w, GtkWin& g) {
         if (widget && GTK_IS_BUTTON(widget)) {
             gtk_button_set_label(GTK_BUTTON(widget), MnemonicLabel(w.text).c_str());
             if (w.font) ApplyControlFont(widget, w.font, "button");
+            // The default button's look follows its style (DM_SETDEFID, BM_SETSTYLE).
+            if (!GTK_IS_TOGGLE_BUTTON(widget)) {
+                GtkStyleContext* sc = gtk_widget_get_style_context(widget);
+                if ((w.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                    gtk_style_context_add_class(sc, "suggested-action");
+                else
+                    gtk_style_context_remove_class(sc, "suggested-action");
+            }
         } else if (widget && GTK_IS_FRAME(widget))
             gtk_frame_set_label(GTK_FRAME(widget), Utf8(w.text).c_str());
     } else if (dynamic_cast<detail::StaticState*>(w.control.get())) {
@@ -578,10 +677,15 @@ void SyncControl(detail::Window& w, GtkWin& g) {
     } else if (auto* s = dynamic_cast<detail::ListState*>(w.control.get())) {
         if (widget && GTK_IS_COMBO_BOX_TEXT(widget)) {
             if (w.font) ApplyControlFont(widget, w.font, "combobox");
-            gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
-            for (const auto& item : s->items)
-                gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), Utf8(item.text).c_str());
-            gtk_combo_box_set_active(GTK_COMBO_BOX(widget), s->current);
+            // The items are rebuilt only when they changed: an open list keeps its rows and the person's
+            // place in them.
+            if (!SameComboItems(widget, *s)) {
+                gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
+                for (const auto& item : s->items)
+                    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), Utf8(item.text).c_str());
+            }
+            if (gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) != s->current)
+                gtk_combo_box_set_active(GTK_COMBO_BOX(widget), s->current);
             if (s->current < 0 && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
                 gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), Utf8(w.text).c_str());
             gboolean shown = FALSE;

@@ -345,8 +345,14 @@ intptr_t ListViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
         s->selectionMark = static_cast<int32_t>(lParam);
         return old;
     }
-    case LVM_EDITLABEL:
-        return 0;
+    case LVM_EDITLABEL: {
+        // The label opens for editing in the backend; non-zero when it did (the parent may refuse).
+        const auto item = static_cast<int32_t>(wParam);
+        if (!(w->style & LVS_EDITLABELS) || !valid(item) || !UserListViewBeginLabelEdit(h, item)) return 0;
+        if (auto* now = ControlOf<ListViewState>(h)) now->editRequest = item;
+        Changed(h);
+        return 1;
+    }
     case LVM_SETBKCOLOR:
     case LVM_SETTEXTCOLOR:
     case LVM_SETTEXTBKCOLOR:
@@ -404,25 +410,41 @@ bool UserListViewColumnClick(WindowHandle h, int32_t column) {
     return true;
 }
 
-bool UserListViewEditLabel(WindowHandle h, int32_t item, const char16_t* text) {
+bool UserListViewBeginLabelEdit(WindowHandle h, int32_t item) {
     detail::Window* w = detail::Find(h);
     auto* s = detail::ControlOf<detail::ListViewState>(h);
     if (!w || !s || !(w->style & LVS_EDITLABELS) || item < 0 || item >= detail::Count(*w, *s)) return false;
+    if (s->editing == item) return true;
+    if (s->editing >= 0) UserListViewEndLabelEdit(h, nullptr);
     NmListViewLabel begin;
     begin.item.mask = LVIF_TEXT;
     begin.item.item = item;
     if (detail::NotifyParent(h, &begin.hdr, LVN_BEGINLABELEDIT) != 0) return false;
+    if ((s = detail::ControlOf<detail::ListViewState>(h))) s->editing = item;
+    return s != nullptr;
+}
+
+bool UserListViewEndLabelEdit(WindowHandle h, const char16_t* text) {
+    detail::Window* w = detail::Find(h);
+    auto* s = detail::ControlOf<detail::ListViewState>(h);
+    if (!w || !s || s->editing < 0) return false;
+    const int32_t item = s->editing;
+    s->editing = s->editRequest = -1;
     NmListViewLabel end;
     end.item.mask = LVIF_TEXT;
     end.item.item = item;
     end.item.text = text;
-    bool accepted = detail::NotifyParent(h, &end.hdr, LVN_ENDLABELEDIT) != 0;
-    if (accepted && text && (s = detail::ControlOf<detail::ListViewState>(h)) && !detail::IsVirtualList(*w) &&
-        item < static_cast<int32_t>(s->rows.size())) {
-        detail::SetCell(s->rows[static_cast<size_t>(item)], 0, text);
+    const bool accepted = detail::NotifyParent(h, &end.hdr, LVN_ENDLABELEDIT) != 0;
+    if ((w = detail::Find(h)) && (s = detail::ControlOf<detail::ListViewState>(h))) {
+        if (accepted && text && !detail::IsVirtualList(*w) && item < static_cast<int32_t>(s->rows.size()))
+            detail::SetCell(s->rows[static_cast<size_t>(item)], 0, text);
         detail::CurrentBackend().ControlChanged(*w);
     }
     return accepted;
+}
+
+bool UserListViewEditLabel(WindowHandle h, int32_t item, const char16_t* text) {
+    return UserListViewBeginLabelEdit(h, item) && UserListViewEndLabelEdit(h, text);
 }
 
 } // namespace platform::ui

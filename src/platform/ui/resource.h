@@ -25,6 +25,7 @@ inline constexpr char16_t kTrackBarClass[] = u"msctls_trackbar32";
 inline constexpr char16_t kProgressClass[] = u"msctls_progress32";
 inline constexpr char16_t kTabClass[] = u"SysTabControl32";
 inline constexpr char16_t kTooltipClass[] = u"tooltips_class32";
+inline constexpr char16_t kScrollBarClass[] = u"SCROLLBAR";
 inline constexpr char16_t kRichEditClass[] = u"RICHEDIT";
 inline constexpr char16_t kDialogClass[] = u"#32770";
 

@@ -2,8 +2,8 @@
 #include "platform/ui/tree_view.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/controls_internal.h"
@@ -12,17 +12,19 @@
 namespace platform::ui {
 namespace detail {
 
+// Items are kept by handle, each linked to its parent, its first and last child and its neighbours, so
+// that finding, inserting, stepping and deleting cost the same whatever the size of the tree.
 struct TreeViewState : ControlState {
     struct Item {
         TreeItem parent = 0; // 0: top level
+        TreeItem firstChild = 0, lastChild = 0, prev = 0, next = 0;
         std::u16string text;
         intptr_t param = 0;
         bool expanded = false;
     };
-    // Items by handle (handles grow with every insertion); the display order is kept in `order`.
-    std::map<TreeItem, Item> items;
-    std::vector<TreeItem> order; // every item, siblings in their order, parents first
-    TreeItem next = 1;
+    std::unordered_map<TreeItem, Item> items;
+    Item root; // the invisible root: its children are the top-level items
+    TreeItem nextHandle = 1;
     TreeItem selected = 0;
 };
 
@@ -33,6 +35,16 @@ TreeViewState::Item* Find(TreeViewState& s, TreeItem h) {
     return it == s.items.end() ? nullptr : &it->second;
 }
 
+const TreeViewState::Item* Find(const TreeViewState& s, TreeItem h) {
+    auto it = s.items.find(h);
+    return it == s.items.end() ? nullptr : &it->second;
+}
+
+// The item or the root (for 0).
+TreeViewState::Item* Node(TreeViewState& s, TreeItem h) {
+    return h ? Find(s, h) : &s.root;
+}
+
 TreeItem ParentOf(TreeViewState& s, TreeItem h) {
     const TreeViewState::Item* it = Find(s, h);
     return it ? it->parent : 0;
@@ -40,37 +52,54 @@ TreeItem ParentOf(TreeViewState& s, TreeItem h) {
 
 std::vector<TreeItem> ChildrenOf(const TreeViewState& s, TreeItem parent) {
     std::vector<TreeItem> out;
-    for (TreeItem h : s.order) {
-        auto it = s.items.find(h);
-        if (it != s.items.end() && it->second.parent == parent) out.push_back(h);
-    }
+    const TreeViewState::Item* p = parent ? Find(s, parent) : &s.root;
+    for (TreeItem c = p ? p->firstChild : 0; c; c = Find(s, c)->next)
+        out.push_back(c);
     return out;
 }
 
-// Every item's children in their order, in one pass: a tree of thousands of items is read whole.
-std::map<TreeItem, std::vector<TreeItem>> ChildrenOfAll(const TreeViewState& s) {
-    std::map<TreeItem, std::vector<TreeItem>> out;
-    for (TreeItem h : s.order) {
-        auto it = s.items.find(h);
-        if (it != s.items.end()) out[it->second.parent].push_back(h);
-    }
-    return out;
+// Links item h among the children of parent, after `after` (0: first).
+void Link(TreeViewState& s, TreeItem h, TreeItem parent, TreeItem after) {
+    TreeViewState::Item& it = *Find(s, h);
+    TreeViewState::Item& p = *Node(s, parent);
+    it.parent = parent;
+    it.prev = after;
+    it.next = after ? Find(s, after)->next : p.firstChild;
+    if (it.prev)
+        Find(s, it.prev)->next = h;
+    else
+        p.firstChild = h;
+    if (it.next)
+        Find(s, it.next)->prev = h;
+    else
+        p.lastChild = h;
 }
 
-bool IsUnder(TreeViewState& s, TreeItem h, TreeItem ancestor) {
-    for (TreeItem p = h; p; p = ParentOf(s, p))
-        if (p == ancestor) return true;
-    return false;
+void Unlink(TreeViewState& s, TreeItem h) {
+    TreeViewState::Item& it = *Find(s, h);
+    TreeViewState::Item& p = *Node(s, it.parent);
+    if (it.prev)
+        Find(s, it.prev)->next = it.next;
+    else
+        p.firstChild = it.next;
+    if (it.next)
+        Find(s, it.next)->prev = it.prev;
+    else
+        p.lastChild = it.prev;
 }
 
 void Delete(TreeViewState& s, TreeItem h) {
-    std::vector<TreeItem> gone;
-    for (const auto& [id, item] : s.items)
-        if (IsUnder(s, id, h)) gone.push_back(id);
-    auto dead = [&](TreeItem id) { return std::find(gone.begin(), gone.end(), id) != gone.end(); };
-    std::erase_if(s.items, [&](const auto& p) { return dead(p.first); });
-    std::erase_if(s.order, dead);
-    if (dead(s.selected)) s.selected = 0;
+    Unlink(s, h);
+    std::vector<TreeItem> pending{h};
+    while (!pending.empty()) {
+        const TreeItem at = pending.back();
+        pending.pop_back();
+        const TreeViewState::Item& it = *Find(s, at);
+        for (TreeItem c = it.firstChild; c; c = Find(s, c)->next)
+            pending.push_back(c);
+        if (s.selected == at) s.selected = 0;
+        s.items.erase(at);
+    }
 }
 
 bool SetItemExpanded(TreeViewState& s, TreeItem h, bool expanded) {
@@ -97,17 +126,15 @@ void Select(WindowHandle h, TreeViewState& s, TreeItem item, uint32_t action) {
     NotifyParent(h, &nm.hdr, TVN_SELCHANGEDW);
 }
 
-TreeNode NodeOf(const TreeViewState& s, const std::map<TreeItem, std::vector<TreeItem>>& children, TreeItem h) {
+TreeNode NodeOf(const TreeViewState& s, TreeItem h) {
     TreeNode n;
     n.item = h;
-    if (auto it = s.items.find(h); it != s.items.end()) {
-        n.text = it->second.text;
-        n.param = it->second.param;
-        n.expanded = it->second.expanded;
-    }
-    if (auto kids = children.find(h); kids != children.end())
-        for (TreeItem c : kids->second)
-            n.children.push_back(NodeOf(s, children, c));
+    const TreeViewState::Item& it = *Find(s, h);
+    n.text = it.text;
+    n.param = it.param;
+    n.expanded = it.expanded;
+    for (TreeItem c = it.firstChild; c; c = Find(s, c)->next)
+        n.children.push_back(NodeOf(s, c));
     return n;
 }
 
@@ -133,29 +160,17 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
         if ((ins->item.mask & TVIF_TEXT) && ins->item.text) item.text = ins->item.text;
         if (ins->item.mask & TVIF_PARAM) item.param = ins->item.param;
         if (ins->item.mask & TVIF_STATE) item.expanded = (ins->item.state & TVIS_EXPANDED) != 0;
-        const TreeItem id = s->next++;
-        s->items.emplace(id, item);
-        // Placed after the last item of the parent's subtree, or first among its siblings.
-        auto at = s->order.end();
+        const TreeItem id = s->nextHandle++;
+        s->items.emplace(id, std::move(item));
+        const TreeViewState::Item& p = *Node(*s, parent);
+        TreeItem after = p.lastChild; // TVI_LAST, and an unknown or foreign item
         if (ins->insertAfter == TVI_FIRST) {
-            at = std::find_if(s->order.begin(), s->order.end(),
-                              [&](TreeItem o) { return ParentOf(*s, o) == parent; });
-        } else {
-            // TVI_LAST: after the parent's subtree (the end for a top-level item).
-            TreeItem after = ins->insertAfter == TVI_LAST ? parent : ins->insertAfter;
-            if (after) {
-                auto pos = std::find(s->order.begin(), s->order.end(), after);
-                if (pos != s->order.end()) {
-                    ++pos;
-                    while (pos != s->order.end() && IsUnder(*s, *pos, after))
-                        ++pos;
-                    at = pos;
-                }
-            } else {
-                at = ins->insertAfter == TVI_LAST ? s->order.end() : s->order.begin();
-            }
+            after = 0;
+        } else if (ins->insertAfter != TVI_LAST) {
+            const TreeViewState::Item* a = Find(*s, ins->insertAfter);
+            if (a && a->parent == parent) after = ins->insertAfter;
         }
-        s->order.insert(at, id);
+        Link(*s, id, parent, after);
         Changed(h);
         return static_cast<intptr_t>(id);
     }
@@ -164,7 +179,7 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
         const TreeItem before = s->selected;
         if (item == TVI_ROOT || item == 0) {
             s->items.clear();
-            s->order.clear();
+            s->root = {};
             s->selected = 0;
         } else {
             if (!Find(*s, item)) return 0;
@@ -186,19 +201,15 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
     case TVM_GETNEXTITEM: {
         const TreeItem item = static_cast<TreeItem>(lParam);
         switch (wParam) {
-        case TVGN_ROOT: {
-            const auto top = ChildrenOf(*s, 0);
-            return top.empty() ? 0 : static_cast<intptr_t>(top.front());
-        }
+        case TVGN_ROOT:
+            return static_cast<intptr_t>(s->root.firstChild);
         case TVGN_CHILD: {
-            const auto kids = ChildrenOf(*s, item == TVI_ROOT ? 0 : item);
-            return kids.empty() ? 0 : static_cast<intptr_t>(kids.front());
+            const TreeViewState::Item* p = Node(*s, item == TVI_ROOT ? 0 : item);
+            return p ? static_cast<intptr_t>(p->firstChild) : 0;
         }
         case TVGN_NEXT: {
-            if (!Find(*s, item)) return 0;
-            const auto sib = ChildrenOf(*s, ParentOf(*s, item));
-            auto pos = std::find(sib.begin(), sib.end(), item);
-            return pos != sib.end() && pos + 1 != sib.end() ? static_cast<intptr_t>(*(pos + 1)) : 0;
+            const TreeViewState::Item* it = Find(*s, item);
+            return it ? static_cast<intptr_t>(it->next) : 0;
         }
         case TVGN_PARENT:
             return static_cast<intptr_t>(ParentOf(*s, item));
@@ -219,7 +230,8 @@ intptr_t TreeViewProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t l
         if (!it) return 0;
         if (item->mask & TVIF_PARAM) item->param = it->param;
         if (item->mask & TVIF_STATE)
-            item->state = (it->expanded ? TVIS_EXPANDED : 0) | (s->selected == item->item ? TVIS_SELECTED : 0);
+            item->state =
+                (it->expanded ? TVIS_EXPANDED : 0) | (s->selected == item->item ? TVIS_SELECTED : 0);
         if ((item->mask & TVIF_TEXT) && item->text && item->textMax > 0) {
             const size_t n = std::min<size_t>(it->text.size(), size_t(item->textMax - 1));
             std::copy_n(it->text.data(), n, item->text);
@@ -238,10 +250,8 @@ std::vector<TreeNode> TreeViewNodes(WindowHandle tree) {
     auto* s = detail::ControlOf<detail::TreeViewState>(tree);
     std::vector<TreeNode> out;
     if (!s) return out;
-    const auto children = detail::ChildrenOfAll(*s);
-    if (auto top = children.find(0); top != children.end())
-        for (TreeItem h : top->second)
-            out.push_back(detail::NodeOf(*s, children, h));
+    for (TreeItem top : detail::ChildrenOf(*s, 0))
+        out.push_back(detail::NodeOf(*s, top));
     return out;
 }
 

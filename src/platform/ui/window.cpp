@@ -19,6 +19,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/resource.h"
 
 namespace platform::ui {
 namespace detail {
@@ -635,6 +636,16 @@ bool GetClientRect(WindowHandle h, Rect* rect) {
     return true;
 }
 
+bool GetClientRectWithBars(WindowHandle h, Rect* rect) {
+    Window* w = Find(h);
+    if (!GetClientRect(h, rect)) return false;
+    if (w->ownClient) {
+        if (w->scrollShown[SB_VERT]) rect->right += GetSystemMetrics(SM_CXVSCROLL);
+        if (w->scrollShown[SB_HORZ]) rect->bottom += GetSystemMetrics(SM_CYHSCROLL);
+    }
+    return true;
+}
+
 bool ClientToScreen(WindowHandle h, Point* p) {
     Window* w = Find(h);
     if (!w || !p) return false;
@@ -796,9 +807,33 @@ WindowHandle GetCapture() {
     return Find(S().capture) ? S().capture : 0;
 }
 
-int32_t SetScrollInfo(WindowHandle h, int32_t bar, const ScrollInfo* info, bool) {
+namespace {
+
+// The record a bar keeps: SB_CTL names the control's own one.
+int32_t BarIndex(const Window& w, int32_t bar) {
+    if (bar == SB_CTL) return (w.style & SBS_VERT) ? SB_VERT : SB_HORZ;
+    return bar == SB_HORZ || bar == SB_VERT ? bar : -1;
+}
+
+bool IsScrollBarControl(const Window& w) {
+    return (w.style & WS_CHILD) && detail::SameName(w.className, kScrollBarClass);
+}
+
+// Where the backend draws a window's bars they take their room from its client area, and the style bit
+// follows the bar; a window whose client area is its whole rectangle (the headless backend) keeps both.
+void SetBarShown(Window& w, int32_t bar, bool shown) {
+    w.scrollShown[bar] = shown;
+    const uint32_t bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    if (!IsScrollBarControl(w) && w.ownClient) w.style = shown ? (w.style | bit) : (w.style & ~bit);
+    detail::CurrentBackend().ScrollChanged(w, bar);
+}
+
+} // namespace
+
+int32_t SetScrollInfo(WindowHandle h, int32_t which, const ScrollInfo* info, bool) {
     Window* w = Find(h);
-    if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    const int32_t bar = w ? BarIndex(*w, which) : -1;
+    if (!w || !info || bar < 0 || (which == SB_CTL) != IsScrollBarControl(*w)) return 0;
     ScrollInfo& s = w->scroll[bar];
     if (info->mask & SIF_RANGE) {
         s.min = info->min;
@@ -808,15 +843,23 @@ int32_t SetScrollInfo(WindowHandle h, int32_t bar, const ScrollInfo* info, bool)
     if (info->mask & SIF_POS) s.pos = info->pos;
     int32_t maxPos = s.max - std::max<int32_t>(static_cast<int32_t>(s.page) - 1, 0);
     s.pos = std::clamp(s.pos, s.min, std::max(s.min, maxPos));
+    if (IsScrollBarControl(*w)) {
+        detail::CurrentBackend().ScrollChanged(*w, bar);
+        return s.pos;
+    }
     bool needed = s.max > s.min && static_cast<int64_t>(s.page) <= static_cast<int64_t>(s.max) - s.min;
-    w->scrollShown[bar] = needed || (info->mask & SIF_DISABLENOSCROLL);
-    detail::CurrentBackend().ScrollChanged(*w, bar);
+    // Only a change of range or page shows or hides the bar; a new place alone leaves it as it is.
+    if (info->mask & (SIF_RANGE | SIF_PAGE))
+        SetBarShown(*w, bar, needed || (info->mask & SIF_DISABLENOSCROLL));
+    else
+        detail::CurrentBackend().ScrollChanged(*w, bar);
     return s.pos;
 }
 
-bool GetScrollInfo(WindowHandle h, int32_t bar, ScrollInfo* info) {
+bool GetScrollInfo(WindowHandle h, int32_t which, ScrollInfo* info) {
     Window* w = Find(h);
-    if (!w || !info || (bar != SB_HORZ && bar != SB_VERT)) return false;
+    const int32_t bar = w ? BarIndex(*w, which) : -1;
+    if (!w || !info || bar < 0) return false;
     uint32_t mask = info->mask;
     const ScrollInfo& s = w->scroll[bar];
     if (mask & SIF_RANGE) {
@@ -832,11 +875,9 @@ bool GetScrollInfo(WindowHandle h, int32_t bar, ScrollInfo* info) {
 bool ShowScrollBar(WindowHandle h, int32_t bar, bool show) {
     Window* w = Find(h);
     if (!w) return false;
+    if (bar == SB_CTL) return IsScrollBarControl(*w) && (ShowWindow(h, show ? SW_SHOW : SW_HIDE), true);
     for (int b = 0; b < 2; ++b)
-        if (bar == b || bar == SB_BOTH) {
-            w->scrollShown[b] = show;
-            detail::CurrentBackend().ScrollChanged(*w, b);
-        }
+        if (bar == b || bar == SB_BOTH) SetBarShown(*w, b, show);
     return true;
 }
 

@@ -73,6 +73,9 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, int32_t x, int32_t y
                   uint32_t flags);
 bool GetWindowRect(WindowHandle w, Rect* rect); // screen coordinates
 bool GetClientRect(WindowHandle w, Rect* rect);
+// The client area with the window's own shown scroll bars counted in: what a bar showing or hiding
+// leaves the same (the bars take their room from the client area only where the backend draws them).
+bool GetClientRectWithBars(WindowHandle w, Rect* rect);
 bool ClientToScreen(WindowHandle w, Point* p);
 bool ScreenToClient(WindowHandle w, Point* p);
 bool SetForegroundWindow(WindowHandle w);

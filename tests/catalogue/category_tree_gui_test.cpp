@@ -1,0 +1,164 @@
+// The category dialog of a catalogue of 10,000 works in every section of the classification (GTK under
+// a virtual display, XTest input): the tree holds every class, division and section, a click on a
+// node's expander opens it and the layer keeps it open, and a click on a section selects it and lists
+// its works. Screenshot: REKTA_TEST_BIN/category_tree_expanded.png.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../support/viewer_on_display.h"
+#include "catalogue/catalogue_key_bindings.h"
+#include "catalogue/catalogue_list_view.h"
+#include "catalogue/catalogue_main.h"
+#include "platform/base/command_line.h"
+#include "platform/base/strings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/tree_view.h"
+#include "platform/ui/window.h"
+#include "resources/catalogue_resources.h"
+#include "support/catalogue_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = platform::ui;
+using namespace catalogue;
+using namespace std::chrono_literals;
+
+void PumpFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            CatalogueWindow* c = CurrentCatalogueWindow();
+            bool done = false;
+            if (c && c->slots)
+                for (ui::WindowHandle d : *c->slots)
+                    if (d && ui::IsDialogMessage(d, &m)) {
+                        done = true;
+                        break;
+                    }
+            if (done) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+// Where a row's expander (left of its text) and its text are on the screen.
+bool RowOnScreen(GtkTreeView* view, GtkTreePath* path, int& expanderX, int& textX, int& y) {
+    GtkTreeViewColumn* col = gtk_tree_view_get_column(view, 0);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(view, path, col, &cell);
+    if (cell.height <= 0) return false;
+    gint wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x, cell.y + cell.height / 2, &wx, &wy);
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    gint tx = 0, ty = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(view), top, wx, wy, &tx, &ty);
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    gint expander = 16;
+    gtk_widget_style_get(GTK_WIDGET(view), "expander-size", &expander, nullptr);
+    expanderX = ox + tx - expander / 2 - 2;
+    textX = ox + tx + 20;
+    y = oy + ty;
+    return true;
+}
+
+void Click(int x, int y) {
+    std::system(
+        ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1").c_str());
+}
+
+TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
+    if (test_support::Headless()) GTEST_SKIP();
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    cattest::ProgramFolder folder;
+    fs::create_directories(folder.Path() / "runtime");
+    ::setenv("XDG_RUNTIME_DIR", (folder.Path() / "runtime").c_str(), 1);
+    folder.WriteIni("[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\nWindowPositionY=0\r\nWindowSizeX=1000\r\n"
+                    "WindowSizeY=700\r\nNavigationBar=0\r\nCategoryDlgPosX=600\r\nCategoryDlgPosY=60\r\n");
+    std::vector<cattest::Work> works;
+    for (int i = 0; i < 10000; ++i) {
+        cattest::Work w;
+        w.productId = i + 1;
+        w.authorId = 1 + i % 400;
+        w.surname = "作家" + std::to_string(w.authorId);
+        w.title = "作品" + std::to_string(w.productId);
+        w.titleSort = "さくひん" + std::to_string(w.productId);
+        char section[16];
+        std::snprintf(section, sizeof section, "NDC %s%03d", i % 5 == 4 ? "K" : "", i % 1000);
+        w.category = section;
+        works.push_back(w);
+    }
+    {
+        auto data = cattest::MakeWindowData(folder, 895);
+        ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
+    }
+    std::ofstream(folder.Path() / "Index" / "AozoraIndex.zip") << "zip";
+    platform::SetCommandLineArgs(std::vector<std::string>{platform::Utf16ToUtf8(folder.Program()), "-895"});
+    ResetCatalogueCommandTable();
+    CatalogueDialogSlots slots{};
+    const ui::WindowHandle window = StartCatalogueWindow(slots);
+    ASSERT_NE(window, 0u);
+    PumpFor(3000ms);
+    CatalogueWindow& c = *CurrentCatalogueWindow();
+
+    ui::SendMessage(window, ui::WM_COMMAND, 47016, 0); // 分野別検索, as its menu item does
+    PumpFor(1500ms);
+    const ui::WindowHandle tree = ui::GetDlgItem(c.category.dialog, resources::kCategoryTree);
+    ASSERT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    const std::vector<ui::TreeNode> roots = ui::TreeViewNodes(tree);
+    ASSERT_EQ(roots.size(), 2u);
+    size_t general = 0;
+    for (const ui::TreeNode& k : roots[0].children)
+        for (const ui::TreeNode& d : k.children)
+            general += 1 + d.children.size();
+    EXPECT_EQ(roots[0].children.size(), 10u) << "every class";
+    EXPECT_EQ(general, 100u + 800u) << "every division, and the 800 sections of general works";
+
+    GtkTreeView* view = GTK_TREE_VIEW(ui::gtk::Of(tree)->inner);
+    GtkTreePath* root = gtk_tree_path_new_from_string("0");
+    int ex = 0, tx = 0, y = 0;
+    ASSERT_TRUE(RowOnScreen(view, root, ex, tx, y));
+    Click(ex, y);
+    PumpFor(800ms);
+    EXPECT_TRUE(gtk_tree_view_row_expanded(view, root)) << "the expander opened the root";
+    EXPECT_TRUE(ui::TreeViewNodes(tree)[0].expanded) << "and the layer keeps it open";
+    // The third class, then its first division.
+    GtkTreePath* klass = gtk_tree_path_new_from_string("0:2");
+    ASSERT_TRUE(RowOnScreen(view, klass, ex, tx, y));
+    Click(ex, y);
+    PumpFor(800ms);
+    EXPECT_TRUE(gtk_tree_view_row_expanded(view, klass));
+    GtkTreePath* division = gtk_tree_path_new_from_string("0:2:0");
+    ASSERT_TRUE(RowOnScreen(view, division, ex, tx, y));
+    Click(ex, y);
+    PumpFor(800ms);
+    EXPECT_TRUE(gtk_tree_view_row_expanded(view, division));
+    // A click on a section's text lists its works: 200 and 201 … of section 200 are works 201, 1201 …
+    GtkTreePath* section = gtk_tree_path_new_from_string("0:2:0:0");
+    ASSERT_TRUE(RowOnScreen(view, section, ex, tx, y));
+    Click(tx, y);
+    PumpFor(1500ms);
+    EXPECT_EQ(c.data->query.categoryQuery, 1) << "a category list";
+    int listed = 0;
+    for (CatalogueRow* r = c.data->model.firstRow; r; r = r->next)
+        listed += !r->authorRow || r->expanded;
+    EXPECT_GT(listed, 0);
+    EXPECT_TRUE(test_support::ScreenshotNamed("category_tree_expanded.png"));
+    for (GtkTreePath* p : {root, klass, division, section})
+        gtk_tree_path_free(p);
+    ui::SendMessage(window, ui::WM_CLOSE, 0, 4);
+    PumpFor(300ms);
+}
+
+} // namespace
