@@ -54,7 +54,9 @@ platform::Rect ClientRect(const MainWindowState& s) {
 // The window's size changed since the last layout. The client area counts as well: the window layer
 // may settle the client area (menu bar, scroll bars) after the window rectangle.
 bool SizeChanged(const MainWindowState& s, const platform::Rect& windowRect) {
-    return !SameSize(windowRect, s.app->savedWindowRect) || !SameSize(ClientRect(s), s.layoutClient);
+    if (!SameSize(windowRect, s.app->savedWindowRect)) return true;
+    // In full screen the menu bar comes and goes at the top edge over the same pages.
+    return !s.app->fullScreenFlag && !SameSize(ClientRect(s), s.layoutClient);
 }
 
 // A later size: lay the document out again for the new size, keeping the text at the top of the view.
@@ -251,8 +253,8 @@ intptr_t OnPaint(MainWindowState& s) {
 
         const int32_t lastBottom = pv.lastPage ? pv.lastPage->bottom : 0;
         const int32_t vMax = lastBottom - client.top - pv.pageAreaOffsetY + 4;
-        FitScrollBar(s.view.vertical, vMax, client.bottom - client.top - pv.pageAreaOffsetY, s.view.position.y,
-                     pv.vScrollBarShown, scrap || !ws.VScrollBar);
+        FitScrollBar(s.view.vertical, vMax, client.bottom - client.top - pv.pageAreaOffsetY,
+                     s.view.position.y, pv.vScrollBarShown, scrap || !ws.VScrollBar);
         ui::ScrollInfo shownV = s.view.vertical;
         // With the bar switched off it is shown but cannot scroll.
         if (!scrap && ws.VScrollBar) shownV.page = static_cast<uint32_t>(std::max(0, vMax + 1));
@@ -293,8 +295,8 @@ void PrepareNextPages(MainWindowState& s) {
     if (d <= 0) return;
     const platform::Point next{s.view.position.x, s.view.position.y + d};
     const fonts::FontSet* set = pv.fontSets ? pv.fontSets->current : nullptr;
-    const std::array<int64_t, 6> key{next.x, next.y, s.scale->zoomLevel, set ? set->logFont.lfHeight : 0,
-                                     pv.pageCount, pv.layoutExtent};
+    const std::array<int64_t, 6> key{
+        next.x, next.y, s.scale->zoomLevel, set ? set->logFont.lfHeight : 0, pv.pageCount, pv.layoutExtent};
     if (key == s.view.nextPagesDrawn) return;
     s.view.nextPagesDrawn = key;
     // The drawing sets the conversion resolution page by page and numbers the current page when it sees

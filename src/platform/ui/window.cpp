@@ -36,6 +36,7 @@ struct State {
     int32_t cursorCount = 0;
     uint32_t cursor = IDC_ARROW;
     std::unordered_map<DropHandle, std::vector<std::u16string>> drops;
+    std::unordered_map<DropHandle, std::pair<Point, bool>> dropPoints; // the point, inside the client area
     DropHandle nextDrop = 1;
 };
 
@@ -408,6 +409,17 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     }
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_SYSCHAR:
+        // Alt with a letter no accelerator took: the menu whose title has that letter.
+        if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
+            detail::CurrentBackend().MenuBarKey(*top, static_cast<char16_t>(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        // F10 alone enters the menu bar.
+        if (wParam == VK_F1 + 9 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
+            if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
+                detail::CurrentBackend().MenuBarKey(*top, 0);
+        return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION &&
             !detail::CurrentBackend().BeginMoveDrag(*w, {LoWord(lParam), HiWord(lParam)})) {
@@ -549,6 +561,8 @@ bool ShowWindow(WindowHandle h, int32_t command) {
         w->style &= ~WS_VISIBLE;
     if (show != wasVisible) SendMessage(h, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!(w = Find(h))) return wasVisible;
+    w->showWithoutActivation =
+        command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
     detail::CurrentBackend().WindowShown(*w);
     if (sizeChanged && !w->parent) detail::CurrentBackend().WindowMaximize(*w, w->maximized);
     if (sizeChanged) {
@@ -654,21 +668,39 @@ bool ScreenToClient(WindowHandle h, Point* p) {
     return true;
 }
 
-bool SetForegroundWindow(WindowHandle h) {
+namespace {
+// Makes the top-level window of h the active one, telling the old and the new one; present asks the
+// backend to bring it to the front as well.
+bool ActivateTop(WindowHandle h, bool present) {
     Window* w = Find(GetAncestorRoot(h));
     if (!w) return false;
+    const WindowHandle top = w->handle;
     WindowHandle old = S().active;
-    if (old == w->handle) {
-        detail::CurrentBackend().Activate(*w);
+    if (old == top) {
+        if (present) detail::CurrentBackend().Activate(*w);
         return true;
     }
-    S().active = w->handle;
-    if (Find(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(w->handle));
-    if ((w = Find(h))) {
-        SendMessage(w->handle, WM_ACTIVATE, WA_ACTIVE, static_cast<intptr_t>(old));
-        if ((w = Find(h))) detail::CurrentBackend().Activate(*w);
+    S().active = top;
+    if (Find(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(top));
+    if ((w = Find(top))) {
+        SendMessage(top, WM_ACTIVATE, WA_ACTIVE, static_cast<intptr_t>(old));
+        if (present && (w = Find(top))) detail::CurrentBackend().Activate(*w);
     }
     return true;
+}
+} // namespace
+
+bool SetForegroundWindow(WindowHandle h) {
+    return ActivateTop(h, true);
+}
+
+void detail::NoteActivated(WindowHandle h) {
+    ActivateTop(h, false);
+}
+
+ActivationCounts GetActivationCounts(WindowHandle h) {
+    const Window* w = Find(h);
+    return w ? ActivationCounts{w->focusChanges, w->activationRequests} : ActivationCounts{};
 }
 
 WindowHandle GetForegroundWindow() {
@@ -746,6 +778,8 @@ intptr_t SetWindowLongPtr(WindowHandle h, int32_t index, intptr_t value) {
         break;
     case GWL_STYLE:
         w->style = static_cast<uint32_t>(value);
+        detail::CurrentBackend().StyleChanged(*w);
+        if (!(w = Find(h))) return old;
         detail::CurrentBackend().WindowShown(*w);
         detail::CurrentBackend().WindowEnabled(*w);
         break;
@@ -840,7 +874,17 @@ bool ShowScrollBar(WindowHandle h, int32_t bar, bool show) {
 }
 
 void DragAcceptFiles(WindowHandle h, bool accept) {
-    if (Window* w = Find(h)) w->acceptFiles = accept;
+    Window* w = Find(h);
+    if (!w || w->acceptFiles == accept) return;
+    w->acceptFiles = accept;
+    detail::CurrentBackend().AcceptFiles(*w);
+}
+
+bool DragQueryPoint(DropHandle drop, Point* point) {
+    auto it = S().dropPoints.find(drop);
+    if (it == S().dropPoints.end()) return false;
+    if (point) *point = it->second.first;
+    return it->second.second;
 }
 
 uint32_t DragQueryFile(DropHandle drop, uint32_t index, char16_t* buffer, uint32_t size) {
@@ -864,13 +908,16 @@ std::u16string DragQueryFilePath(DropHandle drop, uint32_t index) {
 
 void DragFinish(DropHandle drop) {
     S().drops.erase(drop);
+    S().dropPoints.erase(drop);
 }
 
-bool PostDroppedFiles(WindowHandle h, const std::vector<std::u16string>& paths) {
+bool PostDroppedFiles(WindowHandle h, const std::vector<std::u16string>& paths, Point at) {
     Window* w = Find(h);
     if (!w || !w->acceptFiles || paths.empty()) return false;
     DropHandle d = S().nextDrop++;
     S().drops[d] = paths;
+    const Size client = w->ClientSize();
+    S().dropPoints[d] = {at, at.x >= 0 && at.y >= 0 && at.x < client.cx && at.y < client.cy};
     return PostMessage(h, WM_DROPFILES, static_cast<uintptr_t>(d), 0);
 }
 
