@@ -127,13 +127,13 @@ void CreateControls(CatalogueWindow& c) {
                                {index ? kDownloadButton : kDeleteButton, index ? u"Download" : u"削除"},
                                {kReadButton, u"読む"}};
     for (int i = 0; i < 6; ++i)
-        c.buttons[i] = ui::CreateWindowEx(0, ui::kButtonClass, buttons[i].text, ui::WS_CHILD | ui::WS_VISIBLE, 0, 0,
-                                          10, 10, c.window, buttons[i].id, nullptr);
+        c.buttons[i] = ui::CreateWindowEx(0, ui::kButtonClass, buttons[i].text, ui::WS_CHILD | ui::WS_VISIBLE,
+                                          0, 0, 10, 10, c.window, buttons[i].id, nullptr);
     c.styleBox = ui::CreateWindowEx(0, ui::kComboBoxClass, u"",
-                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0, 0, 10,
-                                    10, c.window, kStyleBox, nullptr);
-    c.comboProc = reinterpret_cast<ui::WindowProc>(
-        ui::SetWindowLongPtr(c.styleBox, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&StyleComboSubclassProc)));
+                                    ui::WS_CHILD | ui::WS_VISIBLE | ui::CBS_DROPDOWNLIST | ui::WS_VSCROLL, 0,
+                                    0, 10, 10, c.window, kStyleBox, nullptr);
+    c.comboProc = reinterpret_cast<ui::WindowProc>(ui::SetWindowLongPtr(
+        c.styleBox, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&StyleComboSubclassProc)));
     for (ui::WindowHandle b : c.buttons)
         ui::SendMessage(b, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(c.controlFont), 1);
     ui::SendMessage(c.styleBox, ui::WM_SETFONT, reinterpret_cast<uintptr_t>(c.controlFont), 1);
@@ -181,8 +181,8 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
     settings::SetDeviceDpi(c.scale, c.dpiX, c.dpiY);
     LoadCatalogueSettings(ctx, c.dpiX);
     if (!ctx.settings.windowMax)
-        ui::SetWindowPos(w, 0, ctx.settings.windowPositionX, ctx.settings.windowPositionY, ctx.settings.windowSizeX,
-                         ctx.settings.windowSizeY, ui::SWP_NOZORDER);
+        ui::SetWindowPos(w, 0, ctx.settings.windowPositionX, ctx.settings.windowPositionY,
+                         ctx.settings.windowSizeX, ctx.settings.windowSizeY, ui::SWP_NOZORDER);
 
     if (platform::WindowHandle running = RegisterCatalogueWindow(ctx, w)) {
         settings::ActivateWindow(running);
@@ -291,8 +291,14 @@ void PlaceDialogs(CatalogueWindow& c) {
         ui::GetWindowRect(bar, &r);
         int32_t x = s.navigationBarPosX, y = s.navigationBarPosY;
         if (!settings::PointInRect(x, y, testRel)) {
-            x = main.left + static_cast<int32_t>(static_cast<uint32_t>(main.Width() - vbar) / 2) - r.Width() / 2;
-            y = main.top;
+            // Centred over the list on the top of the client area: never over the title bar.
+            ui::Rect client{};
+            ui::GetClientRect(c.window, &client);
+            ui::Point origin{0, 0};
+            ui::ClientToScreen(c.window, &origin);
+            x = origin.x + static_cast<int32_t>(static_cast<uint32_t>(client.Width() - vbar) / 2) -
+                r.Width() / 2;
+            y = origin.y;
         }
         ui::MoveWindow(bar, x, y, r.Width(), r.Height(), false);
     }
@@ -383,10 +389,18 @@ void Scroll(CatalogueWindow& c, bool vertical, uint32_t code) {
     const int32_t rows = ClientRect(c).bottom - m.headerHeight - m.bottomInset;
     int32_t step = 0;
     switch (code) {
-    case ui::SB_LINEUP: step = vertical ? -line : -63; break;
-    case ui::SB_LINEDOWN: step = vertical ? line : 63; break;
-    case ui::SB_PAGEUP: step = vertical ? -(rows - rows % line) : -1008; break;
-    case ui::SB_PAGEDOWN: step = vertical ? rows - rows % line : 1008; break;
+    case ui::SB_LINEUP:
+        step = vertical ? -line : -63;
+        break;
+    case ui::SB_LINEDOWN:
+        step = vertical ? line : 63;
+        break;
+    case ui::SB_PAGEUP:
+        step = vertical ? -(rows - rows % line) : -1008;
+        break;
+    case ui::SB_PAGEDOWN:
+        step = vertical ? rows - rows % line : 1008;
+        break;
     case ui::SB_THUMBPOSITION:
     case ui::SB_THUMBTRACK: {
         ui::ScrollInfo info;
@@ -395,14 +409,20 @@ void Scroll(CatalogueWindow& c, bool vertical, uint32_t code) {
         step = (code == ui::SB_THUMBTRACK ? info.trackPos : info.pos) - pos;
         break;
     }
-    case ui::SB_TOP: step = -pos; break;
-    case ui::SB_BOTTOM: step = largest - pos; break;
-    default: break;
+    case ui::SB_TOP:
+        step = -pos;
+        break;
+    case ui::SB_BOTTOM:
+        step = largest - pos;
+        break;
+    default:
+        break;
     }
     if (step == 0) return;
     const int32_t next = std::clamp(pos + step, 0, largest);
     if (next != pos)
-        ui::SendMessage(c.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0, next);
+        ui::SendMessage(c.window, vertical ? kListVerticalScrollMessage : kListHorizontalScrollMessage, 0,
+                        next);
 }
 
 void ApplyScroll(CatalogueWindow& c, bool vertical, int32_t position) {
@@ -415,7 +435,8 @@ void ApplyScroll(CatalogueWindow& c, bool vertical, int32_t position) {
     info.pos = position;
     ui::SetScrollInfo(c.window, vertical ? ui::SB_VERT : ui::SB_HORZ, &info, true);
     const ui::Rect client = ClientRect(c);
-    const ui::Rect rows{m.leftInset, m.headerHeight, client.right - m.rightInset, client.bottom - m.bottomInset};
+    const ui::Rect rows{m.leftInset, m.headerHeight, client.right - m.rightInset,
+                        client.bottom - m.bottomInset};
     ui::Rect uncovered{};
     ui::ScrollWindowEx(c.window, vertical ? 0 : -delta, vertical ? -delta : 0, &rows, &rows, &uncovered,
                        ui::kScrollInvalidate);
@@ -557,8 +578,8 @@ void LayOutCatalogueControls(CatalogueWindow& c) {
     for (int i = 0; i < 6; ++i)
         ui::MoveWindow(c.buttons[i], r.left + CatalogueUnitsX(c, kLefts[i]), top, CatalogueUnitsX(c, 100),
                        CatalogueUnitsY(c, 35), true);
-    ui::MoveWindow(c.styleBox, r.left + CatalogueUnitsX(c, 670), top, CatalogueUnitsX(c, 420), CatalogueUnitsY(c, 80),
-                   true);
+    ui::MoveWindow(c.styleBox, r.left + CatalogueUnitsX(c, 670), top, CatalogueUnitsX(c, 420),
+                   CatalogueUnitsY(c, 80), true);
 }
 
 void UpdateCatalogueScrollRanges(CatalogueWindow& c) {

@@ -637,7 +637,8 @@ gboolean RebuildMenuBar(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
-    if (!g || !g->menuBar) return G_SOURCE_REMOVE;
+    // Built already (the window was shown meanwhile, or a key wanted it).
+    if (!g || !g->menuBar || !g->menuDirty) return G_SOURCE_REMOVE;
     g->menuDirty = false;
     GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
     for (GList* k = kids; k; k = k->next)
@@ -825,8 +826,11 @@ public:
         if (!g) return;
         if (g->toplevel) {
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
-            if (w.Visible() && !gtk_widget_get_visible(g->toplevel))
+            if (w.Visible() && !gtk_widget_get_visible(g->toplevel)) {
                 gtk_window_set_focus_on_map(GTK_WINDOW(g->toplevel), !w.showWithoutActivation);
+                // A window shows with its menu bar: its first layout is then for the client area it keeps.
+                if (g->menuDirty) RebuildMenuBar(DataOf(w.handle));
+            }
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
             // The first size the window procedure gets is the client area GTK gives the shown window (menu

@@ -533,6 +533,24 @@ std::vector<WindowHandle> GetChildren(WindowHandle h) {
     return w ? w->children : std::vector<WindowHandle>{};
 }
 
+namespace {
+// Centres a top-level window on its owner's window, kept inside the work area.
+void PlaceOverOwner(Window& w) {
+    w.placeOverOwner = false;
+    Window* owner = Find(GetAncestorRoot(w.owner));
+    if (!owner || !owner->Visible()) return;
+    const Rect o = owner->rect, area = detail::CurrentBackend().WorkArea();
+    const int32_t cx = w.rect.Width(), cy = w.rect.Height();
+    int32_t x = o.left + (o.Width() - cx) / 2, y = o.top + (o.Height() - cy) / 2;
+    x = std::max(area.left, std::min(x, area.right - cx));
+    y = std::max(area.top, std::min(y, area.bottom - cy));
+    if (x == w.rect.left && y == w.rect.top) return;
+    w.rect = {x, y, x + cx, y + cy};
+    if (!w.maximized) w.normalRect = w.rect;
+    detail::CurrentBackend().WindowMoved(w);
+}
+} // namespace
+
 bool ShowWindow(WindowHandle h, int32_t command) {
     Window* w = Find(h);
     if (!w) return false;
@@ -563,6 +581,7 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     if (!(w = Find(h))) return wasVisible;
     w->showWithoutActivation =
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
+    if (show && !w->everShown && w->placeOverOwner) PlaceOverOwner(*w);
     detail::CurrentBackend().WindowShown(*w);
     if (sizeChanged && !w->parent) detail::CurrentBackend().WindowMaximize(*w, w->maximized);
     if (sizeChanged) {
@@ -610,6 +629,7 @@ bool SetWindowPos(WindowHandle h, WindowHandle, int32_t x, int32_t y, int32_t cx
     Rect fresh{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     bool moved = fresh.left != r.left || fresh.top != r.top;
     bool sized = fresh.Width() != r.Width() || fresh.Height() != r.Height();
+    if (!(flags & SWP_NOMOVE)) w->placeOverOwner = false;
     w->rect = fresh;
     if (!w->maximized) w->normalRect = fresh;
     if (moved || sized) detail::CurrentBackend().WindowMoved(*w);

@@ -47,6 +47,8 @@ struct Window {
     uintptr_t font = 0;
     MenuHandle menu = 0;
     bool acceptFiles = false;
+    // A dialog the program has not placed: it opens centred on its owner when first shown.
+    bool placeOverOwner = false;
     // The window is being shown without taking the keyboard (SW_SHOWNOACTIVATE, SW_SHOWNA).
     bool showWithoutActivation = false;
     // How often the display moved the keyboard to or from it, and how often the program asked the window
