@@ -9,6 +9,7 @@
 #include "pageview/page_format_settings.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
@@ -55,8 +56,9 @@ platform::Rect ClientRect(const MainWindowState& s) {
 // may settle the client area (menu bar, scroll bars) after the window rectangle.
 bool SizeChanged(const MainWindowState& s, const platform::Rect& windowRect) {
     if (!SameSize(windowRect, s.app->savedWindowRect)) return true;
-    // In full screen the menu bar comes and goes at the top edge over the same pages.
-    return !s.app->fullScreenFlag && !SameSize(ClientRect(s), s.layoutClient);
+    // In full screen the menu bar shown at the top edge comes and goes over the same pages.
+    if (s.app->fullScreenFlag && ui::GetMenu(s.window)) return false;
+    return !SameSize(ClientRect(s), s.layoutClient);
 }
 
 // A later size: lay the document out again for the new size, keeping the text at the top of the view.

@@ -390,6 +390,8 @@ TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
     EXPECT_EQ(frame.width, screen.Width());
     EXPECT_EQ(frame.height, screen.Height());
     EXPECT_EQ(ui::GetMenu(window), 0u) << "no menu bar away from the top edge";
+    EXPECT_EQ(S().layoutClient.Width(), screen.Width()) << "the pages are laid out for the whole screen";
+    EXPECT_EQ(S().layoutClient.Height(), screen.Height());
     EXPECT_EQ(TopPage(), page) << "the same page in full screen";
     EXPECT_TRUE(Shot("full_screen"));
     // The top edge shows the menu bar.
