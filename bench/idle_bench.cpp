@@ -145,7 +145,10 @@ int Run(const std::vector<std::string>& args) {
     ::setenv("XDG_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
 
     std::vector<std::u16string> argv{platform::Utf8ToUtf16((dir / stem).string())};
-    if (plain.size() > 1) argv.push_back(platform::Utf8ToUtf16(fs::absolute(plain[1]).string()));
+    // A file is passed by its full path; an option (the catalogue's window kind, "-895") as it is.
+    if (plain.size() > 1)
+        argv.push_back(
+            platform::Utf8ToUtf16(plain[1][0] == '-' ? plain[1] : fs::absolute(plain[1]).string()));
     auto process = platform::StartProcess(argv);
     if (!process) {
         std::fprintf(stderr, "idle: the program did not start\n");
