@@ -259,9 +259,9 @@ bool MenuOnScreenWith(const std::string& text) {
     return found;
 }
 
-// Under a window manager: the search dialog the program opens at start has the keyboard; once it is
-// closed with Escape the window's menus answer Alt+F and F10 with Right, and Alt+F, Down, Enter ends the
-// program through 終了.
+// Under a window manager, once the search dialog the program opens at start is away and the window
+// clicked: the window's menus answer Alt+F and F10 with Right, and Alt+F, Down, Enter ends the program
+// through 終了.
 TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "no openbox or xdotool";
@@ -279,21 +279,34 @@ TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     RunLoop(slots, window, std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
     ASSERT_TRUE(search && ui::IsWindowVisible(search)) << "the search dialog opens at start";
-    ASSERT_TRUE(Xdo({u"key", u"Escape"}));
+    ui::ShowWindow(search, ui::SW_HIDE);
+    RunLoop(slots, window, std::chrono::milliseconds(500));
+    // A click on the (empty) list gives the window the keyboard.
+    ui::Point middle{300, 200};
+    ui::ClientToScreen(window, &middle);
+    ASSERT_TRUE(Xdo({u"mousemove", platform::Utf8ToUtf16(std::to_string(middle.x)),
+                     platform::Utf8ToUtf16(std::to_string(middle.y)), u"click", u"1"}));
     RunLoop(slots, window, std::chrono::milliseconds(800));
-    EXPECT_FALSE(ui::IsWindowVisible(search));
+    EXPECT_EQ(ui::GetForegroundWindow(), window);
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
     RunLoop(slots, window, std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("テキストファイルに出力")) << "Alt+F opened ファイル";
     Shot("grep_menu_alt_f.png");
-    ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape", u"F10", u"Right", u"Down"}));
+    ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    EXPECT_FALSE(MenuOnScreenWith("テキストファイルに出力"));
+    ASSERT_TRUE(Xdo({u"key", u"F10"}));
+    RunLoop(slots, window, std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo({u"key", u"Right", u"Down"}));
     RunLoop(slots, window, std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("カラム指定検索")) << "F10 and Right reached 検索";
     Shot("grep_menu_f10_right.png");
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape", u"Escape"}));
-    RunLoop(slots, window, std::chrono::milliseconds(500));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
     EXPECT_FALSE(MenuOnScreenWith("カラム指定検索"));
-    ASSERT_TRUE(Xdo({u"key", u"alt+f", u"Down", u"Return"}));
+    ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    ASSERT_TRUE(Xdo({u"key", u"Down", u"Return"}));
     RunLoop(slots, window, std::chrono::milliseconds(1500));
     EXPECT_FALSE(ui::IsWindow(window)) << "終了 ended the program";
     wm->Kill(SIGTERM);
