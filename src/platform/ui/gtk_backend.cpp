@@ -478,6 +478,11 @@ bool WindowManagerMaximizes(GtkWidget* toplevel) {
                                                gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
+gboolean OnMapChange(GtkWidget*, GdkEvent* e, gpointer data) {
+    if (GtkWin* g = Of(HandleOf(data))) g->mappedOnScreen = e->type == GDK_MAP;
+    return FALSE;
+}
+
 // The window manager moved the keyboard: the layer follows. Asking for the window once more here would
 // answer each focus change with a new request, and two windows would pass the focus to and fro for ever.
 gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
@@ -792,6 +797,8 @@ public:
         g_signal_connect(g.toplevel, "delete-event", G_CALLBACK(OnDelete), data);
         g_signal_connect(g.toplevel, "configure-event", G_CALLBACK(OnConfigure), data);
         g_signal_connect(g.toplevel, "window-state-event", G_CALLBACK(OnWindowState), data);
+        g_signal_connect(g.toplevel, "map-event", G_CALLBACK(OnMapChange), data);
+        g_signal_connect(g.toplevel, "unmap-event", G_CALLBACK(OnMapChange), data);
         g_signal_connect(g.toplevel, "focus-in-event", G_CALLBACK(OnFocusChange), data);
         g_signal_connect(g.toplevel, "focus-out-event", G_CALLBACK(OnFocusChange), data);
         if (w.menu) MenuChanged(w);
@@ -834,8 +841,10 @@ public:
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
-            // bar and scroll bars taken off), so that it lays its contents out once.
-            if (first && w.ownClient) Settle(w.handle, [](GtkWin& now) { return now.allocations > 0; });
+            // bar and scroll bars taken off), so that it lays its contents out once; by then the window
+            // manager has framed it, so its client area's place on the screen is known too.
+            if (first && w.ownClient)
+                Settle(w.handle, [](GtkWin& now) { return now.allocations > 0 && now.mappedOnScreen; });
         } else if (g->widget) {
             gtk_widget_set_visible(g->widget, w.Visible());
         }

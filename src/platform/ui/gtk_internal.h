@@ -43,7 +43,8 @@ struct GtkWin : detail::BackendWindow {
     // The program's own move, resize or state change was asked for until then (monotonic microseconds):
     // the configure events it brings are not the user's.
     gint64 ownChangeUntil = 0;
-    bool fullscreen = false; // covers its monitor without decorations
+    bool fullscreen = false;     // covers its monitor without decorations
+    bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
     ~GtkWin() override;
 };
 
