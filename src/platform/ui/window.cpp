@@ -582,8 +582,17 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     w->showWithoutActivation =
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
     if (show && !w->everShown && w->placeOverOwner) PlaceOverOwner(*w);
+    // The first show waits for the window manager, and what arrives meanwhile may close the window or
+    // report the state it had before the show.
+    const bool maximized = w->maximized, minimized = w->minimized;
     detail::CurrentBackend().WindowShown(*w);
-    if (sizeChanged && !w->parent) detail::CurrentBackend().WindowMaximize(*w, w->maximized);
+    if (!(w = Find(h))) return wasVisible;
+    if (sizeChanged && !w->parent) {
+        w->maximized = maximized;
+        w->minimized = minimized;
+        detail::CurrentBackend().WindowMaximize(*w, w->maximized);
+    }
+    if (!(w = Find(h))) return wasVisible;
     if (sizeChanged) {
         detail::SendSize(*w);
         if ((w = Find(h))) InvalidateRect(h, nullptr, true);
