@@ -1038,7 +1038,19 @@ public:
         if (gtk_window_is_active(GTK_WINDOW(g->toplevel))) return;
         ++w.activationRequests;
         gtk_window_present_with_time(GTK_WINDOW(g->toplevel), ActivationTime(g->toplevel));
+        // Without a window manager the time goes to the server's own focus change, which ignores a time
+        // older than the last change (another program's window may have taken the keyboard since the
+        // user's last input here): the program's request is then made for the present moment.
+        if (!ManagerActivates(g->toplevel) && gtk_widget_get_realized(g->toplevel))
+            gdk_window_focus(gtk_widget_get_window(g->toplevel), GDK_CURRENT_TIME);
         RaiseOwnedWindows(w);
+    }
+
+    // Whether a window manager runs that activates windows on request.
+    static bool ManagerActivates(GtkWidget* toplevel) {
+        if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(toplevel))) return true;
+        return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(toplevel),
+                                                   gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
     }
 
     // The user's last input time, as a window manager wants with an activation request; a process that
