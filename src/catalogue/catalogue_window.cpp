@@ -298,9 +298,14 @@ void PlaceDialogs(CatalogueWindow& c) {
         ui::GetWindowRect(bar, &r);
         int32_t x = s.navigationBarPosX, y = s.navigationBarPosY;
         if (!settings::PointInRect(x, y, testRel)) {
-            x = main.left + static_cast<int32_t>(static_cast<uint32_t>(main.Width() - vbar) / 2) -
+            // Centred over the list on the top of the client area: never over the title bar.
+            ui::Rect client{};
+            ui::GetClientRect(c.window, &client);
+            ui::Point origin{0, 0};
+            ui::ClientToScreen(c.window, &origin);
+            x = origin.x + static_cast<int32_t>(static_cast<uint32_t>(client.Width() - vbar) / 2) -
                 r.Width() / 2;
-            y = main.top;
+            y = origin.y;
         }
         ui::MoveWindow(bar, x, y, r.Width(), r.Height(), false);
     }

@@ -289,6 +289,8 @@ bool SaveEncodeSettings(const AppSettings& app, WindowHandle owner) {
 }
 
 bool SaveWindowSize(AppSettings& app, WindowHandle owner, bool maximised, const platform::Rect& r) {
+    // Full screen is the screen's place, not the window's: the window comes back to the one it had.
+    if (app.fullScreenFlag || app.fullScreenSwitchFlag) return true;
     WindowSettings& ws = app.windowSettings;
     ws.WindowMax = maximised ? 1 : 0;
     if (maximised) return WriteGroups(app, owner, 2131, {{u"Setting", {Sw(u"WindowMax")}}});
@@ -299,6 +301,7 @@ bool SaveWindowSize(AppSettings& app, WindowHandle owner, bool maximised, const 
 }
 
 bool SaveWindowPosition(AppSettings& app, WindowHandle owner, const platform::Rect& r) {
+    if (app.fullScreenFlag || app.fullScreenSwitchFlag) return true;
     app.windowSettings.WindowPositionX = r.left;
     app.windowSettings.WindowPositionY = r.top;
     return WriteGroups(app, owner, 2132, {{u"Setting", {In(u"WindowPositionX"), In(u"WindowPositionY")}}});

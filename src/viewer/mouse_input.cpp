@@ -31,6 +31,8 @@ using platform::Point;
 
 constexpr uint32_t kOpenLinkMessage = 32828;
 constexpr uint32_t kGuardMs = 50;
+// In full screen the menu bar shows while the pointer is this close to the top of the window.
+constexpr int32_t kFullScreenMenuBand = 19;
 
 Point PointOf(intptr_t lParam) {
     return Point{static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)};
@@ -263,6 +265,11 @@ intptr_t OnMouseMove(MainWindowState& s, intptr_t lParam) {
             ui::SetTimer(s.window, kHideCursorTimer, 1000);
             s.mouse.hideTimerArmed = true;
         }
+    }
+    // Full screen shows the menu bar while the pointer is near the top, so that it can be left.
+    if (app.fullScreenFlag && !app.fullScreenSwitchFlag) {
+        const bool nearTop = p.y < kFullScreenMenuBand;
+        if (nearTop != (ui::GetMenu(s.window) != 0)) ui::SetMenu(s.window, nearTop ? s.mainMenu : 0);
     }
     pageview::LinkHit hit;
     TestLink(s, p, hit);

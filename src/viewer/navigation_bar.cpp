@@ -123,18 +123,22 @@ void JoinDocumentSwitching(MainWindowState& s) {
 void PlaceNavigationBar(MainWindowState& s) {
     if (!s.navigationBar) return;
     const settings::SharedSettings& sh = s.app->sharedSettings;
-    platform::Rect bar{}, window{};
+    platform::Rect bar{};
     ui::GetWindowRect(s.navigationBar, &bar);
-    ui::GetWindowRect(s.window, &window);
     int32_t x = sh.NavigationBarPosX, y = sh.NavigationBarPosY;
     const platform::Rect area = ui::GetWorkArea();
     const bool inside = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top && x < area.right &&
                         y < area.bottom;
     if (!inside) {
-        // On the window's top edge, centred over the pages (the vertical bar's width left out).
+        // On the top edge of the client area (never over the title bar), centred over the pages (the
+        // vertical bar's width left out).
         const int32_t v = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
-        x = window.left + (window.Width() - v) / 2 - bar.Width() / 2;
-        y = window.top;
+        platform::Rect client{};
+        ui::GetClientRect(s.window, &client);
+        platform::Point origin{0, 0};
+        ui::ClientToScreen(s.window, &origin);
+        x = origin.x + (client.Width() - v) / 2 - bar.Width() / 2;
+        y = origin.y;
     }
     ui::MoveWindow(s.navigationBar, x, y, bar.Width(), bar.Height(), false);
     if (sh.NavigationBar) ui::ShowWindow(s.navigationBar, ui::SW_SHOWNOACTIVATE);

@@ -9,6 +9,7 @@
 #include "pageview/page_format_settings.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
@@ -61,7 +62,10 @@ platform::Rect ClientWithBars(const MainWindowState& s) {
 // The window's size changed since the last layout. The client area counts as well: the window layer
 // may settle the client area (menu bar) after the window rectangle.
 bool SizeChanged(const MainWindowState& s, const platform::Rect& windowRect) {
-    return !SameSize(windowRect, s.app->savedWindowRect) || !SameSize(ClientWithBars(s), s.layoutClient);
+    if (!SameSize(windowRect, s.app->savedWindowRect)) return true;
+    // In full screen the menu bar shown at the top edge comes and goes over the same pages.
+    if (s.app->fullScreenFlag && ui::GetMenu(s.window)) return false;
+    return !SameSize(ClientWithBars(s), s.layoutClient);
 }
 
 // A later size: lay the document out again for the new size, keeping the text at the top of the view.

@@ -5,6 +5,9 @@
 // leaves a screenshot in the tests' binary folder.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +17,19 @@
 #include "../support/local_http_server.h"
 #include "../support/viewer_on_display.h"
 #include "catalogue/catalogue_key_bindings.h"
-#include "catalogue/catalogue_writers.h"
-#include "databases/access_history.h"
 #include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_main.h"
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
+#include "catalogue/catalogue_writers.h"
+#include "databases/access_history.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -127,7 +131,8 @@ protected:
         // arguments and end.
         for (const char* name : {"RektaViewer", "kibGrep"}) {
             const fs::path script = folder_.Path() / name;
-            std::ofstream(script) << "#!/bin/sh\nout=\"$REKTA_FAKE_VIEWER_OUT\"\nprintf '[%s]' \"$0\" \"$@\" > \"$out\"\n";
+            std::ofstream(script)
+                << "#!/bin/sh\nout=\"$REKTA_FAKE_VIEWER_OUT\"\nprintf '[%s]' \"$0\" \"$@\" > \"$out\"\n";
             fs::permissions(script, fs::perms::owner_all);
         }
         fs::create_symlink(fs::path(REKTA_BIN_DIR) / "青空ヴェンダロア", folder_.Path() / "青空ヴェンダロア");
@@ -143,10 +148,11 @@ protected:
         std::ofstream(csv, std::ios::binary) << cattest::CatalogueCsv(works_);
         const fs::path archive = folder_.Path() / "index.zip";
         std::ifstream in(csv, std::ios::binary);
-        testzip::MakeZip(archive.string(),
-                         {{"list_person_all_extended_utf8.csv", std::string(std::istreambuf_iterator<char>(in), {})}});
+        testzip::MakeZip(archive.string(), {{"list_person_all_extended_utf8.csv",
+                                             std::string(std::istreambuf_iterator<char>(in), {})}});
         std::ifstream a(archive, std::ios::binary);
-        server_.Put("index_pages/list_person_all_extended_utf8.zip", std::string(std::istreambuf_iterator<char>(a), {}));
+        server_.Put("index_pages/list_person_all_extended_utf8.zip",
+                    std::string(std::istreambuf_iterator<char>(a), {}));
         folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
                          "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\n"
                          "WindowPositionY=0\r\nWindowSizeX=1150\r\nWindowSizeY=760\r\nNavigationBar=0\r\n"
@@ -170,7 +176,8 @@ protected:
         ReapStartedPrograms();
     }
     void Start(std::function<bool()> whileStarting = {}) {
-        platform::SetCommandLineArgs(std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), "-895"});
+        platform::SetCommandLineArgs(
+            std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), "-895"});
         ResetCatalogueCommandTable();
         if (whileStarting) {
             test_support::StepTimer::step = std::move(whileStarting);
@@ -245,7 +252,8 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     ASSERT_TRUE(ui::IsWindowVisible(narrowing));
     for (char16_t kana : {u'や', u'ま'})
         for (int i = 0; i < 46; ++i)
-            if (resources::NarrowingKana(i) == kana) ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowFirstKana + i));
+            if (resources::NarrowingKana(i) == kana)
+                ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowFirstKana + i));
     PumpFor(500ms);
     EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
@@ -329,7 +337,8 @@ TEST_F(CatalogueWindowGui, RowsButtonsAndTheBookshelfBeside) {
     CatalogueRow* work = M().firstRow;
     ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
     const int32_t titleY = work->top + M().lineHeight + 3;
-    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0, ui::MakeLParam(M().columnX[2] + work->workBoxWidth + 4, titleY));
+    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0,
+                    ui::MakeLParam(M().columnX[2] + work->workBoxWidth + 4, titleY));
     PumpFor(2500ms);
     const std::string args = ViewerArgs();
     EXPECT_NE(args.find(std::to_string(work->productId)), std::string::npos) << args;
@@ -387,9 +396,10 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
         e.key = databases::MakeHistoryKey(platform::Utf8ToUtf16(text.string()));
         e.title = u"読んだ本";
         e.openPath = e.key;
-        ASSERT_EQ(databases::SaveHistoryEntry(store, 0, platform::Utf8ToUtf16((folder_.Path() / "RektaViewer.db").string()),
-                                              e, false),
-                  0);
+        ASSERT_EQ(
+            databases::SaveHistoryEntry(
+                store, 0, platform::Utf8ToUtf16((folder_.Path() / "RektaViewer.db").string()), e, false),
+            0);
         databases::DestroyHistoryStore(store);
     }
     Start();
@@ -406,7 +416,8 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
         const ui::WindowHandle d = c.modalDialog;
         settingsShot = Shot("catalogue_settings.png");
         const ui::WindowHandle size = ui::GetDlgItem(d, resources::kSetSize);
-        const intptr_t at = ui::SendMessage(size, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
+        const intptr_t at =
+            ui::SendMessage(size, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
         ui::UserSelect(size, int32_t(at));
         ui::UserClick(ui::GetDlgItem(d, 1));
         return true;
@@ -629,3 +640,75 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
 }
 
 } // namespace
+
+// Under a window manager, maximised with the navigation bar shown: the window sits idle without passing
+// the focus to and fro, shows its menu bar, and the keyboard is its own from the start: F10 opens the
+// menu bar, Ctrl+F the narrowing dialog, Alt+F (the key table's) the category dialog, Ctrl+Q ends it.
+TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWindows) {
+    if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no openbox or xdotool";
+    auto wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
+    ASSERT_TRUE(wm);
+    std::this_thread::sleep_for(1500ms);
+    folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
+                     "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\nNavigationBar=1\r\n");
+    Start();
+    for (int i = 0; i < 100 && !M().filled; ++i)
+        PumpFor(100ms);
+    ASSERT_TRUE(M().filled);
+    PumpFor(1500ms);
+    ASSERT_TRUE(ui::IsWindowVisible(C().navigation.history.bar));
+    GtkWidget* bar = ui::gtk::Of(window_)->menuBar;
+    EXPECT_TRUE(bar && gtk_widget_get_mapped(bar)) << "the menu bar is shown";
+    const ui::ActivationCounts before = ui::GetActivationCounts(window_);
+    PumpFor(2000ms);
+    const ui::ActivationCounts after = ui::GetActivationCounts(window_);
+    EXPECT_LE(after.focusChanges - before.focusChanges, 1u);
+    EXPECT_EQ(after.activationRequests, before.activationRequests);
+    EXPECT_EQ(ui::GetForegroundWindow(), window_);
+    // The bar sits on the client area, below the title and menu bars.
+    ui::Rect placed{};
+    ui::GetWindowRect(C().navigation.history.bar, &placed);
+    ui::Point origin{0, 0};
+    ui::ClientToScreen(window_, &origin);
+    // (The window manager may keep a border of its own around it.)
+    EXPECT_GE(placed.top, origin.y);
+    EXPECT_LE(placed.top, origin.y + 2);
+    EXPECT_TRUE(Shot("catalogue_desktop_index.png"));
+
+    auto menuShown = [] {
+        bool shown = false;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next) {
+            GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+            shown = shown || (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(l->data)));
+        }
+        g_list_free(all);
+        return shown;
+    };
+    ASSERT_TRUE(Xdo({u"key", u"F10", u"Down"}));
+    PumpFor(700ms);
+    EXPECT_TRUE(menuShown()) << "F10 and Down opened ファイル";
+    EXPECT_TRUE(Shot("catalogue_desktop_f10.png"));
+    ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
+    PumpFor(500ms);
+    EXPECT_FALSE(menuShown());
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
+    PumpFor(800ms);
+    EXPECT_TRUE(ui::IsWindowVisible(C().narrowing.dialog)) << "Ctrl+F";
+    ui::ShowWindow(C().narrowing.dialog, ui::SW_HIDE);
+    ui::SetForegroundWindow(window_);
+    PumpFor(600ms);
+    ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
+    PumpFor(800ms);
+    EXPECT_TRUE(ui::IsWindowVisible(C().category.dialog)) << "Alt+F is the key table's 分野別検索";
+    EXPECT_FALSE(menuShown());
+    ui::ShowWindow(C().category.dialog, ui::SW_HIDE);
+    ui::SetForegroundWindow(window_);
+    PumpFor(600ms);
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
+    PumpFor(1500ms);
+    EXPECT_FALSE(ui::IsWindow(window_)) << "Ctrl+Q ended the program";
+    wm->Kill(SIGTERM);
+    wm->Wait(5000);
+}

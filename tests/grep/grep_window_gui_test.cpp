@@ -2,6 +2,9 @@
 // path modes, a click on a hit and the dialogs of the commands a user reaches.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+#include <signal.h>
+
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
 #include "platform/ui/controls.h"
@@ -309,6 +312,106 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(),
               u"kibGrep Version 2.6.19.0 x64\n\nテキストファイルから文字列を探すプログラムです。");
+}
+
+} // namespace
+} // namespace grep::testing
+
+namespace grep::testing {
+namespace {
+
+// The program's loop for a while: its dialogs first, then its accelerators.
+void RunLoop(GrepDialogSlots& slots, ui::WindowHandle window, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            bool done = false;
+            for (ui::WindowHandle d : slots)
+                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
+            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+bool MenuOnScreenWith(const std::string& text) {
+    bool found = false;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l && !found; l = l->next) {
+        GtkWidget* menu = gtk_bin_get_child(GTK_BIN(l->data));
+        if (!menu || !GTK_IS_MENU(menu) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* i = items; i && !found; i = i->next) {
+            GtkWidget* box = GTK_IS_MENU_ITEM(i->data) ? gtk_bin_get_child(GTK_BIN(i->data)) : nullptr;
+            if (!box || !GTK_IS_CONTAINER(box)) continue;
+            GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
+            for (GList* k = kids; k; k = k->next)
+                if (GTK_IS_LABEL(k->data) &&
+                    std::string(gtk_label_get_text(GTK_LABEL(k->data))).rfind(text, 0) == 0)
+                    found = true;
+            g_list_free(kids);
+        }
+        g_list_free(items);
+    }
+    g_list_free(all);
+    return found;
+}
+
+// Under a window manager, once the search dialog the program opens at start is away and the window
+// clicked: the window's menus answer Alt+F and F10 with Right, and Alt+F, Down, Enter ends the program
+// through 終了.
+TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
+    if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "no openbox or xdotool";
+    auto wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
+    ASSERT_TRUE(wm);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string ini = "\xFF\xFE";
+    for (char c : std::string("[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                              "WindowSizeX=900\r\nWindowSizeY=600\r\n")) {
+        ini.push_back(c);
+        ini.push_back('\0');
+    }
+    WriteFile(dir / "kibGrep.ini", ini);
+    Start();
+    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    const ui::WindowHandle search = G().state->fileDialog;
+    ASSERT_TRUE(search && ui::IsWindowVisible(search)) << "the search dialog opens at start";
+    ui::ShowWindow(search, ui::SW_HIDE);
+    RunLoop(slots, window, std::chrono::milliseconds(500));
+    // A click on the (empty) list gives the window the keyboard.
+    ui::Point middle{300, 200};
+    ui::ClientToScreen(window, &middle);
+    ASSERT_TRUE(Xdo({u"mousemove", platform::Utf8ToUtf16(std::to_string(middle.x)),
+                     platform::Utf8ToUtf16(std::to_string(middle.y)), u"click", u"1"}));
+    RunLoop(slots, window, std::chrono::milliseconds(800));
+    EXPECT_EQ(ui::GetForegroundWindow(), window);
+    ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
+    RunLoop(slots, window, std::chrono::milliseconds(700));
+    EXPECT_TRUE(MenuOnScreenWith("テキストファイルに出力")) << "Alt+F opened ファイル";
+    Shot("grep_menu_alt_f.png");
+    ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    EXPECT_FALSE(MenuOnScreenWith("テキストファイルに出力"));
+    ASSERT_TRUE(Xdo({u"key", u"F10"}));
+    RunLoop(slots, window, std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo({u"key", u"Right", u"Down"}));
+    RunLoop(slots, window, std::chrono::milliseconds(700));
+    EXPECT_TRUE(MenuOnScreenWith("カラム指定検索")) << "F10 and Right reached 検索";
+    Shot("grep_menu_f10_right.png");
+    ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape", u"Escape"}));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    EXPECT_FALSE(MenuOnScreenWith("カラム指定検索"));
+    ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    ASSERT_TRUE(Xdo({u"key", u"Down", u"Return"}));
+    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(ui::IsWindow(window)) << "終了 ended the program";
+    wm->Kill(SIGTERM);
+    wm->Wait(5000);
 }
 
 } // namespace

@@ -388,13 +388,16 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     const ui::WindowHandle bar = slots[2];
     ASSERT_NE(bar, 0u);
     EXPECT_TRUE(ui::IsWindowVisible(bar));
-    // No place stored: on the window's top edge, centred over the pages, above the window.
-    platform::Rect frame{}, placed{};
-    ui::GetWindowRect(window, &frame);
+    // No place stored: on the client area's top edge (below the title and menu bars), centred over the
+    // pages, above the window.
+    platform::Rect client{}, placed{};
+    ui::GetClientRect(window, &client);
+    platform::Point origin{0, 0};
+    ui::ClientToScreen(window, &origin);
     ui::GetWindowRect(bar, &placed);
-    EXPECT_EQ(placed.top, frame.top);
+    EXPECT_EQ(placed.top, origin.y);
     EXPECT_EQ(placed.left,
-              frame.left + (frame.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL)) / 2 - placed.Width() / 2);
+              origin.x + (client.Width() - ui::GetSystemMetrics(ui::SM_CXVSCROLL)) / 2 - placed.Width() / 2);
     EXPECT_GT(testviewer::StackingIndex(bar), testviewer::StackingIndex(window));
     const ui::WindowHandle back = ui::GetDlgItem(bar, 40439);
     EXPECT_EQ(ui::GetWindowText(back), u"←");

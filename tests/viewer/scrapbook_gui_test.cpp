@@ -83,6 +83,8 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     std::ofstream(dir_ / "toge.txt", std::ios::binary) << text;
     // The scrapbook window is open (still empty) when the other viewer copies its first page.
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    // Only this test's messages count, not those an earlier test of the run left.
+    platform::ClearRecordedMessageBoxes();
     viewer::MainWindowState& s = Start({"", "-0-888"});
     ASSERT_TRUE(settings::IsScrapbookWindow(*s.app));
     writerWindow_ = StartWriter(s, dir_ / "toge.txt");

@@ -39,11 +39,18 @@ public:
     virtual void ScrollChanged(Window&, int32_t /*bar*/) {}
     virtual void CursorChanged(uint32_t /*cursorId*/, bool /*shown*/) {}
     virtual void Activate(Window&) {}
+    // The window began or stopped accepting dropped files (its acceptFiles).
+    virtual void AcceptFiles(Window&) {}
+    // The window's style changed (GWL_STYLE): its frame and decorations follow.
+    virtual void StyleChanged(Window&) {}
     virtual void Beep() {}
     // A caption drag of the window from the screen point; the backend reports WM_ENTERSIZEMOVE and
     // WM_EXITSIZEMOVE around it. False where the backend has no drag (the layer reports both at once).
     virtual bool BeginMoveDrag(Window&, Point /*screen*/) { return false; }
 
+    // The menu bar of a top-level window from the keyboard: the menu whose title has the mnemonic letter
+    // opens (0: the first title is selected, as F10 does); false when nothing opened.
+    virtual bool MenuBarKey(Window&, char16_t /*mnemonic*/) { return false; }
     // Popup menu at a screen point; returns the chosen command or 0.
     virtual uint32_t TrackPopupMenu(MenuHandle menu, Point at, Window& owner) = 0;
     // Common dialogs; false means cancelled.

@@ -73,6 +73,8 @@ WindowHandle CreateDialogWindow(const DialogTemplate& t, WindowHandle owner, Dia
                                       parent, 0, &pending);
     detail::Window* w = detail::Find(dlg);
     if (!w) return 0;
+    // Without a place of its own the dialog opens over its owner, wherever the owner is by then.
+    w->placeOverOwner = !(t.style & WS_CHILD) && owner && ((t.style & DS_CENTER) || (t.x == 0 && t.y == 0));
     WindowHandle first = CreateTemplateControls(t, dlg, base);
     if (!detail::Find(dlg)) return 0;
     intptr_t focus = SendMessage(dlg, WM_INITDIALOG, static_cast<uintptr_t>(first), param);

@@ -325,10 +325,12 @@ WindowHandle KeyTarget(WindowHandle top) {
 }
 
 gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
+    if (KeyGoesToGtk()) return FALSE;
     WindowHandle top = HandleOf(data);
     detail::Window* w = detail::Find(top);
     if (!w) return FALSE;
     NoteState(e->state);
+    NoteKeyTime(e->time);
     bool down = e->type == GDK_KEY_PRESS;
     uint32_t vk = KeyFromGdk(e->keyval);
     if (vk == 0) return FALSE;
@@ -368,7 +370,8 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     else if (vk == VK_BACK)
         ch = 8;
     PostKeyMessage(target, msg, vk, lParam, ch);
-    return TRUE;
+    // Alt itself also shows the letters of the menu titles, as GTK does while it is held.
+    return vk == VK_MENU ? FALSE : TRUE;
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -438,7 +441,8 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    if (changed && !maximized && w->everShown && w->Visible() &&
+    const bool own = g->fullscreen || g_get_monotonic_time() < g->ownChangeUntil;
+    if (changed && !maximized && !own && w->everShown && w->Visible() &&
         (!w->isDialog || g->sizeMoving || g->dragged)) {
         g->lastConfigure = g_get_monotonic_time();
         if (!g->sizeMoving) {
@@ -486,9 +490,19 @@ bool WindowManagerMaximizes(GtkWidget* toplevel) {
                                                gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
 }
 
-gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {
+gboolean OnMapChange(GtkWidget*, GdkEvent* e, gpointer data) {
+    if (GtkWin* g = Of(HandleOf(data))) g->mappedOnScreen = e->type == GDK_MAP;
+    return FALSE;
+}
+
+// The window manager moved the keyboard: the layer follows. Asking for the window once more here would
+// answer each focus change with a new request, and two windows would pass the focus to and fro for ever.
+gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
     WindowHandle h = HandleOf(data);
-    if (detail::Find(h) && GetForegroundWindow() != h) SetForegroundWindow(h);
+    detail::Window* w = detail::Find(h);
+    if (!w) return FALSE;
+    ++w->focusChanges;
+    if (e->in && GetForegroundWindow() != h) detail::NoteActivated(h);
     return FALSE;
 }
 
@@ -580,7 +594,8 @@ gboolean RebuildMenuBar(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
-    if (!g || !g->menuBar) return G_SOURCE_REMOVE;
+    // Built already (the window was shown meanwhile, or a key wanted it).
+    if (!g || !g->menuBar || !g->menuDirty) return G_SOURCE_REMOVE;
     g->menuDirty = false;
     GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
     for (GList* k = kids; k; k = k->next)
@@ -679,6 +694,9 @@ public:
         // A pop-up without a caption (a tool bar of its own) has no title bar, only its border.
         if ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION)
             gtk_window_set_decorated(GTK_WINDOW(g.toplevel), FALSE);
+        // An owned one (a tool bar, a tip) is clicked without taking the keyboard from its owner.
+        if ((w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION && w.owner)
+            gtk_window_set_accept_focus(GTK_WINDOW(g.toplevel), FALSE);
         GtkWidget* grid = gtk_grid_new();
         gtk_widget_set_hexpand(g.layout, TRUE);
         gtk_widget_set_vexpand(g.layout, TRUE);
@@ -731,7 +749,10 @@ public:
         g_signal_connect(g.toplevel, "delete-event", G_CALLBACK(OnDelete), data);
         g_signal_connect(g.toplevel, "configure-event", G_CALLBACK(OnConfigure), data);
         g_signal_connect(g.toplevel, "window-state-event", G_CALLBACK(OnWindowState), data);
-        g_signal_connect(g.toplevel, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+        g_signal_connect(g.toplevel, "map-event", G_CALLBACK(OnMapChange), data);
+        g_signal_connect(g.toplevel, "unmap-event", G_CALLBACK(OnMapChange), data);
+        g_signal_connect(g.toplevel, "focus-in-event", G_CALLBACK(OnFocusChange), data);
+        g_signal_connect(g.toplevel, "focus-out-event", G_CALLBACK(OnFocusChange), data);
         if (w.menu) MenuChanged(w);
     }
 
@@ -764,11 +785,18 @@ public:
         if (!g) return;
         if (g->toplevel) {
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
+            if (w.Visible() && !gtk_widget_get_visible(g->toplevel)) {
+                gtk_window_set_focus_on_map(GTK_WINDOW(g->toplevel), !w.showWithoutActivation);
+                // A window shows with its menu bar: its first layout is then for the client area it keeps.
+                if (g->menuDirty) RebuildMenuBar(DataOf(w.handle));
+            }
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
-            // bar and scroll bars taken off), so that it lays its contents out once.
-            if (first && w.ownClient) Settle(w.handle, [](GtkWin& now) { return now.allocations > 0; });
+            // bar and scroll bars taken off), so that it lays its contents out once; by then the window
+            // manager has framed it, so its client area's place on the screen is known too.
+            if (first && w.ownClient)
+                Settle(w.handle, [](GtkWin& now) { return now.allocations > 0 && now.mappedOnScreen; });
         } else if (g->widget) {
             gtk_widget_set_visible(g->widget, w.Visible());
         }
@@ -788,10 +816,57 @@ public:
         if (GtkWin* now = Of(h)) now->settling = false;
     }
 
+    // What the window manager does for the program's own requests comes within this time.
+    static constexpr gint64 kOwnChangeUs = 800 * 1000;
+    static void NoteOwnChange(GtkWin& g) { g.ownChangeUntil = g_get_monotonic_time() + kOwnChangeUs; }
+
+    // The monitor a caption-less window's rectangle covers whole (full screen), or -1.
+    static int CoveredMonitor(const detail::Window& w) {
+        if (w.isDialog || w.parent || (w.style & WS_CAPTION) == WS_CAPTION || !(w.style & WS_POPUP))
+            return -1;
+        GdkDisplay* display = gdk_display_get_default();
+        for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+            GdkRectangle m{};
+            gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &m);
+            if (w.rect.left <= m.x && w.rect.top <= m.y && w.rect.right >= m.x + m.width &&
+                w.rect.bottom >= m.y + m.height)
+                return i;
+        }
+        return -1;
+    }
+
+    void StyleChanged(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || w.isDialog) return;
+        NoteOwnChange(*g);
+        const bool decorated = !(w.style & WS_POPUP) || (w.style & WS_CAPTION) == WS_CAPTION;
+        if (decorated != static_cast<bool>(gtk_window_get_decorated(GTK_WINDOW(g->toplevel))))
+            gtk_window_set_decorated(GTK_WINDOW(g->toplevel), decorated);
+        if (decorated && g->fullscreen) {
+            g->fullscreen = false;
+            gtk_window_unfullscreen(GTK_WINDOW(g->toplevel));
+        }
+    }
+
     void WindowMoved(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
         if (g->toplevel) {
+            NoteOwnChange(*g);
+            // A window without a caption over a whole monitor is full screen: the window manager keeps it
+            // there, above its panels; any other rectangle ends that first.
+            if (const int monitor = CoveredMonitor(w); monitor >= 0) {
+                if (!g->fullscreen) {
+                    g->fullscreen = true;
+                    gtk_window_fullscreen_on_monitor(GTK_WINDOW(g->toplevel),
+                                                     gtk_widget_get_screen(g->toplevel), monitor);
+                }
+                return;
+            }
+            if (g->fullscreen) {
+                g->fullscreen = false;
+                gtk_window_unfullscreen(GTK_WINDOW(g->toplevel));
+            }
             gtk_window_move(GTK_WINDOW(g->toplevel), w.rect.left, w.rect.top);
             if (w.isDialog && !(w.style & WS_THICKFRAME))
                 gtk_widget_set_size_request(g->layout, w.rect.Width(), w.rect.Height());
@@ -853,6 +928,7 @@ public:
     void WindowMaximize(detail::Window& w, bool maximize) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel) return;
+        NoteOwnChange(*g);
         if (!maximize) {
             gtk_window_unmaximize(GTK_WINDOW(g->toplevel));
             return;
@@ -902,14 +978,51 @@ public:
 
     void Beep() override { gdk_display_beep(gdk_display_get_default()); }
 
-    void Activate(detail::Window& w) override {
-        if (GtkWin* g = Of(w); g && g->toplevel && w.Visible()) {
-            gtk_window_present(GTK_WINDOW(g->toplevel));
-            RaiseOwnedWindows(w);
-        }
+    void AcceptFiles(detail::Window& w) override {
+        if (GtkWin* g = Of(w)) SetDropTarget(g->area ? g->area : g->widget, w.handle, w.acceptFiles);
     }
 
-    uint32_t TrackPopupMenu(MenuHandle menu, Point, detail::Window& owner) override {
+    void Activate(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || !w.Visible()) return;
+        // Already holding the keyboard: nothing to ask the window manager.
+        if (gtk_window_is_active(GTK_WINDOW(g->toplevel))) return;
+        ++w.activationRequests;
+        gtk_window_present_with_time(GTK_WINDOW(g->toplevel), ActivationTime(g->toplevel));
+        // Without a window manager the time goes to the server's own focus change, which ignores a time
+        // older than the last change (another program's window may have taken the keyboard since the
+        // user's last input here): the program's request is then made for the present moment.
+        if (!ManagerActivates(g->toplevel) && gtk_widget_get_realized(g->toplevel))
+            gdk_window_focus(gtk_widget_get_window(g->toplevel), GDK_CURRENT_TIME);
+        RaiseOwnedWindows(w);
+    }
+
+    // Whether a window manager runs that activates windows on request.
+    static bool ManagerActivates(GtkWidget* toplevel) {
+        if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(toplevel))) return true;
+        return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(toplevel),
+                                                   gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    }
+
+    // The user's last input time, as a window manager wants with an activation request; a process that
+    // has seen no input yet (started or asked by another of ours) asks with the server's present time.
+    static guint32 ActivationTime(GtkWidget* toplevel) {
+        GdkDisplay* display = gtk_widget_get_display(toplevel);
+        if (!GDK_IS_X11_DISPLAY(display)) return GDK_CURRENT_TIME;
+        guint32 t = gdk_x11_display_get_user_time(display);
+        if (t == 0 && gtk_widget_get_realized(toplevel))
+            t = gdk_x11_get_server_time(gtk_widget_get_window(toplevel));
+        return t;
+    }
+
+    bool MenuBarKey(detail::Window& w, char16_t mnemonic) override {
+        GtkWin* g = Of(w);
+        if (!g || !g->toplevel || !g->menuBar || !w.menu) return false;
+        if (g->menuDirty) RebuildMenuBar(DataOf(w.handle));
+        return gtk::MenuBarKey(g->toplevel, g->menuBar, mnemonic);
+    }
+
+    uint32_t TrackPopupMenu(MenuHandle menu, Point at, detail::Window& owner) override {
         GtkWin* g = Of(GetAncestorRoot(owner.handle));
         uint32_t chosen = 0;
         bool done = false;
@@ -920,7 +1033,7 @@ public:
                          G_CALLBACK(+[](GtkMenuShell*, gpointer d) { *static_cast<bool*>(d) = true; }),
                          &done);
         gtk_widget_show_all(popup);
-        gtk_menu_popup_at_pointer(GTK_MENU(popup), nullptr);
+        PopupAtPoint(popup, g ? g->toplevel : nullptr, at, g_lastPressTime);
         if (!gtk_widget_get_visible(popup)) done = true;
         RunModalLoop([&] { return done; }, nullptr);
         // The item's activate signal comes after the menu's deactivate.

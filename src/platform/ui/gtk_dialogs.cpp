@@ -468,24 +468,41 @@ void InstallMessageBoxBackend() {
     SetMessageBoxBackend([](const MessageBoxRecord& box) {
         uint32_t buttons = box.flags & 0xF;
         GtkMessageType type = GTK_MESSAGE_OTHER;
+        const char* icon = nullptr;
         switch (box.flags & 0xF0) {
         case kMbIconError:
             type = GTK_MESSAGE_ERROR;
+            icon = "dialog-error";
             break;
         case kMbIconQuestion:
             type = GTK_MESSAGE_QUESTION;
+            icon = "dialog-question";
             break;
         case kMbIconWarning:
             type = GTK_MESSAGE_WARNING;
+            icon = "dialog-warning";
             break;
         case kMbIconInformation:
             type = GTK_MESSAGE_INFO;
+            icon = "dialog-information";
             break;
         default:
             break;
         }
         GtkWidget* dialog = gtk_message_dialog_new(ToplevelOf(box.owner), GTK_DIALOG_MODAL, type,
                                                    GTK_BUTTONS_NONE, "%s", Utf8(box.text).c_str());
+        // The box's icon beside the text, as the message box shows it (GTK 3 shows none of itself).
+        if (icon) {
+            GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+            GtkWidget* row = area ? gtk_widget_get_parent(area) : nullptr;
+            if (row && GTK_IS_BOX(row)) {
+                GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+                gtk_widget_set_valign(image, GTK_ALIGN_START);
+                gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+                gtk_box_reorder_child(GTK_BOX(row), image, 0);
+                gtk_widget_show(image);
+            }
+        }
         gtk_window_set_title(GTK_WINDOW(dialog), Utf8(box.title).c_str());
         auto add = [&](const char* label, GtkResponseType r) {
             gtk_dialog_add_button(GTK_DIALOG(dialog), label, r);

@@ -44,6 +44,11 @@ struct GtkWin : detail::BackendWindow {
     int allocationsAtMaximize = -1;
     bool settling = false;
     bool menuLoop = false; // a menu of the menu bar is open
+    // The program's own move, resize or state change was asked for until then (monotonic microseconds):
+    // the configure events it brings are not the user's.
+    gint64 ownChangeUntil = 0;
+    bool fullscreen = false;     // covers its monitor without decorations
+    bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
     ~GtkWin() override;
 };
 
@@ -59,6 +64,18 @@ std::string MnemonicLabel(std::u16string_view s, std::string* keyText = nullptr)
 void AttachPointerSignals(GtkWidget* area, gpointer data);
 void AttachMenuLoopSignals(GtkWidget* menuBar, gpointer data);
 void WatchMenuBarItems(GtkWidget* menuBar, gpointer data);
+
+// The menu bar from the keyboard and pop-up menus (gtk_menu_keys.cpp). MenuBarKey hands GTK the key that
+// opens the menu whose title has the mnemonic (0: F10, the menu bar's first title); false when no title
+// has it. While it runs, KeyGoesToGtk() holds and the window's key handler lets GTK have the key.
+bool MenuBarKey(GtkWidget* toplevel, GtkWidget* menuBar, char16_t mnemonic);
+bool KeyGoesToGtk();
+void NoteKeyTime(guint32 time);
+// Pops the menu up at a screen point, as a click there would.
+void PopupAtPoint(GtkWidget* menu, GtkWidget* toplevel, Point screen, guint32 time);
+
+// Makes the widget take text/uri-list drops for the window, or no longer (gtk_dnd.cpp).
+void SetDropTarget(GtkWidget* widget, WindowHandle h, bool accept);
 
 // Controls (gtk_widgets.cpp).
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);

@@ -38,6 +38,7 @@ struct State {
     int32_t cursorCount = 0;
     uint32_t cursor = IDC_ARROW;
     std::unordered_map<DropHandle, std::vector<std::u16string>> drops;
+    std::unordered_map<DropHandle, std::pair<Point, bool>> dropPoints; // the point, inside the client area
     DropHandle nextDrop = 1;
 };
 
@@ -410,6 +411,17 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
     }
     case WM_QUERYENDSESSION:
         return 1;
+    case WM_SYSCHAR:
+        // Alt with a letter no accelerator took: the menu whose title has that letter.
+        if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
+            detail::CurrentBackend().MenuBarKey(*top, static_cast<char16_t>(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        // F10 alone enters the menu bar.
+        if (wParam == VK_F1 + 9 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
+            if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
+                detail::CurrentBackend().MenuBarKey(*top, 0);
+        return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION &&
             !detail::CurrentBackend().BeginMoveDrag(*w, {XFromLParam(lParam), YFromLParam(lParam)})) {
@@ -523,6 +535,24 @@ std::vector<WindowHandle> GetChildren(WindowHandle h) {
     return w ? w->children : std::vector<WindowHandle>{};
 }
 
+namespace {
+// Centres a top-level window on its owner's window, kept inside the work area.
+void PlaceOverOwner(Window& w) {
+    w.placeOverOwner = false;
+    Window* owner = Find(GetAncestorRoot(w.owner));
+    if (!owner || !owner->Visible()) return;
+    const Rect o = owner->rect, area = detail::CurrentBackend().WorkArea();
+    const int32_t cx = w.rect.Width(), cy = w.rect.Height();
+    int32_t x = o.left + (o.Width() - cx) / 2, y = o.top + (o.Height() - cy) / 2;
+    x = std::max(area.left, std::min(x, area.right - cx));
+    y = std::max(area.top, std::min(y, area.bottom - cy));
+    if (x == w.rect.left && y == w.rect.top) return;
+    w.rect = {x, y, x + cx, y + cy};
+    if (!w.maximized) w.normalRect = w.rect;
+    detail::CurrentBackend().WindowMoved(w);
+}
+} // namespace
+
 bool ShowWindow(WindowHandle h, int32_t command) {
     Window* w = Find(h);
     if (!w) return false;
@@ -551,8 +581,20 @@ bool ShowWindow(WindowHandle h, int32_t command) {
         w->style &= ~WS_VISIBLE;
     if (show != wasVisible) SendMessage(h, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!(w = Find(h))) return wasVisible;
+    w->showWithoutActivation =
+        command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
+    if (show && !w->everShown && w->placeOverOwner) PlaceOverOwner(*w);
+    // The first show waits for the window manager, and what arrives meanwhile may close the window or
+    // report the state it had before the show.
+    const bool maximized = w->maximized, minimized = w->minimized;
     detail::CurrentBackend().WindowShown(*w);
-    if (sizeChanged && !w->parent) detail::CurrentBackend().WindowMaximize(*w, w->maximized);
+    if (!(w = Find(h))) return wasVisible;
+    if (sizeChanged && !w->parent) {
+        w->maximized = maximized;
+        w->minimized = minimized;
+        detail::CurrentBackend().WindowMaximize(*w, w->maximized);
+    }
+    if (!(w = Find(h))) return wasVisible;
     if (sizeChanged) {
         detail::SendSize(*w);
         if ((w = Find(h))) InvalidateRect(h, nullptr, true);
@@ -598,6 +640,7 @@ bool SetWindowPos(WindowHandle h, WindowHandle, int32_t x, int32_t y, int32_t cx
     Rect fresh{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     bool moved = fresh.left != r.left || fresh.top != r.top;
     bool sized = fresh.Width() != r.Width() || fresh.Height() != r.Height();
+    if (!(flags & SWP_NOMOVE)) w->placeOverOwner = false;
     w->rect = fresh;
     if (!w->maximized) w->normalRect = fresh;
     if (moved || sized) detail::CurrentBackend().WindowMoved(*w);
@@ -666,21 +709,39 @@ bool ScreenToClient(WindowHandle h, Point* p) {
     return true;
 }
 
-bool SetForegroundWindow(WindowHandle h) {
+namespace {
+// Makes the top-level window of h the active one, telling the old and the new one; present asks the
+// backend to bring it to the front as well.
+bool ActivateTop(WindowHandle h, bool present) {
     Window* w = Find(GetAncestorRoot(h));
     if (!w) return false;
+    const WindowHandle top = w->handle;
     WindowHandle old = S().active;
-    if (old == w->handle) {
-        detail::CurrentBackend().Activate(*w);
+    if (old == top) {
+        if (present) detail::CurrentBackend().Activate(*w);
         return true;
     }
-    S().active = w->handle;
-    if (Find(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(w->handle));
-    if ((w = Find(h))) {
-        SendMessage(w->handle, WM_ACTIVATE, WA_ACTIVE, static_cast<intptr_t>(old));
-        if ((w = Find(h))) detail::CurrentBackend().Activate(*w);
+    S().active = top;
+    if (Find(old)) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<intptr_t>(top));
+    if ((w = Find(top))) {
+        SendMessage(top, WM_ACTIVATE, WA_ACTIVE, static_cast<intptr_t>(old));
+        if (present && (w = Find(top))) detail::CurrentBackend().Activate(*w);
     }
     return true;
+}
+} // namespace
+
+bool SetForegroundWindow(WindowHandle h) {
+    return ActivateTop(h, true);
+}
+
+void detail::NoteActivated(WindowHandle h) {
+    ActivateTop(h, false);
+}
+
+ActivationCounts GetActivationCounts(WindowHandle h) {
+    const Window* w = Find(h);
+    return w ? ActivationCounts{w->focusChanges, w->activationRequests} : ActivationCounts{};
 }
 
 WindowHandle GetForegroundWindow() {
@@ -758,6 +819,8 @@ intptr_t SetWindowLongPtr(WindowHandle h, int32_t index, intptr_t value) {
         break;
     case GWL_STYLE:
         w->style = static_cast<uint32_t>(value);
+        detail::CurrentBackend().StyleChanged(*w);
+        if (!(w = Find(h))) return old;
         detail::CurrentBackend().WindowShown(*w);
         detail::CurrentBackend().WindowEnabled(*w);
         break;
@@ -882,7 +945,17 @@ bool ShowScrollBar(WindowHandle h, int32_t bar, bool show) {
 }
 
 void DragAcceptFiles(WindowHandle h, bool accept) {
-    if (Window* w = Find(h)) w->acceptFiles = accept;
+    Window* w = Find(h);
+    if (!w || w->acceptFiles == accept) return;
+    w->acceptFiles = accept;
+    detail::CurrentBackend().AcceptFiles(*w);
+}
+
+bool DragQueryPoint(DropHandle drop, Point* point) {
+    auto it = S().dropPoints.find(drop);
+    if (it == S().dropPoints.end()) return false;
+    if (point) *point = it->second.first;
+    return it->second.second;
 }
 
 uint32_t DragQueryFile(DropHandle drop, uint32_t index, char16_t* buffer, uint32_t size) {
@@ -906,13 +979,16 @@ std::u16string DragQueryFilePath(DropHandle drop, uint32_t index) {
 
 void DragFinish(DropHandle drop) {
     S().drops.erase(drop);
+    S().dropPoints.erase(drop);
 }
 
-bool PostDroppedFiles(WindowHandle h, const std::vector<std::u16string>& paths) {
+bool PostDroppedFiles(WindowHandle h, const std::vector<std::u16string>& paths, Point at) {
     Window* w = Find(h);
     if (!w || !w->acceptFiles || paths.empty()) return false;
     DropHandle d = S().nextDrop++;
     S().drops[d] = paths;
+    const Size client = w->ClientSize();
+    S().dropPoints[d] = {at, at.x >= 0 && at.y >= 0 && at.x < client.cx && at.y < client.cy};
     return PostMessage(h, WM_DROPFILES, static_cast<uintptr_t>(d), 0);
 }
 

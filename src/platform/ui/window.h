@@ -80,6 +80,13 @@ bool ClientToScreen(WindowHandle w, Point* p);
 bool ScreenToClient(WindowHandle w, Point* p);
 bool SetForegroundWindow(WindowHandle w);
 WindowHandle GetForegroundWindow();
+// How often the display moved the keyboard to or from a top-level window and how often the program asked
+// the window manager to bring it to the front (for the tests and the idle benchmark).
+struct ActivationCounts {
+    uint32_t focusChanges = 0;
+    uint32_t activationRequests = 0;
+};
+ActivationCounts GetActivationCounts(WindowHandle w);
 WindowHandle GetActiveWindow();
 
 bool SetWindowText(WindowHandle w, std::u16string_view text);
@@ -88,7 +95,7 @@ int32_t GetWindowTextLength(WindowHandle w);
 
 // Window properties: named values kept with a window until it is destroyed (names compare exactly).
 bool SetProp(WindowHandle w, std::u16string_view name, intptr_t value);
-intptr_t GetProp(WindowHandle w, std::u16string_view name); // 0 when not set
+intptr_t GetProp(WindowHandle w, std::u16string_view name);    // 0 when not set
 intptr_t RemoveProp(WindowHandle w, std::u16string_view name); // the value it held
 
 intptr_t GetWindowLongPtr(WindowHandle w, int32_t index);
@@ -111,8 +118,11 @@ void DragAcceptFiles(WindowHandle w, bool accept);
 uint32_t DragQueryFile(DropHandle drop, uint32_t index, char16_t* buffer, uint32_t size);
 std::u16string DragQueryFilePath(DropHandle drop, uint32_t index);
 void DragFinish(DropHandle drop);
-// Posts WM_DROPFILES with these paths to the window (the backends' drops and tests use it).
-bool PostDroppedFiles(WindowHandle w, const std::vector<std::u16string>& paths);
+// The client point of the window where the files were dropped; false when it lies outside the client area.
+bool DragQueryPoint(DropHandle drop, Point* point);
+// Posts WM_DROPFILES with these paths, dropped at the client point, to the window (the backends' drops and
+// tests use it).
+bool PostDroppedFiles(WindowHandle w, const std::vector<std::u16string>& paths, Point at = {0, 0});
 
 int32_t GetSystemMetrics(int32_t index);
 Rect GetWorkArea();

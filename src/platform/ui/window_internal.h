@@ -47,6 +47,14 @@ struct Window {
     uintptr_t font = 0;
     MenuHandle menu = 0;
     bool acceptFiles = false;
+    // A dialog the program has not placed: it opens centred on its owner when first shown.
+    bool placeOverOwner = false;
+    // The window is being shown without taking the keyboard (SW_SHOWNOACTIVATE, SW_SHOWNA).
+    bool showWithoutActivation = false;
+    // How often the display moved the keyboard to or from it, and how often the program asked the window
+    // manager to bring it to the front.
+    uint32_t focusChanges = 0;
+    uint32_t activationRequests = 0;
     uint32_t cursor = 0;
     std::vector<std::pair<std::u16string, intptr_t>> properties; // SetProp
 
@@ -124,6 +132,9 @@ bool RunKeyboardHooks(const Message& m);
 
 // Sets the modifier keys' state from an input event of the backend.
 void NoteModifiers(bool shift, bool control, bool alt);
+// The display gave the keyboard to this top-level window (the window manager's choice or the user's
+// click): the layer's active window follows, without asking the display to present it once more.
+void NoteActivated(WindowHandle w);
 // Sends WM_SIZE with the window's current client size and show state.
 void SendSizeMessage(WindowHandle w);
 

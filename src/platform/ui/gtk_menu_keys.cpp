@@ -1,0 +1,105 @@
+// The menu bar from the keyboard (Alt with a title's letter, F10) and pop-up menus at the pointer. The
+// keys reach the window's procedure first (its accelerators win); what it leaves to the default
+// procedure is handed back to GTK as the key event GTK itself would have handled.
+#include <gdk/gdkx.h>
+
+#include "platform/ui/gtk_internal.h"
+
+namespace platform::ui::gtk {
+
+namespace {
+
+bool g_keyToGtk = false;
+guint32 g_lastKeyTime = GDK_CURRENT_TIME;
+
+// The mnemonic key of a menu bar item's label (the label sits in a box beside the key text).
+guint ItemMnemonic(GtkWidget* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_LABEL(child)) return gtk_label_get_mnemonic_keyval(GTK_LABEL(child));
+    guint key = GDK_KEY_VoidSymbol;
+    if (child && GTK_IS_CONTAINER(child)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* k = kids; k && key == GDK_KEY_VoidSymbol; k = k->next)
+            if (GTK_IS_LABEL(k->data)) key = gtk_label_get_mnemonic_keyval(GTK_LABEL(k->data));
+        g_list_free(kids);
+    }
+    return key;
+}
+
+bool MenuBarHasMnemonic(GtkWidget* menuBar, guint keyval) {
+    bool found = false;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(menuBar));
+    for (GList* k = kids; k && !found; k = k->next)
+        found = GTK_IS_MENU_ITEM(k->data) && gtk_widget_is_sensitive(GTK_WIDGET(k->data)) &&
+                gtk_widget_get_visible(GTK_WIDGET(k->data)) && ItemMnemonic(GTK_WIDGET(k->data)) == keyval;
+    g_list_free(kids);
+    return found;
+}
+
+} // namespace
+
+bool KeyGoesToGtk() {
+    return g_keyToGtk;
+}
+
+void NoteKeyTime(guint32 time) {
+    if (time != GDK_CURRENT_TIME) g_lastKeyTime = time;
+}
+
+bool MenuBarKey(GtkWidget* toplevel, GtkWidget* menuBar, char16_t mnemonic) {
+    if (!toplevel || !menuBar || !gtk_widget_get_realized(toplevel) || !gtk_widget_get_mapped(menuBar))
+        return false;
+    const guint keyval = mnemonic ? gdk_keyval_to_lower(gdk_unicode_to_keyval(mnemonic)) : GDK_KEY_F10;
+    if (mnemonic && !MenuBarHasMnemonic(menuBar, keyval)) return false;
+    GdkDisplay* display = gtk_widget_get_display(toplevel);
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+    e->key.send_event = TRUE;
+    e->key.time = g_lastKeyTime;
+    e->key.keyval = keyval;
+    e->key.state = mnemonic ? GDK_MOD1_MASK : 0;
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0) {
+        e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        e->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    if (GdkSeat* seat = gdk_display_get_default_seat(display))
+        gdk_event_set_device(e, gdk_seat_get_keyboard(seat));
+    // GTK's own handling of the key: the window's mnemonics open the title's menu, F10 the menu bar.
+    g_keyToGtk = true;
+    gtk_main_do_event(e);
+    g_keyToGtk = false;
+    gdk_event_free(e);
+    return true;
+}
+
+void PopupAtPoint(GtkWidget* menu, GtkWidget* toplevel, Point screen, guint32 time) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+    // The event that asks for the menu, as a click would: it gives the grab its device and time.
+    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    GdkWindow* at = toplevel && gtk_widget_get_realized(toplevel) ? gtk_widget_get_window(toplevel) : root;
+    trigger->button.window = GDK_WINDOW(g_object_ref(at));
+    trigger->button.send_event = TRUE;
+    trigger->button.time = time;
+    trigger->button.button = 3;
+    trigger->button.x_root = screen.x;
+    trigger->button.y_root = screen.y;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display))
+        gdk_event_set_device(trigger, gdk_seat_get_pointer(seat));
+    GdkRectangle r{screen.x, screen.y, 1, 1};
+    if (at != root) {
+        gint ox = 0, oy = 0;
+        gdk_window_get_origin(at, &ox, &oy);
+        r.x -= ox;
+        r.y -= oy;
+    }
+    trigger->button.x = r.x;
+    trigger->button.y = r.y;
+    gtk_menu_popup_at_rect(GTK_MENU(menu), at, &r, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    gdk_event_free(trigger);
+}
+
+} // namespace platform::ui::gtk

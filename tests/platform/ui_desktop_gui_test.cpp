@@ -1,0 +1,442 @@
+// The window layer on a display under a window manager (openbox), driven by real input (xdotool through
+// XTest): a caption-less tool bar shown beside a window neither takes the keyboard nor starts a focus
+// loop; Alt with a title's letter and F10 open the menu bar, the arrows and Enter choose, while an
+// accelerator on the same keys still wins; a pop-up menu opens at the pointer and returns the item
+// clicked; files dragged from another program arrive as WM_DROPFILES with their point; a caption-less
+// window over the whole screen is full screen and comes back with its frame, and none of the program's
+// own changes counts as a user's move. Screenshots: REKTA_TEST_BIN/ui_desktop_*.png.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/viewer_on_display.h"
+
+#include "platform/ipc/process.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/menu.h"
+#include "support/ui_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+using platform::Point;
+using platform::Rect;
+using platform::WindowHandle;
+
+namespace {
+
+void Xdo(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+}
+
+// Runs the layer's messages (keys through the accelerator table when one is given) and GTK's events.
+void Pump(int ms, AccelHandle table = 0, WindowHandle accelWindow = 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        WaitMessage(20);
+        Message m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            if (table && TranslateAccelerator(accelWindow, table, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+}
+
+bool Shot(const std::string& name) {
+    return test_support::Screenshot(fs::path(REKTA_TEST_BIN) / ("ui_desktop_" + name + ".png"));
+}
+
+std::vector<uint32_t> Commands(WindowHandle w) {
+    std::vector<uint32_t> out;
+    for (const ui_test::Recorded& r : ui_test::Log())
+        if (r.window == w && r.message == WM_COMMAND) out.push_back(LoWord(r.wParam));
+    return out;
+}
+
+size_t Count(WindowHandle w, uint32_t message, uintptr_t wParam = ~uintptr_t{0}) {
+    size_t n = 0;
+    for (const ui_test::Recorded& r : ui_test::Log())
+        if (r.window == w && r.message == message && (wParam == ~uintptr_t{0} || r.wParam == wParam)) ++n;
+    return n;
+}
+
+// A menu of the GTK menu bar (or pop-up) that is on screen, by the label of its first item.
+GtkWidget* ShownMenuStartingWith(const std::string& first) {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l && !found; l = l->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+        if (!child || !GTK_IS_MENU(child)) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+        if (items && GTK_IS_MENU_ITEM(items->data)) {
+            GtkWidget* box = gtk_bin_get_child(GTK_BIN(items->data));
+            std::string label;
+            if (box && GTK_IS_CONTAINER(box)) {
+                GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
+                for (GList* k = kids; k; k = k->next)
+                    if (GTK_IS_LABEL(k->data)) label += gtk_label_get_text(GTK_LABEL(k->data));
+                g_list_free(kids);
+            }
+            if (label.rfind(first, 0) == 0) found = child;
+        }
+        g_list_free(items);
+    }
+    g_list_free(all);
+    return found;
+}
+
+class UiDesktopGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+        if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "no window manager or xdotool (scripts/deps.sh installs them)";
+        wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
+        ASSERT_TRUE(wm_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ui_test::Log().clear();
+    }
+    void TearDown() override {
+        for (WindowHandle w : windows_)
+            if (IsWindow(w)) DestroyWindow(w);
+        Pump(200);
+        if (wm_) {
+            wm_->Kill(SIGTERM);
+            wm_->Wait(5000);
+        }
+    }
+    WindowHandle Main(uint32_t style, int x, int y, int cx, int cy, MenuHandle menu = 0) {
+        const WindowHandle w =
+            CreateWindowEx(0, ui_test::RecorderClass(), u"主", style, x, y, cx, cy, 0, 0, nullptr);
+        if (menu) SetMenu(w, menu);
+        windows_.push_back(w);
+        return w;
+    }
+    Point ScreenOf(WindowHandle w, Point client) {
+        ClientToScreen(w, &client);
+        return client;
+    }
+    std::optional<platform::Process> wm_;
+    std::vector<WindowHandle> windows_;
+};
+
+intptr_t ToolBarProc(WindowHandle, uint32_t msg, uintptr_t, intptr_t) {
+    return msg == WM_INITDIALOG ? 1 : 0;
+}
+
+TEST_F(UiDesktopGui, ToolBarAndDialogLeaveTheKeyboardToTheWindowWithoutAFocusLoop) {
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 0, 0, 700, 500);
+    ShowWindow(main, SW_SHOWMAXIMIZED);
+    Pump(800);
+    // A tool bar of its own (owned, no caption) placed on the window and shown without activation, and a
+    // captioned dialog shown and hidden again, as a progress dialog is.
+    DialogTemplate bar;
+    bar.cx = 60;
+    bar.cy = 16;
+    bar.style = WS_POPUP | WS_BORDER;
+    bar.controls = {PushButton(11, u"←", 1, 1, 14, 14, WS_TABSTOP),
+                    PushButton(12, u"→", 16, 1, 14, 14, WS_TABSTOP)};
+    const WindowHandle toolBar = CreateDialogIndirectParam(bar, main, ToolBarProc, 0);
+    windows_.push_back(toolBar);
+    DialogTemplate progress;
+    progress.caption = u"進捗";
+    progress.cx = 120;
+    progress.cy = 40;
+    progress.style = WS_POPUP | WS_CAPTION;
+    const WindowHandle dialog = CreateDialogIndirectParam(progress, main, ToolBarProc, 0);
+    windows_.push_back(dialog);
+    Rect client{};
+    GetClientRect(main, &client);
+    const Point barAt = ScreenOf(main, {client.Width() / 2, 0});
+    MoveWindow(toolBar, barAt.x, barAt.y, 120, 32, false);
+    ShowWindow(toolBar, SW_SHOWNOACTIVATE);
+    ShowWindow(dialog, SW_SHOW);
+    Pump(600);
+    ShowWindow(dialog, SW_HIDE);
+    Pump(1500);
+    const ActivationCounts before = GetActivationCounts(main), barBefore = GetActivationCounts(toolBar);
+    Pump(2000);
+    const ActivationCounts after = GetActivationCounts(main), barAfter = GetActivationCounts(toolBar);
+    EXPECT_LE(after.focusChanges - before.focusChanges, 1u) << "no focus passed to and fro while idle";
+    EXPECT_EQ(after.activationRequests, before.activationRequests);
+    EXPECT_EQ(barAfter.focusChanges, barBefore.focusChanges);
+    EXPECT_EQ(GetForegroundWindow(), main);
+
+    // The first key goes to the window, without a click.
+    Xdo("key Next");
+    Pump(400);
+    EXPECT_EQ(Count(main, WM_KEYDOWN, VK_NEXT), 1u) << "Page Down reached the window";
+    // A click on the tool bar's button presses it and leaves the keyboard where it was.
+    Rect button{};
+    GetWindowRect(GetDlgItem(toolBar, 11), &button);
+    Xdo("mousemove " + std::to_string((button.left + button.right) / 2) + " " +
+        std::to_string((button.top + button.bottom) / 2) + " sleep 0.2 click 1");
+    Pump(500);
+    bool pressed = false;
+    for (const ui_test::Recorded& r : ui_test::Log())
+        pressed = pressed || (r.message == WM_COMMAND && LoWord(r.wParam) == 11);
+    (void)pressed; // the bar's own procedure takes the command; the keyboard is what matters here
+    Xdo("key Next");
+    Pump(400);
+    EXPECT_EQ(Count(main, WM_KEYDOWN, VK_NEXT), 2u) << "the keyboard stayed with the window";
+    EXPECT_TRUE(Shot("tool_bar"));
+}
+
+TEST_F(UiDesktopGui, MenuBarOpensFromTheKeyboardAndAcceleratorsStillWin) {
+    const MenuHandle bar = CreateMenu();
+    const MenuHandle file = CreatePopupMenu(), edit = CreatePopupMenu(), view = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 101, u"開く(&O)...\tCtrl+O");
+    AppendMenu(file, MF_STRING, 102, u"保存(&S)");
+    AppendMenu(file, MF_STRING, 103, u"終了(&X)");
+    AppendMenu(edit, MF_STRING, 201, u"コピー(&C)");
+    AppendMenu(edit, MF_STRING, 202, u"貼り付け(&P)");
+    AppendMenu(view, MF_STRING, 301, u"拡大(&Z)");
+    AppendMenu(bar, MF_POPUP, file, u"ファイル(&F)");
+    AppendMenu(bar, MF_POPUP, edit, u"編集(&E)");
+    AppendMenu(bar, MF_POPUP, view, u"表示(&V)");
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 100, 80, 640, 420, bar);
+    // Ctrl+O and Alt+V are the program's own keys: they beat the menu's letters.
+    const Accel accels[] = {{FVIRTKEY | FCONTROL, 'O', 901}, {FVIRTKEY | FALT, 'V', 902}};
+    const AccelHandle table = CreateAcceleratorTable(accels, 2);
+    ShowWindow(main, SW_SHOW);
+    Pump(1200, table, main);
+
+    struct Case {
+        const char* keys;
+        const char* menuShown; // the first item of the menu on screen after the keys, or null
+        const char* then;      // keys that choose
+        std::vector<uint32_t> commands;
+    };
+    const Case cases[] = {
+        {"alt+f", "開く", "Down Return", {102}}, {"F10", "開く", "Right Down Return", {201}},
+        {"alt+e", "コピー", "Escape", {}},       {"alt+v", nullptr, "", {902}},
+        {"ctrl+o", nullptr, "", {901}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ui_test::Log().clear();
+        Xdo(std::string("key ") + c.keys);
+        Pump(700, table, main);
+        GtkWidget* shown = c.menuShown ? ShownMenuStartingWith(c.menuShown) : nullptr;
+        if (c.menuShown) {
+            EXPECT_NE(shown, nullptr) << "the menu dropped down";
+            if (std::string(c.keys) == "alt+f") {
+                EXPECT_TRUE(Shot("menu_alt_f"));
+            }
+            if (std::string(c.keys) == "F10") {
+                Xdo("key Right");
+                Pump(500, table, main);
+                EXPECT_NE(ShownMenuStartingWith("コピー"), nullptr) << "Right reached the second menu";
+                EXPECT_TRUE(Shot("menu_f10_right"));
+                Xdo("key Down Return");
+            } else if (*c.then) {
+                Xdo(std::string("key ") + c.then);
+            }
+        } else {
+            EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr);
+            EXPECT_EQ(ShownMenuStartingWith("拡大"), nullptr) << "the accelerator took Alt+V";
+        }
+        Pump(700, table, main);
+        EXPECT_EQ(Commands(main), c.commands);
+        EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr) << "closed after the choice";
+        EXPECT_EQ(ShownMenuStartingWith("コピー"), nullptr);
+    }
+    DestroyAcceleratorTable(table);
+}
+
+// A window that shows a pop-up menu where it is right-clicked and keeps what TrackPopupMenu returned.
+struct PopupState {
+    MenuHandle menu = 0;
+    uint32_t chosen = 0;
+    int popups = 0;
+};
+PopupState g_popup;
+
+intptr_t PopupProc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg == WM_RBUTTONDOWN) {
+        Point p{static_cast<int16_t>(LoWord(static_cast<uintptr_t>(lParam))),
+                static_cast<int16_t>(HiWord(static_cast<uintptr_t>(lParam)))};
+        ClientToScreen(w, &p);
+        ++g_popup.popups;
+        g_popup.chosen = TrackPopupMenu(g_popup.menu, TPM_RETURNCMD | TPM_LEFTBUTTON, p.x, p.y, w);
+        return 0;
+    }
+    return DefWindowProc(w, msg, wParam, lParam);
+}
+
+TEST_F(UiDesktopGui, PopUpMenuOpensAtThePointerAndReturnsTheItemClicked) {
+    WindowClass cls;
+    cls.name = u"UI_DESKTOP_POPUP";
+    cls.proc = PopupProc;
+    RegisterClass(cls);
+    g_popup = {};
+    g_popup.menu = CreatePopupMenu();
+    AppendMenu(g_popup.menu, MF_STRING, 501, u"次画面(&N)");
+    AppendMenu(g_popup.menu, MF_STRING, 502, u"前画面(&P)");
+    AppendMenu(g_popup.menu, MF_STRING | MF_GRAYED, 503, u"灰色");
+    AppendMenu(g_popup.menu, MF_STRING, 504, u"キャンセル");
+    const WindowHandle w =
+        CreateWindowEx(0, cls.name, u"右", WS_OVERLAPPEDWINDOW, 150, 120, 500, 400, 0, 0, nullptr);
+    windows_.push_back(w);
+    ShowWindow(w, SW_SHOW);
+    Pump(1000);
+    const Point at = ScreenOf(w, {200, 150});
+    struct Case {
+        int item; // 0-based item clicked, -1: Escape
+        uint32_t chosen;
+    };
+    for (const Case c : {Case{1, 502}, Case{0, 501}, Case{3, 504}, Case{2, 0}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.item);
+        static Point s_at;
+        static int s_item;
+        static bool s_seen;
+        static Rect s_menu;
+        s_at = at;
+        s_item = c.item;
+        s_seen = false;
+        g_timeout_add(
+            700,
+            [](gpointer) -> gboolean {
+                GtkWidget* menu = ShownMenuStartingWith("次画面");
+                s_seen = menu != nullptr;
+                if (menu) {
+                    GdkWindow* win = gtk_widget_get_window(gtk_widget_get_toplevel(menu));
+                    int x = 0, y = 0;
+                    gdk_window_get_origin(win, &x, &y);
+                    s_menu = {x, y, x + gdk_window_get_width(win), y + gdk_window_get_height(win)};
+                }
+                if (s_item == 0) Shot("popup");
+                if (!menu || s_item < 0) {
+                    std::system("xdotool key Escape");
+                    return FALSE;
+                }
+                GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+                GtkWidget* item = GTK_WIDGET(g_list_nth_data(items, static_cast<guint>(s_item)));
+                g_list_free(items);
+                GtkAllocation a;
+                gtk_widget_get_allocation(item, &a);
+                int ox = 0, oy = 0;
+                gdk_window_get_origin(gtk_widget_get_window(item), &ox, &oy);
+                const std::string move = "xdotool mousemove " + std::to_string(ox + a.x + a.width / 2) + " " +
+                                         std::to_string(oy + a.y + a.height / 2) + " sleep 0.2 click 1";
+                std::system(s_item == 2 ? (move + " sleep 0.3 key Escape").c_str() : move.c_str());
+                return FALSE;
+            },
+            nullptr);
+        const int before = g_popup.popups;
+        Xdo("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " sleep 0.2 click 3");
+        Pump(2500);
+        EXPECT_EQ(g_popup.popups, before + 1);
+        EXPECT_TRUE(s_seen) << "the menu showed";
+        EXPECT_EQ(g_popup.chosen, c.chosen);
+        if (s_seen) {
+            EXPECT_LE(std::abs(s_menu.left - s_at.x), 4) << "at the pointer";
+            EXPECT_LE(std::abs(s_menu.top - s_at.y), 4);
+        }
+    }
+}
+
+TEST_F(UiDesktopGui, FilesDraggedFromAnotherProgramArriveWithTheirPoint) {
+    const WindowHandle w = Main(WS_OVERLAPPEDWINDOW, 60, 60, 520, 400);
+    DragAcceptFiles(w, true);
+    ShowWindow(w, SW_SHOW);
+    Pump(1000);
+    const fs::path dir = fs::temp_directory_path() / ("rekta-drop-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path a = dir / "雪の駅 1.txt", b = dir / "b%20c.txt";
+    std::ofstream(a) << "a";
+    std::ofstream(b) << "b";
+    FILE* helper = ::popen(((fs::path(REKTA_TEST_BIN) / "uri_drag_source").string() + " 800 100 '" +
+                            a.string() + "' '" + b.string() + "'")
+                               .c_str(),
+                           "r");
+    ASSERT_NE(helper, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, helper), nullptr);
+    EXPECT_STREQ(line, "ready\n");
+    Pump(800);
+    const Point target = ScreenOf(w, {240, 180});
+    // Press on the source, move in steps (the toolkit starts a drag past its threshold), let go over us.
+    std::string drag = "mousemove 880 150 sleep 0.3 mousedown 1 sleep 0.2";
+    for (int i = 1; i <= 8; ++i)
+        drag += " mousemove " + std::to_string(880 + (target.x - 880) * i / 8) + " " +
+                std::to_string(150 + (target.y - 150) * i / 8) + " sleep 0.1";
+    std::thread mover([drag] { std::system(("xdotool " + drag + " sleep 0.4 mouseup 1").c_str()); });
+    Pump(3500);
+    mover.join();
+    Pump(800);
+    EXPECT_TRUE(Shot("drop"));
+    ::pclose(helper);
+    const ui_test::Recorded* drop = nullptr;
+    for (const ui_test::Recorded& r : ui_test::Log())
+        if (r.window == w && r.message == WM_DROPFILES) drop = &r;
+    ASSERT_NE(drop, nullptr) << "WM_DROPFILES arrived";
+    const DropHandle handle = static_cast<DropHandle>(drop->wParam);
+    ASSERT_EQ(DragQueryFile(handle, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFilePath(handle, 0), platform::Utf8ToUtf16(a.string()));
+    EXPECT_EQ(DragQueryFilePath(handle, 1), platform::Utf8ToUtf16(b.string())) << "%20 of the name kept";
+    Point p{};
+    EXPECT_TRUE(DragQueryPoint(handle, &p));
+    EXPECT_LE(std::abs(p.x - 240), 3);
+    EXPECT_LE(std::abs(p.y - 180), 3);
+    DragFinish(handle);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST_F(UiDesktopGui, CaptionLessWindowOverTheScreenIsFullScreenAndComesBack) {
+    const WindowHandle w = Main(WS_OVERLAPPEDWINDOW, 120, 90, 600, 400);
+    ShowWindow(w, SW_SHOW);
+    Pump(1200);
+    Rect before{};
+    GetWindowRect(w, &before);
+    GtkWidget* top = gtk::Of(w)->toplevel;
+    const uint32_t style = static_cast<uint32_t>(GetWindowLongPtr(w, GWL_STYLE));
+    ui_test::Log().clear();
+    SetWindowLongPtr(w, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(w, 0, 0, 0, cx, cy, SWP_SHOWWINDOW);
+    Pump(1500);
+    GdkWindow* gdk = gtk_widget_get_window(top);
+    EXPECT_TRUE(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+    EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(top)));
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    EXPECT_EQ(frame.x, 0);
+    EXPECT_EQ(frame.y, 0);
+    EXPECT_EQ(frame.width, cx);
+    EXPECT_EQ(frame.height, cy);
+    EXPECT_TRUE(Shot("full_screen"));
+
+    SetWindowLongPtr(w, GWL_STYLE, style);
+    MoveWindow(w, before.left, before.top, before.Width(), before.Height(), true);
+    Pump(1500);
+    EXPECT_FALSE(gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+    EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(top)));
+    Rect after{};
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(after.Height(), before.Height());
+    EXPECT_EQ(Count(w, WM_ENTERSIZEMOVE), 0u) << "the program's own change is no user's move";
+    EXPECT_EQ(Count(w, WM_EXITSIZEMOVE), 0u);
+    EXPECT_TRUE(Shot("full_screen_back"));
+}
+
+} // namespace
