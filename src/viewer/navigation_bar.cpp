@@ -131,10 +131,10 @@ void PlaceNavigationBar(MainWindowState& s) {
                         y < area.bottom;
     if (!inside) {
         // On the top edge of the client area (never over the title bar), centred over the pages (the
-        // vertical bar's width left out).
+        // vertical bar's width left out, whether the bar shows yet or not).
         const int32_t v = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
         platform::Rect client{};
-        ui::GetClientRect(s.window, &client);
+        ui::GetClientRectWithBars(s.window, &client);
         platform::Point origin{0, 0};
         ui::ClientToScreen(s.window, &origin);
         x = origin.x + (client.Width() - v) / 2 - bar.Width() / 2;

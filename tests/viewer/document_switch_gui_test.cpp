@@ -391,7 +391,7 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     // No place stored: on the client area's top edge (below the title and menu bars), centred over the
     // pages, above the window.
     platform::Rect client{}, placed{};
-    ui::GetClientRect(window, &client);
+    ui::GetClientRectWithBars(window, &client);
     platform::Point origin{0, 0};
     ui::ClientToScreen(window, &origin);
     ui::GetWindowRect(bar, &placed);

@@ -3,6 +3,8 @@
 // picture of the Image folder (a missing or broken picture leaves the plain paper).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cairo.h>
 
 #include <chrono>
@@ -183,8 +185,14 @@ TEST_F(PageFurnitureGuiTest, TheBackgroundPictureShowsOnThePagesAndABrokenOneLea
         EXPECT_EQ(p.At(x, y), c.expected) << c.name;
         EXPECT_EQ(p.At(x - 40, y + 60), c.expected) << c.name;
         // The page's corners are where the client origin says: paper just inside, the desk just outside.
+        // The horizontal bar stands over the client area's foot, which the page may reach under it.
+        ui::Rect client{};
+        ui::GetClientRect(window, &client);
+        ui::Point o{0, 0};
+        ui::ClientToScreen(window, &o);
+        const int visibleBottom = std::min<int>(r.bottom, client.bottom + o.y);
         EXPECT_EQ(p.At(r.left + 4, r.top + 4), c.expected) << c.name;
-        EXPECT_EQ(p.At(r.right - 5, r.bottom - 5), c.expected) << c.name;
+        EXPECT_EQ(p.At(r.right - 5, visibleBottom - 5), c.expected) << c.name;
         EXPECT_NE(p.At(r.left + 4, r.top - 3), c.expected) << c.name;
         EXPECT_NE(p.At(r.left + 4, r.bottom + 3), c.expected) << c.name;
         ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
