@@ -11,10 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
 #include "../support/local_http_server.h"
+#include "../support/scoped_env.h"
 #include "../support/viewer_on_display.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
@@ -125,8 +127,8 @@ protected:
         if (test_support::Headless()) GTEST_SKIP();
         ASSERT_TRUE(server_.Running());
         fs::create_directories(folder_.Path() / "runtime");
-        ::setenv("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").c_str(), 1);
-        ::setenv("REKTA_FAKE_VIEWER_OUT", (folder_.Path() / "viewer.args").c_str(), 1);
+        runtime_.emplace("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").string());
+        viewerOut_.emplace("REKTA_FAKE_VIEWER_OUT", (folder_.Path() / "viewer.args").string());
         // The programs the window starts: the viewer and the search program are scripts that note their
         // arguments and end.
         for (const char* name : {"RektaViewer", "kibGrep"}) {
@@ -212,6 +214,7 @@ protected:
     }
     test_support::LocalHttpServer server_;
     cattest::ProgramFolder folder_;
+    std::optional<rekta::testing::ScopedEnv> runtime_, viewerOut_;
     std::vector<Work> works_;
     CatalogueDialogSlots slots_{};
     ui::WindowHandle window_ = 0, stepWindow_ = 0;

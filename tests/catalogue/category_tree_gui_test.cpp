@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/scoped_env.h"
 #include "../support/viewer_on_display.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
@@ -83,7 +84,7 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
     cattest::ProgramFolder folder;
     fs::create_directories(folder.Path() / "runtime");
-    ::setenv("XDG_RUNTIME_DIR", (folder.Path() / "runtime").c_str(), 1);
+    rekta::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.Path() / "runtime").string());
     folder.WriteIni("[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\nWindowPositionY=0\r\nWindowSizeX=1000\r\n"
                     "WindowSizeY=700\r\nNavigationBar=0\r\nCategoryDlgPosX=600\r\nCategoryDlgPosY=60\r\n");
     std::vector<cattest::Work> works;

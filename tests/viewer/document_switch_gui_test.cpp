@@ -34,6 +34,7 @@
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
 #include "support/stacking.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -56,22 +57,7 @@ bool Screenshot(const std::string& name) {
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
-// Steps run from the main loop while a modal dialog holds the window; a step returns true when done.
-struct Script {
-    std::vector<std::function<bool()>> steps;
-    size_t next = 0;
-    bool Done() const { return next >= steps.size(); }
-    void Start() {
-        g_timeout_add(
-            250,
-            +[](gpointer data) -> gboolean {
-                auto* s = static_cast<Script*>(data);
-                if (!s->Done() && s->steps[s->next]()) ++s->next;
-                return s->Done() ? FALSE : TRUE;
-            },
-            this);
-    }
-};
+using testviewer::Script;
 
 std::string LongText(const std::string& title, int lines) {
     std::string t = "\xEF\xBB\xBF" + title + "\r\n\r\n";
@@ -141,7 +127,7 @@ protected:
         PumpUntil([] { return false; }, t);
     }
     void During(Script& script, const std::function<void()>& start) {
-        script.Start();
+        script.Start(250);
         start();
         PumpUntil([&] { return script.Done(); }, std::chrono::milliseconds(60000));
         Pump(std::chrono::milliseconds(500));

@@ -35,6 +35,7 @@
 #include "resources/page_setup_dialogs.h"
 #include "settings/dialog_window.h"
 #include "support/print_document.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
@@ -54,22 +55,7 @@ bool Screenshot(const std::string& name) {
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
-// Steps run from the main loop while a modal dialog holds it; a step returns true when it is done.
-struct Script {
-    std::vector<std::function<bool()>> steps;
-    size_t next = 0;
-    bool Done() const { return next >= steps.size(); }
-    void Start() {
-        g_timeout_add(
-            300,
-            +[](gpointer data) -> gboolean {
-                auto* s = static_cast<Script*>(data);
-                if (!s->Done() && s->steps[s->next]()) ++s->next;
-                return s->Done() ? FALSE : TRUE;
-            },
-            this);
-    }
-};
+using testviewer::Script;
 
 // Runs the window's messages (keys through the accelerators) until the script is done.
 void PumpUntil(ui::WindowHandle w, const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -146,7 +132,7 @@ protected:
     }
     // Runs a script while the command holds the window; the command is posted (a menu choice or a key).
     void During(Script& script, const std::function<void()>& start) {
-        script.Start();
+        script.Start(300);
         start();
         PumpUntil(
             window, [&] { return script.Done(); }, std::chrono::seconds(90));
