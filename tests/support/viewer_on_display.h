@@ -130,6 +130,8 @@ protected:
         ui::DestroyWindow(stepWindow_);
         viewer::DiscardMainWindowState();
         viewer::ClearCurrentAccelerators();
+        // The command rows are the process's: a scrapbook window greys some, a fresh process has them all.
+        viewer::ResetCommandKeyTable();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
