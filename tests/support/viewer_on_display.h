@@ -112,6 +112,8 @@ protected:
         if (Headless()) GTEST_SKIP();
         std::string pattern = (std::filesystem::temp_directory_path() / "rekta-gui-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
+        std::error_code ec;
+        startFolder_ = std::filesystem::current_path(ec);
         std::filesystem::create_directories(dir_ / "runtime");
         runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
         std::ofstream(dir_ / "RektaViewer.ini", std::ios::binary) << Utf16FileBytes(IniText());
@@ -133,6 +135,8 @@ protected:
         // The command rows are the process's: a scrapbook window greys some, a fresh process has them all.
         viewer::ResetCommandKeyTable();
         std::error_code ec;
+        // An opened archive moved the process into its unpack folder, which goes with dir_.
+        if (!startFolder_.empty()) std::filesystem::current_path(startFolder_, ec);
         std::filesystem::remove_all(dir_, ec);
     }
     // Starts the viewer with these arguments and lets it show its first pages.
@@ -168,7 +172,7 @@ protected:
         platform::ui::SetTimer(stepWindow_, 1, intervalMs);
     }
     std::u16string IniPath() const { return platform::Utf8ToUtf16((dir_ / "RektaViewer.ini").string()); }
-    std::filesystem::path dir_;
+    std::filesystem::path dir_, startFolder_;
     std::optional<rekta::testing::ScopedEnv> runtime_;
     viewer::ModelessSlots slots_{};
     platform::WindowHandle window_ = 0, stepWindow_ = 0;

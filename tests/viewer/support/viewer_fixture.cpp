@@ -35,12 +35,15 @@ int32_t StoredReadingPosition(std::u16string_view documentPath) {
 ProgramFolder::ProgramFolder() {
     char tmpl[] = "/tmp/rekta-viewer-XXXXXX";
     dir_ = mkdtemp(tmpl);
+    std::error_code ec;
+    startFolder_ = std::filesystem::current_path(ec);
     std::filesystem::create_directories(dir_ / "runtime");
     runtime_.emplace("XDG_RUNTIME_DIR", (dir_ / "runtime").string());
 }
 
 ProgramFolder::~ProgramFolder() {
     std::error_code ec;
+    if (!startFolder_.empty()) std::filesystem::current_path(startFolder_, ec);
     std::filesystem::remove_all(dir_, ec);
 }
 

@@ -33,6 +33,8 @@ public:
 
 private:
     std::filesystem::path dir_;
+    // Opening an archive moves the process into its unpack folder, which goes with this folder.
+    std::filesystem::path startFolder_;
     std::optional<rekta::testing::ScopedEnv> runtime_;
 };
 
