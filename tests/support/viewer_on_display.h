@@ -24,6 +24,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "scoped_env.h"
+#include "platform/ui/message_box.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -134,6 +135,7 @@ protected:
         viewer::ClearCurrentAccelerators();
         // The command rows are the process's: a scrapbook window greys some, a fresh process has them all.
         viewer::ResetCommandKeyTable();
+        platform::SetMessageBoxBackend({}); // the display's own boxes for the next test
         std::error_code ec;
         // An opened archive moved the process into its unpack folder, which goes with dir_.
         if (!startFolder_.empty()) std::filesystem::current_path(startFolder_, ec);

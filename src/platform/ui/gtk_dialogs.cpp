@@ -465,7 +465,7 @@ void InstallClipboardBackend() {
 }
 
 void InstallMessageBoxBackend() {
-    SetMessageBoxBackend([](const MessageBoxRecord& box) {
+    SetDefaultMessageBoxBackend([](const MessageBoxRecord& box) {
         uint32_t buttons = box.flags & 0xF;
         GtkMessageType type = GTK_MESSAGE_OTHER;
         const char* icon = nullptr;

@@ -14,6 +14,7 @@ struct State {
     std::mutex mutex;
     std::vector<MessageBoxRecord> records;
     MessageBoxBackend backend;
+    MessageBoxBackend defaultBackend;
     int reply = 0;
 };
 
@@ -52,7 +53,7 @@ int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view
     int reply;
     {
         std::lock_guard lock(s.mutex);
-        backend = s.backend;
+        backend = s.backend ? s.backend : s.defaultBackend;
         reply = s.reply;
     }
     if (backend && !Headless())
@@ -69,6 +70,12 @@ void SetMessageBoxBackend(MessageBoxBackend backend) {
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     s.backend = std::move(backend);
+}
+
+void SetDefaultMessageBoxBackend(MessageBoxBackend backend) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    s.defaultBackend = std::move(backend);
 }
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {

@@ -47,9 +47,11 @@ struct MessageBoxRecord {
 // Shows a box and returns the button chosen.
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view title, uint32_t flags);
 
-// A display backend (installed by the UI layer) that shows the box and returns the reply.
+// A display backend that shows the box and returns the reply. The UI layer installs the display's own
+// as the default; a test may put another in its place, and an empty one brings the default back.
 using MessageBoxBackend = std::function<int(const MessageBoxRecord&)>;
 void SetMessageBoxBackend(MessageBoxBackend backend);
+void SetDefaultMessageBoxBackend(MessageBoxBackend backend);
 
 // For tests: the boxes shown so far in this process, and the reply of the next boxes (0 = first button).
 std::vector<MessageBoxRecord> RecordedMessageBoxes();

@@ -8,6 +8,7 @@
 #include "databases/access_history.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/ui/message_box.h"
 #include "settings/app_settings.h"
 
 namespace testviewer {
@@ -42,6 +43,8 @@ ProgramFolder::ProgramFolder() {
 }
 
 ProgramFolder::~ProgramFolder() {
+    // A test that answered the boxes itself leaves the display's own boxes to the next.
+    platform::SetMessageBoxBackend({});
     std::error_code ec;
     if (!startFolder_.empty()) std::filesystem::current_path(startFolder_, ec);
     std::filesystem::remove_all(dir_, ec);
