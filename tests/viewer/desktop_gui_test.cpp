@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/file_bytes.h"
 #include "../settings/support/zip_maker.h"
 #include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
@@ -42,12 +43,7 @@ void Xdo(const std::string& args) {
     std::system(("xdotool " + args).c_str());
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 // The label of a menu item (its box holds the label and the key text).
 std::string ItemLabel(GtkWidget* item) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_bytes.h"
 #include "pageview/page_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
@@ -32,12 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 std::vector<uint32_t> WindowPicture(ui::WindowHandle w) {
     cairo_surface_t* s = ui::GetWindowSurface(w);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_bytes.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
@@ -76,12 +77,7 @@ std::vector<Band> InkBands(const fs::path& png, const ui::Rect& r) {
     return bands;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 TEST(ViewerDocumentGuiTest, ShowsAShortTextInVerticalColumns) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();

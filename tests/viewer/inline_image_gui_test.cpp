@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_bytes.h"
 #include "../support/picture_files.h"
 #include "pageview/page_view.h"
 #include "platform/ui/paint.h"
@@ -34,12 +35,7 @@ namespace {
 
 constexpr uint32_t kPngColour = 0x2040C0;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 struct Picture {
     std::vector<uint32_t> rgb;

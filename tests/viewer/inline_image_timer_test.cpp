@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/file_bytes.h"
 #include "../support/picture_files.h"
 #include "pageview/page_view.h"
 #include "platform/base/tick_count.h"
@@ -26,12 +27,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 class InlineImageTimerTest : public testviewer::ViewerWindowTest {
 protected:

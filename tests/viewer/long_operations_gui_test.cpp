@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_bytes.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ui/dialog.h"
@@ -33,12 +34,7 @@ bool Screenshot(const fs::path& out) {
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 class LongOperationsGuiTest : public testviewer::ViewerWindowTest {
 protected:

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/file_bytes.h"
 #include "compose/heading_table.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_numbers.h"
@@ -49,12 +50,7 @@ bool Screenshot(const fs::path& out) {
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 struct Picture {
     cairo_surface_t* s = nullptr;

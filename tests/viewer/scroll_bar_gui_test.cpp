@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/file_bytes.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "platform/ui/gtk_internal.h"
@@ -28,12 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 void Xdo(const std::string& args) {
     std::system(("xdotool " + args).c_str());

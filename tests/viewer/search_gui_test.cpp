@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_bytes.h"
 #include "pageview/find_dialog.h"
 #include "pageview/find_engine.h"
 #include "pageview/page_view.h"
@@ -72,12 +73,7 @@ int CountColour(const std::string& name, const ui::Rect& r, uint32_t rgb) {
     return n;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 // Runs a step from a timer, so that it acts inside the loop of a modal dialog.
 struct Steps {

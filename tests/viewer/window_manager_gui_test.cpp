@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/file_bytes.h"
 #include "../settings/support/zip_maker.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_view.h"
@@ -88,12 +89,7 @@ uint32_t PixelAt(const fs::path& png, int x, int y) {
     return p;
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadAll;
 
 // The names of the windows on the display whose name begins with head, as the window manager has them.
 std::vector<std::string> WindowNamesStarting(const std::string& head, const fs::path& scratch) {
