@@ -233,7 +233,7 @@ bool MessageBoxOnScreen(const char* title) {
 // to the desktop's opener (a recording one on the PATH), and ヘルプ > バージョン情報 shows the version box.
 TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     if (test_support::Headless()) GTEST_SKIP();
-    platform::ui::gtk::InstallMessageBoxBackend(); // a real box, which a person closes
+    platform::SetMessageBoxBackend({}); // the display's own box, which a person closes
     std::filesystem::create_directories(dir / "Help");
     fs::copy_file(fs::path(REKTA_BIN_DIR) / "Help" / "kibGrep.html", dir / "Help" / "kibGrep.html");
     const fs::path opener = dir / "opener" / "xdg-open";

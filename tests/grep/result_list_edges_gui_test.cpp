@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "../support/xdo.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main_window.h"
 #include "grep/result_list_view.h"
@@ -28,9 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 
-void Xdo(const std::string& args) {
-    std::system(("xdotool " + args).c_str());
-}
+using test_support::Xdo;
 
 // A widget's rectangle on the screen.
 bool OnScreen(GtkWidget* w, int& x, int& y, int& width, int& height) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/xdo.h"
 #include "../support/viewer_on_display.h"
 
 #include "platform/ipc/process.h"
@@ -38,9 +39,7 @@ using platform::WindowHandle;
 
 namespace {
 
-void Xdo(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-}
+using test_support::Xdo;
 
 // Runs the layer's messages (keys through the accelerator table when one is given) and GTK's events.
 void Pump(int ms, AccelHandle table = 0, WindowHandle accelWindow = 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/gtk_internal.h"
+#include "xdo.h"
 
 namespace test_support {
 
@@ -46,9 +47,6 @@ inline bool LabelEditorOpen(platform::WindowHandle list) {
     return focus && GTK_IS_ENTRY(focus) && gtk_widget_is_ancestor(focus, g->inner);
 }
 
-inline void Xdo(const std::string& args) {
-    std::system(("xdotool " + args).c_str());
-}
 
 // A click that selects the row, then a second one well after it (not a double click) on its label.
 inline void SlowSecondClick(int x, int y) {

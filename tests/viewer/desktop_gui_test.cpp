@@ -21,8 +21,9 @@
 #include <string>
 #include <thread>
 
-#include "../support/file_bytes.h"
 #include "../settings/support/zip_maker.h"
+#include "../support/file_bytes.h"
+#include "../support/xdo.h"
 #include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/gtk_internal.h"
@@ -39,9 +40,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void Xdo(const std::string& args) {
-    std::system(("xdotool " + args).c_str());
-}
+using test_support::Xdo;
 
 using test_support::ReadAll;
 
@@ -320,7 +319,9 @@ TEST_F(DesktopGuiTest, FilesDroppedFromAnotherProgramOpen) {
         Pump(3500ms);
         mover.join();
         Pump(1500ms);
-        if (c.listed == 2 && c.files.size() == 1) EXPECT_TRUE(Shot("dropped_zip"));
+        if (c.listed == 2 && c.files.size() == 1) {
+            EXPECT_TRUE(Shot("dropped_zip"));
+        }
         ::pclose(helper);
         const std::string title = platform::Utf16ToUtf8(ui::GetWindowText(window));
         EXPECT_EQ(title.rfind(c.title, 0), 0u) << title;

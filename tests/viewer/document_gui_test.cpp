@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../support/file_bytes.h"
+#include "../support/xdo.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
@@ -83,9 +84,10 @@ TEST(ViewerDocumentGuiTest, ShowsAShortTextInVerticalColumns) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
     testviewer::ProgramFolder dir;
     // A vertical face, no rulers (their ticks are ink too), the library's defaults otherwise.
-    dir.WriteFile("RektaViewer.ini",
-                  testviewer::Utf16File("[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\n"
-                                        "RulerTop=0\r\nRulerLeft=0\r\n"));
+    dir.WriteFile(
+        "RektaViewer.ini",
+        testviewer::Utf16File("[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\n"
+                              "RulerTop=0\r\nRulerLeft=0\r\n"));
     dir.WriteFile("snowy_station.txt", ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt"));
     dir.UseCommandLine({(dir.path() / "snowy_station.txt").string()});
     viewer::ModelessSlots slots{};
@@ -109,25 +111,28 @@ TEST(ViewerDocumentGuiTest, ShowsAShortTextInVerticalColumns) {
     ui::ClientToScreen(w, &origin);
     ui::Rect client{};
     ui::GetClientRect(w, &client);
-    const ui::Rect area{origin.x + 6, origin.y + 6, origin.x + client.right - 6, origin.y + client.bottom - 6};
+    const ui::Rect area{origin.x + 6, origin.y + 6, origin.x + client.right - 6,
+                        origin.y + client.bottom - 6};
     std::vector<Band> bands = InkBands(first, area);
     int columns = 0;
     for (const Band& b : bands)
         if (b.right - b.left >= 4 && b.bottom - b.top > 3 * (b.right - b.left + 1)) ++columns;
     EXPECT_GE(columns, 3) << bands.size() << " ink bands";
 
-    // Page Down (the key, through the accelerators) shows the next page.
+    // Page Down pressed over the window (no window manager here: the keyboard follows the pointer) shows
+    // the next page.
     viewer::TakeTopPosition(s);
     const int32_t before = s.view.topPage;
     const int32_t y = s.view.position.y;
-    ui::PostMessage(w, ui::WM_KEYDOWN, ui::VK_NEXT, 0);
+    test_support::Xdo("mousemove " + std::to_string(origin.x + client.right / 2) + " " +
+                      std::to_string(origin.y + client.bottom / 2) + " sleep 0.3 key Next");
     PumpFor(w, std::chrono::milliseconds(1500));
     viewer::TakeTopPosition(s);
     EXPECT_GT(s.view.position.y, y);
     EXPECT_GT(s.view.topPage, before);
     const fs::path second = fs::path(REKTA_TEST_BIN) / "viewer_document_next_page.png";
     ASSERT_TRUE(Screenshot(second));
-    EXPECT_NE(ReadAll(first), ReadAll(second));
+    EXPECT_TRUE(ReadAll(first) != ReadAll(second)) << "the screen changed";
 
     ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
     EXPECT_FALSE(ui::IsWindow(w));

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../support/file_bytes.h"
+#include "../support/xdo.h"
 #include "pageview/page_hit_test.h"
 #include "pageview/page_view.h"
 #include "platform/ui/clipboard.h"
@@ -35,10 +36,7 @@ namespace {
 
 using test_support::ReadAll;
 
-void Xdo(const std::string& args) {
-    std::system(("xdotool " + args).c_str());
-}
-
+using test_support::Xdo;
 
 // The label text of a menu item (its box holds the label and the key text).
 std::string ItemLabel(GtkWidget* item) {
@@ -137,7 +135,8 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     dir.WriteFile("RektaViewer.ini",
                   testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nMouseWheel=1\r\n[Font]\r\n"
                                         "FaceNameMain=@Noto Serif CJK JP\r\nDWriteFlag=" +
-                                        std::to_string(GetParam().dwrite) + "\r\n[Page]\r\nPageSizeSel=5\r\n"));
+                                        std::to_string(GetParam().dwrite) +
+                                        "\r\n[Page]\r\nPageSizeSel=5\r\n"));
     ASSERT_NE(Start({(dir.path() / "vertical_links.txt").string()}), 0u);
     Pump(2500ms);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
@@ -202,11 +201,13 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     ASSERT_GT(area.lineCount, 4);
     const int32_t pitch = (area.right - area.left) / std::max(1, area.lineCount);
     const platform::Point from{area.right - scroll.x - pitch - pitch / 2, area.top - scroll.y + 2};
-    const platform::Point to{area.right - scroll.x - 2 * pitch - pitch / 2, area.top - scroll.y + (area.bottom - area.top) / 2};
+    const platform::Point to{area.right - scroll.x - 2 * pitch - pitch / 2,
+                             area.top - scroll.y + (area.bottom - area.top) / 2};
     const platform::Point a = Screen(from), b = Screen(to);
-    Xdo("mousemove " + std::to_string(a.x) + " " + std::to_string(a.y) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
-        std::to_string((a.x + b.x) / 2) + " " + std::to_string((a.y + b.y) / 2) + " sleep 0.2 mousemove " +
-        std::to_string(b.x) + " " + std::to_string(b.y) + " sleep 0.3 &");
+    Xdo("mousemove " + std::to_string(a.x) + " " + std::to_string(a.y) +
+        " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + std::to_string((a.x + b.x) / 2) + " " +
+        std::to_string((a.y + b.y) / 2) + " sleep 0.2 mousemove " + std::to_string(b.x) + " " +
+        std::to_string(b.y) + " sleep 0.3 &");
     Pump(1500ms);
     EXPECT_TRUE(Shot("mouse_drag_highlight"));
     Xdo("mouseup 1");
@@ -243,21 +244,26 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     static bool menuSeen = false;
     menuSeen = false;
     static std::string shotName;
-    shotName = (fs::path(REKTA_TEST_BIN) / (std::string("mouse_context_menu_") + GetParam().name + ".png")).string();
-    g_timeout_add(900, [](gpointer) -> gboolean {
-        GList* all = gtk_window_list_toplevels();
-        for (GList* l = all; l; l = l->next)
-            if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP &&
-                gtk_widget_get_visible(GTK_WIDGET(l->data)))
-                menuSeen = true;
-        g_list_free(all);
-        testviewer::Screenshot(shotName);
-        std::system("xdotool key Escape");
-        return FALSE;
-    }, nullptr);
+    shotName =
+        (fs::path(REKTA_TEST_BIN) / (std::string("mouse_context_menu_") + GetParam().name + ".png")).string();
+    g_timeout_add(
+        900,
+        [](gpointer) -> gboolean {
+            GList* all = gtk_window_list_toplevels();
+            for (GList* l = all; l; l = l->next)
+                if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_POPUP &&
+                    gtk_widget_get_visible(GTK_WIDGET(l->data)))
+                    menuSeen = true;
+            g_list_free(all);
+            testviewer::Screenshot(shotName);
+            std::system("xdotool key Escape");
+            return FALSE;
+        },
+        nullptr);
     const int32_t beforeMenu = s.view.position.y;
     ClickAt(middle, 3);
     Pump(1500ms);
+    EXPECT_TRUE(menuSeen) << "the right click opened the context menu";
     EXPECT_EQ(s.view.position.y, beforeMenu) << "the right click turned no page";
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/xdo.h"
 #include "../support/file_bytes.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
@@ -31,9 +32,7 @@ namespace {
 
 using test_support::ReadAll;
 
-void Xdo(const std::string& args) {
-    std::system(("xdotool " + args).c_str());
-}
+using test_support::Xdo;
 
 // The bar's place on the screen and its thumb's span along it.
 struct BarOnScreen {

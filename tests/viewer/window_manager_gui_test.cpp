@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "../support/file_bytes.h"
 #include "../settings/support/zip_maker.h"
+#include "../support/file_bytes.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -71,7 +71,8 @@ bool RunTool(const std::vector<std::u16string>& argv) {
 
 bool Screenshot(const fs::path& out) {
     return fs::exists("/usr/bin/import") &&
-           RunTool({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())}) && fs::exists(out);
+           RunTool({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())}) &&
+           fs::exists(out);
 }
 
 // The colour of one screen pixel of a screenshot, as 0xRRGGBB.
@@ -119,12 +120,12 @@ protected:
     void SetUp() override {
         if (Headless()) GTEST_SKIP();
         ViewerWindowTest::SetUp();
-        if (!fs::exists("/usr/bin/openbox")) GTEST_SKIP() << "no window manager (scripts/deps.sh installs one)";
+        if (!fs::exists("/usr/bin/openbox"))
+            GTEST_SKIP() << "no window manager (scripts/deps.sh installs one)";
         wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
         ASSERT_TRUE(wm);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        dir.WriteFile("story.txt",
-                      ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt"));
+        dir.WriteFile("story.txt", ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt"));
     }
     void TearDown() override {
         ViewerWindowTest::TearDown();
@@ -144,10 +145,12 @@ protected:
     // The far edges of the client area show what the viewer painted: its desk or a page.
     void ExpectPaintedEdges(const fs::path& png, const std::string& what) {
         const ui::Rect r = ClientOnScreen();
-        for (auto [x, y] : {std::pair{r.right - 3, r.bottom - 3}, std::pair{r.right - 3, (r.top + r.bottom) / 2},
-                            std::pair{(r.left + r.right) / 2, r.bottom - 3}}) {
+        for (auto [x, y] :
+             {std::pair{r.right - 3, r.bottom - 3}, std::pair{r.right - 3, (r.top + r.bottom) / 2},
+              std::pair{(r.left + r.right) / 2, r.bottom - 3}}) {
             const uint32_t p = PixelAt(png, x, y);
-            EXPECT_TRUE(p == kGreen || p == kPaper) << what << " at " << x << "," << y << ": " << std::hex << p;
+            EXPECT_TRUE(p == kGreen || p == kPaper)
+                << what << " at " << x << "," << y << ": " << std::hex << p;
         }
     }
     std::optional<platform::Process> wm;
@@ -207,7 +210,8 @@ TEST_F(WindowManagerGuiTest, MaximisedGrownMovedAndReopenedTheWindowPaintsAllOfI
 // is let go; the size is saved then.
 TEST_F(WindowManagerGuiTest, AResizeByADragEndsWhenTheButtonIsLetGo) {
     dir.WriteFile("RektaViewer.ini",
-                  testviewer::Utf16File(std::string(kColours) + "[Setting]\r\nWindowMax=0\r\nWindowPositionX=60\r\n"
+                  testviewer::Utf16File(std::string(kColours) +
+                                        "[Setting]\r\nWindowMax=0\r\nWindowPositionX=60\r\n"
                                         "WindowPositionY=50\r\nWindowSizeX=800\r\nWindowSizeY=600\r\n"));
     ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
@@ -235,6 +239,8 @@ TEST_F(WindowManagerGuiTest, AResizeByADragEndsWhenTheButtonIsLetGo) {
     ASSERT_TRUE(tool({u"mouseup", u"3", u"keyup", u"alt"}));
     EXPECT_TRUE(PumpUntil([&] { return s.app->sizeMoveFlag == 0; }, std::chrono::milliseconds(3000)))
         << "letting go ends the size-move";
+    // The window manager had the keyboard when Alt was let go: the window must not think it still held.
+    EXPECT_GE(ui::GetKeyState(ui::VK_MENU), 0) << "Alt let go during the drag is not down";
     PumpFor(std::chrono::milliseconds(800));
     EXPECT_GT(pageview::ComposedLineCount(), composedBefore) << "laid out for the new size";
     ui::Rect after{};
@@ -250,7 +256,8 @@ TEST_F(WindowManagerGuiTest, AResizeByADragEndsWhenTheButtonIsLetGo) {
 
 TEST_F(WindowManagerGuiTest, ASecondViewerHandsItsDocumentAndLineToTheRunningWindow) {
     dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
-    std::string second = "\xEF\xBB\xBF" "二番目の話\r\n\r\n";
+    std::string second = "\xEF\xBB\xBF"
+                         "二番目の話\r\n\r\n";
     for (int i = 3; i <= 200; ++i)
         second += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。\r\n";
     dir.WriteFile("second.txt", second);
@@ -287,7 +294,8 @@ TEST_F(WindowManagerGuiTest, AHandOverToAWindowThatIsGoneKeepsTheDocument) {
     const fs::path program = dir.path() / "RektaViewer";
     fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
     const std::u16string exe = platform::Utf8ToUtf16(program.string());
-    dir.WriteFile("second.txt", "\xEF\xBB\xBF" "二番目の話\r\n\r\n本文。\r\n");
+    dir.WriteFile("second.txt", "\xEF\xBB\xBF"
+                                "二番目の話\r\n\r\n本文。\r\n");
     // A viewer that dies without leaving the registry.
     auto a = platform::StartProcess({exe, platform::Utf8ToUtf16((dir.path() / "story.txt").string())});
     ASSERT_TRUE(a);

@@ -384,18 +384,29 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 constexpr gint64 kSizeMoveSettleMs = 250;
 constexpr guint kSizeMovePollMs = 30;
 
-// Whether a mouse button is down now, wherever the pointer is (the window manager's grab included: the
-// X server's own pointer state, as the core protocol reports it).
-bool PointerButtonHeld(GtkWidget* toplevel) {
+// The X server's own pointer and modifier state, wherever the pointer is (the window manager's grab
+// included, as the core protocol reports it).
+bool QueryPointerMask(GtkWidget* toplevel, unsigned int* mask) {
     GdkDisplay* display = gtk_widget_get_display(toplevel);
     if (!GDK_IS_X11_DISPLAY(display)) return false;
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    return XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, mask);
+}
+
+// Whether a mouse button is down now.
+bool PointerButtonHeld(GtkWidget* toplevel) {
     unsigned int mask = 0;
-    if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
-        return false;
-    return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+    return QueryPointerMask(toplevel, &mask) && (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+// Keys let go while another client held the keyboard (the window manager's Alt-drag, another window) never
+// reach us: read the modifiers afresh when the keyboard comes back or a size-move ends.
+void RefreshModifiers(GtkWidget* toplevel) {
+    unsigned int mask = 0;
+    if (toplevel && QueryPointerMask(toplevel, &mask))
+        detail::NoteModifiers(mask & ShiftMask, mask & ControlMask, mask & Mod1Mask);
 }
 
 gboolean SizeMoveTick(gpointer data) {
@@ -415,6 +426,7 @@ gboolean SizeMoveTick(gpointer data) {
     g->sizeMoveTimer = 0;
     g->sizeMoving = false;
     g->sizeMoveButton = false;
+    RefreshModifiers(g->toplevel);
     SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
     return G_SOURCE_REMOVE;
 }
@@ -502,6 +514,7 @@ gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
     detail::Window* w = detail::Find(h);
     if (!w) return FALSE;
     ++w->focusChanges;
+    if (GtkWin* g = Of(*w)) RefreshModifiers(g->toplevel);
     if (e->in && GetForegroundWindow() != h) detail::NoteActivated(h);
     return FALSE;
 }
