@@ -403,12 +403,8 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
                                    settings::FullScreenMode::Startup);
     s.showMaximized = app.fullScreenFlag != 0;
 
-    bool clipboardText = false;
-    if (platform::OpenClipboard(s.window)) {
-        clipboardText = platform::GetClipboardText().has_value();
-        platform::CloseClipboard();
-    }
-    if (!clipboardText) {
+    // Only whether text is offered: fetching it would wait on the clipboard's owner.
+    if (!platform::ClipboardHasText()) {
         SetCommandRowEnabled(40414, 0);
         ui::EnableMenuItem(fileMenu, 40414, ui::MF_BYCOMMAND | ui::MF_GRAYED);
     }

@@ -13,6 +13,7 @@
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -93,6 +94,25 @@ TEST_F(ViewerProgramTest, StartsRegistersAndClosesInOrder) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Registered().empty()); // it left the registry on its way out
+}
+
+// This process takes the clipboard and then answers nobody (it waits without running its loop), as a
+// busy or stopped program holding the clipboard would: a viewer started meanwhile still opens and closes.
+TEST_F(ViewerProgramTest, StartsAndClosesWhileTheClipboardsOwnerDoesNotAnswer) {
+    ui::Message m;
+    ui::PeekMessage(&m, 0, 0, 0, ui::PM_NOREMOVE); // the display's own clipboard from here on
+    ASSERT_TRUE(platform::OpenClipboard(0));
+    platform::EmptyClipboard();
+    platform::SetClipboardText(u"持ち主は答えない");
+    platform::CloseClipboard();
+    auto viewer = StartViewer();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(WaitFor([&] { return Registered().size() == 1; }));
+    ASSERT_TRUE(platform::SendNotifyMessageToWindow(Registered().front(), ui::WM_CLOSE, 0, 0));
+    int status = 0;
+    ASSERT_EQ(viewer->Wait(30000, &status), platform::WaitResult::kSignaled)
+        << "the viewer waited on the clipboard";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Started as "./RektaViewer" on an archive, whose unpacking changes the current folder: the history and

@@ -45,8 +45,7 @@ void CloseClipboard() {
         s.open = false;
         s.changed = false;
     }
-    if (notify)
-        NotifyClipboardChanged();
+    if (notify) NotifyClipboardChanged();
 }
 
 bool EmptyClipboard() {
@@ -85,12 +84,14 @@ std::optional<std::u16string> GetClipboardText() {
 bool ClipboardHasText() {
     ClipboardState& s = State();
     std::function<std::optional<std::u16string>()> get;
+    std::function<bool()> has;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.backend.get) return s.text.has_value();
         get = s.backend.get;
+        has = s.backend.has;
     }
-    return get().has_value();
+    return has ? has() : get().has_value();
 }
 
 void SetClipboardBackend(ClipboardBackend backend) {

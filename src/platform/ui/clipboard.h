@@ -28,6 +28,8 @@ bool ClipboardHasText();
 struct ClipboardBackend {
     std::function<void(std::u16string_view)> set;
     std::function<std::optional<std::u16string>()> get;
+    // Whether text is offered, as last learnt (without waiting on the clipboard's owner); empty: get().
+    std::function<bool()> has;
 };
 void SetClipboardBackend(ClipboardBackend backend);
 // Called (without the clipboard open) after its text changed: by CloseClipboard after a change when no

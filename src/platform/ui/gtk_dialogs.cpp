@@ -458,10 +458,24 @@ void InstallClipboardBackend() {
         out.push_back(u'\0');
         return out;
     };
+    // Whether text is offered is asked without waiting: an owner that does not answer (busy, or
+    // stopped) must not hold up a window that only greys a menu item by it. The answer comes later,
+    // and the change is told then.
+    static bool offersText = false;
+    b.has = [] { return offersText; };
     SetClipboardBackend(std::move(b));
-    g_signal_connect(board, "owner-change",
-                     G_CALLBACK(+[](GtkClipboard*, GdkEvent*, gpointer) { NotifyClipboardChanged(); }),
+    static auto ask = [](GtkClipboard* c) {
+        gtk_clipboard_request_targets(
+            c,
+            [](GtkClipboard*, GdkAtom* atoms, gint count, gpointer) {
+                offersText = atoms && count > 0 && gtk_targets_include_text(atoms, count);
+                NotifyClipboardChanged();
+            },
+            nullptr);
+    };
+    g_signal_connect(board, "owner-change", G_CALLBACK(+[](GtkClipboard* c, GdkEvent*, gpointer) { ask(c); }),
                      nullptr);
+    ask(board);
 }
 
 void InstallMessageBoxBackend() {
