@@ -2,6 +2,7 @@
 // viewers see each other arrive and leave in their Window menus.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -13,7 +14,6 @@
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -99,12 +99,11 @@ TEST_F(ViewerProgramTest, StartsRegistersAndClosesInOrder) {
 // This process takes the clipboard and then answers nobody (it waits without running its loop), as a
 // busy or stopped program holding the clipboard would: a viewer started meanwhile still opens and closes.
 TEST_F(ViewerProgramTest, StartsAndClosesWhileTheClipboardsOwnerDoesNotAnswer) {
-    ui::Message m;
-    ui::PeekMessage(&m, 0, 0, 0, ui::PM_NOREMOVE); // the display's own clipboard from here on
-    ASSERT_TRUE(platform::OpenClipboard(0));
-    platform::EmptyClipboard();
-    platform::SetClipboardText(u"持ち主は答えない");
-    platform::CloseClipboard();
+    g_setenv("GDK_GL", "disable", FALSE); // as the window layer starts GTK
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GtkClipboard* board = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(board, "持ち主は答えない", -1);
+    ASSERT_TRUE(gtk_clipboard_wait_is_text_available(board)) << "this process holds the clipboard";
     auto viewer = StartViewer();
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(WaitFor([&] { return Registered().size() == 1; }));
