@@ -6,6 +6,7 @@
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
+#include "grep/hit_prefilter.h"
 #include "pageview/document_search.h"
 #include "pageview/search_numbers.h"
 #include "pageview/search_pattern.h"
@@ -55,7 +56,8 @@ private:
 
 // Gives each area's text to visit (which returns false to end the search); the run's cancel is polled
 // after every page.
-template <class Visit> void WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit) {
+template <class Visit>
+void WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit, bool lineFilter = false) {
     GrepDocument& doc = *q.document;
     for (PageFrame* page = doc.view.firstPage; page; page = page->next)
         pageview::ClearPageSelection(*page, 1);
@@ -64,6 +66,10 @@ template <class Visit> void WalkAreas(const HitSearchRequest& q, bool withPrefix
     options.text.gaiji = q.gaiji;
     options.text.accent = q.accent;
     options.text.lineNumbers = true;
+    if (lineFilter && q.prefilter && doc.lineUnit >= 0)
+        options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
+            return q.prefilter->LineMayHold(line, unit);
+        };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },
         [&](int32_t) { return !(q.cancel && q.cancel()); });
@@ -137,35 +143,38 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             for (char16_t& c : folded)
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
-        WalkAreas(q, true, [&](const AreaText& t) {
-            const int32_t size = t.Size();
-            for (int32_t d = 0; d < t.b;) {
-                const int32_t p = t.a + d;
-                int32_t i = 0;
-                while (i < n && p + i < size) {
-                    char16_t c = t.At(p + i);
-                    if (!caseSensitive) c = FoldSearchUnit(c);
-                    if (c != folded[static_cast<size_t>(i)]) break;
-                    ++i;
+        WalkAreas(
+            q, true,
+            [&](const AreaText& t) {
+                const int32_t size = t.Size();
+                for (int32_t d = 0; d < t.b;) {
+                    const int32_t p = t.a + d;
+                    int32_t i = 0;
+                    while (i < n && p + i < size) {
+                        char16_t c = t.At(p + i);
+                        if (!caseSensitive) c = FoldSearchUnit(c);
+                        if (c != folded[static_cast<size_t>(i)]) break;
+                        ++i;
+                    }
+                    bool match = i == n;
+                    if (match && st.WordUnit) {
+                        if (p > 0 && !IsWordDelimiter(t.At(p - 1))) match = false;
+                        if (p + n < size && !IsWordDelimiter(t.At(p + n))) match = false;
+                    }
+                    if (!match) {
+                        ++d;
+                        continue;
+                    }
+                    const int32_t start = t.LineStart(p), end = t.LineEnd(p);
+                    if (!writer.Add(t, start, end, p - start, n, t.LineNumber(p))) {
+                        tooMany = true;
+                        return false;
+                    }
+                    d += n;
                 }
-                bool match = i == n;
-                if (match && st.WordUnit) {
-                    if (p > 0 && !IsWordDelimiter(t.At(p - 1))) match = false;
-                    if (p + n < size && !IsWordDelimiter(t.At(p + n))) match = false;
-                }
-                if (!match) {
-                    ++d;
-                    continue;
-                }
-                const int32_t start = t.LineStart(p), end = t.LineEnd(p);
-                if (!writer.Add(t, start, end, p - start, n, t.LineNumber(p))) {
-                    tooMany = true;
-                    return false;
-                }
-                d += n;
-            }
-            return true;
-        });
+                return true;
+            },
+            true);
         return tooMany ? kSearchTooManyHits : kSearchDone;
     }
 

@@ -63,6 +63,7 @@ int SearchFile(const SearchWorkerPool& pool, GrepDocument& doc, const GrepTextLo
     q.accent = pool.runSettings->sharedSettings.FindOptionAccent != 0;
     q.cancel = pool.cancel;
     q.regexMessage = regexMessage;
+    q.prefilter = pool.prefilter.get();
     int result = kSearchDone;
     if (pool.state->searchMode == kFileSearchMode) result = GrepSearchDocument(q);
     if (pool.state->searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
@@ -79,6 +80,14 @@ bool IsUnreadable(int32_t readResult) {
 void ReportUnreadable(SearchWorkerPool& pool, std::u16string_view path) {
     ++pool.unreadableFiles;
     if (pool.status) ReportStatus(*pool.status, kUnreadableStatus, path);
+}
+
+// False when the file cannot hold a hit; otherwise the document learns which lines to search.
+bool WorthLayingOut(const SearchWorkerPool& pool, const text::TextStore& store, GrepDocument& doc) {
+    HitPrefilter::FileVerdict verdict;
+    if (pool.prefilter) verdict = pool.prefilter->Check(store);
+    doc.lineUnit = verdict.lineUnit;
+    return verdict.mayHold;
 }
 
 // Reads the slot's file and lays it out; a failed read leaves the slot without a store.
@@ -104,6 +113,10 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
         return;
     }
     GrepDocument& doc = *pool.documents[static_cast<size_t>(i)];
+    if (!WorthLayingOut(pool, *store, doc)) {
+        pool.stores[static_cast<size_t>(i)].reset();
+        return;
+    }
     GrepPaginateDocument(doc, *store, rs.windowSettings, pool.paths[static_cast<size_t>(i)]);
     pool.stores[static_cast<size_t>(i)] = std::move(store);
 }
@@ -230,6 +243,8 @@ bool Run::SetUp() {
     run_.sharedSettings.FindOptionGaiji = mode.Gaiji;
     run_.sharedSettings.FindOptionAccent = mode.Accent;
     ws.IgnoredNote = mode.IgnoredNote;
+    pool_.prefilter = HitPrefilter::ForRun(state(), run_.sharedSettings.FindOptionGaiji != 0,
+                                           run_.sharedSettings.FindOptionAccent != 0);
 
     if (!pool_.formats) {
         pool_.formats = std::make_unique<pageview::PageFormatList>();
@@ -482,7 +497,7 @@ bool Run::HandleSingle(const std::u16string& path) {
     }
     bool goOn = true;
     if (IsUnreadable(result)) ReportUnreadable(pool_, path);
-    if (result == text::kReadOk) {
+    if (result == text::kReadOk && WorthLayingOut(pool_, store, doc)) {
         GrepPaginateDocument(doc, store, run_.windowSettings, path);
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
         int r = SearchLoaded(doc, loader, path);
@@ -493,7 +508,7 @@ bool Run::HandleSingle(const std::u16string& path) {
             state().aborted = 1;
             goOn = false;
         }
-    } else if (result != text::kReadEmptyFile && result != text::kReadNoText &&
+    } else if (result != text::kReadOk && result != text::kReadEmptyFile && result != text::kReadNoText &&
                result != text::kReadOpenFailed && result != text::kReadSizeFailed &&
                result != text::kReadFailed) {
         goOn = false;
@@ -574,6 +589,7 @@ void Run::Execute() {
         loader.reset();
     pool_.runSettings = nullptr;
     pool_.cancel = nullptr;
+    pool_.prefilter.reset();
     for (auto& doc : pool_.documents)
         if (doc) doc->cancel = nullptr;
     {

@@ -25,6 +25,7 @@
 #include "grep/engine/grep_document.h"
 #include "grep/engine/grep_text_loader.h"
 #include "grep/grep_settings.h"
+#include "grep/hit_prefilter.h"
 #include "grep/result_list.h"
 #include "grep/search_dialog_state.h"
 #include "platform/base/handles.h"
@@ -119,6 +120,8 @@ struct SearchWorkerPool {
     std::array<std::thread, kWorkerCount> threads;
     std::array<std::shared_ptr<platform::NamedEvent>, kWorkerCount> mainEvents, subEvents;
     std::function<bool()> cancel; // the run's and the window's close requests
+    // Files that cannot hold a hit of the run's text are not laid out (null: every file is).
+    std::unique_ptr<const HitPrefilter> prefilter;
     RunFigures* figures = nullptr;
     // For tests: a worker that cannot be started.
     bool failWorkerStart = false;
