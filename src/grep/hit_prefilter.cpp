@@ -16,6 +16,52 @@ namespace {
 // A note longer than this is not followed: the file is laid out.
 constexpr size_t kLongestNote = 4096;
 
+// Tells whether a word occurred in the units fed so far; its first unit must not recur in it.
+class WordSeen {
+public:
+    explicit WordSeen(std::u16string_view word) : word_(word) {}
+    void Feed(char16_t c) {
+        at_ = c == word_[at_] ? at_ + 1 : c == word_[0] ? 1 : 0;
+        if (at_ < word_.size()) return;
+        seen_ = true;
+        at_ = 0;
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    std::u16string_view word_;
+    size_t at_ = 0;
+    bool seen_ = false;
+};
+
+bool IsSoundMark(char16_t c) {
+    return c >= 0x3099 && c <= 0x309C;
+}
+
+// Units that may begin text the search does not read right after a unit it reads: ruby, bars, notes,
+// accent brackets, line ends (before a line of notes only, or the explanation block), the explanation
+// block's dashes, gaiji introducers (replaced by what their note names), zero-width spaces, and sound
+// marks (a kana and its mark set as one character may be left out together).
+bool MayOpenGap(char16_t c) {
+    switch (c) {
+    case u'《':
+    case u'》':
+    case u'｜':
+    case u'［':
+    case u'］':
+    case u'＃':
+    case u'〔':
+    case u'〕':
+    case u'\r':
+    case u'\n':
+    case u'-':
+    case 0x200B:
+        return true;
+    default:
+        return text::IsGaijiIntroducer(c) || IsSoundMark(c);
+    }
+}
+
 template <class Visit> void ForEachLine(const text::TextStore& store, Visit&& visit) {
     for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
         for (int i = 0; i < b->lineCount; ++i)
@@ -39,6 +85,20 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
         const size_t k = distinct.find(caseSensitive ? c : FoldSearchUnit(c));
         if (k != std::u16string::npos) unitOf_[u] = static_cast<uint8_t>(k + 1);
     }
+    // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
+    // other, or with a unit between that may begin unread text.
+    bool plain = needle.size() >= 2;
+    for (char16_t c : needle)
+        plain = plain && c != u'\r' && c != u'\n' && c != u'\t' && (c < 0xD800 || c > 0xDFFF);
+    for (size_t j = 0; plain && j < needle.size() && j < 32; ++j) {
+        const size_t k = distinct.find(caseSensitive ? needle[j] : FoldSearchUnit(needle[j]));
+        if (k == std::u16string::npos) break;
+        places_[k + 1] |= 1u << j;
+        length_ = static_cast<int>(j + 1);
+    }
+    if (length_ < 2) length_ = 0;
+    for (int k = 0; k < count_; ++k)
+        accentMakes_ = accentMakes_ || (accent_ && AccentMayMake(k));
 }
 
 std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {
@@ -56,12 +116,24 @@ bool HitPrefilter::AccentMayMake(int unit) const {
 
 HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) const {
     std::array<int64_t, kMostUnits + 1> counts{};
-    bool notes = false, accents = false;
+    bool notes = false, accents = false, found = false;
+    WordSeen caption(u"キャプション"), picture(u"入る］");
+    uint32_t partial = 0, before = 0; // matches of the text's start ending at the last unit, one earlier
+    const uint32_t whole = length_ > 0 ? 1u << (length_ - 1) : 0;
     ForEachLine(store, [&](std::u16string_view line) {
         for (char16_t c : line) {
-            ++counts[unitOf_[c]];
+            const uint8_t k = unitOf_[c];
+            ++counts[k];
             notes |= c == u'＃';
             accents |= c == u'〔' || c == u'〕'; // a cut line may reopen a section at its end
+            if (length_ > 0 && !found) {
+                found = (partial && MayOpenGap(c)) || (IsSoundMark(c) && before);
+                before = partial;
+                partial = ((partial << 1) | 1) & places_[k];
+                found |= (partial & whole) != 0;
+            }
+            caption.Feed(c);
+            picture.Feed(c);
         }
         return true;
     });
@@ -69,7 +141,11 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
     for (int k = 0; k < count_; ++k)
         if (counts[static_cast<size_t>(k) + 1] > 0) seen |= 1u << k;
     FileVerdict v;
-    if (seen != all_ && !(accent_ && accents)) v.mayHold = gaiji_ && notes && NotesMayHold(store, seen);
+    // A caption under a picture hides the text it names, which may stand between two units read.
+    const bool hides = caption.Seen() && picture.Seen();
+    const bool inText = seen == all_ && (length_ == 0 || found || hides);
+    // An accent section makes letters (and drops the marks it combines) only around a unit it makes.
+    if (!inText && !(accentMakes_ && accents)) v.mayHold = gaiji_ && notes && NotesMake(store);
     if (!v.mayHold) return v;
     for (int k = 0; k < count_; ++k) {
         if (accent_ && AccentMayMake(k)) continue;
@@ -80,9 +156,10 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
     return v;
 }
 
-// Resolves every note that starts with "［＃", wherever it starts (also inside another note) and
-// however far it reaches (across stored lines), as the line text resolves a marker and its note.
-bool HitPrefilter::NotesMayHold(const text::TextStore& store, uint32_t seen) const {
+// Whether a note resolves to a unit of the search text. Every note that starts with "［＃" is
+// resolved, wherever it starts (also inside another note) and however far it reaches (across stored
+// lines), as the line text resolves a marker and its note.
+bool HitPrefilter::NotesMake(const text::TextStore& store) const {
     struct Open {
         std::u16string text;
         int depth;
@@ -90,7 +167,7 @@ bool HitPrefilter::NotesMayHold(const text::TextStore& store, uint32_t seen) con
     std::vector<Open> open;
     std::u16string resolved;
     char16_t previous = 0;
-    bool tooLong = false;
+    bool makes = false;
     ForEachLine(store, [&](std::u16string_view line) {
         for (char16_t c : line) {
             for (size_t i = 0; i < open.size();) {
@@ -102,20 +179,20 @@ bool HitPrefilter::NotesMayHold(const text::TextStore& store, uint32_t seen) con
                     resolved.clear();
                     if (text::ResolveGaijiNote(o.text, resolved))
                         for (char16_t r : resolved)
-                            if (unitOf_[r]) seen |= 1u << (unitOf_[r] - 1);
+                            makes |= unitOf_[r] != 0;
                     open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;
                 }
-                if (o.text.size() > kLongestNote) tooLong = true;
+                makes |= o.text.size() > kLongestNote; // not followed: taken as making one
                 ++i;
             }
             if (c == u'＃' && previous == u'［') open.push_back({u"［＃", 1});
             previous = c;
-            if (seen == all_ || tooLong) return false;
+            if (makes) return false;
         }
         return true;
     });
-    return seen == all_ || tooLong;
+    return makes;
 }
 
 // Copying passes source units through, drops markup and, inside an accent section, combines letters

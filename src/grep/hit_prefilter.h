@@ -42,14 +42,19 @@ public:
     bool LineMayHold(const compose::DisplayLine& line, int lineUnit) const;
 
 private:
-    bool NotesMayHold(const text::TextStore& store, uint32_t seen) const;
+    bool NotesMake(const text::TextStore& store) const;
     bool AccentMayMake(int unit) const;
 
-    std::vector<uint8_t>
-        unitOf_; // per UTF-16 unit: 1 + the distinct unit of the search text it matches, or 0
+    // Per UTF-16 unit: 1 + the distinct unit of the search text it matches, or 0.
+    std::vector<uint8_t> unitOf_;
     int count_ = 0;
     uint32_t all_ = 0;
+    // The search text's first units as a bit-parallel pattern: for each distinct unit, the places it
+    // takes. Length 0 when the text is a single unit or holds a line end, a tab or a surrogate.
+    std::array<uint32_t, kMostUnits + 1> places_{};
+    int length_ = 0;
     bool gaiji_ = false, accent_ = false;
+    bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
 };
 
 } // namespace grep

@@ -85,6 +85,7 @@ struct RunFigures {
     std::atomic<int64_t> files{0}, bytes{0};
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
     std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
+    std::atomic<int64_t> laidOut{0};      // files laid out (the others cannot hold a hit)
 };
 
 // The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.
