@@ -122,6 +122,24 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
     pool.stores[static_cast<size_t>(i)] = std::move(store);
 }
 
+// Takes the next file not yet taken (the queue's lock held, and held again on return), loads it and
+// searches it into its slot's own list.
+void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock) {
+    FreeWorkerQueue& q = pool.queue;
+    const int slot = static_cast<int>(q.claimed++ % kSlotCount);
+    lock.unlock();
+    const auto t = Clock::now();
+    LoadSlot(pool, slot);
+    const size_t s = static_cast<size_t>(slot);
+    if (pool.searchInWorkers && pool.stores[s])
+        pool.stagedResult[s] = SearchFile(pool, *pool.documents[s], *pool.loaders[s], pool.paths[s],
+                                          *pool.staged[s], &pool.stagedMessage[s]);
+    if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
+    lock.lock();
+    q.loaded[s] = true;
+    q.changed.notify_all();
+}
+
 // A free worker: loads the next file not yet taken until the master closes the queue.
 void TakeFiles(SearchWorkerPool& pool) {
     FreeWorkerQueue& q = pool.queue;
@@ -131,18 +149,7 @@ void TakeFiles(SearchWorkerPool& pool) {
         q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
         if (q.claimed == q.submitted) return;
-        const int slot = static_cast<int>(q.claimed++ % kSlotCount);
-        lock.unlock();
-        t = Clock::now();
-        LoadSlot(pool, slot);
-        const size_t s = static_cast<size_t>(slot);
-        if (pool.searchInWorkers && pool.stores[s])
-            pool.stagedResult[s] = SearchFile(pool, *pool.documents[s], *pool.loaders[s], pool.paths[s],
-                                              *pool.staged[s], &pool.stagedMessage[s]);
-        if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
-        lock.lock();
-        q.loaded[static_cast<size_t>(slot)] = true;
-        q.changed.notify_all();
+        TakeNextFile(pool, lock);
     }
 }
 
@@ -389,7 +396,14 @@ bool Run::SearchNextFree(bool wait) {
         if (q.searched == q.submitted) return false;
         slot = static_cast<int>(q.searched % kSlotCount);
         if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
-        q.changed.wait(lock, [&] { return q.loaded[static_cast<size_t>(slot)]; });
+        // The master does not wait while a file is left to take: it loads one itself.
+        while (!q.loaded[static_cast<size_t>(slot)]) {
+            if (!freeStop_ && q.claimed < q.submitted) {
+                TakeNextFile(pool_, lock);
+            } else {
+                q.changed.wait(lock);
+            }
+        }
     }
     const size_t s = static_cast<size_t>(slot);
     auto& store = pool_.stores[s];

@@ -39,7 +39,7 @@ inline constexpr uint32_t GrepFinishedMessage = 32952;
 inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
-inline constexpr int kSlotCount = 16; // files loaded ahead at most, free workers (texts and layouts held)
+inline constexpr int kSlotCount = 64; // files loaded ahead at most, free workers (texts and layouts held)
 inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
