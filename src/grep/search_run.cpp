@@ -91,12 +91,13 @@ bool WorthLayingOut(const SearchWorkerPool& pool, const text::TextStore& store, 
     return verdict.mayHold;
 }
 
-// Reads the slot's file and lays it out; a failed read leaves the slot without a store.
-void LoadSlot(SearchWorkerPool& pool, int i) {
+// Reads the slot's file and lays it out, with the loader and document of holder; a failed read leaves
+// the slot without a store.
+void LoadSlot(SearchWorkerPool& pool, int i, int holder) {
     GrepSettings& rs = *pool.runSettings;
     auto store = std::make_unique<text::TextStore>();
     text::InitTextStore(*store);
-    GrepTextLoader& loader = *pool.loaders[static_cast<size_t>(i)];
+    GrepTextLoader& loader = *pool.loaders[static_cast<size_t>(holder)];
     loader.reader.store = store.get();
     loader.reader.charSelect = CurrentMode(*pool.state).encoding;
     int32_t error = 0;
@@ -113,7 +114,7 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
         pool.stores[static_cast<size_t>(i)].reset();
         return;
     }
-    GrepDocument& doc = *pool.documents[static_cast<size_t>(i)];
+    GrepDocument& doc = *pool.documents[static_cast<size_t>(holder)];
     if (!WorthLayingOut(pool, *store, doc)) {
         pool.stores[static_cast<size_t>(i)].reset();
         return;
@@ -122,18 +123,23 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
     pool.stores[static_cast<size_t>(i)] = std::move(store);
 }
 
-// Takes the next file not yet taken (the queue's lock held, and held again on return), loads it and
-// searches it into its slot's own list.
-void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock) {
+// Takes the next file not yet taken (the queue's lock held, and held again on return), loads it with
+// holder's loader and document, searches it into its slot's own list and frees its text.
+void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock, int holder) {
     FreeWorkerQueue& q = pool.queue;
     const int slot = static_cast<int>(q.claimed++ % kSlotCount);
     lock.unlock();
     const auto t = Clock::now();
-    LoadSlot(pool, slot);
-    const size_t s = static_cast<size_t>(slot);
-    if (pool.searchInWorkers && pool.stores[s])
-        pool.stagedResult[s] = SearchFile(pool, *pool.documents[s], *pool.loaders[s], pool.paths[s],
+    LoadSlot(pool, slot, holder);
+    const size_t s = static_cast<size_t>(slot), h = static_cast<size_t>(holder);
+    auto& store = pool.stores[s];
+    if (store) {
+        pool.stagedResult[s] = SearchFile(pool, *pool.documents[h], *pool.loaders[h], pool.paths[s],
                                           *pool.staged[s], &pool.stagedMessage[s]);
+        pool.stagedHeld[s] = true;
+        text::FreeTextBlocks(*store);
+        store.reset();
+    }
     if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
     lock.lock();
     q.loaded[s] = true;
@@ -141,7 +147,7 @@ void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock) {
 }
 
 // A free worker: loads the next file not yet taken until the master closes the queue.
-void TakeFiles(SearchWorkerPool& pool) {
+void TakeFiles(SearchWorkerPool& pool, int holder) {
     FreeWorkerQueue& q = pool.queue;
     std::unique_lock<std::mutex> lock(q.lock);
     for (;;) {
@@ -149,7 +155,7 @@ void TakeFiles(SearchWorkerPool& pool) {
         q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
         if (q.claimed == q.submitted) return;
-        TakeNextFile(pool, lock);
+        TakeNextFile(pool, lock, holder);
     }
 }
 
@@ -161,10 +167,10 @@ void WorkerLoop(SearchWorkerPool* pool) {
         if (command == kCommandReport) slot = pool->workerIndex.load();
         if (command == kCommandLoad) {
             auto t = Clock::now();
-            LoadSlot(*pool, slot);
+            LoadSlot(*pool, slot, slot);
             if (pool->figures) pool->figures->workerBusyMicros += MicrosSince(t);
         }
-        if (command == kCommandFree) TakeFiles(*pool);
+        if (command == kCommandFree) TakeFiles(*pool, slot);
         pool->mainEvents[static_cast<size_t>(slot)]->Set();
         auto t = Clock::now();
         pool->subEvents[static_cast<size_t>(slot)]->Wait();
@@ -233,7 +239,8 @@ bool Run::SetUp() {
     GrepSettings* window = p_.settings;
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
-    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kSlotCount : kWorkerCount;
+    // Free workers and the master each load with a loader and document of their own.
+    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -399,7 +406,7 @@ bool Run::SearchNextFree(bool wait) {
         // The master does not wait while a file is left to take: it loads one itself.
         while (!q.loaded[static_cast<size_t>(slot)]) {
             if (!freeStop_ && q.claimed < q.submitted) {
-                TakeNextFile(pool_, lock);
+                TakeNextFile(pool_, lock, kWorkerCount);
             } else {
                 q.changed.wait(lock);
             }
@@ -408,7 +415,7 @@ bool Run::SearchNextFree(bool wait) {
     const size_t s = static_cast<size_t>(slot);
     auto& store = pool_.stores[s];
     TakeUnreadable(slot);
-    if (store) {
+    if (pool_.searchInWorkers ? pool_.stagedHeld[s] : store != nullptr) {
         int result = kSearchDone;
         if (!freeStop_) {
             // Without wait, a list the window holds (a repaint) is left for later: the master walks on
@@ -431,9 +438,12 @@ bool Run::SearchNextFree(bool wait) {
             ClearResultList(*pool_.staged[s]);
             pool_.stagedMessage[s].clear();
             pool_.stagedResult[s] = kSearchDone;
+            pool_.stagedHeld[s] = false;
         }
-        text::FreeTextBlocks(*store);
-        store.reset();
+        if (store) {
+            text::FreeTextBlocks(*store);
+            store.reset();
+        }
         if (result == kSearchRegexFailed) {
             state().stop = 1;
             freeStop_ = true;
