@@ -16,11 +16,16 @@ namespace {
 // A note longer than this is not followed: the file is laid out.
 constexpr size_t kLongestNote = 4096;
 
-// Tells whether a word occurred in the units fed so far; its first unit must not recur in it.
+constexpr std::u16string_view kCaptionWord = u"キャプション", kPictureEnd = u"入る］";
+
+// Tells whether a word occurred in the units fed, each with its place in the text; the units between
+// two places fed are none of the word's. The word's first unit must not recur in it.
 class WordSeen {
 public:
     explicit WordSeen(std::u16string_view word) : word_(word) {}
-    void Feed(char16_t c) {
+    void Feed(char16_t c, int64_t place) {
+        if (place != last_ + 1) at_ = 0;
+        last_ = place;
         at_ = c == word_[at_] ? at_ + 1 : c == word_[0] ? 1 : 0;
         if (at_ < word_.size()) return;
         seen_ = true;
@@ -31,35 +36,41 @@ public:
 private:
     std::u16string_view word_;
     size_t at_ = 0;
+    int64_t last_ = -2;
     bool seen_ = false;
 };
 
-bool IsSoundMark(char16_t c) {
-    return c >= 0x3099 && c <= 0x309C;
-}
+// What the scan of a file looks at in a unit, bits of one byte a unit.
+enum UnitKind : uint8_t {
+    kOpensGap = 1, // may begin text the search does not read right after a unit it reads
+    kNoteMark = 2,
+    kAccentBracket = 4,
+    kWordUnit = 8, // a unit of the caption word or of the end of a picture note
+    kSoundMark = 16,
+};
 
-// Units that may begin text the search does not read right after a unit it reads: ruby, bars, notes,
-// accent brackets, line ends (before a line of notes only, or the explanation block), the explanation
-// block's dashes, gaiji introducers (replaced by what their note names), zero-width spaces, and sound
-// marks (a kana and its mark set as one character may be left out together).
-bool MayOpenGap(char16_t c) {
-    switch (c) {
-    case u'《':
-    case u'》':
-    case u'｜':
-    case u'［':
-    case u'］':
-    case u'＃':
-    case u'〔':
-    case u'〕':
-    case u'\r':
-    case u'\n':
-    case u'-':
-    case 0x200B:
-        return true;
-    default:
-        return text::IsGaijiIntroducer(c) || IsSoundMark(c);
-    }
+// Units that may begin unread text: ruby, bars, notes, accent brackets, line ends (before a line of
+// notes only, or the explanation block), the explanation block's dashes, gaiji introducers (replaced by
+// what their note names), zero-width spaces, and sound marks (a kana and its mark set as one character
+// may be left out together).
+const std::array<uint8_t, 0x10000>& UnitKinds() {
+    static const auto kinds = [] {
+        std::array<uint8_t, 0x10000> k{};
+        for (char16_t c : std::u16string_view(u"《》｜［］＃〔〕\r\n-\u200B"))
+            k[c] |= kOpensGap;
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            if (text::IsGaijiIntroducer(static_cast<char16_t>(c))) k[c] |= kOpensGap;
+        for (char16_t c = 0x3099; c <= 0x309C; ++c)
+            k[c] |= kOpensGap | kSoundMark;
+        k[u'＃'] |= kNoteMark;
+        k[u'〔'] |= kAccentBracket;
+        k[u'〕'] |= kAccentBracket; // a cut line may reopen a section at its end
+        for (std::u16string_view w : {kCaptionWord, kPictureEnd})
+            for (char16_t c : w)
+                k[c] |= kWordUnit;
+        return k;
+    }();
+    return kinds;
 }
 
 template <class Visit> void ForEachLine(const text::TextStore& store, Visit&& visit) {
@@ -115,35 +126,48 @@ bool HitPrefilter::AccentMayMake(int unit) const {
 }
 
 HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) const {
+    const std::array<uint8_t, 0x10000>& kinds = UnitKinds();
     std::array<int64_t, kMostUnits + 1> counts{};
-    bool notes = false, accents = false, found = false;
-    WordSeen caption(u"キャプション"), picture(u"入る］");
+    uint8_t kindsSeen = 0;
+    bool found = length_ == 0;
+    WordSeen caption(kCaptionWord), picture(kPictureEnd);
     uint32_t partial = 0, before = 0; // matches of the text's start ending at the last unit, one earlier
     const uint32_t whole = length_ > 0 ? 1u << (length_ - 1) : 0;
+    int64_t place = 0;
     ForEachLine(store, [&](std::u16string_view line) {
         for (char16_t c : line) {
             const uint8_t k = unitOf_[c];
-            ++counts[k];
-            notes |= c == u'＃';
-            accents |= c == u'〔' || c == u'〕'; // a cut line may reopen a section at its end
-            if (length_ > 0 && !found) {
-                found = (partial && MayOpenGap(c)) || (IsSoundMark(c) && before);
+            const uint8_t kind = kinds[c];
+            if ((k | kind) == 0) { // most units: no match goes on through them
                 before = partial;
-                partial = ((partial << 1) | 1) & places_[k];
-                found |= (partial & whole) != 0;
+                partial = 0;
+                ++place;
+                continue;
             }
-            caption.Feed(c);
-            picture.Feed(c);
+            ++counts[k];
+            if (kind) {
+                kindsSeen |= kind;
+                found = found || (partial && (kind & kOpensGap)) || (before && (kind & kSoundMark));
+                if (kind & kWordUnit) {
+                    caption.Feed(c, place);
+                    picture.Feed(c, place);
+                }
+            }
+            before = partial;
+            partial = ((partial << 1) | 1) & places_[k];
+            found = found || (partial & whole) != 0;
+            ++place;
         }
         return true;
     });
+    const bool notes = kindsSeen & kNoteMark, accents = kindsSeen & kAccentBracket;
     uint32_t seen = 0;
     for (int k = 0; k < count_; ++k)
         if (counts[static_cast<size_t>(k) + 1] > 0) seen |= 1u << k;
     FileVerdict v;
     // A caption under a picture hides the text it names, which may stand between two units read.
     const bool hides = caption.Seen() && picture.Seen();
-    const bool inText = seen == all_ && (length_ == 0 || found || hides);
+    const bool inText = seen == all_ && (found || hides);
     // An accent section makes letters (and drops the marks it combines) only around a unit it makes.
     if (!inText && !(accentMakes_ && accents)) v.mayHold = gaiji_ && notes && NotesMake(store);
     if (!v.mayHold) return v;
