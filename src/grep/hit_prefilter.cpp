@@ -47,6 +47,7 @@ enum UnitKind : uint8_t {
     kAccentBracket = 4,
     kWordUnit = 8, // a unit of the caption word or of the end of a picture note
     kSoundMark = 16,
+    kLetterU = 32, // every code-point note names its code after a U or u
 };
 
 // Units that may begin unread text: ruby, bars, notes, accent brackets, line ends (before a line of
@@ -63,6 +64,8 @@ const std::array<uint8_t, 0x10000>& UnitKinds() {
         for (char16_t c = 0x3099; c <= 0x309C; ++c)
             k[c] |= kOpensGap | kSoundMark;
         k[u'＃'] |= kNoteMark;
+        k[u'U'] |= kLetterU;
+        k[u'u'] |= kLetterU;
         k[u'〔'] |= kAccentBracket;
         k[u'〕'] |= kAccentBracket; // a cut line may reopen a section at its end
         for (std::u16string_view w : {kCaptionWord, kPictureEnd})
@@ -110,6 +113,21 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     if (length_ < 2) length_ = 0;
     for (int k = 0; k < count_; ++k)
         accentMakes_ = accentMakes_ || (accent_ && AccentMayMake(k));
+    // The characters gaiji notes name by description or by plane, row and cell.
+    auto take = [this](std::u16string_view units) {
+        for (char16_t c : units)
+            tableMakes_ = tableMakes_ || unitOf_[c] != 0;
+    };
+    for (int row = 0; row < text::GaijiRowCount(); ++row) {
+        const std::u16string_view replacement = text::GaijiReplacement(row);
+        const std::u16string_view description = text::GaijiDescription(row);
+        take(replacement.empty() ? description.substr(description.empty() ? 0 : description.size() - 1)
+                                 : replacement);
+    }
+    for (int plane : {3, 4})
+        for (int rowIndex = 0; rowIndex < 256; ++rowIndex)
+            for (int cell = 0; cell <= 95; ++cell)
+                take(text::JisPlaneCell(plane, rowIndex, cell));
 }
 
 std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {
@@ -169,7 +187,9 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
     const bool hides = caption.Seen() && picture.Seen();
     const bool inText = seen == all_ && (found || hides);
     // An accent section makes letters (and drops the marks it combines) only around a unit it makes.
-    if (!inText && !(accentMakes_ && accents)) v.mayHold = gaiji_ && notes && NotesMake(store);
+    // Without a needed unit in the gaiji tables only code-point notes can make one.
+    const bool notesMay = notes && (tableMakes_ || (kindsSeen & kLetterU));
+    if (!inText && !(accentMakes_ && accents)) v.mayHold = gaiji_ && notesMay && NotesMake(store);
     if (!v.mayHold) return v;
     for (int k = 0; k < count_; ++k) {
         if (accent_ && AccentMayMake(k)) continue;
@@ -201,7 +221,8 @@ bool HitPrefilter::NotesMake(const text::TextStore& store) const {
                     ++o.depth;
                 } else if (c == u'］' && --o.depth == 0) {
                     resolved.clear();
-                    if (text::ResolveGaijiNote(o.text, resolved))
+                    const bool codePoint = o.text.find_first_of(u"Uu") != std::u16string::npos;
+                    if ((tableMakes_ || codePoint) && text::ResolveGaijiNote(o.text, resolved))
                         for (char16_t r : resolved)
                             makes |= unitOf_[r] != 0;
                     open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));

@@ -55,6 +55,7 @@ private:
     int length_ = 0;
     bool gaiji_ = false, accent_ = false;
     bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
+    bool tableMakes_ = false;  // a unit of the search text is named in the gaiji tables
 };
 
 } // namespace grep

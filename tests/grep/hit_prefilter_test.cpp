@@ -9,6 +9,7 @@
 #include "grep/hit_prefilter.h"
 #include "grep/hit_search.h"
 #include "support/grep_fixtures.h"
+#include "text/gaiji_tables.h"
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
         if (v.mayHold) {
             EXPECT_EQ(Search(&filter, v.lineUnit, c.gaiji, c.accent), all);
         }
+    }
+}
+
+TEST_F(HitPrefilterTest, AGaijiNamedByItsDescriptionOrItsPlaneKeepsTheFile) {
+    int row = 0;
+    while (row < text::GaijiRowCount() && text::GaijiReplacement(row).size() != 1)
+        ++row;
+    ASSERT_LT(row, text::GaijiRowCount());
+    const std::u16string named(text::GaijiReplacement(row));
+    const std::u16string plane(text::JisPlaneCell(3, text::JisPlaneRowIndex(3, 85), 60));
+    ASSERT_FALSE(plane.empty());
+    struct Case {
+        std::u16string text, needle;
+    } cases[] = {
+        {u"あ※［＃" + std::u16string(text::GaijiDescription(row)) + u"］い\r\n", u"あ" + named + u"い"},
+        {u"う※［＃「ほげ」、第3水準1-85-60］え\r\n", u"う" + plane + u"え"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        layout.Lay(c.text);
+        state.runSearchText = c.needle;
+        const std::vector<Row> all = Search(nullptr, -1, true, true);
+        EXPECT_EQ(all.size(), 1u);
+        const HitPrefilter filter(c.needle, false, true, true);
+        const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+        EXPECT_TRUE(v.mayHold);
+        EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
     }
 }
 
