@@ -50,14 +50,15 @@ enum UnitKind : uint8_t {
     kLetterU = 32, // every code-point note names its code after a U or u
 };
 
-// Units that may begin unread text: ruby, bars, notes, accent brackets, line ends (before a line of
-// notes only, or the explanation block), the explanation block's dashes, gaiji introducers (replaced by
-// what their note names), zero-width spaces, and sound marks (a kana and its mark set as one character
-// may be left out together).
+// Units that may begin unread text right after a unit read: ruby, bars, notes, accent brackets, gaiji
+// introducers (replaced by what their note names), zero-width spaces, and sound marks (a kana and its
+// mark set as one character may be left out together). A line end after a unit read is read too (only a
+// line's first units can be hidden before it), and hidden lines (the explanation block) start after a
+// line end: the search text holds none.
 const std::array<uint8_t, 0x10000>& UnitKinds() {
     static const auto kinds = [] {
         std::array<uint8_t, 0x10000> k{};
-        for (char16_t c : std::u16string_view(u"《》｜［］＃〔〕\r\n-\u200B"))
+        for (char16_t c : std::u16string_view(u"《》｜［］＃〔〕\u200B"))
             k[c] |= kOpensGap;
         for (uint32_t c = 0; c < 0x10000; ++c)
             if (text::IsGaijiIntroducer(static_cast<char16_t>(c))) k[c] |= kOpensGap;

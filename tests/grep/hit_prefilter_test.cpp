@@ -76,6 +76,11 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
          true, true},
         {"units apart", u"停車の場\r\n", u"停車場", false, true, true, false, false},
         {"units in another order", u"場車停。車場停。\r\n", u"停車場", false, true, true, false, false},
+        {"a line end between", u"停\r\n車場\r\n", u"停車場", false, true, true, false, false},
+        {"after the explanation block",
+         u"題\r\n著者\r\n\r\n-------------------------------------------------------\r\n【記号】\r\n"
+         u"-------------------------------------------------------\r\n停車場\r\n",
+         u"停車場", false, true, true, true, true},
         {"a unit missing", u"停車\r\n", u"停車場", false, true, true, false, false},
         // The filter does not tell ruby from text: it lets this file through, the search finds nothing.
         {"only in the ruby", u"下人《げにん》\r\n", u"げにん", false, true, true, false, true},
