@@ -56,8 +56,9 @@ private:
 
 // Gives each area's text to visit (which returns false to end the search); the run's cancel is polled
 // after every page.
+// With lineFilter, a plain-text search's filter passes over display lines that cannot hold a hit.
 template <class Visit>
-void WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit, bool lineFilter = false) {
+void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visit&& visit) {
     GrepDocument& doc = *q.document;
     for (PageFrame* page = doc.view.firstPage; page; page = page->next)
         pageview::ClearPageSelection(*page, 1);
@@ -143,38 +144,35 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             for (char16_t& c : folded)
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
-        WalkAreas(
-            q, true,
-            [&](const AreaText& t) {
-                const int32_t size = t.Size();
-                for (int32_t d = 0; d < t.b;) {
-                    const int32_t p = t.a + d;
-                    int32_t i = 0;
-                    while (i < n && p + i < size) {
-                        char16_t c = t.At(p + i);
-                        if (!caseSensitive) c = FoldSearchUnit(c);
-                        if (c != folded[static_cast<size_t>(i)]) break;
-                        ++i;
-                    }
-                    bool match = i == n;
-                    if (match && st.WordUnit) {
-                        if (p > 0 && !IsWordDelimiter(t.At(p - 1))) match = false;
-                        if (p + n < size && !IsWordDelimiter(t.At(p + n))) match = false;
-                    }
-                    if (!match) {
-                        ++d;
-                        continue;
-                    }
-                    const int32_t start = t.LineStart(p), end = t.LineEnd(p);
-                    if (!writer.Add(t, start, end, p - start, n, t.LineNumber(p))) {
-                        tooMany = true;
-                        return false;
-                    }
-                    d += n;
+        WalkAreas(q, true, true, [&](const AreaText& t) {
+            const int32_t size = t.Size();
+            for (int32_t d = 0; d < t.b;) {
+                const int32_t p = t.a + d;
+                int32_t i = 0;
+                while (i < n && p + i < size) {
+                    char16_t c = t.At(p + i);
+                    if (!caseSensitive) c = FoldSearchUnit(c);
+                    if (c != folded[static_cast<size_t>(i)]) break;
+                    ++i;
                 }
-                return true;
-            },
-            true);
+                bool match = i == n;
+                if (match && st.WordUnit) {
+                    if (p > 0 && !IsWordDelimiter(t.At(p - 1))) match = false;
+                    if (p + n < size && !IsWordDelimiter(t.At(p + n))) match = false;
+                }
+                if (!match) {
+                    ++d;
+                    continue;
+                }
+                const int32_t start = t.LineStart(p), end = t.LineEnd(p);
+                if (!writer.Add(t, start, end, p - start, n, t.LineNumber(p))) {
+                    tooMany = true;
+                    return false;
+                }
+                d += n;
+            }
+            return true;
+        });
         return tooMany ? kSearchTooManyHits : kSearchDone;
     }
 
@@ -183,7 +181,7 @@ int GrepSearchDocument(const HitSearchRequest& q) {
     platform::BRegexp* slot = nullptr;
     bool firstCall = true;
     int last = 0;
-    WalkAreas(q, true, [&](const AreaText& t) {
+    WalkAreas(q, true, false, [&](const AreaText& t) {
         const char16_t* base = t.buffer.text.data();
         for (int32_t d = 0; d < t.b;) {
             const int32_t p = t.a + d;
@@ -235,7 +233,7 @@ int GrepSearchRecords(const HitSearchRequest& q) {
         int32_t offset, length;
     };
     std::vector<Hit> hits;
-    WalkAreas(q, false, [&](const AreaText& t) {
+    WalkAreas(q, false, false, [&](const AreaText& t) {
         const int32_t b = t.b, e = t.Size();
         if (carry >= b) {
             carry -= b;
