@@ -172,13 +172,13 @@ int RunGrep(const std::vector<std::string>& args) {
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
-                "idle_pct=%.1f search_ms=%.0f peak_kb=%ld base_kb=%ld%s\n",
+                "idle_pct=%.1f search_ms=%.0f laid_out=%lld peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
                 static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
                 static_cast<double>(figures.searchMicros.load()) / 1000.0,
-                bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
+                static_cast<long long>(figures.laidOut.load()), bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);

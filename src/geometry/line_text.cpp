@@ -345,4 +345,30 @@ int32_t CountRunUnits(const compose::DisplayLine& line) {
     return n;
 }
 
+bool AnySourcePiece(const compose::DisplayLine& line, const std::function<bool(std::u16string_view)>& piece) {
+    int32_t left = 0;
+    for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
+        left += std::max<int32_t>(run->count, 0);
+    const text::TextBlock* block = line.textBlock;
+    int lineIndex = line.lineIndex;
+    int index = line.charIndex;
+    while (left > 0 && block) {
+        if (lineIndex >= block->lineCount) {
+            block = block->next;
+            lineIndex = index = 0;
+            continue;
+        }
+        const std::u16string_view units = text::LineText(*block, lineIndex);
+        if (static_cast<size_t>(index) < units.size()) {
+            const std::u16string_view part =
+                units.substr(static_cast<size_t>(index), static_cast<size_t>(left));
+            if (piece(part)) return true;
+            left -= static_cast<int32_t>(part.size());
+        }
+        ++lineIndex;
+        index = 0;
+    }
+    return false;
+}
+
 } // namespace geometry

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace compose {
@@ -62,5 +64,9 @@ int32_t CopyColumnText(const compose::DisplayLine& line, std::u16string* text, i
 
 // Characters of a line by its run counts alone (source units, markup included).
 int32_t CountRunUnits(const compose::DisplayLine& line);
+
+// Hands the source units the line's runs cover (markup included) to piece, a stored line's part at a
+// time, until piece returns true; returns whether it did.
+bool AnySourcePiece(const compose::DisplayLine& line, const std::function<bool(std::u16string_view)>& piece);
 
 } // namespace geometry

@@ -6,6 +6,7 @@
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
+#include "grep/hit_prefilter.h"
 #include "pageview/document_search.h"
 #include "pageview/search_numbers.h"
 #include "pageview/search_pattern.h"
@@ -55,7 +56,9 @@ private:
 
 // Gives each area's text to visit (which returns false to end the search); the run's cancel is polled
 // after every page.
-template <class Visit> void WalkAreas(const HitSearchRequest& q, bool withPrefix, Visit&& visit) {
+// With lineFilter, a plain-text search's filter passes over display lines that cannot hold a hit.
+template <class Visit>
+void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visit&& visit) {
     GrepDocument& doc = *q.document;
     for (PageFrame* page = doc.view.firstPage; page; page = page->next)
         pageview::ClearPageSelection(*page, 1);
@@ -64,6 +67,10 @@ template <class Visit> void WalkAreas(const HitSearchRequest& q, bool withPrefix
     options.text.gaiji = q.gaiji;
     options.text.accent = q.accent;
     options.text.lineNumbers = true;
+    if (lineFilter && q.prefilter && doc.lineUnit >= 0)
+        options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
+            return q.prefilter->LineMayHold(line, unit);
+        };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },
         [&](int32_t) { return !(q.cancel && q.cancel()); });
@@ -137,7 +144,7 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             for (char16_t& c : folded)
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
-        WalkAreas(q, true, [&](const AreaText& t) {
+        WalkAreas(q, true, true, [&](const AreaText& t) {
             const int32_t size = t.Size();
             for (int32_t d = 0; d < t.b;) {
                 const int32_t p = t.a + d;
@@ -174,7 +181,7 @@ int GrepSearchDocument(const HitSearchRequest& q) {
     platform::BRegexp* slot = nullptr;
     bool firstCall = true;
     int last = 0;
-    WalkAreas(q, true, [&](const AreaText& t) {
+    WalkAreas(q, true, false, [&](const AreaText& t) {
         const char16_t* base = t.buffer.text.data();
         for (int32_t d = 0; d < t.b;) {
             const int32_t p = t.a + d;
@@ -226,7 +233,7 @@ int GrepSearchRecords(const HitSearchRequest& q) {
         int32_t offset, length;
     };
     std::vector<Hit> hits;
-    WalkAreas(q, false, [&](const AreaText& t) {
+    WalkAreas(q, false, false, [&](const AreaText& t) {
         const int32_t b = t.b, e = t.Size();
         if (carry >= b) {
             carry -= b;

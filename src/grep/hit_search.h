@@ -20,6 +20,8 @@ inline constexpr int kSearchDone = 0;
 inline constexpr int kSearchRegexFailed = 2;
 inline constexpr int kSearchTooManyHits = 3; // the ResultList took no more rows
 
+class HitPrefilter;
+
 struct HitSearchRequest {
     GrepDocument* document = nullptr;
     const SearchDialogState* state = nullptr;
@@ -30,6 +32,8 @@ struct HitSearchRequest {
     // When set, a regular-expression error is kept here instead of shown (a search off the master
     // thread, whose message the master shows in walk order).
     std::u16string* regexMessage = nullptr;
+    // A plain-text search reads only the display lines that may hold the document's line unit.
+    const HitPrefilter* prefilter = nullptr;
 };
 
 // The box of a regular-expression error, titled "正規表現".

@@ -63,6 +63,7 @@ int SearchFile(const SearchWorkerPool& pool, GrepDocument& doc, const GrepTextLo
     q.accent = pool.runSettings->sharedSettings.FindOptionAccent != 0;
     q.cancel = pool.cancel;
     q.regexMessage = regexMessage;
+    q.prefilter = pool.prefilter.get();
     int result = kSearchDone;
     if (pool.state->searchMode == kFileSearchMode) result = GrepSearchDocument(q);
     if (pool.state->searchMode == kColumnSearchMode) result = GrepSearchRecords(q);
@@ -81,12 +82,22 @@ void ReportUnreadable(SearchWorkerPool& pool, std::u16string_view path) {
     if (pool.status) ReportStatus(*pool.status, kUnreadableStatus, path);
 }
 
-// Reads the slot's file and lays it out; a failed read leaves the slot without a store.
-void LoadSlot(SearchWorkerPool& pool, int i) {
+// False when the file cannot hold a hit; otherwise the document learns which lines to search.
+bool WorthLayingOut(const SearchWorkerPool& pool, const text::TextStore& store, GrepDocument& doc) {
+    HitPrefilter::FileVerdict verdict;
+    if (pool.prefilter) verdict = pool.prefilter->Check(store);
+    doc.lineUnit = verdict.lineUnit;
+    if (verdict.mayHold && pool.figures) pool.figures->laidOut += 1;
+    return verdict.mayHold;
+}
+
+// Reads the slot's file and lays it out, with the loader and document of holder; a failed read leaves
+// the slot without a store.
+void LoadSlot(SearchWorkerPool& pool, int i, int holder) {
     GrepSettings& rs = *pool.runSettings;
     auto store = std::make_unique<text::TextStore>();
     text::InitTextStore(*store);
-    GrepTextLoader& loader = *pool.loaders[static_cast<size_t>(i)];
+    GrepTextLoader& loader = *pool.loaders[static_cast<size_t>(holder)];
     loader.reader.store = store.get();
     loader.reader.charSelect = CurrentMode(*pool.state).encoding;
     int32_t error = 0;
@@ -103,13 +114,40 @@ void LoadSlot(SearchWorkerPool& pool, int i) {
         pool.stores[static_cast<size_t>(i)].reset();
         return;
     }
-    GrepDocument& doc = *pool.documents[static_cast<size_t>(i)];
+    GrepDocument& doc = *pool.documents[static_cast<size_t>(holder)];
+    if (!WorthLayingOut(pool, *store, doc)) {
+        pool.stores[static_cast<size_t>(i)].reset();
+        return;
+    }
     GrepPaginateDocument(doc, *store, rs.windowSettings, pool.paths[static_cast<size_t>(i)]);
     pool.stores[static_cast<size_t>(i)] = std::move(store);
 }
 
+// Takes the next file not yet taken (the queue's lock held, and held again on return), loads it with
+// holder's loader and document, searches it into its slot's own list and frees its text.
+void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock, int holder) {
+    FreeWorkerQueue& q = pool.queue;
+    const int slot = static_cast<int>(q.claimed++ % kSlotCount);
+    lock.unlock();
+    const auto t = Clock::now();
+    LoadSlot(pool, slot, holder);
+    const size_t s = static_cast<size_t>(slot), h = static_cast<size_t>(holder);
+    auto& store = pool.stores[s];
+    if (store) {
+        pool.stagedResult[s] = SearchFile(pool, *pool.documents[h], *pool.loaders[h], pool.paths[s],
+                                          *pool.staged[s], &pool.stagedMessage[s]);
+        pool.stagedHeld[s] = true;
+        text::FreeTextBlocks(*store);
+        store.reset();
+    }
+    if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
+    lock.lock();
+    q.loaded[s] = true;
+    q.changed.notify_all();
+}
+
 // A free worker: loads the next file not yet taken until the master closes the queue.
-void TakeFiles(SearchWorkerPool& pool) {
+void TakeFiles(SearchWorkerPool& pool, int holder) {
     FreeWorkerQueue& q = pool.queue;
     std::unique_lock<std::mutex> lock(q.lock);
     for (;;) {
@@ -117,18 +155,7 @@ void TakeFiles(SearchWorkerPool& pool) {
         q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
         if (q.claimed == q.submitted) return;
-        const int slot = static_cast<int>(q.claimed++ % kSlotCount);
-        lock.unlock();
-        t = Clock::now();
-        LoadSlot(pool, slot);
-        const size_t s = static_cast<size_t>(slot);
-        if (pool.searchInWorkers && pool.stores[s])
-            pool.stagedResult[s] = SearchFile(pool, *pool.documents[s], *pool.loaders[s], pool.paths[s],
-                                              *pool.staged[s], &pool.stagedMessage[s]);
-        if (pool.figures) pool.figures->workerBusyMicros += MicrosSince(t);
-        lock.lock();
-        q.loaded[static_cast<size_t>(slot)] = true;
-        q.changed.notify_all();
+        TakeNextFile(pool, lock, holder);
     }
 }
 
@@ -140,10 +167,10 @@ void WorkerLoop(SearchWorkerPool* pool) {
         if (command == kCommandReport) slot = pool->workerIndex.load();
         if (command == kCommandLoad) {
             auto t = Clock::now();
-            LoadSlot(*pool, slot);
+            LoadSlot(*pool, slot, slot);
             if (pool->figures) pool->figures->workerBusyMicros += MicrosSince(t);
         }
-        if (command == kCommandFree) TakeFiles(*pool);
+        if (command == kCommandFree) TakeFiles(*pool, slot);
         pool->mainEvents[static_cast<size_t>(slot)]->Set();
         auto t = Clock::now();
         pool->subEvents[static_cast<size_t>(slot)]->Wait();
@@ -212,7 +239,8 @@ bool Run::SetUp() {
     GrepSettings* window = p_.settings;
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
-    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kSlotCount : kWorkerCount;
+    // Free workers and the master each load with a loader and document of their own.
+    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -230,6 +258,8 @@ bool Run::SetUp() {
     run_.sharedSettings.FindOptionGaiji = mode.Gaiji;
     run_.sharedSettings.FindOptionAccent = mode.Accent;
     ws.IgnoredNote = mode.IgnoredNote;
+    pool_.prefilter = HitPrefilter::ForRun(state(), run_.sharedSettings.FindOptionGaiji != 0,
+                                           run_.sharedSettings.FindOptionAccent != 0);
 
     if (!pool_.formats) {
         pool_.formats = std::make_unique<pageview::PageFormatList>();
@@ -373,12 +403,19 @@ bool Run::SearchNextFree(bool wait) {
         if (q.searched == q.submitted) return false;
         slot = static_cast<int>(q.searched % kSlotCount);
         if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
-        q.changed.wait(lock, [&] { return q.loaded[static_cast<size_t>(slot)]; });
+        // The master does not wait while a file is left to take: it loads one itself.
+        while (!q.loaded[static_cast<size_t>(slot)]) {
+            if (!freeStop_ && q.claimed < q.submitted) {
+                TakeNextFile(pool_, lock, kWorkerCount);
+            } else {
+                q.changed.wait(lock);
+            }
+        }
     }
     const size_t s = static_cast<size_t>(slot);
     auto& store = pool_.stores[s];
     TakeUnreadable(slot);
-    if (store) {
+    if (pool_.searchInWorkers ? pool_.stagedHeld[s] : store != nullptr) {
         int result = kSearchDone;
         if (!freeStop_) {
             // Without wait, a list the window holds (a repaint) is left for later: the master walks on
@@ -401,9 +438,12 @@ bool Run::SearchNextFree(bool wait) {
             ClearResultList(*pool_.staged[s]);
             pool_.stagedMessage[s].clear();
             pool_.stagedResult[s] = kSearchDone;
+            pool_.stagedHeld[s] = false;
         }
-        text::FreeTextBlocks(*store);
-        store.reset();
+        if (store) {
+            text::FreeTextBlocks(*store);
+            store.reset();
+        }
         if (result == kSearchRegexFailed) {
             state().stop = 1;
             freeStop_ = true;
@@ -482,7 +522,7 @@ bool Run::HandleSingle(const std::u16string& path) {
     }
     bool goOn = true;
     if (IsUnreadable(result)) ReportUnreadable(pool_, path);
-    if (result == text::kReadOk) {
+    if (result == text::kReadOk && WorthLayingOut(pool_, store, doc)) {
         GrepPaginateDocument(doc, store, run_.windowSettings, path);
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
         int r = SearchLoaded(doc, loader, path);
@@ -493,7 +533,7 @@ bool Run::HandleSingle(const std::u16string& path) {
             state().aborted = 1;
             goOn = false;
         }
-    } else if (result != text::kReadEmptyFile && result != text::kReadNoText &&
+    } else if (result != text::kReadOk && result != text::kReadEmptyFile && result != text::kReadNoText &&
                result != text::kReadOpenFailed && result != text::kReadSizeFailed &&
                result != text::kReadFailed) {
         goOn = false;
@@ -574,6 +614,7 @@ void Run::Execute() {
         loader.reset();
     pool_.runSettings = nullptr;
     pool_.cancel = nullptr;
+    pool_.prefilter.reset();
     for (auto& doc : pool_.documents)
         if (doc) doc->cancel = nullptr;
     {

@@ -3,8 +3,9 @@
 // on a GrepDocument and searches it into the ResultList. With MultiThread on, four worker threads load
 // and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
 // and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
-// Free workers instead take the next file as soon as they are free (up to kSlotCount files loaded ahead)
-// and search it into a list of the slot's own; the master takes those rows in walk order and a pause, stop or
+// Free workers instead take the next file as soon as they are free (up to kSlotCount files ahead of the
+// master), lay it out on a document of their own and search it into a list of the slot's own; the master
+// takes a file too rather than wait for one, takes those rows in walk order and a pause, stop or
 // error takes effect at the same four-file boundary as with batches, so the hits, their order and the list at
 // a pause are the same. A paused walk waits on the gate event "kibGrep_Control" at its next directory entry;
 // an abort or a stop ends the walks there. Every run ends with GrepProgressMessage and then
@@ -25,6 +26,7 @@
 #include "grep/engine/grep_document.h"
 #include "grep/engine/grep_text_loader.h"
 #include "grep/grep_settings.h"
+#include "grep/hit_prefilter.h"
 #include "grep/result_list.h"
 #include "grep/search_dialog_state.h"
 #include "platform/base/handles.h"
@@ -38,7 +40,7 @@ inline constexpr uint32_t GrepFinishedMessage = 32952;
 inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
-inline constexpr int kSlotCount = 16; // files loaded ahead at most, free workers (texts and layouts held)
+inline constexpr int kSlotCount = 64; // files taken ahead at most, free workers (their rows held)
 inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
@@ -84,6 +86,7 @@ struct RunFigures {
     std::atomic<int64_t> files{0}, bytes{0};
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
     std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
+    std::atomic<int64_t> laidOut{0};      // files laid out (the others cannot hold a hit)
 };
 
 // The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.
@@ -110,6 +113,7 @@ struct SearchWorkerPool {
     bool searchInWorkers = false;
     std::array<std::unique_ptr<ResultList>, kSlotCount> staged;
     std::array<int, kSlotCount> stagedResult{};
+    std::array<bool, kSlotCount> stagedHeld{}; // the slot's file was searched into its list
     std::array<std::u16string, kSlotCount> stagedMessage;
     std::atomic<int32_t> lastReadResult{0};
     std::atomic<int32_t> unreadableFiles{0};   // files of this run that could not be opened or read
@@ -119,6 +123,8 @@ struct SearchWorkerPool {
     std::array<std::thread, kWorkerCount> threads;
     std::array<std::shared_ptr<platform::NamedEvent>, kWorkerCount> mainEvents, subEvents;
     std::function<bool()> cancel; // the run's and the window's close requests
+    // Files that cannot hold a hit of the run's text are not laid out (null: every file is).
+    std::unique_ptr<const HitPrefilter> prefilter;
     RunFigures* figures = nullptr;
     // For tests: a worker that cannot be started.
     bool failWorkerStart = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compose/display_line.h"
+#include "geometry/line_text.h"
 #include "geometry/link_range.h"
 #include "pageview/page_view.h"
 #include "pageview/search_walk.h"
@@ -30,31 +31,10 @@ char16_t FirstUnitOfEveryMatch(std::u16string_view pattern) {
 // folds accent sequences into letters outside ASCII and drops markup; only a gaiji marker, resolved
 // through its note, can write a unit the source line does not hold.
 bool LineMayHold(const compose::DisplayLine& line, char16_t c) {
-    int32_t left = 0;
-    for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get()) {
+    for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
         if (run->flags & render::walk::kRunFlagGaijiMarker) return true;
-        left += std::max<int32_t>(run->count, 0);
-    }
-    const text::TextBlock* block = line.textBlock;
-    int lineIndex = line.lineIndex;
-    int index = line.charIndex;
-    while (left > 0 && block) {
-        if (lineIndex >= block->lineCount) {
-            block = block->next;
-            lineIndex = index = 0;
-            continue;
-        }
-        const std::u16string_view units = text::LineText(*block, lineIndex);
-        if (static_cast<size_t>(index) < units.size()) {
-            const std::u16string_view part =
-                units.substr(static_cast<size_t>(index), static_cast<size_t>(left));
-            if (part.find(c) != std::u16string_view::npos) return true;
-            left -= static_cast<int32_t>(part.size());
-        }
-        ++lineIndex;
-        index = 0;
-    }
-    return false;
+    return geometry::AnySourcePiece(
+        line, [c](std::u16string_view part) { return part.find(c) != std::u16string_view::npos; });
 }
 
 bool IsBreak(char16_t c) {

@@ -173,7 +173,7 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
     for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
         for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
             builder.Reset(page, area, ordinal);
-            bool wanted = !options.lineMayHit || options.text.lineNumbers;
+            bool wanted = !options.lineMayHit;
             if (!wanted) {
                 ForEachUnitLine(
                     open, options.withPrefix, page, area, ordinal,

@@ -55,8 +55,7 @@ struct SearchUnit {
 struct SearchWalkOptions {
     bool withPrefix = true;
     // With text.lineNumbers, each unit of text carries the file's own number of its source line, taken
-    // from its display line's place in the view's store (every unit is built then: lineMayHit is not
-    // consulted).
+    // from its display line's place in the view's store.
     geometry::LineTextOptions text;
     // When set, a unit none of whose display lines may hit is passed over without building its text.
     std::function<bool(const compose::DisplayLine&)> lineMayHit;

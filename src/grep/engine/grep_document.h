@@ -29,6 +29,8 @@ struct GrepDocument {
     // The hit search's two fields.
     int32_t lastHitLine = 0;
     uint8_t startNewRecord = 0;
+    // The search text's unit a display line must hold to be searched (the run's filter; -1: every line).
+    int lineUnit = -1;
     // Polled after every page; a set request leaves the layout as far as it got.
     std::function<bool()> cancel;
     bool contextBuilt = false;

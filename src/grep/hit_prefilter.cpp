@@ -1,0 +1,260 @@
+#include "grep/hit_prefilter.h"
+
+#include <string>
+
+#include "compose/display_line.h"
+#include "geometry/line_text.h"
+#include "grep/hit_search.h"
+#include "grep/search_dialog_state.h"
+#include "render/run_walk.h"
+#include "text/gaiji_tables.h"
+
+namespace grep {
+
+namespace {
+
+// A note longer than this is not followed: the file is laid out.
+constexpr size_t kLongestNote = 4096;
+
+constexpr std::u16string_view kCaptionWord = u"キャプション", kPictureEnd = u"入る］";
+
+// Tells whether a word occurred in the units fed, each with its place in the text; the units between
+// two places fed are none of the word's. The word's first unit must not recur in it.
+class WordSeen {
+public:
+    explicit WordSeen(std::u16string_view word) : word_(word) {}
+    void Feed(char16_t c, int64_t place) {
+        if (place != last_ + 1) at_ = 0;
+        last_ = place;
+        at_ = c == word_[at_] ? at_ + 1 : c == word_[0] ? 1 : 0;
+        if (at_ < word_.size()) return;
+        seen_ = true;
+        at_ = 0;
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    std::u16string_view word_;
+    size_t at_ = 0;
+    int64_t last_ = -2;
+    bool seen_ = false;
+};
+
+// What the scan of a file looks at in a unit, bits of one byte a unit.
+enum UnitKind : uint8_t {
+    kOpensGap = 1, // may begin text the search does not read right after a unit it reads
+    kNoteMark = 2,
+    kAccentBracket = 4,
+    kWordUnit = 8, // a unit of the caption word or of the end of a picture note
+    kSoundMark = 16,
+    kLetterU = 32, // every code-point note names its code after a U or u
+};
+
+// Units that may begin unread text right after a unit read: ruby, bars, notes, accent brackets, gaiji
+// introducers (replaced by what their note names), zero-width spaces, and sound marks (a kana and its
+// mark set as one character may be left out together). A line end after a unit read is read too (only a
+// line's first units can be hidden before it), and hidden lines (the explanation block) start after a
+// line end: the search text holds none.
+const std::array<uint8_t, 0x10000>& UnitKinds() {
+    static const auto kinds = [] {
+        std::array<uint8_t, 0x10000> k{};
+        for (char16_t c : std::u16string_view(u"《》｜［］＃〔〕\u200B"))
+            k[c] |= kOpensGap;
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            if (text::IsGaijiIntroducer(static_cast<char16_t>(c))) k[c] |= kOpensGap;
+        for (char16_t c = 0x3099; c <= 0x309C; ++c)
+            k[c] |= kOpensGap | kSoundMark;
+        k[u'＃'] |= kNoteMark;
+        k[u'U'] |= kLetterU;
+        k[u'u'] |= kLetterU;
+        k[u'〔'] |= kAccentBracket;
+        k[u'〕'] |= kAccentBracket; // a cut line may reopen a section at its end
+        for (std::u16string_view w : {kCaptionWord, kPictureEnd})
+            for (char16_t c : w)
+                k[c] |= kWordUnit;
+        return k;
+    }();
+    return kinds;
+}
+
+template <class Visit> void ForEachLine(const text::TextStore& store, Visit&& visit) {
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+        for (int i = 0; i < b->lineCount; ++i)
+            if (!visit(text::LineText(*b, i))) return;
+}
+
+} // namespace
+
+HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool gaiji, bool accent)
+    : unitOf_(0x10000, 0), gaiji_(gaiji), accent_(accent) {
+    std::u16string distinct;
+    for (char16_t c : needle) {
+        const char16_t unit = caseSensitive ? c : FoldSearchUnit(c);
+        if (distinct.find(unit) == std::u16string::npos) distinct += unit;
+        if (distinct.size() == kMostUnits) break;
+    }
+    count_ = static_cast<int>(distinct.size());
+    all_ = (1u << count_) - 1;
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        const auto c = static_cast<char16_t>(u);
+        const size_t k = distinct.find(caseSensitive ? c : FoldSearchUnit(c));
+        if (k != std::u16string::npos) unitOf_[u] = static_cast<uint8_t>(k + 1);
+    }
+    // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
+    // other, or with a unit between that may begin unread text.
+    bool plain = needle.size() >= 2;
+    for (char16_t c : needle)
+        plain = plain && c != u'\r' && c != u'\n' && c != u'\t' && (c < 0xD800 || c > 0xDFFF);
+    for (size_t j = 0; plain && j < needle.size() && j < 32; ++j) {
+        const size_t k = distinct.find(caseSensitive ? needle[j] : FoldSearchUnit(needle[j]));
+        if (k == std::u16string::npos) break;
+        places_[k + 1] |= 1u << j;
+        length_ = static_cast<int>(j + 1);
+    }
+    if (length_ < 2) length_ = 0;
+    for (int k = 0; k < count_; ++k)
+        accentMakes_ = accentMakes_ || (accent_ && AccentMayMake(k));
+    // The characters gaiji notes name by description or by plane, row and cell.
+    auto take = [this](std::u16string_view units) {
+        for (char16_t c : units)
+            tableMakes_ = tableMakes_ || unitOf_[c] != 0;
+    };
+    for (int row = 0; row < text::GaijiRowCount(); ++row) {
+        const std::u16string_view replacement = text::GaijiReplacement(row);
+        const std::u16string_view description = text::GaijiDescription(row);
+        take(replacement.empty() ? description.substr(description.empty() ? 0 : description.size() - 1)
+                                 : replacement);
+    }
+    for (int plane : {3, 4})
+        for (int rowIndex = 0; rowIndex < 256; ++rowIndex)
+            for (int cell = 0; cell <= 95; ++cell)
+                take(text::JisPlaneCell(plane, rowIndex, cell));
+}
+
+std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {
+    if (state.searchMode != kFileSearchMode || state.RegularExpression || state.runSearchText.empty())
+        return nullptr;
+    return std::make_unique<HitPrefilter>(state.runSearchText, state.Uppercase != 0, gaiji, accent);
+}
+
+// Accent sections combine letters into units from U+00A1 to U+017F only.
+bool HitPrefilter::AccentMayMake(int unit) const {
+    for (uint32_t u = 0xA0; u < 0x180; ++u)
+        if (unitOf_[u] == unit + 1) return true;
+    return false;
+}
+
+HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) const {
+    const std::array<uint8_t, 0x10000>& kinds = UnitKinds();
+    std::array<int64_t, kMostUnits + 1> counts{};
+    uint8_t kindsSeen = 0;
+    bool found = length_ == 0;
+    WordSeen caption(kCaptionWord), picture(kPictureEnd);
+    uint32_t partial = 0, before = 0; // matches of the text's start ending at the last unit, one earlier
+    const uint32_t whole = length_ > 0 ? 1u << (length_ - 1) : 0;
+    int64_t place = 0;
+    ForEachLine(store, [&](std::u16string_view line) {
+        for (char16_t c : line) {
+            const uint8_t k = unitOf_[c];
+            const uint8_t kind = kinds[c];
+            if ((k | kind) == 0) { // most units: no match goes on through them
+                before = partial;
+                partial = 0;
+                ++place;
+                continue;
+            }
+            ++counts[k];
+            if (kind) {
+                kindsSeen |= kind;
+                found = found || (partial && (kind & kOpensGap)) || (before && (kind & kSoundMark));
+                if (kind & kWordUnit) {
+                    caption.Feed(c, place);
+                    picture.Feed(c, place);
+                }
+            }
+            before = partial;
+            partial = ((partial << 1) | 1) & places_[k];
+            found = found || (partial & whole) != 0;
+            ++place;
+        }
+        return true;
+    });
+    const bool notes = kindsSeen & kNoteMark, accents = kindsSeen & kAccentBracket;
+    uint32_t seen = 0;
+    for (int k = 0; k < count_; ++k)
+        if (counts[static_cast<size_t>(k) + 1] > 0) seen |= 1u << k;
+    FileVerdict v;
+    // A caption under a picture hides the text it names, which may stand between two units read.
+    const bool hides = caption.Seen() && picture.Seen();
+    const bool inText = seen == all_ && (found || hides);
+    // An accent section makes letters (and drops the marks it combines) only around a unit it makes.
+    // Without a needed unit in the gaiji tables only code-point notes can make one.
+    const bool notesMay = notes && (tableMakes_ || (kindsSeen & kLetterU));
+    if (!inText && !(accentMakes_ && accents)) v.mayHold = gaiji_ && notesMay && NotesMake(store);
+    if (!v.mayHold) return v;
+    for (int k = 0; k < count_; ++k) {
+        if (accent_ && AccentMayMake(k)) continue;
+        if (v.lineUnit < 0 ||
+            counts[static_cast<size_t>(k) + 1] < counts[static_cast<size_t>(v.lineUnit) + 1])
+            v.lineUnit = k;
+    }
+    return v;
+}
+
+// Whether a note resolves to a unit of the search text. Every note that starts with "［＃" is
+// resolved, wherever it starts (also inside another note) and however far it reaches (across stored
+// lines), as the line text resolves a marker and its note.
+bool HitPrefilter::NotesMake(const text::TextStore& store) const {
+    struct Open {
+        std::u16string text;
+        int depth;
+    };
+    std::vector<Open> open;
+    std::u16string resolved;
+    char16_t previous = 0;
+    bool makes = false;
+    ForEachLine(store, [&](std::u16string_view line) {
+        for (char16_t c : line) {
+            for (size_t i = 0; i < open.size();) {
+                Open& o = open[i];
+                o.text += c;
+                if (c == u'［') {
+                    ++o.depth;
+                } else if (c == u'］' && --o.depth == 0) {
+                    resolved.clear();
+                    const bool codePoint = o.text.find_first_of(u"Uu") != std::u16string::npos;
+                    if ((tableMakes_ || codePoint) && text::ResolveGaijiNote(o.text, resolved))
+                        for (char16_t r : resolved)
+                            makes |= unitOf_[r] != 0;
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                makes |= o.text.size() > kLongestNote; // not followed: taken as making one
+                ++i;
+            }
+            if (c == u'＃' && previous == u'［') open.push_back({u"［＃", 1});
+            previous = c;
+            if (makes) return false;
+        }
+        return true;
+    });
+    return makes;
+}
+
+// Copying passes source units through, drops markup and, inside an accent section, combines letters
+// (never into the line unit); only a gaiji marker, resolved through its note, writes a unit the line's
+// source does not hold.
+bool HitPrefilter::LineMayHold(const compose::DisplayLine& line, int lineUnit) const {
+    if (lineUnit < 0) return true;
+    if (gaiji_)
+        for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
+            if (run->flags & render::walk::kRunFlagGaijiMarker) return true;
+    const auto wanted = static_cast<uint8_t>(lineUnit + 1);
+    return geometry::AnySourcePiece(line, [&](std::u16string_view part) {
+        for (char16_t c : part)
+            if (unitOf_[c] == wanted) return true;
+        return false;
+    });
+}
+
+} // namespace grep

@@ -1,0 +1,61 @@
+// HitPrefilter: tells from a file's decoded text alone that a plain-text search cannot find anything in
+// it, or in a display line, so that the file need not be laid out nor the line's text be copied. The
+// laid-out text a search reads is the decoded text less ruby, bars and notes, plus what gaiji notes
+// resolve to (with the gaiji option) and the letters an accent section combines (with the accent
+// option); so a hit needs every unit of the search text in the decoded text or in what a note resolves
+// to. Regular expressions and column searches are never filtered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "text/text_store.h"
+
+namespace compose {
+struct DisplayLine;
+}
+
+namespace grep {
+
+struct SearchDialogState;
+
+class HitPrefilter {
+public:
+    static constexpr int kMostUnits = 16; // distinct units of the search text tested (any subset is sound)
+
+    HitPrefilter(std::u16string_view needle, bool caseSensitive, bool gaiji, bool accent);
+
+    // Null (every file is laid out) for regular expressions, column searches and an empty text.
+    static std::unique_ptr<HitPrefilter> ForRun(const SearchDialogState& state, bool gaiji, bool accent);
+
+    struct FileVerdict {
+        bool mayHold = true;
+        // The distinct unit of the search text a display line's source must hold (or a gaiji marker)
+        // for the line to be read: the one rarest in the file; -1 reads every line.
+        int lineUnit = -1;
+    };
+    FileVerdict Check(const text::TextStore& store) const;
+
+    bool LineMayHold(const compose::DisplayLine& line, int lineUnit) const;
+
+private:
+    bool NotesMake(const text::TextStore& store) const;
+    bool AccentMayMake(int unit) const;
+
+    // Per UTF-16 unit: 1 + the distinct unit of the search text it matches, or 0.
+    std::vector<uint8_t> unitOf_;
+    int count_ = 0;
+    uint32_t all_ = 0;
+    // The search text's first units as a bit-parallel pattern: for each distinct unit, the places it
+    // takes. Length 0 when the text is a single unit or holds a line end, a tab or a surrogate.
+    std::array<uint32_t, kMostUnits + 1> places_{};
+    int length_ = 0;
+    bool gaiji_ = false, accent_ = false;
+    bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
+    bool tableMakes_ = false;  // a unit of the search text is named in the gaiji tables
+};
+
+} // namespace grep

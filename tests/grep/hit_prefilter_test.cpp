@@ -1,0 +1,181 @@
+// The pre-filter of plain-text searches: a file it passes over holds no hit, whatever ruby, bars, notes,
+// gaiji notes, accent sections or cut lines stand between the units of the hit; and searching only the
+// display lines it names finds the rows a search of every line finds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grep/hit_prefilter.h"
+#include "grep/hit_search.h"
+#include "support/grep_fixtures.h"
+#include "text/gaiji_tables.h"
+
+namespace {
+
+using namespace grep;
+using grep::testing::SearchLayout;
+
+struct Row {
+    int32_t line;
+    std::u16string text;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    bool operator==(const Row&) const = default;
+};
+
+class HitPrefilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConstructSearchDialogState(state);
+        ConstructResultList(list);
+    }
+    void TearDown() override { DestroyResultList(list); }
+
+    std::vector<Row> Search(const HitPrefilter* filter, int lineUnit, bool gaiji, bool accent) {
+        ClearResultList(list);
+        HitSearchRequest q;
+        q.document = layout.doc.get();
+        q.state = &state;
+        q.path = u"/t/a.txt";
+        q.list = &list;
+        q.gaiji = gaiji;
+        q.accent = accent;
+        q.prefilter = filter;
+        layout.doc->startNewRecord = 1;
+        layout.doc->lastHitLine = 0;
+        layout.doc->lineUnit = lineUnit;
+        GrepSearchDocument(q);
+        std::vector<Row> rows;
+        for (const HitRecord* r = list.first; r; r = r->next) {
+            Row row{r->lineNumber, std::u16string(LineTextOf(*r)), {}};
+            for (const MatchRange& m : MatchesOf(list, *r))
+                row.ranges.push_back({m.start, m.length});
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    SearchLayout layout{true, 1};
+    SearchDialogState state;
+    ResultList list;
+};
+
+TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
+    const std::u16string longLine = std::u16string(1020, u'x') + u"※［＃「口＋世」、U+546D］y\r\n";
+    struct Case {
+        const char* name;
+        std::u16string text, needle;
+        bool caseSensitive, gaiji, accent;
+        bool hits, mayHold;
+    } cases[] = {
+        {"plain", u"駅の停車場に着いた。\r\n", u"停車場", false, true, true, true, true},
+        {"ruby inside the hit", u"停《てい》車場\r\n", u"停車場", false, true, true, true, true},
+        {"bar and ruby", u"停｜車場《しゃじょう》\r\n", u"停車場", false, true, true, true, true},
+        {"note inside the hit", u"停［＃「停」に傍点］車場\r\n", u"停車場", false, true, true, true, true},
+        {"gaiji introducer and note", u"停※［＃「口＋世」、U+546D］車\r\n", u"停呭車", false, true, true,
+         true, true},
+        {"units apart", u"停車の場\r\n", u"停車場", false, true, true, false, false},
+        {"units in another order", u"場車停。車場停。\r\n", u"停車場", false, true, true, false, false},
+        {"a line end between", u"停\r\n車場\r\n", u"停車場", false, true, true, false, false},
+        {"after the explanation block",
+         u"題\r\n著者\r\n\r\n-------------------------------------------------------\r\n【記号】\r\n"
+         u"-------------------------------------------------------\r\n停車場\r\n",
+         u"停車場", false, true, true, true, true},
+        {"a unit missing", u"停車\r\n", u"停車場", false, true, true, false, false},
+        // The filter does not tell ruby from text: it lets this file through, the search finds nothing.
+        {"only in the ruby", u"下人《げにん》\r\n", u"げにん", false, true, true, false, true},
+        {"gaiji resolved", u"あ※［＃「口＋世」、U+546D］い\r\n", u"あ呭い", false, true, true, true, true},
+        {"gaiji left as a note", u"あ※［＃「口＋世」、U+546D］い\r\n", u"あ呭い", false, false, true, false,
+         false},
+        {"gaiji note across stored lines", longLine, u"呭y", false, true, true, true, true},
+        {"accent section", u"〔e'te'〕\r\n", u"été", false, true, true, true, true},
+        {"accent option off", u"〔e'te'〕\r\n", u"été", false, true, false, false, false},
+        {"folded case", u"Lois\r\n", u"LOIS", false, true, true, true, true},
+        {"case kept", u"Lois\r\n", u"LOIS", true, true, true, false, false},
+        {"cut display line", std::u16string(4095, u'x') + u"ab\r\n", u"xab", false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.Lay(c.text);
+        state.runSearchText = c.needle;
+        state.Uppercase = c.caseSensitive;
+        const std::vector<Row> all = Search(nullptr, -1, c.gaiji, c.accent);
+        EXPECT_EQ(!all.empty(), c.hits);
+        const HitPrefilter filter(c.needle, c.caseSensitive, c.gaiji, c.accent);
+        const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+        EXPECT_EQ(v.mayHold, c.mayHold);
+        if (v.mayHold) {
+            EXPECT_EQ(Search(&filter, v.lineUnit, c.gaiji, c.accent), all);
+        }
+    }
+}
+
+TEST_F(HitPrefilterTest, AGaijiNamedByItsDescriptionOrItsPlaneKeepsTheFile) {
+    int row = 0;
+    while (row < text::GaijiRowCount() && text::GaijiReplacement(row).size() != 1)
+        ++row;
+    ASSERT_LT(row, text::GaijiRowCount());
+    const std::u16string named(text::GaijiReplacement(row));
+    const std::u16string plane(text::JisPlaneCell(3, text::JisPlaneRowIndex(3, 85), 60));
+    ASSERT_FALSE(plane.empty());
+    struct Case {
+        std::u16string text, needle;
+    } cases[] = {
+        {u"あ※［＃" + std::u16string(text::GaijiDescription(row)) + u"］い\r\n", u"あ" + named + u"い"},
+        {u"う※［＃「ほげ」、第3水準1-85-60］え\r\n", u"う" + plane + u"え"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        layout.Lay(c.text);
+        state.runSearchText = c.needle;
+        const std::vector<Row> all = Search(nullptr, -1, true, true);
+        EXPECT_EQ(all.size(), 1u);
+        const HitPrefilter filter(c.needle, false, true, true);
+        const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+        EXPECT_TRUE(v.mayHold);
+        EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    }
+}
+
+TEST_F(HitPrefilterTest, OnlyTheLinesThatMayHoldTheRarestUnitAreSearched) {
+    std::u16string text = u"題\r\n著者\r\n\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += u"場所と車と駅。\r\n";
+    text += u"その停《てい》車場で降りた。\r\n停車場\r\n";
+    layout.Lay(text);
+    state.runSearchText = u"停車場";
+    const std::vector<Row> all = Search(nullptr, -1, true, true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].line, 44);
+    EXPECT_EQ(all[1].line, 45);
+    const HitPrefilter filter(u"停車場", false, true, true);
+    const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+    ASSERT_TRUE(v.mayHold);
+    ASSERT_GE(v.lineUnit, 0);
+    EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    int lines = 0, read = 0;
+    for (const pageview::PageFrame* p = layout.doc->view.firstPage; p; p = p->next)
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = pageview::LineAfter(*l)) {
+                ++lines;
+                read += filter.LineMayHold(*l, v.lineUnit);
+            }
+    EXPECT_GT(lines, 40);
+    EXPECT_LE(read, 4); // 停 is the rarest unit: the two lines that hold it (and their neighbours at most)
+}
+
+TEST_F(HitPrefilterTest, RegularExpressionsAndColumnSearchesAreNotFiltered) {
+    state.runSearchText = u"停.場";
+    state.RegularExpression = 1;
+    EXPECT_EQ(HitPrefilter::ForRun(state, true, true), nullptr);
+    state.RegularExpression = 0;
+    state.searchMode = kColumnSearchMode;
+    EXPECT_EQ(HitPrefilter::ForRun(state, true, true), nullptr);
+    state.searchMode = kFileSearchMode;
+    state.runSearchText.clear();
+    EXPECT_EQ(HitPrefilter::ForRun(state, true, true), nullptr);
+    state.runSearchText = u"停車場";
+    EXPECT_NE(HitPrefilter::ForRun(state, true, true), nullptr);
+}
+
+} // namespace
