@@ -1,5 +1,6 @@
 #include "catalogue/csv_index.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "catalogue/catalogue_context.h"
@@ -188,42 +189,39 @@ bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
         rec.entries.push_back({length, kCsvLineEnd, field, {}});
     };
     while (pos.block) {
-        std::u16string_view line = text::LineText(*pos.block, pos.line);
-        if (static_cast<size_t>(pos.column) >= line.size()) {
-            Advance(pos);
-            continue;
-        }
-        char16_t c = line[pos.column];
-        if (prevCR) {
-            if (c == u'\n') {
-                lineEnd(2);
-                Take(pos, line.size());
-            } else {
-                lineEnd(1);
+        // A store line at a time: the units of one line are walked without looking the line up again.
+        const std::u16string_view line = text::LineText(*pos.block, pos.line);
+        const size_t size = line.size();
+        for (size_t column = static_cast<size_t>(pos.column); column < size; ++column) {
+            const char16_t c = line[column];
+            if (prevCR || c == u'\n') {
+                pos.column = static_cast<int>(column);
+                if (prevCR && c != u'\n') {
+                    lineEnd(1);
+                } else {
+                    lineEnd(prevCR ? 2 : 1);
+                    Take(pos, size);
+                }
+                return true;
             }
-            return true;
+            if (c == u'\r') {
+                prevCR = true;
+                continue;
+            }
+            if (c == u',' && !quoted) {
+                flushRun(kCsvText);
+                rec.entries.push_back({1, kCsvComma, field, {}});
+                ++field;
+                continue;
+            }
+            if (c == u'"') quoted = !quoted;
+            if (run == 0) runStart = {pos.block, pos.line, static_cast<int>(column)};
+            if (static_cast<size_t>(++run) > kMaxCsvField) {
+                pos.column = static_cast<int>(column);
+                return false;
+            }
         }
-        if (c == u'\n') {
-            lineEnd(1);
-            Take(pos, line.size());
-            return true;
-        }
-        if (c == u'\r') {
-            prevCR = true;
-            Take(pos, line.size());
-            continue;
-        }
-        if (c == u',' && !quoted) {
-            flushRun(kCsvText);
-            rec.entries.push_back({1, kCsvComma, field, {}});
-            ++field;
-            Take(pos, line.size());
-            continue;
-        }
-        if (c == u'"') quoted = !quoted;
-        if (run == 0) runStart = pos;
-        if (static_cast<size_t>(++run) > kMaxCsvField) return false;
-        Take(pos, line.size());
+        Advance(pos);
     }
     if (prevCR) {
         lineEnd(1);
@@ -233,28 +231,53 @@ bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
     return true;
 }
 
-int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
-                           bool header) {
-    std::array<std::u16string_view, kCsvColumnCount> values;
-    values.fill(kAbsent);
+namespace {
+
+using RecordValues = std::array<std::u16string_view, kCsvColumnCount>;
+
+// The header's names into the column map.
+void MapHeader(CsvRecordList& list) {
     for (const CsvFieldEntry& e : list.current.entries) {
         if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
-        if (header) {
-            std::u16string scratch;
-            std::u16string_view v = QuoteRule(RunUnits(e, scratch));
-            for (int i = 0; i < kCsvColumnCount; ++i)
-                if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
+        std::u16string scratch;
+        std::u16string_view v = QuoteRule(RunUnits(e, scratch));
+        for (int i = 0; i < kCsvColumnCount; ++i)
+            if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
+    }
+}
+
+// The record's value of each column, absent where no field of the record is the column's.
+void ReadRecordValues(CsvRecordList& list, RecordValues& values) {
+    values.fill(kAbsent);
+    // The column of each small field number; other numbers (and a map naming one field twice) are looked
+    // up in the whole map.
+    std::array<int8_t, 64> columnOf;
+    columnOf.fill(-1);
+    bool scanAll = false;
+    for (int i = 0; i < kCsvColumnCount; ++i) {
+        const int f = list.columnMap[i];
+        if (f <= 0 || f >= 64) continue;
+        if (columnOf[f] >= 0) scanAll = true;
+        columnOf[f] = static_cast<int8_t>(i);
+    }
+    auto take = [&](const CsvFieldEntry& e, int i) {
+        values[i] = QuoteRule(RunUnits(e, list.gathered[i]));
+        // An empty view of a present value must stay distinguishable from an absent one.
+        if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
+    };
+    for (const CsvFieldEntry& e : list.current.entries) {
+        if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
+        if (!scanAll && e.field > 0 && e.field < 64) {
+            if (columnOf[e.field] >= 0) take(e, columnOf[e.field]);
             continue;
         }
-        for (int i = 0; i < kCsvColumnCount; ++i) {
-            if (list.columnMap[i] != e.field) continue;
-            values[i] = QuoteRule(RunUnits(e, list.gathered[i]));
-            // An empty view of a present value must stay distinguishable from an absent one.
-            if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
-        }
+        for (int i = 0; i < kCsvColumnCount; ++i)
+            if (list.columnMap[i] == e.field) take(e, i);
     }
-    if (header) return 0;
+}
 
+// The row of the values; the sort keys are built in the list's buffers.
+IndexRowValues RowValues(CsvRecordList& list, const RecordValues& values) {
     IndexRowValues v;
     v.productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
     v.authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
@@ -296,7 +319,29 @@ int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, C
     v.copyRightA = values[kCopyRightA];
     v.updDate = values[kUpdDate];
     v.txtUpdDate = values[kTxtUpdDate];
-    return InsertIndexRow(model, window, v);
+    return v;
+}
+
+// The indexTable key of the record just split.
+int64_t RecordKey(CsvRecordList& list) {
+    RecordValues values;
+    ReadRecordValues(list, values);
+    const int32_t productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
+    const int32_t authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
+    return IndexRowId(authorId, productId, AuthorTypeOf(values[kAuthorType]));
+}
+
+} // namespace
+
+int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
+                           bool header) {
+    if (header) {
+        MapHeader(list);
+        return 0;
+    }
+    RecordValues values;
+    ReadRecordValues(list, values);
+    return InsertIndexRow(model, window, RowValues(list, values));
 }
 
 int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
@@ -322,38 +367,82 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         EnableCancel(progress, false);
         ShowProgressWindow(progress, true);
     }
+    // The rows go in in key order: appended to the table's last page instead of splitting pages all over
+    // it, which keeps the file smaller and its rows of one person together. So every record is split once
+    // for its key and the percentage shown after it, and again, in key order, for its values.
+    struct Pending {
+        int64_t key;
+        int32_t order; // in the catalogue
+        CsvPosition start;
+    };
+    std::vector<Pending> rows;
+    std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
     CsvPosition pos{store.firstBlock, 0, 0};
     const text::TextBlock* counted = store.firstBlock;
     int64_t passedBlocks = 0;
-    int lastPercent = -1;
-    bool header = true;
+    bool header = true, overflow = false;
     while (pos.block) {
+        const CsvPosition start = pos;
         if (!SplitCsvRecord(list.current, pos)) {
-            if (shown) ShowProgressWindow(progress, false);
-            ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
-            return 1;
+            overflow = true;
+            break;
         }
-        if (int rc = MapCsvRecordToIndexRow(list, window, model, header)) {
-            if (context) context->closeRequested = 1;
-            if (shown) ShowProgressWindow(progress, false);
-            return rc;
-        }
-        if (context && (context->closeRequested || context->cancelRequested)) return 9999;
+        if (header)
+            MapHeader(list);
+        else
+            rows.push_back({RecordKey(list), static_cast<int32_t>(rows.size()), start});
         header = false;
+        int percent = -1;
         if (shown && pos.block) {
             while (counted && counted != pos.block) {
                 counted = counted->next;
                 ++passedBlocks;
             }
-            int percent = static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                PumpMessages(progress);
-                SendPercent(progress, percent);
-            }
+            percent =
+                static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
         }
+        percentAfter.push_back(static_cast<int8_t>(percent));
     }
+    std::sort(rows.begin(), rows.end(), [](const Pending& a, const Pending& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+
+    // The progress and the polls follow the rows inserted, as if the catalogue's records were inserted.
+    int lastPercent = -1;
+    auto afterRecord = [&](size_t record) {
+        if (context && (context->closeRequested || context->cancelRequested)) return 9999;
+        const int percent = percentAfter[record];
+        if (percent >= 0 && percent != lastPercent) {
+            lastPercent = percent;
+            PumpMessages(progress);
+            SendPercent(progress, percent);
+        }
+        return 0;
+    };
+    auto failed = [&](int rc) {
+        if (context) context->closeRequested = 1;
+        if (shown) ShowProgressWindow(progress, false);
+        return rc;
+    };
+    if (!percentAfter.empty())
+        if (int rc = afterRecord(0)) return rc;
+    std::vector<CategoryRow> categories;
+    RecordValues values;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        CsvPosition at = rows[k].start;
+        SplitCsvRecord(list.current, at);
+        ReadRecordValues(list, values);
+        const IndexRowValues v = RowValues(list, values);
+        if (int rc = InsertIndexTableRow(model, window, v)) return failed(rc);
+        CollectCategoryRows(v, rows[k].order, categories);
+        if (int rc = afterRecord(k + 1)) return rc;
+    }
+    if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
+    if (overflow) {
+        ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
+        return 1;
+    }
     ClearCsvRecordList(list);
     return 0;
 }
