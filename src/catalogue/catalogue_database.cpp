@@ -65,7 +65,12 @@ bool TakeCatalogueMutex(CatalogueListModel& m, platform::WindowHandle w, int pla
 
 int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
     std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
-    int rc = sqlite3_open16(path.c_str(), &m.database);
+    // The window's thread alone uses the connection, so SQLite need not lock it at every call; a new file
+    // is made in UTF-16, as sqlite3_open16 would make it.
+    int rc = sqlite3_open_v2(platform::Utf16ToUtf8(path).c_str(), &m.database,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // (Ignored on a file that holds a database already; a file that is none fails at the next statement.)
+    if (rc == SQLITE_OK) sqlite3_exec(m.database, "PRAGMA encoding='UTF-16';", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         Fail(w, "SQLite3 open error", place, rc);
         CloseCatalogueDatabase(m);

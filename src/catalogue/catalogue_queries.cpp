@@ -72,8 +72,11 @@ struct Appender {
                                    &r->kanaType,    &r->authorNameS,     &r->authorNameF,    &r->authorNameSR,
                                    &r->authorNameFR, &r->zipUrl,         &r->htmlUrl,        &r->categoryCode,
                                    &r->copyRight,   &r->copyRightA,      &r->updDate,        &r->txtUpdDate};
-        for (int i = 0; i < 16; ++i)
-            *texts[i] = ColumnText(s, 4 + i);
+        for (int i = 0; i < 16; ++i) {
+            // Straight into the row's string: no string between.
+            const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s, 4 + i));
+            if (p) texts[i]->assign(p, static_cast<size_t>(sqlite3_column_bytes16(s, 4 + i) / 2));
+        }
         auto pc = m.pageCounts.find(r->rowId);
         r->pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
         auto rk = m.ranking.find(r->productId);
@@ -131,7 +134,7 @@ struct Appender {
 };
 
 void StartList(CatalogueListModel& m) {
-    FreeCatalogueRows(m);
+    RecycleCatalogueRows(m);
     m.rowIndex.reserve(1024);
     m.filled = 1;
 }
