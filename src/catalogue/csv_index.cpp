@@ -89,10 +89,26 @@ int32_t ParseId(std::u16string_view t) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The text of the store line last asked for: a record's fields mostly lie in one line.
+struct LineCache {
+    const text::TextBlock* block = nullptr;
+    int line = -1;
+    std::u16string_view text;
+
+    std::u16string_view Get(const text::TextBlock* b, int l) {
+        if (b != block || l != line) {
+            block = b;
+            line = l;
+            text = text::LineText(*b, l);
+        }
+        return text;
+    }
+};
+
 // The run's units: a view into the store when it lies in one line, else gathered into the buffer.
-std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer) {
+std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer, LineCache& cache) {
     CsvPosition pos = e.start;
-    std::u16string_view line = text::LineText(*pos.block, pos.line);
+    std::u16string_view line = cache.Get(pos.block, pos.line);
     if (static_cast<size_t>(pos.column) + e.length <= line.size())
         return line.substr(pos.column, e.length);
     buffer.clear();
@@ -173,7 +189,8 @@ void ClearCsvRecordList(CsvRecordList& list) {
     list.inUse = 0;
 }
 
-bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
+// Inlined whole: the entries are pushed for every field of every record, twice in a build.
+[[gnu::flatten]] bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
     rec.entries.clear();
     rec.start = pos;
     int16_t field = 1;
@@ -194,6 +211,22 @@ bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
         const size_t size = line.size();
         for (size_t column = static_cast<size_t>(pos.column); column < size; ++column) {
             const char16_t c = line[column];
+            auto plain = [](char16_t u) { return u > u',' || (u != u'\n' && u != u'\r' && u != u'"' && u != u','); };
+            if (!prevCR && plain(c)) {
+                // A stretch of units that only count as text, taken at once.
+                size_t end = column + 1;
+                while (end < size && plain(line[end]))
+                    ++end;
+                if (run == 0) runStart = {pos.block, pos.line, static_cast<int>(column)};
+                const size_t room = kMaxCsvField - static_cast<size_t>(run);
+                if (end - column > room) {
+                    pos.column = static_cast<int>(column + room);
+                    return false;
+                }
+                run += static_cast<int32_t>(end - column);
+                column = end - 1;
+                continue;
+            }
             if (prevCR || c == u'\n') {
                 pos.column = static_cast<int>(column);
                 if (prevCR && c != u'\n') {
@@ -240,15 +273,18 @@ void MapHeader(CsvRecordList& list) {
     for (const CsvFieldEntry& e : list.current.entries) {
         if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
         std::u16string scratch;
-        std::u16string_view v = QuoteRule(RunUnits(e, scratch));
+        LineCache cache;
+        std::u16string_view v = QuoteRule(RunUnits(e, scratch, cache));
         for (int i = 0; i < kCsvColumnCount; ++i)
             if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
     }
 }
 
-// The record's value of each column, absent where no field of the record is the column's.
-void ReadRecordValues(CsvRecordList& list, RecordValues& values) {
+// The record's value of each column (of the key's columns alone with keyOnly), absent where no field of
+// the record is the column's.
+void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = false) {
     values.fill(kAbsent);
+    LineCache cache;
     // The column of each small field number; other numbers (and a map naming one field twice) are looked
     // up in the whole map.
     std::array<int8_t, 64> columnOf;
@@ -256,12 +292,13 @@ void ReadRecordValues(CsvRecordList& list, RecordValues& values) {
     bool scanAll = false;
     for (int i = 0; i < kCsvColumnCount; ++i) {
         const int f = list.columnMap[i];
-        if (f <= 0 || f >= 64) continue;
+        if (f <= 0 || f >= 64 || (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType)) continue;
         if (columnOf[f] >= 0) scanAll = true;
         columnOf[f] = static_cast<int8_t>(i);
     }
     auto take = [&](const CsvFieldEntry& e, int i) {
-        values[i] = QuoteRule(RunUnits(e, list.gathered[i]));
+        if (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType) return;
+        values[i] = QuoteRule(RunUnits(e, list.gathered[i], cache));
         // An empty view of a present value must stay distinguishable from an absent one.
         if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
     };
@@ -325,7 +362,7 @@ IndexRowValues RowValues(CsvRecordList& list, const RecordValues& values) {
 // The indexTable key of the record just split.
 int64_t RecordKey(CsvRecordList& list) {
     RecordValues values;
-    ReadRecordValues(list, values);
+    ReadRecordValues(list, values, true);
     const int32_t productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
     const int32_t authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
     return IndexRowId(authorId, productId, AuthorTypeOf(values[kAuthorType]));
