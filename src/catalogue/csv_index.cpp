@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_database.h"
@@ -381,54 +387,41 @@ int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, C
     return InsertIndexRow(model, window, RowValues(list, values));
 }
 
-int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
-                     const text::TextStore& store) {
-    if (list.inUse) ClearCsvRecordList(list);
-    list.columnMap.fill(0);
-    list.inUse = 1;
-    CatalogueContext* context = model.context;
-    CatalogueProgress* progress = model.progress;
-    int blocks = 0, lastLines = 0;
-    for (const text::TextBlock* b = store.firstBlock; b; b = b->next) {
-        ++blocks;
-        lastLines = b->lineCount;
-    }
-    if (blocks == 0) {
-        ClearCsvRecordList(list);
-        return 0;
-    }
-    const bool shown = blocks > 1 || lastLines > 200;
-    const int64_t total = int64_t{blocks - 1} * 1024 + lastLines;
-    if (shown) {
-        SendCaption(progress, u"インデックステーブル作成中");
-        EnableCancel(progress, false);
-        ShowProgressWindow(progress, true);
-    }
-    // The rows go in in key order: appended to the table's last page instead of splitting pages all over
-    // it, which keeps the file smaller and its rows of one person together. So every record is split once
-    // for its key and the percentage shown after it, and again, in key order, for its values.
-    struct Pending {
-        int64_t key;
-        int32_t order; // in the catalogue
-        CsvPosition start;
-    };
+namespace {
+
+struct Pending {
+    int64_t key;
+    int32_t order; // in the catalogue
+    CsvPosition start;
+};
+
+bool SamePosition(const CsvPosition& a, const CsvPosition& b) {
+    return a.block == b.block && a.line == b.line && a.column == b.column;
+}
+
+// A stretch of the catalogue's records, from a record's start to the start of the stretch after it.
+struct KeyStretch {
+    CsvPosition from, to; // to.block null: to the end of the text
+    int64_t fromBlock = 0; // the index of from.block
     std::vector<Pending> rows;
-    std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
-    CsvPosition pos{store.firstBlock, 0, 0};
-    const text::TextBlock* counted = store.firstBlock;
-    int64_t passedBlocks = 0;
-    bool header = true, overflow = false;
-    while (pos.block) {
+    std::vector<int8_t> percents; // after each record; -1 after the last
+    bool overflow = false;        // stopped at a field too long
+};
+
+// Splits the stretch's records for their keys and the percentage the progress shows after each.
+void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch& k, bool shown, int64_t total) {
+    CsvRecordList scratch;
+    scratch.columnMap = columnMap;
+    CsvPosition pos = k.from;
+    const text::TextBlock* counted = k.from.block;
+    int64_t passedBlocks = k.fromBlock;
+    while (pos.block && !(k.to.block && SamePosition(pos, k.to))) {
         const CsvPosition start = pos;
-        if (!SplitCsvRecord(list.current, pos)) {
-            overflow = true;
-            break;
+        if (!SplitCsvRecord(scratch.current, pos)) {
+            k.overflow = true;
+            return;
         }
-        if (header)
-            MapHeader(list);
-        else
-            rows.push_back({RecordKey(list), static_cast<int32_t>(rows.size()), start});
-        header = false;
+        k.rows.push_back({RecordKey(scratch), 0, start});
         int percent = -1;
         if (shown && pos.block) {
             while (counted && counted != pos.block) {
@@ -438,7 +431,215 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
             percent =
                 static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
         }
-        percentAfter.push_back(static_cast<int8_t>(percent));
+        k.percents.push_back(static_cast<int8_t>(percent));
+    }
+}
+
+// The records after the header, cut into stretches read on threads of their own. A line end ends a record
+// even inside quotes, so the first record that starts after a block's first line end is a record of the
+// catalogue; a stretch whose start cannot be found so (a field too long, the text's end) joins the one
+// before it.
+std::vector<KeyStretch> CutStretches(const CsvPosition& first, int64_t firstBlock,
+                                     const std::vector<const text::TextBlock*>& blocks) {
+    std::vector<KeyStretch> out(1);
+    out[0].from = first;
+    out[0].fromBlock = firstBlock;
+    const int64_t n = static_cast<int64_t>(blocks.size());
+    const int64_t parts = n >= 16 ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+    for (int64_t i = 1; i < parts; ++i) {
+        int64_t index = i * n / parts;
+        if (index <= out.back().fromBlock) continue;
+        CsvRecord scratch;
+        CsvPosition pos{blocks[static_cast<size_t>(index)], 0, 0};
+        if (!SplitCsvRecord(scratch, pos) || !pos.block) continue;
+        while (blocks[static_cast<size_t>(index)] != pos.block)
+            ++index;
+        KeyStretch k;
+        k.from = pos;
+        k.fromBlock = index;
+        out.back().to = pos;
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// Rows split and mapped on a thread of their own, in batches, while the window's thread inserts them.
+class RowProducer {
+public:
+    static constexpr size_t kBatch = 64, kBatches = 4;
+
+    struct Row {
+        CsvRecordList scratch; // the record, its gathered values and its sort keys
+        IndexRowValues values;
+        int32_t order = 0;
+    };
+
+    RowProducer(const std::array<int16_t, kCsvColumnCount>& columnMap, const std::vector<Pending>& rows)
+        : rows_(rows) {
+        for (auto& batch : batches_)
+            for (Row& r : batch.rows)
+                r.scratch.columnMap = columnMap;
+        for (size_t i = 0; i < kBatches; ++i)
+            free_.push_back(i);
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the batches are filled when asked for.
+        }
+    }
+    ~RowProducer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    RowProducer(const RowProducer&) = delete;
+    RowProducer& operator=(const RowProducer&) = delete;
+
+    // The next batch in row order, empty after the last; handed back with Done.
+    std::span<Row> Next() {
+        if (!thread_.joinable()) {
+            Fill(batches_[0]);
+            return {batches_[0].rows.data(), batches_[0].count};
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !filled_.empty(); });
+        current_ = filled_.front();
+        filled_.pop_front();
+        return {batches_[current_].rows.data(), batches_[current_].count};
+    }
+    void Done() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(current_);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    struct Batch {
+        std::array<Row, kBatch> rows;
+        size_t count = 0;
+    };
+
+    void Fill(Batch& batch) {
+        batch.count = 0;
+        for (; next_ < rows_.size() && batch.count < kBatch; ++next_) {
+            Row& r = batch.rows[batch.count++];
+            CsvPosition at = rows_[next_].start;
+            SplitCsvRecord(r.scratch.current, at);
+            ReadRecordValues(r.scratch, values_);
+            r.values = RowValues(r.scratch, values_);
+            r.order = rows_[next_].order;
+        }
+    }
+
+    void Run() {
+        for (;;) {
+            size_t b;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
+                if (stop_) return;
+                b = free_.front();
+                free_.pop_front();
+            }
+            Batch& batch = batches_[b];
+            Fill(batch);
+            {
+                std::lock_guard lock(mutex_);
+                filled_.push_back(b);
+            }
+            changed_.notify_all();
+            if (batch.count == 0) return;
+        }
+    }
+
+    const std::vector<Pending>& rows_;
+    size_t next_ = 0; // the next row to fill
+    RecordValues values_;
+    std::array<Batch, kBatches> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<size_t> free_, filled_;
+    size_t current_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
+                     const text::TextStore& store) {
+    if (list.inUse) ClearCsvRecordList(list);
+    list.columnMap.fill(0);
+    list.inUse = 1;
+    CatalogueContext* context = model.context;
+    CatalogueProgress* progress = model.progress;
+    std::vector<const text::TextBlock*> blocks;
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+        blocks.push_back(b);
+    if (blocks.empty()) {
+        ClearCsvRecordList(list);
+        return 0;
+    }
+    const int lastLines = blocks.back()->lineCount;
+    const bool shown = blocks.size() > 1 || lastLines > 200;
+    const int64_t total = int64_t{static_cast<int64_t>(blocks.size()) - 1} * 1024 + lastLines;
+    if (shown) {
+        SendCaption(progress, u"インデックステーブル作成中");
+        EnableCancel(progress, false);
+        ShowProgressWindow(progress, true);
+    }
+    // The rows go in in key order: appended to the table's last page instead of splitting pages all over
+    // it, which keeps the file smaller and its rows of one person together. So every record is split once
+    // for its key and the percentage shown after it, and again, in key order, for its values.
+    std::vector<Pending> rows;
+    std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
+    bool overflow = false;
+    CsvPosition pos{store.firstBlock, 0, 0};
+    if (!SplitCsvRecord(list.current, pos)) {
+        overflow = true;
+    } else {
+        MapHeader(list);
+        int64_t passedBlocks = 0;
+        while (pos.block && blocks[static_cast<size_t>(passedBlocks)] != pos.block)
+            ++passedBlocks;
+        percentAfter.push_back(static_cast<int8_t>(
+            shown && pos.block
+                ? std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100)
+                : -1));
+        std::vector<KeyStretch> stretches =
+            pos.block ? CutStretches(pos, passedBlocks, blocks) : std::vector<KeyStretch>();
+        {
+            std::vector<std::thread> threads;
+            size_t inline_ = 0; // the stretches read on this thread: the first, and any no thread could take
+            for (size_t i = 1; i < stretches.size() && inline_ == 0; ++i) {
+                try {
+                    threads.emplace_back(ReadKeys, std::cref(list.columnMap), std::ref(stretches[i]), shown,
+                                         total);
+                } catch (const std::system_error&) {
+                    inline_ = i;
+                }
+            }
+            if (!stretches.empty()) ReadKeys(list.columnMap, stretches[0], shown, total);
+            for (size_t i = inline_ ? inline_ : stretches.size(); i < stretches.size(); ++i)
+                ReadKeys(list.columnMap, stretches[i], shown, total);
+            for (std::thread& t : threads)
+                t.join();
+        }
+        // In catalogue order, up to the first field too long.
+        for (KeyStretch& k : stretches) {
+            for (Pending& p : k.rows) {
+                p.order = static_cast<int32_t>(rows.size());
+                rows.push_back(p);
+            }
+            percentAfter.insert(percentAfter.end(), k.percents.begin(), k.percents.end());
+            if ((overflow = k.overflow)) break;
+        }
     }
     std::sort(rows.begin(), rows.end(), [](const Pending& a, const Pending& b) {
         return a.key != b.key ? a.key < b.key : a.order < b.order;
@@ -464,15 +665,17 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     if (!percentAfter.empty())
         if (int rc = afterRecord(0)) return rc;
     std::vector<CategoryRow> categories;
-    RecordValues values;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        CsvPosition at = rows[k].start;
-        SplitCsvRecord(list.current, at);
-        ReadRecordValues(list, values);
-        const IndexRowValues v = RowValues(list, values);
-        if (int rc = InsertIndexTableRow(model, window, v)) return failed(rc);
-        CollectCategoryRows(v, rows[k].order, categories);
-        if (int rc = afterRecord(k + 1)) return rc;
+    {
+        RowProducer producer(list.columnMap, rows);
+        size_t record = 1;
+        for (std::span<RowProducer::Row> batch = producer.Next(); !batch.empty(); batch = producer.Next()) {
+            for (const RowProducer::Row& r : batch) {
+                if (int rc = InsertIndexTableRow(model, window, r.values)) return failed(rc);
+                CollectCategoryRows(r.values, r.order, categories);
+                if (int rc = afterRecord(record++)) return rc;
+            }
+            producer.Done();
+        }
     }
     if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
