@@ -241,9 +241,16 @@ int FinalizePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
 // Built after the rows, as one sort each. The lists come in the order of listOrder: with it they are read
 // in order instead of being sorted whole at every query.
 int CreateProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
-    if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
-        return rc;
-    return Exec(m, m.database, w, kListOrderIndexSql, 5626);
+    // Both in one transaction: one commit, one wait for the disk.
+    const bool own = sqlite3_get_autocommit(m.database) &&
+                     sqlite3_exec(m.database, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626);
+    if (rc == 0) rc = Exec(m, m.database, w, kListOrderIndexSql, 5626);
+    if (own) {
+        if (rc == 0) rc = Exec(m, m.database, w, "COMMIT;", 5626);
+        if (rc != 0) sqlite3_exec(m.database, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    return rc;
 }
 
 int EnsureProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
@@ -325,14 +332,16 @@ bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
 }
 
 // A category row is taken only when its key is not in the table yet: the first row of a work wins.
-int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c) {
-    if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, c.catId))
-        return Fail(w, "SQLite3 bind error", 5608, rc);
-    bool found = false;
-    while (sqlite3_step(m.categoryLookup) == SQLITE_ROW)
-        found = true;
-    if (int rc = sqlite3_reset(m.categoryLookup)) return Fail(w, "SQLite3 reset error", 5609, rc);
-    if (found) return 0;
+int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c, bool lookUp = true) {
+    if (lookUp) {
+        if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, c.catId))
+            return Fail(w, "SQLite3 bind error", 5608, rc);
+        bool found = false;
+        while (sqlite3_step(m.categoryLookup) == SQLITE_ROW)
+            found = true;
+        if (int rc = sqlite3_reset(m.categoryLookup)) return Fail(w, "SQLite3 reset error", 5609, rc);
+        if (found) return 0;
+    }
     sqlite3_stmt* s = m.categoryInsert;
     int rc = sqlite3_bind_int64(s, 1, c.catId);
     if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
@@ -374,14 +383,22 @@ void CollectCategoryRows(const IndexRowValues& v, int64_t order, std::vector<Cat
     }
 }
 
-int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, std::vector<CategoryRow>& rows) {
-    // Row order first, so that of the rows of one key the one the catalogue names first is taken.
+void SortCategoryRows(std::vector<CategoryRow>& rows) {
     std::sort(rows.begin(), rows.end(), [](const CategoryRow& a, const CategoryRow& b) {
         return a.catId != b.catId ? a.catId < b.catId : a.order < b.order;
     });
+}
+
+int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const std::vector<CategoryRow>& rows) {
+    // Into an empty table (a rebuild's) the first row of each key goes in without asking the table.
+    bool empty = false;
+    sqlite3_stmt* any = nullptr;
+    if (PrepareStatement(m.database, u"SELECT catId FROM categoryTable LIMIT 1", &any) == SQLITE_OK)
+        empty = sqlite3_step(any) == SQLITE_DONE;
+    sqlite3_finalize(any);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && rows[i].catId == rows[i - 1].catId) continue;
-        if (int rc = InsertCategoryRow(m, w, rows[i])) return rc;
+        if (int rc = InsertCategoryRow(m, w, rows[i], !empty)) return rc;
     }
     return 0;
 }

@@ -74,8 +74,11 @@ struct CategoryRow {
 int InsertIndexTableRow(CatalogueListModel& model, platform::WindowHandle window,
                         const IndexRowValues& values);
 void CollectCategoryRows(const IndexRowValues& values, int64_t order, std::vector<CategoryRow>& rows);
+// Key order, and of the rows of one key the one first in `order` before the others.
+void SortCategoryRows(std::vector<CategoryRow>& rows);
+// Inserts the first row of each key of the sorted rows, unless the table holds the key.
 int InsertCategoryRows(CatalogueListModel& model, platform::WindowHandle window,
-                       std::vector<CategoryRow>& rows);
+                       const std::vector<CategoryRow>& rows);
 
 // Closes the catalogue database at the end of the scope.
 class CatalogueSession {

@@ -502,6 +502,7 @@ public:
     std::span<Row> Next() {
         if (!thread_.joinable()) {
             Fill(batches_[0]);
+            if (batches_[0].count == 0) SortCategoryRows(categories_);
             return {batches_[0].rows.data(), batches_[0].count};
         }
         std::unique_lock lock(mutex_);
@@ -510,6 +511,9 @@ public:
         filled_.pop_front();
         return {batches_[current_].rows.data(), batches_[current_].count};
     }
+    // The categoryTable rows of every row, sorted, once the empty batch has been handed out.
+    std::vector<CategoryRow>& Categories() { return categories_; }
+
     void Done() {
         if (!thread_.joinable()) return;
         {
@@ -534,6 +538,7 @@ private:
             ReadRecordValues(r.scratch, values_);
             r.values = RowValues(r.scratch, values_);
             r.order = rows_[next_].order;
+            CollectCategoryRows(r.values, r.order, categories_);
         }
     }
 
@@ -549,6 +554,7 @@ private:
             }
             Batch& batch = batches_[b];
             Fill(batch);
+            if (batch.count == 0) SortCategoryRows(categories_);
             {
                 std::lock_guard lock(mutex_);
                 filled_.push_back(b);
@@ -561,6 +567,7 @@ private:
     const std::vector<Pending>& rows_;
     size_t next_ = 0; // the next row to fill
     RecordValues values_;
+    std::vector<CategoryRow> categories_;
     std::array<Batch, kBatches> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -671,11 +678,11 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         for (std::span<RowProducer::Row> batch = producer.Next(); !batch.empty(); batch = producer.Next()) {
             for (const RowProducer::Row& r : batch) {
                 if (int rc = InsertIndexTableRow(model, window, r.values)) return failed(rc);
-                CollectCategoryRows(r.values, r.order, categories);
                 if (int rc = afterRecord(record++)) return rc;
             }
             producer.Done();
         }
+        categories.swap(producer.Categories());
     }
     if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
