@@ -46,6 +46,17 @@ std::string Query(const std::u16string& db, const std::string& sql) {
     return cattest::Sqlite(db, sql);
 }
 
+// The store filled with the lines and built and committed as the update does; the build's result.
+int BuildLines(CatalogueWindowData& data, const std::vector<std::u16string>& lines) {
+    cattest::FillStore(data, lines);
+    CatalogueListModel& m = data.model;
+    if (int rc = RecreateIndexTables(m, 0)) return rc;
+    CatalogueSession session(m);
+    if (int rc = PrepareIndexInserts(m, 0)) return rc;
+    if (int rc = BuildIndexTables(data.records, 0, m, *data.store)) return rc;
+    return CommitCatalogueTransaction(m, 0);
+}
+
 } // namespace
 
 TEST(CsvRecords, SplitTable) {
@@ -169,17 +180,31 @@ TEST(IndexBuild, ClassificationRows) {
 }
 
 TEST(IndexBuild, TwoAuthorsShareTheFirstAuthorsRows) {
-    ProgramFolder folder;
-    auto data = cattest::MakeWindowData(folder);
-    Work a;
-    a.productId = 1567;
-    a.authorId = 1;
-    a.category = "NDC 913 K913";
-    Work b = a;
-    b.authorId = 2;
-    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
-    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
-              "15670913|10015671\n15671913|10015671\n");
+    // The rows go in by key (person first); the categories still belong to the row the catalogue names
+    // first, whichever person's it is.
+    struct Case {
+        int firstAuthor, secondAuthor;
+        const char* secondCategory;
+        const char* rows;
+    } cases[] = {
+        {1, 2, "NDC 913 K913", "15670913|10015671\n15671913|10015671\n"},
+        {2, 1, "NDC 913 914", "15670913|20015671\n15670914|10015671\n15671913|20015671\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        auto data = cattest::MakeWindowData(folder);
+        Work a;
+        a.productId = 1567;
+        a.authorId = c.firstAuthor;
+        a.category = "NDC 913 K913";
+        Work b = a;
+        b.authorId = c.secondAuthor;
+        b.category = c.secondCategory;
+        ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
+        EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
+                  c.rows)
+            << c.firstAuthor;
+    }
     // Ids of six digits no longer overflow the classification key.
     EXPECT_EQ(CategoryId(300000, 1, 913), int64_t{3000001913});
 }
@@ -191,13 +216,7 @@ TEST(IndexBuild, ProgressAboveTwoHundredLines) {
         std::vector<std::u16string> store{U("作品ID,人物ID,役割フラグ\n")};
         for (int i = 1; i < lines; ++i)
             store.push_back(platform::ToU16(i) + u",1,著者\n");
-        cattest::FillStore(*data, store);
-        CatalogueListModel& m = data->model;
-        ASSERT_EQ(RecreateIndexTables(m, 0), 0);
-        CatalogueSession session(m);
-        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
-        ASSERT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 0);
-        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+        ASSERT_EQ(BuildLines(*data, store), 0);
         const auto& captions = data->progress.holder.captions;
         if (lines == 200) {
             EXPECT_TRUE(captions.empty());
@@ -209,22 +228,6 @@ TEST(IndexBuild, ProgressAboveTwoHundredLines) {
             EXPECT_EQ(data->progress.holder.percents.back(), 99);
         }
     }
-}
-
-TEST(IndexBuild, ARowOfAWorkFirstInTheCatalogueKeepsItsCategories) {
-    // The rows go in by key (person first); the categories still belong to the row the catalogue names first.
-    ProgramFolder folder;
-    auto data = cattest::MakeWindowData(folder);
-    Work a;
-    a.productId = 1567;
-    a.authorId = 2;
-    a.category = "NDC 913 K913";
-    Work b = a;
-    b.authorId = 1;
-    b.category = "NDC 913 914";
-    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
-    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
-              "15670913|20015671\n15670914|10015671\n15671913|20015671\n");
 }
 
 TEST(IndexBuild, ACatalogueOfManyBlocksBuildsEveryRecordOnce) {
@@ -250,15 +253,7 @@ TEST(IndexBuild, ACatalogueOfManyBlocksBuildsEveryRecordOnce) {
         at += n;
     }
     ASSERT_GT(lines.size(), 16u * 1024);
-    cattest::FillStore(*data, lines);
-    CatalogueListModel& m = data->model;
-    ASSERT_EQ(RecreateIndexTables(m, 0), 0);
-    {
-        CatalogueSession session(m);
-        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
-        ASSERT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 0);
-        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
-    }
+    ASSERT_EQ(BuildLines(*data, lines), 0);
     EXPECT_EQ(Query(data->context.catalogueDatabasePath,
                     "SELECT count(*), sum(productId), sum(authorId), sum(productName = '題'), "
                     "sum(productName = '題,' || char(34, 34) || '名' || char(34, 34)) FROM indexTable"),
