@@ -208,9 +208,9 @@ int Lines(const CatalogueListModel& m) {
 void DumpRows(std::FILE* out, const char* query, const CatalogueListModel& m) {
     std::fprintf(out, "query=%s\n", query);
     for (const CatalogueRow* r = m.firstRow; r; r = r->next) {
-        std::fprintf(out, "%lld %u %d %d %d-%d %d %d %d %d %d", static_cast<long long>(r->rowId), r->productId,
-                     r->authorId, r->authorType, r->top, r->bottom, r->authorRow, r->expanded, r->stripe,
-                     r->pageCount, r->rank);
+        std::fprintf(out, "%lld %u %d %d %d-%d %d %d %d %d %d", static_cast<long long>(r->rowId),
+                     r->productId, r->authorId, r->authorType, r->top, r->bottom, r->authorRow, r->expanded,
+                     r->stripe, r->pageCount, r->rank);
         for (const std::u16string* t :
              {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR, &r->kanaType,
               &r->authorNameS, &r->authorNameF, &r->authorNameSR, &r->authorNameFR, &r->zipUrl, &r->htmlUrl,

@@ -332,7 +332,8 @@ bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
 }
 
 // A category row is taken only when its key is not in the table yet: the first row of a work wins.
-int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c, bool lookUp = true) {
+int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c,
+                      bool lookUp = true) {
     if (lookUp) {
         if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, c.catId))
             return Fail(w, "SQLite3 bind error", 5608, rc);
@@ -389,7 +390,8 @@ void SortCategoryRows(std::vector<CategoryRow>& rows) {
     });
 }
 
-int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const std::vector<CategoryRow>& rows) {
+int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w,
+                       const std::vector<CategoryRow>& rows) {
     // Into an empty table (a rebuild's) the first row of each key goes in without asking the table.
     bool empty = false;
     sqlite3_stmt* any = nullptr;

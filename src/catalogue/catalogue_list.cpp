@@ -46,10 +46,10 @@ namespace {
 
 // A row as new, its strings emptied but keeping their memory.
 void ResetCatalogueRow(CatalogueRow& r) {
-    std::u16string* texts[] = {&r.productName, &r.productNameKana, &r.productNameSub, &r.productNameSubR,
-                               &r.kanaType,    &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
-                               &r.authorNameFR, &r.zipUrl,         &r.htmlUrl,        &r.categoryCode,
-                               &r.copyRight,   &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
+    std::u16string* texts[] = {&r.productName,  &r.productNameKana, &r.productNameSub, &r.productNameSubR,
+                               &r.kanaType,     &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
+                               &r.authorNameFR, &r.zipUrl,          &r.htmlUrl,        &r.categoryCode,
+                               &r.copyRight,    &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
     std::array<std::u16string, std::size(texts)> kept;
     for (size_t i = 0; i < kept.size(); ++i) {
         kept[i].swap(*texts[i]);

@@ -217,7 +217,9 @@ void ClearCsvRecordList(CsvRecordList& list) {
         const size_t size = line.size();
         for (size_t column = static_cast<size_t>(pos.column); column < size; ++column) {
             const char16_t c = line[column];
-            auto plain = [](char16_t u) { return u > u',' || (u != u'\n' && u != u'\r' && u != u'"' && u != u','); };
+            auto plain = [](char16_t u) {
+                return u > u',' || (u != u'\n' && u != u'\r' && u != u'"' && u != u',');
+            };
             if (!prevCR && plain(c)) {
                 // A stretch of units that only count as text, taken at once.
                 size_t end = column + 1;
@@ -401,7 +403,7 @@ bool SamePosition(const CsvPosition& a, const CsvPosition& b) {
 
 // A stretch of the catalogue's records, from a record's start to the start of the stretch after it.
 struct KeyStretch {
-    CsvPosition from, to; // to.block null: to the end of the text
+    CsvPosition from, to;  // to.block null: to the end of the text
     int64_t fromBlock = 0; // the index of from.block
     std::vector<Pending> rows;
     std::vector<int8_t> percents; // after each record; -1 after the last
@@ -409,7 +411,8 @@ struct KeyStretch {
 };
 
 // Splits the stretch's records for their keys and the percentage the progress shows after each.
-void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch& k, bool shown, int64_t total) {
+void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch& k, bool shown,
+              int64_t total) {
     CsvRecordList scratch;
     scratch.columnMap = columnMap;
     CsvPosition pos = k.from;
@@ -616,9 +619,8 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         while (pos.block && blocks[static_cast<size_t>(passedBlocks)] != pos.block)
             ++passedBlocks;
         percentAfter.push_back(static_cast<int8_t>(
-            shown && pos.block
-                ? std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100)
-                : -1));
+            shown && pos.block ? std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100)
+                               : -1));
         std::vector<KeyStretch> stretches =
             pos.block ? CutStretches(pos, passedBlocks, blocks) : std::vector<KeyStretch>();
         {

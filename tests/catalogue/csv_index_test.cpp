@@ -201,8 +201,9 @@ TEST(IndexBuild, TwoAuthorsShareTheFirstAuthorsRows) {
         b.authorId = c.secondAuthor;
         b.category = c.secondCategory;
         ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
-        EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
-                  c.rows)
+        EXPECT_EQ(
+            Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
+            c.rows)
             << c.firstAuthor;
     }
     // Ids of six digits no longer overflow the classification key.
@@ -243,8 +244,8 @@ TEST(IndexBuild, ACatalogueOfManyBlocksBuildsEveryRecordOnce) {
         const int author = i * 37 % 500 + 1;
         products += i;
         authors += author;
-        text += platform::ToU16(i) + (i % 4 == 0 ? u",\"題,\"\"名\"\"\"," : u",題,") + platform::ToU16(author) +
-                u",著者,NDC 913" + ends[i % 3];
+        text += platform::ToU16(i) + (i % 4 == 0 ? u",\"題,\"\"名\"\"\"," : u",題,") +
+                platform::ToU16(author) + u",著者,NDC 913" + ends[i % 3];
     }
     std::vector<std::u16string> lines;
     for (size_t at = 0, i = 0; at < text.size(); ++i) {
@@ -257,8 +258,8 @@ TEST(IndexBuild, ACatalogueOfManyBlocksBuildsEveryRecordOnce) {
     EXPECT_EQ(Query(data->context.catalogueDatabasePath,
                     "SELECT count(*), sum(productId), sum(authorId), sum(productName = '題'), "
                     "sum(productName = '題,' || char(34, 34) || '名' || char(34, 34)) FROM indexTable"),
-              std::to_string(kRecords) + "|" + std::to_string(products) + "|" + std::to_string(authors) + "|" +
-                  std::to_string(kRecords - kRecords / 4) + "|" + std::to_string(kRecords / 4) + "\n");
+              std::to_string(kRecords) + "|" + std::to_string(products) + "|" + std::to_string(authors) +
+                  "|" + std::to_string(kRecords - kRecords / 4) + "|" + std::to_string(kRecords / 4) + "\n");
     EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT count(*) FROM categoryTable"),
               std::to_string(kRecords) + "\n");
     // The progress rises to the end as the rows go in.
