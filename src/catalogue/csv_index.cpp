@@ -4,6 +4,7 @@
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <system_error>
@@ -675,16 +676,17 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         if (int rc = afterRecord(0)) return rc;
     std::vector<CategoryRow> categories;
     {
-        RowProducer producer(list.columnMap, rows);
+        // Its batches hold a few hundred kilobytes: not on the stack.
+        auto producer = std::make_unique<RowProducer>(list.columnMap, rows);
         size_t record = 1;
-        for (std::span<RowProducer::Row> batch = producer.Next(); !batch.empty(); batch = producer.Next()) {
+        for (std::span<RowProducer::Row> batch = producer->Next(); !batch.empty(); batch = producer->Next()) {
             for (const RowProducer::Row& r : batch) {
                 if (int rc = InsertIndexTableRow(model, window, r.values)) return failed(rc);
                 if (int rc = afterRecord(record++)) return rc;
             }
-            producer.Done();
+            producer->Done();
         }
-        categories.swap(producer.Categories());
+        categories.swap(producer->Categories());
     }
     if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
