@@ -172,7 +172,8 @@ private:
                 p.authorType = row.authorType;
                 for (int t = 0; t < kListTexts; ++t) {
                     p.start[t] = static_cast<uint32_t>(b->units.size());
-                    p.length[t] = row.texts[t].data() ? static_cast<uint32_t>(row.texts[t].size()) : UINT32_MAX;
+                    p.length[t] =
+                        row.texts[t].data() ? static_cast<uint32_t>(row.texts[t].size()) : UINT32_MAX;
                     b->units.append(row.texts[t]);
                 }
             }
