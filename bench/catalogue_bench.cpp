@@ -1,6 +1,7 @@
 // rekta-bench catalogue-csv N OUT.zip: a synthetic catalogue archive of N rows in the library's CSV format.
 // rekta-bench catalogue-build ARCHIVE|URL [--db DB]: the update's unpacking, reading and index build.
-// rekta-bench catalogue-query DB [--bookshelf]: each kind of list query over the database.
+// rekta-bench catalogue-query DB [--bookshelf] [--dump FILE]: each kind of list query over the database
+// (--dump writes every row of each list, in order).
 // rekta-bench catalogue-fetch DB PRODUCTID: downloads that work into the bookshelf beside DB and unpacks it.
 // rekta-bench catalogue-draw DB [--bookshelf]: the list of DB (every author open) drawn by the window's
 // drawing code into a 1920 x 1080 off-screen bitmap: a full repaint, a hover change and a page down.
@@ -203,13 +204,37 @@ int Lines(const CatalogueListModel& m) {
     return lines;
 }
 
+// Every row of the list as the window holds it, in list order: what a change of the queries must keep.
+void DumpRows(std::FILE* out, const char* query, const CatalogueListModel& m) {
+    std::fprintf(out, "query=%s\n", query);
+    for (const CatalogueRow* r = m.firstRow; r; r = r->next) {
+        std::fprintf(out, "%lld %u %d %d %d-%d %d %d %d %d %d", static_cast<long long>(r->rowId),
+                     r->productId, r->authorId, r->authorType, r->top, r->bottom, r->authorRow, r->expanded,
+                     r->stripe, r->pageCount, r->rank);
+        for (const std::u16string* t :
+             {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR, &r->kanaType,
+              &r->authorNameS, &r->authorNameF, &r->authorNameSR, &r->authorNameFR, &r->zipUrl, &r->htmlUrl,
+              &r->categoryCode, &r->copyRight, &r->copyRightA, &r->updDate, &r->txtUpdDate})
+            std::fprintf(out, "|%s", platform::Utf16ToUtf8(*t).c_str());
+        std::fputc('\n', out);
+    }
+}
+
 int Query(const std::vector<std::string>& args) {
     if (args.empty()) {
-        std::fprintf(stderr, "usage: rekta-bench catalogue-query DB [--bookshelf]\n");
+        std::fprintf(stderr, "usage: rekta-bench catalogue-query DB [--bookshelf] [--dump FILE]\n");
         return 2;
     }
     fs::path db = args[0];
-    bool bookshelf = args.size() > 1 && args[1] == "--bookshelf";
+    bool bookshelf = false;
+    std::FILE* dump = nullptr;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--bookshelf") bookshelf = true;
+        if (args[i] == "--dump" && i + 1 < args.size() && !(dump = std::fopen(args[++i].c_str(), "w"))) {
+            std::fprintf(stderr, "catalogue-query: cannot write %s\n", args[i].c_str());
+            return 1;
+        }
+    }
     auto d = Window(db.parent_path(), bookshelf);
     d->context.catalogueDatabasePath = platform::Utf8ToUtf16(db.string());
     CatalogueListModel& m = d->model;
@@ -246,7 +271,9 @@ int Query(const std::vector<std::string>& args) {
         if (firstAuthor < 0 && m.firstRow) firstAuthor = m.firstRow->authorId;
         std::printf("query=%s rc=%d rows=%d lines=%d ms=%.1f cpu_ms=%.1f\n", k.name, rc, rows, Lines(m), ms,
                     cpu);
+        if (dump) DumpRows(dump, k.name, m);
     }
+    if (dump) std::fclose(dump);
     std::printf("peak_kb=%ld\n", bench::PeakRssKb());
     return 0;
 }
@@ -386,7 +413,7 @@ int Draw(const std::vector<std::string>& args) {
 
 const bench::BenchCommand kCsv("catalogue-csv", "N OUT.zip", MakeCsv);
 const bench::BenchCommand kBuild("catalogue-build", "ARCHIVE|URL [--db DB]", Build);
-const bench::BenchCommand kQuery("catalogue-query", "DB [--bookshelf]", Query);
+const bench::BenchCommand kQuery("catalogue-query", "DB [--bookshelf] [--dump FILE]", Query);
 const bench::BenchCommand kFetch("catalogue-fetch", "DB PRODUCTID", Fetch);
 const bench::BenchCommand kDraw("catalogue-draw", "DB [--bookshelf]", Draw);
 

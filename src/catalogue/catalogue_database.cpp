@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_context.h"
 #include "platform/base/last_error.h"
@@ -63,7 +65,12 @@ bool TakeCatalogueMutex(CatalogueListModel& m, platform::WindowHandle w, int pla
 
 int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
     std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
-    int rc = sqlite3_open16(path.c_str(), &m.database);
+    // The window's thread alone uses the connection, so SQLite need not lock it at every call; a new file
+    // is made in UTF-16, as sqlite3_open16 would make it.
+    int rc = sqlite3_open_v2(platform::Utf16ToUtf8(path).c_str(), &m.database,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // (Ignored on a file that holds a database already; a file that is none fails at the next statement.)
+    if (rc == SQLITE_OK) sqlite3_exec(m.database, "PRAGMA encoding='UTF-16';", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         Fail(w, "SQLite3 open error", place, rc);
         CloseCatalogueDatabase(m);
@@ -115,33 +122,6 @@ int BindText(sqlite3_stmt* s, int index, std::u16string_view text) {
     return sqlite3_bind_text16(s, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_STATIC);
 }
 
-namespace {
-
-// Binds the text as UTF-8 (the database's own encoding), converted into the buffer, which must outlive
-// the statement's step: SQLite would otherwise convert a UTF-16 binding itself into memory of its own at
-// every row. A text with surrogates is bound as UTF-16, so that its stored bytes stay SQLite's.
-int BindTextUtf8(sqlite3_stmt* s, int index, std::u16string_view text, std::string& buffer) {
-    if (text.data() == nullptr) return sqlite3_bind_null(s, index);
-    buffer.clear();
-    for (const char16_t c : text) {
-        if (c < 0x80) {
-            buffer.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            buffer.push_back(static_cast<char>(0xC0 | c >> 6));
-            buffer.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return BindText(s, index, text);
-        } else {
-            buffer.push_back(static_cast<char>(0xE0 | c >> 12));
-            buffer.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            buffer.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return sqlite3_bind_text(s, index, buffer.data(), static_cast<int>(buffer.size()), SQLITE_STATIC);
-}
-
-} // namespace
-
 std::u16string ColumnText(sqlite3_stmt* s, int column) {
     const void* p = sqlite3_column_text16(s, column);
     if (!p) return {};
@@ -152,8 +132,9 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
     if (int rc = OpenCatalogueFile(m, w, 5502)) return rc;
-    // The rebuild writes: a mapping of the file would only add the whole file to the memory in use.
-    sqlite3_exec(m.database, "PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
+    // The rebuild writes: a mapping of the file would only add the whole file to the memory in use. The
+    // dropped index is the public catalogue: its pages need not be overwritten with zeros first.
+    sqlite3_exec(m.database, "PRAGMA mmap_size=0; PRAGMA secure_delete=OFF;", nullptr, nullptr, nullptr);
     struct Step {
         const char* sql;
         int place;
@@ -260,9 +241,16 @@ int FinalizePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
 // Built after the rows, as one sort each. The lists come in the order of listOrder: with it they are read
 // in order instead of being sorted whole at every query.
 int CreateProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
-    if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
-        return rc;
-    return Exec(m, m.database, w, kListOrderIndexSql, 5626);
+    // Both in one transaction: one commit, one wait for the disk.
+    const bool own = sqlite3_get_autocommit(m.database) &&
+                     sqlite3_exec(m.database, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626);
+    if (rc == 0) rc = Exec(m, m.database, w, kListOrderIndexSql, 5626);
+    if (own) {
+        if (rc == 0) rc = Exec(m, m.database, w, "COMMIT;", 5626);
+        if (rc != 0) sqlite3_exec(m.database, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    return rc;
 }
 
 int EnsureProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
@@ -343,10 +331,45 @@ bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
     return true;
 }
 
-int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v, int64_t id) {
+// A category row is taken only when its key is not in the table yet: the first row of a work wins.
+int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c,
+                      bool lookUp = true) {
+    if (lookUp) {
+        if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, c.catId))
+            return Fail(w, "SQLite3 bind error", 5608, rc);
+        bool found = false;
+        while (sqlite3_step(m.categoryLookup) == SQLITE_ROW)
+            found = true;
+        if (int rc = sqlite3_reset(m.categoryLookup)) return Fail(w, "SQLite3 reset error", 5609, rc);
+        if (found) return 0;
+    }
+    sqlite3_stmt* s = m.categoryInsert;
+    int rc = sqlite3_bind_int64(s, 1, c.catId);
+    if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
+    if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Fail(w, "SQLite3 bind error 2", 5611, rc);
+    if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
+    if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
+    if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
+    if ((rc = BindText(s, 6, c.code))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        return Fail(w, "SQLite3 step error", 5616, rc);
+    }
+    if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5617, rc);
+    if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
+    return 0;
+}
+
+} // namespace
+
+void CollectCategoryRows(const IndexRowValues& v, int64_t order, std::vector<CategoryRow>& out) {
+    if (v.authorType != 1) return;
     std::vector<Code> codes;
-    if (v.categoryCode.data() == nullptr || !ReadCategoryCodes(v.categoryCode, codes)) return 0;
+    if (v.categoryCode.data() == nullptr || !ReadCategoryCodes(v.categoryCode, codes)) return;
+    const int64_t id = IndexRowId(v.authorId, v.productId, v.authorType);
     std::vector<int> classes[2], divisions[2];
+    int ordinal = 0;
     for (const Code& code : codes) {
         auto firstOf = [](std::vector<int>& seen, int value) {
             for (int s : seen)
@@ -354,61 +377,56 @@ int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w, const In
             seen.push_back(value);
             return 1;
         };
-        int nFlag = firstOf(classes[code.children], code.n / 100);
-        int nnFlag = firstOf(divisions[code.children], code.n / 10);
-        int64_t catId = CategoryId(v.productId, code.children, code.n);
-        if (int rc = sqlite3_bind_int64(m.categoryLookup, 1, catId))
-            return Fail(w, "SQLite3 bind error", 5608, rc);
-        bool found = false;
-        while (sqlite3_step(m.categoryLookup) == SQLITE_ROW)
-            found = true;
-        if (int rc = sqlite3_reset(m.categoryLookup)) return Fail(w, "SQLite3 reset error", 5609, rc);
-        if (found) continue;
-        sqlite3_stmt* s = m.categoryInsert;
-        int rc = sqlite3_bind_int64(s, 1, catId);
-        if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
-        if ((rc = sqlite3_bind_int64(s, 2, id))) return Fail(w, "SQLite3 bind error 2", 5611, rc);
-        if ((rc = sqlite3_bind_int(s, 3, v.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
-        if ((rc = sqlite3_bind_int(s, 4, nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
-        if ((rc = sqlite3_bind_int(s, 5, nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
-        thread_local std::string utf8;
-        if ((rc = BindTextUtf8(s, 6, code.text, utf8))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
-        rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) {
-            sqlite3_reset(s);
-            return Fail(w, "SQLite3 step error", 5616, rc);
-        }
-        if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5617, rc);
-        if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
+        const int nFlag = firstOf(classes[code.children], code.n / 100);
+        const int nnFlag = firstOf(divisions[code.children], code.n / 10);
+        out.push_back({CategoryId(v.productId, code.children, code.n), id, order * 32 + ordinal++,
+                       v.productId, nFlag, nnFlag, std::u16string(code.text)});
+    }
+}
+
+void SortCategoryRows(std::vector<CategoryRow>& rows) {
+    std::sort(rows.begin(), rows.end(), [](const CategoryRow& a, const CategoryRow& b) {
+        return a.catId != b.catId ? a.catId < b.catId : a.order < b.order;
+    });
+}
+
+int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w,
+                       const std::vector<CategoryRow>& rows) {
+    // Into an empty table (a rebuild's) the first row of each key goes in without asking the table.
+    bool empty = false;
+    sqlite3_stmt* any = nullptr;
+    if (PrepareStatement(m.database, u"SELECT catId FROM categoryTable LIMIT 1", &any) == SQLITE_OK)
+        empty = sqlite3_step(any) == SQLITE_DONE;
+    sqlite3_finalize(any);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].catId == rows[i - 1].catId) continue;
+        if (int rc = InsertCategoryRow(m, w, rows[i], !empty)) return rc;
     }
     return 0;
 }
 
-} // namespace
-
-int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
+int InsertIndexTableRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
     sqlite3_stmt* s = m.statement;
-    int64_t id = IndexRowId(v.authorId, v.productId, v.authorType);
-    const std::u16string_view texts[] = {v.productName,     v.productNameKana, v.productNameSub,  v.productNameSubR,
-                                         v.productNameSort1, v.productNameSort2, v.kanaType,     v.authorNameS,
-                                         v.authorNameF,     v.authorNameSR,    v.authorNameFR,    v.authorNameSort1,
-                                         v.authorNameSort2, v.copyRight,       v.copyRightA,      v.zipUrl,
-                                         v.htmlUrl,         v.categoryCode,    v.updDate};
+    const int64_t id = IndexRowId(v.authorId, v.productId, v.authorType);
+    const std::u16string_view texts[] = {
+        v.productName,      v.productNameKana, v.productNameSub,  v.productNameSubR, v.productNameSort1,
+        v.productNameSort2, v.kanaType,        v.authorNameS,     v.authorNameF,     v.authorNameSR,
+        v.authorNameFR,     v.authorNameSort1, v.authorNameSort2, v.copyRight,       v.copyRightA,
+        v.zipUrl,           v.htmlUrl,         v.categoryCode,    v.updDate};
     auto bindFail = [&](int number, int rc) {
         std::string text = "SQLite3 bind error " + std::to_string(number);
         return Fail(w, text.c_str(), 5514 + number, rc);
     };
-    // The converted texts, kept from row to row so that their memory is reused.
-    thread_local std::array<std::string, 20> utf8;
+    // The texts are bound as UTF-16, the catalogue file's own encoding, so SQLite stores them unconverted.
     int rc = sqlite3_bind_int64(s, 1, id);
     if (rc) return bindFail(1, rc);
     if ((rc = sqlite3_bind_int(s, 2, v.productId))) return bindFail(2, rc);
     if ((rc = sqlite3_bind_int(s, 3, v.authorId))) return bindFail(3, rc);
     if ((rc = sqlite3_bind_int(s, 4, v.authorType))) return bindFail(4, rc);
     for (int i = 0; i < 19; ++i)
-        if ((rc = BindTextUtf8(s, 5 + i, texts[i], utf8[i]))) return bindFail(5 + i, rc);
+        if ((rc = BindText(s, 5 + i, texts[i]))) return bindFail(5 + i, rc);
     if ((rc = sqlite3_bind_int(s, 24, NewKanaOf(v.kanaType)))) return bindFail(24, rc);
-    if ((rc = BindTextUtf8(s, 25, v.txtUpdDate, utf8[19]))) return bindFail(25, rc);
+    if ((rc = BindText(s, 25, v.txtUpdDate))) return bindFail(25, rc);
     rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) {
         sqlite3_reset(s);
@@ -416,8 +434,16 @@ int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexR
     }
     // Every parameter is bound again for the next row, so the bindings need no clearing.
     if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5513, rc);
-    if (v.authorType != 1) return 0;
-    return InsertCategoryRows(m, w, v, id);
+    return 0;
+}
+
+int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
+    if (int rc = InsertIndexTableRow(m, w, v)) return rc;
+    std::vector<CategoryRow> rows;
+    CollectCategoryRows(v, 0, rows);
+    for (const CategoryRow& c : rows)
+        if (int rc = InsertCategoryRow(m, w, c)) return rc;
+    return 0;
 }
 
 } // namespace catalogue

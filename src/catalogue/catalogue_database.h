@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue_list.h"
 
@@ -59,6 +61,24 @@ int EnsureProductIndex(CatalogueListModel& model, platform::WindowHandle window)
 int CloseCatalogueDatabase(CatalogueListModel& model);
 int ClosePageCountDatabase(CatalogueListModel& model);
 int InsertIndexRow(CatalogueListModel& model, platform::WindowHandle window, const IndexRowValues& values);
+
+// The build's parts of InsertIndexRow: the indexTable row alone, and the row's categoryTable rows gathered
+// (for authorType 1) to be inserted after all rows, in key order. `order` ranks the row in the catalogue:
+// of the rows of one key, the first in that order is taken, as one at a time would.
+struct CategoryRow {
+    int64_t catId = 0, id = 0, order = 0;
+    int32_t productId = 0;
+    int nFlag = 0, nnFlag = 0;
+    std::u16string code;
+};
+int InsertIndexTableRow(CatalogueListModel& model, platform::WindowHandle window,
+                        const IndexRowValues& values);
+void CollectCategoryRows(const IndexRowValues& values, int64_t order, std::vector<CategoryRow>& rows);
+// Key order, and of the rows of one key the one first in `order` before the others.
+void SortCategoryRows(std::vector<CategoryRow>& rows);
+// Inserts the first row of each key of the sorted rows, unless the table holds the key.
+int InsertCategoryRows(CatalogueListModel& model, platform::WindowHandle window,
+                       const std::vector<CategoryRow>& rows);
 
 // Closes the catalogue database at the end of the scope.
 class CatalogueSession {

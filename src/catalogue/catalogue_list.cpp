@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_list.h"
 
 #include <algorithm>
+#include <array>
 
 #include "catalogue/catalogue_database.h"
 #include "platform/ipc/named_mutex.h"
@@ -41,8 +42,34 @@ void DestroyCatalogueListModel(CatalogueListModel& model) {
     model.ranking.clear();
 }
 
+namespace {
+
+// A row as new, its strings emptied but keeping their memory.
+void ResetCatalogueRow(CatalogueRow& r) {
+    std::u16string* texts[] = {&r.productName,  &r.productNameKana, &r.productNameSub, &r.productNameSubR,
+                               &r.kanaType,     &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
+                               &r.authorNameFR, &r.zipUrl,          &r.htmlUrl,        &r.categoryCode,
+                               &r.copyRight,    &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
+    std::array<std::u16string, std::size(texts)> kept;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        kept[i].swap(*texts[i]);
+        kept[i].clear();
+    }
+    r = CatalogueRow{};
+    for (size_t i = 0; i < kept.size(); ++i)
+        texts[i]->swap(kept[i]);
+}
+
+} // namespace
+
 CatalogueRow* AppendCatalogueRow(CatalogueListModel& model) {
-    model.ownedRows.push_back(std::make_unique<CatalogueRow>());
+    if (model.spareRows.empty()) {
+        model.ownedRows.push_back(std::make_unique<CatalogueRow>());
+    } else {
+        ResetCatalogueRow(*model.spareRows.back());
+        model.ownedRows.push_back(std::move(model.spareRows.back()));
+        model.spareRows.pop_back();
+    }
     CatalogueRow* row = model.ownedRows.back().get();
     if (!model.currentRow) {
         model.firstRow = model.lastRow = row;
@@ -59,6 +86,15 @@ CatalogueRow* AppendCatalogueRow(CatalogueListModel& model) {
 
 void FreeCatalogueRows(CatalogueListModel& model) {
     model.firstRow = model.lastRow = model.currentRow = model.hoverRow = nullptr;
+    model.ownedRows.clear();
+    model.spareRows.clear();
+    model.rowIndex.clear();
+}
+
+void RecycleCatalogueRows(CatalogueListModel& model) {
+    model.firstRow = model.lastRow = model.currentRow = model.hoverRow = nullptr;
+    for (auto& row : model.ownedRows)
+        model.spareRows.push_back(std::move(row));
     model.ownedRows.clear();
     model.rowIndex.clear();
 }

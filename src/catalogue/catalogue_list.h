@@ -86,6 +86,8 @@ struct CatalogueListModel {
     CatalogueRow* currentRow = nullptr;
     CatalogueRow* hoverRow = nullptr;
     std::vector<std::unique_ptr<CatalogueRow>> ownedRows;
+    // The rows of the lists before, kept for the next list: their strings' memory is used again.
+    std::vector<std::unique_ptr<CatalogueRow>> spareRows;
     int32_t updateRect[4] = {};
     void* scale = nullptr;
     CatalogueProgress* progress = nullptr;
@@ -124,6 +126,8 @@ void DestroyCatalogueListModel(CatalogueListModel& model);
 CatalogueRow* AppendCatalogueRow(CatalogueListModel& model);
 // Frees every row and the row index.
 void FreeCatalogueRows(CatalogueListModel& model);
+// Ends the list as FreeCatalogueRows does, keeping its rows for the rows appended next.
+void RecycleCatalogueRows(CatalogueListModel& model);
 int32_t GetListHScrollHeight(const CatalogueListModel& model);
 bool IsAuthorExpanded(const CatalogueListModel& model, int32_t authorId);
 void SetAuthorExpanded(CatalogueListModel& model, int32_t authorId, bool open);

@@ -2,7 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_database.h"
@@ -47,6 +55,144 @@ int Fail(platform::WindowHandle w, const char* text, int place, int rc) {
 
 enum class Layout { kReset, kByFlag, kOpen };
 
+// The values of one row of the list statements (columns as kIndexColumns); a text with a null data pointer
+// is NULL.
+constexpr int kListTexts = 16;
+struct ListRow {
+    int64_t rowId = 0;
+    uint32_t productId = 0;
+    int32_t authorId = 0;
+    int16_t authorType = 0;
+    std::array<std::u16string_view, kListTexts> texts;
+};
+
+// The statement's current row; the texts stay valid until the next step.
+const ListRow& ReadListRow(sqlite3_stmt* s, ListRow& row) {
+    row.rowId = sqlite3_column_int64(s, 0);
+    row.productId = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
+    row.authorId = sqlite3_column_int(s, 2);
+    row.authorType = static_cast<int16_t>(sqlite3_column_int(s, 3));
+    for (int i = 0; i < kListTexts; ++i) {
+        const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s, 4 + i));
+        row.texts[i] = p ? std::u16string_view(p, static_cast<size_t>(sqlite3_column_bytes16(s, 4 + i) / 2))
+                         : std::u16string_view();
+    }
+    return row;
+}
+
+// Steps a list statement on a thread of its own and hands its rows over in batches, their texts copied
+// into the batch's buffer. Until the destructor has joined the thread the connection is the thread's.
+class ListReader {
+public:
+    static constexpr size_t kBatchRows = 512, kBatches = 4;
+
+    struct Packed {
+        int64_t rowId;
+        uint32_t productId;
+        int32_t authorId;
+        int16_t authorType;
+        std::array<uint32_t, kListTexts> start, length; // length UINT32_MAX: NULL
+    };
+    struct Batch {
+        std::vector<Packed> rows;
+        std::u16string units;
+
+        const ListRow& Row(size_t i, ListRow& row) const {
+            const Packed& p = rows[i];
+            row.rowId = p.rowId;
+            row.productId = p.productId;
+            row.authorId = p.authorId;
+            row.authorType = p.authorType;
+            for (int t = 0; t < kListTexts; ++t)
+                row.texts[t] = p.length[t] == UINT32_MAX
+                                   ? std::u16string_view()
+                                   : std::u16string_view(units.data() + p.start[t], p.length[t]);
+            return row;
+        }
+    };
+
+    explicit ListReader(sqlite3_stmt* s) : statement_(s) {
+        for (size_t i = 0; i < kBatches; ++i)
+            free_.push_back(&batches_[i]);
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~ListReader() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ListReader(const ListReader&) = delete;
+    ListReader& operator=(const ListReader&) = delete;
+
+    bool Started() const { return thread_.joinable(); }
+    // The next batch of rows in order; null after the last.
+    Batch* Next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !filled_.empty(); });
+        Batch* b = filled_.front();
+        filled_.pop_front();
+        return b;
+    }
+    void Done(Batch* b) {
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(b);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void Run() {
+        ListRow row;
+        bool more = true;
+        while (more) {
+            Batch* b;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
+                if (stop_) return;
+                b = free_.front();
+                free_.pop_front();
+            }
+            b->rows.clear();
+            b->units.clear();
+            while (b->rows.size() < kBatchRows && (more = sqlite3_step(statement_) == SQLITE_ROW)) {
+                ReadListRow(statement_, row);
+                Packed& p = b->rows.emplace_back();
+                p.rowId = row.rowId;
+                p.productId = row.productId;
+                p.authorId = row.authorId;
+                p.authorType = row.authorType;
+                for (int t = 0; t < kListTexts; ++t) {
+                    p.start[t] = static_cast<uint32_t>(b->units.size());
+                    p.length[t] =
+                        row.texts[t].data() ? static_cast<uint32_t>(row.texts[t].size()) : UINT32_MAX;
+                    b->units.append(row.texts[t]);
+                }
+            }
+            std::lock_guard lock(mutex_);
+            if (!b->rows.empty()) filled_.push_back(b);
+            if (!more) filled_.push_back(nullptr);
+            changed_.notify_all();
+        }
+    }
+
+    sqlite3_stmt* statement_;
+    std::array<Batch, kBatches> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch*> free_, filled_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // Appends the rows of one statement; 1 after the integrity warning.
 struct Appender {
     CatalogueListModel& m;
@@ -62,18 +208,18 @@ struct Appender {
     Appender(CatalogueListModel& model, platform::WindowHandle w, Layout l)
         : m(model), window(w), layout(l), y(model.headerHeight) {}
 
-    int Append(sqlite3_stmt* s) {
+    int Append(const ListRow& row) {
         CatalogueRow* r = AppendCatalogueRow(m);
-        r->rowId = sqlite3_column_int64(s, 0);
-        r->productId = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
-        r->authorId = sqlite3_column_int(s, 2);
-        r->authorType = static_cast<int16_t>(sqlite3_column_int(s, 3));
+        r->rowId = row.rowId;
+        r->productId = row.productId;
+        r->authorId = row.authorId;
+        r->authorType = row.authorType;
         std::u16string* texts[] = {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR,
                                    &r->kanaType,    &r->authorNameS,     &r->authorNameF,    &r->authorNameSR,
                                    &r->authorNameFR, &r->zipUrl,         &r->htmlUrl,        &r->categoryCode,
                                    &r->copyRight,   &r->copyRightA,      &r->updDate,        &r->txtUpdDate};
-        for (int i = 0; i < 16; ++i)
-            *texts[i] = ColumnText(s, 4 + i);
+        for (int i = 0; i < kListTexts; ++i)
+            if (row.texts[i].data()) texts[i]->assign(row.texts[i]);
         auto pc = m.pageCounts.find(r->rowId);
         r->pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
         auto rk = m.ranking.find(r->productId);
@@ -114,24 +260,47 @@ struct Appender {
             r->bottom = authorFirst ? authorFirst->bottom : y;
             r->expanded = 0;
         }
-        for (uint32_t id : g_integrity) {
-            if (id == r->productId && r->copyRight != u"あり") {
-                ShowCatalogueMessage(window, u"データベースが改変された可能性があるので、プログラムを終了します。");
-                return 1;
-            }
-        }
+        for (uint32_t id : g_integrity)
+            if (id == r->productId && r->copyRight != u"あり") return kTampered;
         return 0;
     }
 
+    // Append's result for a row of a work whose copyright mark was changed; the warning is shown after.
+    static constexpr int kTampered = 2;
+
+    int Warned(int rc) {
+        if (rc != kTampered) return rc;
+        ShowCatalogueMessage(window, u"データベースが改変された可能性があるので、プログラムを終了します。");
+        return 1;
+    }
+
     int StepAll(sqlite3_stmt* s) {
+        ListRow row;
         while (sqlite3_step(s) == SQLITE_ROW)
-            if (int rc = Append(s)) return rc;
+            if (int rc = Append(ReadListRow(s, row))) return Warned(rc);
         return 0;
+    }
+
+    // As StepAll, with the statement stepped on a thread of its own while this one makes the rows: the
+    // connection is that thread's until it is joined, which is before any box can dispatch messages.
+    int StepAllBeside(sqlite3_stmt* s) {
+        int rc = 0;
+        {
+            ListReader reader(s);
+            if (!reader.Started()) return StepAll(s);
+            ListRow row;
+            while (ListReader::Batch* b = rc == 0 ? reader.Next() : nullptr) {
+                for (size_t i = 0; i < b->rows.size() && rc == 0; ++i)
+                    rc = Append(b->Row(i, row));
+                reader.Done(b);
+            }
+        }
+        return Warned(rc);
     }
 };
 
 void StartList(CatalogueListModel& m) {
-    FreeCatalogueRows(m);
+    RecycleCatalogueRows(m);
     m.rowIndex.reserve(1024);
     m.filled = 1;
 }
@@ -145,7 +314,7 @@ int RunList(CatalogueListModel& m, platform::WindowHandle w, std::u16string_view
     if (rc) return Fail(w, "SQLite3 prepare error", preparePlace, rc);
     m.statement = s;
     rc = bind(s);
-    int appended = rc ? 0 : appender.StepAll(s);
+    int appended = rc ? 0 : appender.StepAllBeside(s);
     m.statement = nullptr;
     int fin = sqlite3_finalize(s);
     if (rc) return rc;

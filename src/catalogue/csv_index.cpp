@@ -1,6 +1,14 @@
 #include "catalogue/csv_index.h"
 
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_database.h"
@@ -88,10 +96,26 @@ int32_t ParseId(std::u16string_view t) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The text of the store line last asked for: a record's fields mostly lie in one line.
+struct LineCache {
+    const text::TextBlock* block = nullptr;
+    int line = -1;
+    std::u16string_view text;
+
+    std::u16string_view Get(const text::TextBlock* b, int l) {
+        if (b != block || l != line) {
+            block = b;
+            line = l;
+            text = text::LineText(*b, l);
+        }
+        return text;
+    }
+};
+
 // The run's units: a view into the store when it lies in one line, else gathered into the buffer.
-std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer) {
+std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer, LineCache& cache) {
     CsvPosition pos = e.start;
-    std::u16string_view line = text::LineText(*pos.block, pos.line);
+    std::u16string_view line = cache.Get(pos.block, pos.line);
     if (static_cast<size_t>(pos.column) + e.length <= line.size())
         return line.substr(pos.column, e.length);
     buffer.clear();
@@ -172,7 +196,8 @@ void ClearCsvRecordList(CsvRecordList& list) {
     list.inUse = 0;
 }
 
-bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
+// Inlined whole: the entries are pushed for every field of every record, twice in a build.
+[[gnu::flatten]] bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
     rec.entries.clear();
     rec.start = pos;
     int16_t field = 1;
@@ -188,42 +213,57 @@ bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
         rec.entries.push_back({length, kCsvLineEnd, field, {}});
     };
     while (pos.block) {
-        std::u16string_view line = text::LineText(*pos.block, pos.line);
-        if (static_cast<size_t>(pos.column) >= line.size()) {
-            Advance(pos);
-            continue;
-        }
-        char16_t c = line[pos.column];
-        if (prevCR) {
-            if (c == u'\n') {
-                lineEnd(2);
-                Take(pos, line.size());
-            } else {
-                lineEnd(1);
+        // A store line at a time: the units of one line are walked without looking the line up again.
+        const std::u16string_view line = text::LineText(*pos.block, pos.line);
+        const size_t size = line.size();
+        for (size_t column = static_cast<size_t>(pos.column); column < size; ++column) {
+            const char16_t c = line[column];
+            auto plain = [](char16_t u) {
+                return u > u',' || (u != u'\n' && u != u'\r' && u != u'"' && u != u',');
+            };
+            if (!prevCR && plain(c)) {
+                // A stretch of units that only count as text, taken at once.
+                size_t end = column + 1;
+                while (end < size && plain(line[end]))
+                    ++end;
+                if (run == 0) runStart = {pos.block, pos.line, static_cast<int>(column)};
+                const size_t room = kMaxCsvField - static_cast<size_t>(run);
+                if (end - column > room) {
+                    pos.column = static_cast<int>(column + room);
+                    return false;
+                }
+                run += static_cast<int32_t>(end - column);
+                column = end - 1;
+                continue;
             }
-            return true;
+            if (prevCR || c == u'\n') {
+                pos.column = static_cast<int>(column);
+                if (prevCR && c != u'\n') {
+                    lineEnd(1);
+                } else {
+                    lineEnd(prevCR ? 2 : 1);
+                    Take(pos, size);
+                }
+                return true;
+            }
+            if (c == u'\r') {
+                prevCR = true;
+                continue;
+            }
+            if (c == u',' && !quoted) {
+                flushRun(kCsvText);
+                rec.entries.push_back({1, kCsvComma, field, {}});
+                ++field;
+                continue;
+            }
+            if (c == u'"') quoted = !quoted;
+            if (run == 0) runStart = {pos.block, pos.line, static_cast<int>(column)};
+            if (static_cast<size_t>(++run) > kMaxCsvField) {
+                pos.column = static_cast<int>(column);
+                return false;
+            }
         }
-        if (c == u'\n') {
-            lineEnd(1);
-            Take(pos, line.size());
-            return true;
-        }
-        if (c == u'\r') {
-            prevCR = true;
-            Take(pos, line.size());
-            continue;
-        }
-        if (c == u',' && !quoted) {
-            flushRun(kCsvText);
-            rec.entries.push_back({1, kCsvComma, field, {}});
-            ++field;
-            Take(pos, line.size());
-            continue;
-        }
-        if (c == u'"') quoted = !quoted;
-        if (run == 0) runStart = pos;
-        if (static_cast<size_t>(++run) > kMaxCsvField) return false;
-        Take(pos, line.size());
+        Advance(pos);
     }
     if (prevCR) {
         lineEnd(1);
@@ -233,28 +273,57 @@ bool SplitCsvRecord(CsvRecord& rec, CsvPosition& pos) {
     return true;
 }
 
-int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
-                           bool header) {
-    std::array<std::u16string_view, kCsvColumnCount> values;
-    values.fill(kAbsent);
+namespace {
+
+using RecordValues = std::array<std::u16string_view, kCsvColumnCount>;
+
+// The header's names into the column map.
+void MapHeader(CsvRecordList& list) {
     for (const CsvFieldEntry& e : list.current.entries) {
         if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
-        if (header) {
-            std::u16string scratch;
-            std::u16string_view v = QuoteRule(RunUnits(e, scratch));
-            for (int i = 0; i < kCsvColumnCount; ++i)
-                if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
+        std::u16string scratch;
+        LineCache cache;
+        std::u16string_view v = QuoteRule(RunUnits(e, scratch, cache));
+        for (int i = 0; i < kCsvColumnCount; ++i)
+            if (v == kCsvHeaderNames[i]) list.columnMap[i] = e.field;
+    }
+}
+
+// The record's value of each column (of the key's columns alone with keyOnly), absent where no field of
+// the record is the column's.
+void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = false) {
+    values.fill(kAbsent);
+    LineCache cache;
+    // The column of each small field number; other numbers (and a map naming one field twice) are looked
+    // up in the whole map.
+    std::array<int8_t, 64> columnOf;
+    columnOf.fill(-1);
+    bool scanAll = false;
+    for (int i = 0; i < kCsvColumnCount; ++i) {
+        const int f = list.columnMap[i];
+        if (f <= 0 || f >= 64 || (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType)) continue;
+        if (columnOf[f] >= 0) scanAll = true;
+        columnOf[f] = static_cast<int8_t>(i);
+    }
+    auto take = [&](const CsvFieldEntry& e, int i) {
+        if (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType) return;
+        values[i] = QuoteRule(RunUnits(e, list.gathered[i], cache));
+        // An empty view of a present value must stay distinguishable from an absent one.
+        if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
+    };
+    for (const CsvFieldEntry& e : list.current.entries) {
+        if ((e.kind & ~kCsvAtEnd) != kCsvText) continue;
+        if (!scanAll && e.field > 0 && e.field < 64) {
+            if (columnOf[e.field] >= 0) take(e, columnOf[e.field]);
             continue;
         }
-        for (int i = 0; i < kCsvColumnCount; ++i) {
-            if (list.columnMap[i] != e.field) continue;
-            values[i] = QuoteRule(RunUnits(e, list.gathered[i]));
-            // An empty view of a present value must stay distinguishable from an absent one.
-            if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
-        }
+        for (int i = 0; i < kCsvColumnCount; ++i)
+            if (list.columnMap[i] == e.field) take(e, i);
     }
-    if (header) return 0;
+}
 
+// The row of the values; the sort keys are built in the list's buffers.
+IndexRowValues RowValues(CsvRecordList& list, const RecordValues& values) {
     IndexRowValues v;
     v.productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
     v.authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
@@ -296,8 +365,223 @@ int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, C
     v.copyRightA = values[kCopyRightA];
     v.updDate = values[kUpdDate];
     v.txtUpdDate = values[kTxtUpdDate];
-    return InsertIndexRow(model, window, v);
+    return v;
 }
+
+// The indexTable key of the record just split.
+int64_t RecordKey(CsvRecordList& list) {
+    RecordValues values;
+    ReadRecordValues(list, values, true);
+    const int32_t productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
+    const int32_t authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
+    return IndexRowId(authorId, productId, AuthorTypeOf(values[kAuthorType]));
+}
+
+} // namespace
+
+int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
+                           bool header) {
+    if (header) {
+        MapHeader(list);
+        return 0;
+    }
+    RecordValues values;
+    ReadRecordValues(list, values);
+    return InsertIndexRow(model, window, RowValues(list, values));
+}
+
+namespace {
+
+struct Pending {
+    int64_t key;
+    int32_t order; // in the catalogue
+    CsvPosition start;
+};
+
+bool SamePosition(const CsvPosition& a, const CsvPosition& b) {
+    return a.block == b.block && a.line == b.line && a.column == b.column;
+}
+
+// A stretch of the catalogue's records, from a record's start to the start of the stretch after it.
+struct KeyStretch {
+    CsvPosition from, to;  // to.block null: to the end of the text
+    int64_t fromBlock = 0; // the index of from.block
+    std::vector<Pending> rows;
+    std::vector<int8_t> percents; // after each record; -1 after the last
+    bool overflow = false;        // stopped at a field too long
+};
+
+// Splits the stretch's records for their keys and the percentage the progress shows after each.
+void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch& k, bool shown,
+              int64_t total) {
+    CsvRecordList scratch;
+    scratch.columnMap = columnMap;
+    CsvPosition pos = k.from;
+    const text::TextBlock* counted = k.from.block;
+    int64_t passedBlocks = k.fromBlock;
+    while (pos.block && !(k.to.block && SamePosition(pos, k.to))) {
+        const CsvPosition start = pos;
+        if (!SplitCsvRecord(scratch.current, pos)) {
+            k.overflow = true;
+            return;
+        }
+        k.rows.push_back({RecordKey(scratch), 0, start});
+        int percent = -1;
+        if (shown && pos.block) {
+            while (counted && counted != pos.block) {
+                counted = counted->next;
+                ++passedBlocks;
+            }
+            percent =
+                static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
+        }
+        k.percents.push_back(static_cast<int8_t>(percent));
+    }
+}
+
+// The records after the header, cut into stretches read on threads of their own. A line end ends a record
+// even inside quotes, so the first record that starts after a block's first line end is a record of the
+// catalogue; a stretch whose start cannot be found so (a field too long, the text's end) joins the one
+// before it.
+std::vector<KeyStretch> CutStretches(const CsvPosition& first, int64_t firstBlock,
+                                     const std::vector<const text::TextBlock*>& blocks) {
+    std::vector<KeyStretch> out(1);
+    out[0].from = first;
+    out[0].fromBlock = firstBlock;
+    const int64_t n = static_cast<int64_t>(blocks.size());
+    const int64_t parts = n >= 16 ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+    for (int64_t i = 1; i < parts; ++i) {
+        int64_t index = i * n / parts;
+        if (index <= out.back().fromBlock) continue;
+        CsvRecord scratch;
+        CsvPosition pos{blocks[static_cast<size_t>(index)], 0, 0};
+        if (!SplitCsvRecord(scratch, pos) || !pos.block) continue;
+        while (blocks[static_cast<size_t>(index)] != pos.block)
+            ++index;
+        KeyStretch k;
+        k.from = pos;
+        k.fromBlock = index;
+        out.back().to = pos;
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// Rows split and mapped on a thread of their own, in batches, while the window's thread inserts them.
+class RowProducer {
+public:
+    static constexpr size_t kBatch = 64, kBatches = 4;
+
+    struct Row {
+        CsvRecordList scratch; // the record, its gathered values and its sort keys
+        IndexRowValues values;
+        int32_t order = 0;
+    };
+
+    RowProducer(const std::array<int16_t, kCsvColumnCount>& columnMap, const std::vector<Pending>& rows)
+        : rows_(rows) {
+        for (auto& batch : batches_)
+            for (Row& r : batch.rows)
+                r.scratch.columnMap = columnMap;
+        for (size_t i = 0; i < kBatches; ++i)
+            free_.push_back(i);
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the batches are filled when asked for.
+        }
+    }
+    ~RowProducer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    RowProducer(const RowProducer&) = delete;
+    RowProducer& operator=(const RowProducer&) = delete;
+
+    // The next batch in row order, empty after the last; handed back with Done.
+    std::span<Row> Next() {
+        if (!thread_.joinable()) {
+            Fill(batches_[0]);
+            if (batches_[0].count == 0) SortCategoryRows(categories_);
+            return {batches_[0].rows.data(), batches_[0].count};
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !filled_.empty(); });
+        current_ = filled_.front();
+        filled_.pop_front();
+        return {batches_[current_].rows.data(), batches_[current_].count};
+    }
+    // The categoryTable rows of every row, sorted, once the empty batch has been handed out.
+    std::vector<CategoryRow>& Categories() { return categories_; }
+
+    void Done() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            free_.push_back(current_);
+        }
+        changed_.notify_all();
+    }
+
+private:
+    struct Batch {
+        std::array<Row, kBatch> rows;
+        size_t count = 0;
+    };
+
+    void Fill(Batch& batch) {
+        batch.count = 0;
+        for (; next_ < rows_.size() && batch.count < kBatch; ++next_) {
+            Row& r = batch.rows[batch.count++];
+            CsvPosition at = rows_[next_].start;
+            SplitCsvRecord(r.scratch.current, at);
+            ReadRecordValues(r.scratch, values_);
+            r.values = RowValues(r.scratch, values_);
+            r.order = rows_[next_].order;
+            CollectCategoryRows(r.values, r.order, categories_);
+        }
+    }
+
+    void Run() {
+        for (;;) {
+            size_t b;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
+                if (stop_) return;
+                b = free_.front();
+                free_.pop_front();
+            }
+            Batch& batch = batches_[b];
+            Fill(batch);
+            if (batch.count == 0) SortCategoryRows(categories_);
+            {
+                std::lock_guard lock(mutex_);
+                filled_.push_back(b);
+            }
+            changed_.notify_all();
+            if (batch.count == 0) return;
+        }
+    }
+
+    const std::vector<Pending>& rows_;
+    size_t next_ = 0; // the next row to fill
+    RecordValues values_;
+    std::vector<CategoryRow> categories_;
+    std::array<Batch, kBatches> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<size_t> free_, filled_;
+    size_t current_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
                      const text::TextStore& store) {
@@ -306,54 +590,110 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     list.inUse = 1;
     CatalogueContext* context = model.context;
     CatalogueProgress* progress = model.progress;
-    int blocks = 0, lastLines = 0;
-    for (const text::TextBlock* b = store.firstBlock; b; b = b->next) {
-        ++blocks;
-        lastLines = b->lineCount;
-    }
-    if (blocks == 0) {
+    std::vector<const text::TextBlock*> blocks;
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+        blocks.push_back(b);
+    if (blocks.empty()) {
         ClearCsvRecordList(list);
         return 0;
     }
-    const bool shown = blocks > 1 || lastLines > 200;
-    const int64_t total = int64_t{blocks - 1} * 1024 + lastLines;
+    const int lastLines = blocks.back()->lineCount;
+    const bool shown = blocks.size() > 1 || lastLines > 200;
+    const int64_t total = int64_t{static_cast<int64_t>(blocks.size()) - 1} * 1024 + lastLines;
     if (shown) {
         SendCaption(progress, u"インデックステーブル作成中");
         EnableCancel(progress, false);
         ShowProgressWindow(progress, true);
     }
+    // The rows go in in key order: appended to the table's last page instead of splitting pages all over
+    // it, which keeps the file smaller and its rows of one person together. So every record is split once
+    // for its key and the percentage shown after it, and again, in key order, for its values.
+    std::vector<Pending> rows;
+    std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
+    bool overflow = false;
     CsvPosition pos{store.firstBlock, 0, 0};
-    const text::TextBlock* counted = store.firstBlock;
-    int64_t passedBlocks = 0;
-    int lastPercent = -1;
-    bool header = true;
-    while (pos.block) {
-        if (!SplitCsvRecord(list.current, pos)) {
-            if (shown) ShowProgressWindow(progress, false);
-            ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
-            return 1;
-        }
-        if (int rc = MapCsvRecordToIndexRow(list, window, model, header)) {
-            if (context) context->closeRequested = 1;
-            if (shown) ShowProgressWindow(progress, false);
-            return rc;
-        }
-        if (context && (context->closeRequested || context->cancelRequested)) return 9999;
-        header = false;
-        if (shown && pos.block) {
-            while (counted && counted != pos.block) {
-                counted = counted->next;
-                ++passedBlocks;
+    if (!SplitCsvRecord(list.current, pos)) {
+        overflow = true;
+    } else {
+        MapHeader(list);
+        int64_t passedBlocks = 0;
+        while (pos.block && blocks[static_cast<size_t>(passedBlocks)] != pos.block)
+            ++passedBlocks;
+        percentAfter.push_back(static_cast<int8_t>(
+            shown && pos.block ? std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100)
+                               : -1));
+        std::vector<KeyStretch> stretches =
+            pos.block ? CutStretches(pos, passedBlocks, blocks) : std::vector<KeyStretch>();
+        {
+            std::vector<std::thread> threads;
+            size_t inline_ = 0; // the stretches read on this thread: the first, and any no thread could take
+            for (size_t i = 1; i < stretches.size() && inline_ == 0; ++i) {
+                try {
+                    threads.emplace_back(ReadKeys, std::cref(list.columnMap), std::ref(stretches[i]), shown,
+                                         total);
+                } catch (const std::system_error&) {
+                    inline_ = i;
+                }
             }
-            int percent = static_cast<int>(std::min<int64_t>(((passedBlocks * 1024 + pos.line) * 100) / total, 100));
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                PumpMessages(progress);
-                SendPercent(progress, percent);
+            if (!stretches.empty()) ReadKeys(list.columnMap, stretches[0], shown, total);
+            for (size_t i = inline_ ? inline_ : stretches.size(); i < stretches.size(); ++i)
+                ReadKeys(list.columnMap, stretches[i], shown, total);
+            for (std::thread& t : threads)
+                t.join();
+        }
+        // In catalogue order, up to the first field too long.
+        for (KeyStretch& k : stretches) {
+            for (Pending& p : k.rows) {
+                p.order = static_cast<int32_t>(rows.size());
+                rows.push_back(p);
             }
+            percentAfter.insert(percentAfter.end(), k.percents.begin(), k.percents.end());
+            if ((overflow = k.overflow)) break;
         }
     }
+    std::sort(rows.begin(), rows.end(), [](const Pending& a, const Pending& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+
+    // The progress and the polls follow the rows inserted, as if the catalogue's records were inserted.
+    int lastPercent = -1;
+    auto afterRecord = [&](size_t record) {
+        if (context && (context->closeRequested || context->cancelRequested)) return 9999;
+        const int percent = percentAfter[record];
+        if (percent >= 0 && percent != lastPercent) {
+            lastPercent = percent;
+            PumpMessages(progress);
+            SendPercent(progress, percent);
+        }
+        return 0;
+    };
+    auto failed = [&](int rc) {
+        if (context) context->closeRequested = 1;
+        if (shown) ShowProgressWindow(progress, false);
+        return rc;
+    };
+    if (!percentAfter.empty())
+        if (int rc = afterRecord(0)) return rc;
+    std::vector<CategoryRow> categories;
+    {
+        // Its batches hold a few hundred kilobytes: not on the stack.
+        auto producer = std::make_unique<RowProducer>(list.columnMap, rows);
+        size_t record = 1;
+        for (std::span<RowProducer::Row> batch = producer->Next(); !batch.empty(); batch = producer->Next()) {
+            for (const RowProducer::Row& r : batch) {
+                if (int rc = InsertIndexTableRow(model, window, r.values)) return failed(rc);
+                if (int rc = afterRecord(record++)) return rc;
+            }
+            producer->Done();
+        }
+        categories.swap(producer->Categories());
+    }
+    if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
+    if (overflow) {
+        ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
+        return 1;
+    }
     ClearCsvRecordList(list);
     return 0;
 }

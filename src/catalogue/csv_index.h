@@ -2,7 +2,9 @@
 // record, also inside quotes; quotes only protect commas; doubled quotes stay doubled), the header record
 // maps the 22 column names to field numbers, and every further record becomes one indexTable row with
 // its categoryTable rows. Fields are not copied while splitting: the entries hold where each run starts
-// and how long it is, and a run inside one store line is bound straight from the store.
+// and how long it is, and a run inside one store line is bound straight from the store. The rows go into
+// the table in key order: the records' keys are read first (on up to four threads), then the records are
+// split again in key order on a thread beside the window's, which alone uses the database.
 #pragma once
 
 #include <array>

@@ -2,6 +2,8 @@
 // the classification rows, checked in the database (also with the sqlite3 command).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "catalogue/catalogue_database.h"
@@ -42,6 +44,17 @@ std::vector<std::u16string> Records(cattest::ProgramFolder& folder, const std::u
 
 std::string Query(const std::u16string& db, const std::string& sql) {
     return cattest::Sqlite(db, sql);
+}
+
+// The store filled with the lines and built and committed as the update does; the build's result.
+int BuildLines(CatalogueWindowData& data, const std::vector<std::u16string>& lines) {
+    cattest::FillStore(data, lines);
+    CatalogueListModel& m = data.model;
+    if (int rc = RecreateIndexTables(m, 0)) return rc;
+    CatalogueSession session(m);
+    if (int rc = PrepareIndexInserts(m, 0)) return rc;
+    if (int rc = BuildIndexTables(data.records, 0, m, *data.store)) return rc;
+    return CommitCatalogueTransaction(m, 0);
 }
 
 } // namespace
@@ -167,17 +180,32 @@ TEST(IndexBuild, ClassificationRows) {
 }
 
 TEST(IndexBuild, TwoAuthorsShareTheFirstAuthorsRows) {
-    ProgramFolder folder;
-    auto data = cattest::MakeWindowData(folder);
-    Work a;
-    a.productId = 1567;
-    a.authorId = 1;
-    a.category = "NDC 913 K913";
-    Work b = a;
-    b.authorId = 2;
-    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
-    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
-              "15670913|10015671\n15671913|10015671\n");
+    // The rows go in by key (person first); the categories still belong to the row the catalogue names
+    // first, whichever person's it is.
+    struct Case {
+        int firstAuthor, secondAuthor;
+        const char* secondCategory;
+        const char* rows;
+    } cases[] = {
+        {1, 2, "NDC 913 K913", "15670913|10015671\n15671913|10015671\n"},
+        {2, 1, "NDC 913 914", "15670913|20015671\n15670914|10015671\n15671913|20015671\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        auto data = cattest::MakeWindowData(folder);
+        Work a;
+        a.productId = 1567;
+        a.authorId = c.firstAuthor;
+        a.category = "NDC 913 K913";
+        Work b = a;
+        b.authorId = c.secondAuthor;
+        b.category = c.secondCategory;
+        ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({a, b})), 0);
+        EXPECT_EQ(
+            Query(data->context.catalogueDatabasePath, "SELECT catId, id FROM categoryTable ORDER BY catId"),
+            c.rows)
+            << c.firstAuthor;
+    }
     // Ids of six digits no longer overflow the classification key.
     EXPECT_EQ(CategoryId(300000, 1, 913), int64_t{3000001913});
 }
@@ -189,13 +217,7 @@ TEST(IndexBuild, ProgressAboveTwoHundredLines) {
         std::vector<std::u16string> store{U("作品ID,人物ID,役割フラグ\n")};
         for (int i = 1; i < lines; ++i)
             store.push_back(platform::ToU16(i) + u",1,著者\n");
-        cattest::FillStore(*data, store);
-        CatalogueListModel& m = data->model;
-        ASSERT_EQ(RecreateIndexTables(m, 0), 0);
-        CatalogueSession session(m);
-        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
-        ASSERT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 0);
-        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+        ASSERT_EQ(BuildLines(*data, store), 0);
         const auto& captions = data->progress.holder.captions;
         if (lines == 200) {
             EXPECT_TRUE(captions.empty());
@@ -207,6 +229,44 @@ TEST(IndexBuild, ProgressAboveTwoHundredLines) {
             EXPECT_EQ(data->progress.holder.percents.back(), 99);
         }
     }
+}
+
+TEST(IndexBuild, ACatalogueOfManyBlocksBuildsEveryRecordOnce) {
+    // Records cut across store lines and blocks anywhere, with every kind of line end, so that the
+    // stretches read apart begin and end everywhere a record can.
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    std::u16string text = u"作品ID,作品名,人物ID,役割フラグ,分類番号\r\n";
+    const int kRecords = 9000;
+    long long products = 0, authors = 0;
+    const char16_t* ends[] = {u"\r\n", u"\n", u"\r"};
+    for (int i = 1; i <= kRecords; ++i) {
+        const int author = i * 37 % 500 + 1;
+        products += i;
+        authors += author;
+        text += platform::ToU16(i) + (i % 4 == 0 ? u",\"題,\"\"名\"\"\"," : u",題,") +
+                platform::ToU16(author) + u",著者,NDC 913" + ends[i % 3];
+    }
+    std::vector<std::u16string> lines;
+    for (size_t at = 0, i = 0; at < text.size(); ++i) {
+        const size_t n = 1 + i * 7 % 5;
+        lines.push_back(text.substr(at, n));
+        at += n;
+    }
+    ASSERT_GT(lines.size(), 16u * 1024);
+    ASSERT_EQ(BuildLines(*data, lines), 0);
+    EXPECT_EQ(Query(data->context.catalogueDatabasePath,
+                    "SELECT count(*), sum(productId), sum(authorId), sum(productName = '題'), "
+                    "sum(productName = '題,' || char(34, 34) || '名' || char(34, 34)) FROM indexTable"),
+              std::to_string(kRecords) + "|" + std::to_string(products) + "|" + std::to_string(authors) +
+                  "|" + std::to_string(kRecords - kRecords / 4) + "|" + std::to_string(kRecords / 4) + "\n");
+    EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT count(*) FROM categoryTable"),
+              std::to_string(kRecords) + "\n");
+    // The progress rises to the end as the rows go in.
+    const auto& percents = data->progress.holder.percents;
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 99);
 }
 
 TEST(IndexBuild, AFieldTooLongStopsTheBuild) {
