@@ -9,12 +9,13 @@
 #include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
-#include "pageview/ruler.h"
-#include "pageview/view_position.h"
-#include "platform/ui/window.h"
+#include "pageview/page_numbers.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
 #include "pageview/pagination_hooks.h"
+#include "pageview/ruler.h"
+#include "pageview/view_position.h"
+#include "platform/ui/window.h"
 #include "text/text_store.h"
 #include "viewer/main_window.h"
 #include "viewer/headings_commands.h"
@@ -24,12 +25,13 @@ namespace viewer {
 namespace gfx = platform::gfx;
 namespace ui = platform::ui;
 
-void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
+void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc, std::function<void()> pageFilled) {
     pageview::Paginator paginator;
     paginator.dc = dc;
     paginator.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
     // A full layout has the headings and their pages the dialog lists.
     paginator.hooks.finished = [&s] { RefreshHeadingsDialog(s, 0); };
+    paginator.hooks.pageFilled = std::move(pageFilled);
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);

@@ -918,6 +918,17 @@ public:
         if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
     }
 
+    // The area draws the window's surface in GTK's next frame; this one is drawn and sent at once.
+    void ShowPaintNow(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        GdkWindow* window = g && g->area ? gtk_widget_get_window(g->area) : nullptr;
+        if (!window || !gtk_widget_get_mapped(g->area)) return;
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_process_updates(window, TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gdk_display_flush(gdk_window_get_display(window));
+    }
+
     void WindowFocused(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
