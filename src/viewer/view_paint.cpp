@@ -307,13 +307,13 @@ bool PaintOpeningPages(MainWindowState& s, int64_t position) {
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
     const settings::WindowSettings& ws = app.windowSettings;
-    // A total of the page count is not known yet, nor is a Direct2D target at the window's size.
-    if (IsScrapbook(s) || PaintsWithDirect2D(app) || !ui::IsWindowVisible(s.window)) return true;
+    if (IsScrapbook(s) || !ui::IsWindowVisible(s.window)) return true;
     pageview::PageFrame* filling = pv.currentPage;
     if (!filling) return true;
     platform::Point scroll = s.view.position;
     pageview::PageFrame* shown = pageview::LaidOutViewAt(pv, position, *filling, scroll);
     if (!shown) return false;
+    // A total of the page count is not known yet.
     for (const pageview::PageFrame* p = pv.firstPage; p && p != filling; p = p->next)
         if (p->format && p->format->TotalPageNumber) return true;
     // The layout goes on from the state it left: the drawing's changes to it are undone.
@@ -324,8 +324,9 @@ bool PaintOpeningPages(MainWindowState& s, int64_t position) {
     s.view.position = scroll;
     SetDocumentTitle(*pageview::GetCurrentEntry(*s.pageFormats), RunningHeadTitle(s));
     // The end of the first size sets these up again the same way.
-    if (ws.RulerTop || ws.RulerLeft) LayoutWindowRuler(s, s.measureDc.get());
-    LoadWindowBackgroundImage(s);
+    LayoutWindowRuler(s, s.measureDc.get());
+    LoadWindowBackgroundPictures(s);
+    ResizeRenderTarget(s);
     // Links are marked over the whole document once it is laid out; these pages show theirs meanwhile.
     const bool links = !ws.DisableHyperlink;
     if (links)
