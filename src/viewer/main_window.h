@@ -150,6 +150,7 @@ struct MainWindowState {
     MouseState mouse;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
+    double firstPagesPaintMs = 0; // steady clock, of the first paint that showed pages (benchmarks)
     bool openingPaint = false; // the pages the first open shows, drawn while the rest is laid out
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
     platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;

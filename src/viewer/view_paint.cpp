@@ -293,6 +293,7 @@ intptr_t OnPaint(MainWindowState& s) {
         if (ws.TPageNumber && !opening)
             settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
                                                  pv.currentPageNumber, pv.pageCount, pv.coverPages);
+        if (!s.firstPagesPaintMs) s.firstPagesPaintMs = MonotonicMs();
         ReportPaint(s, startMs);
         if (!s.view.nextPagesPending && !scrap && !opening) {
             s.view.nextPagesPending = true;
