@@ -134,6 +134,12 @@ void GoToPosition(PageView& view, int64_t position, platform::Point& scroll) {
 
 PageFrame* LaidOutViewAt(const PageView& view, int64_t position, const PageFrame& filling,
                          platform::Point& scroll) {
+    // No page holds position before one starts at it or behind it: until then each page is one step, not
+    // a walk over the pages laid out so far.
+    const PageFrame* last = filling.prev;
+    while (last && PagePosition(*last) < 0)
+        last = last->prev;
+    if (!last || PagePosition(*last) < position) return nullptr;
     PageFrame* target = FindPositionPage(view, position);
     if (!target || target == &filling) return nullptr;
     platform::Point at = scroll;
