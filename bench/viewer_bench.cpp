@@ -118,13 +118,16 @@ int Run(const std::vector<std::string>& args) {
     }
     const double firstTurn = wall.front();
     const Figures w1 = Summarise(wall), c1 = Summarise(cpu), st = Summarise(perStep), cl = Summarise(composed);
-    std::printf("file=%s pages=%d first_paint_ms=%.1f layouts=%ld turns=%zu%s%s first_turn_ms=%.2f "
-                "turn_median_ms=%.2f turn_max_ms=%.2f turn_cpu_median_ms=%.2f turn_cpu_max_ms=%.2f "
-                "step_cpu_median_ms=%.3f step_cpu_max_ms=%.3f composed_lines_median=%.0f composed_lines_max=%.0f "
-                "peak_kb=%ld\n",
-                path.c_str(), pages, firstPaint, layouts, wall.size(), stepped ? " stepped" : "",
-                idle ? "" : " busy", firstTurn, w1.median, w1.worst, c1.median, c1.worst, st.median, st.worst,
-                cl.median, cl.worst, bench::PeakRssKb());
+    // The window shows the pages it opens on before the rest of the text is laid out.
+    const double openingPaint = s.firstPagesPaintMs > 0 ? s.firstPagesPaintMs - start : firstPaint;
+    std::printf(
+        "file=%s pages=%d opening_paint_ms=%.1f first_paint_ms=%.1f layouts=%ld turns=%zu%s%s "
+        "first_turn_ms=%.2f turn_median_ms=%.2f turn_max_ms=%.2f turn_cpu_median_ms=%.2f turn_cpu_max_ms=%.2f "
+        "step_cpu_median_ms=%.3f step_cpu_max_ms=%.3f composed_lines_median=%.0f composed_lines_max=%.0f "
+        "peak_kb=%ld\n",
+        path.c_str(), pages, openingPaint, firstPaint, layouts, wall.size(), stepped ? " stepped" : "",
+        idle ? "" : " busy", firstTurn, w1.median, w1.worst, c1.median, c1.worst, st.median, st.worst,
+        cl.median, cl.worst, bench::PeakRssKb());
     ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
     viewer::DiscardMainWindowState();
     viewer::ClearCurrentAccelerators();

@@ -381,6 +381,7 @@ void Run::Paginate(SourcePosition start, int32_t blockCount, int32_t lineCount) 
             }
         }
 
+        if (!exhausted && !p_.search && p_.hooks.pageFilled) p_.hooks.pageFilled();
         if (p_.hooks.closeRequested && p_.hooks.closeRequested()) {
             RestoreFont();
             if (progressShown_ && p_.hooks.hideProgress) p_.hooks.hideProgress();

@@ -81,6 +81,9 @@ struct PaginationHooks {
     // After a layout that ran to its end (not one ended by a close request): the window refreshes
     // what shows page numbers.
     std::function<void()> finished;
+    // After every page the layout filled, the next page (the one it fills now) being current; not in the
+    // search program's layout.
+    std::function<void()> pageFilled;
 };
 
 struct Paginator {

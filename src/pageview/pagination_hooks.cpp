@@ -25,6 +25,13 @@ void DispatchPendingMessages() {
     }
 }
 
+bool DispatchInterval::Due(bool force) {
+    const Clock::time_point now = Clock::now();
+    if (last_ && now - *last_ < kDispatchInterval && !force) return false;
+    last_ = now;
+    return true;
+}
+
 PaginationHooks WindowPaginationHooks(PageView& view, text::ProgressHolder* progress,
                                       platform::WindowHandle owner) {
     PaginationHooks h;
@@ -32,13 +39,8 @@ PaginationHooks WindowPaginationHooks(PageView& view, text::ProgressHolder* prog
         text::SendProgressCaption(progress, caption);
         text::ShowProgress(progress, true);
     };
-    // The queue is handled at most every few tens of milliseconds: each round asks the display server
-    // and waits for its answers, which cost more than the layout between two percent steps.
-    h.setProgress = [progress, last = std::optional<Clock::time_point>()](int percent) mutable {
-        if (!last || Clock::now() - *last >= kDispatchInterval || percent >= 100) {
-            DispatchPendingMessages();
-            last = Clock::now();
-        }
+    h.setProgress = [progress, interval = DispatchInterval()](int percent) mutable {
+        if (interval.Due(percent >= 100)) DispatchPendingMessages();
         text::SendProgressPercent(progress, percent);
     };
     h.hideProgress = [progress] { text::ShowProgress(progress, false); };

@@ -119,4 +119,17 @@ PatternLinkCount MarkPatternLinks(PageView& view, std::u16string_view pattern,
     return count;
 }
 
+void RemovePatternLinks(PageView& view) {
+    for (PageFrame* p = view.firstPage; p; p = p->next)
+        ForEachPageLine(*p, [](compose::DisplayLine& line) {
+            for (std::unique_ptr<compose::MarkRange>* at = &line.markRanges; *at;) {
+                if ((*at)->kind == compose::kMarkPatternLink)
+                    *at = std::move((*at)->next);
+                else
+                    at = &(*at)->next;
+            }
+            return true;
+        });
+}
+
 } // namespace pageview

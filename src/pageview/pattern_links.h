@@ -17,8 +17,13 @@ struct PatternLinkCount {
 
 // Forgets the current search hit, then marks every match of pattern. A pattern that does not compile
 // marks nothing, and so does an empty one
-// (it would make every character a link). closeRequested (may be empty) is asked after every page and ends the walk.
+// (it would make every character a link). closeRequested (may be empty) is asked after every page and ends
+// the walk.
 PatternLinkCount MarkPatternLinks(PageView& view, std::u16string_view pattern,
                                   const std::function<bool()>& closeRequested);
+
+// Takes every link MarkPatternLinks made off the lines again (a layout still running draws its first
+// pages with their links before it marks the whole document).
+void RemovePatternLinks(PageView& view);
 
 } // namespace pageview

@@ -101,8 +101,10 @@ int64_t GetTopPosition(const PageView& view, platform::Point scroll, int32_t& pa
     return result;
 }
 
-void GoToPosition(PageView& view, int64_t position, platform::Point& scroll) {
-    PageFrame* target = nullptr;
+namespace {
+
+// The page holding position, or null when the laid-out pages end before a page behind it.
+PageFrame* FindPositionPage(const PageView& view, int64_t position) {
     PageFrame* beforeBlank = nullptr;
     bool inBlankRun = false;
     for (PageFrame* p = view.firstPage; p; p = p->next) {
@@ -112,21 +114,39 @@ void GoToPosition(PageView& view, int64_t position, platform::Point& scroll) {
             inBlankRun = true;
             continue;
         }
-        if (c == position) {
-            target = p;
-            break;
-        }
-        if (c > position) {
-            target = inBlankRun && beforeBlank ? beforeBlank : (p->prev ? p->prev : p);
-            break;
-        }
+        if (c == position) return p;
+        if (c > position) return inBlankRun && beforeBlank ? beforeBlank : (p->prev ? p->prev : p);
         inBlankRun = false;
         beforeBlank = nullptr;
     }
+    return nullptr;
+}
+
+} // namespace
+
+void GoToPosition(PageView& view, int64_t position, platform::Point& scroll) {
+    PageFrame* target = FindPositionPage(view, position);
     if (!target) target = view.lastPage;
     if (!target) return;
     view.currentPage = target;
     scroll.y = ScrollToTop(view, *target);
+}
+
+PageFrame* LaidOutViewAt(const PageView& view, int64_t position, const PageFrame& filling,
+                         platform::Point& scroll) {
+    // No page holds position before one starts at it or behind it: until then each page is one step, not
+    // a walk over the pages laid out so far.
+    const PageFrame* last = filling.prev;
+    while (last && PagePosition(*last) < 0)
+        last = last->prev;
+    if (!last || PagePosition(*last) < position) return nullptr;
+    PageFrame* target = FindPositionPage(view, position);
+    if (!target || target == &filling) return nullptr;
+    platform::Point at = scroll;
+    at.y = ScrollToTop(view, *target);
+    if (ScrolledTop(filling, at) < GetPageArea(view).bottom) return nullptr;
+    scroll = at;
+    return target;
 }
 
 bool UpdateCurrentPage(PageView& view, platform::Point scroll, uint8_t& changed) {

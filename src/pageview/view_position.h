@@ -36,6 +36,11 @@ int64_t GetTopPosition(const PageView& view, platform::Point scroll, int32_t& pa
                        int64_t& endPosition);
 // Makes the page holding position current and puts its top at the top of the page area.
 void GoToPosition(PageView& view, int64_t position, platform::Point& scroll);
+// While a layout still fills the page filling: the page GoToPosition would make current, with scroll set
+// as it would set it, when every page the view shows there is laid out already; otherwise null (scroll
+// untouched).
+PageFrame* LaidOutViewAt(const PageView& view, int64_t position, const PageFrame& filling,
+                         platform::Point& scroll);
 // Makes the first page of the most visible row current; changed tells whether it moved. True when the new
 // current page has another page format than the old one.
 bool UpdateCurrentPage(PageView& view, platform::Point scroll, uint8_t& changed);

@@ -207,7 +207,13 @@ void RunFirstOpen(MainWindowState& s) {
     pv.laidOut = 1;
     {
         MeasureDc dc(s);
-        PaginateWindowDocument(s, dc.dc);
+        // The reader sees the page the document opens on while the rest is laid out.
+        std::function<void()> opening;
+        if (!app.findHandOverFlag && app.lineOption < 0)
+            opening = [&s, done = false, position = s.history.storedPosition]() mutable {
+                if (!done) done = PaintOpeningPages(s, position);
+            };
+        PaginateWindowDocument(s, dc.dc, std::move(opening));
     }
     if (Gone(s)) return;
     pv.currentPage = pv.firstPage;

@@ -12,6 +12,7 @@
 #include "pageview/find_dialog.h"
 #include "pageview/page_format.h"
 #include "pageview/page_format_settings.h"
+#include "pageview/pagination_hooks.h"
 #include "platform/base/tick_count.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
@@ -147,7 +148,8 @@ void CreateObjects(MainWindowState& s) {
     s.documentFile->reader.store = s.textStore.get();
     s.documentFile->pageView = s.pageView.get();
     s.documentFile->progress = s.progress.get();
-    s.documentFile->pumpMessages = [] {
+    s.documentFile->pumpMessages = [interval = pageview::DispatchInterval()]() mutable {
+        if (!interval.Due()) return;
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
             if (m.message == ui::WM_QUIT) {

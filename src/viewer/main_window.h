@@ -150,6 +150,8 @@ struct MainWindowState {
     MouseState mouse;
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
+    double firstPagesPaintMs = 0; // steady clock, of the first paint that showed pages (benchmarks)
+    bool openingPaint = false; // the pages the first open shows, drawn while the rest is laid out
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
     platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
     platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
@@ -199,6 +201,10 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType);
 // The end of the user's move or resize: position and size saved, one layout for the new size.
 intptr_t OnExitSizeMove(MainWindowState& s);
 intptr_t OnPaint(MainWindowState& s);
+// During the first open's layout, after each page: once every page the view opens on at position is laid
+// out, they are drawn and put on the screen, the window staying busy; true when that was done (or can never
+// be done for this layout), so later pages need not ask again.
+bool PaintOpeningPages(MainWindowState& s, int64_t position);
 // The pages a Page Down shows next, drawn once off screen (kPrepareNextPagesMessage).
 void PrepareNextPages(MainWindowState& s);
 intptr_t OnVScroll(MainWindowState& s, uint32_t code);

@@ -264,13 +264,16 @@ intptr_t SetZoomLevel(MainWindowState& s, intptr_t level) {
     return 0;
 }
 
-// The opened file's name for titles: the display name when the library's title is wanted.
+} // namespace
+
 std::u16string RunningHeadTitle(const MainWindowState& s) {
     const settings::WindowSettings& ws = s.app->windowSettings;
     std::u16string_view display = text::GetDisplayFileName(*s.documentFile);
     if (ws.Aozora && ws.Title && !display.empty()) return std::u16string(display);
     return std::u16string(settings::GetOpenedFileName(*s.app));
 }
+
+namespace {
 
 intptr_t ApplyViewSettings(MainWindowState& s, intptr_t lParam) {
     settings::AppSettings& app = *s.app;

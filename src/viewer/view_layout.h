@@ -49,6 +49,8 @@ void GoToTextPosition(MainWindowState& s, int64_t position);
 // (TakeTopPosition gives it) for as long as that page is at the top of the view.
 void GoToKeptPosition(MainWindowState& s, int64_t position);
 void SetDocumentTitle(pageview::PageFormat& f, std::u16string_view title);
+// The opened file's name for titles: the display name when the library's title is wanted.
+std::u16string RunningHeadTitle(const MainWindowState& s);
 // The layout resolution of the scale context and of every page format.
 void SetLayoutDpi(MainWindowState& s, double x, double y);
 // A new font-set list with one set made from the window's settings.

@@ -9,6 +9,8 @@
 #include "pageview/page_format_settings.h"
 #include "pageview/page_index.h"
 #include "pageview/page_view.h"
+#include "pageview/pattern_links.h"
+#include "pageview/view_position.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
@@ -230,6 +232,25 @@ double MonotonicMs() {
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// The bars' ranges from the whole layout, the view's position clamped into them.
+void FitScrollBars(MainWindowState& s, const platform::Rect& client, bool scrap) {
+    pageview::PageView& pv = *s.pageView;
+    const settings::WindowSettings& ws = s.app->windowSettings;
+    const int32_t lastBottom = pv.lastPage ? pv.lastPage->bottom : 0;
+    const int32_t vMax = lastBottom - client.top - pv.pageAreaOffsetY + 4;
+    FitScrollBar(s.view.vertical, vMax, client.bottom - client.top - pv.pageAreaOffsetY, s.view.position.y,
+                 pv.vScrollBarShown, scrap || !ws.VScrollBar);
+    ui::ScrollInfo shownV = s.view.vertical;
+    // With the bar switched off it is shown but cannot scroll.
+    if (!scrap && ws.VScrollBar) shownV.page = static_cast<uint32_t>(std::max(0, vMax + 1));
+    ui::SetScrollInfo(s.window, ui::SB_VERT, &shownV, true);
+
+    const int32_t hMax = pv.layoutExtent + 4 - client.left - pv.pageAreaOffsetX;
+    FitScrollBar(s.view.horizontal, hMax, client.right - client.left - pv.pageAreaOffsetX, s.view.position.x,
+                 pv.hScrollBarShown, true);
+    ui::SetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal, true);
+}
+
 // Developer's figures: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages,
 // and how long each later paint took (the page turn's share).
 void ReportPaint(MainWindowState& s, double startMs) {
@@ -253,43 +274,76 @@ intptr_t OnPaint(MainWindowState& s) {
     ui::BeginPaint(s.window, &ps);
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
-    if (!app.busyFlag && pv.pagesPlaced && !pv.importRunning && !s.handOverRunning && ps.hdc) {
+    // The opening pages are drawn busy, without what stands for the whole layout: the bars' ranges and
+    // the page count of the title come with the paint that follows the layout.
+    const bool opening = s.openingPaint;
+    if ((!app.busyFlag || opening) && pv.pagesPlaced && !pv.importRunning && !s.handOverRunning && ps.hdc) {
         const bool scrap = IsScrapbook(s);
         const settings::WindowSettings& ws = app.windowSettings;
         platform::Rect client{};
         ui::GetClientRect(s.window, &client);
         pv.viewRect = client;
-
-        const int32_t lastBottom = pv.lastPage ? pv.lastPage->bottom : 0;
-        const int32_t vMax = lastBottom - client.top - pv.pageAreaOffsetY + 4;
-        FitScrollBar(s.view.vertical, vMax, client.bottom - client.top - pv.pageAreaOffsetY,
-                     s.view.position.y, pv.vScrollBarShown, scrap || !ws.VScrollBar);
-        ui::ScrollInfo shownV = s.view.vertical;
-        // With the bar switched off it is shown but cannot scroll.
-        if (!scrap && ws.VScrollBar) shownV.page = static_cast<uint32_t>(std::max(0, vMax + 1));
-        ui::SetScrollInfo(s.window, ui::SB_VERT, &shownV, true);
-
-        const int32_t hMax = pv.layoutExtent + 4 - client.left - pv.pageAreaOffsetX;
-        FitScrollBar(s.view.horizontal, hMax, client.right - client.left - pv.pageAreaOffsetX,
-                     s.view.position.x, pv.hScrollBarShown, true);
-        ui::SetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal, true);
+        if (!opening) FitScrollBars(s, client, scrap);
 
         if (!PaintsWithDirect2D(app) || !DrawWindowPagesD2D(s)) {
             DrawWindowPagesGdi(s, ps.hdc, ps.paint);
             if (std::getenv("REKTA_PAINT_TRACE")) std::fprintf(stderr, "paint path=gdi\n");
         }
         DrawWindowRulers(s, ps.hdc, ps.paint);
-        if (ws.TPageNumber)
+        if (ws.TPageNumber && !opening)
             settings::SetMainWindowTitleWithPage(app, s.window, text::GetDisplayFileName(*s.documentFile),
                                                  pv.currentPageNumber, pv.pageCount, pv.coverPages);
+        if (!s.firstPagesPaintMs) s.firstPagesPaintMs = MonotonicMs();
         ReportPaint(s, startMs);
-        if (!s.view.nextPagesPending && !scrap) {
+        if (!s.view.nextPagesPending && !scrap && !opening) {
             s.view.nextPagesPending = true;
             ui::PostMessage(s.window, kPrepareNextPagesMessage, 0, 0);
         }
     }
     ui::EndPaint(s.window, &ps);
     return 0;
+}
+
+bool PaintOpeningPages(MainWindowState& s, int64_t position) {
+    settings::AppSettings& app = *s.app;
+    pageview::PageView& pv = *s.pageView;
+    const settings::WindowSettings& ws = app.windowSettings;
+    if (IsScrapbook(s) || !ui::IsWindowVisible(s.window)) return true;
+    pageview::PageFrame* filling = pv.currentPage;
+    if (!filling) return true;
+    platform::Point scroll = s.view.position;
+    pageview::PageFrame* shown = pageview::LaidOutViewAt(pv, position, *filling, scroll);
+    if (!shown) return false;
+    // A total of the page count is not known yet.
+    for (const pageview::PageFrame* p = pv.firstPage; p && p != filling; p = p->next)
+        if (p->format && p->format->TotalPageNumber) return true;
+    // The layout goes on from the state it left: the drawing's changes to it are undone.
+    const settings::ScaleContext scale = *s.scale;
+    const int32_t pageNumber = pv.currentPageNumber;
+    const platform::Point kept = s.view.position;
+    pv.currentPage = shown;
+    s.view.position = scroll;
+    SetDocumentTitle(*pageview::GetCurrentEntry(*s.pageFormats), RunningHeadTitle(s));
+    // The end of the first size sets these up again the same way.
+    LayoutWindowRuler(s, s.measureDc.get());
+    LoadWindowBackgroundPictures(s);
+    ResizeRenderTarget(s);
+    // Links are marked over the whole document once it is laid out; these pages show theirs meanwhile.
+    const bool links = !ws.DisableHyperlink;
+    if (links)
+        pageview::MarkPatternLinks(pv, pv.settings ? pv.settings->linkPattern : settings::kDefaultLinkPattern,
+                                   {});
+    s.openingPaint = true;
+    ui::InvalidateRect(s.window, nullptr, false);
+    ui::UpdateWindow(s.window);
+    s.openingPaint = false;
+    if (links) pageview::RemovePatternLinks(pv);
+    ui::ShowPaintNow(s.window);
+    s.view.position = kept;
+    pv.currentPage = filling;
+    pv.currentPageNumber = pageNumber;
+    *s.scale = scale;
+    return true;
 }
 
 // The first drawing of a glyph (outline loaded, rasterised, cached) costs many times a later one, and a

@@ -24,12 +24,13 @@ namespace viewer {
 namespace gfx = platform::gfx;
 namespace ui = platform::ui;
 
-void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc) {
+void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc, std::function<void()> pageFilled) {
     pageview::Paginator paginator;
     paginator.dc = dc;
     paginator.hooks = pageview::WindowPaginationHooks(*s.pageView, s.progress.get(), s.window);
     // A full layout has the headings and their pages the dialog lists.
     paginator.hooks.finished = [&s] { RefreshHeadingsDialog(s, 0); };
+    paginator.hooks.pageFilled = std::move(pageFilled);
     paginator.documentPath = std::u16string(settings::Text(s.app->documentPath));
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);

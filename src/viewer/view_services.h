@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/base/geometry.h"
 #include "platform/gfx/gdi.h"
@@ -13,7 +14,7 @@ namespace viewer {
 struct MainWindowState;
 
 // Lays the window's whole text store out afresh with the window's device context and settings.
-void PaginateWindowDocument(MainWindowState& s, platform::gfx::HDC dc);
+void PaginateWindowDocument(MainWindowState& s, platform::gfx::HDC dc, std::function<void()> pageFilled = {});
 
 // The ruler strips along the page area (empty rectangles while the rulers are not shown).
 platform::Rect TopRulerRect(const MainWindowState& s);

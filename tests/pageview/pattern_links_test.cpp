@@ -209,5 +209,39 @@ TEST(PatternLinks, MarkingForgetsTheSearchHitAndStopsOnAClose) {
     EXPECT_EQ(PatternPieces(laid.bench).back().page, 2);
 }
 
+// The links marked for a drawing ahead of the whole layout come off again, and only they: the annotation
+// links stay, and marking the whole layout afterwards makes the same links as marking it once.
+TEST(PatternLinks, LinksTakenOffLeaveTheLinesAsMarkingFoundThem) {
+    Laid laid({u"see https://ab.jp/x now", u"http://cd", std::u16string(62, u'あ') + u"http://xyz"},
+              settings::kDefaultLinkPattern, true);
+    ASSERT_TRUE(PatternPieces(laid.bench).empty());
+    compose::DisplayLine* first = laid.bench.view.firstPage->firstArea->firstLine.get();
+    compose::AddMarkRange(*first, std::u16string_view(u"note"), compose::kMarkLink, 0, 2, 0, 4);
+    struct Seen {
+        int page;
+        int16_t start, length;
+        std::u16string text;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [&] {
+        std::vector<Seen> out;
+        for (const Piece& p : PatternPieces(laid.bench))
+            out.push_back({p.page, p.range->start, p.range->length, p.range->text});
+        return out;
+    };
+    const PatternLinkCount once = MarkPatternLinks(laid.bench.view, settings::kDefaultLinkPattern, {});
+    const std::vector<Seen> marked = seen();
+    ASSERT_EQ(once.links, 3);
+    RemovePatternLinks(laid.bench.view);
+    EXPECT_TRUE(PatternPieces(laid.bench).empty());
+    ASSERT_TRUE(first->markRanges);
+    EXPECT_EQ(first->markRanges->kind, compose::kMarkLink);
+    EXPECT_FALSE(first->markRanges->next);
+    const PatternLinkCount again = MarkPatternLinks(laid.bench.view, settings::kDefaultLinkPattern, {});
+    EXPECT_EQ(again.links, once.links);
+    EXPECT_EQ(again.pieces, once.pieces);
+    EXPECT_EQ(seen(), marked);
+}
+
 } // namespace
 } // namespace pageview

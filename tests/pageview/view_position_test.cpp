@@ -227,5 +227,63 @@ TEST(ViewPosition, BookmarkAtTheTopOfTheView) {
     EXPECT_EQ(b.view.bookmarks[1].position, -1);
 }
 
+// While a layout runs, the view at a position is offered once every page it shows is laid out (the page
+// the layout fills next lies below it), and then as the whole layout shows it; a view reaching the
+// last page waits for the end. Blank pages count as laid out.
+TEST(ViewPosition, AViewIsOfferedOnceItsPagesAreLaidOut) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> text;
+        int line;
+        int offeredWhenFilling; // the page being filled when the view is first offered, 0: never
+    };
+    std::vector<std::u16string> blank = Numbered(40);
+    blank.insert(blank.begin() + 8, u"［＃改丁］"); // page 2 ends early, page 3 stays blank
+    const Case cases[] = {
+        {"the first page", Numbered(40), 0, 3},
+        {"a page in the middle", Numbered(40), 19, 5},
+        {"the last page", Numbered(40), 38, 0},
+        {"the page before a blank page", blank, 8, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaginationBench b(10, 10);
+        b.SetText(c.text);
+        b.view.viewRect = {0, 0, 400, 400}; // one page a row: a page and the top of the next in view
+        const int64_t position = MakePosition(0, c.line, 0);
+        const PageFrame* offered = nullptr;
+        platform::Point offeredScroll{};
+        int filling = 0, calls = 0;
+        b.paginator.hooks.pageFilled = [&] {
+            ++calls;
+            const PageFrame& next = *b.view.currentPage;
+            EXPECT_EQ(&next, b.view.lastPage);
+            EXPECT_EQ(PagePosition(next), -1); // nothing laid out on it yet
+            platform::Point scroll{0, 0};
+            const PageFrame* shown = LaidOutViewAt(b.view, position, next, scroll);
+            if (!shown) {
+                EXPECT_EQ(scroll.y, 0);
+                return;
+            }
+            if (!offered) {
+                offered = shown;
+                offeredScroll = scroll;
+                filling = b.PageCount();
+            }
+        };
+        b.Paginate();
+        int textPages = 0; // a blank page is appended without being filled
+        for (const PageFrame* p = b.view.firstPage; p; p = p->next)
+            textPages += PagePosition(*p) >= 0 ? 1 : 0;
+        EXPECT_EQ(calls, textPages - 1);
+        EXPECT_EQ(filling, c.offeredWhenFilling);
+        if (!c.offeredWhenFilling) continue;
+        platform::Point scroll{0, 0};
+        GoToPosition(b.view, position, scroll);
+        EXPECT_EQ(offered, b.view.currentPage);
+        EXPECT_EQ(offeredScroll.y, scroll.y);
+    }
+}
+
 } // namespace
 } // namespace pageview

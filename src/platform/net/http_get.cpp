@@ -1,18 +1,61 @@
 #include "platform/net/http_get.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <memory>
-#include <mutex>
 
 #include "platform/base/strings.h"
 
 namespace platform {
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened at the first request, not with the program: the libraries it brings (TLS, Kerberos,
+// LDAP and more) would otherwise be loaded and relocated at every start of every program.
+struct CurlLibrary {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+};
+
+template <class F> bool Bind(void* library, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(library, name));
+    return fn != nullptr;
+}
+
+// The library, initialised once; null when it cannot be opened.
+const CurlLibrary* Curl() {
+    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static CurlLibrary c{};
+        const bool all = Bind(library, "curl_global_init", c.global_init) &&
+                         Bind(library, "curl_easy_init", c.easy_init) &&
+                         Bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
+                         Bind(library, "curl_easy_setopt", c.easy_setopt) &&
+                         Bind(library, "curl_easy_getinfo", c.easy_getinfo) &&
+                         Bind(library, "curl_easy_strerror", c.easy_strerror) &&
+                         Bind(library, "curl_multi_init", c.multi_init) &&
+                         Bind(library, "curl_multi_cleanup", c.multi_cleanup) &&
+                         Bind(library, "curl_multi_add_handle", c.multi_add_handle) &&
+                         Bind(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                         Bind(library, "curl_multi_perform", c.multi_perform) &&
+                         Bind(library, "curl_multi_info_read", c.multi_info_read) &&
+                         Bind(library, "curl_multi_poll", c.multi_poll);
+        if (!all || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
 }
 
 // curl wants bytes it can send: non-ASCII characters and blanks are percent-encoded, everything else
@@ -35,6 +78,7 @@ std::string EncodeUrl(std::u16string_view url) {
 }
 
 struct Transfer {
+    const CurlLibrary* api = nullptr;
     CURL* curl = nullptr;
     const HttpRequest* request = nullptr;
     const std::function<bool(std::string_view)>* sink = nullptr;
@@ -51,7 +95,7 @@ bool KeepGoing(Transfer& t) {
     if (t.request->cancel && t.request->cancel->load(std::memory_order_relaxed)) return false;
     if (!t.request->progress) return true;
     curl_off_t total = -1;
-    curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    t.api->easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     return t.request->progress(t.received, static_cast<uint64_t>(total > 0 ? total : 0));
 }
 
@@ -61,7 +105,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     if (!t->statusChecked) {
         // The body of a redirect never reaches here; a final non-2xx body is not wanted.
         long status = 0;
-        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        t->api->easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
         t->statusChecked = true;
         if (status < 200 || status > 299) {
             t->statusRejected = true;
@@ -89,18 +133,19 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
 constexpr int kPollMilliseconds = 50;
 
 CURLcode Perform(Transfer& t) {
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
-    if (!multi || curl_multi_add_handle(multi.get(), t.curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    const CurlLibrary& api = *t.api;
+    std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(api.multi_init(), api.multi_cleanup);
+    if (!multi || api.multi_add_handle(multi.get(), t.curl) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     CURLcode code = CURLE_OK;
     int running = 1;
     while (true) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (api.multi_perform(multi.get(), &running) != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
         if (!running) {
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+            while (CURLMsg* msg = api.multi_info_read(multi.get(), &left))
                 if (msg->msg == CURLMSG_DONE) code = msg->data.result;
             break;
         }
@@ -109,9 +154,9 @@ CURLcode Perform(Transfer& t) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+        api.multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
     }
-    curl_multi_remove_handle(multi.get(), t.curl);
+    api.multi_remove_handle(multi.get(), t.curl);
     return code;
 }
 
@@ -170,48 +215,53 @@ HttpResult HttpGetTo(const HttpRequest& request, const std::function<bool(std::s
         result.errorText = "not an http or https address";
         return result;
     }
-    GlobalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* api = Curl();
+    if (!api) {
+        result.errorText = "libcurl could not be loaded";
+        return result;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(api->easy_init(), api->easy_cleanup);
     if (!curl) {
         result.errorText = "curl_easy_init failed";
         return result;
     }
     Transfer t;
+    t.api = api;
     t.curl = curl.get();
     t.request = &request;
     t.sink = &sink;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string url = EncodeUrl(request.url);
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.connectSeconds);
+    api->easy_setopt(c, CURLOPT_URL, url.c_str());
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.connectSeconds);
     // A stall is less than one byte a second for stallSeconds.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64)");
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    api->easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64)");
+    api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &t);
     if (request.deadlineSeconds > 0)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadlineSeconds * 1000));
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadlineSeconds * 1000));
+    api->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
     CURLcode code = Perform(t);
 
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     char* effective = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (api->easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         result.finalUrl = Utf8ToUtf16(effective);
     char* type = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+    if (api->easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
 
     if (t.statusRejected || (code == CURLE_OK && (result.status < 200 || result.status > 299))) {
         result.error = NetError::kHttpStatus;
@@ -227,7 +277,7 @@ HttpResult HttpGetTo(const HttpRequest& request, const std::function<bool(std::s
         result.errorText = "cancelled";
     } else {
         result.error = FromCurl(code);
-        if (code != CURLE_OK) result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        if (code != CURLE_OK) result.errorText = errorBuffer[0] ? errorBuffer : api->easy_strerror(code);
     }
     return result;
 }

@@ -32,6 +32,7 @@ public:
     virtual void WindowTextChanged(Window&) {}
     virtual void WindowEnabled(Window&) {}
     virtual void WindowPainted(Window&, const Rect&) {}
+    virtual void ShowPaintNow(Window&) {}
     virtual void WindowFocused(Window&) {}
     virtual void WindowMaximize(Window&, bool /*maximize*/) {}
     virtual void MenuChanged(Window&) {}

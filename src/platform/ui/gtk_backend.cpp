@@ -803,16 +803,32 @@ public:
                 // A window shows with its menu bar: its first layout is then for the client area it keeps.
                 if (g->menuDirty) RebuildMenuBar(DataOf(w.handle));
             }
+            // A window shown maximised asks for it before it is mapped: the window manager then maps it at
+            // that size, and the first show waits for the one answer instead of a second round after it.
+            const bool maximizeFirst =
+                first && w.ownClient && w.maximized && !w.parent && WindowManagerMaximizes(g->toplevel);
+            if (maximizeFirst) {
+                g->allocationsAtMaximize = -1;
+                gtk_window_maximize(GTK_WINDOW(g->toplevel));
+            }
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
             // bar and scroll bars taken off), so that it lays its contents out once; by then the window
             // manager has framed it, so its client area's place on the screen is known too.
             if (first && w.ownClient)
-                Settle(w.handle, [](GtkWin& now) { return now.allocations > 0 && now.mappedOnScreen; });
+                Settle(w.handle, [maximizeFirst](GtkWin& now) {
+                    return now.allocations > 0 && now.mappedOnScreen &&
+                           (!maximizeFirst || MaximizedSizeAllocated(now));
+                });
         } else if (g->widget) {
             gtk_widget_set_visible(g->widget, w.Visible());
         }
+    }
+
+    // The window manager has maximised the window and GTK has given it the maximised size since.
+    static bool MaximizedSizeAllocated(const GtkWin& g) {
+        return g.allocationsAtMaximize >= 0 && g.allocations > g.allocationsAtMaximize;
     }
 
     // Runs GTK until ready(window) holds (at most a second); sizes from allocations wait meanwhile.
@@ -931,6 +947,17 @@ public:
         if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
     }
 
+    // The area draws the window's surface in GTK's next frame; this one is drawn and sent at once.
+    void ShowPaintNow(detail::Window& w) override {
+        GtkWin* g = Of(w);
+        GdkWindow* window = g && g->area ? gtk_widget_get_window(g->area) : nullptr;
+        if (!window || !gtk_widget_get_mapped(g->area)) return;
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_process_updates(window, TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gdk_display_flush(gdk_window_get_display(window));
+    }
+
     void WindowFocused(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
@@ -946,14 +973,16 @@ public:
             gtk_window_unmaximize(GTK_WINDOW(g->toplevel));
             return;
         }
+        // Maximised when it was shown, and laid out at that size since.
+        GdkWindow* shown = gtk_widget_get_window(g->toplevel);
+        if (shown && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_MAXIMIZED) && MaximizedSizeAllocated(*g))
+            return;
         g->allocationsAtMaximize = -1;
         gtk_window_maximize(GTK_WINDOW(g->toplevel));
         // The window manager answers later: the size that follows waits for the maximised client area, so
         // that a window maximised at its start is laid out once, at its final size.
         if (w.ownClient && gtk_widget_get_visible(g->toplevel) && WindowManagerMaximizes(g->toplevel)) {
-            Settle(w.handle, [](GtkWin& now) {
-                return now.allocationsAtMaximize >= 0 && now.allocations > now.allocationsAtMaximize;
-            });
+            Settle(w.handle, [](GtkWin& now) { return MaximizedSizeAllocated(now); });
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtkunixprint.h>
 
 #include "platform/print/printer.h"
@@ -435,6 +436,19 @@ bool OpenUri(const std::string& uri) {
     return ok;
 }
 
+namespace {
+
+// Asking a clipboard without owner for its text still waits for the server's answer through a loop of
+// its own; whether there is an owner at all is one plain request.
+bool ClipboardHasOwner() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return true;
+    return XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display),
+                              gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD")) != None;
+}
+
+} // namespace
+
 void InstallClipboardBackend() {
     GtkClipboard* board = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     ClipboardBackend b;
@@ -447,6 +461,7 @@ void InstallClipboardBackend() {
         gtk_clipboard_store(board);
     };
     b.get = [board]() -> std::optional<std::u16string> {
+        if (!ClipboardHasOwner()) return std::nullopt;
         gchar* text = nullptr;
         {
             ui::detail::RemoteDeliveryHold hold;

@@ -91,6 +91,10 @@ bool UpdateWindow(WindowHandle h) {
     return true;
 }
 
+void ShowPaintNow(WindowHandle h) {
+    if (detail::Window* w = detail::Find(h)) detail::CurrentBackend().ShowPaintNow(*w);
+}
+
 cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
     detail::Window* w = detail::Find(h);
     if (!w || !ps) return nullptr;

@@ -24,6 +24,9 @@ bool ValidateRect(WindowHandle w, const Rect* rect);
 bool GetUpdateRect(WindowHandle w, Rect* rect);
 // Sends WM_PAINT at once when the window has an invalid area.
 bool UpdateWindow(WindowHandle w);
+// Puts what was painted on the screen now, for a thread that goes on working before it returns to its
+// message loop.
+void ShowPaintNow(WindowHandle w);
 // Returns the paint structure's cairo context (null for a dead window); ps->hdc is the GDI-style context.
 cairo_t* BeginPaint(WindowHandle w, PaintStruct* ps);
 bool EndPaint(WindowHandle w, const PaintStruct* ps);
