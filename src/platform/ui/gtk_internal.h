@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,7 @@ void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).
 bool RunFileDialog(OpenFileName& ofn, bool save);
+// The colour chooser (gtk_colour_chooser.cpp).
 bool RunColorDialog(ChooseColorInfo& info);
 bool RunFolderDialog(BrowseFolderInfo& info);
 int32_t RunPrintDialog(PrintDialogInfo& info);
@@ -106,5 +108,8 @@ void InstallClipboardBackend();
 // Lets the printer layer list the print system's printers and hand them jobs.
 void InstallSystemPrinters();
 GtkWindow* ToplevelOf(WindowHandle owner);
+// Runs a GTK dialog inside the layer's loop, so that posted messages and timers go on meanwhile; a
+// response that accept refuses leaves it open.
+int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept = nullptr);
 
 } // namespace platform::ui::gtk
