@@ -82,6 +82,8 @@ void SetDropTarget(GtkWidget* widget, WindowHandle h, bool accept);
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// An up-down control's arrows sized to fit its rectangle (nothing for other widgets).
+void FitUpDownArrows(GtkWidget* widget, int width, int height);
 // Scroll bars (gtk_scrollbars.cpp): a top-level window's own bar, and the SCROLLBAR control.
 GtkWidget* CreateWindowScrollBar(WindowHandle h, bool vertical);
 bool IsScrollBarClass(std::u16string_view className);
@@ -95,6 +97,8 @@ void SyncTreeView(detail::Window& w, GtkWin& g);
 // selected and the key goes to the combo box's list part. False when no list of it is dropped down.
 bool DeleteInDroppedCombo(WindowHandle top);
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
+// Dialog base units of the font ApplyDialogStyle shows dialogs' text in ({0, 0} without a display).
+Size DialogTextBaseUnits();
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).
 bool RunFileDialog(OpenFileName& ofn, bool save);
