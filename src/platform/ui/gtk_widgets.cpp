@@ -154,7 +154,22 @@ void OnComboPopupShown(GObject* combo, GParamSpec*, gpointer data) {
             g_list_free(items);
         }
     }
+    // Closed without a choice (Escape, a click outside): the entries moved over were only highlighted,
+    // and the choice is the one the box had. A choice made reaches the layer through "changed".
+    if (!shown)
+        if (auto* s = detail::ControlOf<detail::ListState>(HandleOf(data)))
+            if (const gint active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+                active >= 0 && active < static_cast<gint>(s->items.size()))
+                s->current = active;
     detail::NoteComboDropped(HandleOf(data), shown != FALSE);
+}
+
+// F4 opens and closes the list, as on the system's combo boxes (GTK binds only Alt+Down).
+gboolean OnComboKey(GtkWidget* combo, GdkEventKey* e, gpointer data) {
+    if (!Live(data) || e->keyval != GDK_KEY_F4 || (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)))
+        return FALSE;
+    gtk_combo_box_popup(GTK_COMBO_BOX(combo));
+    return TRUE;
 }
 
 void OnComboEntryChanged(GtkEditable* e, gpointer data) {
@@ -534,6 +549,7 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), data);
         g_signal_connect(widget, "notify::popup-shown", G_CALLBACK(OnComboPopupShown), data);
+        g_signal_connect(widget, "key-press-event", G_CALLBACK(OnComboKey), data);
         if (editable)
             g_signal_connect(gtk_bin_get_child(GTK_BIN(widget)), "changed", G_CALLBACK(OnComboEntryChanged),
                              data);
