@@ -45,8 +45,14 @@ void ColourList::Draw(const ui::DrawItemStruct& d, uint32_t colorRef, std::u16st
                   bottom = d.rcItem.bottom - DesignUnits(scaleY_, 3);
     const int32_t left = d.rcItem.left + DesignUnits(scaleX_, 3);
     const platform::Rect swatch{left, top, left + (bottom - top), bottom};
+    // A thin grey frame, so that a white swatch still shows on the white item.
     gfx::HBRUSH fill = gfx::CreateSolidBrush(colorRef);
-    gfx::FillRect(dc, &swatch, fill);
+    gfx::HPEN frame = gfx::CreatePen(gfx::PS_SOLID, 1, gfx::RGB(128, 128, 128));
+    gfx::HGDIOBJ oldPen = gfx::SelectObject(dc, frame), oldBrush = gfx::SelectObject(dc, fill);
+    gfx::Rectangle(dc, swatch.left, swatch.top, swatch.right, swatch.bottom);
+    gfx::SelectObject(dc, oldBrush);
+    gfx::SelectObject(dc, oldPen);
+    gfx::DeleteObject(frame);
     gfx::DeleteObject(fill);
     gfx::HGDIOBJ old = font_ ? gfx::SelectObject(dc, font_) : nullptr;
     gfx::SetBkMode(dc, gfx::TRANSPARENT);

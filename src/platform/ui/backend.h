@@ -65,6 +65,10 @@ public:
     // frame the window manager adds); false: the window rectangle's corner is the client origin.
     virtual bool ClientOrigin(Window&, Point*) { return false; }
 
+    // Dialog base units measured on the font the backend shows a dialog's text in (average width of
+    // the 52 Latin letters, line height), for a template of that point size; {0, 0} where it draws none.
+    virtual Size DialogFontBaseUnits(int32_t /*points*/) { return {0, 0}; }
+
     virtual Rect Screen() const { return {0, 0, 1920, 1080}; }
     virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }
 };

@@ -58,8 +58,7 @@ struct OfNotify {
 struct ChooseColorInfo {
     WindowHandle owner = 0;
     uint32_t rgb = 0; // COLORREF: red in the low byte
-    // 16 entries, may be null: offered in the chooser and handed back only when it ends with OK (the GTK
-    // chooser's custom row: a chosen colour that is not among them comes first, the last one drops out).
+    // 16 entries, may be null: the chooser's custom boxes, as the user left them (handed back on OK).
     uint32_t* custColors = nullptr;
     uint32_t flags = 0;
 };

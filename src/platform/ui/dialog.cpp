@@ -128,7 +128,10 @@ intptr_t DialogClassProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_
 Size DialogBaseUnits(const DialogTemplate& t) {
     int32_t points = t.pointSize > 0 ? t.pointSize : 9;
     int32_t height = static_cast<int32_t>(std::lround(points * 96.0 / 72.0)) + 2;
-    return {(height * 6 + 6) / 13, height};
+    // Where the text is drawn in a font wider or higher than the template's, the units grow with it,
+    // so that a label as long as its control still fits.
+    const Size real = detail::CurrentBackend().DialogFontBaseUnits(points);
+    return {std::max((height * 6 + 6) / 13, real.cx), std::max(height, real.cy)};
 }
 
 bool MapDialogRect(WindowHandle dialog, Rect* rect) {

@@ -908,6 +908,7 @@ public:
             if (GtkWin* p = Of(w.parent); p && p->layout)
                 gtk_layout_move(GTK_LAYOUT(p->layout), g->widget, w.rect.left, w.rect.top);
             gtk_widget_set_size_request(g->widget, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+            FitUpDownArrows(g->widget, w.rect.Width(), w.rect.Height());
         }
     }
 
@@ -1108,6 +1109,8 @@ public:
             g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, DataOf(g->handle));
         return true;
     }
+
+    Size DialogFontBaseUnits(int32_t) override { return DialogTextBaseUnits(); }
 
     Rect Screen() const override {
         GdkRectangle r{0, 0, 1920, 1080};

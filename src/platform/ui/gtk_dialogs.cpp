@@ -32,8 +32,9 @@ void OnResponse(GtkDialog*, gint id, gpointer data) {
     r->id = id;
 }
 
-// Runs a GTK dialog inside the layer's loop, so that posted messages and timers go on meanwhile.
-int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept = nullptr) {
+} // namespace
+
+int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept) {
     Response r;
     gulong id = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &r);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -46,6 +47,8 @@ int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept = nullpt
     g_signal_handler_disconnect(dialog, id);
     return r.done ? r.id : GTK_RESPONSE_CANCEL;
 }
+
+namespace {
 
 gboolean MatchesFilter(const GtkFileFilterInfo* info, gpointer data) {
     const auto* patterns = static_cast<std::vector<std::string>*>(data);
@@ -170,40 +173,6 @@ bool RunFileDialog(OpenFileName& ofn, bool save) {
     if (host) DestroyWindow(host);
     gtk_widget_destroy(dialog);
     return r == GTK_RESPONSE_ACCEPT;
-}
-
-bool RunColorDialog(ChooseColorInfo& info) {
-    GtkWidget* dialog = gtk_color_chooser_dialog_new("色の設定", ToplevelOf(info.owner));
-    GdkRGBA c{(info.rgb & 0xFF) / 255.0, ((info.rgb >> 8) & 0xFF) / 255.0, ((info.rgb >> 16) & 0xFF) / 255.0,
-              1.0};
-    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
-    if (info.flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &c);
-    auto rgba = [](uint32_t v) {
-        return GdkRGBA{(v & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, ((v >> 16) & 0xFF) / 255.0, 1.0};
-    };
-    if (info.custColors) {
-        GdkRGBA custom[16];
-        for (int i = 0; i < 16; ++i)
-            custom[i] = rgba(info.custColors[i]);
-        gtk_color_chooser_add_palette(GTK_COLOR_CHOOSER(dialog), GTK_ORIENTATION_HORIZONTAL, 8, 16, custom);
-    }
-    // The editor would hide the custom colours; it stays one click away.
-    if ((info.flags & CC_FULLOPEN) && !info.custColors) g_object_set(dialog, "show-editor", TRUE, nullptr);
-    bool ok = RunDialog(dialog) == GTK_RESPONSE_OK;
-    if (ok) {
-        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
-        auto byte = [](double v) {
-            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-        };
-        info.rgb = byte(c.red) | (byte(c.green) << 8) | (byte(c.blue) << 16);
-        if (info.custColors &&
-            std::find(info.custColors, info.custColors + 16, info.rgb) == info.custColors + 16) {
-            std::copy_backward(info.custColors, info.custColors + 15, info.custColors + 16);
-            info.custColors[0] = info.rgb;
-        }
-    }
-    gtk_widget_destroy(dialog);
-    return ok;
 }
 
 bool RunFolderDialog(BrowseFolderInfo& info) {

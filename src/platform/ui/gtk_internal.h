@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,8 @@ void SetDropTarget(GtkWidget* widget, WindowHandle h, bool accept);
 GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g);
 void SyncControl(detail::Window& w, GtkWin& g);
 bool IsControlClass(std::u16string_view className);
+// An up-down control's arrows sized to fit its rectangle (nothing for other widgets).
+void FitUpDownArrows(GtkWidget* widget, int width, int height);
 // Scroll bars (gtk_scrollbars.cpp): a top-level window's own bar, and the SCROLLBAR control.
 GtkWidget* CreateWindowScrollBar(WindowHandle h, bool vertical);
 bool IsScrollBarClass(std::u16string_view className);
@@ -94,9 +97,12 @@ void SyncTreeView(detail::Window& w, GtkWin& g);
 // selected and the key goes to the combo box's list part. False when no list of it is dropped down.
 bool DeleteInDroppedCombo(WindowHandle top);
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
+// Dialog base units of the font ApplyDialogStyle shows dialogs' text in ({0, 0} without a display).
+Size DialogTextBaseUnits();
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).
 bool RunFileDialog(OpenFileName& ofn, bool save);
+// The colour chooser (gtk_colour_chooser.cpp).
 bool RunColorDialog(ChooseColorInfo& info);
 bool RunFolderDialog(BrowseFolderInfo& info);
 int32_t RunPrintDialog(PrintDialogInfo& info);
@@ -106,5 +112,8 @@ void InstallClipboardBackend();
 // Lets the printer layer list the print system's printers and hand them jobs.
 void InstallSystemPrinters();
 GtkWindow* ToplevelOf(WindowHandle owner);
+// Runs a GTK dialog inside the layer's loop, so that posted messages and timers go on meanwhile; a
+// response that accept refuses leaves it open.
+int RunDialog(GtkWidget* dialog, const std::function<bool(int)>& accept = nullptr);
 
 } // namespace platform::ui::gtk

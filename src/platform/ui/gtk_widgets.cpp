@@ -154,7 +154,22 @@ void OnComboPopupShown(GObject* combo, GParamSpec*, gpointer data) {
             g_list_free(items);
         }
     }
+    // Closed without a choice (Escape, a click outside): the entries moved over were only highlighted,
+    // and the choice is the one the box had. A choice made reaches the layer through "changed".
+    if (!shown)
+        if (auto* s = detail::ControlOf<detail::ListState>(HandleOf(data)))
+            if (const gint active = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+                active >= 0 && active < static_cast<gint>(s->items.size()))
+                s->current = active;
     detail::NoteComboDropped(HandleOf(data), shown != FALSE);
+}
+
+// F4 opens and closes the list, as on the system's combo boxes (GTK binds only Alt+Down).
+gboolean OnComboKey(GtkWidget* combo, GdkEventKey* e, gpointer data) {
+    if (!Live(data) || e->keyval != GDK_KEY_F4 || (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)))
+        return FALSE;
+    gtk_combo_box_popup(GTK_COMBO_BOX(combo));
+    return TRUE;
 }
 
 void OnComboEntryChanged(GtkEditable* e, gpointer data) {
@@ -534,6 +549,7 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         widget = editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), data);
         g_signal_connect(widget, "notify::popup-shown", G_CALLBACK(OnComboPopupShown), data);
+        g_signal_connect(widget, "key-press-event", G_CALLBACK(OnComboKey), data);
         if (editable)
             g_signal_connect(gtk_bin_get_child(GTK_BIN(widget)), "changed", G_CALLBACK(OnComboEntryChanged),
                              data);
@@ -573,6 +589,8 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         }
         g_signal_connect(up, "clicked", G_CALLBACK(OnSpinUp), data);
         g_signal_connect(down, "clicked", G_CALLBACK(OnSpinDown), data);
+        g_object_set_data(G_OBJECT(widget), "rekta-updown", GINT_TO_POINTER(1));
+        FitUpDownArrows(widget, w.rect.Width(), w.rect.Height());
     } else if (Is(w, kTrackBarClass)) {
         widget = gtk_scale_new_with_range(
             (w.style & TBS_VERT) ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
@@ -590,6 +608,21 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
     if (!g.inner) g.inner = widget;
     if (g.inner) g_signal_connect(g.inner, "focus-in-event", G_CALLBACK(OnControlFocusIn), data);
     return widget;
+}
+
+void FitUpDownArrows(GtkWidget* widget, int width, int height) {
+    if (!widget || !g_object_get_data(G_OBJECT(widget), "rekta-updown")) return;
+    // The theme's arrows are 16 pixels: two of them with their buttons' borders stand twice as high as
+    // the edit box beside them. Each arrow takes its half of the control, less the button's border.
+    const bool horizontal =
+        gtk_orientable_get_orientation(GTK_ORIENTABLE(widget)) == GTK_ORIENTATION_HORIZONTAL;
+    const int side = horizontal ? std::min(width / 2, height) : std::min(width, height / 2);
+    const int pixels = std::clamp(side - 4, 4, 16);
+    GList* buttons = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* b = buttons; b; b = b->next)
+        if (GtkWidget* image = gtk_button_get_image(GTK_BUTTON(b->data)); image && GTK_IS_IMAGE(image))
+            gtk_image_set_pixel_size(GTK_IMAGE(image), pixels);
+    g_list_free(buttons);
 }
 
 // A control given a font (WM_SETFONT: a rich edit, a button, a combo box) shows its text in it: the face
@@ -766,6 +799,32 @@ void SyncControl(detail::Window& w, GtkWin& g) {
     }
 }
 
+namespace {
+// The face and size every template dialog's text is shown in (the style below).
+constexpr const char* kDialogFont = "IPAPGothic, Noto Sans CJK JP, sans-serif 9";
+} // namespace
+
+Size DialogTextBaseUnits() {
+    static Size units{0, 0};
+    static bool measured = false;
+    if (measured) return units;
+    measured = true;
+    PangoContext* context = gdk_pango_context_get();
+    if (!context) return units;
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string(kDialogFont);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    // As the system averages: half the width of 26 letters, rounded.
+    units = {(width / 26 + 1) / 2, height};
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(context);
+    return units;
+}
+
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w) {
     // Template controls are laid out for a small dialog font; the widgets get that font and little padding.
     static GtkCssProvider* provider = nullptr;
@@ -774,12 +833,18 @@ void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w) {
         const char* css =
             ".rekta-dialog, .rekta-dialog * { font-family: \"IPAPGothic\", \"Noto Sans CJK JP\", sans-serif; "
             "font-size: 9pt; }"
-            ".rekta-dialog button { padding: 0px 4px; min-height: 0px; min-width: 0px; }"
+            // A button's text has the few pixels of margin a system button gives it, so that a label as
+            // wide as its button (two characters in 20 units) is not cut.
+            ".rekta-dialog button { padding: 0px 2px; min-height: 0px; min-width: 0px; }"
             ".rekta-dialog button.rekta-spin { padding: 0px; }"
             ".rekta-dialog entry { padding: 0px 3px; min-height: 0px; }"
             ".rekta-dialog combobox button, .rekta-dialog combobox entry { padding: 0px 3px; min-height: "
             "0px; }"
             ".rekta-dialog checkbutton, .rekta-dialog radiobutton { padding: 0px; min-height: 0px; }"
+            // The system's check and radio marks are 13 pixels with 3 to the text; the theme's larger
+            // ones took the end of labels sized for that.
+            ".rekta-dialog checkbutton check, .rekta-dialog radiobutton radio { min-width: 11px; min-height: "
+            "11px; margin: 0px 3px 0px 0px; padding: 0px; }"
             ".rekta-dialog progressbar trough, .rekta-dialog progressbar progress { min-height: 8px; }"
             ".rekta-dialog scale { padding: 0px; min-height: 0px; }"
             ".rekta-dialog notebook tab { padding: 2px 6px; min-height: 0px; }";

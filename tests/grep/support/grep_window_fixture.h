@@ -74,6 +74,7 @@ protected:
         Pump();
         SetGrepRunStartFailure(false);
         SetGrepDeviceDpiForTests(0);
+        platform::SetMessageBoxBackend({}); // boxes the test answered itself: the default ones again
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
         runtime.reset();
