@@ -1,7 +1,6 @@
 #include "compose/compose_line.h"
 
 #include <memory>
-#include <vector>
 
 #include "compose/classify_line.h"
 #include "compose/line_flags.h"
@@ -56,35 +55,6 @@ void SearchLayoutCells(const DisplayLine& line, const WorkBuffer& buffer, int16_
     }
 }
 
-// A zeroed work buffer of the thread's own, zeroed again when the line is done: a fresh zeroed allocation
-// for every line cost more than the line's classification.
-class ZeroedWorkBuffer {
-public:
-    ZeroedWorkBuffer() {
-        auto& spare = Spare();
-        if (spare.empty()) {
-            buffer_ = std::make_unique<WorkBuffer>();
-        } else {
-            buffer_ = std::move(spare.back());
-            spare.pop_back();
-        }
-    }
-    ~ZeroedWorkBuffer() {
-        buffer_->fill(0);
-        Spare().push_back(std::move(buffer_));
-    }
-    ZeroedWorkBuffer(const ZeroedWorkBuffer&) = delete;
-    ZeroedWorkBuffer& operator=(const ZeroedWorkBuffer&) = delete;
-    WorkBuffer& operator*() { return *buffer_; }
-
-private:
-    static std::vector<std::unique_ptr<WorkBuffer>>& Spare() {
-        thread_local std::vector<std::unique_ptr<WorkBuffer>> spare;
-        return spare;
-    }
-    std::unique_ptr<WorkBuffer> buffer_;
-};
-
 } // namespace
 
 uint16_t ComposeDisplayLine(const ComposeRequest& q) {
@@ -93,7 +63,7 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     if (q.next) *q.next = SourcePosition{};
     if (q.advance) *q.advance = 0;
     if (!line.textBlock) return 0;
-    ZeroedWorkBuffer buffer;
+    auto buffer = std::make_unique<WorkBuffer>();
     const settings::WindowSettings& ws = *q.settings;
     ComposeContext ctx{line,      *buffer,        *q.cells,       *q.fontSets,
                        ws,        *q.state,       q.documentPath, *q.headings,
