@@ -1,0 +1,280 @@
+// A person's input for tests on a display: xdotool (XTest) keys and clicks at the places the widgets have on
+// the screen, a menu item chosen by its texts from the window's menu bar, and dialog controls found by id
+// and clicked, typed into, spun or chosen from. Nothing here posts a message to a window; reading back what
+// a window shows is left to the tests.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/base/strings.h"
+#include "platform/ipc/process.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/window.h"
+#include "viewer_on_display.h"
+
+namespace test_support {
+
+inline bool HaveRealInput() {
+    return std::filesystem::exists("/usr/bin/xdotool") && std::filesystem::exists("/usr/bin/openbox");
+}
+
+// Runs xdotool with these arguments; true when it ran and succeeded.
+inline bool XdoOk(const std::string& args) {
+    return std::system(("xdotool " + args).c_str()) == 0;
+}
+
+// The window manager the display's windows are framed, placed and focused by while it lives.
+class WindowManager {
+public:
+    WindowManager() {
+        wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    }
+    ~WindowManager() {
+        if (wm_) {
+            wm_->Kill(SIGTERM);
+            wm_->Wait(5000);
+        }
+    }
+    bool Running() const { return wm_.has_value(); }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    std::optional<platform::Process> wm_;
+};
+
+// The middle of a mapped widget on the screen (false when it is not shown).
+inline bool OnScreen(GtkWidget* w, int& x, int& y) {
+    if (!w || !gtk_widget_get_mapped(w)) return false;
+    GtkWidget* top = gtk_widget_get_toplevel(w);
+    GdkWindow* window = gtk_widget_get_window(top);
+    if (!window) return false;
+    gint ox = 0, oy = 0, wx = 0, wy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    if (!gtk_widget_translate_coordinates(w, top, 0, 0, &wx, &wy)) return false;
+    x = ox + wx + gtk_widget_get_allocated_width(w) / 2;
+    y = oy + wy + gtk_widget_get_allocated_height(w) / 2;
+    return true;
+}
+
+inline bool ClickAt(int x, int y) {
+    return XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1");
+}
+
+inline bool ClickWidget(GtkWidget* w) {
+    int x = 0, y = 0;
+    return OnScreen(w, x, y) && ClickAt(x, y);
+}
+
+// The widget a dialog's control is shown with (the scroller of a list, the box of an up-down control).
+inline GtkWidget* ControlWidget(platform::WindowHandle dialog, int id) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(platform::ui::GetDlgItem(dialog, id));
+    return g ? g->widget : nullptr;
+}
+
+inline bool ClickControl(platform::WindowHandle dialog, int id) {
+    return ClickWidget(ControlWidget(dialog, id));
+}
+
+// A click into the edit, everything in it selected and the text typed over it.
+inline bool TypeInto(platform::WindowHandle dialog, int id, const std::string& utf8) {
+    int x = 0, y = 0;
+    if (!OnScreen(ControlWidget(dialog, id), x, y)) return false;
+    return XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " sleep 0.15 click 1 sleep 0.15 key ctrl+a sleep 0.1 type --delay 40 '" + utf8 + "'");
+}
+
+// A click on the up (or down) arrow of an up-down control.
+inline bool ClickSpin(platform::WindowHandle dialog, int id, bool up) {
+    GtkWidget* box = ControlWidget(dialog, id);
+    if (!box || !GTK_IS_CONTAINER(box)) return false;
+    GList* buttons = gtk_container_get_children(GTK_CONTAINER(box));
+    GtkWidget* arrow = static_cast<GtkWidget*>(g_list_nth_data(buttons, up ? 0 : 1));
+    g_list_free(buttons);
+    return ClickWidget(arrow);
+}
+
+// A click on the tab of a property sheet's page.
+inline bool ClickSheetTab(platform::WindowHandle sheet, int index) {
+    namespace ui = platform::ui;
+    ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
+    auto tab = static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+    ui::gtk::GtkWin* g = ui::gtk::Of(tab);
+    if (!g || !g->widget || !GTK_IS_NOTEBOOK(g->widget)) return false;
+    GtkNotebook* nb = GTK_NOTEBOOK(g->widget);
+    GtkWidget* page = gtk_notebook_get_nth_page(nb, index);
+    return page && ClickWidget(gtk_notebook_get_tab_label(nb, page));
+}
+
+// The page a property sheet shows now.
+inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
+    namespace ui = platform::ui;
+    ui::SendMessage(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0);
+    return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+}
+
+// A click on the first row of a list box in view, then Down or Up to row `row`: the keys scroll the list
+// as far as they need.
+inline bool ChooseListRow(platform::WindowHandle dialog, int id, int row) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(platform::ui::GetDlgItem(dialog, id));
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
+    GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+    GtkTreePath *first = nullptr, *last = nullptr;
+    if (!gtk_tree_view_get_visible_range(view, &first, &last)) return false;
+    const int top = gtk_tree_path_get_indices(first)[0];
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(view, first, gtk_tree_view_get_column(view, 0), &cell);
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+    gint wx = 0, wy = 0;
+    // The row's middle, below the top edge that may show only part of it.
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height * 3 / 4, &wx,
+                                                      &wy);
+    GtkWidget* topLevel = gtk_widget_get_toplevel(g->inner);
+    gint tx = 0, ty = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(g->inner, topLevel, wx, wy, &tx, &ty);
+    gdk_window_get_origin(gtk_widget_get_window(topLevel), &ox, &oy);
+    std::string keys;
+    if (row != top)
+        keys = " sleep 0.2 key --delay 30 --repeat " + std::to_string(std::abs(row - top)) +
+               (row > top ? " Down" : " Up");
+    return XdoOk("mousemove " + std::to_string(ox + tx) + " " + std::to_string(oy + ty) +
+                 " sleep 0.15 click 1" + keys);
+}
+
+// The n-th entry of a combo box's open list, or null while it is not open.
+inline GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
+    for (GList* m = gtk_menu_get_for_attach_widget(combo); m; m = m->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(m->data))) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+        GtkWidget* found = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(n)));
+        g_list_free(items);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+// A drop-down list chosen from in two steps (on two ticks of a script): the first click opens the list,
+// the second clicks entry `index` in it. Each call does the next step and tells when both are done.
+class ComboChoice {
+public:
+    ComboChoice(platform::WindowHandle dialog, int id, int index) : dialog_(dialog), id_(id), index_(index) {}
+    // False while the choice is not yet made (call again on the next tick).
+    bool Step() {
+        GtkWidget* combo = ControlWidget(dialog_, id_);
+        if (!opened_) {
+            opened_ = ClickWidget(combo);
+            return false;
+        }
+        GtkWidget* entry = OpenComboEntry(combo, index_);
+        return entry && ClickWidget(entry);
+    }
+
+private:
+    platform::WindowHandle dialog_;
+    int id_, index_;
+    bool opened_ = false;
+};
+
+// A menu item's text as its label shows it: the template's text without its "&".
+inline std::string MenuText(std::string_view templateText) {
+    std::string out;
+    for (char c : templateText)
+        if (c != '&') out.push_back(c);
+    return out;
+}
+
+inline std::string MenuItemLabel(GtkWidget* item) {
+    std::string out;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+    if (child && GTK_IS_CONTAINER(child)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(child));
+        if (kids && GTK_IS_LABEL(kids->data)) out = gtk_label_get_text(GTK_LABEL(kids->data));
+        g_list_free(kids);
+    }
+    return out;
+}
+
+// The item of this menu shell (a menu bar or a menu) whose label is the text, or null.
+inline GtkWidget* MenuShellItem(GtkWidget* shell, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* i = items; i && !found; i = i->next)
+        if (GTK_IS_MENU_ITEM(i->data) && MenuItemLabel(GTK_WIDGET(i->data)) == label)
+            found = GTK_WIDGET(i->data);
+    g_list_free(items);
+    return found;
+}
+
+// The item with this label in a menu on the screen, or null.
+inline GtkWidget* ShownMenuItem(const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l && !found; l = l->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(l->data)) || !GTK_IS_BIN(l->data)) continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+        if (child && GTK_IS_MENU(child)) found = MenuShellItem(child, label);
+    }
+    g_list_free(all);
+    return found;
+}
+
+// Chooses an item from the window's menu bar with the pointer, as a person does: a click on the menu's
+// title, then on each item of the path (a submenu's item opens it) as it comes on the screen. The texts
+// are the menu template's ("設定(&O)", "DPI設定(&D)…"). `pump` runs the window's messages meanwhile. The
+// last click is made and not waited for: the command (a modal dialog) runs in the caller's next pump.
+inline bool ChooseFromMenu(platform::WindowHandle window, std::initializer_list<std::string_view> path,
+                           const std::function<void(std::chrono::milliseconds)>& pump) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(window);
+    if (!g || !g->menuBar || path.size() < 2) return false;
+    auto it = path.begin();
+    GtkWidget* title = MenuShellItem(g->menuBar, MenuText(*it));
+    if (!title || !ClickWidget(title)) return false;
+    for (++it; it != path.end(); ++it) {
+        GtkWidget* item = nullptr;
+        for (int i = 0; i < 40 && !item; ++i) {
+            pump(std::chrono::milliseconds(100));
+            item = ShownMenuItem(MenuText(*it));
+        }
+        if (!item || !ClickWidget(item)) return false;
+    }
+    return true;
+}
+
+// A viewer window on a display under a window manager, given a person's input only.
+class ViewerWithInput : public ViewerOnDisplay {
+protected:
+    void SetUp() override {
+        ViewerOnDisplay::SetUp();
+        if (IsSkipped()) return;
+        if (!HaveRealInput()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
+        wm_.emplace();
+    }
+    void TearDown() override {
+        ViewerOnDisplay::TearDown();
+        wm_.reset();
+    }
+    // The item of the viewer's menu bar at this path, chosen with the pointer.
+    bool Choose(std::initializer_list<std::string_view> path) {
+        return ChooseFromMenu(window_, path, [this](std::chrono::milliseconds t) { Pump(t); });
+    }
+    std::optional<WindowManager> wm_;
+};
+
+} // namespace test_support
