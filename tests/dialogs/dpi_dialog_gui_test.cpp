@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 
 #include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
@@ -42,7 +41,6 @@ TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
     bool shown = false, shot = false, wasDisabled = false;
     std::u16string caption, xText;
     int phase = 0;
-    std::optional<test_support::ComboChoice> preset;
     RunSteps(
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
@@ -52,10 +50,10 @@ TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
                 shown = ui::IsWindowVisible(d);
                 caption = ui::GetWindowText(d);
                 wasDisabled = !ui::IsWindowEnabled(ui::GetDlgItem(d, kDpiXEdit));
-                preset.emplace(d, kDpiPresetList, 3);
+                if (!test_support::ClickControl(d, kDpiPresetList)) return false;
                 break;
             case 1:
-                if (!preset->Step()) return false;
+                if (!test_support::ClickOpenComboEntry(d, kDpiPresetList, 3)) return false;
                 break;
             case 2:
                 if (!test_support::TypeInto(d, kDpiXEdit, "143.5")) return false;

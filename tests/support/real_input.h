@@ -169,27 +169,11 @@ inline GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
     return nullptr;
 }
 
-// A drop-down list chosen from in two steps (on two ticks of a script): the first click opens the list,
-// the second clicks entry `index` in it. Each call does the next step and tells when both are done.
-class ComboChoice {
-public:
-    ComboChoice(platform::WindowHandle dialog, int id, int index) : dialog_(dialog), id_(id), index_(index) {}
-    // False while the choice is not yet made (call again on the next tick).
-    bool Step() {
-        GtkWidget* combo = ControlWidget(dialog_, id_);
-        if (!opened_) {
-            opened_ = ClickWidget(combo);
-            return false;
-        }
-        GtkWidget* entry = OpenComboEntry(combo, index_);
-        return entry && ClickWidget(entry);
-    }
-
-private:
-    platform::WindowHandle dialog_;
-    int id_, index_;
-    bool opened_ = false;
-};
+// A drop-down list is chosen from in two steps, on two ticks of a script: a click on it (ClickControl)
+// opens its list, then a click on entry `index` of the open list chooses it (false while it is not open).
+inline bool ClickOpenComboEntry(platform::WindowHandle dialog, int id, int index) {
+    return ClickWidget(OpenComboEntry(ControlWidget(dialog, id), index));
+}
 
 // A menu item's text as its label shows it: the template's text without its "&".
 inline std::string MenuText(std::string_view templateText) {
