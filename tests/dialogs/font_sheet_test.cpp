@@ -35,8 +35,8 @@ TEST(FontSheetNumbers, SizeTextsSamplesAndHeights) {
         bool ok;
         double size;
     } reads[] = {
-        {u"10.5", true, 10.5}, {u"7.5", true, 7.5},      {u"13.5", true, 13.5}, {u"16.5", true, 16.5},
-        {u"12", true, 12},     {u"12.5", false, 12},     {u"9.0", false, 9},    {u"abc", false, 0},
+        {u"10.5", true, 10.5}, {u"7.5", true, 7.5},   {u"13.5", true, 13.5}, {u"16.5", true, 16.5},
+        {u"12", true, 12},     {u"12.5", false, 12},  {u"9.0", false, 9},    {u"abc", false, 0},
         {u"", false, 0},       {u"100000", true, 10000}, // only five units are read
     };
     for (const Read& r : reads) {
@@ -64,8 +64,7 @@ std::map<std::u16string, std::set<std::u16string>> InstalledFaces() {
     platform::gfx::EnumFontFamiliesExW(
         nullptr, &filter,
         [](const platform::gfx::EnumLogFontExW* f, const platform::gfx::TextMetricW*, uint32_t, intptr_t p) {
-            (*reinterpret_cast<std::map<std::u16string, std::set<std::u16string>>*>(
-                p))[f->elfLogFont.lfFaceName]
+            (*reinterpret_cast<std::map<std::u16string, std::set<std::u16string>>*>(p))[f->elfLogFont.lfFaceName]
                 .insert(f->elfScript);
             return 1;
         },
@@ -108,8 +107,7 @@ protected:
             EXPECT_EQ(ui::GetWindowText(sheet), u"フォント");
             drive(s);
         });
-        const bool ok =
-            ShowFontPropertySheet(set, 0, scale, autoAdjust, values, fontChanged, renderingChanged);
+        const bool ok = ShowFontPropertySheet(set, 0, scale, autoAdjust, values, fontChanged, renderingChanged);
         EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
         return ok;
     }
@@ -131,8 +129,8 @@ protected:
         return out;
     }
     static int32_t ComboIndex(platform::WindowHandle page, int32_t id, const char16_t* text) {
-        return static_cast<int32_t>(ui::SendDlgItemMessage(
-            page, id, ui::CB_FINDSTRINGEXACT, static_cast<uintptr_t>(-1), reinterpret_cast<intptr_t>(text)));
+        return static_cast<int32_t>(ui::SendDlgItemMessage(page, id, ui::CB_FINDSTRINGEXACT, static_cast<uintptr_t>(-1),
+                                                           reinterpret_cast<intptr_t>(text)));
     }
 
     std::map<std::u16string, std::set<std::u16string>> faces;

@@ -49,7 +49,7 @@ TEST(OtherSettingsNumbers, HexTextsOfCodePoints) {
         {u"1f600", 0x1F600, false},
         {u"0000041", 0x41, false},
         {u"10FFFF", 0x10FFFF, false},
-        {u"110000", 0x11000, true},     // one above the highest: the digits before it
+        {u"110000", 0x11000, true},   // one above the highest: the digits before it
         {u"100000041", 0x100000, true}, // would wrap round to 41 in 32 bits
         {u"FFFFFFFFFFFFFF", 0xFFFFF, true},
         {u"12G4", 0x12, true},
@@ -72,14 +72,9 @@ TEST(OtherSettingsNumbers, BackgroundImageNames) {
         std::u16string name;
         bool listed;
     } cases[] = {
-        {u"photo.JPEG", true},
-        {u"a.Png", true},
-        {u"b.gif", true},
-        {u"c.BMP", true},
-        {u"d.jpg", true},
-        {u"picture.tiff", false},
-        {u"e.webp", false},
-        {std::u16string(27, u'x') + u".png", true},  // 31 characters
+        {u"photo.JPEG", true},  {u"a.Png", true},      {u"b.gif", true}, {u"c.BMP", true},
+        {u"d.jpg", true},       {u"picture.tiff", false}, {u"e.webp", false},
+        {std::u16string(27, u'x') + u".png", true}, // 31 characters
         {std::u16string(28, u'x') + u".png", false}, // 32 characters
     };
     for (const Case& c : cases)
@@ -113,8 +108,8 @@ TEST(OtherSettingsChecks, ProgramEntriesAndIdentifiers) {
          u"識別子が未指定の場合、パラメータは指定できません", kProgram2Param, nullptr, 0},
         {"ZIP parameters without identifier", [&](SharedSettings& s) { set(s.Zparam1, u"-R"); },
          u"識別子が未指定の場合、追加パラメータは指定できません", kProgram1Zparam, nullptr, 0},
-        {"program 5 path without identifier", [&](SharedSettings& s) { path(s.ProgramPath5, u"u"); }, nullptr,
-         0, u"識別子が未指定の場合、プログラムパスは指定できません", kProgram5Path},
+        {"program 5 path without identifier", [&](SharedSettings& s) { path(s.ProgramPath5, u"u"); }, nullptr, 0,
+         u"識別子が未指定の場合、プログラムパスは指定できません", kProgram5Path},
         {"4 equal to 2",
          [&](SharedSettings& s) {
              set(s.Id2, u"ed"), path(s.ProgramPath2, u"/a");
@@ -218,8 +213,7 @@ protected:
         platform::ClearRecordedMessageBoxes();
         LoadedKeys().clear();
         settings::SetFontFallbackEntryLoader([](void*, platform::WindowHandle, std::u16string_view,
-                                                std::u16string_view key, settings::FontFallbackEntry&,
-                                                int& rows) {
+                                                std::u16string_view key, settings::FontFallbackEntry&, int& rows) {
             LoadedKeys().emplace_back(key);
             rows = 0;
             return 0;
@@ -263,8 +257,7 @@ protected:
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::u16string text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                                 (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
         return platform::Utf16ToUtf8(text);
     }
     std::string Query(const char* sql) {
@@ -272,8 +265,7 @@ protected:
         std::string result;
         if (sqlite3_open((base_ / "FontFallback.db").c_str(), &handle) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
                 const unsigned char* text = sqlite3_column_text(st, 0);
                 result = text ? reinterpret_cast<const char*>(text) : "NULL";
             }
@@ -455,8 +447,7 @@ TEST_F(FallbackPage, NoEntryThenRegisterTwice) {
         state = s.Text(p, kFallbackState);
         for (int k = 0; k < kFallbackRows; ++k) {
             rows.push_back(s.Text(p, kFallbackFaceList1 + 3 * k));
-            rows.push_back(s.Text(p, kFallbackFromEdit1 + 3 * k) + u"-" +
-                           s.Text(p, kFallbackToEdit1 + 3 * k));
+            rows.push_back(s.Text(p, kFallbackFromEdit1 + 3 * k) + u"-" + s.Text(p, kFallbackToEdit1 + 3 * k));
         }
         Range(s, p, 0, u"1f600", u"1F64F");
         Range(s, p, 3, u"0000041", u"41");
@@ -538,8 +529,7 @@ TEST_F(FallbackPage, DeletionStaysAndAFailedSaveSaysNothing) {
     EXPECT_EQ(fallbackChanged, 1);
     EXPECT_EQ(Query("SELECT count(*) FROM fontFallbackTable"), "0");
 
-    Query("CREATE TRIGGER refuse BEFORE INSERT ON fontFallbackTable BEGIN SELECT RAISE(ABORT, 'read-only'); "
-          "END");
+    Query("CREATE TRIGGER refuse BEFORE INSERT ON fontFallbackTable BEGIN SELECT RAISE(ABORT, 'read-only'); END");
     std::vector<std::u16string> boxes;
     std::u16string state;
     Run([&](Sheet& s) {

@@ -66,10 +66,8 @@ protected:
                 return false;
             }
             run.shots += ScreenshotNamed(prefix + "_" + std::to_string(page) + ".png");
-            if (page + 1 < pages)
-                sheet.Page(page + 1);
-            else
-                sheet.Ok();
+            if (page + 1 < pages) sheet.Page(page + 1);
+            else sheet.Ok();
             return false;
         });
         ui::PostMessage(window_, ui::WM_COMMAND, command, 0);
@@ -85,24 +83,23 @@ TEST_F(SheetsGui, FontSheetTurnsTheTextHorizontalInAnotherFace) {
     ASSERT_TRUE(fonts::IsVerticalFontSet(*s.pageView->fontSets->current));
     ScreenshotNamed("font_sheet_before.png");
     std::u16string chosen;
-    const Run run =
-        DriveSheet(40108, "font_sheet", 2, [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
-            if (page != 0) return;
-            sheet.Click(p, kHorizontalRadio);
-            // Another face of the list: the first one that is not the current one.
-            const ui::WindowHandle list = ui::GetDlgItem(p, kFaceList);
-            const std::u16string current = sheet.Text(p, kFaceEdit);
-            for (intptr_t i = 0; i < ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0); ++i) {
-                char16_t face[64] = {};
-                ui::SendMessage(list, ui::LB_GETTEXT, i, reinterpret_cast<intptr_t>(face));
-                if (current != face && std::u16string_view(face).find(u"CJK") != std::u16string_view::npos) {
-                    ui::UserSelect(list, static_cast<int32_t>(i));
-                    break;
-                }
+    const Run run = DriveSheet(40108, "font_sheet", 2, [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
+        if (page != 0) return;
+        sheet.Click(p, kHorizontalRadio);
+        // Another face of the list: the first one that is not the current one.
+        const ui::WindowHandle list = ui::GetDlgItem(p, kFaceList);
+        const std::u16string current = sheet.Text(p, kFaceEdit);
+        for (intptr_t i = 0; i < ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0); ++i) {
+            char16_t face[64] = {};
+            ui::SendMessage(list, ui::LB_GETTEXT, i, reinterpret_cast<intptr_t>(face));
+            if (current != face && std::u16string_view(face).find(u"CJK") != std::u16string_view::npos) {
+                ui::UserSelect(list, static_cast<int32_t>(i));
+                break;
             }
-            chosen = sheet.Text(p, kFaceEdit);
-            sheet.Type(p, kSizeEdit, u"14");
-        });
+        }
+        chosen = sheet.Text(p, kFaceEdit);
+        sheet.Type(p, kSizeEdit, u"14");
+    });
     EXPECT_EQ(run.caption, u"フォント");
     EXPECT_EQ(run.shots, 2) << "no screenshot tool";
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
@@ -120,14 +117,13 @@ TEST_F(SheetsGui, FontSheetTurnsTheTextHorizontalInAnotherFace) {
 TEST_F(SheetsGui, OtherSettingsSheetShowsItsPages) {
     viewer::MainWindowState& s = StartWithText();
     ASSERT_NE(window_, 0u);
-    const Run run =
-        DriveSheet(40368, "other_settings", 6, [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
-            if (page == 0) {
-                sheet.Click(p, kAutoRemoveCheck);
-                sheet.Type(p, kAutoRemoveCountEdit, u"120");
-                sheet.Spin(p, kAutoRemoveCountSpin, true);
-            }
-        });
+    const Run run = DriveSheet(40368, "other_settings", 6, [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
+        if (page == 0) {
+            sheet.Click(p, kAutoRemoveCheck);
+            sheet.Type(p, kAutoRemoveCountEdit, u"120");
+            sheet.Spin(p, kAutoRemoveCountSpin, true);
+        }
+    });
     EXPECT_EQ(run.caption, u"その他設定");
     EXPECT_EQ(run.shots, 6) << "no screenshot tool";
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
@@ -143,13 +139,12 @@ TEST_F(SheetsGui, ScrapbookSheetSwitchesTheRulersOff) {
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(settings::IsScrapbookWindow(*s.app));
     ASSERT_GT(viewer::TopRulerRect(s).bottom - viewer::TopRulerRect(s).top, 0);
-    const Run run = DriveSheet(40248, "scrapbook_sheet", 4,
-                               [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
-                                   if (page == 0) {
-                                       sheet.Click(p, kScrapRulerTopCheck);
-                                       sheet.Click(p, kScrapRulerLeftCheck);
-                                   }
-                               });
+    const Run run = DriveSheet(40248, "scrapbook_sheet", 4, [&](test_support::Sheet& sheet, int page, ui::WindowHandle p) {
+        if (page == 0) {
+            sheet.Click(p, kScrapRulerTopCheck);
+            sheet.Click(p, kScrapRulerLeftCheck);
+        }
+    });
     EXPECT_EQ(run.caption, u"表示設定");
     EXPECT_EQ(run.shots, 4) << "no screenshot tool";
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
