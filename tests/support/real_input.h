@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,11 +20,13 @@
 
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"
+#include "settings/dialog_window.h"
 #include "viewer_on_display.h"
 
 namespace test_support {
@@ -91,12 +94,40 @@ inline bool ClickControl(platform::WindowHandle dialog, int id) {
     return ClickWidget(ControlWidget(dialog, id));
 }
 
+// Types the text as a person does: ASCII as it stands, any other character through GTK's own Unicode
+// entry (Ctrl+Shift+U, its hex digits, space), which needs no keyboard layout of its own. (xdotool's "type"
+// takes the rest of its command line, so each part is a call of its own.)
+inline bool TypeText(const std::string& utf8) {
+    bool ok = true;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty()) ok = XdoOk("type --delay 40 '" + run + "'") && ok;
+        run.clear();
+    };
+    for (char16_t c : platform::Utf8ToUtf16(utf8)) {
+        if (c < 0x80 && c != '\'') {
+            run.push_back(static_cast<char>(c));
+            continue;
+        }
+        flush();
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(c));
+        std::string keys = "key --delay 40 ctrl+shift+u";
+        for (const char* h = hex; *h; ++h)
+            keys += std::string(" ") + *h;
+        ok = XdoOk(keys + " space") && ok;
+    }
+    flush();
+    return ok;
+}
+
 // A click into the edit, everything in it selected and the text typed over it.
 inline bool TypeInto(platform::WindowHandle dialog, int id, const std::string& utf8) {
     int x = 0, y = 0;
     if (!OnScreen(ControlWidget(dialog, id), x, y)) return false;
     return XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                 " sleep 0.15 click 1 sleep 0.15 key ctrl+a sleep 0.1 type --delay 40 '" + utf8 + "'");
+                 " sleep 0.15 click 1 sleep 0.15 key ctrl+a sleep 0.1") &&
+           TypeText(utf8);
 }
 
 // A click on the up (or down) arrow of an up-down control.
@@ -128,31 +159,51 @@ inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
     return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
 }
 
-// A click on the first row of a list box in view, then Down or Up to row `row`: the keys scroll the list
-// as far as they need.
+// Row `row` of a list box chosen with the pointer: a click on it where it is in view; else a click on the
+// first row in view, then Down or Up to it (the keys scroll the list as far as they need).
 inline bool ChooseListRow(platform::WindowHandle dialog, int id, int row) {
-    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(platform::ui::GetDlgItem(dialog, id));
+    namespace ui = platform::ui;
+    const platform::WindowHandle list = ui::GetDlgItem(dialog, id);
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (g && g->area) {
+        // An owner-drawn list paints its rows itself, one item height each from its top row; only a row
+        // in view is clicked (each choice in it may act at once).
+        const int height = static_cast<int>(ui::SendMessage(list, ui::LB_GETITEMHEIGHT, 0, 0));
+        const int top = static_cast<int>(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
+        platform::Rect client{};
+        ui::GetClientRect(list, &client);
+        platform::Point at{20, (row - top) * height + height / 2};
+        if (height <= 0 || row < top || at.y >= client.bottom || !gtk_widget_get_mapped(g->area))
+            return false;
+        ui::ClientToScreen(list, &at);
+        return ClickAt(at.x, at.y);
+    }
     if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
     GtkTreeView* view = GTK_TREE_VIEW(g->inner);
     GtkTreePath *first = nullptr, *last = nullptr;
     if (!gtk_tree_view_get_visible_range(view, &first, &last)) return false;
-    const int top = gtk_tree_path_get_indices(first)[0];
-    GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(view, first, gtk_tree_view_get_column(view, 0), &cell);
+    const int top = gtk_tree_path_get_indices(first)[0], bottom = gtk_tree_path_get_indices(last)[0];
     gtk_tree_path_free(first);
     gtk_tree_path_free(last);
+    // A row wholly in view is clicked in its middle; the first row in view (perhaps cut by the top edge)
+    // below it.
+    const bool inView = row > top && row < bottom;
+    const int clicked = inView ? row : top;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(clicked, -1);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+    gtk_tree_path_free(path);
     gint wx = 0, wy = 0;
-    // The row's middle, below the top edge that may show only part of it.
-    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height * 3 / 4, &wx,
-                                                      &wy);
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12,
+                                                      cell.y + cell.height * (inView ? 2 : 3) / 4, &wx, &wy);
     GtkWidget* topLevel = gtk_widget_get_toplevel(g->inner);
     gint tx = 0, ty = 0, ox = 0, oy = 0;
     gtk_widget_translate_coordinates(g->inner, topLevel, wx, wy, &tx, &ty);
     gdk_window_get_origin(gtk_widget_get_window(topLevel), &ox, &oy);
     std::string keys;
-    if (row != top)
-        keys = " sleep 0.2 key --delay 30 --repeat " + std::to_string(std::abs(row - top)) +
-               (row > top ? " Down" : " Up");
+    if (row != clicked)
+        keys = " sleep 0.2 key --delay 30 --repeat " + std::to_string(std::abs(row - clicked)) +
+               (row > clicked ? " Down" : " Up");
     return XdoOk("mousemove " + std::to_string(ox + tx) + " " + std::to_string(oy + ty) +
                  " sleep 0.15 click 1" + keys);
 }
@@ -253,6 +304,23 @@ protected:
     void TearDown() override {
         ViewerOnDisplay::TearDown();
         wm_.reset();
+    }
+    // The steps as the base plays them, but not for ever: steps still unfinished after a while (a control
+    // not found, a click that missed) fail the test and the open dialogs are left with Escape, so that the
+    // dialog's loop ends and the test with it.
+    void RunSteps(std::function<bool()> step, uint32_t intervalMs = 200,
+                  std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        ViewerOnDisplay::RunSteps(
+            [step = std::move(step), deadline, failed = false]() mutable {
+                if (std::chrono::steady_clock::now() < deadline) return step();
+                if (!failed) ADD_FAILURE() << "the steps did not finish in time";
+                failed = true;
+                if (!settings::CurrentDialogWindow()) return true;
+                XdoOk("key Escape");
+                return false;
+            },
+            intervalMs, settle);
     }
     // The item of the viewer's menu bar at this path, chosen with the pointer.
     bool Choose(std::initializer_list<std::string_view> path) {
