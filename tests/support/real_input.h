@@ -159,6 +159,29 @@ inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
     return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
 }
 
+// Where row `row` of a list (box or view) is on the screen: its first column, `part` quarters down the row
+// (2: its middle). False when the list is not shown.
+inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
+    GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+    gtk_tree_path_free(path);
+    if (cell.height <= 0) return false;
+    gint wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height * part / 4, &wx,
+                                                      &wy);
+    GtkWidget* top = gtk_widget_get_toplevel(g->inner);
+    gint tx = 0, ty = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(g->inner, top, wx, wy, &tx, &ty);
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    x = ox + tx;
+    y = oy + ty;
+    return true;
+}
+
 // Row `row` of a list box chosen with the pointer: a click on it where it is in view; else a click on the
 // first row in view, then Down or Up to it (the keys scroll the list as far as they need).
 inline bool ChooseListRow(platform::WindowHandle dialog, int id, int row) {
@@ -189,23 +212,13 @@ inline bool ChooseListRow(platform::WindowHandle dialog, int id, int row) {
     // below it.
     const bool inView = row > top && row < bottom;
     const int clicked = inView ? row : top;
-    GtkTreePath* path = gtk_tree_path_new_from_indices(clicked, -1);
-    GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
-    gtk_tree_path_free(path);
-    gint wx = 0, wy = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12,
-                                                      cell.y + cell.height * (inView ? 2 : 3) / 4, &wx, &wy);
-    GtkWidget* topLevel = gtk_widget_get_toplevel(g->inner);
-    gint tx = 0, ty = 0, ox = 0, oy = 0;
-    gtk_widget_translate_coordinates(g->inner, topLevel, wx, wy, &tx, &ty);
-    gdk_window_get_origin(gtk_widget_get_window(topLevel), &ox, &oy);
+    int x = 0, y = 0;
+    if (!ListRowOnScreen(list, clicked, x, y, inView ? 2 : 3)) return false;
     std::string keys;
     if (row != clicked)
         keys = " sleep 0.2 key --delay 30 --repeat " + std::to_string(std::abs(row - clicked)) +
                (row > clicked ? " Down" : " Up");
-    return XdoOk("mousemove " + std::to_string(ox + tx) + " " + std::to_string(oy + ty) +
-                 " sleep 0.15 click 1" + keys);
+    return XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1" + keys);
 }
 
 // The n-th entry of a combo box's open list, or null while it is not open.
