@@ -325,8 +325,17 @@ protected:
                   std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
         ViewerOnDisplay::RunSteps(
-            [step = std::move(step), deadline, failed = false]() mutable {
-                if (std::chrono::steady_clock::now() < deadline) return step();
+            [step = std::move(step), deadline, failed = false, dialog = platform::WindowHandle{0},
+             appeared = std::chrono::steady_clock::time_point{}]() mutable {
+                const auto now = std::chrono::steady_clock::now();
+                // A dialog that has just come is still being placed by the window manager: the places
+                // of its controls count once it has stood still for a moment.
+                if (const platform::WindowHandle d = settings::CurrentDialogWindow(); d != dialog) {
+                    dialog = d;
+                    appeared = now;
+                }
+                if (dialog && now - appeared < std::chrono::milliseconds(600)) return false;
+                if (now < deadline) return step();
                 if (!failed) ADD_FAILURE() << "the steps did not finish in time";
                 failed = true;
                 if (!settings::CurrentDialogWindow()) return true;
