@@ -26,7 +26,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_internal.h"
 #include "settings/dialog_window.h"
 #include "viewer_on_display.h"
 
@@ -318,9 +317,6 @@ protected:
     void TearDown() override {
         ViewerOnDisplay::TearDown();
         wm_.reset();
-        // The window manager's grab during an Alt+drag takes Alt's release: the keys held as the layer
-        // last saw them are not handed to the next test's windows.
-        platform::ui::detail::NoteModifiers(false, false, false);
     }
     // The steps as the base plays them, but not for ever: steps still unfinished after a while (a control
     // not found, a click that missed) fail the test and the open dialogs are left with Escape, so that the
