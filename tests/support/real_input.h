@@ -284,9 +284,10 @@ inline GtkWidget* ShownMenuItem(const std::string& label) {
 }
 
 // Chooses an item from the window's menu bar with the pointer, as a person does: a click on the menu's
-// title, then on each item of the path (a submenu's item opens it) as it comes on the screen. The texts
-// are the menu template's ("設定(&O)", "DPI設定(&D)…"). `pump` runs the window's messages meanwhile. The
-// last click is made and not waited for: the command (a modal dialog) runs in the caller's next pump.
+// title, the pointer rested on each submenu's item of the path as it comes on the screen, a click on the
+// last one. The texts are the menu template's ("設定(&O)", "DPI設定(&D)…"). `pump` runs the window's
+// messages meanwhile. The last click is made and not waited for: the command (a modal dialog) runs in the
+// caller's next pump.
 inline bool ChooseFromMenu(platform::WindowHandle window, std::initializer_list<std::string_view> path,
                            const std::function<void(std::chrono::milliseconds)>& pump) {
     platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(window);
@@ -294,13 +295,24 @@ inline bool ChooseFromMenu(platform::WindowHandle window, std::initializer_list<
     auto it = path.begin();
     GtkWidget* title = MenuShellItem(g->menuBar, MenuText(*it));
     if (!title || !ClickWidget(title)) return false;
+    GtkWidget* opener = title; // the item whose menu the next item is in
     for (++it; it != path.end(); ++it) {
         GtkWidget* item = nullptr;
         for (int i = 0; i < 40 && !item; ++i) {
             pump(std::chrono::milliseconds(100));
             item = ShownMenuItem(MenuText(*it));
+            // A submenu that has not come after a while (the pointer reached its item before the menu
+            // settled) is opened with a click on its item.
+            if (!item && i == 15 && opener != title) ClickWidget(opener);
         }
-        if (!item || !ClickWidget(item)) return false;
+        if (!item) return false;
+        const bool last = it + 1 == path.end();
+        int x = 0, y = 0;
+        // A submenu's item opens its menu when the pointer rests on it; the last item is clicked.
+        if (!OnScreen(item, x, y) ||
+            !(last ? ClickAt(x, y) : XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y))))
+            return false;
+        opener = item;
     }
     return true;
 }
