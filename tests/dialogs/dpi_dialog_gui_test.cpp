@@ -1,9 +1,11 @@
-// "DPI設定(&D)…" in a viewer window on a display: the dialog opens over the window, the explicit preset
-// is chosen and typed as a user does, and after OK the pages are laid out at the new resolution.
+// "DPI設定(&D)…" in a viewer window on a display, chosen from the 設定 menu with the pointer: the dialog
+// opens over the window, the explicit preset is chosen, typed and spun with real clicks and keys, and after
+// OK the pages are laid out at the new resolution.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "fonts/font_set.h"
@@ -27,7 +29,7 @@ using namespace resources;
 
 using test_support::ScreenshotNamed;
 
-class DpiDialogGui : public test_support::ViewerOnDisplay {};
+class DpiDialogGui : public test_support::ViewerWithInput {};
 
 TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
     viewer::MainWindowState& s = Start({std::string(REKTA_FIXTURES) + "/../../samples/sample.txt"});
@@ -39,30 +41,43 @@ TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
     bool shown = false, shot = false, wasDisabled = false;
     std::u16string caption, xText;
     int phase = 0;
-    RunSteps([&] {
-        const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return false;
-        switch (phase++) {
-        case 0:
-            shown = ui::IsWindowVisible(d);
-            caption = ui::GetWindowText(d);
-            wasDisabled = !ui::IsWindowEnabled(ui::GetDlgItem(d, kDpiXEdit));
-            ui::UserSelect(ui::GetDlgItem(d, kDpiPresetList), 3);
-            ui::UserType(ui::GetDlgItem(d, kDpiXEdit), u"143.5");
-            ui::UserSpin(ui::GetDlgItem(d, kDpiXSpin), true); // 144
-            ui::UserType(ui::GetDlgItem(d, kDpiYEdit), u"144");
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (!d) return phase > 0; // done once the dialog has closed
+            switch (phase) {
+            case 0:
+                shown = ui::IsWindowVisible(d);
+                caption = ui::GetWindowText(d);
+                wasDisabled = !ui::IsWindowEnabled(ui::GetDlgItem(d, kDpiXEdit));
+                if (!test_support::ClickControl(d, kDpiPresetList)) return false;
+                break;
+            case 1:
+                if (!test_support::ClickOpenComboEntry(d, kDpiPresetList, 3)) return false;
+                break;
+            case 2:
+                if (!test_support::TypeInto(d, kDpiXEdit, "143.5")) return false;
+                break;
+            case 3:
+                if (!test_support::ClickSpin(d, kDpiXSpin, true)) return false; // 144
+                break;
+            case 4:
+                if (!test_support::TypeInto(d, kDpiYEdit, "144")) return false;
+                break;
+            case 5:
+                shot = ScreenshotNamed("dpi_dialog.png"); // the dialog as the user filled it
+                xText = ui::GetDlgItemText(d, kDpiXEdit);
+                if (!test_support::ClickControl(d, ui::IDOK)) return false;
+                break;
+            default:
+                return false;
+            }
+            ++phase;
             return false;
-        case 1:
-            shot = ScreenshotNamed("dpi_dialog.png"); // the dialog as the user filled it
-            xText = ui::GetDlgItemText(d, kDpiXEdit);
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-            return true;
-        default:
-            return true;
-        }
-    });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40032, 0);
-    Pump(std::chrono::milliseconds(5000));
+        },
+        100, std::chrono::milliseconds(700));
+    ASSERT_TRUE(Choose({"設定(&O)", "DPI設定(&D)…"}));
+    PumpSteps(std::chrono::milliseconds(30000));
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, u"DPI設定");

@@ -1,7 +1,9 @@
-// "文字コード設定(&E)…" in a viewer window on a display: the dialog opens over the window, a fixed encoding
-// is chosen as a user does, and after OK the window's reader, its INI file and its reopen menu follow.
+// "文字コード設定(&E)…" in a viewer window on a display, chosen from the 設定 menu with the pointer: the
+// dialog opens over the window, a fixed encoding is chosen with real clicks, and after OK the window's
+// reader, its INI file and its reopen menu follow.
 #include <gtest/gtest.h>
 
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/page_view.h"
@@ -27,7 +29,7 @@ using namespace resources;
 
 using test_support::ScreenshotNamed;
 
-class EncodingDialogGui : public test_support::ViewerOnDisplay {};
+class EncodingDialogGui : public test_support::ViewerWithInput {};
 
 TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) {
     viewer::MainWindowState& s = Start({std::string(REKTA_FIXTURES) + "/../../samples/sample.txt"});
@@ -38,39 +40,44 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
     bool shown = false, shot = false, shareOff = false, listOn = false;
     std::u16string caption;
     int phase = 0;
-    std::chrono::steady_clock::time_point clicked;
-    RunSteps([&] {
-        const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return false;
-        switch (phase++) {
-        case 0:
-            shown = ui::IsWindowVisible(d);
-            caption = ui::GetWindowText(d);
-            ui::UserClick(ui::GetDlgItem(d, kDetectUtf7));
-            shareOff = !ui::IsWindowEnabled(ui::GetDlgItem(d, kUtf7RateEdit));
-            ui::UserSpin(ui::GetDlgItem(d, kEucJpRateSpin), true); // 2.000 -> 3.000
+    RunSteps(
+        [&] {
+            const ui::WindowHandle d = settings::CurrentDialogWindow();
+            if (!d) return phase > 0; // done once the dialog has closed
+            switch (phase) {
+            case 0:
+                shown = ui::IsWindowVisible(d);
+                caption = ui::GetWindowText(d);
+                if (!test_support::ClickControl(d, kDetectUtf7)) return false;
+                break;
+            case 1:
+                shareOff = !ui::IsWindowEnabled(ui::GetDlgItem(d, kUtf7RateEdit));
+                if (!test_support::ClickSpin(d, kEucJpRateSpin, true)) return false; // 2.000 -> 3.000
+                break;
+            case 2:
+                shot = ScreenshotNamed("encoding_dialog.png"); // detection as the user set it
+                if (!test_support::ClickControl(d, kEncodeFixCheck)) return false;
+                break;
+            case 3:
+                listOn = ui::IsWindowEnabled(ui::GetDlgItem(d, kFixedEncodeList));
+                if (!test_support::ClickControl(d, kFixedEncodeList)) return false;
+                break;
+            case 4:
+                if (!test_support::ClickOpenComboEntry(d, kFixedEncodeList, 3)) return false; // UTF-8
+                break;
+            case 5:
+                ScreenshotNamed("encoding_dialog_fixed.png");
+                if (!test_support::ClickControl(d, ui::IDOK)) return false;
+                break;
+            default:
+                return false;
+            }
+            ++phase;
             return false;
-        case 1:
-            shot = ScreenshotNamed("encoding_dialog.png"); // detection as the user set it
-            ui::UserClick(ui::GetDlgItem(d, kEncodeFixCheck));
-            listOn = ui::IsWindowEnabled(ui::GetDlgItem(d, kFixedEncodeList));
-            ui::UserSelect(ui::GetDlgItem(d, kFixedEncodeList), 3); // UTF-8
-            clicked = std::chrono::steady_clock::now();
-            return false;
-        case 2:
-            // The display catches up with the clicks (the ticks missed during the screenshot come at once).
-            if (std::chrono::steady_clock::now() - clicked < std::chrono::milliseconds(800)) --phase;
-            return false;
-        case 3:
-            ScreenshotNamed("encoding_dialog_fixed.png");
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-            return true;
-        default:
-            return true;
-        }
-    });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40046, 0);
-    Pump(std::chrono::milliseconds(6000));
+        },
+        100, std::chrono::milliseconds(700));
+    ASSERT_TRUE(Choose({"設定(&O)", "文字コード設定(&E)…"}));
+    PumpSteps(std::chrono::milliseconds(30000));
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, u"文字コード設定");

@@ -1,5 +1,5 @@
-// The settings dialogs in a viewer window on a display, opened from their commands as the menus do: each
-// is shown over the window showing a text, changed as a user changes it, and after OK the window shows
+// The settings dialogs in a viewer window on a display, chosen from the menus with the pointer: each is
+// shown over the window showing a text, changed with real clicks and keys, and after OK the window shows
 // the change.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "../support/property_sheet_driver.h"
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 #include "fonts/font_set.h"
 #include "pageview/page_view.h"
@@ -33,7 +33,11 @@ namespace {
 
 namespace ui = platform::ui;
 using namespace resources;
+using test_support::ClickControl;
+using test_support::ClickSheetTab;
 using test_support::ScreenshotNamed;
+using test_support::SheetPage;
+using test_support::TypeInto;
 
 // The share of the first page's pixels (on the window's own surface) that have this colour.
 double PageShareOf(const viewer::MainWindowState& s, uint32_t rgb) {
@@ -53,7 +57,7 @@ double PageShareOf(const viewer::MainWindowState& s, uint32_t rgb) {
     return all ? static_cast<double>(same) / all : 0;
 }
 
-class SettingsDialogsGui : public test_support::ViewerOnDisplay {
+class SettingsDialogsGui : public test_support::ViewerWithInput {
 protected:
     std::string IniText() const override {
         return ViewerOnDisplay::IniText() + "[OtherSetting]\r\nColorPicker=1\r\n";
@@ -80,33 +84,29 @@ TEST_F(SettingsDialogsGui, ColourDialogColoursThePageBackground) {
         switch (phase++) {
         case 0: // the dialog paints itself first
             return false;
-        case 1: {
+        case 1:
             caption = ui::GetWindowText(d);
             listShot = ScreenshotNamed("color_dialog.png");
-            // The user picks "ページ背景"; the list tells the dialog as a click does.
-            const ui::WindowHandle list = ui::GetDlgItem(d, kColorList);
-            ui::SendMessage(list, ui::LB_SETCURSEL, 7, 0);
-            ui::PostMessage(d, ui::WM_COMMAND, kColorList | (ui::LBN_SELCHANGE << 16),
-                            static_cast<intptr_t>(list));
+            // The user clicks "ページ背景".
+            if (!test_support::ChooseListRow(d, kColorList, 7)) --phase;
             return false;
-        }
         case 2:
             codeCaption = ui::GetWindowText(d);
             before = ui::GetDlgItemText(d, kColorCodeBefore);
-            ui::UserType(ui::GetDlgItem(d, kColorCodeAfter), u"ffe0c0");
+            if (!TypeInto(d, kColorCodeAfter, "ffe0c0")) --phase;
             return false;
         case 3:
             codeShot = ScreenshotNamed("color_code_dialog.png");
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            if (!ClickControl(d, ui::IDOK)) --phase;
             return false;
         case 4:
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            if (!ClickControl(d, ui::IDOK)) --phase;
             return false;
         default:
             return true;
         }
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40375, 0);
+    ASSERT_TRUE(Choose({"設定(&O)", "色設定(&C)…"}));
     PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_EQ(caption, u"色設定");
     EXPECT_EQ(codeCaption, u"カラーコード変更");
@@ -131,36 +131,44 @@ TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNum
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return phase > 0; // done once the dialog has closed
-        test_support::Sheet sheet{d};
+        bool done = true;         // the step's input was given (else it is tried again on the next tick)
         switch (phase++) {
         case 0:
             caption = ui::GetWindowText(d);
-            return false;
-        case 1: {
-            const ui::WindowHandle p = sheet.Current();
-            sheet.Click(p, kRulerTopCheck);
-            sheet.Click(p, kRulerLeftCheck);
-            shots += ScreenshotNamed("display_sheet_options.png");
-            sheet.Page(1);
-            return false;
-        }
+            break;
+        case 1:
+            done = ClickControl(SheetPage(d), kRulerTopCheck) && ClickControl(SheetPage(d), kRulerLeftCheck);
+            break;
         case 2:
-            shots += ScreenshotNamed("display_sheet_kinsoku.png");
-            ui::UserSelect(ui::GetDlgItem(sheet.Page(2), kPageNumberSizeList), 10); // "14"
-            return false;
+            shots += ScreenshotNamed("display_sheet_options.png");
+            done = ClickSheetTab(d, 1);
+            break;
         case 3:
-            shots += ScreenshotNamed("display_sheet_fonts.png");
-            sheet.Page(3);
-            return false;
+            shots += ScreenshotNamed("display_sheet_kinsoku.png");
+            done = ClickSheetTab(d, 2);
+            break;
         case 4:
+            done = ClickControl(SheetPage(d), kPageNumberSizeList);
+            break;
+        case 5:
+            done = test_support::ClickOpenComboEntry(SheetPage(d), kPageNumberSizeList,
+                                                     10); // "14"
+            break;
+        case 6:
+            shots += ScreenshotNamed("display_sheet_fonts.png");
+            done = ClickSheetTab(d, 3);
+            break;
+        case 7:
             shots += ScreenshotNamed("display_sheet_autotate.png");
-            sheet.Ok();
-            return false;
+            done = ClickControl(d, ui::IDOK);
+            break;
         default:
             return true;
         }
+        if (!done) --phase;
+        return false;
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40051, 0);
+    ASSERT_TRUE(Choose({"設定(&O)", "表示設定(&I)…"}));
     PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_EQ(caption, u"表示設定");
     EXPECT_EQ(shots, 4) << "no screenshot tool";
@@ -182,32 +190,37 @@ TEST_F(SettingsDialogsGui, AozoraSheetMakesTheRubySmaller) {
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return phase > 0; // done once the dialog has closed
-        test_support::Sheet sheet{d};
+        bool done = true;         // the step's input was given (else it is tried again on the next tick)
         switch (phase++) {
         case 0:
             caption = ui::GetWindowText(d);
-            return false;
+            break;
         case 1:
             shots += ScreenshotNamed("aozora_sheet_options.png");
-            sheet.Type(sheet.Page(1), kRubySizeEdit, u"40.0");
-            return false;
+            done = ClickSheetTab(d, 1);
+            break;
         case 2:
-            shots += ScreenshotNamed("aozora_sheet_ruby.png");
-            sheet.Page(2);
-            return false;
+            done = TypeInto(SheetPage(d), kRubySizeEdit, "40.0");
+            break;
         case 3:
-            shots += ScreenshotNamed("aozora_sheet_fonts.png");
-            sheet.Page(3);
-            return false;
+            shots += ScreenshotNamed("aozora_sheet_ruby.png");
+            done = ClickSheetTab(d, 2);
+            break;
         case 4:
+            shots += ScreenshotNamed("aozora_sheet_fonts.png");
+            done = ClickSheetTab(d, 3);
+            break;
+        case 5:
             shots += ScreenshotNamed("aozora_sheet_hashira.png");
-            sheet.Ok();
-            return false;
+            done = ClickControl(d, ui::IDOK);
+            break;
         default:
             return true;
         }
+        if (!done) --phase;
+        return false;
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40272, 0);
+    ASSERT_TRUE(Choose({"設定(&O)", "青空文庫設定(&A)…"}));
     PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_EQ(caption, u"青空文庫設定");
     EXPECT_EQ(shots, 4) << "no screenshot tool";
@@ -232,10 +245,12 @@ TEST_F(SettingsDialogsGui, StyleDialogRegistersTheCurrentSettings) {
         switch (phase++) {
         case 0:
             caption = ui::GetWindowText(d);
-            ui::UserType(ui::GetDlgItem(d, kStyleNameEdit), u"縦書き大");
-            ui::UserClick(ui::GetDlgItem(d, kStyleRegister));
+            if (!TypeInto(d, kStyleNameEdit, "縦書き大")) --phase;
             return false;
-        case 1: {
+        case 1:
+            if (!ClickControl(d, kStyleRegister)) --phase;
+            return false;
+        case 2: {
             char16_t name[64] = {};
             platform::ui::ListViewItem item;
             item.buffer = name;
@@ -243,14 +258,14 @@ TEST_F(SettingsDialogsGui, StyleDialogRegistersTheCurrentSettings) {
             ui::SendDlgItemMessage(d, kStyleList, ui::LVM_GETITEMTEXT, 0, reinterpret_cast<intptr_t>(&item));
             listed = name;
             shot = ScreenshotNamed("style_dialog.png");
-            ui::UserClick(ui::GetDlgItem(d, ui::IDCANCEL));
+            if (!ClickControl(d, ui::IDCANCEL)) --phase;
             return false;
         }
         default:
             return true;
         }
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40261, 0);
+    ASSERT_TRUE(Choose({"表示(&V)", "スタイル(&S)", "スタイル登録(&N)…"}));
     PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_EQ(caption, u"スタイル登録");
     EXPECT_EQ(listed, u"縦書き大");
@@ -290,14 +305,16 @@ TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
             return false;
         case 1:
             shot = ScreenshotNamed("paragraph_dialog.png");
-            ui::UserType(ui::GetDlgItem(d, kSpacingValueEdit), u"1.0");
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            if (!TypeInto(d, kSpacingValueEdit, "1.0")) --phase;
+            return false;
+        case 2:
+            if (!ClickControl(d, ui::IDOK)) --phase;
             return false;
         default:
             return true;
         }
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40133, 0);
+    ASSERT_TRUE(Choose({"表示(&V)", "段落(&P)…"}));
     PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_EQ(caption, u"段落");
     EXPECT_EQ(value, u"1.6000");
@@ -309,39 +326,9 @@ TEST_F(ParagraphDialogGui, LineSpacingOfTheFirstRun) {
     EXPECT_TRUE(ScreenshotNamed("paragraph_after.png"));
 }
 
-// The middle of a mapped widget on the screen (false when it is not shown).
-bool WidgetMiddle(GtkWidget* w, int& x, int& y) {
-    if (!w || !gtk_widget_get_mapped(w)) return false;
-    GtkWidget* top = gtk_widget_get_toplevel(w);
-    gint ox = 0, oy = 0, wx = 0, wy = 0;
-    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-    gtk_widget_translate_coordinates(w, top, 0, 0, &wx, &wy);
-    x = ox + wx + gtk_widget_get_allocated_width(w) / 2;
-    y = oy + wy + gtk_widget_get_allocated_height(w) / 2;
-    return true;
-}
-
-void ClickAt(int x, int y) {
-    std::system(
-        ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1").c_str());
-}
-
-// The n-th entry of a combo box's open list.
-GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
-    for (GList* m = gtk_menu_get_for_attach_widget(combo); m; m = m->next) {
-        if (!gtk_widget_get_mapped(GTK_WIDGET(m->data))) continue;
-        GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
-        GtkWidget* found = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(n)));
-        g_list_free(items);
-        if (found) return found;
-    }
-    return nullptr;
-}
-
 // 行間(M) chosen with the mouse and 単位(L) with the keyboard: each list keeps the person's choice (the
 // other list follows as the conversion says), and OK stores both.
 TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
-    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
     viewer::MainWindowState& s = StartWithText();
     ASSERT_NE(window_, 0u);
     std::u16string modeAfterMouse, unitAfterMouse, modeAfterKeys, unitAfterKeys;
@@ -354,31 +341,31 @@ TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
         if (!d) return phase > 0;
         switch (phase) {
         case 0: // the mode list opened by a click
-            if (!WidgetMiddle(widget(d, kSpacingModeList), x, y)) return false;
-            ClickAt(x, y);
+            if (!test_support::OnScreen(widget(d, kSpacingModeList), x, y)) return false;
+            test_support::ClickAt(x, y);
             break;
         case 1: { // "固定値" clicked in the open list
-            GtkWidget* item = OpenComboEntry(widget(d, kSpacingModeList), 1);
-            if (!item || !WidgetMiddle(item, x, y)) return false;
-            ClickAt(x, y);
+            GtkWidget* item = test_support::OpenComboEntry(widget(d, kSpacingModeList), 1);
+            if (!item || !test_support::OnScreen(item, x, y)) return false;
+            test_support::ClickAt(x, y);
             break;
         }
         case 2: // the unit list opened, then the next entry chosen with the keys
             modeAfterMouse = ui::GetDlgItemText(d, kSpacingModeList);
             unitAfterMouse = ui::GetDlgItemText(d, kSpacingUnitList);
-            if (!WidgetMiddle(widget(d, kSpacingUnitList), x, y)) return false;
-            ClickAt(x, y);
+            if (!test_support::OnScreen(widget(d, kSpacingUnitList), x, y)) return false;
+            test_support::ClickAt(x, y);
             break;
         case 3:
-            if (!OpenComboEntry(widget(d, kSpacingUnitList), 0)) return false;
+            if (!test_support::OpenComboEntry(widget(d, kSpacingUnitList), 0)) return false;
             std::system("xdotool key Down sleep 0.2 key Return");
             break;
         case 4:
             modeAfterKeys = ui::GetDlgItemText(d, kSpacingModeList);
             unitAfterKeys = ui::GetDlgItemText(d, kSpacingUnitList);
             shot = ScreenshotNamed("paragraph_lists_chosen.png");
-            if (!WidgetMiddle(widget(d, ui::IDOK), x, y)) return false;
-            ClickAt(x, y);
+            if (!test_support::OnScreen(widget(d, ui::IDOK), x, y)) return false;
+            test_support::ClickAt(x, y);
             break;
         default:
             return false;
@@ -386,7 +373,7 @@ TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
         ++phase;
         return false;
     });
-    ui::PostMessage(window_, ui::WM_COMMAND, 40133, 0);
+    ASSERT_TRUE(Choose({"表示(&V)", "段落(&P)…"}));
     PumpSteps(std::chrono::milliseconds(40000));
     EXPECT_EQ(modeAfterMouse, u"固定値") << "the mouse's choice stays";
     EXPECT_EQ(unitAfterMouse, u"センチメートル") << "a fixed spacing from a multiple is in centimetres";

@@ -20,11 +20,12 @@
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_internal.h"
 #include "scoped_env.h"
-#include "platform/ui/message_box.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -111,6 +112,9 @@ protected:
     }
     void SetUp() override {
         if (Headless()) GTEST_SKIP();
+        // A window manager's grab during an earlier test's Alt+drag took Alt's release: no key is held
+        // for this test's keys.
+        platform::ui::detail::NoteModifiers(false, false, false);
         std::string pattern = (std::filesystem::temp_directory_path() / "rekta-gui-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         std::error_code ec;

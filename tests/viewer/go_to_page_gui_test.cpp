@@ -1,10 +1,11 @@
-// "ページ番号指定(&J)" in a viewer window on a display: the user types 3 and presses "移動"; the view
-// then shows page 3.
+// "ページ番号指定(&J)" chosen from 編集 › 移動 with the pointer in a viewer window on a display: the user
+// types 3 and clicks "移動"; the view then shows page 3.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/page_view.h"
@@ -23,13 +24,14 @@ namespace ui = platform::ui;
 using namespace resources;
 using test_support::ScreenshotNamed;
 
-class GoToPageGui : public test_support::ViewerOnDisplay {};
+class GoToPageGui : public test_support::ViewerWithInput {};
 
 TEST_F(GoToPageGui, TheChosenPageIsShown) {
     // A text long enough for several pages.
     std::string text;
     for (int i = 1; i <= 120; ++i)
-        text += "第" + std::to_string(i) + "段。雪の降る駅で、長い手紙を読み返していた。灯台の光が遠くに見える。\r\n";
+        text += "第" + std::to_string(i) +
+                "段。雪の降る駅で、長い手紙を読み返していた。灯台の光が遠くに見える。\r\n";
     const std::string path = (dir_ / "long.txt").string();
     std::ofstream(path, std::ios::binary) << test_support::Utf16FileBytes(text);
     viewer::MainWindowState& s = Start({path});
@@ -42,23 +44,25 @@ TEST_F(GoToPageGui, TheChosenPageIsShown) {
     RunSteps(
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
-            if (!d) return false;
-            switch (phase++) {
+            if (!d) return phase > 0; // done once the dialog has closed
+            switch (phase) {
             case 0:
                 caption = ui::GetWindowText(d);
                 first = ui::GetDlgItemText(d, kGoToPageEdit);
-                ui::UserType(ui::GetDlgItem(d, kGoToPageEdit), u"3");
-                return false;
+                if (!test_support::TypeInto(d, kGoToPageEdit, "3")) return false;
+                break;
             case 1:
                 shot = ScreenshotNamed("go_to_page_dialog.png");
-                ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-                return true;
+                if (!test_support::ClickControl(d, ui::IDOK)) return false;
+                break;
             default:
-                return true;
+                return false;
             }
+            ++phase;
+            return false;
         },
-        200, std::chrono::milliseconds(300));
-    ui::PostMessage(window_, ui::WM_COMMAND, 40396, 0);
+        200, std::chrono::milliseconds(700));
+    ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "ページ番号指定(&J)"}));
     PumpSteps(std::chrono::milliseconds(10000));
 
     EXPECT_EQ(caption, u"指定ページへ移動");

@@ -1,5 +1,6 @@
-// "キー割り当て設定(&K)…" in a viewer window on a display: the user takes Ctrl+O off "開く", presses
-// Ctrl+Shift+O in the key field and registers it; after OK the File menu shows the new key here and in a
+// "キー割り当て設定(&K)…" chosen from the 設定 menu with the pointer in a viewer window on a display: the
+// user clicks "開く" and its Ctrl+O and takes the key off, clicks into the key field, presses Ctrl+Shift+O
+// there and registers it; after OK the File menu shows the new key here and in a
 // second viewer process, and the key file holds it.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "platform/base/strings.h"
@@ -30,14 +32,6 @@ namespace ui = platform::ui;
 using namespace resources;
 using test_support::ScreenshotNamed;
 
-// Real key events through the X server.
-bool Xdo(std::vector<std::u16string> args) {
-    if (!fs::exists("/usr/bin/xdotool")) return false;
-    args.insert(args.begin(), u"/usr/bin/xdotool");
-    auto p = platform::StartProcess(args);
-    return p && p->Wait(10000) == platform::WaitResult::kSignaled;
-}
-
 // The window handle and the "開く" item text a second viewer (menu_probe_viewer) last wrote.
 struct Probe {
     platform::WindowHandle window = 0;
@@ -52,7 +46,7 @@ Probe ReadProbe(const fs::path& file) {
     return p;
 }
 
-class KeyAssignmentGui : public test_support::ViewerOnDisplay {
+class KeyAssignmentGui : public test_support::ViewerWithInput {
 protected:
     // A second viewer opens its document itself rather than handing it to this window.
     std::string IniText() const override {
@@ -88,26 +82,32 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     RunSteps(
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
-            if (!d) return false;
+            if (!d) return phase > 0; // done once the dialog has closed
             const ui::WindowHandle edit = ui::GetDlgItem(d, kKeyCaptureEdit);
+            bool done = true; // the step's input was given (else it is tried again on the next tick)
             switch (phase++) {
             case 0:
                 caption = ui::GetWindowText(d);
-                ui::UserSelect(ui::GetDlgItem(d, kKeyCommandList), openRow);
-                ui::UserSelect(ui::GetDlgItem(d, kKeyAssignedList), 0);
-                before = ui::GetWindowText(edit);
-                ui::UserClick(ui::GetDlgItem(d, kKeyRemove));
-                ui::SetForegroundWindow(d);
-                ui::SetFocus(edit);
-                return false;
+                done = test_support::ChooseListRow(d, kKeyCommandList, openRow);
+                break;
             case 1:
-                typed = Xdo({u"key", u"ctrl+shift+o"});
-                return false;
+                done = test_support::ChooseListRow(d, kKeyAssignedList, 0);
+                break;
             case 2:
+                before = ui::GetWindowText(edit);
+                done = test_support::ClickControl(d, kKeyRemove);
+                break;
+            case 3:
+                done = test_support::ClickControl(d, kKeyCaptureEdit);
+                break;
+            case 4:
+                typed = test_support::XdoOk("key ctrl+shift+o");
+                break;
+            case 5:
                 captured = ui::GetWindowText(edit);
-                ui::UserClick(ui::GetDlgItem(d, kKeyRegister));
-                return false;
-            case 3: {
+                done = test_support::ClickControl(d, kKeyRegister);
+                break;
+            case 6: {
                 const ui::WindowHandle list = ui::GetDlgItem(d, kKeyAssignedList);
                 for (intptr_t i = 0; i < ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0); ++i) {
                     std::u16string t(static_cast<size_t>(ui::SendMessage(list, ui::LB_GETTEXTLEN, i, 0)),
@@ -116,16 +116,28 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
                     keysAfter.push_back(t);
                 }
                 shot = ScreenshotNamed("key_assignment_dialog.png");
-                ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-                return true;
+                done = test_support::ClickControl(d, ui::IDOK);
+                break;
             }
             default:
-                return true;
+                return false;
             }
+            if (!done) --phase;
+            return false;
         },
-        200, std::chrono::milliseconds(300));
-    ui::PostMessage(window_, ui::WM_COMMAND, 40377, 0);
-    PumpSteps(std::chrono::milliseconds(15000));
+        200, std::chrono::milliseconds(700));
+    // The second viewer's window came up over this one: the user moves it aside with Alt and the left
+    // button dragged (the window manager's move), which uncovers this window's menus.
+    platform::Rect client{};
+    ui::GetClientRect(window_, &client);
+    platform::Point middle{client.right / 2, client.bottom / 2};
+    ui::ClientToScreen(window_, &middle);
+    test_support::XdoOk("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+                        " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 250 0 "
+                        "sleep 0.2 mousemove_relative -- 250 0 sleep 0.3 mouseup 1 sleep 0.1 keyup alt");
+    Pump(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Choose({"設定(&O)", "キー割り当て設定(&K)…"}));
+    PumpSteps(std::chrono::milliseconds(40000));
 
     EXPECT_EQ(caption, u"キー割り当て");
     EXPECT_EQ(before, u"Ctrl+O");
@@ -157,14 +169,11 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     EXPECT_EQ(open.key[0], 'O');
     EXPECT_EQ(open.key[1], 0);
     // Open the File menu so the screenshot shows the key text as the user sees it.
-    ui::SetForegroundWindow(window_);
-    ui::Rect frame{};
-    ui::GetWindowRect(window_, &frame);
-    Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(frame.left + 40)),
-         platform::ToU16(static_cast<int64_t>(frame.top + 12)), u"click", u"1"});
+    ASSERT_TRUE(test_support::ClickWidget(test_support::MenuShellItem(
+        platform::ui::gtk::Of(window_)->menuBar, test_support::MenuText("ファイル(&F)"))));
     Pump(std::chrono::milliseconds(800));
     EXPECT_TRUE(ScreenshotNamed("key_assignment_file_menu.png"));
-    Xdo({u"key", u"Escape"});
+    test_support::XdoOk("key Escape");
     Pump(std::chrono::milliseconds(300));
     viewer::ResetCommandKeyTable();
 }

@@ -1,6 +1,7 @@
-// Page setup and printing through the real window (GTK under a virtual display): the sheet's four pages,
-// a changed top margin laid out at the same reading place, Ctrl+P with the PDF file printer and A4, the
-// PDF written, and the booklet question whose Cancel writes nothing.
+// Page setup and printing through the real window (GTK under a virtual display and a window manager) with
+// real input only: "ページ設定(&U)…" chosen from the ファイル menu, the sheet's four pages shown by their
+// tabs, a typed top margin laid out at the same reading place, Ctrl+P with the PDF file printer and A4,
+// the PDF written by a click on Print, and the booklet question whose Cancel writes nothing.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -12,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "../support/real_input.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/print_loops.h"
@@ -34,8 +37,8 @@
 #include "platform/ui/window.h"
 #include "resources/page_setup_dialogs.h"
 #include "settings/dialog_window.h"
-#include "support/print_document.h"
 #include "support/gui_helpers.h"
+#include "support/print_document.h"
 #include "support/viewer_fixture.h"
 #include "text/document_file.h"
 #include "viewer/key_binding_file.h"
@@ -85,11 +88,9 @@ template <class T> T* FindToplevel() {
     return found;
 }
 
-ui::WindowHandle SheetPage(ui::WindowHandle sheet, int index) {
-    ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
-    ui::UserSelectTab(static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT)), index);
-    ui::SendMessage(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0);
-    return static_cast<ui::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+// A click on the button of a GTK dialog that gives this response.
+bool ClickResponse(gpointer dialog, gint response) {
+    return test_support::ClickWidget(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response));
 }
 
 std::string Capture(const std::string& command) {
@@ -107,6 +108,8 @@ class PrintGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        if (!test_support::HaveRealInput()) GTEST_SKIP() << "no xdotool or openbox";
+        wm.emplace();
         dir.WriteFile(
             "RektaViewer.ini",
             testviewer::Utf16File("[Font]\r\nDWriteFlag=0\r\nFaceNameMain=@IPAMincho\r\nFontSizeMain=24\r\n"
@@ -129,6 +132,7 @@ protected:
         if (window && ui::IsWindow(window)) ui::SendMessage(window, ui::WM_CLOSE, 0, 0);
         viewer::DiscardMainWindowState();
         viewer::ClearCurrentAccelerators();
+        wm.reset();
     }
     // Runs a script while the command holds the window; the command is posted (a menu choice or a key).
     void During(Script& script, const std::function<void()>& start) {
@@ -140,15 +144,21 @@ protected:
             window, [] { return false; }, std::chrono::seconds(1));
         EXPECT_TRUE(script.Done()) << "stopped at step " << script.next;
     }
-    void CtrlP() {
-        ui::PostMessage(window, ui::WM_KEYDOWN, ui::VK_CONTROL, 0);
-        ui::PostMessage(window, ui::WM_KEYDOWN, 'P', 0);
-        ui::PostMessage(window, ui::WM_KEYUP, 'P', 0);
-        ui::PostMessage(window, ui::WM_KEYUP, ui::VK_CONTROL, 0);
+    void Pump(std::chrono::milliseconds t) {
+        const auto end = std::chrono::steady_clock::now() + t;
+        PumpUntil(
+            window, [&] { return std::chrono::steady_clock::now() >= end; }, std::chrono::seconds(60));
     }
+    // "ページ設定(&U)…" from the ファイル menu with the pointer.
+    void PageSetup() {
+        ASSERT_TRUE(test_support::ChooseFromMenu(window, {"ファイル(&F)", "ページ設定(&U)…"},
+                                                 [this](std::chrono::milliseconds t) { Pump(t); }));
+    }
+    void CtrlP() { test_support::XdoOk("key ctrl+p"); }
     testviewer::ProgramFolder dir;
     viewer::ModelessSlots slots{};
     ui::WindowHandle window = 0;
+    std::optional<test_support::WindowManager> wm;
 };
 
 TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
@@ -156,8 +166,8 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     ASSERT_GE(s.pageView->pageCount, 12);
     const int32_t areaTop = s.pageView->firstPage->firstArea->top;
     // The reader is some pages in.
-    for (int i = 0; i < 6; ++i)
-        ui::SendMessage(window, ui::WM_COMMAND, 40224, 0);
+    // The reader turns six pages with Page Down.
+    test_support::XdoOk("key --delay 150 Next Next Next Next Next Next");
     PumpUntil(
         window, [] { return false; }, std::chrono::seconds(1));
     viewer::TakeTopPosition(s);
@@ -170,9 +180,10 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     Script setup;
     setup.steps = {
         [&] { return (sheet = settings::CurrentDialogWindow()) != 0; },
+        testviewer::Ticks(3), // the window manager places the sheet
         [&] {
             EXPECT_EQ(ui::GetWindowText(sheet), u"ページ設定");
-            ui::WindowHandle p = SheetPage(sheet, 0);
+            ui::WindowHandle p = test_support::SheetPage(sheet);
             EXPECT_EQ(ui::GetDlgItemText(p, resources::kWidthEdit), u"21.000");
             EXPECT_TRUE(ui::IsDlgButtonChecked(p, resources::kPaperA4));
             return true;
@@ -181,39 +192,32 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
             shots += Screenshot("print_sheet_page1.png");
             return true;
         },
-        [&] {
-            SheetPage(sheet, 1);
-            return true;
-        },
+        [&] { return test_support::ClickSheetTab(sheet, 1); },
+        testviewer::Ticks(3),
         [&] {
             shots += Screenshot("print_sheet_page2.png");
             return true;
         },
-        [&] {
-            SheetPage(sheet, 2);
-            return true;
-        },
+        [&] { return test_support::ClickSheetTab(sheet, 2); },
+        testviewer::Ticks(3),
         [&] {
             shots += Screenshot("print_sheet_page3.png");
             return true;
         },
-        [&] {
-            SheetPage(sheet, 3);
-            return true;
-        },
+        [&] { return test_support::ClickSheetTab(sheet, 3); },
+        testviewer::Ticks(3),
         [&] {
             shots += Screenshot("print_sheet_page4.png");
             return true;
         },
-        [&] {
-            ui::WindowHandle p = SheetPage(sheet, 0);
-            ui::UserType(ui::GetDlgItem(p, resources::kTopEdit), u"4.0");
-            ui::UserClick(ui::GetDlgItem(sheet, ui::IDOK));
-            return true;
-        },
+        [&] { return test_support::ClickSheetTab(sheet, 0); },
+        testviewer::Ticks(3),
+        [&] { return test_support::TypeInto(test_support::SheetPage(sheet), resources::kTopEdit, "4.0"); },
+        testviewer::Ticks(2),
+        [&] { return test_support::ClickControl(sheet, ui::IDOK); },
         [&] { return settings::CurrentDialogWindow() == 0; },
     };
-    During(setup, [&] { ui::PostMessage(window, ui::WM_COMMAND, 40070, 0); });
+    During(setup, [&] { PageSetup(); });
     pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
     EXPECT_EQ(f.PageMargineTop, 4.0);
     EXPECT_NEAR(s.pageView->firstPage->firstArea->top - areaTop, 3.0 / 2.54 * 96, 2); // laid out again
@@ -247,10 +251,7 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
             shots += Screenshot("print_dialog.png");
             return true;
         },
-        [&] {
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-            return true;
-        },
+        [&] { return ClickResponse(dialog, GTK_RESPONSE_OK); },
         [&] { return s.app->printingFlag == 0 && fs::exists(pdf); },
     };
     During(print, [&] { CtrlP(); });
@@ -268,41 +269,49 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     Script booklet;
     booklet.steps = {
         [&] { return (sheet = settings::CurrentDialogWindow()) != 0; },
+        testviewer::Ticks(3),
+        [&] { return test_support::ClickSheetTab(sheet, 2); },
+        testviewer::Ticks(3),
+        [&] { return test_support::ClickControl(test_support::SheetPage(sheet), resources::kPrintModeList); },
+        testviewer::Ticks(3),
         [&] {
-            ui::WindowHandle p = SheetPage(sheet, 2);
-            ui::UserSelect(ui::GetDlgItem(p, resources::kPrintModeList), 2);
-            ui::UserClick(ui::GetDlgItem(sheet, ui::IDOK));
-            return true;
+            return test_support::ClickOpenComboEntry(test_support::SheetPage(sheet),
+                                                     resources::kPrintModeList, 2);
         },
+        testviewer::Ticks(3),
+        [&] { return test_support::ClickControl(sheet, ui::IDOK); },
         [&] { return settings::CurrentDialogWindow() == 0; },
     };
-    During(booklet, [&] { ui::PostMessage(window, ui::WM_COMMAND, 40070, 0); });
+    During(booklet, [&] { PageSetup(); });
     EXPECT_EQ(f.PrintMode, 2);
     EXPECT_EQ(f.PageWay, 1);
     fs::remove(pdf, ec);
     platform::ClearRecordedMessageBoxes();
     Script question;
     GtkMessageDialog* box = nullptr;
+    int boxTicks = 0;
     question.steps = {
         [&] { return (dialog = FindToplevel<GtkPrintUnixDialog>()) != nullptr; },
         [&] { return gtk_print_unix_dialog_get_selected_printer(dialog) != nullptr; },
+        testviewer::Ticks(3),
+        [&] { return ClickResponse(dialog, GTK_RESPONSE_OK); },
         [&] {
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-            return true;
-        },
-        [&] {
-            if (!(box = FindToplevel<GtkMessageDialog>())) return false;
+            if (!(box = FindToplevel<GtkMessageDialog>())) {
+                boxTicks = 0;
+                return false;
+            }
+            if (++boxTicks < 3) return false; // the window manager places the box
             gchar* text = nullptr;
             g_object_get(box, "text", &text, nullptr);
             const std::string t = text ? text : "";
             g_free(text);
             if (t.find("短辺") != std::string::npos) { // a printer without short-edge duplex: go on
-                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                ClickResponse(box, GTK_RESPONSE_OK);
+                boxTicks = -5; // until it has gone
                 return false;
             }
             shots += Screenshot("print_booklet_question.png");
-            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-            return true;
+            return ClickResponse(box, GTK_RESPONSE_CANCEL);
         },
         [&] { return s.app->printingFlag == 0; },
     };

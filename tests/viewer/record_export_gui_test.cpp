@@ -1,6 +1,7 @@
-// "選択レコードをテキストファイルに出力(&W)…" in a viewer window on a display, after a record search marked
-// three records: the save dialog proposes incl_<name>, the user picks "日本語（EUC-JP）" (the "BOM" box
-// greys out) and saves; the file holds exactly the marked records in EUC-JP and the count is reported.
+// "選択レコードをテキストファイルに出力(&W)…" chosen from the 検索 menu with the pointer in a viewer window
+// on a display, after a record search marked three records: the save dialog proposes incl_<name>, the user
+// clicks "日本語（EUC-JP）" in the encoding list (the "BOM" box greys out), types the file's name and
+// presses Enter; the file holds exactly the marked records in EUC-JP and the count is reported.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "../support/file_chooser.h"
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/find_engine.h"
@@ -33,7 +35,20 @@ using test_support::ScreenshotNamed;
 
 using test_support::FindFileChooser;
 
-class RecordExportGui : public test_support::ViewerOnDisplay {
+// The first shown text entry inside the widget: a save dialog's name field.
+GtkWidget* FirstEntry(GtkWidget* w) {
+    if (!gtk_widget_get_mapped(w)) return nullptr;
+    if (GTK_IS_ENTRY(w) && gtk_editable_get_editable(GTK_EDITABLE(w))) return w;
+    if (!GTK_IS_CONTAINER(w)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* k = kids; k && !found; k = k->next)
+        found = FirstEntry(GTK_WIDGET(k->data));
+    g_list_free(kids);
+    return found;
+}
+
+class RecordExportGui : public test_support::ViewerWithInput {
 protected:
     std::string IniText() const override {
         return "[Font]\r\nFaceNameMain=Noto Serif CJK "
@@ -57,6 +72,7 @@ TEST_F(RecordExportGui, TheMarkedRecordsGoToTheFileInTheChosenEncoding) {
     t.Length = 1;
     platform::CopyToFixed(std::span<char16_t>(t.Value), u"雪");
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+    // The record search that カラム指定検索's OK starts with these conditions.
     ui::SendMessage(window_, 32790, 0, 0);
     Pump(std::chrono::milliseconds(800));
     ASSERT_TRUE(pageview::HasSelectedRanges(*s.pageView));
@@ -65,12 +81,14 @@ TEST_F(RecordExportGui, TheMarkedRecordsGoToTheFileInTheChosenEncoding) {
     const fs::path out = dir_ / "marked.txt";
     std::string proposed, folder;
     bool markBefore = false, markEnabledAfter = true, shot = false;
-    int phase = 0;
+    int phase = 0, waited = 0;
     RunSteps(
         [&] {
             GtkWidget* chooser = FindFileChooser();
             const ui::WindowHandle strip = viewer::ExportDialogStrip();
             if (!chooser || !strip) return false;
+            if (waited++ < 3) return false; // the window manager places the dialog first
+            bool done = true; // the step's input was given (else it is tried again on the next tick)
             switch (phase++) {
             case 0: {
                 gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
@@ -80,22 +98,30 @@ TEST_F(RecordExportGui, TheMarkedRecordsGoToTheFileInTheChosenEncoding) {
                 folder = dirName ? dirName : "";
                 g_free(dirName);
                 markBefore = ui::IsDlgButtonChecked(strip, resources::kExportMarkBox) == ui::BST_CHECKED;
-                ui::UserSelect(ui::GetDlgItem(strip, resources::kExportEncodingList), 1);
-                markEnabledAfter = ui::IsWindowEnabled(ui::GetDlgItem(strip, resources::kExportMarkBox));
-                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "marked.txt");
-                return false;
+                done = test_support::ClickControl(strip, resources::kExportEncodingList);
+                break;
             }
             case 1:
+                done = test_support::ClickOpenComboEntry(strip, resources::kExportEncodingList, 1);
+                break;
+            case 2:
+                markEnabledAfter = ui::IsWindowEnabled(ui::GetDlgItem(strip, resources::kExportMarkBox));
+                done = test_support::ClickWidget(FirstEntry(chooser)) && test_support::XdoOk("key ctrl+a") &&
+                       test_support::TypeText("marked.txt");
+                break;
+            case 3:
                 shot = ScreenshotNamed("record_export_dialog.png");
-                return false;
+                done = test_support::XdoOk("key Return");
+                break;
             default:
-                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
                 return true;
             }
+            if (!done) --phase;
+            return false;
         },
-        200, std::chrono::milliseconds(300));
-    ui::PostMessage(window_, ui::WM_COMMAND, 40010, 0);
-    PumpSteps(std::chrono::milliseconds(15000));
+        200, std::chrono::milliseconds(700));
+    ASSERT_TRUE(Choose({"検索(&S)", "選択レコードをテキストファイルに出力(&W)…"}));
+    PumpSteps(std::chrono::milliseconds(30000));
 
     EXPECT_EQ(proposed, "incl_records.txt");
     EXPECT_EQ(fs::path(folder), dir_);

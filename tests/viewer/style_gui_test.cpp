@@ -1,12 +1,13 @@
-// The style and settings-file commands in a viewer window on a display: a style from 表示(&V) ›
-// スタイル(&S) lays the text out again in the style's vertical font and page margins; then
-// "初期設定ファイル書き出し(&V)" writes those display settings into the INI file.
+// The style and settings-file commands in a viewer window on a display, chosen from the menus with the
+// pointer: a style from 表示(&V) › スタイル(&S) lays the text out again in the style's vertical font and
+// page margins; then "初期設定ファイル書き出し(&V)" writes those display settings into the INI file.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "../support/list_label_edit.h"
+#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "fonts/font_set.h"
@@ -34,7 +35,7 @@ std::u16string LabelText(platform::WindowHandle list) {
     return platform::ui::ListViewCellText(list, 0, 0);
 }
 
-class StyleGui : public test_support::ViewerOnDisplay {
+class StyleGui : public test_support::ViewerWithInput {
 protected:
     std::string IniText() const override {
         return "[Font]\r\nFaceNameMain=Noto Sans CJK JP\r\nFontSizeMain=12.0\r\n[Setting]\r\nWindowMax=0\r\n"
@@ -64,11 +65,12 @@ TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
     settings::MakeStyleSettings(styled, style);
     uint32_t error = 0;
     ASSERT_EQ(settings::WriteStyleFile(*s.app, u"縦書き明朝", style, error), 0);
+    // The word another window sends when it registered a style: the menu is made again.
     ui::SendMessage(window_, settings::kStyleListChangedMessage, 0, 0);
     Pump(std::chrono::milliseconds(300));
     ASSERT_EQ(s.styleCount, 1);
     ASSERT_EQ(ui::GetMenuString(s.styleMenu, 2, ui::MF_BYPOSITION), u"縦書き明朝");
-    ui::PostMessage(window_, ui::WM_COMMAND, 41301, 0);
+    ASSERT_TRUE(Choose({"表示(&V)", "スタイル(&S)", "縦書き明朝"}));
     Pump(std::chrono::milliseconds(2500));
 
     EXPECT_EQ(settings::Text(s.app->styleName), u"縦書き明朝");
@@ -86,8 +88,8 @@ TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
     // "初期設定ファイル書き出し(&V)": the INI file now holds the styled display settings.
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
     platform::ClearRecordedMessageBoxes();
-    ui::PostMessage(window_, ui::WM_COMMAND, 40269, 0);
-    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Choose({"設定(&O)", "初期設定ファイル書き出し(&V)"}));
+    Pump(std::chrono::milliseconds(1500));
     const auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"初期設定ファイルを出力しました!");
@@ -105,7 +107,6 @@ TEST_F(StyleGui, AStyleFromTheMenuThenTheSettingsFile) {
 // A style renamed in its list by a slow second click, typing and Enter: the style file takes the new
 // name; a second edit left with Escape keeps it.
 TEST_F(StyleGui, AStyleRenamedInPlace) {
-    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
     viewer::MainWindowState& s = Start({});
     ASSERT_NE(window_, 0u);
     settings::StyleSettings style{};
@@ -141,7 +142,7 @@ TEST_F(StyleGui, AStyleRenamedInPlace) {
                 break;
             case 4:
                 afterEscape = LabelText(list);
-                ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
+                if (!test_support::ClickControl(d, ui::IDCANCEL)) return false;
                 break;
             default:
                 return false;
@@ -150,7 +151,7 @@ TEST_F(StyleGui, AStyleRenamedInPlace) {
             return false;
         },
         200, std::chrono::milliseconds(900));
-    ui::PostMessage(window_, ui::WM_COMMAND, 40261, 0);
+    ASSERT_TRUE(Choose({"表示(&V)", "スタイル(&S)", "スタイル登録(&N)…"}));
     PumpSteps(std::chrono::milliseconds(40000));
     EXPECT_TRUE(editorOpened) << "the slow second click opened the editor";
     EXPECT_EQ(afterEnter, u"renamed");

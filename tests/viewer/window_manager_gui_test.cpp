@@ -16,6 +16,7 @@
 
 #include "../settings/support/zip_maker.h"
 #include "../support/file_bytes.h"
+#include "../support/real_input.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -455,7 +456,9 @@ TEST_F(WindowManagerGuiTest, ADocumentRefusedWhileADialogIsOpenOpensWhenItCloses
         },
     });
     script.Start(150);
-    ui::PostMessage(window, ui::WM_COMMAND, 40396, 0);
+    // The reader opens 編集 › 移動 › ページ番号指定 with the pointer.
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"編集(&E)", "移動(&J)", "ページ番号指定(&J)"},
+                                             [](std::chrono::milliseconds t) { PumpFor(t); }));
     PumpUntil([&] { return script.Done() && !settings::CurrentDialogWindow(); },
               std::chrono::milliseconds(30000));
     ASSERT_TRUE(script.Done()) << "stopped at step " << script.next;

@@ -431,6 +431,8 @@ gboolean SizeMoveTick(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean SendSizeLater(gpointer data);
+
 gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
@@ -466,9 +468,13 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
         }
         if (!g->sizeMoveTimer) g->sizeMoveTimer = g_timeout_add(kSizeMovePollMs, SizeMoveTick, data);
     }
+    const bool resized = fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;
     if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(fresh.left, fresh.top));
+    // A dialog's client is its whole window, so no allocation of its own tells it that the user resized
+    // it through the window manager: its controls follow the new size from here.
+    if (resized && w->isDialog && !own && w->everShown) g_idle_add(SendSizeLater, data);
     return FALSE;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_internal.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -59,6 +60,9 @@ protected:
     void SetUp() override {
         platform::ClearRecordedMessageBoxes();
         viewer::ResetCommandKeyTable();
+        // A window manager's grab during an earlier test's Alt+drag took Alt's release: no key is held
+        // for this test's keys.
+        platform::ui::detail::NoteModifiers(false, false, false);
     }
     void TearDown() override {
         if (window && platform::ui::IsWindow(window)) platform::ui::DestroyWindow(window);
