@@ -14,6 +14,6 @@ export REKTA_UI=headless
 cd build/asan
 ctest --output-on-failure -j"$(nproc)" -LE gui --timeout 600
 if ctest -N -L gui | grep -q 'Total Tests: [1-9]'; then
-  # Every GUI binary starts an X server of its own, so they run side by side.
+  # Every GUI test process starts an X server of its own, so they run side by side.
   REKTA_UI=gtk REKTA_OWN_DISPLAY=1 ctest --output-on-failure -L gui -j4 --timeout 600
 fi
