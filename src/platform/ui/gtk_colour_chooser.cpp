@@ -304,24 +304,22 @@ void PickInLuminance(Chooser& c, double y) {
     SetHls(c, h);
 }
 
-gboolean OnFieldPress(GtkWidget* w, GdkEventButton* e, gpointer data) {
-    if (e->button != 1) return FALSE;
+// A press or a drag with the first button in the colour field or the luminance bar.
+gboolean PickInField(GtkWidget* w, double x, double y, gpointer data) {
     auto* c = static_cast<Chooser*>(data);
     if (w == c->spectrum)
-        PickInSpectrum(*c, e->x, e->y);
+        PickInSpectrum(*c, x, y);
     else
-        PickInLuminance(*c, e->y);
+        PickInLuminance(*c, y);
     return TRUE;
 }
 
+gboolean OnFieldPress(GtkWidget* w, GdkEventButton* e, gpointer data) {
+    return e->button == 1 && PickInField(w, e->x, e->y, data);
+}
+
 gboolean OnFieldMotion(GtkWidget* w, GdkEventMotion* e, gpointer data) {
-    if (!(e->state & GDK_BUTTON1_MASK)) return FALSE;
-    auto* c = static_cast<Chooser*>(data);
-    if (w == c->spectrum)
-        PickInSpectrum(*c, e->x, e->y);
-    else
-        PickInLuminance(*c, e->y);
-    return TRUE;
+    return (e->state & GDK_BUTTON1_MASK) && PickInField(w, e->x, e->y, data);
 }
 
 void OnFieldChanged(GtkSpinButton* spin, gpointer data) {
