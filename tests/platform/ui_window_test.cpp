@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
+#include "../support/scoped_env.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/headless.h"
@@ -166,13 +168,15 @@ TEST(UiWindow, ScrollWindowExMovesThePictureOfTheAreaAndReportsTheUncoveredBand)
     cairo_surface_t* s = GetWindowSurface(w);
     ASSERT_NE(s, nullptr);
     auto pixel = [&](int x, int y) -> uint32_t& {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                           y * cairo_image_surface_get_stride(s))[x];
     };
     // Every pixel tells where it was drawn.
     auto fill = [&] {
         cairo_surface_flush(s);
         for (int y = 0; y < 50; ++y)
-            for (int x = 0; x < 60; ++x) pixel(x, y) = 0xFF000000u | (x << 8) | y;
+            for (int x = 0; x < 60; ++x)
+                pixel(x, y) = 0xFF000000u | (x << 8) | y;
         cairo_surface_mark_dirty(s);
     };
     const Rect area{10, 5, 50, 45};
@@ -180,8 +184,8 @@ TEST(UiWindow, ScrollWindowExMovesThePictureOfTheAreaAndReportsTheUncoveredBand)
         int32_t dx, dy;
         Rect band;
     } cases[] = {
-        {0, 7, {10, 5, 50, 12}},   {0, -7, {10, 38, 50, 45}},  {9, 0, {10, 5, 19, 45}},
-        {-9, 0, {41, 5, 50, 45}},  {0, 40, {10, 5, 50, 45}},   {0, -1, {10, 44, 50, 45}},
+        {0, 7, {10, 5, 50, 12}},  {0, -7, {10, 38, 50, 45}}, {9, 0, {10, 5, 19, 45}},
+        {-9, 0, {41, 5, 50, 45}}, {0, 40, {10, 5, 50, 45}},  {0, -1, {10, 44, 50, 45}},
     };
     for (const Case& c : cases) {
         fill();
@@ -282,6 +286,30 @@ TEST(UiWindow, HandlesOfOtherProcessesAreNotOursAndDeadOnesGiveNothing) {
     EXPECT_EQ(SendMessage(foreign, 32778, 0, 0), 0);
     DestroyWindow(w);
     EXPECT_FALSE(IsWindow(w));
+}
+
+// Other processes reach a window through the endpoint in the runtime folder they see: a window made
+// after the folder changed (as each viewer test's folder does) must be reachable there, not only in the
+// folder of the process's first window.
+TEST(UiWindow, ATopLevelWindowIsReachableInTheRuntimeFolderItWasMadeIn) {
+    WindowHandle first = MakeWindow();
+    ASSERT_NE(first, 0u);
+    char pattern[] = "/tmp/ui-window-runtime-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        rekta::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", folder);
+        WindowHandle second = MakeWindow();
+        ASSERT_NE(second, 0u);
+        const std::string socket = folder + "/rekta/msg-" + std::to_string(::getpid()) + ".sock";
+        EXPECT_EQ(::access(socket.c_str(), F_OK), 0) << socket;
+        DestroyWindow(second);
+    }
+    DestroyWindow(first);
+    // Bound again in the test program's own folder for the tests after this one.
+    WindowHandle again = MakeWindow();
+    DestroyWindow(again);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(UiWindow, DroppedFilesArriveOnlyWhenAccepted) {

@@ -192,9 +192,14 @@ void TrackKeyState(const Message& m) {
     }
 }
 
-void InstallRemoteDelivery() {
+void InstallRemoteDelivery(bool topLevel) {
     auto& st = S();
-    if (st.remoteInstalled) return;
+    if (st.remoteInstalled) {
+        // Other processes find a new window's endpoint in the runtime folder as it is now (a test
+        // gives each case a folder of its own): bound anew there when it changed.
+        if (topLevel) platform::OpenMessageEndpoint();
+        return;
+    }
     st.remoteInstalled = true;
     // Messages from our other processes arrive on the message socket and are dispatched in this loop.
     platform::SetWindowMessageHandler(
@@ -268,7 +273,7 @@ WindowHandle CreateWindowEx(uint32_t exStyle, std::u16string_view className, std
     auto& st = S();
     WindowHandle fresh = platform::CreateWindowHandle();
     if (fresh == kNoWindow) return 0;
-    detail::InstallRemoteDelivery();
+    detail::InstallRemoteDelivery((style & WS_CHILD) == 0);
     auto owned = std::make_unique<Window>();
     Window& w = *owned;
     w.handle = fresh;

@@ -110,7 +110,7 @@ void NotifyParentCommand(WindowHandle control, uint32_t code);
 intptr_t NotifyParent(WindowHandle control, NotifyHeader* header, int32_t code);
 
 // Routes messages from other processes into this loop (once, with the first window).
-void InstallRemoteDelivery();
+void InstallRemoteDelivery(bool topLevel);
 void WatchRemoteMessages();
 // While one lives, messages from other processes are not dispatched: a toolkit call that runs a nested
 // main loop (clipboard waits) must not let another process close a window in the middle of its handler,
