@@ -149,12 +149,12 @@ std::vector<ControlPlace> RecordControlPlaces(WindowHandle dialog, std::initiali
     for (int32_t id : ids) {
         WindowHandle c = ui::GetDlgItem(dialog, id);
         if (!c) continue;
+        // Through the dialog, not the screen: the window manager may still be placing the dialog.
         platform::Rect r{};
         ui::GetWindowRect(c, &r);
-        platform::Point topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
-        ui::ScreenToClient(dialog, &topLeft);
-        ui::ScreenToClient(dialog, &bottomRight);
-        places.push_back({id, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}});
+        platform::Point at{0, 0};
+        ui::MapWindowPoints(c, dialog, &at, 1);
+        places.push_back({id, {at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top}});
     }
     return places;
 }

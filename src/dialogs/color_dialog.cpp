@@ -206,11 +206,14 @@ void PaintSwatches(platform::WindowHandle dialog, const ColorCodeRequest& r) {
     const double sx = state.block ? state.block->scaleX : 1, sy = state.block ? state.block->scaleY : 1;
     gfx::HGDIOBJ oldPen = gfx::SelectObject(ps.hdc, gfx::GetStockObject(gfx::BLACK_PEN));
     for (int32_t id : {kColorCodeBefore, kColorCodeAfter}) {
+        // Placed from the edit's place in the dialog, not through the screen: the window manager may still
+        // be placing the dialog when it first paints.
+        const platform::WindowHandle edit = ui::GetDlgItem(dialog, id);
         platform::Rect e{};
-        ui::GetWindowRect(ui::GetDlgItem(dialog, id), &e);
-        platform::Point tl{e.left, e.top}, br{e.right, e.bottom};
-        ui::ScreenToClient(dialog, &tl);
-        ui::ScreenToClient(dialog, &br);
+        ui::GetWindowRect(edit, &e);
+        platform::Point tl{0, 0};
+        ui::MapWindowPoints(edit, dialog, &tl, 1);
+        const platform::Point br{tl.x + e.right - e.left, tl.y + e.bottom - e.top};
         const int32_t d = DesignUnits(sy, 3);
         const int32_t top = tl.y + d, bottom = br.y - d, left = br.x + DesignUnits(sx, 20);
         gfx::HBRUSH fill = gfx::CreateSolidBrush(id == kColorCodeBefore ? r.before : preview);

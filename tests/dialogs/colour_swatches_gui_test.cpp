@@ -58,9 +58,9 @@ TEST_F(ColourSwatchesGui, AWhiteSwatchHasItsFrameAndTheOldColourShowsAtOnce) {
     ASSERT_NE(window_, 0u);
     const fs::path listShot = fs::path(REKTA_TEST_BIN) / "colour_swatches_list.png";
     const fs::path codeShot = fs::path(REKTA_TEST_BIN) / "colour_swatches_code.png";
-    uint32_t frame = 0, inside = 0, item = 0, before = 0;
+    uint32_t frame = 0, inside = 0, item = 0, before = 0, after = 0;
     std::u16string codeCaption;
-    int phase = 0, ticks = 0;
+    int phase = 0, ticks = 0, looks = 0;
     std::optional<test_support::ScreenRect> row;
     RunSteps(
         [&] {
@@ -106,6 +106,10 @@ TEST_F(ColourSwatchesGui, AWhiteSwatchHasItsFrameAndTheOldColourShowsAtOnce) {
                 platform::Rect e{};
                 ui::GetWindowRect(ui::GetDlgItem(d, kColorCodeBefore), &e);
                 before = PngPixel(codeShot, e.right + 13 + (e.bottom - e.top - 4), (e.top + e.bottom) / 2);
+                ui::GetWindowRect(ui::GetDlgItem(d, kColorCodeAfter), &e);
+                after = PngPixel(codeShot, e.right + 13 + (e.bottom - e.top - 4), (e.top + e.bottom) / 2);
+                // Looked at again while the window manager settles the dialog: the swatch must stay.
+                if (++looks < 4) return false;
                 XdoTool("key Escape");
                 break;
             }
@@ -127,6 +131,7 @@ TEST_F(ColourSwatchesGui, AWhiteSwatchHasItsFrameAndTheOldColourShowsAtOnce) {
     EXPECT_EQ(inside, 0xFFFFFFu) << "the page background is white";
     EXPECT_NE(frame, 0xFFFFFFu) << "a frame marks the white swatch";
     EXPECT_EQ(before, 0x40C080u) << "変更前 shows the old colour without a repaint";
+    EXPECT_EQ(after, 0x40C080u) << "変更後 shows the code typed so far, the old one at first";
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
 }
 

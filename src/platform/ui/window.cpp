@@ -715,6 +715,39 @@ bool ScreenToClient(WindowHandle h, Point* p) {
 }
 
 namespace {
+// The origin of h's client area in its top-level window's client coordinates.
+Point OriginInRoot(Window* w) {
+    Point p{0, 0};
+    for (; w && w->parent; w = Find(w->parent)) {
+        p.x += w->rect.left;
+        p.y += w->rect.top;
+    }
+    return p;
+}
+} // namespace
+
+bool MapWindowPoints(WindowHandle from, WindowHandle to, Point* points, size_t count) {
+    Window* a = from ? Find(from) : nullptr;
+    Window* b = to ? Find(to) : nullptr;
+    if ((from && !a) || (to && !b) || (!points && count)) return false;
+    Point shift{0, 0};
+    if (a && b && GetAncestorRoot(from) == GetAncestorRoot(to)) {
+        const Point pa = OriginInRoot(a), pb = OriginInRoot(b);
+        shift = {pa.x - pb.x, pa.y - pb.y};
+    } else {
+        Point pa{0, 0}, pb{0, 0};
+        if (a) ClientToScreen(from, &pa);
+        if (b) ClientToScreen(to, &pb);
+        shift = {pa.x - pb.x, pa.y - pb.y};
+    }
+    for (size_t i = 0; i < count; ++i) {
+        points[i].x += shift.x;
+        points[i].y += shift.y;
+    }
+    return true;
+}
+
+namespace {
 // Makes the top-level window of h the active one, telling the old and the new one; present asks the
 // backend to bring it to the front as well.
 bool ActivateTop(WindowHandle h, bool present) {

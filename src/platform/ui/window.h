@@ -78,6 +78,10 @@ bool GetClientRect(WindowHandle w, Rect* rect);
 bool GetClientRectWithBars(WindowHandle w, Rect* rect);
 bool ClientToScreen(WindowHandle w, Point* p);
 bool ScreenToClient(WindowHandle w, Point* p);
+// Client points of `from` in the client coordinates of `to` (0: the screen). Within one top-level window
+// the layer's own placement of the children is used, so the answer does not depend on where the window
+// manager has put the window yet.
+bool MapWindowPoints(WindowHandle from, WindowHandle to, Point* points, size_t count);
 bool SetForegroundWindow(WindowHandle w);
 WindowHandle GetForegroundWindow();
 // How often the display moved the keyboard to or from a top-level window and how often the program asked
