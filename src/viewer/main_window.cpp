@@ -32,6 +32,7 @@
 #include "settings/paths.h"
 #include "settings/program_launch.h"
 #include "settings/style_settings.h"
+#include "settings/tool_window_events.h"
 #include "settings/window_state.h"
 #include "settings/work_folder.h"
 #include "text/detection_settings.h"
@@ -473,6 +474,9 @@ intptr_t OnClose(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
 
 intptr_t OnDestroy(MainWindowState& s) {
     s.archiveFiles.clear();
+    // A window destroyed without closing (the session ending) must not leave the tool windows' hooks
+    // pointing at its state.
+    settings::SetToolWindowHooks({});
     DestroyObjects(s);
     ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, 0);
     ui::PostQuitMessage(0);
