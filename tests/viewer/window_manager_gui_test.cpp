@@ -174,9 +174,12 @@ TEST_F(WindowManagerGuiTest, MaximisedGrownMovedAndReopenedTheWindowPaintsAllOfI
     ui::ShowWindow(window, ui::SW_RESTORE);
     ui::MoveWindow(window, 40, 30, 800, 600, true);
     PumpFor(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(RunTool({u"/usr/bin/xdotool", u"search", u"--onlyvisible", u"--pid",
-                         platform::Utf8ToUtf16(std::to_string(::getpid())), u"--name", u"RektaViewer",
-                         u"windowsize", u"%@", u"1240", u"880"}));
+    // Only the viewer's own frame: a search by process and name also finds GTK's hidden popup windows of
+    // this process, and one grown to this size would cover the screen for the tests after this one.
+    ASSERT_TRUE(
+        RunTool({u"/bin/sh", u"-c",
+                 u"w=$(xdotool getactivewindow) && xdotool getwindowname $w | grep -q 'RektaViewer$' && "
+                 u"xdotool windowsize $w 1240 880"}));
     ASSERT_TRUE(PumpUntil([&] { return ui::GetClientRect(window, &c) && c.right >= 1200; },
                           std::chrono::milliseconds(5000)));
     PumpFor(std::chrono::milliseconds(1500)); // the size-move settles and the layout runs once
