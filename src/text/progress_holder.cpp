@@ -16,15 +16,14 @@ uint64_t Dialog(const ProgressHolder& p) {
     return p.dialogWindow && ui::IsWindow(p.dialogWindow) ? p.dialogWindow : 0;
 }
 
-
-
 } // namespace
 
 void SendProgressCaption(ProgressHolder* p, std::u16string_view caption) {
     if (!p) return;
     p->captions.emplace_back(caption);
     if (uint64_t d = Dialog(*p))
-        ui::SendMessage(d, kProgressCaptionMessage, 0, reinterpret_cast<intptr_t>(p->captions.back().c_str()));
+        ui::SendMessage(d, kProgressCaptionMessage, 0,
+                        reinterpret_cast<intptr_t>(p->captions.back().c_str()));
     if (p->afterChange) p->afterChange(*p);
 }
 
@@ -47,7 +46,12 @@ void ShowProgress(ProgressHolder* p, bool show) {
     if (uint64_t d = Dialog(*p)) {
         // Shown without taking the focus from the main window, and painted at once: the work that
         // follows runs on this thread.
-        ui::ShowWindow(d, show ? ui::SW_SHOWNOACTIVATE : ui::SW_HIDE);
+        if (show && p->showDelayMs)
+            ui::ShowWindowAfter(d, p->showDelayMs);
+        else if (show)
+            ui::ShowWindow(d, ui::SW_SHOWNOACTIVATE);
+        else
+            ui::ShowWindow(d, ui::SW_HIDE);
         if (show) ui::UpdateWindow(d);
     }
     if (p->afterChange) p->afterChange(*p);

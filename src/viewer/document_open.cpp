@@ -174,7 +174,26 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError) {
     }
 }
 
+namespace {
+
+// The document the window starts with: its progress dialog would only stand over the first page being
+// drawn, so it comes on screen only when the reading and layout last long enough to need it.
+constexpr uint32_t kStartProgressDelayMs = 300;
+
+struct StartProgressDelay {
+    text::ProgressHolder* progress;
+    explicit StartProgressDelay(text::ProgressHolder* p) : progress(p) {
+        if (progress) progress->showDelayMs = kStartProgressDelayMs;
+    }
+    ~StartProgressDelay() {
+        if (progress) progress->showDelayMs = 0;
+    }
+};
+
+} // namespace
+
 void RunFirstOpen(MainWindowState& s) {
+    const StartProgressDelay delay(s.progress.get());
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
     pageview::PageFormat& format = *pageview::GetCurrentEntry(*s.pageFormats);

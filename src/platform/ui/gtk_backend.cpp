@@ -657,6 +657,70 @@ public:
     bool Headless() const override { return false; }
 
     void WindowCreated(detail::Window& w) override {
+        if (DefersWidgets(w)) {
+            auto owned = std::make_unique<GtkWin>();
+            owned->handle = w.handle;
+            owned->deferred = true;
+            w.backend = std::move(owned);
+            KeepComboOneLine(w);
+            return;
+        }
+        BuildWidgets(w);
+    }
+
+    // Dialogs are made hidden, and many (find, headings, progress ...) are made at the program's start and
+    // shown later or never: their widgets wait for the first show.
+    static bool DefersWidgets(const detail::Window& w) {
+        if (!(w.style & WS_CHILD)) return w.className == kDialogClass;
+        const GtkWin* root = Of(GetAncestorRoot(w.handle));
+        return root && root->deferred;
+    }
+
+    static bool Deferred(detail::Window& w) {
+        const GtkWin* g = Of(w);
+        return g && g->deferred;
+    }
+
+    // The closed combo box is one line high, whatever its template gives for the list.
+    static void KeepComboOneLine(detail::Window& w) {
+        if ((w.style & WS_CHILD) && w.className == kComboBoxClass)
+            w.rect.bottom = w.rect.top + std::min(w.rect.Height(), 24);
+    }
+
+    // The widgets of a deferred dialog and of every window inside it, in creation order, with what the
+    // layer holds for them now.
+    void BuildDeferred(detail::Window& root) {
+        if (!Deferred(root)) return;
+        std::vector<std::pair<WindowHandle, bool>> built;
+        for (WindowHandle h : detail::AllWindows()) {
+            detail::Window* w = detail::Find(h);
+            if (!w || (h != root.handle && GetAncestorRoot(h) != root.handle) || !Deferred(*w)) continue;
+            const bool drops = Of(*w)->dropsAsked;
+            w->backend.reset();
+            BuildWidgets(*w);
+            built.emplace_back(h, drops);
+        }
+        for (const auto& [h, drops] : built) {
+            detail::Window* w = detail::Find(h);
+            GtkWin* g = w ? Of(*w) : nullptr;
+            if (!g) continue;
+            if (g->toplevel) {
+                if (!w->Enabled()) gtk_widget_set_sensitive(g->toplevel, FALSE);
+                ScrollChanged(*w, SB_VERT);
+                ScrollChanged(*w, SB_HORZ);
+            } else if (IsScrollBarClass(w->className)) {
+                ScrollChanged(*w, (w->style & SBS_VERT) ? SB_VERT : SB_HORZ);
+            } else if (g->widget || g->inner) {
+                SyncControl(*w, *g);
+            }
+            if (drops) AcceptFiles(*w);
+        }
+        const WindowHandle focus = GetFocus();
+        if (detail::Window* f = detail::Find(focus); f && GetAncestorRoot(focus) == root.handle)
+            WindowFocused(*f);
+    }
+
+    void BuildWidgets(detail::Window& w) {
         auto owned = std::make_unique<GtkWin>();
         GtkWin& g = *owned;
         g.handle = w.handle;
@@ -799,9 +863,43 @@ public:
         }
     }
 
+    struct ShowWait {
+        WindowHandle window;
+        unsigned number;
+    };
+
+    static gboolean ShowWhenDue(gpointer data) {
+        const auto* wait = static_cast<const ShowWait*>(data);
+        detail::Window* w = detail::Find(wait->window);
+        GtkWin* g = w ? Of(*w) : nullptr;
+        if (g && g->showWait == wait->number) {
+            g->showWait = 0;
+            if (w->Visible()) CurrentGtkBackend().ShowNow(*w);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static GtkBackend& CurrentGtkBackend() { return static_cast<GtkBackend&>(detail::CurrentBackend()); }
+
     void WindowShown(detail::Window& w) override {
         GtkWin* g = Of(w);
-        if (!g) return;
+        if (g && w.Visible() && w.showDelayMs && !(w.style & WS_CHILD) &&
+            !(g->toplevel && gtk_widget_get_visible(g->toplevel))) {
+            static unsigned waits = 0;
+            g->showWait = ++waits;
+            g_timeout_add_full(G_PRIORITY_DEFAULT, w.showDelayMs, ShowWhenDue,
+                               new ShowWait{w.handle, g->showWait},
+                               [](gpointer p) { delete static_cast<ShowWait*>(p); });
+            return;
+        }
+        if (g) g->showWait = 0;
+        ShowNow(w);
+    }
+
+    void ShowNow(detail::Window& w) {
+        if (w.Visible() && !(w.style & WS_CHILD)) BuildDeferred(w);
+        GtkWin* g = Of(w);
+        if (!g || g->deferred) return;
         if (g->toplevel) {
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
             if (w.Visible() && !gtk_widget_get_visible(g->toplevel)) {
@@ -886,6 +984,10 @@ public:
     void WindowMoved(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
+        if (g->deferred) {
+            KeepComboOneLine(w);
+            return;
+        }
         if (g->toplevel) {
             NoteOwnChange(*g);
             // A window without a caption over a whole monitor is full screen: the window manager keeps it
@@ -920,7 +1022,7 @@ public:
 
     void WindowTextChanged(detail::Window& w) override {
         GtkWin* g = Of(w);
-        if (!g) return;
+        if (!g || g->deferred) return;
         if (g->toplevel)
             gtk_window_set_title(GTK_WINDOW(g->toplevel), Utf8(w.text).c_str());
         else if (g->inner || g->widget)
@@ -1001,7 +1103,7 @@ public:
     }
 
     void ControlChanged(detail::Window& w) override {
-        if (GtkWin* g = Of(w); g && !g->syncing) SyncControl(w, *g);
+        if (GtkWin* g = Of(w); g && !g->syncing && !g->deferred) SyncControl(w, *g);
     }
 
     void ScrollChanged(detail::Window& w, int32_t bar) override {
@@ -1028,7 +1130,11 @@ public:
     void Beep() override { gdk_display_beep(gdk_display_get_default()); }
 
     void AcceptFiles(detail::Window& w) override {
-        if (GtkWin* g = Of(w)) SetDropTarget(g->area ? g->area : g->widget, w.handle, w.acceptFiles);
+        GtkWin* g = Of(w);
+        if (g && g->deferred)
+            g->dropsAsked = true;
+        else if (g)
+            SetDropTarget(g->area ? g->area : g->widget, w.handle, w.acceptFiles);
     }
 
     void Activate(detail::Window& w) override {

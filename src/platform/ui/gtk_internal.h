@@ -50,6 +50,12 @@ struct GtkWin : detail::BackendWindow {
     gint64 ownChangeUntil = 0;
     bool fullscreen = false;     // covers its monitor without decorations
     bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
+    // A hidden dialog (and each window inside it) gets its widgets when it is first shown: until then the
+    // layer's state is all there is, and the widgets are built from it.
+    bool deferred = false;
+    bool dropsAsked = false; // DragAcceptFiles came while deferred
+    // A show waiting for its delay (ShowWindowAfter): the number of the wait that may put it on screen.
+    unsigned showWait = 0;
     ~GtkWin() override;
 };
 

@@ -609,6 +609,15 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     return wasVisible;
 }
 
+bool ShowWindowAfter(WindowHandle h, uint32_t delayMs) {
+    Window* w = Find(h);
+    if (!w) return false;
+    w->showDelayMs = w->parent ? 0 : delayMs;
+    const bool wasVisible = ShowWindow(h, SW_SHOWNOACTIVATE);
+    if ((w = Find(h))) w->showDelayMs = 0;
+    return wasVisible;
+}
+
 bool EnableWindow(WindowHandle h, bool enable) {
     Window* w = Find(h);
     if (!w) return false;

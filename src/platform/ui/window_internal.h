@@ -51,6 +51,8 @@ struct Window {
     bool placeOverOwner = false;
     // The window is being shown without taking the keyboard (SW_SHOWNOACTIVATE, SW_SHOWNA).
     bool showWithoutActivation = false;
+    // ShowWindowAfter: how long the display waits before it maps the shown window (0: at once).
+    uint32_t showDelayMs = 0;
     // How often the display moved the keyboard to or from it, and how often the program asked the window
     // manager to bring it to the front.
     uint32_t focusChanges = 0;
