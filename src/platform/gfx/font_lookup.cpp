@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "platform/base/strings.h"
@@ -94,6 +95,15 @@ Lookup& GetLookup() {
     }();
     return *lookup;
 }
+
+} // namespace
+
+void LoadFontLookupAhead() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] { GetLookup(); }).detach(); });
+}
+
+namespace {
 
 std::u16string_view StripAt(std::u16string_view name) {
     return !name.empty() && name[0] == u'@' ? name.substr(1) : name;

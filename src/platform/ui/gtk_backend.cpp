@@ -594,6 +594,8 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
                 gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
             }
             gtk_container_add(GTK_CONTAINER(item), box);
+            g_object_set_data_full(G_OBJECT(item), "rekta-text", new std::u16string(buf),
+                                   [](gpointer p) { delete static_cast<std::u16string*>(p); });
             gtk_widget_set_sensitive(item, !(info.state & MFS_GRAYED));
             if (info.subMenu) {
                 GtkWidget* sub = gtk_menu_new();
@@ -609,6 +611,50 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
     }
 }
 
+// Brings the menu's widgets to the layer's menu in place when only what items are enabled changed (the
+// usual change: commands greyed while a document opens): false when the items themselves differ.
+bool SyncMenuInPlace(GtkWidget* shell, MenuHandle menu) {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(shell));
+    const int32_t n = GetMenuItemCount(menu);
+    bool same = static_cast<int32_t>(g_list_length(kids)) == n;
+    GList* k = kids;
+    for (int32_t i = 0; same && i < n; ++i, k = k->next) {
+        auto* item = GTK_WIDGET(k->data);
+        char16_t buf[512];
+        MenuItemInfo info;
+        info.mask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+        info.buffer = buf;
+        info.cch = 512;
+        if (!GetMenuItemInfo(menu, static_cast<uint32_t>(i), true, &info)) {
+            same = false;
+            break;
+        }
+        if (info.type & MFT_SEPARATOR) {
+            same = GTK_IS_SEPARATOR_MENU_ITEM(item);
+            continue;
+        }
+        const auto* text =
+            static_cast<const std::u16string*>(g_object_get_data(G_OBJECT(item), "rekta-text"));
+        GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+        const bool checked = (info.state & MFS_CHECKED) != 0;
+        if (!text || *text != std::u16string_view(buf) || GTK_IS_CHECK_MENU_ITEM(item) != checked ||
+            (info.subMenu != 0) != (sub != nullptr) ||
+            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id)) {
+            same = false;
+            break;
+        }
+        if (sub && !SyncMenuInPlace(sub, info.subMenu)) {
+            same = false;
+            break;
+        }
+        const bool sensitive = !(info.state & MFS_GRAYED);
+        if (static_cast<bool>(gtk_widget_get_sensitive(item)) != sensitive)
+            gtk_widget_set_sensitive(item, sensitive);
+    }
+    g_list_free(kids);
+    return same;
+}
+
 gboolean RebuildMenuBar(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
@@ -616,6 +662,7 @@ gboolean RebuildMenuBar(gpointer data) {
     // Built already (the window was shown meanwhile, or a key wanted it).
     if (!g || !g->menuBar || !g->menuDirty) return G_SOURCE_REMOVE;
     g->menuDirty = false;
+    if (w->menu && g->menuFilled && SyncMenuInPlace(g->menuBar, w->menu)) return G_SOURCE_REMOVE;
     GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
     for (GList* k = kids; k; k = k->next)
         gtk_widget_destroy(GTK_WIDGET(k->data));
@@ -624,8 +671,10 @@ gboolean RebuildMenuBar(gpointer data) {
         FillMenu(g->menuBar, w->menu, h, nullptr);
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
+        g->menuFilled = true;
     } else {
         gtk_widget_hide(g->menuBar);
+        g->menuFilled = false;
     }
     return G_SOURCE_REMOVE;
 }
@@ -668,10 +717,11 @@ public:
         BuildWidgets(w);
     }
 
-    // Dialogs are made hidden, and many (find, headings, progress ...) are made at the program's start and
-    // shown later or never: their widgets wait for the first show.
+    // A window's dialogs are made hidden, and many (find, headings, progress ...) are made at the program's
+    // start and shown later or never: their widgets wait for the first show. A dialog of no owner is a
+    // program's window of its own, shown as it is made.
     static bool DefersWidgets(const detail::Window& w) {
-        if (!(w.style & WS_CHILD)) return w.className == kDialogClass;
+        if (!(w.style & WS_CHILD)) return w.className == kDialogClass && w.owner;
         const GtkWin* root = Of(GetAncestorRoot(w.handle));
         return root && root->deferred;
     }
