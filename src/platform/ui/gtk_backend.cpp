@@ -1295,6 +1295,15 @@ public:
 } // namespace
 } // namespace platform::ui::gtk
 
+namespace platform::ui::gtk {
+
+void BuildWidgetsNow(WindowHandle dialog) {
+    if (detail::Window* w = detail::Find(dialog); w && !detail::CurrentBackend().Headless())
+        static_cast<GtkBackend&>(detail::CurrentBackend()).BuildDeferred(*w);
+}
+
+} // namespace platform::ui::gtk
+
 namespace platform::ui::detail {
 
 std::unique_ptr<Backend> MakeGtkBackend() {

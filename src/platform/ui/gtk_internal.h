@@ -62,6 +62,9 @@ struct GtkWin : detail::BackendWindow {
 
 GtkWin* Of(detail::Window& w);
 GtkWin* Of(WindowHandle h);
+// Makes the widgets of a dialog that waits for its first show (and of the windows inside it) now, for a
+// caller that places them itself.
+void BuildWidgetsNow(WindowHandle dialog);
 
 std::string Utf8(std::u16string_view s);
 std::u16string Utf16(const char* utf8);
