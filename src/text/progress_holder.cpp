@@ -16,14 +16,15 @@ uint64_t Dialog(const ProgressHolder& p) {
     return p.dialogWindow && ui::IsWindow(p.dialogWindow) ? p.dialogWindow : 0;
 }
 
+
+
 } // namespace
 
 void SendProgressCaption(ProgressHolder* p, std::u16string_view caption) {
     if (!p) return;
     p->captions.emplace_back(caption);
     if (uint64_t d = Dialog(*p))
-        ui::SendMessage(d, kProgressCaptionMessage, 0,
-                        reinterpret_cast<intptr_t>(p->captions.back().c_str()));
+        ui::SendMessage(d, kProgressCaptionMessage, 0, reinterpret_cast<intptr_t>(p->captions.back().c_str()));
     if (p->afterChange) p->afterChange(*p);
 }
 

@@ -68,10 +68,13 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     }
     const bool fullScreen = CurrentMainWindow() && CurrentMainWindow()->showMaximized;
     const int32_t windowMax = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
-    ui::ShowWindow(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);
+    // The text is read while the window manager puts the window on screen; it is laid out at the first size.
+    ui::ShowWindowThen(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE, [w] {
+        if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending)
+            ReadFirstDocumentAhead(*s);
+    });
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
-    if (MainWindowState* s = CurrentMainWindow();
-        s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
+    if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};
         ui::GetClientRect(w, &client);
         ui::SendMessage(w, ui::WM_SIZE, ui::IsZoomed(w) ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED,

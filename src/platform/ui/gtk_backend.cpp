@@ -967,6 +967,16 @@ public:
             }
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
+            // The window manager maps and frames the window now: what the program has to do before the
+            // window's first size runs meanwhile.
+            if (w.Visible() && w.whileShowing) {
+                const WindowHandle h = w.handle;
+                std::function<void()> work = std::move(w.whileShowing);
+                w.whileShowing = nullptr;
+                gdk_display_flush(gtk_widget_get_display(g->toplevel));
+                work();
+                if (!detail::Find(h) || !(g = Of(h)) || !g->toplevel) return;
+            }
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
             // bar and scroll bars taken off), so that it lays its contents out once; by then the window
             // manager has framed it, so its client area's place on the screen is known too.
