@@ -183,13 +183,14 @@ namespace {
 // drawn, so it comes on screen only when the reading and layout last long enough to need it.
 constexpr uint32_t kStartProgressDelayMs = 300;
 
+// A failed open closes the window, and its holder goes with it.
 struct StartProgressDelay {
-    text::ProgressHolder* progress;
-    explicit StartProgressDelay(text::ProgressHolder* p) : progress(p) {
-        if (progress) progress->showDelayMs = kStartProgressDelayMs;
+    MainWindowState& s;
+    explicit StartProgressDelay(MainWindowState& state) : s(state) {
+        if (s.progress) s.progress->showDelayMs = kStartProgressDelayMs;
     }
     ~StartProgressDelay() {
-        if (progress) progress->showDelayMs = 0;
+        if (CurrentMainWindow() == &s && s.progress) s.progress->showDelayMs = 0;
     }
 };
 
@@ -216,7 +217,7 @@ void ReadFirstDocumentAhead(MainWindowState& s) {
     if (::stat(platform::NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size > kReadAheadBytes)
         return;
-    const StartProgressDelay delay(s.progress.get());
+    const StartProgressDelay delay(s);
     s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
     app.accessTime = platform::GetLocalTime();
     std::function<void()> pump;
@@ -228,7 +229,7 @@ void ReadFirstDocumentAhead(MainWindowState& s) {
 }
 
 void RunFirstOpen(MainWindowState& s) {
-    const StartProgressDelay delay(s.progress.get());
+    const StartProgressDelay delay(s);
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
     pageview::PageFormat& format = *pageview::GetCurrentEntry(*s.pageFormats);
