@@ -47,7 +47,12 @@ void ShowProgress(ProgressHolder* p, bool show) {
     if (uint64_t d = Dialog(*p)) {
         // Shown without taking the focus from the main window, and painted at once: the work that
         // follows runs on this thread.
-        ui::ShowWindow(d, show ? ui::SW_SHOWNOACTIVATE : ui::SW_HIDE);
+        if (show && p->showDelayMs)
+            ui::ShowWindowAfter(d, p->showDelayMs);
+        else if (show)
+            ui::ShowWindow(d, ui::SW_SHOWNOACTIVATE);
+        else
+            ui::ShowWindow(d, ui::SW_HIDE);
         if (show) ui::UpdateWindow(d);
     }
     if (p->afterChange) p->afterChange(*p);

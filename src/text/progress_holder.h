@@ -21,6 +21,9 @@ inline constexpr int32_t kProgressBarControl = 40287;
 struct ProgressHolder {
     uint64_t dialogWindow = 0; // the dialog's window handle (0: none yet)
     bool shown = false;
+    // While set, a shown dialog comes on screen only after this long (the display's side: the dialog counts
+    // as shown at once), so that work ending sooner never flashes it up over what is being drawn.
+    uint32_t showDelayMs = 0;
     std::vector<std::u16string> captions;
     std::vector<int> percents;
     // For each percentage: the dialog's bar position read back after it was sent while the dialog was

@@ -1,6 +1,8 @@
 // The document opening sequence: the reader by the kind of path, the report of a failed read, the layout
 // and the reading position; the first open (run by the first WM_SIZE) and the later open that replaces
 // the shown document.
+#include <sys/stat.h>
+
 #include <array>
 
 #include "compose/navigation_records.h"
@@ -15,6 +17,7 @@
 #include "pageview/title_page.h"
 #include "pageview/view_position.h"
 #include "platform/base/system_time.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
@@ -174,7 +177,59 @@ bool ReportReadResult(MainWindowState& s, int32_t result, int32_t lastError) {
     }
 }
 
+namespace {
+
+// The document the window starts with: its progress dialog would only stand over the first page being
+// drawn, so it comes on screen only when the reading and layout last long enough to need it.
+constexpr uint32_t kStartProgressDelayMs = 300;
+
+// A failed open closes the window, and its holder goes with it.
+struct StartProgressDelay {
+    MainWindowState& s;
+    explicit StartProgressDelay(MainWindowState& state) : s(state) {
+        if (s.progress) s.progress->showDelayMs = kStartProgressDelayMs;
+    }
+    ~StartProgressDelay() {
+        if (CurrentMainWindow() == &s && s.progress) s.progress->showDelayMs = 0;
+    }
+};
+
+// What a text read ahead of the first size would read into the window: its encoding choice.
+int16_t FirstOpenEncodingChoice(const MainWindowState& s) {
+    int16_t choice = CommandLineEncodingChoice(*s.app);
+    if (s.history.foundCount > 0 && s.history.charSelect >= 0) choice = s.history.charSelect;
+    return choice;
+}
+
+// A read ahead runs before the window is on screen, where it cannot dispatch messages: only a text that
+// reads in a moment.
+constexpr int64_t kReadAheadBytes = 8 << 20;
+
+} // namespace
+
+void ReadFirstDocumentAhead(MainWindowState& s) {
+    settings::AppSettings& app = *s.app;
+    const std::u16string path(settings::Text(app.documentPath));
+    if (s.readAhead || settings::IsScrapbookWindow(app) || path.empty() || IsClipboardPath(path) ||
+        settings::ClassifyPath(path) != settings::kPathOther)
+        return;
+    struct stat st {};
+    if (::stat(platform::NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kReadAheadBytes)
+        return;
+    const StartProgressDelay delay(s);
+    s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
+    app.accessTime = platform::GetLocalTime();
+    std::function<void()> pump;
+    std::swap(pump, s.documentFile->pumpMessages);
+    ReadAhead ahead;
+    ahead.result = ReadDocumentByKind(s, ahead.lastError);
+    std::swap(pump, s.documentFile->pumpMessages);
+    s.readAhead = ahead;
+}
+
 void RunFirstOpen(MainWindowState& s) {
+    const StartProgressDelay delay(s);
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
     pageview::PageFormat& format = *pageview::GetCurrentEntry(*s.pageFormats);
@@ -182,14 +237,17 @@ void RunFirstOpen(MainWindowState& s) {
     pageview::ResetCharCellFonts(pv);
     SendSelf(s, kDisableCommandsMessage, 0, 0);
 
-    int16_t choice = CommandLineEncodingChoice(app);
-    if (s.history.foundCount > 0 && s.history.charSelect >= 0) choice = s.history.charSelect;
     settings::EnterBusyState(app, s.window);
-    s.documentFile->reader.charSelect = choice;
-    app.accessTime = platform::GetLocalTime();
-
     int32_t lastError = 0;
-    const int32_t result = ReadDocumentByKind(s, lastError);
+    int32_t result = 0;
+    if (const std::optional<ReadAhead> ahead = std::exchange(s.readAhead, std::nullopt)) {
+        result = ahead->result;
+        lastError = ahead->lastError;
+    } else {
+        s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
+        app.accessTime = platform::GetLocalTime();
+        result = ReadDocumentByKind(s, lastError);
+    }
     if (result != 0) {
         ReplaceTextStore(s);
         if (!IsReportedResult(result)) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ struct HistoryFindings {
     int16_t charSelect = -1; // the stored encoding choice
 };
 
+struct ReadAhead {
+    int32_t result = 0;
+    int32_t lastError = 0;
+};
+
 struct MainWindowState {
     // The long-lived objects, in creation order.
     std::unique_ptr<settings::ScaleContext> scale;
@@ -152,6 +158,8 @@ struct MainWindowState {
     int32_t firstPaintReported = 0;
     double firstPagesPaintMs = 0; // steady clock, of the first paint that showed pages (benchmarks)
     bool openingPaint = false; // the pages the first open shows, drawn while the rest is laid out
+    // The start's text read while the window was put on screen: the reader's result and system error code.
+    std::optional<ReadAhead> readAhead;
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
     platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
     platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
@@ -173,6 +181,9 @@ intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t l
 // Opening (document_open.cpp): the first open run by the first WM_SIZE, and the later form that replaces
 // the shown document (path: the text file to read; userPath: what the user named).
 void RunFirstOpen(MainWindowState& s);
+// Reads the text the window starts with while the window is being put on screen; RunFirstOpen then lays
+// out what was read (nothing is done for other documents, or when the text is large).
+void ReadFirstDocumentAhead(MainWindowState& s);
 // What an opening takes besides the paths: whether 32816 was asked already, and a forced encoding
 // choice (-1: the history's, else the command line's).
 struct OpenOptions {

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include "platform/base/command_line.h"
+#include "platform/gfx/font_lookup.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
@@ -46,6 +47,8 @@ void KeepPaintBuffersInTheHeap() {
 
 ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     KeepPaintBuffersInTheHeap();
+    // The pages' fonts are looked up once the window exists; the configuration loads meanwhile.
+    platform::gfx::LoadFontLookupAhead();
     if (!RegisterMainWindowClass()) return 0;
     const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());
     ClearCurrentAccelerators();
@@ -65,7 +68,11 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     }
     const bool fullScreen = CurrentMainWindow() && CurrentMainWindow()->showMaximized;
     const int32_t windowMax = platform::GetPrivateProfileInt(u"Setting", u"WindowMax", 1, ini);
-    ui::ShowWindow(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE);
+    // The text is read while the window manager puts the window on screen; it is laid out at the first size.
+    ui::ShowWindowThen(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE, [w] {
+        if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending)
+            ReadFirstDocumentAhead(*s);
+    });
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
     if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};

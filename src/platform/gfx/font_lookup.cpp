@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "platform/base/strings.h"
@@ -94,6 +95,28 @@ Lookup& GetLookup() {
     }();
     return *lookup;
 }
+
+} // namespace
+
+void LoadFontLookupAhead() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            // The names the alias file maps are the ones the settings and their defaults use.
+            std::vector<std::u16string> names;
+            {
+                Lookup& l = GetLookup();
+                std::lock_guard lock(l.mutex);
+                for (const auto& [name, target] : l.aliasList)
+                    names.push_back(name);
+            }
+            for (const std::u16string& name : names)
+                ResolveFace(name, 400, false);
+        }).detach();
+    });
+}
+
+namespace {
 
 std::u16string_view StripAt(std::u16string_view name) {
     return !name.empty() && name[0] == u'@' ? name.substr(1) : name;

@@ -23,6 +23,11 @@ struct ResolvedFace {
     bool exactFamily = false; // the name (or its alias) named this family; false = fallback
 };
 
+// Starts reading the font configuration on a thread of its own, so that a program's start overlaps it
+// with its other work, and resolves the faces the alias file names there; the first lookup waits for the
+// configuration.
+void LoadFontLookupAhead();
+
 // Resolves a face name (with or without '@') at the requested weight and italic.
 ResolvedFace ResolveFace(std::u16string_view faceName, int weight, bool italic);
 

@@ -594,6 +594,8 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
                 gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
             }
             gtk_container_add(GTK_CONTAINER(item), box);
+            g_object_set_data_full(G_OBJECT(item), "rekta-text", new std::u16string(buf),
+                                   [](gpointer p) { delete static_cast<std::u16string*>(p); });
             gtk_widget_set_sensitive(item, !(info.state & MFS_GRAYED));
             if (info.subMenu) {
                 GtkWidget* sub = gtk_menu_new();
@@ -609,6 +611,50 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
     }
 }
 
+// Brings the menu's widgets to the layer's menu in place when only what items are enabled changed (the
+// usual change: commands greyed while a document opens): false when the items themselves differ.
+bool SyncMenuInPlace(GtkWidget* shell, MenuHandle menu) {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(shell));
+    const int32_t n = GetMenuItemCount(menu);
+    bool same = static_cast<int32_t>(g_list_length(kids)) == n;
+    GList* k = kids;
+    for (int32_t i = 0; same && i < n; ++i, k = k->next) {
+        auto* item = GTK_WIDGET(k->data);
+        char16_t buf[512];
+        MenuItemInfo info;
+        info.mask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+        info.buffer = buf;
+        info.cch = 512;
+        if (!GetMenuItemInfo(menu, static_cast<uint32_t>(i), true, &info)) {
+            same = false;
+            break;
+        }
+        if (info.type & MFT_SEPARATOR) {
+            same = GTK_IS_SEPARATOR_MENU_ITEM(item);
+            continue;
+        }
+        const auto* text =
+            static_cast<const std::u16string*>(g_object_get_data(G_OBJECT(item), "rekta-text"));
+        GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+        const bool checked = (info.state & MFS_CHECKED) != 0;
+        if (!text || *text != std::u16string_view(buf) || GTK_IS_CHECK_MENU_ITEM(item) != checked ||
+            (info.subMenu != 0) != (sub != nullptr) ||
+            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id)) {
+            same = false;
+            break;
+        }
+        if (sub && !SyncMenuInPlace(sub, info.subMenu)) {
+            same = false;
+            break;
+        }
+        const bool sensitive = !(info.state & MFS_GRAYED);
+        if (static_cast<bool>(gtk_widget_get_sensitive(item)) != sensitive)
+            gtk_widget_set_sensitive(item, sensitive);
+    }
+    g_list_free(kids);
+    return same;
+}
+
 gboolean RebuildMenuBar(gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
@@ -616,6 +662,7 @@ gboolean RebuildMenuBar(gpointer data) {
     // Built already (the window was shown meanwhile, or a key wanted it).
     if (!g || !g->menuBar || !g->menuDirty) return G_SOURCE_REMOVE;
     g->menuDirty = false;
+    if (w->menu && g->menuFilled && SyncMenuInPlace(g->menuBar, w->menu)) return G_SOURCE_REMOVE;
     GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
     for (GList* k = kids; k; k = k->next)
         gtk_widget_destroy(GTK_WIDGET(k->data));
@@ -624,8 +671,10 @@ gboolean RebuildMenuBar(gpointer data) {
         FillMenu(g->menuBar, w->menu, h, nullptr);
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
+        g->menuFilled = true;
     } else {
         gtk_widget_hide(g->menuBar);
+        g->menuFilled = false;
     }
     return G_SOURCE_REMOVE;
 }
@@ -657,6 +706,71 @@ public:
     bool Headless() const override { return false; }
 
     void WindowCreated(detail::Window& w) override {
+        if (DefersWidgets(w)) {
+            auto owned = std::make_unique<GtkWin>();
+            owned->handle = w.handle;
+            owned->deferred = true;
+            w.backend = std::move(owned);
+            KeepComboOneLine(w);
+            return;
+        }
+        BuildWidgets(w);
+    }
+
+    // A window's dialogs are made hidden, and many (find, headings, progress ...) are made at the program's
+    // start and shown later or never: their widgets wait for the first show. A dialog of no owner is a
+    // program's window of its own, shown as it is made.
+    static bool DefersWidgets(const detail::Window& w) {
+        if (!(w.style & WS_CHILD)) return w.className == kDialogClass && w.owner;
+        const GtkWin* root = Of(GetAncestorRoot(w.handle));
+        return root && root->deferred;
+    }
+
+    static bool Deferred(detail::Window& w) {
+        const GtkWin* g = Of(w);
+        return g && g->deferred;
+    }
+
+    // The closed combo box is one line high, whatever its template gives for the list.
+    static void KeepComboOneLine(detail::Window& w) {
+        if ((w.style & WS_CHILD) && w.className == kComboBoxClass)
+            w.rect.bottom = w.rect.top + std::min(w.rect.Height(), 24);
+    }
+
+    // The widgets of a deferred dialog and of every window inside it, in creation order, with what the
+    // layer holds for them now.
+    void BuildDeferred(detail::Window& root) {
+        if (!Deferred(root)) return;
+        std::vector<std::pair<WindowHandle, bool>> built;
+        for (WindowHandle h : detail::AllWindows()) {
+            detail::Window* w = detail::Find(h);
+            if (!w || (h != root.handle && GetAncestorRoot(h) != root.handle) || !Deferred(*w)) continue;
+            const bool drops = Of(*w)->dropsAsked;
+            w->backend.reset();
+            BuildWidgets(*w);
+            built.emplace_back(h, drops);
+        }
+        for (const auto& [h, drops] : built) {
+            detail::Window* w = detail::Find(h);
+            GtkWin* g = w ? Of(*w) : nullptr;
+            if (!g) continue;
+            if (g->toplevel) {
+                if (!w->Enabled()) gtk_widget_set_sensitive(g->toplevel, FALSE);
+                ScrollChanged(*w, SB_VERT);
+                ScrollChanged(*w, SB_HORZ);
+            } else if (IsScrollBarClass(w->className)) {
+                ScrollChanged(*w, (w->style & SBS_VERT) ? SB_VERT : SB_HORZ);
+            } else if (g->widget || g->inner) {
+                SyncControl(*w, *g);
+            }
+            if (drops) AcceptFiles(*w);
+        }
+        const WindowHandle focus = GetFocus();
+        if (detail::Window* f = detail::Find(focus); f && GetAncestorRoot(focus) == root.handle)
+            WindowFocused(*f);
+    }
+
+    void BuildWidgets(detail::Window& w) {
         auto owned = std::make_unique<GtkWin>();
         GtkWin& g = *owned;
         g.handle = w.handle;
@@ -799,9 +913,43 @@ public:
         }
     }
 
+    struct ShowWait {
+        WindowHandle window;
+        unsigned number;
+    };
+
+    static gboolean ShowWhenDue(gpointer data) {
+        const auto* wait = static_cast<const ShowWait*>(data);
+        detail::Window* w = detail::Find(wait->window);
+        GtkWin* g = w ? Of(*w) : nullptr;
+        if (g && g->showWait == wait->number) {
+            g->showWait = 0;
+            if (w->Visible()) CurrentGtkBackend().ShowNow(*w);
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    static GtkBackend& CurrentGtkBackend() { return static_cast<GtkBackend&>(detail::CurrentBackend()); }
+
     void WindowShown(detail::Window& w) override {
         GtkWin* g = Of(w);
-        if (!g) return;
+        if (g && w.Visible() && w.showDelayMs && !(w.style & WS_CHILD) &&
+            !(g->toplevel && gtk_widget_get_visible(g->toplevel))) {
+            static unsigned waits = 0;
+            g->showWait = ++waits;
+            g_timeout_add_full(G_PRIORITY_DEFAULT, w.showDelayMs, ShowWhenDue,
+                               new ShowWait{w.handle, g->showWait},
+                               [](gpointer p) { delete static_cast<ShowWait*>(p); });
+            return;
+        }
+        if (g) g->showWait = 0;
+        ShowNow(w);
+    }
+
+    void ShowNow(detail::Window& w) {
+        if (w.Visible() && !(w.style & WS_CHILD)) BuildDeferred(w);
+        GtkWin* g = Of(w);
+        if (!g || g->deferred) return;
         if (g->toplevel) {
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
             if (w.Visible() && !gtk_widget_get_visible(g->toplevel)) {
@@ -819,6 +967,16 @@ public:
             }
             gtk_widget_set_visible(g->toplevel, w.Visible());
             if (w.Visible()) RaiseOwnedWindows(w);
+            // The window manager maps and frames the window now: what the program has to do before the
+            // window's first size runs meanwhile.
+            if (w.Visible() && w.whileShowing) {
+                const WindowHandle h = w.handle;
+                std::function<void()> work = std::move(w.whileShowing);
+                w.whileShowing = nullptr;
+                gdk_display_flush(gtk_widget_get_display(g->toplevel));
+                work();
+                if (!detail::Find(h) || !(g = Of(h)) || !g->toplevel) return;
+            }
             // The first size the window procedure gets is the client area GTK gives the shown window (menu
             // bar and scroll bars taken off), so that it lays its contents out once; by then the window
             // manager has framed it, so its client area's place on the screen is known too.
@@ -886,6 +1044,10 @@ public:
     void WindowMoved(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g) return;
+        if (g->deferred) {
+            KeepComboOneLine(w);
+            return;
+        }
         if (g->toplevel) {
             NoteOwnChange(*g);
             // A window without a caption over a whole monitor is full screen: the window manager keeps it
@@ -920,7 +1082,7 @@ public:
 
     void WindowTextChanged(detail::Window& w) override {
         GtkWin* g = Of(w);
-        if (!g) return;
+        if (!g || g->deferred) return;
         if (g->toplevel)
             gtk_window_set_title(GTK_WINDOW(g->toplevel), Utf8(w.text).c_str());
         else if (g->inner || g->widget)
@@ -1001,7 +1163,7 @@ public:
     }
 
     void ControlChanged(detail::Window& w) override {
-        if (GtkWin* g = Of(w); g && !g->syncing) SyncControl(w, *g);
+        if (GtkWin* g = Of(w); g && !g->syncing && !g->deferred) SyncControl(w, *g);
     }
 
     void ScrollChanged(detail::Window& w, int32_t bar) override {
@@ -1028,7 +1190,11 @@ public:
     void Beep() override { gdk_display_beep(gdk_display_get_default()); }
 
     void AcceptFiles(detail::Window& w) override {
-        if (GtkWin* g = Of(w)) SetDropTarget(g->area ? g->area : g->widget, w.handle, w.acceptFiles);
+        GtkWin* g = Of(w);
+        if (g && g->deferred)
+            g->dropsAsked = true;
+        else if (g)
+            SetDropTarget(g->area ? g->area : g->widget, w.handle, w.acceptFiles);
     }
 
     void Activate(detail::Window& w) override {
@@ -1137,6 +1303,15 @@ public:
 };
 
 } // namespace
+} // namespace platform::ui::gtk
+
+namespace platform::ui::gtk {
+
+void BuildWidgetsNow(WindowHandle dialog) {
+    if (detail::Window* w = detail::Find(dialog); w && !detail::CurrentBackend().Headless())
+        static_cast<GtkBackend&>(detail::CurrentBackend()).BuildDeferred(*w);
+}
+
 } // namespace platform::ui::gtk
 
 namespace platform::ui::detail {

@@ -144,6 +144,7 @@ bool RunFileDialog(OpenFileName& ofn, bool save) {
     WindowHandle host = 0, hook = 0;
     if (ofn.flags & (OFN_ENABLETEMPLATE | OFN_ENABLEHOOK)) {
         host = CreateWindowEx(0, u"#32770", u"", WS_POPUP, 0, 0, 10, 10, ofn.owner, 0, nullptr);
+        BuildWidgetsNow(host); // the hook's widget moves into the chooser, shown or not
         SetWindowLongPtr(host, GWLP_USERDATA, reinterpret_cast<intptr_t>(dialog));
         SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&FileDialogHostProc));
         hook = detail::CreateFileDialogHook(ofn, host);

@@ -24,6 +24,7 @@ struct GtkWin : detail::BackendWindow {
     WindowHandle handle = 0;
     bool syncing = false; // set while the layer's state is pushed into the widgets
     bool menuDirty = false;
+    bool menuFilled = false; // the menu bar holds the widgets of the window's menu
     bool controlDirty = false;
     double wheelAccumulated = 0;
     // A move or resize by the user (or the window manager for the user) is a run of configure events;
@@ -50,11 +51,20 @@ struct GtkWin : detail::BackendWindow {
     gint64 ownChangeUntil = 0;
     bool fullscreen = false;     // covers its monitor without decorations
     bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
+    // A hidden dialog (and each window inside it) gets its widgets when it is first shown: until then the
+    // layer's state is all there is, and the widgets are built from it.
+    bool deferred = false;
+    bool dropsAsked = false; // DragAcceptFiles came while deferred
+    // A show waiting for its delay (ShowWindowAfter): the number of the wait that may put it on screen.
+    unsigned showWait = 0;
     ~GtkWin() override;
 };
 
 GtkWin* Of(detail::Window& w);
 GtkWin* Of(WindowHandle h);
+// Makes the widgets of a dialog that waits for its first show (and of the windows inside it) now, for a
+// caller that places them itself.
+void BuildWidgetsNow(WindowHandle dialog);
 
 std::string Utf8(std::u16string_view s);
 std::u16string Utf16(const char* utf8);

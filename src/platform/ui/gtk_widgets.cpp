@@ -495,15 +495,16 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         case BS_AUTORADIOBUTTON: {
             // Radio buttons of one group (up to the next WS_GROUP) share a GTK group.
             GtkRadioButton* previous = nullptr;
+            // The sibling made before it (the widgets of a dialog shown for the first time are made after
+            // all its controls).
             if (!(w.style & WS_GROUP)) {
                 std::vector<WindowHandle> kids = GetChildren(w.parent);
-                for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-                    if (*it == w.handle) continue;
-                    detail::Window* k = detail::Find(*it);
+                const auto self = std::find(kids.begin(), kids.end(), w.handle);
+                if (self != kids.begin()) {
+                    detail::Window* k = detail::Find(*std::prev(self));
                     GtkWin* kg = k ? Of(*k) : nullptr;
                     if (kg && kg->widget && GTK_IS_RADIO_BUTTON(kg->widget))
                         previous = GTK_RADIO_BUTTON(kg->widget);
-                    break;
                 }
             }
             widget = previous ? gtk_radio_button_new_with_mnemonic_from_widget(previous, label.c_str())

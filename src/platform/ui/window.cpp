@@ -594,6 +594,13 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     const bool maximized = w->maximized, minimized = w->minimized;
     detail::CurrentBackend().WindowShown(*w);
     if (!(w = Find(h))) return wasVisible;
+    // A backend without a window manager to wait for runs it here.
+    if (w->whileShowing) {
+        std::function<void()> work = std::move(w->whileShowing);
+        w->whileShowing = nullptr;
+        work();
+        if (!(w = Find(h))) return wasVisible;
+    }
     if (sizeChanged && !w->parent) {
         w->maximized = maximized;
         w->minimized = minimized;
@@ -610,6 +617,28 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     if ((w = Find(h)) && show && !w->everShown) {
         w->everShown = true;
         InvalidateRect(h, nullptr, true);
+    }
+    return wasVisible;
+}
+
+bool ShowWindowAfter(WindowHandle h, uint32_t delayMs) {
+    Window* w = Find(h);
+    if (!w) return false;
+    w->showDelayMs = w->parent ? 0 : delayMs;
+    const bool wasVisible = ShowWindow(h, SW_SHOWNOACTIVATE);
+    if ((w = Find(h))) w->showDelayMs = 0;
+    return wasVisible;
+}
+
+bool ShowWindowThen(WindowHandle h, int32_t command, std::function<void()> work) {
+    Window* w = Find(h);
+    if (!w) return false;
+    w->whileShowing = std::move(work);
+    const bool wasVisible = ShowWindow(h, command);
+    if ((w = Find(h)) && w->whileShowing) {
+        std::function<void()> left = std::move(w->whileShowing);
+        w->whileShowing = nullptr;
+        left();
     }
     return wasVisible;
 }

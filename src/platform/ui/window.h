@@ -67,6 +67,12 @@ bool EnumWindows(const std::function<bool(WindowHandle)>& callback);
 std::vector<WindowHandle> GetChildren(WindowHandle w);
 
 bool ShowWindow(WindowHandle w, int32_t command);
+// Shows a top-level window as SW_SHOWNOACTIVATE does; a display puts it on screen only once it has stayed
+// shown for delayMs, so that a progress window of work that ends sooner never flashes up.
+bool ShowWindowAfter(WindowHandle w, uint32_t delayMs);
+// Shows the window as ShowWindow does and runs work once the display has been asked to map it, before the
+// window gets the size it is shown at: on a display the window manager frames it meanwhile.
+bool ShowWindowThen(WindowHandle w, int32_t command, std::function<void()> work);
 bool EnableWindow(WindowHandle w, bool enable);
 bool MoveWindow(WindowHandle w, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
 bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,

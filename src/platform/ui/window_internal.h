@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,10 @@ struct Window {
     bool placeOverOwner = false;
     // The window is being shown without taking the keyboard (SW_SHOWNOACTIVATE, SW_SHOWNA).
     bool showWithoutActivation = false;
+    // ShowWindowAfter: how long the display waits before it maps the shown window (0: at once).
+    uint32_t showDelayMs = 0;
+    // ShowWindowThen: the work to run once the display was asked to map the window, before its first size.
+    std::function<void()> whileShowing;
     // How often the display moved the keyboard to or from it, and how often the program asked the window
     // manager to bring it to the front.
     uint32_t focusChanges = 0;
