@@ -1,0 +1,159 @@
+#include "grep/engine/grep_line_skip.h"
+
+#include <array>
+
+#include "compose/display_line.h"
+#include "compose/line_flags.h"
+#include "compose/source_reader.h"
+#include "grep/hit_prefilter.h"
+#include "pageview/page_view.h"
+#include "text/gaiji_tables.h"
+
+namespace grep {
+
+namespace {
+
+// Longer lines may be cut into several display lines.
+constexpr size_t kLongestQuietLine = 2048;
+// A text whose lines meet more state words than this composes the rest.
+constexpr size_t kMostRecords = 64;
+
+enum QuietKind : uint8_t {
+    kNotQuiet = 0,
+    kQuiet = 1,    // composed as plain text whatever stands around it
+    kRubyMark = 2, // 《》｜: hides the reading within its own line only
+};
+
+// Units whose classification reads no state word and writes none: it sets the flags of their own
+// cell alone. Notes, gaiji markers, accent brackets, sound marks, tate-chu-yoko candidates (Latin,
+// digits), dashes of a separator line, Thai and surrogates all stay out.
+const std::array<uint8_t, 0x10000>& QuietKinds() {
+    static const auto kinds = [] {
+        std::array<uint8_t, 0x10000> k{};
+        auto span = [&k](char16_t from, char16_t to) {
+            for (uint32_t c = from; c <= to; ++c)
+                k[c] = kQuiet;
+        };
+        span(0x3041, 0x3096); // hiragana (the sound marks 3099-309C stay out)
+        span(0x309D, 0x309E);
+        span(0x30A1, 0x30FA); // katakana
+        span(0x30FC, 0x30FE);
+        span(0x4E00, 0x9FFF); // kanji
+        span(0x3000, 0x3002); // ideographic space, comma, full stop
+        span(0x3005, 0x3007);
+        span(0x300C, 0x3011); // 「」『』【】
+        for (char16_t c : std::u16string_view(u"・…‥（）！？：；、。"))
+            k[c] = kQuiet;
+        for (char16_t c : std::u16string_view(u"《》｜"))
+            k[c] = kRubyMark;
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            if (text::IsGaijiIntroducer(static_cast<char16_t>(c))) k[c] = kNotQuiet;
+        return k;
+    }();
+    return kinds;
+}
+
+bool SameState(const pageview::ComposerState& a, const pageview::ComposerState& b) {
+    return a.layoutState == b.layoutState && a.rangeState == b.rangeState && a.carry == b.carry &&
+           a.paragraphFlags == b.paragraphFlags && a.extentMin == b.extentMin && a.extentMax == b.extentMax;
+}
+
+size_t Recorded(const pageview::PageView& view) {
+    return view.headings.entries.size() + static_cast<size_t>(view.titleLines.count);
+}
+
+} // namespace
+
+LineSkipFigures& SkipFigures() {
+    static LineSkipFigures figures;
+    return figures;
+}
+
+bool LineSkipper::Key::operator==(const Key& o) const {
+    return SameState(state, o.state) && position == o.position && extentLeft == o.extentLeft &&
+           areaExtent == o.areaExtent && lineLength == o.lineLength && paragraphFormat == o.paragraphFormat &&
+           lineFlags == o.lineFlags && unit == o.unit && continueLayout == o.continueLayout &&
+           shape == o.shape;
+}
+
+void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
+    filter_ = lineUnit >= 0 && filter && !filter->SpansLines() ? filter : nullptr;
+    lineUnit_ = lineUnit;
+    records_.clear();
+}
+
+uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const {
+    if (!line.textBlock) return 0;
+    // The loader stores the text in pieces of fixed length: a source line may run on into the next
+    // stored line or block, as the composer reads it.
+    compose::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
+    const std::array<uint8_t, 0x10000>& kinds = QuietKinds();
+    size_t count = 0;
+    bool cr = false, lf = false;
+    while (!reader.AtEnd() && !lf) {
+        const char16_t c = reader.Peek();
+        reader.Next();
+        if (c == u'\n') {
+            lf = true;
+        } else if (cr || count >= kLongestQuietLine) {
+            return 0; // a CR alone ends a line of its own; a long line may be cut
+        } else if (c == u'\r') {
+            cr = true;
+        } else {
+            // The first unit is text that shows (a ruby mark there could hide the whole line).
+            if (kinds[c] == kNotQuiet || (count == 0 && kinds[c] != kQuiet)) return 0;
+            if (filter_->IsLineUnit(c, lineUnit_)) return 0;
+            ++count;
+        }
+    }
+    // The text's last line ends the layout.
+    if (!lf || reader.AtEnd()) return 0;
+    next = {reader.block(), static_cast<int16_t>(reader.line()), static_cast<int16_t>(reader.pos())};
+    return static_cast<uint8_t>((count == 0 ? 1 : 2) + (cr ? 0 : 2));
+}
+
+uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeRequest& r,
+                              pageview::ComposerState& s, const pageview::ComposeLineFn& compose,
+                              const pageview::PageView& view) {
+    pageview::SourcePosition next;
+    const uint8_t shape = filter_ ? Shape(line, next) : 0;
+    if (shape == 0) return compose(line, r, s);
+    const Key key{s,
+                  line.position,
+                  r.extentLeft,
+                  r.areaExtent,
+                  r.lineLength,
+                  line.paragraphFormat,
+                  line.lineFlags,
+                  r.unit,
+                  r.continueLayout,
+                  shape};
+    const Record* found = nullptr;
+    for (const Record& rec : records_)
+        if (rec.key == key) found = &rec;
+    LineSkipFigures& figures = SkipFigures();
+    const bool check = figures.check.load(std::memory_order_relaxed);
+    if (found && !check) {
+        s = found->state;
+        line.lineFlags = found->lineFlags;
+        r.next = next;
+        r.advance = found->advance;
+        figures.skipped.fetch_add(1, std::memory_order_relaxed);
+        return found->result;
+    }
+    const size_t before = Recorded(view);
+    const uint16_t result = compose(line, r, s);
+    const bool plain = Recorded(view) == before && !line.markRanges && r.next.block == next.block &&
+                       r.next.line == next.line && r.next.column == next.column;
+    if (found) {
+        const bool same = plain && SameState(s, found->state) && result == found->result &&
+                          line.lineFlags == found->lineFlags && r.advance == found->advance;
+        if (!same) figures.mismatches.fetch_add(1, std::memory_order_relaxed);
+        figures.skipped.fetch_add(1, std::memory_order_relaxed);
+    } else if (plain && records_.size() < kMostRecords) {
+        records_.push_back({key, s, result, line.lineFlags, r.advance});
+    }
+    return result;
+}
+
+} // namespace grep
