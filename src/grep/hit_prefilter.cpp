@@ -1,5 +1,6 @@
 #include "grep/hit_prefilter.h"
 
+#include <atomic>
 #include <string>
 
 #include "compose/display_line.h"
@@ -102,6 +103,8 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     }
     // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
     // other, or with a unit between that may begin unread text.
+    static std::atomic<uint64_t> made{0};
+    id_ = ++made;
     spansLines_ = needle.find_first_of(u"\r\n") != std::u16string_view::npos;
     bool plain = needle.size() >= 2;
     for (char16_t c : needle)

@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepage/codepage.h"
 #include "text/jis_scan.h"
@@ -372,11 +375,28 @@ struct ShiftJisBlock {
 // so in each run of bytes that can, the pairs start at the run's start and every second byte after it.
 ShiftJisBlock ScanShiftJisBlock(const uint8_t* p) {
     uint64_t lead = 0, trail = 0;
+#if defined(__SSE2__)
+    // Bytes from lo to hi, as one bit a byte.
+    auto in = [](__m128i v, int lo, int hi) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    };
+    for (int k = 0; k < kShiftJisBlock; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const auto l =
+            static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC))));
+        const auto t =
+            static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(in(v, 0x40, 0x7E), in(v, 0x80, 0xFC))));
+        lead |= static_cast<uint64_t>(l) << k;
+        trail |= static_cast<uint64_t>(t) << k;
+    }
+#else
     for (int k = 0; k < kShiftJisBlock; ++k) {
         const uint64_t kind = kShiftJisKinds[p[k]];
         lead |= (kind & 1) << k;
         trail |= ((kind >> 1) & 1) << k;
     }
+#endif
     constexpr uint64_t kEven = 0x5555555555555555ull;
     const uint64_t runStarts = lead & ~(lead << 1);
     const uint64_t evenRuns = lead & ~(lead + (runStarts & kEven));

@@ -78,37 +78,62 @@ bool LineSkipper::Key::operator==(const Key& o) const {
 
 void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
     filter_ = lineUnit >= 0 && filter && !filter->SpansLines() ? filter : nullptr;
-    lineUnit_ = lineUnit;
     records_.clear();
+    if (!filter_) return;
+    if (filter_->Id() != tablesFor_) {
+        tables_.clear();
+        tablesFor_ = filter_->Id();
+    }
+    if (tables_.size() <= static_cast<size_t>(lineUnit)) tables_.resize(static_cast<size_t>(lineUnit) + 1);
+    auto& table = tables_[static_cast<size_t>(lineUnit)];
+    if (!table) {
+        // The quiet kinds less the units the search needs a line to hold.
+        table = std::make_unique<std::array<uint8_t, 0x10000>>(QuietKinds());
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            if (filter_->IsLineUnit(static_cast<char16_t>(c), lineUnit)) (*table)[c] = kNotQuiet;
+    }
+    kinds_ = table.get();
 }
 
 uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const {
-    if (!line.textBlock) return 0;
-    // The loader stores the text in pieces of fixed length: a source line may run on into the next
-    // stored line or block, as the composer reads it.
-    compose::SourceReader reader(line.textBlock, line.lineIndex, line.charIndex);
-    const std::array<uint8_t, 0x10000>& kinds = QuietKinds();
+    const std::array<uint8_t, 0x10000>& kinds = *kinds_;
     size_t count = 0;
     bool cr = false, lf = false;
-    while (!reader.AtEnd() && !lf) {
-        const char16_t c = reader.Peek();
-        reader.Next();
-        if (c == u'\n') {
-            lf = true;
-        } else if (cr || count >= kLongestQuietLine) {
-            return 0; // a CR alone ends a line of its own; a long line may be cut
-        } else if (c == u'\r') {
-            cr = true;
-        } else {
+    // The loader stores the text in pieces of fixed length: a source line may run on into the next
+    // stored line or block, as the composer reads it.
+    const text::TextBlock* block = line.textBlock;
+    int index = line.lineIndex;
+    size_t pos = line.charIndex < 0 ? 0 : static_cast<size_t>(line.charIndex);
+    while (block && !lf) {
+        const std::u16string_view units = text::LineText(*block, index);
+        for (; pos < units.size(); ++pos) {
+            const char16_t c = units[pos];
+            if (c == u'\n') {
+                lf = true;
+                ++pos;
+                break;
+            }
+            if (cr || count >= kLongestQuietLine) return 0; // a CR alone ends a line; a long one may be cut
+            if (c == u'\r') {
+                cr = true;
+                continue;
+            }
             // The first unit is text that shows (a ruby mark there could hide the whole line).
             if (kinds[c] == kNotQuiet || (count == 0 && kinds[c] != kQuiet)) return 0;
-            if (filter_->IsLineUnit(c, lineUnit_)) return 0;
             ++count;
         }
+        if (lf) break;
+        pos = 0;
+        if (++index >= block->lineCount) {
+            block = block->next;
+            index = 0;
+        }
     }
+    if (!lf) return 0;
+    const compose::SourceReader after(block, index, static_cast<int>(pos));
     // The text's last line ends the layout.
-    if (!lf || reader.AtEnd()) return 0;
-    next = {reader.block(), static_cast<int16_t>(reader.line()), static_cast<int16_t>(reader.pos())};
+    if (after.AtEnd()) return 0;
+    next = {after.block(), static_cast<int16_t>(after.line()), static_cast<int16_t>(after.pos())};
     return static_cast<uint8_t>((count == 0 ? 1 : 2) + (cr ? 0 : 2));
 }
 

@@ -10,8 +10,10 @@
 // fits, or composing it added a heading or a title line.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -57,8 +59,12 @@ private:
     uint8_t Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const;
 
     const HitPrefilter* filter_ = nullptr;
-    int lineUnit_ = -1;
     std::vector<Record> records_;
+    // Per line unit of the filter the tables were made for: the kind of each unit, 0 when it stops a
+    // line from being passed over.
+    uint64_t tablesFor_ = 0;
+    std::vector<std::unique_ptr<std::array<uint8_t, 0x10000>>> tables_;
+    const std::array<uint8_t, 0x10000>* kinds_ = nullptr;
 };
 
 // Developer figures (the benchmark): lines passed over, and, with checking on, the lines composed anyway
