@@ -11,6 +11,7 @@
 #include "bench.h"
 #include "grep/engine/grep_line_skip.h"
 #include "grep/run_driver.h"
+#include "pageview/line_composer.h"
 #include "platform/base/strings.h"
 
 namespace {
@@ -166,6 +167,7 @@ int RunGrep(const std::vector<std::string>& args) {
     if (rounds > 0) return SideBySide(driver, rounds);
     RunFigures figures;
     const long baseKb = bench::CurrentRssKb();
+    const uint64_t composedBefore = pageview::ComposedLineCount();
     const double t0 = bench::NowMs();
     RunToEnd(driver, &figures);
     const double ms = bench::NowMs() - t0;
@@ -175,18 +177,19 @@ int RunGrep(const std::vector<std::string>& args) {
     const double busy = static_cast<double>(figures.workerBusyMicros),
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
-    std::printf(
-        "folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
-        "idle_pct=%.1f search_ms=%.0f laid_out=%lld skipped_lines=%lld skip_mismatches=%lld peak_kb=%ld "
-        "base_kb=%ld%s\n",
-        folder.c_str(), static_cast<long long>(figures.files.load()),
-        static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
-        static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
-        ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
-        static_cast<double>(figures.searchMicros.load()) / 1000.0,
-        static_cast<long long>(figures.laidOut.load()), static_cast<long long>(SkipFigures().skipped.load()),
-        static_cast<long long>(SkipFigures().mismatches.load()), bench::PeakRssKb(), baseKb,
-        list->tooManyHits ? " stopped=too_many_hits" : "");
+    std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
+                "idle_pct=%.1f search_ms=%.0f laid_out=%lld composed_lines=%llu skipped_lines=%lld "
+                "skip_mismatches=%lld peak_kb=%ld base_kb=%ld%s\n",
+                folder.c_str(), static_cast<long long>(figures.files.load()),
+                static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
+                static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
+                ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
+                static_cast<double>(figures.searchMicros.load()) / 1000.0,
+                static_cast<long long>(figures.laidOut.load()),
+                static_cast<unsigned long long>(pageview::ComposedLineCount() - composedBefore),
+                static_cast<long long>(SkipFigures().skipped.load()),
+                static_cast<long long>(SkipFigures().mismatches.load()), bench::PeakRssKb(), baseKb,
+                list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);

@@ -194,10 +194,11 @@ TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsS
                           u"【テキスト中に現れる記号について】\r\n"
                           u"-------------------------------------------------------\r\n";
     auto quiet = [&text](int n) {
+        static const std::u16string_view kLines[] = {u"\r\n", u"　駅の前《まえ》で待った。\r\n",
+                                                     u"場所と車と駅。\r\n",
+                                                     u"Cafe' au lait ― ＡＢ１２ ○▼ 10 e`te'\r\n"};
         for (int i = 0; i < 4 * n; ++i)
-            text += i % 3 == 0   ? u"\r\n"
-                    : i % 3 == 1 ? u"　駅の前《まえ》で待った。\r\n"
-                                 : u"場所と車と駅。\r\n";
+            text += kLines[i % 4];
     };
     quiet(9);
     text += u"［＃ここから太字］\r\n";

@@ -7,6 +7,7 @@
 #include "compose/source_reader.h"
 #include "grep/hit_prefilter.h"
 #include "pageview/page_view.h"
+#include "settings/window_settings.h"
 #include "text/gaiji_tables.h"
 
 namespace grep {
@@ -25,8 +26,8 @@ enum QuietKind : uint8_t {
 };
 
 // Units whose classification reads no state word and writes none: it sets the flags of their own
-// cell alone. Notes, gaiji markers, accent brackets, sound marks, tate-chu-yoko candidates (Latin,
-// digits), dashes of a separator line, Thai and surrogates all stay out.
+// cell alone (tate-chu-yoko, sideways and dash cells among them). Notes, gaiji markers, accent
+// brackets, sound marks, the hyphen of a separator line, tabs, Thai and surrogates all stay out.
 const std::array<uint8_t, 0x10000>& QuietKinds() {
     static const auto kinds = [] {
         std::array<uint8_t, 0x10000> k{};
@@ -42,8 +43,17 @@ const std::array<uint8_t, 0x10000>& QuietKinds() {
         span(0x3000, 0x3002); // ideographic space, comma, full stop
         span(0x3005, 0x3007);
         span(0x300C, 0x3011); // 「」『』【】
-        for (char16_t c : std::u16string_view(u"・…‥（）！？：；、。"))
+        span(0x0020, 0x007E); // ASCII (the hyphen is taken out below)
+        span(0x3008, 0x3009); // 〈〉
+        span(0x301C, 0x301F); // 〜〝〟
+        span(0x2010, 0x2026); // dashes, quotes, leaders
+        span(0x25A0, 0x25FF); // geometric shapes
+        span(0x2605, 0x2606); // ★☆
+        span(0xFF01, 0xFF5E); // full-width ASCII (the note brackets and the bar are set below)
+        for (char16_t c : std::u16string_view(u"・×"))
             k[c] = kQuiet;
+        for (char16_t c : std::u16string_view(u"-［］＃"))
+            k[c] = kNotQuiet;
         for (char16_t c : std::u16string_view(u"《》｜"))
             k[c] = kRubyMark;
         for (uint32_t c = 0; c < 0x10000; ++c)
@@ -141,7 +151,11 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
                               pageview::ComposerState& s, const pageview::ComposeLineFn& compose,
                               const pageview::PageView& view) {
     pageview::SourcePosition next;
-    const uint8_t shape = filter_ ? Shape(line, next) : 0;
+    // The front matter (title lines, the explanation block) reads its lines' units: its lines are
+    // always composed.
+    const bool settled =
+        r.settings && (!r.settings->Aozora || (s.layoutState & compose::LayoutState::FrontMatterMask) == 3);
+    const uint8_t shape = filter_ && settled ? Shape(line, next) : 0;
     if (shape == 0) return compose(line, r, s);
     const Key key{s,
                   line.position,
