@@ -219,6 +219,11 @@ TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsS
     quiet(8);
     text += u"ＡＢ停車場ＣＤ\r\n";
     quiet(5);
+    // A line longer than a display line holds: its quiet rest is part of its first part's hit.
+    for (int i = 0; i < 3; ++i) {
+        text += u"長い停車場" + std::u16string(5000, u'あ') + u"\r\n";
+        quiet(1);
+    }
     text += u"終わりの停車場";
     struct Case {
         const char* name;

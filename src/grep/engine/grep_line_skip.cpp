@@ -106,6 +106,8 @@ void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
 }
 
 uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const {
+    // The rest of a source line cut at the cell limit belongs to the hits of its first part.
+    if (line.lineFlags & compose::kLineContinuesParagraph) return 0;
     const std::array<uint8_t, 0x10000>& kinds = *kinds_;
     size_t count = 0;
     bool cr = false, lf = false;
