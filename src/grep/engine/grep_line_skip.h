@@ -2,12 +2,13 @@
 // without composing them, while every line it does read is composed from exactly the state words a full
 // layout gives it.
 //
-// Only quiet lines are passed over: lines of kana, kanji, punctuation and ruby, with no note, gaiji
-// marker, accent bracket, sound mark, tab, Latin letter or digit. Composing such a line changes the
-// state words the same way whatever its units are, so the first quiet line composed from given words
-// records what the composition did (words after, result, advance, flags) and the later quiet lines met
-// with the same words get that record instead of a composition. A line is composed whenever no record
-// fits, or composing it added a heading or a title line.
+// Only quiet lines are passed over: whole source lines past the front matter, of kana, kanji, Latin
+// letters, digits, punctuation and ruby, with no note, gaiji marker, accent bracket, sound mark, tab or
+// hyphen, that do not hold the unit the search needs. Composing such a line changes the state words the
+// same way whatever its units are, so the first quiet line composed from given words (and of the same
+// shape: empty or not, CR LF or LF) records what the composition did (words after, result, advance,
+// flags) and the later quiet lines met with the same words get that record instead of a composition. A
+// line is composed whenever no record fits, or composing it added a heading or a title line.
 #pragma once
 
 #include <array>
