@@ -3,11 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/codepage/codepage.h"
+#include "text/double_byte_scan.h"
 #include "text/jis_scan.h"
 
 namespace text {
@@ -364,52 +362,24 @@ constexpr std::array<uint8_t, 256> kShiftJisKinds = [] {
     return k;
 }();
 
-constexpr int kShiftJisBlock = 64;
+constexpr int kShiftJisBlock = kScanBlock;
 
 struct ShiftJisBlock {
     int units;     // as the byte loop counts them (a pair when its second byte is read)
     int16_t state; // the byte loop's state after the block's last byte
 };
 
-// A block that starts with a character. After a byte that cannot lead a pair a character always starts,
-// so in each run of bytes that can, the pairs start at the run's start and every second byte after it.
+// A block that starts with a character.
 ShiftJisBlock ScanShiftJisBlock(const uint8_t* p) {
-    uint64_t lead = 0, trail = 0;
-#if defined(__SSE2__)
-    // Bytes from lo to hi, as one bit a byte.
-    auto in = [](__m128i v, int lo, int hi) {
-        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
-        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
-    };
-    for (int k = 0; k < kShiftJisBlock; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        const auto l =
-            static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(in(v, 0x81, 0x9F), in(v, 0xE0, 0xFC))));
-        const auto t =
-            static_cast<uint16_t>(_mm_movemask_epi8(_mm_or_si128(in(v, 0x40, 0x7E), in(v, 0x80, 0xFC))));
-        lead |= static_cast<uint64_t>(l) << k;
-        trail |= static_cast<uint64_t>(t) << k;
-    }
-#else
-    for (int k = 0; k < kShiftJisBlock; ++k) {
-        const uint64_t kind = kShiftJisKinds[p[k]];
-        lead |= (kind & 1) << k;
-        trail |= ((kind >> 1) & 1) << k;
-    }
-#endif
-    constexpr uint64_t kEven = 0x5555555555555555ull;
-    const uint64_t runStarts = lead & ~(lead << 1);
-    const uint64_t evenRuns = lead & ~(lead + (runStarts & kEven));
-    const uint64_t leads = (evenRuns & kEven) | (lead & ~evenRuns & ~kEven);
-    const uint64_t seconds = leads << 1;
-    const bool open = leads >> 63;
-    const uint64_t badPairs = leads & ~(trail >> 1) & ~(1ull << 63);
+    const DoubleByteBlock d = ScanDoubleBytes(ByteRangeMask(p, {{0x81, 0x9F}, {0xE0, 0xFC}}),
+                                              ByteRangeMask(p, {{0x40, 0x7E}, {0x80, 0xFC}}));
+    const bool open = d.leads >> 63;
     ShiftJisBlock b;
-    b.units = kShiftJisBlock - std::popcount(seconds) - (open ? 1 : 0) + std::popcount(badPairs);
+    b.units = kShiftJisBlock - std::popcount(d.seconds) - (open ? 1 : 0) + std::popcount(d.badPairs);
     if (open)
         b.state = 1;
-    else if (seconds >> 63)
-        b.state = (badPairs >> 62) & 1 ? 9 : 2;
+    else if (d.seconds >> 63)
+        b.state = (d.badPairs >> 62) & 1 ? 9 : 2;
     else
         b.state = (kShiftJisKinds[p[kShiftJisBlock - 1]] & 4) ? 9 : 0;
     return b;
