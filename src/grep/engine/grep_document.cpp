@@ -67,6 +67,7 @@ void GrepPaginateDocument(GrepDocument& doc, text::TextStore& store, const setti
     pageview::ResetCharCellFonts(doc.view);
     doc.skipper.Start(doc.layoutFilter, doc.lineUnit);
     pageview::PaginateTextStore(doc.view, doc.paginator, run);
+    doc.skipper.Finish();
 }
 
 void GrepFreeDocumentLayout(GrepDocument& doc) {

@@ -86,6 +86,12 @@ bool LineSkipper::Key::operator==(const Key& o) const {
            shape == o.shape;
 }
 
+void LineSkipper::Finish() {
+    SkipFigures().skipped.fetch_add(skipped_, std::memory_order_relaxed);
+    SkipFigures().mismatches.fetch_add(mismatches_, std::memory_order_relaxed);
+    skipped_ = mismatches_ = 0;
+}
+
 void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
     filter_ = lineUnit >= 0 && filter && !filter->SpansLines() ? filter : nullptr;
     records_.clear();
@@ -179,7 +185,7 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
         line.lineFlags = found->lineFlags;
         r.next = next;
         r.advance = found->advance;
-        figures.skipped.fetch_add(1, std::memory_order_relaxed);
+        ++skipped_;
         return found->result;
     }
     const size_t before = Recorded(view);
@@ -189,8 +195,8 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
     if (found) {
         const bool same = plain && SameState(s, found->state) && result == found->result &&
                           line.lineFlags == found->lineFlags && r.advance == found->advance;
-        if (!same) figures.mismatches.fetch_add(1, std::memory_order_relaxed);
-        figures.skipped.fetch_add(1, std::memory_order_relaxed);
+        if (!same) ++mismatches_;
+        ++skipped_;
     } else if (plain && records_.size() < kMostRecords) {
         records_.push_back({key, s, result, line.lineFlags, r.advance});
     }

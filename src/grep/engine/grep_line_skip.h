@@ -36,6 +36,9 @@ public:
     // filter null (or lineUnit < 0): every line is composed.
     void Start(const HitPrefilter* filter, int lineUnit);
 
+    // Adds this layout's figures to SkipFigures().
+    void Finish();
+
     // Composes the line through compose, or fills the request and state words from a record.
     uint16_t Compose(compose::DisplayLine& line, pageview::ComposeRequest& r, pageview::ComposerState& s,
                      const pageview::ComposeLineFn& compose, const pageview::PageView& view);
@@ -66,6 +69,7 @@ private:
     uint64_t tablesFor_ = 0;
     std::vector<std::unique_ptr<std::array<uint8_t, 0x10000>>> tables_;
     const std::array<uint8_t, 0x10000>* kinds_ = nullptr;
+    int64_t skipped_ = 0, mismatches_ = 0;
 };
 
 // Developer figures (the benchmark): lines passed over, and, with checking on, the lines composed anyway
