@@ -1,10 +1,10 @@
-// rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] FILE...
+// rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] [--digest] FILE...
 // Reads each file as the viewer does (default [Encode] settings, detection, decoding into a TextStore)
 // and prints file= bytes= encoding= units= lines= blocks= ms= (best of N) heap_kb= (smallest heap growth of a
 // read) title= (document title) head_title= (the title reader's) and, with --reference, same= (the
-// store equals the reference file's unit for unit); then a total throughput line. --icu adds the anchor:
-// the file read and converted whole by that ICU converter alone, run alternately with our read, and
-// median_ms= icu_median_ms= ratio= (medians of the N runs).
+// store equals the reference file's unit for unit), with --digest, digest= (of the stored lines as cut); then
+// a total throughput line. --icu adds the anchor: the file read and converted whole by that ICU converter
+// alone, run alternately with our read, and median_ms= icu_median_ms= ratio= (medians of the N runs).
 #include <malloc.h>
 #include <unicode/ucnv.h>
 
@@ -30,6 +30,7 @@ struct ReadResult {
     int32_t code = 0;
     text::EncodingCode encoding = 0;
     uint64_t units = 0, lines = 0, blocks = 0;
+    uint64_t digest = 0; // of every stored line, cut where the store cuts it (with --digest)
     std::u16string title;
     std::u16string text;
 };
@@ -46,7 +47,8 @@ size_t HeapInUse() {
 }
 
 // One read of the viewer: a fresh store, the detection settings copied, the sample of CheckSize KB.
-ReadResult ReadOnce(settings::AppSettings& app, const std::u16string& path, bool keepText, long* heapKb) {
+ReadResult ReadOnce(settings::AppSettings& app, const std::u16string& path, bool keepText, long* heapKb,
+                    bool digest = false) {
     auto doc = std::make_unique<text::DocumentFile>();
     text::ConstructDocumentFile(*doc);
     text::CopyDocumentDetectionSettings(*doc, app);
@@ -67,6 +69,15 @@ ReadResult ReadOnce(settings::AppSettings& app, const std::u16string& path, bool
         if (keepText)
             for (int i = 0; i < b->lineCount; ++i)
                 r.text += text::LineText(*b, i);
+        if (digest) {
+            uint64_t h = r.digest ? r.digest : 1469598103934665603ull;
+            for (int i = 0; i < b->lineCount; ++i) {
+                for (char16_t c : text::LineText(*b, i))
+                    h = (h ^ c) * 1099511628211ull;
+                h = (h ^ 0x10000u) * 1099511628211ull;
+            }
+            r.digest = h;
+        }
     }
     return r;
 }
@@ -105,12 +116,15 @@ int Run(const std::vector<std::string>& args) {
     int repeat = 1;
     std::string icu;
     std::string reference;
+    bool digest = false;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--repeat" && i + 1 < args.size()) {
             repeat = std::max(1, std::atoi(args[++i].c_str()));
         } else if (args[i] == "--reference" && i + 1 < args.size()) {
             reference = args[++i];
+        } else if (args[i] == "--digest") {
+            digest = true;
         } else if (args[i] == "--icu" && i + 1 < args.size()) {
             icu = args[++i];
         } else {
@@ -118,8 +132,8 @@ int Run(const std::vector<std::string>& args) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr,
-                     "usage: rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] FILE...\n");
+        std::fprintf(stderr, "usage: rekta-bench decode [--repeat N] [--reference FILE] [--icu CONVERTER] "
+                             "[--digest] FILE...\n");
         return 2;
     }
     auto app = DefaultContext();
@@ -171,6 +185,9 @@ int Run(const std::vector<std::string>& args) {
             std::printf(" median_ms=%.2f icu_median_ms=%.2f icu_units=%lld ratio=%.2f", a, b,
                         static_cast<long long>(icuUnits), b > 0 ? a / b : 0.0);
         }
+        if (digest)
+            std::printf(" digest=%016llx",
+                        static_cast<unsigned long long>(ReadOnce(*app, path, false, nullptr, true).digest));
         if (!reference.empty()) {
             bool same = ReadOnce(*app, path, true, nullptr).text == referenceText;
             failures += !same;
@@ -185,6 +202,7 @@ int Run(const std::vector<std::string>& args) {
     return failures ? 1 : 0;
 }
 
-bench::BenchCommand decode("decode", "[--repeat N] [--reference FILE] [--icu CONVERTER] FILE...", Run);
+bench::BenchCommand decode("decode", "[--repeat N] [--reference FILE] [--icu CONVERTER] [--digest] FILE...",
+                           Run);
 
 } // namespace

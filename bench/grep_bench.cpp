@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "bench.h"
+#include "grep/engine/grep_line_skip.h"
 #include "grep/run_driver.h"
+#include "pageview/line_composer.h"
 #include "platform/base/strings.h"
 
 namespace {
@@ -77,8 +79,9 @@ int SideBySide(RunDriver& driver, int rounds) {
         std::printf("%s rounds=%d files=%lld bytes=%lld rows=%d median_ms=%.0f best_ms=%.0f search_ms=%.0f "
                     "idle_pct=%.1f same_hits=%s ratio_to_one=%.2f\n",
                     w.name, rounds, static_cast<long long>(w.files), static_cast<long long>(w.bytes), w.rows,
-                    Median(w.ms), *std::min_element(w.ms.begin(), w.ms.end()), Median(w.search), Median(w.idle),
-                    w.digest == ways[0].digest ? "yes" : "no", Median(ways[0].ms) / Median(w.ms));
+                    Median(w.ms), *std::min_element(w.ms.begin(), w.ms.end()), Median(w.search),
+                    Median(w.idle), w.digest == ways[0].digest ? "yes" : "no",
+                    Median(ways[0].ms) / Median(w.ms));
     }
     std::printf("peak_kb=%ld\n", bench::PeakRssKb());
     return 0;
@@ -104,6 +107,8 @@ int RunGrep(const std::vector<std::string>& args) {
             subfolders = false;
         else if (a == "--hits")
             hits = true;
+        else if (a == "--check-skips")
+            SkipFigures().check = true;
         else if (a == "--types" && i + 1 < args.size())
             types = args[++i];
         else if (a == "--threads" && i + 1 < args.size())
@@ -162,6 +167,7 @@ int RunGrep(const std::vector<std::string>& args) {
     if (rounds > 0) return SideBySide(driver, rounds);
     RunFigures figures;
     const long baseKb = bench::CurrentRssKb();
+    const uint64_t composedBefore = pageview::ComposedLineCount();
     const double t0 = bench::NowMs();
     RunToEnd(driver, &figures);
     const double ms = bench::NowMs() - t0;
@@ -172,13 +178,18 @@ int RunGrep(const std::vector<std::string>& args) {
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
-                "idle_pct=%.1f search_ms=%.0f laid_out=%lld peak_kb=%ld base_kb=%ld%s\n",
+                "idle_pct=%.1f search_ms=%.0f laid_out=%lld composed_lines=%llu skipped_lines=%lld "
+                "skip_mismatches=%lld peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
                 static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
                 static_cast<double>(figures.searchMicros.load()) / 1000.0,
-                static_cast<long long>(figures.laidOut.load()), bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
+                static_cast<long long>(figures.laidOut.load()),
+                static_cast<unsigned long long>(pageview::ComposedLineCount() - composedBefore),
+                static_cast<long long>(SkipFigures().skipped.load()),
+                static_cast<long long>(SkipFigures().mismatches.load()), bench::PeakRssKb(), baseKb,
+                list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);
@@ -264,11 +275,12 @@ int RunTree(const std::vector<std::string>& args) {
     return 0;
 }
 
-bench::BenchCommand grepCommand("grep",
-                                "FOLDER TEXT [--regex] [--word] [--case] [--types \"*.txt\"] [--zip] "
-                                "[--no-subfolders] [--threads 1|4] [--pacing batches|free] [--ini DIR] [--hits] "
-                                "[--side-by-side ROUNDS]",
-                                RunGrep);
+bench::BenchCommand
+    grepCommand("grep",
+                "FOLDER TEXT [--regex] [--word] [--case] [--types \"*.txt\"] [--zip] "
+                "[--no-subfolders] [--threads 1|4] [--pacing batches|free] [--ini DIR] [--hits] "
+                "[--side-by-side ROUNDS] [--check-skips]",
+                RunGrep);
 bench::BenchCommand treeCommand("grep-tree", "OUT --files N [--corpus DIR]", RunTree);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "grep/hit_prefilter.h"
 
+#include <atomic>
 #include <string>
 
 #include "compose/display_line.h"
@@ -102,6 +103,9 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     }
     // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
     // other, or with a unit between that may begin unread text.
+    static std::atomic<uint64_t> made{0};
+    id_ = ++made;
+    spansLines_ = needle.find_first_of(u"\r\n") != std::u16string_view::npos;
     bool plain = needle.size() >= 2;
     for (char16_t c : needle)
         plain = plain && c != u'\r' && c != u'\n' && c != u'\t' && (c < 0xD800 || c > 0xDFFF);
@@ -249,12 +253,16 @@ bool HitPrefilter::LineMayHold(const compose::DisplayLine& line, int lineUnit) c
     if (gaiji_)
         for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
             if (run->flags & render::walk::kRunFlagGaijiMarker) return true;
+    return geometry::AnySourcePiece(line,
+                                    [&](std::u16string_view part) { return UnitsHold(part, lineUnit); });
+}
+
+bool HitPrefilter::UnitsHold(std::u16string_view units, int lineUnit) const {
+    if (lineUnit < 0) return true;
     const auto wanted = static_cast<uint8_t>(lineUnit + 1);
-    return geometry::AnySourcePiece(line, [&](std::u16string_view part) {
-        for (char16_t c : part)
-            if (unitOf_[c] == wanted) return true;
-        return false;
-    });
+    for (char16_t c : units)
+        if (unitOf_[c] == wanted) return true;
+    return false;
 }
 
 } // namespace grep

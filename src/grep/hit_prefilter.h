@@ -40,6 +40,13 @@ public:
     FileVerdict Check(const text::TextStore& store) const;
 
     bool LineMayHold(const compose::DisplayLine& line, int lineUnit) const;
+    // Whether source units hold the line unit (markup and gaiji markers are the caller's to judge).
+    bool UnitsHold(std::u16string_view units, int lineUnit) const;
+    bool IsLineUnit(char16_t c, int lineUnit) const { return lineUnit < 0 || unitOf_[c] == lineUnit + 1; }
+    // Different for every filter made in the process (an address may be taken again).
+    uint64_t Id() const { return id_; }
+    // The search text holds a line end: a hit may take units of two source lines.
+    bool SpansLines() const { return spansLines_; }
 
 private:
     bool NotesMake(const text::TextStore& store) const;
@@ -53,7 +60,8 @@ private:
     // takes. Length 0 when the text is a single unit or holds a line end, a tab or a surrogate.
     std::array<uint32_t, kMostUnits + 1> places_{};
     int length_ = 0;
-    bool gaiji_ = false, accent_ = false;
+    bool gaiji_ = false, accent_ = false, spansLines_ = false;
+    uint64_t id_ = 0;
     bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
     bool tableMakes_ = false;  // a unit of the search text is named in the gaiji tables
 };

@@ -1,6 +1,7 @@
 #include "grep/hit_search.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,17 @@ constexpr std::u16string_view kRegexCaption = u"正規表現";
 
 bool IsLineBreak(char16_t c) {
     return c == u'\r' || c == u'\n';
+}
+
+// FoldSearchUnit of every unit, looked up once.
+const std::array<char16_t, 0x10000>& FoldTable() {
+    static const auto table = [] {
+        std::array<char16_t, 0x10000> t{};
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            t[c] = pageview::FoldSearchUnit(static_cast<char16_t>(c));
+        return t;
+    }();
+    return table;
 }
 
 // One unit of the shared search walk as the searches read it: prefix [0, a), the area's own text
@@ -144,14 +156,17 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             for (char16_t& c : folded)
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
+        const std::array<char16_t, 0x10000>& folds = FoldTable();
         WalkAreas(q, true, true, [&](const AreaText& t) {
             const int32_t size = t.Size();
+            // The line of the last hit: the next hits of a line need not look for its ends again.
+            int32_t lineStart = 0, lineEnd = 0;
             for (int32_t d = 0; d < t.b;) {
                 const int32_t p = t.a + d;
                 int32_t i = 0;
                 while (i < n && p + i < size) {
                     char16_t c = t.At(p + i);
-                    if (!caseSensitive) c = FoldSearchUnit(c);
+                    if (!caseSensitive) c = folds[c];
                     if (c != folded[static_cast<size_t>(i)]) break;
                     ++i;
                 }
@@ -164,7 +179,11 @@ int GrepSearchDocument(const HitSearchRequest& q) {
                     ++d;
                     continue;
                 }
-                const int32_t start = t.LineStart(p), end = t.LineEnd(p);
+                if (p >= lineEnd) {
+                    lineStart = t.LineStart(p);
+                    lineEnd = t.LineEnd(p);
+                }
+                const int32_t start = lineStart, end = lineEnd;
                 if (!writer.Add(t, start, end, p - start, n, t.LineNumber(p))) {
                     tooMany = true;
                     return false;

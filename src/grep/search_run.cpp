@@ -87,6 +87,7 @@ bool WorthLayingOut(const SearchWorkerPool& pool, const text::TextStore& store, 
     HitPrefilter::FileVerdict verdict;
     if (pool.prefilter) verdict = pool.prefilter->Check(store);
     doc.lineUnit = verdict.lineUnit;
+    doc.layoutFilter = pool.prefilter.get();
     if (verdict.mayHold && pool.figures) pool.figures->laidOut += 1;
     return verdict.mayHold;
 }

@@ -1,8 +1,11 @@
 #include "text/decoders.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/codepage/codepage.h"
+#include "text/double_byte_scan.h"
 #include "text/jis_scan.h"
 
 namespace text {
@@ -13,7 +16,7 @@ constexpr int kLine = kLineUnits;
 // Keeps a whole escape sequence or character behind the last emitted byte.
 constexpr int kByteBufferMargin = 16;
 
-bool In(uint8_t b, int lo, int hi) {
+constexpr bool In(uint8_t b, int lo, int hi) {
     return b >= lo && b <= hi;
 }
 bool IsHigh(char16_t u) {
@@ -347,12 +350,77 @@ template <int (*step)(TextReader&, uint8_t)> void DecodeBytes(TextReader& r, con
 
 // Shift_JIS, the common case, as DecodeBytes with StepShiftJis does it, with the reader's counts held in
 // locals between the lines it emits.
+// Shift_JIS bytes by kind: 1 a lead byte, 2 a valid trail byte (both can be), 4 a single byte that is
+// not a character.
+constexpr std::array<uint8_t, 256> kShiftJisKinds = [] {
+    std::array<uint8_t, 256> k{};
+    for (int b = 0; b < 256; ++b) {
+        if (In(static_cast<uint8_t>(b), 0x81, 0x9F) || In(static_cast<uint8_t>(b), 0xE0, 0xFC)) k[b] |= 1;
+        if (In(static_cast<uint8_t>(b), 0x40, 0x7E) || In(static_cast<uint8_t>(b), 0x80, 0xFC)) k[b] |= 2;
+        if (!(k[b] & 1) && !(b <= 0x7F || In(static_cast<uint8_t>(b), 0xA1, 0xDF))) k[b] |= 4;
+    }
+    return k;
+}();
+
+constexpr int kShiftJisBlock = kScanBlock;
+
+struct ShiftJisBlock {
+    int units;     // as the byte loop counts them (a pair when its second byte is read)
+    int16_t state; // the byte loop's state after the block's last byte
+};
+
+// A block that starts with a character.
+ShiftJisBlock ScanShiftJisBlock(const uint8_t* p) {
+    const DoubleByteBlock d = ScanDoubleBytes(ByteRangeMask(p, {{0x81, 0x9F}, {0xE0, 0xFC}}),
+                                              ByteRangeMask(p, {{0x40, 0x7E}, {0x80, 0xFC}}));
+    const bool open = d.leads >> 63;
+    ShiftJisBlock b;
+    b.units = kShiftJisBlock - std::popcount(d.seconds) - (open ? 1 : 0) + std::popcount(d.badPairs);
+    if (open)
+        b.state = 1;
+    else if (d.seconds >> 63)
+        b.state = (d.badPairs >> 62) & 1 ? 9 : 2;
+    else
+        b.state = (kShiftJisKinds[p[kShiftJisBlock - 1]] & 4) ? 9 : 0;
+    return b;
+}
+
 void DecodeShiftJis(TextReader& r, const uint8_t* s, int n) {
     if (n <= 0) return;
     uint8_t* bytes = r.lineBytes.data();
     int16_t state = r.decoderState;
     int collected = r.collectedBytes, units = r.unitCount;
     for (int i = 0; i < n; ++i) {
+        if (state != 1) {
+            while (i + kShiftJisBlock <= n && units + 2 * kShiftJisBlock + 3 <= kLine &&
+                   collected + kShiftJisBlock + 3 <= kLineByteBufferSize - kByteBufferMargin) {
+                const ShiftJisBlock block = ScanShiftJisBlock(s + i);
+                std::memcpy(bytes + collected, s + i, kShiftJisBlock);
+                collected += kShiftJisBlock;
+                i += kShiftJisBlock;
+                units += block.units;
+                state = block.state;
+                if (state == 1) break; // the byte loop completes the pair the block ends on
+            }
+            if (i >= n) break;
+        }
+        if (state != 1) {
+            // A character at a time while no line can fill and the byte buffer cannot reach its margin:
+            // the steps and states of the byte loop below, without its checks.
+            while (i + 1 < n && units <= kLine - 3 &&
+                   collected <= kLineByteBufferSize - kByteBufferMargin - 3) {
+                const uint8_t b = s[i], t = s[i + 1];
+                const int lead = kShiftJisKinds[b] & 1;
+                const int badPair = lead & ~(kShiftJisKinds[t] >> 1) & 1;
+                bytes[collected] = b;
+                bytes[collected + 1] = t;
+                collected += 1 + lead;
+                i += 1 + lead;
+                units += 1 + badPair;
+                state = lead ? (badPair ? 9 : 2) : (kShiftJisKinds[b] & 4) ? 9 : 0;
+            }
+            if (i >= n) break;
+        }
         if (collected >= kLineByteBufferSize - kByteBufferMargin && state != 1) {
             r.collectedBytes = collected;
             EmitBytes(r, collected);

@@ -1,5 +1,9 @@
 #include "text/encoding_detect.h"
 
+#include <array>
+#include <bit>
+
+#include "text/double_byte_scan.h"
 #include "text/jis_scan.h"
 
 namespace text {
@@ -12,25 +16,35 @@ double Percent(double part, double whole) {
     return whole > 0 ? part / whole * 100.0 : 0.0;
 }
 
-bool InRange(uint8_t b, int lo, int hi) {
+constexpr bool InRange(uint8_t b, int lo, int hi) {
     return b >= lo && b <= hi;
 }
 bool InRange16(int v, int lo, int hi) {
     return v >= lo && v <= hi;
 }
 
-bool Utf7Direct(uint8_t b) {
+constexpr bool Utf7Direct(uint8_t b) {
     return b == 0x09 || b == 0x0A || b == 0x0D || b == 0x20 || InRange(b, 0x27, 0x29) ||
            InRange(b, 0x2C, 0x3A) || b == 0x3F || InRange(b, 0x41, 0x5A) || InRange(b, 0x61, 0x7A);
 }
-bool Utf7Optional(uint8_t b) {
+constexpr bool Utf7Optional(uint8_t b) {
     return InRange(b, 0x21, 0x26) || b == 0x2A || InRange(b, 0x3B, 0x3E) || b == 0x40 || b == 0x5B ||
            InRange(b, 0x5D, 0x60) || InRange(b, 0x7B, 0x7D);
 }
-bool Base64(uint8_t b) {
+constexpr bool Base64(uint8_t b) {
     return InRange(b, 0x41, 0x5A) || InRange(b, 0x61, 0x7A) || InRange(b, 0x30, 0x39) || b == 0x2B ||
            b == 0x2F;
 }
+
+// Per byte: 1 a direct or optional character of UTF-7, 2 a base64 digit.
+constexpr std::array<uint8_t, 256> kUtf7Kinds = [] {
+    std::array<uint8_t, 256> k{};
+    for (int b = 0; b < 0x80; ++b) {
+        const auto u = static_cast<uint8_t>(b);
+        k[b] = static_cast<uint8_t>((Utf7Direct(u) || Utf7Optional(u) ? 1 : 0) | (Base64(u) ? 2 : 0));
+    }
+    return k;
+}();
 
 void ScoreUtf7(const uint8_t* s, size_t n, DetectionScores& sc) {
     size_t bad = 0, shifts = 0;
@@ -43,7 +57,7 @@ void ScoreUtf7(const uint8_t* s, size_t n, DetectionScores& sc) {
             state = 0;
             continue;
         }
-        bool directOrOptional = Utf7Direct(b) || Utf7Optional(b);
+        bool directOrOptional = kUtf7Kinds[b] & 1;
         if (state == 0) {
             if (b == 0x2B)
                 state = 1;
@@ -52,19 +66,19 @@ void ScoreUtf7(const uint8_t* s, size_t n, DetectionScores& sc) {
         } else if (state == 1) {
             if (b == 0x2D)
                 state = 0;
-            else if (Base64(b))
+            else if (kUtf7Kinds[b] & 2)
                 state = 11;
             else
                 ++bad, state = 0;
         } else if (state == 11 || state == 12) {
-            if (Base64(b))
+            if (kUtf7Kinds[b] & 2)
                 ++state;
             else
                 ++bad, state = 0;
         } else { // 13 to 18
             if (b == 0x2D) {
                 state = 0;
-            } else if (Base64(b)) {
+            } else if (kUtf7Kinds[b] & 2) {
                 state = state == 18 ? 11 : state + 1;
             } else {
                 state = 0;
@@ -105,6 +119,19 @@ void ScoreShiftJis(const uint8_t* s, size_t n, DetectionScores& sc) {
     size_t chars = 0, bad = 0;
     int state = 0;
     for (size_t i = 0; i < n; ++i) {
+        // 64 bytes at a time from a character's start, counted as the byte loop below counts them (its
+        // states other than 1 are alike to it).
+        while (state != 1 && i + kScanBlock <= n) {
+            const uint8_t* p = s + i;
+            const DoubleByteBlock d = ScanDoubleBytes(ByteRangeMask(p, {{0x81, 0x9F}, {0xE0, 0xFC}}),
+                                                      ByteRangeMask(p, {{0x40, 0x7E}, {0x80, 0xFC}}));
+            const uint64_t strays = ByteRangeMask(p, {{0x80, 0x80}, {0xA0, 0xA0}, {0xFD, 0xFF}}) & ~d.seconds;
+            chars += static_cast<size_t>(kScanBlock - std::popcount(d.seconds));
+            bad += static_cast<size_t>(std::popcount(d.badPairs) + std::popcount(strays));
+            state = d.leads >> 63 ? 1 : 0;
+            i += kScanBlock;
+        }
+        if (i >= n) break;
         uint8_t b = s[i];
         if (state != 1) {
             ++chars;
@@ -190,6 +217,24 @@ void ScoreUhc(const uint8_t* s, size_t n, DetectionScores& sc) {
     int state = 0;
     uint8_t prev = 0;
     for (size_t i = 0; i < n; ++i) {
+        // 64 bytes at a time, as for Shift_JIS; a pair is Hangul when it leads with B0-C8 and ends with
+        // A1-FE.
+        while (state != 1 && i + kScanBlock <= n) {
+            const uint8_t* p = s + i;
+            const DoubleByteBlock d =
+                ScanDoubleBytes(ByteRangeMask(p, {{0x81, 0xFE}}),
+                                ByteRangeMask(p, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}));
+            const uint64_t strays = ByteRangeMask(p, {{0x80, 0x80}, {0xFF, 0xFF}}) & ~d.seconds;
+            const uint64_t hangulPairs = d.leads & ByteRangeMask(p, {{0xB0, 0xC8}}) &
+                                         (ByteRangeMask(p, {{0xA1, 0xFE}}) >> 1) & ~(uint64_t{1} << 63);
+            chars += static_cast<size_t>(kScanBlock - std::popcount(d.seconds));
+            bad += static_cast<size_t>(std::popcount(d.badPairs) + std::popcount(strays));
+            hangul += static_cast<size_t>(std::popcount(hangulPairs));
+            state = d.leads >> 63 ? 1 : 0;
+            prev = p[kScanBlock - 1];
+            i += kScanBlock;
+        }
+        if (i >= n) break;
         uint8_t b = s[i];
         if (state == 1) {
             if (InRange(b, 'A', 'Z') || InRange(b, 'a', 'z') || InRange(b, 0x81, 0xFE)) {

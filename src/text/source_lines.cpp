@@ -43,8 +43,15 @@ int32_t SourceLineIndex::LineAt(const TextBlock* block, int32_t line, int32_t co
         const std::u16string_view units = LineText(*s.block, s.index);
         bool afterCr = s.afterCr;
         const int32_t size = static_cast<int32_t>(units.size());
-        if (column <= size || k + 1 == lines_.size())
-            return s.number + CountBreaks(units, static_cast<size_t>(std::max(column, 0)), afterCr);
+        if (column <= size || k + 1 == lines_.size()) {
+            const auto end = static_cast<size_t>(std::max(column, 0));
+            // Lines are asked for in text order: count on from the last place asked for in this line.
+            if (last_.line != k || end < last_.column) last_ = {k, 0, 0, afterCr};
+            last_.breaks += CountBreaks(units.substr(std::min(last_.column, units.size())),
+                                        end - last_.column, last_.afterCr);
+            last_.column = end;
+            return s.number + last_.breaks;
+        }
         column -= size;
     }
 }

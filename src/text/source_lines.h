@@ -3,6 +3,7 @@
 // the layout hides, still takes its number, so a number means the same line to every program and editor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,14 @@ private:
     };
     std::vector<StoredLine> lines_;
     std::unordered_map<const TextBlock*, size_t> firstOfBlock_;
+    // The last place LineAt counted to: stored line, column, breaks before it, and whether a CR ended it.
+    struct Counted {
+        size_t line = SIZE_MAX;
+        size_t column = 0;
+        int32_t breaks = 0;
+        bool afterCr = false;
+    };
+    mutable Counted last_;
 };
 
 } // namespace text

@@ -1,7 +1,7 @@
 // Text decoding as a file read does it: detection over the sample, then the chosen decoder in 4096-byte
 // chunks and the final flush. The first byte forces charSelect 1-12 (0 and 13 and above: detection alone).
 // Holds: no stored line exceeds 1024 units, a full line never ends inside a surrogate pair, and the
-// units stored equal the units the reader counted.
+// units stored equal the units the reader counted; Shift_JIS stores the same lines decoded a byte at a time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +59,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FUZZ_CHECK(stored == reader->totalUnits);
+
+    // Shift_JIS in whole chunks stores the lines that one byte at a time stores.
+    if (reader->encoding == text::kEncodingShiftJis) {
+        auto single = std::make_unique<text::TextStore>();
+        text::InitTextStore(*single);
+        auto bytewise = std::make_unique<text::TextReader>();
+        bytewise->store = single.get();
+        text::ResetDecodingState(*bytewise);
+        bytewise->encoding = text::kEncodingShiftJis;
+        for (size_t at = 0; at < size; ++at)
+            text::DecodeChunk(*bytewise, data + at, 1);
+        text::FlushOpenLine(*bytewise);
+        const text::TextBlock* a = store->firstBlock;
+        const text::TextBlock* b = single->firstBlock;
+        for (; a && b; a = a->next, b = b->next) {
+            FUZZ_CHECK(a->lineCount == b->lineCount);
+            for (int i = 0; i < a->lineCount && i < b->lineCount; ++i)
+                FUZZ_CHECK(text::LineText(*a, i) == text::LineText(*b, i));
+        }
+        FUZZ_CHECK(!a && !b);
+        text::FreeTextBlocks(*single);
+    }
     text::FreeTextBlocks(*store);
     return 0;
 }

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "grep/engine/grep_line_skip.h"
 #include "grep/hit_prefilter.h"
 #include "grep/hit_search.h"
+#include "pageview/line_composer.h"
+#include "pageview/page_frame.h"
 #include "support/grep_fixtures.h"
 #include "text/gaiji_tables.h"
 
@@ -162,6 +165,99 @@ TEST_F(HitPrefilterTest, OnlyTheLinesThatMayHoldTheRarestUnitAreSearched) {
             }
     EXPECT_GT(lines, 40);
     EXPECT_LE(read, 4); // 停 is the rarest unit: the two lines that hold it (and their neighbours at most)
+}
+
+// The words an area starts from, as the text copy and the next lines read them.
+struct AreaStart {
+    uint32_t layout, range;
+    uint16_t carry, flags;
+    bool operator==(const AreaStart&) const = default;
+};
+
+std::vector<AreaStart> AreaStarts(const GrepDocument& doc, const HitPrefilter& filter, int lineUnit) {
+    std::vector<AreaStart> starts;
+    for (const pageview::PageFrame* p = doc.view.firstPage; p; p = p->next)
+        for (const pageview::TextArea* a = p->firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = pageview::LineAfter(*l))
+                if (filter.LineMayHold(*l, lineUnit)) {
+                    starts.push_back(
+                        {a->startLayoutState, a->startRangeState, a->startCarry, a->startParagraphFlags});
+                    break;
+                }
+    return starts;
+}
+
+TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsStayTheSame) {
+    // Quiet lines (kana, kanji, ruby) stand between notes whose ranges, headings and hidden text go on
+    // over them, and between the hits.
+    std::u16string text = u"題\r\n著者\r\n\r\n-------------------------------------------------------\r\n"
+                          u"【テキスト中に現れる記号について】\r\n"
+                          u"-------------------------------------------------------\r\n";
+    auto quiet = [&text](int n) {
+        static const std::u16string_view kLines[] = {u"\r\n", u"　駅の前《まえ》で待った。\r\n",
+                                                     u"場所と車と駅。\r\n",
+                                                     u"Cafe' au lait ― ＡＢ１２ ○▼ 10 e`te'\r\n"};
+        for (int i = 0; i < 4 * n; ++i)
+            text += kLines[i % 4];
+    };
+    quiet(9);
+    text += u"［＃ここから太字］\r\n";
+    quiet(7);
+    text += u"太字の停車場。\r\n［＃ここで太字終わり］\r\n";
+    quiet(5);
+    text += u"［＃ここから２字下げ］\r\n";
+    quiet(6);
+    text += u"下げた停車場\r\n［＃ここで字下げ終わり］\r\n［＃大見出し］\r\n";
+    quiet(4);
+    text += u"見出しの後の停《てい》車場\r\n［＃ここから罫囲み］\r\n";
+    quiet(6);
+    text += u"囲みの停車場\r\n［＃ここで罫囲み終わり］\r\n〔e'\r\n";
+    quiet(4);
+    text += u"te'〕停車場\r\n［＃ここから割り注］\r\n";
+    quiet(3);
+    text += u"割り注の停車場［＃ここで割り注終わり］\r\n";
+    quiet(8);
+    text += u"ＡＢ停車場ＣＤ\r\n";
+    quiet(5);
+    // A line longer than a display line holds: its quiet rest is part of its first part's hit.
+    for (int i = 0; i < 3; ++i) {
+        text += u"長い停車場" + std::u16string(5000, u'あ') + u"\r\n";
+        quiet(1);
+    }
+    text += u"終わりの停車場";
+    struct Case {
+        const char* name;
+        std::u16string needle;
+        size_t rows;
+    } cases[] = {{"plain", u"停車場", 8}, {"one unit", u"停", 8}, {"across a ruby", u"駅の前で", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.runSearchText = c.needle;
+        const HitPrefilter filter(c.needle, false, true, true);
+        layout.doc->layoutFilter = nullptr;
+        const uint64_t composedBefore = pageview::ComposedLineCount();
+        layout.Lay(text);
+        const uint64_t composedAll = pageview::ComposedLineCount() - composedBefore;
+        const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+        ASSERT_TRUE(v.mayHold);
+        ASSERT_GE(v.lineUnit, 0);
+        const std::vector<Row> all = Search(nullptr, -1, true, true);
+        const std::vector<AreaStart> starts = AreaStarts(*layout.doc, filter, v.lineUnit);
+        EXPECT_GE(all.size(), c.rows);
+
+        layout.doc->lineUnit = v.lineUnit;
+        layout.doc->layoutFilter = &filter;
+        const uint64_t skippedBefore = SkipFigures().skipped.load();
+        const uint64_t before = pageview::ComposedLineCount();
+        layout.Lay(text);
+        const uint64_t composed = pageview::ComposedLineCount() - before;
+        EXPECT_LT(composed * 2, composedAll) << "most quiet lines are passed over";
+        EXPECT_EQ(composed + static_cast<uint64_t>(SkipFigures().skipped.load() - skippedBefore),
+                  composedAll);
+        EXPECT_EQ(AreaStarts(*layout.doc, filter, v.lineUnit), starts);
+        EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+        layout.doc->layoutFilter = nullptr;
+    }
 }
 
 TEST_F(HitPrefilterTest, RegularExpressionsAndColumnSearchesAreNotFiltered) {

@@ -140,5 +140,46 @@ TEST(DetectTextEncoding, ScoresAreKept) {
     EXPECT_EQ(scores.utf16Probe, 2);
 }
 
+TEST(DetectTextEncoding, DoubleByteScoresCountEveryCharacterOfALongSample) {
+    // Pieces of known counts in both encodings, each ending where a character ends in both, shuffled so
+    // that broken pairs, stray bytes and Hangul pairs fall on every place and runs of lead bytes are of
+    // every length.
+    struct Piece {
+        const char* bytes;
+        int sjisChars, sjisBad, uhcChars, uhcBad, hangul;
+    } pieces[] = {
+        {"\x82\xa0", 1, 0, 1, 0, 0},         // a pair in both
+        {"\x81\x81", 1, 0, 1, 0, 0},         // lead bytes paired in both
+        {"a", 1, 0, 1, 0, 0},                //
+        {"\xb1 ", 2, 0, 1, 1, 0},            // a half-width kana; a UHC lead before a space
+        {"\xb0\xa1", 2, 0, 1, 0, 1},         // two half-width kana; Hangul
+        {"\xc8\xfe", 2, 1, 1, 0, 1},         // a kana and a stray byte; the last Hangul pair
+        {"\x81 ", 1, 1, 1, 1, 0},            // a lead before a space in both
+        {"\x80", 1, 1, 1, 1, 0},             // stray in both
+        {"\xa0 ", 2, 1, 1, 1, 0},            // stray in Shift_JIS; a UHC lead before a space
+        {"\xff", 1, 1, 1, 1, 0},             // stray in both
+        {"\x88\x9f\xe0\x40", 2, 0, 2, 1, 0}, // two pairs; in UHC the second is broken
+    };
+    std::string sample;
+    int sjisChars = 0, sjisBad = 0, uhcChars = 0, uhcBad = 0, hangul = 0;
+    uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const Piece& p = pieces[(seed >> 16) % std::size(pieces)];
+        sample += p.bytes;
+        sjisChars += p.sjisChars;
+        sjisBad += p.sjisBad;
+        uhcChars += p.uhcChars;
+        uhcBad += p.uhcBad;
+        hangul += p.hangul;
+    }
+    DetectionScores scores;
+    DetectTextEncoding(reinterpret_cast<const uint8_t*>(sample.data()), sample.size(), sample.size(), {}, 0,
+                       scores);
+    EXPECT_DOUBLE_EQ(scores.sjisValidity, double(sjisChars - sjisBad) / sjisChars * 100.0);
+    EXPECT_DOUBLE_EQ(scores.uhcValidity, double(uhcChars - uhcBad) / uhcChars * 100.0);
+    EXPECT_DOUBLE_EQ(scores.uhcHangulRate, double(hangul) / uhcChars * 100.0);
+}
+
 } // namespace
 } // namespace text

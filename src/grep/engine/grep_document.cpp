@@ -46,6 +46,11 @@ void BuildGrepLayoutContext(GrepDocument& doc, platform::gfx::HDC reference,
     doc.paginator.dc = doc.dc.get();
     doc.paginator.search = &doc.options;
     pageview::AttachLineComposer(doc.paginator, doc.view);
+    doc.paginator.compose = [&doc, compose = std::move(doc.paginator.compose)](compose::DisplayLine& line,
+                                                                               pageview::ComposeRequest& r,
+                                                                               pageview::ComposerState& s) {
+        return doc.skipper.Compose(line, r, s, compose, doc.view);
+    };
     doc.paginator.hooks.closeRequested = [&doc] { return doc.cancel && doc.cancel(); };
     pageview::ResetSearchLayout(doc.view);
     doc.contextBuilt = true;
@@ -60,7 +65,9 @@ void GrepPaginateDocument(GrepDocument& doc, text::TextStore& store, const setti
     run.DWriteFlag = 0;
     run.Ligature = 0;
     pageview::ResetCharCellFonts(doc.view);
+    doc.skipper.Start(doc.layoutFilter, doc.lineUnit);
     pageview::PaginateTextStore(doc.view, doc.paginator, run);
+    doc.skipper.Finish();
 }
 
 void GrepFreeDocumentLayout(GrepDocument& doc) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compose/search_layout.h"
+#include "grep/engine/grep_line_skip.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
@@ -31,6 +32,9 @@ struct GrepDocument {
     uint8_t startNewRecord = 0;
     // The search text's unit a display line must hold to be searched (the run's filter; -1: every line).
     int lineUnit = -1;
+    // Set with lineUnit before a layout: the lines that cannot hold it need not be composed.
+    const HitPrefilter* layoutFilter = nullptr;
+    LineSkipper skipper;
     // Polled after every page; a set request leaves the layout as far as it got.
     std::function<bool()> cancel;
     bool contextBuilt = false;

@@ -1,0 +1,84 @@
+// LineSkipper: lets a search layout pass over the source lines a plain-text search will never read,
+// without composing them, while every line it does read is composed from exactly the state words a full
+// layout gives it.
+//
+// Only quiet lines are passed over: whole source lines past the front matter, of kana, kanji, Latin
+// letters, digits, punctuation and ruby, with no note, gaiji marker, accent bracket, sound mark, tab or
+// hyphen, that do not hold the unit the search needs. Composing such a line changes the state words the
+// same way whatever its units are, so the first quiet line composed from given words (and of the same
+// shape: empty or not, CR LF or LF) records what the composition did (words after, result, advance,
+// flags) and the later quiet lines met with the same words get that record instead of a composition. A
+// line is composed whenever no record fits, or composing it added a heading or a title line.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pageview/pagination.h"
+
+namespace compose {
+struct DisplayLine;
+}
+namespace pageview {
+struct PageView;
+}
+
+namespace grep {
+
+class HitPrefilter;
+
+class LineSkipper {
+public:
+    // filter null (or lineUnit < 0): every line is composed.
+    void Start(const HitPrefilter* filter, int lineUnit);
+
+    // Adds this layout's figures to SkipFigures().
+    void Finish();
+
+    // Composes the line through compose, or fills the request and state words from a record.
+    uint16_t Compose(compose::DisplayLine& line, pageview::ComposeRequest& r, pageview::ComposerState& s,
+                     const pageview::ComposeLineFn& compose, const pageview::PageView& view);
+
+private:
+    struct Key {
+        pageview::ComposerState state;
+        double position, extentLeft, areaExtent, lineLength;
+        const void* paragraphFormat;
+        int16_t lineFlags, unit;
+        uint8_t continueLayout, shape;
+        bool operator==(const Key&) const;
+    };
+    struct Record {
+        Key key;
+        pageview::ComposerState state;
+        uint16_t result;
+        int16_t lineFlags;
+        double advance;
+    };
+    // 0: the line may not be passed over; else the shape of its text (1 empty, 2 not).
+    uint8_t Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const;
+
+    const HitPrefilter* filter_ = nullptr;
+    std::vector<Record> records_;
+    // Per line unit of the filter the tables were made for: the kind of each unit, 0 when it stops a
+    // line from being passed over.
+    uint64_t tablesFor_ = 0;
+    std::vector<std::unique_ptr<std::array<uint8_t, 0x10000>>> tables_;
+    const std::array<uint8_t, 0x10000>* kinds_ = nullptr;
+    int64_t skipped_ = 0, mismatches_ = 0;
+};
+
+// Developer figures (the benchmark): lines passed over, and, with checking on, the lines composed anyway
+// whose composition did not match the record that would have stood for it.
+struct LineSkipFigures {
+    std::atomic<int64_t> skipped{0};
+    std::atomic<int64_t> mismatches{0};
+    std::atomic<bool> check{false};
+};
+LineSkipFigures& SkipFigures();
+
+} // namespace grep
