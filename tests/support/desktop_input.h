@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -228,20 +229,24 @@ inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
     return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
 }
 
-// Where row `row` of a list (box or view) is on the screen: its first column, `part` quarters down the row
-// (2: its middle). False when the list is not shown.
-inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2) {
+// Where row `row` of a list (box or view) is on the screen: in its first shown column (the check boxes of a
+// list that has them) or the one given, `part` quarters down the row (2: its middle). False when the list
+// is not shown.
+inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2,
+                            int shownColumn = 0) {
     platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
     if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
     GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, shownColumn);
+    if (!column) return false;
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+    gtk_tree_view_get_cell_area(view, path, column, &cell);
     gtk_tree_path_free(path);
     if (cell.height <= 0) return false;
     gint wx = 0, wy = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height * part / 4, &wx,
-                                                      &wy);
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + std::min(12, cell.width / 2),
+                                                      cell.y + cell.height * part / 4, &wx, &wy);
     GtkWidget* top = gtk_widget_get_toplevel(g->inner);
     gint tx = 0, ty = 0, ox = 0, oy = 0;
     gtk_widget_translate_coordinates(g->inner, top, wx, wy, &tx, &ty);
@@ -249,6 +254,35 @@ inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y
     x = ox + tx;
     y = oy + ty;
     return true;
+}
+
+// A click on the check box of a list view's row (a list with check boxes shows them in its first column).
+inline bool ClickListCheck(platform::WindowHandle list, int row) {
+    int x = 0, y = 0;
+    return ListRowOnScreen(list, row, x, y) && ClickOn(x, y);
+}
+
+// The column of the list view's GTK view that shows the list's column (after the check boxes' one).
+inline int ShownColumnOf(platform::WindowHandle list, int column) {
+    const bool checks = platform::ui::SendMessage(list, platform::ui::LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) &
+                        platform::ui::LVS_EX_CHECKBOXES;
+    return column + (checks ? 1 : 0);
+}
+
+// A double click on a list view's row, in its first column.
+inline bool DoubleClickListRow(platform::WindowHandle list, int row) {
+    int x = 0, y = 0;
+    return ListRowOnScreen(list, row, x, y, 2, ShownColumnOf(list, 0)) &&
+           XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " sleep 0.2 click --repeat 2 --delay 80 1");
+}
+
+// A click on the header of a list view's column.
+inline bool ClickListHeader(platform::WindowHandle list, int column) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner)) return false;
+    GtkTreeViewColumn* c = gtk_tree_view_get_column(GTK_TREE_VIEW(g->inner), ShownColumnOf(list, column));
+    return c && ClickWidget(gtk_tree_view_column_get_button(c));
 }
 
 // Row `row` of a list box chosen with the pointer: a click on it where it is in view; else a click on the

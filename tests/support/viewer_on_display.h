@@ -53,7 +53,17 @@ inline platform::WindowHandle FindVisibleTopLevel(std::u16string_view caption) {
     return found;
 }
 
-// Runs the messages as the viewer's loop does: keys through the window's accelerators.
+// The viewer's modeless dialogs are offered each message first, as its loop offers them.
+inline bool ModelessDialogTakes(platform::ui::Message& m) {
+    const viewer::MainWindowState* s = viewer::CurrentMainWindow();
+    if (!s || !s->modeless) return false;
+    for (platform::WindowHandle d : *s->modeless)
+        if (d && platform::ui::IsDialogMessage(d, &m)) return true;
+    return false;
+}
+
+// Runs the messages as the viewer's loop does: the modeless dialogs' keys, then keys through the
+// window's accelerators.
 inline void PumpFor(platform::WindowHandle w, std::chrono::milliseconds time) {
     namespace ui = platform::ui;
     const auto end = std::chrono::steady_clock::now() + time;
@@ -61,6 +71,7 @@ inline void PumpFor(platform::WindowHandle w, std::chrono::milliseconds time) {
         ui::WaitMessage(20);
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (ModelessDialogTakes(m)) continue;
             if (ui::TranslateAccelerator(w, viewer::CurrentAcceleratorTable(), &m)) continue;
             ui::TranslateMessage(&m);
             ui::DispatchMessage(&m);

@@ -1,16 +1,20 @@
 // What the viewer's tests on a display share: running the window's messages as the message loop does
 // (keys through the accelerators), taking a screenshot of the whole display, playing a user's steps while
-// a modal dialog's loop runs, and a list cell as UTF-8.
+// a modal dialog's loop runs, a list cell as UTF-8, and a viewer window under a window manager given a
+// person's keys.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../../support/desktop_input.h"
 #include "../../support/viewer_on_display.h"
 #include "databases/tool_window_support.h"
+#include "viewer_fixture.h"
 
 namespace testviewer {
 
@@ -54,5 +58,40 @@ inline std::function<bool()> Ticks(int n) {
 inline std::string Cell(platform::WindowHandle list, int row, int column) {
     return platform::Utf16ToUtf8(databases::ListCell(list, row, column));
 }
+
+// A viewer window made as ViewerWindowTest makes it, on a display under a window manager (which focuses
+// it), whose keys are pressed on the keyboard.
+class ViewerWindowUnderWm : public ViewerWindowTest {
+protected:
+    void SetUp() override {
+        ViewerWindowTest::SetUp();
+        if (!wm_.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
+    }
+    // The keys (xdotool's names, "ctrl+p"), then the window's messages for a while.
+    void Key(const std::string& keys, std::chrono::milliseconds then = std::chrono::milliseconds(400)) {
+        test_support::Xdo("key " + keys);
+        PumpFor(window, then);
+    }
+    // The item of the window's menu bar at this path ("ファイル(&F)", "開く(&O)…"), chosen with the pointer.
+    bool Choose(std::initializer_list<std::string_view> path) {
+        return test_support::ChooseFromMenu(window, path,
+                                            [this](std::chrono::milliseconds t) { PumpFor(window, t); });
+    }
+    // The window's bottom right corner dragged by (dx, dy) with Alt and the right button, as the window
+    // manager resizes a window.
+    void DragCornerBy(int dx, int dy) {
+        platform::Rect client{};
+        platform::ui::GetClientRect(window, &client);
+        platform::Point corner{client.right - 12, client.bottom - 12};
+        platform::ui::ClientToScreen(window, &corner);
+        const std::string half =
+            " mousemove_relative -- " + std::to_string(dx / 2) + " " + std::to_string(dy / 2);
+        test_support::Xdo("mousemove " + std::to_string(corner.x) + " " + std::to_string(corner.y) +
+                          " sleep 0.2 keydown alt sleep 0.1 mousedown 3 sleep 0.2" + half + " sleep 0.2" +
+                          half + " sleep 0.3 mouseup 3 sleep 0.1 keyup alt");
+        PumpFor(window, std::chrono::milliseconds(1500));
+    }
+    test_support::WindowManager wm_;
+};
 
 } // namespace testviewer
