@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
@@ -164,14 +165,14 @@ inline bool ClickControl(platform::WindowHandle dialog, int id) {
     return ClickWidget(ControlWidget(dialog, id));
 }
 
-// Types the text as a person does: ASCII as it stands, any other character through GTK's own Unicode
-// entry (Ctrl+Shift+U, its hex digits, space), which needs no keyboard layout of its own. (xdotool's "type"
-// takes the rest of its command line, so each part is a call of its own.)
-inline bool TypeText(const std::string& utf8) {
-    bool ok = true;
+// The xdotool commands that type the text as a person does: ASCII as it stands, any other character
+// through GTK's own Unicode entry (Ctrl+Shift+U, its hex digits, space), which needs no keyboard layout of
+// its own. (xdotool's "type" takes the rest of its command line, so each part is a command of its own.)
+inline std::vector<std::string> TypingCommands(const std::string& utf8) {
+    std::vector<std::string> commands;
     std::string run;
     auto flush = [&] {
-        if (!run.empty()) ok = XdoTool("type --delay 40 '" + run + "'") && ok;
+        if (!run.empty()) commands.push_back("type --delay 40 '" + run + "'");
         run.clear();
     };
     for (char16_t c : platform::Utf8ToUtf16(utf8)) {
@@ -185,10 +186,26 @@ inline bool TypeText(const std::string& utf8) {
         std::string keys = "key --delay 40 ctrl+shift+u";
         for (const char* h = hex; *h; ++h)
             keys += std::string(" ") + *h;
-        ok = XdoTool(keys + " space") && ok;
+        commands.push_back(keys + " space");
     }
     flush();
+    return commands;
+}
+
+inline bool TypeText(const std::string& utf8) {
+    bool ok = true;
+    for (const std::string& command : TypingCommands(utf8))
+        ok = XdoTool(command) && ok;
     return ok;
+}
+
+// The same typed while the caller goes on running its messages, as the keys of a person come one by one
+// (a field that acts on each key, as a file chooser's location does, needs it).
+inline bool TypeTextMeanwhile(const std::string& utf8) {
+    std::string line = "(";
+    for (const std::string& command : TypingCommands(utf8))
+        line += "xdotool " + command + "; ";
+    return std::system((line + ") >/dev/null 2>&1 &").c_str()) == 0;
 }
 
 // A click into the edit, everything in it selected and the text typed over it.
@@ -340,6 +357,20 @@ inline GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
 // opens its list, then a click on entry `index` of the open list chooses it (false while it is not open).
 inline bool ClickOpenComboEntry(platform::WindowHandle dialog, int id, int index) {
     return ClickWidget(OpenComboEntry(ControlWidget(dialog, id), index));
+}
+
+// A step for a script's timer that chooses entry `index` of a dialog's drop-down list with the pointer:
+// a click opens the list (again when a click did not open it) and, on a later tick, a click on the entry
+// chooses it; true once it is chosen.
+inline std::function<bool()> ComboEntryStep(std::function<platform::WindowHandle()> dialog, int id,
+                                            int index) {
+    return [dialog = std::move(dialog), id, index, ticks = 0]() mutable {
+        const platform::WindowHandle d = dialog();
+        if (!d) return false;
+        if (ClickOpenComboEntry(d, id, index)) return true;
+        if (ticks++ % 5 == 0) ClickControl(d, id);
+        return false;
+    };
 }
 
 // A menu item's text as its label shows it: the template's text without its "&".
