@@ -164,7 +164,7 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     ClickAt(middle, 5, "ctrl");
     EXPECT_EQ(s.scale->zoomLevel, 0);
     Pump(1500ms);
-    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    test_support::Xdo("key Home");
     Pump(800ms);
 
     // 編集 → 選択モード(&S) with the pointer.
