@@ -246,16 +246,14 @@ inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
     return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
 }
 
-// Where row `row` of a list (box or view) is on the screen: in its first shown column (the check boxes of a
-// list that has them) or the one given, `part` quarters down the row (2: its middle). False when the list
-// is not shown.
-inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2,
-                            int shownColumn = 0) {
+// Where row `row` of a list (box or view) is on the screen in this column of its GTK view, `part`
+// quarters down the row (2: its middle). False when the list is not shown.
+inline bool ListCellOnScreen(platform::WindowHandle list, int row, GtkTreeViewColumn* column, int& x, int& y,
+                             int part = 2) {
     platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
-    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
+    if (!column || !g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner))
+        return false;
     GtkTreeView* view = GTK_TREE_VIEW(g->inner);
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, shownColumn);
-    if (!column) return false;
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     GdkRectangle cell{};
     gtk_tree_view_get_cell_area(view, path, column, &cell);
@@ -271,6 +269,15 @@ inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y
     x = ox + tx;
     y = oy + ty;
     return true;
+}
+
+// The same in the first shown column (the check boxes of a list that has them) or the one given.
+inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2,
+                            int shownColumn = 0) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner)) return false;
+    return ListCellOnScreen(list, row, gtk_tree_view_get_column(GTK_TREE_VIEW(g->inner), shownColumn), x, y,
+                            part);
 }
 
 // A click on the check box of a list view's row (a list with check boxes shows them in its first column).

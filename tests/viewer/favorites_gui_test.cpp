@@ -47,14 +47,9 @@ constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 using test_support::ClickControl;
 using test_support::TypeInto;
 using testviewer::Cell;
+using testviewer::Placed;
 using testviewer::Script;
 using testviewer::Ticks;
-
-// A modal dialog of ours with this caption, once the window manager has placed it (a few ticks after it
-// came).
-std::function<bool()> Placed(std::u16string caption) {
-    return [caption, n = 4]() mutable { return FindTopLevel(caption) && --n <= 0; };
-}
 
 // The program folder of a test: the INI file, a long text "yuki.txt", a short "other.txt" and the
 // program beside them (so that a started viewer reads the same files); every box answered OK.

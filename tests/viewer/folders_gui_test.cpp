@@ -43,6 +43,7 @@ namespace {
 using test_support::ClickControl;
 using test_support::TypeInto;
 using testviewer::Cell;
+using testviewer::Placed;
 using testviewer::PumpFor;
 using testviewer::Script;
 using testviewer::Ticks;
@@ -61,12 +62,6 @@ std::string Episode(int n) {
         t += "第" + std::to_string(n) + "話の" + std::to_string(i) +
              "段　雪は静かに駅の屋根へ降りつもった。\r\n";
     return t;
-}
-
-// A modal dialog of ours with this caption, once the window manager has placed it (a few ticks after it
-// came).
-std::function<bool()> Placed(std::u16string caption) {
-    return [caption, n = 4]() mutable { return FindTopLevel(caption) && --n <= 0; };
 }
 
 TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {

@@ -50,6 +50,14 @@ struct Script {
     }
 };
 
+// A step that waits for a dialog of ours with this caption and for the window manager to have placed it
+// (a few ticks after it came).
+inline std::function<bool()> Placed(std::u16string caption) {
+    return [caption = std::move(caption), n = 4]() mutable {
+        return test_support::FindVisibleTopLevel(caption) && --n <= 0;
+    };
+}
+
 // A step that lets the display catch up for n ticks.
 inline std::function<bool()> Ticks(int n) {
     return [n]() mutable { return --n <= 0; };
