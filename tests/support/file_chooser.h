@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 namespace test_support {
 
 inline GtkWidget* FindFileChooser() {
@@ -14,6 +16,14 @@ inline GtkWidget* FindFileChooser() {
             found = GTK_WIDGET(l->data);
     g_list_free(all);
     return found;
+}
+
+// The text of the field that has the chooser's keyboard (its location, once Ctrl+L or a typed "/" has
+// opened it), or "" when that is no text field.
+inline std::string ChooserTypedText(GtkWidget* chooser) {
+    GtkWidget* focus =
+        chooser && GTK_IS_WINDOW(chooser) ? gtk_window_get_focus(GTK_WINDOW(chooser)) : nullptr;
+    return focus && GTK_IS_ENTRY(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : "";
 }
 
 } // namespace test_support

@@ -10,32 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "desktop_input.h"
 #include "platform/ui/gtk_internal.h"
-#include "xdo.h"
 
 namespace test_support {
 
 // The middle of row `row`'s label on the screen (false when the list is not shown).
 inline bool LabelOnScreen(platform::WindowHandle list, int row, int& x, int& y) {
     platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
-    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
-    GtkTreeView* view = GTK_TREE_VIEW(g->inner);
-    auto* col = static_cast<GtkTreeViewColumn*>(g_object_get_data(G_OBJECT(view), "rekta-label-column"));
-    if (!col) return false;
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(view, path, col, &cell);
-    gtk_tree_path_free(path);
-    if (cell.height <= 0) return false;
-    gint wx = 0, wy = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height / 2, &wx, &wy);
-    GtkWidget* top = gtk_widget_get_toplevel(g->inner);
-    gint tx = 0, ty = 0, ox = 0, oy = 0;
-    gtk_widget_translate_coordinates(g->inner, top, wx, wy, &tx, &ty);
-    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-    x = ox + tx;
-    y = oy + ty;
-    return true;
+    if (!g || !g->inner) return false;
+    auto* column =
+        static_cast<GtkTreeViewColumn*>(g_object_get_data(G_OBJECT(g->inner), "rekta-label-column"));
+    return ListCellOnScreen(list, row, column, x, y);
 }
 
 // True while the list's label editor is open.
@@ -46,7 +32,6 @@ inline bool LabelEditorOpen(platform::WindowHandle list) {
     GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
     return focus && GTK_IS_ENTRY(focus) && gtk_widget_is_ancestor(focus, g->inner);
 }
-
 
 // A click that selects the row, then a second one well after it (not a double click) on its label.
 inline void SlowSecondClick(int x, int y) {

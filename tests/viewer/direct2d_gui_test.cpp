@@ -62,7 +62,8 @@ std::string DifferencesFromAFullRepaint(ui::WindowHandle w) {
         if (shown[i] == repainted[i]) continue;
         if (++n <= 8) {
             char text[64];
-            std::snprintf(text, sizeof text, " (%zu,%zu) %06x/%06x", i % width, i / width, shown[i], repainted[i]);
+            std::snprintf(text, sizeof text, " (%zu,%zu) %06x/%06x", i % width, i / width, shown[i],
+                          repainted[i]);
             where += text;
         }
     }
@@ -87,11 +88,11 @@ struct BoxAnswer {
     }
 };
 
-class Direct2DGuiTest : public testviewer::ViewerWindowTest {
+class Direct2DGuiTest : public testviewer::ViewerWindowUnderWm {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        ViewerWindowTest::SetUp();
+        ViewerWindowUnderWm::SetUp();
         std::string text = "\xEF\xBB\xBF雪の停車場\r\n水木 遥\r\n\r\n第一章［＃「第一章」は大見出し］\r\n";
         for (int i = 0; i < 40; ++i)
             text += "　雪は夜どおし｜降《ふ》りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、"
@@ -107,13 +108,6 @@ protected:
         trace = ::testing::internal::GetCapturedStderr();
         unsetenv("REKTA_PAINT_TRACE");
         ASSERT_NE(w, 0u);
-    }
-    void Key(uint32_t key, bool control = false) {
-        if (control) ui::PostMessage(window, ui::WM_KEYDOWN, ui::VK_CONTROL, 0);
-        ui::PostMessage(window, ui::WM_KEYDOWN, key, 0);
-        ui::PostMessage(window, ui::WM_KEYUP, key, 0);
-        if (control) ui::PostMessage(window, ui::WM_KEYUP, ui::VK_CONTROL, 0);
-        testviewer::PumpFor(window, 400ms);
     }
     bool Shot(const std::string& name) { return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name); }
     std::string trace;
@@ -153,8 +147,8 @@ TEST_P(Direct2DGuiSettings, PaintsScrollsZoomsResizesAndRefusesToPrint) {
     setenv("REKTA_PAINT_TRACE", "1", 1);
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i)
-        Key(ui::VK_DOWN);
-    Key(ui::VK_NEXT);
+        Key("Down");
+    Key("Next");
     const std::string steps = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(steps.find("shift=-63"), std::string::npos) << "a line scroll drew a band: " << steps;
     EXPECT_GT(s.view.position.y + s.view.position.x, 0);
@@ -164,9 +158,9 @@ TEST_P(Direct2DGuiSettings, PaintsScrollsZoomsResizesAndRefusesToPrint) {
     const std::string trace2 = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(scrolled, "") << "after three Down and a Page Down" << trace2;
 
-    // Ctrl+; zooms: the text and the page numbers grow.
+    // Ctrl and the + key zoom: the text and the page numbers grow.
     const float numberSize = pv.pageNumberLayout->emSize[0];
-    Key(0xBB, true);
+    Key("ctrl+equal");
     EXPECT_EQ(s.scale->zoomLevel, 1);
     ASSERT_TRUE(pv.pageNumberLayout);
     EXPECT_FLOAT_EQ(pv.pageNumberLayout->emSize[0], numberSize * 1.25f);
@@ -174,10 +168,13 @@ TEST_P(Direct2DGuiSettings, PaintsScrollsZoomsResizesAndRefusesToPrint) {
     EXPECT_EQ(DifferencesFromAFullRepaint(window), "") << "after the zoom";
 
     // A smaller window is laid out and painted whole.
-    ui::SetWindowPos(window, 0, 0, 0, 700, 520, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
-    testviewer::PumpFor(window, 1500ms);
+    // A smaller window, its corner dragged in.
+    platform::Rect before{};
+    ui::GetClientRect(window, &before);
+    DragCornerBy(-300, -240);
     platform::Rect client{};
     ui::GetClientRect(window, &client);
+    EXPECT_LT(client.right - client.left, before.right - before.left) << "the drag made the window smaller";
     EXPECT_EQ(static_cast<int>(pv.renderTarget->GetPixelSize().width), client.right - client.left);
     EXPECT_TRUE(Shot("viewer_d2d_" + tag + "_resized.png"));
     EXPECT_EQ(DifferencesFromAFullRepaint(window), "") << "after the resize";
@@ -186,7 +183,7 @@ TEST_P(Direct2DGuiSettings, PaintsScrollsZoomsResizesAndRefusesToPrint) {
     platform::ClearRecordedMessageBoxes();
     BoxAnswer answer{"viewer_d2d_" + tag + "_print_refused.png"};
     const guint source = g_timeout_add(300, &BoxAnswer::Tick, &answer);
-    Key('P', true);
+    Key("ctrl+p");
     testviewer::PumpFor(window, 1500ms);
     if (!answer.seen) g_source_remove(source);
     bool refused = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../settings/support/zip_maker.h"
+#include "../support/desktop_input.h"
 #include "../support/file_chooser.h"
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
@@ -33,8 +34,8 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "settings/dialog_window.h"
-#include "support/stacking.h"
 #include "support/gui_helpers.h"
+#include "support/stacking.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -72,6 +73,7 @@ class DocumentSwitchGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        if (!wm_.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
         platform::ClearRecordedMessageBoxes();
         viewer::ResetCommandKeyTable();
         for (const char* name : {"RektaViewer", "kibGrep", "青空ヴェンダロア", "editor", "speaker"}) {
@@ -142,10 +144,10 @@ protected:
         viewer::TakeTopPosition(S());
         return S().view.topPage;
     }
+    // Page Down pressed `times` times.
     void PageOn(int times) {
-        for (int i = 0; i < times; ++i)
-            ui::SendMessage(window, ui::WM_COMMAND, 40224, 0);
-        Pump(std::chrono::milliseconds(300));
+        Key("--delay 120 --repeat " + std::to_string(times) + " Next");
+        Pump(std::chrono::milliseconds(600));
     }
     std::vector<std::vector<std::string>> Starts(const std::string& program, size_t atLeast = 1) {
         std::vector<std::vector<std::string>> starts;
@@ -166,12 +168,18 @@ protected:
         }
         return starts;
     }
-    void Key(uint32_t vk, bool ctrl) {
-        if (ctrl) ui::PostMessage(window, ui::WM_KEYDOWN, ui::VK_CONTROL, 0);
-        ui::PostMessage(window, ui::WM_KEYDOWN, vk, 0);
-        ui::PostMessage(window, ui::WM_KEYUP, vk, 0);
-        if (ctrl) ui::PostMessage(window, ui::WM_KEYUP, ui::VK_CONTROL, 0);
+    // Keys on the keyboard (xdotool's names).
+    void Key(const std::string& keys) { test_support::Xdo("key " + keys); }
+    // The item of the menu bar at this path, chosen with the pointer; the command runs in the next pump.
+    bool Choose(std::initializer_list<std::string_view> path) {
+        return test_support::ChooseFromMenu(window, path, [this](std::chrono::milliseconds t) { Pump(t); });
     }
+    // A menu item's text as its label shows it (without the key after the tab).
+    static std::string Label(ui::MenuHandle menu, uint32_t id) {
+        const std::u16string text = ui::GetMenuString(menu, id, ui::MF_BYCOMMAND);
+        return platform::Utf16ToUtf8(text.substr(0, text.find(u'\t')));
+    }
+    test_support::WindowManager wm_;
     testviewer::ProgramFolder dir;
     viewer::ModelessSlots slots{};
     ui::WindowHandle window = 0;
@@ -192,7 +200,7 @@ TEST_F(DocumentSwitchGuiTest, AnExitAllWhileTheOpenDialogIsShownCancelsIt) {
         },
         [&] { return cancelled = FindFileChooser() == nullptr; },
     };
-    During(exitAll, [&] { Key('O', true); });
+    During(exitAll, [&] { Key("ctrl+o"); });
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window); }, std::chrono::milliseconds(3000)));
 }
@@ -246,8 +254,8 @@ TEST_F(DocumentSwitchGuiTest, ALinkClickedScrollsOrGoesToTheShell) {
     click(links[0]);
     EXPECT_GT(TopPage(), 3) << "the link to the end scrolls there";
     EXPECT_TRUE(Screenshot("document_link_clicked.png"));
-    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
-    Pump(std::chrono::milliseconds(300));
+    Key("Home");
+    Pump(std::chrono::milliseconds(500));
     ASSERT_EQ(TopPage(), 1);
     click(address);
     std::string opened;
@@ -267,38 +275,46 @@ TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) 
     dir.WriteFile("euc.txt", "\xC0\xE3\xB9\xF1\r\n\r\n\xCB\xDC\xCA\xB8\xA4\xC7\xA4\xB9\xA1\xA3\r\n");
     Open({});
 
-    // Ctrl+O: the chooser with the strip below it; Shift_JIS and the INI file's settings chosen.
+    // Ctrl+O: the chooser with the strip below it; Shift_JIS and the INI file's settings chosen from the
+    // strip's lists, then the file's path typed into the chooser's location (Ctrl+L) and Enter.
     Script open;
+    const auto strip = [] { return viewer::OpenDialogStrip(); };
     open.steps = {
-        [&] { return FindFileChooser() != nullptr && viewer::OpenDialogStrip() != 0; },
         [&] {
-            const ui::WindowHandle strip = viewer::OpenDialogStrip();
-            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(strip, viewer::kEncodingList), 1));
-            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(strip, viewer::kStyleList), 1));
-            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(FindFileChooser()), File("sjis.txt").c_str());
-            return true;
+            GtkWidget* chooser = FindFileChooser();
+            return chooser && gtk_window_is_active(GTK_WINDOW(chooser)) && strip() != 0;
+        },
+        testviewer::Ticks(2),
+        test_support::ComboEntryStep(strip, viewer::kEncodingList, 1),
+        testviewer::Ticks(2),
+        test_support::ComboEntryStep(strip, viewer::kStyleList, 1),
+        testviewer::Ticks(2),
+        [&] { return test_support::XdoTool("key ctrl+l"); },
+        testviewer::Ticks(2),
+        // Typed key by key while the chooser runs, as its location field completes on each key.
+        [&] { return test_support::TypeTextMeanwhile(File("sjis.txt")); },
+        [&, n = 0]() mutable {
+            return test_support::ChooserTypedText(FindFileChooser()) == File("sjis.txt") || ++n > 40;
         },
         [&] {
             EXPECT_TRUE(Screenshot("document_open_dialog.png"));
             return true;
         },
-        [&] {
-            gtk_dialog_response(GTK_DIALOG(FindFileChooser()), GTK_RESPONSE_ACCEPT);
-            return true;
-        },
+        [&] { return test_support::XdoTool("key Return"); },
     };
-    During(open, [&] { Key('O', true); });
+    During(open, [&] { Key("ctrl+o"); });
     ASSERT_TRUE(PumpUntil([&] { return TitleStarts(u"雪国"); }, std::chrono::milliseconds(5000)))
         << platform::Utf16ToUtf8(Title());
     EXPECT_EQ(S().documentFile->reader.charSelect, 1);
     EXPECT_EQ(S().documentFile->styleKind, 1);
 
     // 開き直す(&H) › 日本語（EUC-JP）: a text in EUC-JP read as Shift_JIS first, then again as EUC-JP.
-    ui::SendMessage(window, ui::WM_COMMAND, 43002, 0);
+    ASSERT_TRUE(Choose({"ファイル(&F)", "開き直す(&H)", Label(S().reopenMenu, 43002)}));
+    Pump(std::chrono::milliseconds(800));
     ui::PostDroppedFiles(window, {File16("euc.txt")});
-    Pump(std::chrono::milliseconds(500));
-    ui::SendMessage(window, ui::WM_COMMAND, 43003, 0);
-    Pump(std::chrono::milliseconds(500));
+    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Choose({"ファイル(&F)", "開き直す(&H)", Label(S().reopenMenu, 43003)}));
+    Pump(std::chrono::milliseconds(800));
     EXPECT_TRUE(TitleStarts(u"雪国")) << platform::Utf16ToUtf8(Title());
     EXPECT_EQ(S().documentFile->reader.charSelect, 2);
 
@@ -308,18 +324,16 @@ TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) 
     Script facts;
     facts.steps = {
         [&] { return (info = settings::CurrentDialogWindow()) != 0; },
+        testviewer::Ticks(3),
         [&] {
             for (int32_t id : {40024, 40027, 40029, 40031, 40052})
                 shown.push_back(ui::GetDlgItemText(info, id));
             EXPECT_TRUE(Screenshot("document_file_info.png"));
             return true;
         },
-        [&] {
-            ui::UserClick(ui::GetDlgItem(info, ui::IDOK));
-            return true;
-        },
+        [&] { return test_support::ClickControl(info, ui::IDOK); },
     };
-    During(facts, [&] { ui::PostMessage(window, ui::WM_COMMAND, 40023, 0); });
+    During(facts, [&] { EXPECT_TRUE(Choose({"ファイル(&F)", "ファイル情報(&I)…"})); });
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0], File16("euc.txt"));
     EXPECT_EQ(shown[1], u"20");
@@ -345,17 +359,17 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     PageOn(2);
     const int firstPage = TopPage();
     // 次のファイル(&F), 前のファイル(&B): each text at its page.
-    ui::SendMessage(window, ui::WM_COMMAND, 40397, 0);
-    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "次のファイル(&F)"}));
+    Pump(std::chrono::milliseconds(800));
     ASSERT_TRUE(TitleStarts(u"二の巻"));
     PageOn(3);
     const int secondPage = TopPage();
-    ui::SendMessage(window, ui::WM_COMMAND, 40398, 0);
-    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "前のファイル(&B)"}));
+    Pump(std::chrono::milliseconds(800));
     ASSERT_TRUE(TitleStarts(u"一の巻"));
     EXPECT_EQ(TopPage(), firstPage);
-    ui::SendMessage(window, ui::WM_COMMAND, 40397, 0);
-    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "次のファイル(&F)"}));
+    Pump(std::chrono::milliseconds(800));
     EXPECT_EQ(TopPage(), secondPage);
 
     // A recent-files entry: the first text of the archive at its stored page.
@@ -365,8 +379,8 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     for (int i = 0; i < 10; ++i)
         if (s.recentFiles[static_cast<size_t>(i)].path.ends_with(u"/x1.txt")) k = i;
     ASSERT_GE(k, 0);
-    ui::SendMessage(window, ui::WM_COMMAND, 44001 + k, 0);
-    Pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Choose({"ファイル(&F)", "最近使ったファイル(&F)", Label(s.recentMenu, 44001 + k)}));
+    Pump(std::chrono::milliseconds(800));
     ASSERT_TRUE(TitleStarts(u"一の巻"));
     EXPECT_EQ(TopPage(), firstPage);
 
@@ -395,8 +409,8 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     Pump(std::chrono::milliseconds(1500));
     EXPECT_TRUE(Screenshot(Shot("document_navigation_bar")));
     ASSERT_TRUE(ui::IsWindowEnabled(back));
-    ui::UserClick(back);
-    Pump(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test_support::ClickControl(bar, 40439));
+    Pump(std::chrono::milliseconds(800));
     EXPECT_TRUE(TitleStarts(u"二の巻")) << platform::Utf16ToUtf8(Title());
     EXPECT_EQ(TopPage(), secondPage);
 
@@ -429,8 +443,8 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     platform::SetClipboardText(u"吾輩は猫である。名前はまだ無い。");
     platform::CloseClipboard();
     ASSERT_TRUE(PumpUntil([&] { return viewer::CommandRowEnabled(40414); }, std::chrono::milliseconds(3000)));
-    ui::SendMessage(window, ui::WM_COMMAND, 40414, 0);
-    Pump(std::chrono::milliseconds(800));
+    ASSERT_TRUE(Choose({"ファイル(&F)", "クリップボードから開く(&L)"}));
+    Pump(std::chrono::milliseconds(1000));
     EXPECT_EQ(settings::Text(s.app->documentPath), u"*Clipboard1");
     EXPECT_TRUE(s.pageView->laidOut);
     EXPECT_TRUE(Screenshot(Shot("document_clipboard")));
@@ -462,8 +476,10 @@ TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
     const ui::MenuHandle external = S().externalMenu;
     for (uint32_t id : {46001u, 46002u, 46003u, 46006u, 46007u})
         EXPECT_NE(ui::GetMenuString(external, id, ui::MF_BYCOMMAND), u"") << id;
-    for (uint32_t id : {46001u, 46002u, 46003u})
-        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    for (uint32_t id : {46001u, 46002u, 46003u}) {
+        EXPECT_TRUE(Choose({"編集(&E)", "外部プログラム(&X)", Label(external, id)})) << id;
+        Pump(std::chrono::milliseconds(300));
+    }
     // The programs run side by side (they are not waited for): their records come in any order.
     auto editors = Starts("editor", 3);
     std::sort(editors.begin(), editors.end());
@@ -471,16 +487,20 @@ TEST_F(DocumentSwitchGuiTest, DropsWithSeveralWindowsAndTheOtherPrograms) {
         {"-Y=1", File("a.txt")}, {"/l", "1", File("a.txt")}, {File("a.txt")}};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(editors, expected);
-    for (uint32_t id : {46006u, 46007u})
-        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    for (uint32_t id : {46006u, 46007u}) {
+        EXPECT_TRUE(Choose({"編集(&E)", "外部プログラム(&X)", Label(external, id)})) << id;
+        Pump(std::chrono::milliseconds(300));
+    }
     const std::string voice = (dir.path() / "RektaViewerVoiceIF.txt").string();
     auto speakers = Starts("speaker", 2);
     std::sort(speakers.begin(), speakers.end());
     EXPECT_EQ(speakers, (std::vector<std::vector<std::string>>{{"--file", voice}, {voice}}));
     EXPECT_TRUE(fs::file_size(voice) > 0);
     // Grep(&G), インデックス(&X), 本棚(&B).
-    for (uint32_t id : {40538u, 41201u, 41202u})
-        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
+    for (uint32_t id : {40538u, 41201u, 41202u}) {
+        EXPECT_TRUE(Choose({"ウィンドウ(&W)", Label(S().windowMenu, id)})) << id;
+        Pump(std::chrono::milliseconds(300));
+    }
     EXPECT_EQ(Starts("kibGrep").size(), 1u);
     auto catalogue = Starts("青空ヴェンダロア", 2);
     ASSERT_EQ(catalogue.size(), 2u);

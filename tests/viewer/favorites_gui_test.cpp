@@ -1,15 +1,16 @@
-// The favourites window and the access-history dialog on a display, through the window's commands and
-// the dialogs' buttons: 40448 shows the favourites window beside the viewer; the shown text is registered,
-// listed with its percentage, which follows a page turn; the group editor adds and renames a group, and
-// deleting it with a favourite in it asks "グループチェック"; the favourite goes with "削除(&D)"; 40302 lists
-// the history, sorts by "回数", deletes one entry and opens another.
-// Screenshots go to REKTA_TEST_BIN/favorites_gui_*.png.
+// The favourites window and the access-history dialog on a display under a window manager, by a person's
+// pointer and keys: the menu's お気に入り shows the favourites window beside the viewer; the shown text is
+// registered, listed with its percentage, which follows a page turn; the group editor adds and renames a
+// group, and deleting it with a favourite in it asks "グループチェック"; the favourite goes with "削除(&D)";
+// アクセス履歴 lists the history, sorts by "回数", deletes one entry and opens another. Screenshots go to
+// REKTA_TEST_BIN/favorites_gui_*.png.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 
+#include "../support/desktop_input.h"
 #include "../support/list_label_edit.h"
 #include "databases/access_history.h"
 #include "databases/favorites_store.h"
@@ -43,54 +44,64 @@ using testviewer::PumpFor;
 
 constexpr auto& Screenshot = test_support::ScreenshotNamed;
 constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
+using test_support::ClickControl;
+using test_support::TypeInto;
 using testviewer::Cell;
+using testviewer::Placed;
 using testviewer::Script;
 using testviewer::Ticks;
 
 // The program folder of a test: the INI file, a long text "yuki.txt", a short "other.txt" and the
 // program beside them (so that a started viewer reads the same files); every box answered OK.
 void WriteProgramFolder(const testviewer::ProgramFolder& dir, bool singleWindow) {
-    dir.WriteFile("RektaViewer.ini",
-                  testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=640\r\nWindowSizeY=560\r\n"
-                                        "RulerTop=0\r\nRulerLeft=0\r\n[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\n"
-                                        "PageSizeX=12.0\r\nPageSizeY=9.0\r\n[OtherSetting]\r\nSingleWindow=" +
-                                        std::string(singleWindow ? "1" : "0") + "\r\n"));
-    std::string text = "\xEF\xBB\xBF" "雪の物語\r\n水木遥\r\n";
+    dir.WriteFile(
+        "RektaViewer.ini",
+        testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=640\r\nWindowSizeY=560\r\n"
+                              "RulerTop=0\r\nRulerLeft=0\r\n[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\n"
+                              "PageSizeX=12.0\r\nPageSizeY=9.0\r\n[OtherSetting]\r\nSingleWindow=" +
+                              std::string(singleWindow ? "1" : "0") + "\r\n"));
+    std::string text = "\xEF\xBB\xBF"
+                       "雪の物語\r\n水木遥\r\n";
     for (int i = 0; i < 300; ++i)
         text += "第" + std::to_string(i) + "段　雪は静かに駅の屋根へ降りつもった。\r\n";
     dir.WriteFile("yuki.txt", text);
-    dir.WriteFile("other.txt", "\xEF\xBB\xBF" "別の話\r\n短い本文。\r\n");
+    dir.WriteFile("other.txt", "\xEF\xBB\xBF"
+                               "別の話\r\n短い本文。\r\n");
     fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir.path() / "RektaViewer");
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
 }
 
-// Shows the favourites window (40448, unless the shared flag already shows it) beside the viewer.
+// Shows the favourites window (表示 > お気に入り, unless the shared flag already shows it) and drags it
+// beside the viewer.
 void ShowBeside(ui::WindowHandle w, ui::WindowHandle fav) {
-    if (!ui::IsWindowVisible(fav)) ui::PostMessage(w, ui::WM_COMMAND, 40448, 0);
+    if (!ui::IsWindowVisible(fav))
+        EXPECT_TRUE(testviewer::ChooseFromMenu(w, {"表示(&V)", "お気に入り(&V)…"}));
     PumpFor(w, std::chrono::milliseconds(800));
-    ui::Rect main{}, box{};
+    ui::Rect main{};
     ui::GetWindowRect(w, &main);
-    ui::GetWindowRect(fav, &box);
-    ui::MoveWindow(fav, main.right + 4, main.top, box.right - box.left, box.bottom - box.top, true);
-    PumpFor(w, std::chrono::milliseconds(400));
+    testviewer::DragWindowTo(fav, main.right + 4, main.top, w);
 }
 
 // Types the title and author and clicks "登録(&R)".
 void Register(ui::WindowHandle w, ui::WindowHandle fav) {
-    ui::SetDlgItemText(fav, kFavoriteTitleEdit, u"雪の物語");
-    ui::SetDlgItemText(fav, kFavoriteAuthorEdit, u"水木遥");
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteRegister));
-    PumpFor(w, std::chrono::milliseconds(600));
+    EXPECT_TRUE(TypeInto(fav, kFavoriteTitleEdit, "雪の物語"));
+    EXPECT_TRUE(TypeInto(fav, kFavoriteAuthorEdit, "水木遥"));
+    PumpFor(w, std::chrono::milliseconds(300));
+    EXPECT_TRUE(ClickControl(fav, kFavoriteRegister));
+    PumpFor(w, std::chrono::milliseconds(800));
 }
 
+// The viewer given the keyboard, then Page Down pressed `pages` times.
 void PageOn(ui::WindowHandle w, int pages) {
-    for (int i = 0; i < pages; ++i)
-        ui::PostMessage(w, ui::WM_COMMAND, 40224, 0);
+    EXPECT_TRUE(testviewer::ClickMenuBarEnd(w));
+    test_support::Xdo("key --delay 150 --repeat " + std::to_string(pages) + " Next");
     PumpFor(w, std::chrono::milliseconds(1500));
 }
 
 TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
     WriteProgramFolder(dir, true);
     dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
@@ -104,10 +115,11 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     ASSERT_EQ(slots[3], fav);
     ASSERT_FALSE(ui::IsWindowVisible(fav));
 
-    // 40448 shows the window beside the viewer, with the shown text's title.
+    // お気に入り shows the window, with the shown text's address; it is dragged beside the viewer.
     ShowBeside(w, fav);
     ASSERT_TRUE(ui::IsWindowVisible(fav));
-    EXPECT_EQ(ui::GetDlgItemText(fav, kFavoriteUrlEdit), platform::Utf8ToUtf16((dir.path() / "yuki.txt").string()));
+    EXPECT_EQ(ui::GetDlgItemText(fav, kFavoriteUrlEdit),
+              platform::Utf8ToUtf16((dir.path() / "yuki.txt").string()));
     Register(w, fav);
     const ui::WindowHandle list = ui::GetDlgItem(fav, kFavoriteList);
     ASSERT_EQ(ListRowCount(list), 1);
@@ -129,74 +141,58 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     std::string renamed;
     const auto groupList = [] { return ui::GetDlgItem(FindTopLevel(u"グループ編集"), kGroupList); };
     Script groups;
-    groups.steps = {[&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        if (!g) return false;
-                        ui::UserType(ui::GetDlgItem(g, kGroupNameEdit), u"れんさい");
-                        ui::UserClick(ui::GetDlgItem(g, kGroupRegister));
-                        return true;
-                    },
+    groups.steps = {Placed(u"グループ編集"),
+                    [&] { return TypeInto(FindTopLevel(u"グループ編集"), kGroupNameEdit, "れんさい"); },
+                    Ticks(2), [&] { return ClickControl(FindTopLevel(u"グループ編集"), kGroupRegister); },
                     Ticks(3)};
     for (auto& step : test_support::RenameInPlace(groupList, 1, "serial", editorOpened))
         groups.steps.push_back(std::move(step));
-    groups.steps.insert(groups.steps.end(), {[&] {
-                                                 renamed = Cell(groupList(), 1, 0);
-                                                 return true;
-                                             },
-                                             Ticks(2), [&] { return Screenshot("favorites_gui_groups.png"); },
-                                             [&] {
-                                                 const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                                                 ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
-                                                 return true;
-                                             }});
+    groups.steps.insert(groups.steps.end(),
+                        {[&] {
+                             renamed = Cell(groupList(), 1, 0);
+                             return true;
+                         },
+                         Ticks(2), [&] { return Screenshot("favorites_gui_groups.png"); },
+                         [&] { return ClickControl(FindTopLevel(u"グループ編集"), ui::IDCANCEL); }});
     groups.Start();
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
-    PumpFor(w, std::chrono::milliseconds(300));
+    ASSERT_TRUE(ClickControl(fav, kFavoriteGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_TRUE(groups.Done());
     EXPECT_TRUE(editorOpened) << "the slow second click opened the label's editor";
     EXPECT_EQ(renamed, "serial");
     EXPECT_EQ(ui::SendDlgItemMessage(fav, kFavoriteRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
-    ui::UserSelect(ui::GetDlgItem(fav, kFavoriteRegisterGroup), 1);
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteRegister));
-    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(testviewer::ChooseComboEntry(fav, kFavoriteRegisterGroup, 1, w));
+    EXPECT_TRUE(ClickControl(fav, kFavoriteRegister));
+    PumpFor(w, std::chrono::milliseconds(800));
     EXPECT_EQ(Cell(list, 0, 3), "serial");
-    Script check({[&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        if (!g) return false;
-                        ui::UserListViewCheck(ui::GetDlgItem(g, kGroupList), 1, true);
-                        ui::PostMessage(g, ui::WM_COMMAND, kGroupDelete, 0);
-                        return true;
-                    },
-                    [&] {
-                        if (!FindTopLevel(u"グループチェック")) return false;
-                        asked = true;
-                        return true;
-                    },
-                    Ticks(5), [&] { return Screenshot("favorites_gui_group_check.png"); },
-                    [&] {
-                        ui::UserClick(ui::GetDlgItem(FindTopLevel(u"グループチェック"), kGroupMoveToDefault));
-                        return true;
-                    },
-                    [&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        if (!g) return false;
-                        ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
-                        return true;
-                    }});
+    Script check({Placed(u"グループ編集"), [&] { return test_support::ClickListCheck(groupList(), 1); },
+                  Ticks(2), [&] { return ClickControl(FindTopLevel(u"グループ編集"), kGroupDelete); },
+                  [&] {
+                      if (!FindTopLevel(u"グループチェック")) return false;
+                      asked = true;
+                      return true;
+                  },
+                  Ticks(5), [&] { return Screenshot("favorites_gui_group_check.png"); },
+                  [&] { return ClickControl(FindTopLevel(u"グループチェック"), kGroupMoveToDefault); },
+                  [&] {
+                      const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+                      return g && !FindTopLevel(u"グループチェック") && ClickControl(g, ui::IDCANCEL);
+                  }});
     check.Start();
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteGroupEdit));
-    PumpFor(w, std::chrono::milliseconds(300));
+    ASSERT_TRUE(ClickControl(fav, kFavoriteGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_TRUE(asked);
     EXPECT_EQ(Cell(list, 0, 3), "デフォルト");
 
     // "削除(&D)" on the ticked favourite.
-    ui::UserListViewCheck(list, 0, true);
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteDelete));
-    PumpFor(w, std::chrono::milliseconds(300));
+    EXPECT_TRUE(test_support::ClickListCheck(list, 0));
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(ClickControl(fav, kFavoriteDelete));
+    PumpFor(w, std::chrono::milliseconds(600));
     EXPECT_EQ(ListRowCount(list), 0);
 
-    // 40302: the history lists both texts, sorted by "回数"; the other one is deleted, this one opened.
-    // The history as two earlier readings left it: this text read twice, the other one once.
+    // アクセス履歴: the history lists both texts, sorted by "回数"; the other one is deleted, this one
+    // opened. The history as two earlier readings left it: this text read twice, the other one once.
     {
         databases::HistoryStore store;
         databases::CreateHistoryStore(store);
@@ -218,35 +214,44 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     }
     int rows = -1;
     std::string firstAfterSort;
-    Script history({[&] {
-                        const ui::WindowHandle h = FindTopLevel(u"アクセス履歴");
-                        if (!h) return false;
-                        const ui::WindowHandle l = ui::GetDlgItem(h, kHistoryList);
-                        rows = ListRowCount(l);
-                        ui::UserListViewColumnClick(l, 3);
-                        firstAfterSort = Cell(l, 0, 3);
-                        return true;
-                    },
-                    Ticks(5), [&] { return Screenshot("favorites_gui_history.png"); },
+    const auto historyList = [] { return ui::GetDlgItem(FindTopLevel(u"アクセス履歴"), kHistoryList); };
+    Script history({Placed(u"アクセス履歴"),
                     [&] {
-                        const ui::WindowHandle h = FindTopLevel(u"アクセス履歴");
-                        const ui::WindowHandle l = ui::GetDlgItem(h, kHistoryList);
-                        for (int r = 0; r < ListRowCount(l); ++r)
-                            if (Cell(l, r, 6).find("other.txt") != std::string::npos) ui::UserListViewCheck(l, r, true);
-                        ui::UserClick(ui::GetDlgItem(h, kHistoryDelete));
-                        rows = ListRowCount(l);
-                        ui::UserListViewClick(l, 0, true);
+                        rows = ListRowCount(historyList());
+                        return test_support::ClickListHeader(historyList(), 3);
+                    },
+                    Ticks(3),
+                    [&] {
+                        firstAfterSort = Cell(historyList(), 0, 3);
                         return true;
                     },
+                    Ticks(2), [&] { return Screenshot("favorites_gui_history.png"); },
+                    [&] {
+                        const ui::WindowHandle l = historyList();
+                        for (int r = 0; r < ListRowCount(l); ++r)
+                            if (Cell(l, r, 6).find("other.txt") != std::string::npos)
+                                return test_support::ClickListCheck(l, r);
+                        return false;
+                    },
+                    Ticks(2), [&] { return ClickControl(FindTopLevel(u"アクセス履歴"), kHistoryDelete); },
+                    Ticks(3),
+                    [&] {
+                        rows = ListRowCount(historyList());
+                        return test_support::DoubleClickListRow(historyList(), 0);
+                    },
+                    Ticks(6),
                     [&] {
                         // Whatever happened above, the dialog does not stay up.
                         if (const ui::WindowHandle h = FindTopLevel(u"アクセス履歴"))
-                            ui::UserClick(ui::GetDlgItem(h, ui::IDCANCEL));
+                            ClickControl(h, ui::IDCANCEL);
                         return true;
                     }});
     history.Start();
-    ui::PostMessage(w, ui::WM_COMMAND, 40302, 0);
+    ASSERT_TRUE(testviewer::ChooseFromMenu(w, {"ファイル(&F)", "アクセス履歴(&A)…"}));
     PumpFor(w, std::chrono::milliseconds(3000));
+    for (int wait = 0; wait < 40 && !history.Done(); ++wait)
+        PumpFor(w, std::chrono::milliseconds(100));
+    EXPECT_TRUE(history.Done());
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(firstAfterSort, "2");
     EXPECT_FALSE(FindTopLevel(u"アクセス履歴"));
@@ -264,6 +269,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 // it showed), while this window keeps its text.
 TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
     WriteProgramFolder(dir, false);
     const std::u16string yuki = platform::Utf8ToUtf16((dir.path() / "yuki.txt").string());
@@ -277,7 +284,9 @@ TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     PageOn(w, 8);
     const int32_t top = pageview::StoredPosition(viewer::CurrentMainWindow()->view.topPosition);
     ASSERT_GT(top, 0);
-    ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testviewer::ChooseFromMenu(w, {"ファイル(&F)", "閉じる(&C)"}));
+    for (int wait = 0; wait < 30 && ui::IsWindow(w); ++wait)
+        PumpFor(w, std::chrono::milliseconds(100));
     ASSERT_FALSE(ui::IsWindow(w));
     viewer::DiscardMainWindowState();
     ASSERT_EQ(testviewer::StoredReadingPosition(yuki), top);
@@ -293,8 +302,9 @@ TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     ASSERT_EQ(ListRowCount(list), 1);
     EXPECT_EQ(Cell(list, 0, 0), "雪の物語");
     EXPECT_NE(Cell(list, 0, 1), "0%");
-    ui::UserListViewCheck(list, 0, true);
-    ui::UserClick(ui::GetDlgItem(fav, kFavoriteOpen));
+    EXPECT_TRUE(test_support::ClickListCheck(list, 0));
+    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(ClickControl(fav, kFavoriteOpen));
 
     // The second viewer registers with the favourite's text.
     ui::WindowHandle second = 0;

@@ -1,6 +1,6 @@
-// The serial-file folders window on a display, through the window's commands and the window's buttons:
-// 40537 shows it beside the viewer; "..." chooses a folder of five numbered texts (the test answers the
-// chooser), "登録(&R)" registers it; the third file opens from the list, paging past its end goes on with
+// The serial-file folders window on a display under a window manager, by a person's pointer and keys:
+// 連番ファイル管理 shows it; "..." chooses a folder of five numbered texts (its path typed into the chooser),
+// "登録(&R)" registers it; the third file opens from the list, paging past its end goes on with
 // the fourth, "前のファイル(&B)" goes back; "グループ編集" adds a group, and deleting it with the folder in
 // it asks "グループチェック" ("デフォルトに変更"); "削除(&D)" deletes the folder. Screenshots go to
 // REKTA_TEST_BIN/folders_gui_*.png.
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "../support/desktop_input.h"
 #include "../support/file_chooser.h"
 #include "../support/list_label_edit.h"
 #include "databases/folder_store.h"
@@ -39,7 +40,10 @@ using databases::ListRowCount;
 
 namespace {
 
+using test_support::ClickControl;
+using test_support::TypeInto;
 using testviewer::Cell;
+using testviewer::Placed;
 using testviewer::PumpFor;
 using testviewer::Script;
 using testviewer::Ticks;
@@ -62,6 +66,8 @@ std::string Episode(int n) {
 
 TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
     dir.WriteFile(
         "RektaViewer.ini",
@@ -90,33 +96,61 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
         return fs::path(platform::Utf16ToUtf8(settings::Text(s.app->documentPath))).filename();
     };
 
-    // 40537 shows the window beside the viewer, with the document's folder.
-    ui::PostMessage(w, ui::WM_COMMAND, 40537, 0);
+    // 連番ファイル管理 shows the window, with the document's folder; it is dragged beside the viewer.
+    ASSERT_TRUE(testviewer::ChooseFromMenu(w, {"表示(&V)", "連番ファイル管理(&R)"}));
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_TRUE(ui::IsWindowVisible(win));
-    ui::Rect main{}, box{};
+    ui::Rect main{};
     ui::GetWindowRect(w, &main);
-    ui::GetWindowRect(win, &box);
-    ui::MoveWindow(win, main.right + 4, main.top, box.right - box.left, box.bottom - box.top, true);
-    PumpFor(w, std::chrono::milliseconds(400));
+    testviewer::DragWindowTo(win, main.right + 4, main.top, w);
     EXPECT_EQ(ui::GetDlgItemText(win, kFolderPathEdit), platform::Utf8ToUtf16(series.string()));
 
-    // "...": the chooser answered with the series' folder; the files listed by their serial number.
+    // "...": the series' folder typed into the chooser's location (Ctrl+L) with Enter, then its button;
+    // the files listed by their serial number.
     Script choose;
-    choose.steps = {[&] { return FindFolderChooser() != nullptr; },
-                    [&] {
-                        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(FindFolderChooser()),
-                                                            series.string().c_str());
-                        return true;
-                    },
-                    Ticks(4),
-                    [&] {
-                        gtk_dialog_response(GTK_DIALOG(FindFolderChooser()), GTK_RESPONSE_ACCEPT);
-                        return true;
-                    }};
+    int tries = 0;
+    choose.steps = {
+        [&] {
+            GtkWidget* chooser = FindFolderChooser();
+            return chooser && gtk_window_is_active(GTK_WINDOW(chooser));
+        },
+        // Out of the recent files (where nothing can be chosen) to the home folder with Alt+Home, then
+        // the location with Ctrl+L.
+        Ticks(3), [&] { return test_support::XdoTool("key alt+Home"); }, Ticks(3),
+        [&] { return test_support::XdoTool("key ctrl+l"); }, Ticks(3),
+        // Typed key by key while the chooser runs, as its location field completes on each
+        // key; Enter goes into the folder.
+        [&] { return test_support::TypeTextMeanwhile(series.string()); },
+        // The field completes a folder's name with its "/".
+        [&, n = 0]() mutable {
+            return test_support::ChooserTypedText(FindFolderChooser()).starts_with(series.string()) ||
+                   ++n > 60;
+        },
+        Ticks(2),
+        [&] {
+            Screenshot("folders_gui_chooser_typed.png");
+            return test_support::XdoTool("key Return");
+        },
+        Ticks(4),
+        [&] {
+            // Enter went into the folder (or chose it, and the chooser is gone).
+            if (!FindFolderChooser()) return true;
+            GtkWidget* accept =
+                gtk_dialog_get_widget_for_response(GTK_DIALOG(FindFolderChooser()), GTK_RESPONSE_ACCEPT);
+            if (accept && gtk_widget_is_sensitive(accept)) return test_support::ClickWidget(accept);
+            // A chooser that never took the path is left, so that the test ends.
+            if (++tries < 30) return false;
+            ADD_FAILURE() << "the chooser did not take the typed folder: "
+                          << test_support::ChooserTypedText(FindFolderChooser());
+            Screenshot("folders_gui_chooser_left.png");
+            gtk_dialog_response(GTK_DIALOG(FindFolderChooser()), GTK_RESPONSE_CANCEL);
+            return true;
+        }};
     choose.Start();
-    ui::UserClick(ui::GetDlgItem(win, kFolderBrowse));
-    PumpFor(w, std::chrono::milliseconds(500));
+    ASSERT_TRUE(ClickControl(win, kFolderBrowse));
+    PumpFor(w, std::chrono::milliseconds(1000));
+    for (int wait = 0; wait < 40 && !choose.Done(); ++wait)
+        PumpFor(w, std::chrono::milliseconds(100));
     EXPECT_TRUE(choose.Done());
     const ui::WindowHandle folders = ui::GetDlgItem(win, kFolderList),
                            files = ui::GetDlgItem(win, kFolderFileList);
@@ -124,9 +158,10 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     EXPECT_EQ(Cell(files, 0, 0), "1");
     EXPECT_EQ(Cell(files, 4, 1), "第05話.txt");
 
-    ui::SetDlgItemText(win, kFolderTitleEdit, u"雪の連載");
-    ui::SetDlgItemText(win, kFolderAuthorEdit, u"水木遥");
-    ui::UserClick(ui::GetDlgItem(win, kFolderRegister));
+    EXPECT_TRUE(TypeInto(win, kFolderTitleEdit, "雪の連載"));
+    EXPECT_TRUE(TypeInto(win, kFolderAuthorEdit, "水木遥"));
+    PumpFor(w, std::chrono::milliseconds(300));
+    EXPECT_TRUE(ClickControl(win, kFolderRegister));
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ListRowCount(folders), 1);
     EXPECT_EQ(Cell(folders, 0, 0), "雪の連載");
@@ -136,12 +171,13 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     ASSERT_TRUE(Screenshot("folders_gui_registered.png")) << "no screenshot tool";
 
     // The third file from the list; paging past its end goes on with the fourth.
-    ui::UserListViewClick(files, 2, true);
+    EXPECT_TRUE(test_support::DoubleClickListRow(files, 2));
     PumpFor(w, std::chrono::milliseconds(1500));
     ASSERT_EQ(shownFile(), "第03話.txt");
     EXPECT_EQ(s.folders->fileItem, 2);
+    EXPECT_TRUE(testviewer::ClickMenuBarEnd(w));
     for (int i = 0; i < 40 && shownFile() == "第03話.txt"; ++i) {
-        ui::PostMessage(w, ui::WM_COMMAND, 40224, 0);
+        test_support::Xdo("key Next");
         PumpFor(w, std::chrono::milliseconds(250));
     }
     PumpFor(w, std::chrono::milliseconds(1000));
@@ -151,21 +187,17 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     ASSERT_TRUE(Screenshot("folders_gui_next_file.png"));
 
     // "前のファイル(&B)" goes back.
-    ui::PostMessage(w, ui::WM_COMMAND, 40398, 0);
+    ASSERT_TRUE(testviewer::ChooseFromMenu(w, {"編集(&E)", "移動(&J)", "前のファイル(&B)"}));
     PumpFor(w, std::chrono::milliseconds(1500));
     EXPECT_EQ(shownFile(), "第03話.txt");
     EXPECT_EQ(s.folders->fileItem, 2);
 
     // "グループ編集": a new group; the folder registered into it.
     Script groups;
-    groups.steps = {[&] { return FindTopLevel(u"グループ編集") != 0; },
-                    [&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        ui::UserType(ui::GetDlgItem(g, kFolderGroupNameEdit), u"短編集");
-                        ui::UserClick(ui::GetDlgItem(g, kFolderGroupRegister));
-                        return true;
-                    },
-                    Ticks(3)};
+    groups.steps = {
+        Placed(u"グループ編集"),
+        [&] { return TypeInto(FindTopLevel(u"グループ編集"), kFolderGroupNameEdit, "短編集"); }, Ticks(2),
+        [&] { return ClickControl(FindTopLevel(u"グループ編集"), kFolderGroupRegister); }, Ticks(3)};
     // Renamed by hand: a slow second click on the new row's label, the name typed, Enter.
     bool editorOpened = false;
     std::string renamed;
@@ -178,19 +210,16 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
                              return true;
                          },
                          Ticks(2), [&] { return Screenshot("folders_gui_groups.png"); },
-                         [&] {
-                             ui::UserClick(ui::GetDlgItem(FindTopLevel(u"グループ編集"), ui::IDCANCEL));
-                             return true;
-                         }});
+                         [&] { return ClickControl(FindTopLevel(u"グループ編集"), ui::IDCANCEL); }});
     groups.Start();
-    ui::UserClick(ui::GetDlgItem(win, kFolderGroupEdit));
-    PumpFor(w, std::chrono::milliseconds(400));
+    ASSERT_TRUE(ClickControl(win, kFolderGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_TRUE(groups.Done());
     EXPECT_TRUE(editorOpened) << "the slow second click opened the label's editor";
     EXPECT_EQ(renamed, "tales");
     ASSERT_EQ(ui::SendDlgItemMessage(win, kFolderRegisterGroup, ui::CB_GETCOUNT, 0, 0), 2);
-    ui::UserSelect(ui::GetDlgItem(win, kFolderRegisterGroup), 1);
-    ui::UserClick(ui::GetDlgItem(win, kFolderRegister));
+    EXPECT_TRUE(testviewer::ChooseComboEntry(win, kFolderRegisterGroup, 1, w));
+    EXPECT_TRUE(ClickControl(win, kFolderRegister));
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ListRowCount(folders), 1);
     EXPECT_EQ(Cell(folders, 0, 2), "tales");
@@ -198,39 +227,32 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     // Deleting the group with the folder in it asks what becomes of the folder.
     bool asked = false;
     Script remove;
-    remove.steps = {[&] { return FindTopLevel(u"グループ編集") != 0; },
-                    [&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        ui::UserListViewCheck(ui::GetDlgItem(g, kFolderGroupList), 1, true);
-                        ui::PostMessage(g, ui::WM_COMMAND, kFolderGroupDelete, 0);
-                        return true;
-                    },
-                    [&] { return asked = FindTopLevel(u"グループチェック") != 0; },
-                    Ticks(4),
-                    [&] { return Screenshot("folders_gui_group_check.png"); },
-                    [&] {
-                        ui::UserClick(
-                            ui::GetDlgItem(FindTopLevel(u"グループチェック"), kFolderGroupMoveToDefault));
-                        return true;
-                    },
-                    [&] {
-                        const ui::WindowHandle g = FindTopLevel(u"グループ編集");
-                        if (!g) return false;
-                        ui::UserClick(ui::GetDlgItem(g, ui::IDCANCEL));
-                        return true;
-                    }};
+    remove.steps = {
+        Placed(u"グループ編集"),
+        [&] { return test_support::ClickListCheck(groupList(), 1); },
+        Ticks(2),
+        [&] { return ClickControl(FindTopLevel(u"グループ編集"), kFolderGroupDelete); },
+        [&] { return asked = FindTopLevel(u"グループチェック") != 0; },
+        Ticks(4),
+        [&] { return Screenshot("folders_gui_group_check.png"); },
+        [&] { return ClickControl(FindTopLevel(u"グループチェック"), kFolderGroupMoveToDefault); },
+        [&] {
+            const ui::WindowHandle g = FindTopLevel(u"グループ編集");
+            return g && !FindTopLevel(u"グループチェック") && ClickControl(g, ui::IDCANCEL);
+        }};
     remove.Start();
-    ui::UserClick(ui::GetDlgItem(win, kFolderGroupEdit));
-    PumpFor(w, std::chrono::milliseconds(400));
+    ASSERT_TRUE(ClickControl(win, kFolderGroupEdit));
+    PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_TRUE(asked);
     EXPECT_TRUE(remove.Done());
     ASSERT_EQ(ListRowCount(folders), 1);
     EXPECT_EQ(Cell(folders, 0, 2), "デフォルト");
 
     // "削除(&D)" on the ticked folder: the folder and its files' list go.
-    ui::UserListViewCheck(folders, 0, true);
-    ui::UserClick(ui::GetDlgItem(win, kFolderDelete));
+    EXPECT_TRUE(test_support::ClickListCheck(folders, 0));
     PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(ClickControl(win, kFolderDelete));
+    PumpFor(w, std::chrono::milliseconds(600));
     EXPECT_EQ(ListRowCount(folders), 0);
     EXPECT_EQ(ListRowCount(files), 0);
     ASSERT_TRUE(Screenshot("folders_gui_deleted.png"));

@@ -80,11 +80,11 @@ bool IsGifColour(uint32_t c) {
     return c == 0xFF0000 || c == 0x00FF00 || c == 0x0000FF || c == 0xFFFF00;
 }
 
-class InlineImageGuiTest : public testviewer::ViewerWindowTest {
+class InlineImageGuiTest : public testviewer::ViewerWindowUnderWm {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        ViewerWindowTest::SetUp();
+        ViewerWindowUnderWm::SetUp();
         dir.WriteFile("story.txt", ReadAll(fs::path(REKTA_FIXTURES) / "render" / "picture_page.txt"));
         rekta_test::WriteFile((dir.path() / "fig.png").string(),
                               rekta_test::MakePng(96, 72, 0xFF000000u | kPngColour));
@@ -109,11 +109,6 @@ protected:
         trace = ::testing::internal::GetCapturedStderr();
         unsetenv("REKTA_PAINT_TRACE");
         ASSERT_NE(w, 0u);
-    }
-    void Key(uint32_t key) {
-        ui::PostMessage(window, ui::WM_KEYDOWN, key, 0);
-        ui::PostMessage(window, ui::WM_KEYUP, key, 0);
-        testviewer::PumpFor(window, 400ms);
     }
     void Shot(const std::string& name) { testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name); }
     int SlotsInUse() const {
@@ -175,7 +170,7 @@ TEST_F(InlineImageGuiTest, TheDirect2DPagesShowThePicturesAndTheGifPlays) {
 
     // Three Down: partial repaints keep the GIF's slot; it goes on playing.
     for (int i = 0; i < 3; ++i)
-        Key(ui::VK_DOWN);
+        Key("Down");
     EXPECT_EQ(SlotsInUse(), 1);
     ChangeOver300Ms("after three Down");
     Shot("viewer_pictures_d2d_scrolled.png");

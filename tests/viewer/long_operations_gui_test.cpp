@@ -1,5 +1,6 @@
 // The viewer on a display with a large text: the progress window shows while the text is read and laid
-// out and its bar moves; a close soon after the layout starts ends the window at once.
+// out and its bar moves; a click on the frame's close button soon after the layout starts ends the window
+// at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,9 +15,11 @@
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "resources/viewer_resources.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "text/progress_holder.h"
 #include "viewer/key_binding_file.h"
@@ -28,22 +31,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool Screenshot(const fs::path& out) {
-    if (!fs::exists("/usr/bin/import")) return false;
-    auto p = platform::StartProcess({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
-    return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
-}
-
 using test_support::ReadAll;
+using testviewer::Screenshot;
 
-class LongOperationsGuiTest : public testviewer::ViewerWindowTest {
+class LongOperationsGuiTest : public testviewer::ViewerWindowUnderWm {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        ViewerWindowTest::SetUp();
+        ViewerWindowUnderWm::SetUp();
         dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
         // About 3 MB: a short story of our own, many times over.
-        const std::string story = ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt").substr(3);
+        const std::string story =
+            ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt").substr(3);
         std::string text = "\xEF\xBB\xBF";
         while (text.size() < 3'000'000)
             text += story;
@@ -101,16 +100,20 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
     // A reading position stored by an earlier session.
     ASSERT_TRUE(testviewer::StoreReadingPosition(s, path, 4242));
     std::thread closer;
-    const ui::WindowHandle w = window;
+    // The close button of the window manager's frame, at the frame's top right corner.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(ui::gtk::Of(window)->toplevel), &frame);
+    const std::string closeButton =
+        std::to_string(frame.x + frame.width - 12) + " " + std::to_string(frame.y + 10);
     std::atomic<int> lastPercent{0};
     s.progress->afterChange = [&](const text::ProgressHolder& p) {
         if (!p.captions.empty() && p.captions.back() == u"ページ作成中" && !p.percents.empty())
             lastPercent = p.percents.back();
         if (closer.joinable() || p.captions.empty() || p.captions.back() != u"ページ作成中") return;
-        // The close comes from outside the window's thread, as the window manager's would.
-        closer = std::thread([w] {
+        // A click on the frame's close button while the layout runs.
+        closer = std::thread([closeButton] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ui::PostMessage(w, ui::WM_CLOSE, 0, viewer::kCloseByUser);
+            test_support::XdoTool("mousemove " + closeButton + " sleep 0.1 click 1");
         });
     };
     viewer::OpenDocumentHere(s, path, path);

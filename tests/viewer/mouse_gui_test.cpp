@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
-#include "../support/xdo.h"
 #include "pageview/page_hit_test.h"
 #include "pageview/page_view.h"
 #include "platform/ui/clipboard.h"
@@ -164,7 +164,7 @@ TEST_P(MouseGuiTest, ClicksWheelZoomDragAndLinks) {
     ClickAt(middle, 5, "ctrl");
     EXPECT_EQ(s.scale->zoomLevel, 0);
     Pump(1500ms);
-    ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_TOP, 0);
+    test_support::Xdo("key Home");
     Pump(800ms);
 
     // 編集 → 選択モード(&S) with the pointer.

@@ -22,6 +22,8 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "settings/scale_context.h"
+#include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -46,7 +48,8 @@ void PumpFor(std::chrono::milliseconds time) {
 
 bool Screenshot(const fs::path& out) {
     if (!fs::exists("/usr/bin/import")) return false;
-    auto p = platform::StartProcess({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
+    auto p = platform::StartProcess(
+        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
@@ -66,11 +69,11 @@ struct Picture {
     }
 };
 
-class PageFurnitureGuiTest : public testviewer::ViewerWindowTest {
+class PageFurnitureGuiTest : public testviewer::ViewerWindowUnderWm {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        ViewerWindowTest::SetUp();
+        ViewerWindowUnderWm::SetUp();
         first = ReadAll(fs::path(REKTA_FIXTURES) / ".." / ".." / "samples" / "first_run.ini");
         ASSERT_FALSE(first.empty());
         // The GDI painter and its fonts (the Direct2D path has a test of its own).
@@ -79,12 +82,14 @@ protected:
         first.insert(first.find('\n', font) + 1, "DWriteFlag=0\r\n");
         std::string text = "\xEF\xBB\xBF雪の物語\r\n水木 遥\r\n\r\n第一章［＃「第一章」は大見出し］\r\n";
         for (int i = 0; i < 60; ++i)
-            text += "　雪は夜どおし降りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、ストーブに薪をく"
+            text += "　雪は夜どおし降りつづけ、小さな停車場の屋根を白く埋めていった。駅員の老人は、ストーブに"
+                    "薪をく"
                     "べながら、最後の列車を待っていた。\r\n";
         dir.WriteFile("story.txt", text);
     }
     void Open(const std::string& extra) {
-        dir.WriteFile("RektaViewer.ini", testviewer::Utf16File(first + "\r\n[Setting]\r\nWindowMax=0\r\n" + extra));
+        dir.WriteFile("RektaViewer.ini",
+                      testviewer::Utf16File(first + "\r\n[Setting]\r\nWindowMax=0\r\n" + extra));
         ASSERT_NE(Start({(dir.path() / "story.txt").string()}), 0u);
         PumpFor(std::chrono::milliseconds(1500));
     }
@@ -93,8 +98,8 @@ protected:
         const viewer::MainWindowState& s = *viewer::CurrentMainWindow();
         ui::Point o{0, 0};
         ui::ClientToScreen(window, &o);
-        return {left - s.view.position.x + o.x, top - s.view.position.y + o.y, right - s.view.position.x + o.x,
-                bottom - s.view.position.y + o.y};
+        return {left - s.view.position.x + o.x, top - s.view.position.y + o.y,
+                right - s.view.position.x + o.x, bottom - s.view.position.y + o.y};
     }
     std::string first;
 };
@@ -143,8 +148,9 @@ TEST_F(PageFurnitureGuiTest, PageNumbersAndRunningHeadsOnTheFirstSpread) {
     EXPECT_GT(changed, 10) << "the numbers gained their totals";
     EXPECT_EQ(insideText, 0) << "the text stayed as it was";
 
-    // Zoom level 4: the numbers grow with the text.
-    ui::SendMessage(window, viewer::kSetZoomLevelMessage, 0, 4);
+    // Zoom level 4 (Ctrl and the + key, four times): the numbers grow with the text.
+    Key("--delay 250 --repeat 4 ctrl+equal", std::chrono::milliseconds(800));
+    EXPECT_EQ(viewer::CurrentMainWindow()->scale->zoomLevel, 4);
     ui::InvalidateRect(window, nullptr, false);
     ui::UpdateWindow(window);
     PumpFor(std::chrono::milliseconds(800));
@@ -159,7 +165,8 @@ TEST_F(PageFurnitureGuiTest, TheBackgroundPictureShowsOnThePagesAndABrokenOneLea
     cairo_set_source_rgb(cr, 0x80 / 255.0, 0xC0 / 255.0, 1.0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(img, (dir.path() / "Image" / "paper.png").c_str()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_write_to_png(img, (dir.path() / "Image" / "paper.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(img);
     dir.WriteFile("Image/broken.png", "not a picture");
     struct Case {

@@ -17,6 +17,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
+#include "settings/scale_context.h"
 #include "support/gui_helpers.h"
 #include "support/viewer_fixture.h"
 #include "viewer/main_window.h"
@@ -31,13 +32,6 @@ using testviewer::PumpFor;
 
 constexpr const char* kAddress = "https://www.example.org/library/cards/person0001/card00001-very-long-path-"
                                  "for-the-column-break/index-of-the-works-with-many-words.html";
-
-void Key(ui::WindowHandle w, uint32_t vk, uint32_t modifier = 0) {
-    if (modifier) ui::PostMessage(w, ui::WM_KEYDOWN, modifier, 0);
-    ui::PostMessage(w, ui::WM_KEYDOWN, vk, 0);
-    ui::PostMessage(w, ui::WM_KEYUP, vk, static_cast<intptr_t>(0xC0000001u));
-    if (modifier) ui::PostMessage(w, ui::WM_KEYUP, modifier, static_cast<intptr_t>(0xC0000001u));
-}
 
 struct Link {
     std::vector<const compose::MarkRange*> pieces;
@@ -127,11 +121,12 @@ int DrawnRects(const compose::MarkRange& r) {
     return n;
 }
 
-class PatternLinksGuiTest : public testviewer::ViewerWindowTest, public ::testing::WithParamInterface<int> {
+class PatternLinksGuiTest : public testviewer::ViewerWindowUnderWm,
+                            public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        ViewerWindowTest::SetUp();
+        ViewerWindowUnderWm::SetUp();
         std::string text = "\xEF\xBB\xBF雪の物語\r\n水木 遥\r\n\r\n";
         for (int i = 0; i < 40; ++i)
             text += "　雪は夜どおし降りつづけ、小さな停車場の屋根を白く埋めていった。\r\n";
@@ -139,20 +134,20 @@ protected:
         dir.WriteFile("links.txt", text);
     }
     viewer::MainWindowState& Open(bool disabled) {
-        dir.WriteFile("RektaViewer.ini",
-                      testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
-                                            "DisableHyperlink=" +
-                                            std::string(disabled ? "1" : "0") +
-                                            "\r\n[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\nDWriteFlag=" +
-                                            std::to_string(GetParam()) + "\r\n[NormalColor]\r\nHyperlink=255\r\n"));
+        dir.WriteFile(
+            "RektaViewer.ini",
+            testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=700\r\n"
+                                  "DisableHyperlink=" +
+                                  std::string(disabled ? "1" : "0") +
+                                  "\r\n[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\nDWriteFlag=" +
+                                  std::to_string(GetParam()) + "\r\n[NormalColor]\r\nHyperlink=255\r\n"));
         EXPECT_NE(Start({(dir.path() / "links.txt").string()}), 0u);
         PumpFor(window, std::chrono::milliseconds(2500));
         return *viewer::CurrentMainWindow();
     }
     // End, then a screenshot of the last page.
     RedInk ShowLastPage(const std::string& name) {
-        Key(window, ui::VK_END);
-        PumpFor(window, std::chrono::milliseconds(1500));
+        Key("End", std::chrono::milliseconds(1500));
         const fs::path png = fs::path(REKTA_TEST_BIN) / (name + "_" + std::to_string(GetParam()) + ".png");
         EXPECT_TRUE(testviewer::Screenshot(png)) << "no screenshot tool";
         return RedPixels(png, window);
@@ -183,8 +178,8 @@ TEST_P(PatternLinksGuiTest, AnAddressOverTwoColumnsIsOneLinkInTheHyperlinkColour
     ExpectOneLinkOverTwoColumns(LastPageLink(*s.pageView), red);
 
     // A zoom step lays the document out again.
-    Key(window, 187, ui::VK_CONTROL);
-    PumpFor(window, std::chrono::milliseconds(2500));
+    Key("ctrl+equal", std::chrono::milliseconds(2500));
+    EXPECT_EQ(s.scale->zoomLevel, 1);
     red = ShowLastPage("pattern_links_zoomed");
     // The address may now begin on the page before: the last page then holds its continuation.
     EXPECT_FALSE(LastPageLink(*s.pageView).pieces.empty());
@@ -192,10 +187,13 @@ TEST_P(PatternLinksGuiTest, AnAddressOverTwoColumnsIsOneLinkInTheHyperlinkColour
     EXPECT_GT(red.pixels, 400);
 
     // So does a resize.
-    ui::Rect frame{};
-    ui::GetWindowRect(window, &frame);
-    ui::MoveWindow(window, frame.left, frame.top, 760, 640, true);
-    PumpFor(window, std::chrono::milliseconds(3000));
+    platform::Rect before{};
+    ui::GetClientRect(window, &before);
+    DragCornerBy(-140, -60);
+    PumpFor(window, std::chrono::milliseconds(1500));
+    platform::Rect after{};
+    ui::GetClientRect(window, &after);
+    EXPECT_LT(after.right, before.right) << "the drag made the window smaller";
     red = ShowLastPage("pattern_links_resized");
     EXPECT_FALSE(LastPageLink(*s.pageView).pieces.empty());
     EXPECT_EQ(LinkTexts(*s.pageView), std::vector<std::u16string>{platform::Utf8ToUtf16(kAddress)});
@@ -204,10 +202,10 @@ TEST_P(PatternLinksGuiTest, AnAddressOverTwoColumnsIsOneLinkInTheHyperlinkColour
 
 TEST_P(PatternLinksGuiTest, WithHyperlinksDisabledTheAddressIsText) {
     viewer::MainWindowState& s = Open(true);
-    Key(window, ui::VK_END);
-    PumpFor(window, std::chrono::milliseconds(1500));
+    Key("End", std::chrono::milliseconds(1500));
     EXPECT_TRUE(LastPageLink(*s.pageView).pieces.empty());
-    const fs::path png = fs::path(REKTA_TEST_BIN) / ("pattern_links_disabled_" + std::to_string(GetParam()) + ".png");
+    const fs::path png =
+        fs::path(REKTA_TEST_BIN) / ("pattern_links_disabled_" + std::to_string(GetParam()) + ".png");
     ASSERT_TRUE(testviewer::Screenshot(png));
     EXPECT_EQ(RedPixels(png, window).pixels, 0);
 }

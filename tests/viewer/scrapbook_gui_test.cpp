@@ -40,7 +40,7 @@ using test_support::ScreenshotNamed;
 using testviewer::CountPages;
 using testviewer::PageText;
 
-class ScrapbookGui : public test_support::ViewerOnDisplay {
+class ScrapbookGui : public test_support::ViewerWithInput {
 protected:
     std::string IniText() const override {
         return "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nWindowSizeX=760\r\n"
@@ -64,7 +64,19 @@ protected:
     void TearDown() override {
         if (writerWindow_) ui::SendNotifyMessage(writerWindow_, ui::WM_CLOSE, 0, 0);
         if (writer_) writer_->Wait(10000);
-        ViewerOnDisplay::TearDown();
+        ViewerWithInput::TearDown();
+    }
+    // The window dragged with Alt and the left button (the window manager's move) by this much.
+    void DragBy(int dx, int dy) {
+        platform::Rect r{};
+        ui::GetWindowRect(window_, &r);
+        const int x = r.left + (r.right - r.left) / 2, y = r.top + 8;
+        test_support::Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove " +
+                          std::to_string(x + dx / 2) + " " + std::to_string(y + dy / 2) +
+                          " sleep 0.2 mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy) +
+                          " sleep 0.3 mouseup 1 sleep 0.1 keyup alt");
+        Pump(std::chrono::milliseconds(600));
     }
     // Asks the writer for "コピー" and lets it write.
     void CopyInWriter() {
@@ -90,11 +102,8 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     writerWindow_ = StartWriter(s, dir_ / "toge.txt");
     ASSERT_NE(writerWindow_, 0u);
     Pump(std::chrono::milliseconds(1500));
-    // The scrapbook window below the viewer, in front, so the screenshots show both.
-    platform::Rect r{};
-    ui::GetWindowRect(window_, &r);
-    ui::MoveWindow(window_, r.left, r.top + 460, r.right - r.left, r.bottom - r.top, true);
-    settings::ActivateWindow(window_);
+    // The scrapbook window dragged below the viewer, in front, so the screenshots show both.
+    DragBy(0, 460);
     Pump(std::chrono::milliseconds(800));
     CopyInWriter();
     const fs::path scrapbook = dir_ / "Scrapbook" / "RektaViewer.srp";
@@ -119,13 +128,13 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     EXPECT_EQ(s.view.position.y, position.y);
     EXPECT_FALSE(PageText(*pv.lastPage).starts_with(u"峠の茶屋"));
     ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_second.png"));
-    // Scrolled to the end, the second scrap is in view.
-    ui::SendMessage(window_, ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+    // End shows the last screen, with the second scrap in view.
+    test_support::Xdo("key End");
     Pump(std::chrono::milliseconds(800));
     ASSERT_TRUE(ScreenshotNamed("scrapbook_gui_second_bottom.png"));
 
-    // "スクラップブックをテキストに出力(&W)…": the save dialog proposes スクラップブック.txt in the Scrapbook
-    // folder; the file then holds the scraps' text.
+    // "スクラップブックをテキストファイルに出力(&W)…": the save dialog proposes スクラップブック.txt in the
+    // Scrapbook folder; another name typed over it and Enter; the file then holds the scraps' text.
     std::string proposed;
     int phase = 0;
     RunSteps(
@@ -137,20 +146,23 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
                 gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
                 proposed = name ? name : "";
                 g_free(name);
-                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "scraps.txt");
+                // The name's field has the keyboard as the dialog opens.
+                test_support::Xdo("key ctrl+a");
+                test_support::TypeText("scraps.txt");
                 return false;
             }
             case 1:
                 ScreenshotNamed("scrapbook_gui_export_dialog.png");
                 return false;
             default:
-                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+                test_support::Xdo("key Return");
                 return true;
             }
         },
         200, std::chrono::milliseconds(300));
     platform::ClearRecordedMessageBoxes();
-    ui::PostMessage(window_, ui::WM_COMMAND, 40254, 0);
+    ASSERT_TRUE(
+        Choose({"ファイル(&F)", "スクラップブック(&R)", "スクラップブックをテキストファイルに出力(&W)…"}));
     PumpSteps(std::chrono::milliseconds(15000));
     EXPECT_EQ(proposed, "スクラップブック.txt");
     const fs::path out = dir_ / "Scrapbook" / "scraps.txt";
@@ -164,7 +176,7 @@ TEST_F(ScrapbookGui, CopiedPagesShowInTheScrapbookWindowThenItIsWrittenOutAndCle
     EXPECT_TRUE(boxes[0].text.ends_with(u" 件出力しました。"));
 
     // "スクラップブックをクリア(&C)", OK: the file is emptied and the scrapbook window closes.
-    ui::PostMessage(window_, ui::WM_COMMAND, 40253, 0);
+    ASSERT_TRUE(Choose({"ファイル(&F)", "スクラップブック(&R)", "スクラップブックをクリア(&C)"}));
     Pump(std::chrono::milliseconds(1500));
     EXPECT_EQ(fs::file_size(scrapbook), 0u);
     EXPECT_FALSE(ui::IsWindow(window_));
@@ -195,7 +207,7 @@ TEST_F(ScrapbookGui, MarkedRecordsGoToTheScrapbookWindow) {
     ASSERT_TRUE(pageview::HasSelectedRanges(*s.pageView));
     platform::ClearRecordedMessageBoxes();
 
-    ui::PostMessage(window_, ui::WM_COMMAND, 41000, 0);
+    ASSERT_TRUE(Choose({"ウィンドウ(&W)", "スクラップブック(&S)"}));
     ui::WindowHandle scrapWindow = 0;
     for (int i = 0; i < 100 && !scrapWindow; ++i) {
         Pump(std::chrono::milliseconds(100));
@@ -204,12 +216,9 @@ TEST_F(ScrapbookGui, MarkedRecordsGoToTheScrapbookWindow) {
     }
     ASSERT_NE(scrapWindow, 0u);
     Pump(std::chrono::milliseconds(2000));
-    platform::Rect r{};
-    ui::GetWindowRect(window_, &r);
-    ui::MoveWindow(window_, r.left, r.top + 460, r.right - r.left, r.bottom - r.top, true);
-    Pump(std::chrono::milliseconds(500));
+    DragBy(0, 460);
 
-    ui::PostMessage(window_, ui::WM_COMMAND, 40012, 0);
+    ASSERT_TRUE(Choose({"検索(&S)", "選択レコードをスクラップブックに出力(&S)"}));
     Pump(std::chrono::milliseconds(3000));
     const auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
 #include "pageview/find_dialog.h"
 #include "pageview/find_engine.h"
@@ -44,14 +45,6 @@ using testviewer::PumpFor;
 
 bool Screenshot(const std::string& name) {
     return testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / name);
-}
-
-// Real input events through the X server.
-bool Xdo(std::vector<std::u16string> args) {
-    if (!fs::exists("/usr/bin/xdotool")) return false;
-    args.insert(args.begin(), u"/usr/bin/xdotool");
-    auto p = platform::StartProcess(args);
-    return p && p->Wait(10000) == platform::WaitResult::kSignaled;
 }
 
 // Pixels of the colour inside the rectangle (screen coordinates) of a screenshot.
@@ -97,18 +90,16 @@ struct Steps {
 
 constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 
-void Key(ui::WindowHandle w, uint32_t vk, uint32_t modifier = 0) {
-    if (modifier) ui::PostMessage(w, ui::WM_KEYDOWN, modifier, 0);
-    ui::PostMessage(w, ui::WM_KEYDOWN, vk, 0);
-    ui::PostMessage(w, ui::WM_KEYUP, vk, static_cast<intptr_t>(0xC0000001u));
-    if (modifier) ui::PostMessage(w, ui::WM_KEYUP, modifier, static_cast<intptr_t>(0xC0000001u));
-}
+using test_support::ClickControl;
+using test_support::TypeInto;
+using test_support::Xdo;
 
 constexpr uint32_t kGreen = 0x00FF00, kBlue = 0x0000FF;
-constexpr uint32_t kF2 = ui::VK_F1 + 1, kF3 = ui::VK_F1 + 2;
 
 TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
     // Hits in the selection colours: green for the marked ones, blue for the current one.
     dir.WriteFile(
@@ -137,7 +128,7 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     const ui::WindowHandle combo = ui::GetDlgItem(dialog, resources::kFindText);
 
     // Ctrl+F: the dialog shows at its template place, centred over the window.
-    Key(w, 'F', ui::VK_CONTROL);
+    Xdo("key ctrl+f");
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_TRUE(ui::IsWindowVisible(dialog));
     ui::Rect main{}, box{};
@@ -148,8 +139,9 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     ASSERT_TRUE(Screenshot("search_gui_dialog.png")) << "no screenshot tool";
 
     // A word and "下検索(&D)": the first hit's page with the hit in the current-hit colour.
-    ui::UserType(combo, u"雪の駅");
-    ui::UserClick(ui::GetDlgItem(dialog, resources::kFindDown));
+    ASSERT_TRUE(TypeInto(dialog, resources::kFindText, "雪の駅"));
+    PumpFor(w, std::chrono::milliseconds(300));
+    ASSERT_TRUE(ClickControl(dialog, resources::kFindDown));
     PumpFor(w, std::chrono::milliseconds(1200));
     EXPECT_FALSE(ui::IsWindowVisible(dialog)); // AutoClose
     ASSERT_NE(s.pageView->hitPage, nullptr);
@@ -160,46 +152,51 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     EXPECT_GT(CountColour("search_gui_first_hit.png", main, kBlue), 50);
 
     // F3 moves on to the second hit, Shift+F3 back.
-    Key(w, kF3);
+    Xdo("key F3");
     PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_GT(s.view.position.y, firstY);
     ASSERT_TRUE(Screenshot("search_gui_second_hit.png"));
     EXPECT_GT(CountColour("search_gui_second_hit.png", main, kBlue), 50);
-    Key(w, kF3, ui::VK_SHIFT);
+    Xdo("key shift+F3");
     PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_EQ(s.view.position.y, firstY);
 
     // A second text, then the list dropped down and Delete on its second entry.
-    Key(w, 'F', ui::VK_CONTROL);
-    PumpFor(w, std::chrono::milliseconds(500));
-    ui::UserType(combo, u"歩いた");
-    ui::UserClick(ui::GetDlgItem(dialog, resources::kFindDown));
+    Xdo("key ctrl+f");
     PumpFor(w, std::chrono::milliseconds(800));
-    Key(w, 'F', ui::VK_CONTROL);
+    ASSERT_TRUE(TypeInto(dialog, resources::kFindText, "歩いた"));
+    PumpFor(w, std::chrono::milliseconds(300));
+    ASSERT_TRUE(ClickControl(dialog, resources::kFindDown));
+    PumpFor(w, std::chrono::milliseconds(800));
+    Xdo("key ctrl+f");
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETCOUNT, 0, 0), 2);
-    ui::SendMessage(combo, ui::CB_SHOWDROPDOWN, 1, 0);
+    // The list dropped down by a click on the box's arrow.
+    const auto arrow =
+        test_support::WidgetOnScreen(test_support::ControlWidget(dialog, resources::kFindText));
+    ASSERT_TRUE(arrow);
+    test_support::ClickOn(*arrow, arrow->width / 2 - 8);
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETDROPPEDSTATE, 0, 0), 1);
     // The pointer over the second entry highlights it; the keys go to the list under the pointer.
     ui::Rect field{};
     ui::GetWindowRect(combo, &field);
-    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(field.left + 30)),
-                     platform::ToU16(static_cast<int64_t>(field.bottom + 40))}))
-        << "no xdotool";
+    Xdo("mousemove " + std::to_string(field.left + 30) + " " + std::to_string(field.bottom + 40));
     PumpFor(w, std::chrono::milliseconds(500));
     ASSERT_TRUE(Screenshot("search_gui_history_list.png"));
-    // Delete as the list receives it while it is dropped down (under the test's display without a window
-    // manager the popup holds no keyboard grab, so a key from the X server does not reach it reliably).
-    ASSERT_TRUE(ui::UserComboKey(combo, ui::VK_DELETE));
+    // Delete on the keyboard while the list is dropped down.
+    Xdo("key Delete");
     PumpFor(w, std::chrono::milliseconds(800));
     EXPECT_EQ(ui::SendMessage(combo, ui::CB_GETCOUNT, 0, 0), 1);
     const std::string history = ReadAll(dir.path() / "RektaViewer.log");
     EXPECT_EQ(pageview::HistoryNewestFirst(s.findEngine->block.history).size(), 1u);
     EXPECT_EQ(history.size(), pageview::HistoryNewestFirst(s.findEngine->block.history)[0].size() * 2 + 4);
-    Xdo({u"key", u"Escape"});
+    // Escape closes the list, a second one the dialog.
+    Xdo("key Escape");
     PumpFor(w, std::chrono::milliseconds(300));
-    ui::ShowWindow(dialog, ui::SW_HIDE);
+    Xdo("key Escape");
+    PumpFor(w, std::chrono::milliseconds(500));
+    EXPECT_FALSE(ui::IsWindowVisible(dialog));
 
     // The column search: the dialog's twenty rows, a condition, OK; the count box gives the count.
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
@@ -209,39 +206,54 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     cls.proc = Steps::Proc;
     ui::RegisterClass(cls);
     const ui::WindowHandle steps = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
-    int rows = 0;
-    bool filled = false;
+    int rows = 0, phase = 0;
+    // A row's check box ticked, its three fields typed into, OK clicked: one step a tick, once the window
+    // manager has placed the dialog.
     Steps::step = [&] {
         const ui::WindowHandle d = FindTopLevel(u"カラム指定検索");
         if (!d) return false;
-        if (!filled) {
-            filled = true;
+        const int32_t t = resources::kColumnTextFirst;
+        switch (phase++) {
+        case 0:
+        case 1:
+        case 2:
+            return false;
+        case 3:
             for (int i = 0; i < 10; ++i)
                 if (ui::GetDlgItem(d, resources::kColumnRegexFirst + 3 * i)) ++rows;
             for (int i = 0; i < 6; ++i)
                 if (ui::GetDlgItem(d, resources::kColumnNumberFirst + 5 * i + 4)) ++rows;
             for (int i = 0; i < 4; ++i)
                 if (ui::GetDlgItem(d, resources::kColumnTextFirst + 5 * i + 4)) ++rows;
-            const int32_t t = resources::kColumnTextFirst;
-            ui::UserClick(ui::GetDlgItem(d, t));
-            ui::UserType(ui::GetDlgItem(d, t + 1), u"7");
-            ui::UserType(ui::GetDlgItem(d, t + 2), u"1");
-            ui::UserType(ui::GetDlgItem(d, t + 3), u"雪");
+            EXPECT_TRUE(ClickControl(d, t));
             return false;
+        case 4:
+            EXPECT_TRUE(TypeInto(d, t + 1, "7"));
+            return false;
+        case 5:
+            EXPECT_TRUE(TypeInto(d, t + 2, "1"));
+            return false;
+        case 6:
+            EXPECT_TRUE(TypeInto(d, t + 3, "雪"));
+            return false;
+        case 7:
+            return false;
+        default:
+            EXPECT_TRUE(ClickControl(d, ui::IDOK));
+            return true;
         }
-        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-        return true;
     };
-    ui::SetTimer(steps, 1, 100);
-    ui::PostMessage(w, ui::WM_COMMAND, 40231, 0);
-    PumpFor(w, std::chrono::milliseconds(5000));
+    ui::SetTimer(steps, 1, 300);
+    ASSERT_TRUE(test_support::ChooseFromMenu(w, {"検索(&S)", "カラム指定検索(&C)…"},
+                                             [&](std::chrono::milliseconds t) { PumpFor(w, t); }));
+    PumpFor(w, std::chrono::milliseconds(6000));
     EXPECT_EQ(rows, 20);
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"2 レコードヒットしました。");
     const compose::DisplayLine* record = s.pageView->hitLine;
     const int32_t recordY = s.view.position.y;
-    Key(w, kF2);
+    Xdo("key F2");
     PumpFor(w, std::chrono::milliseconds(1000));
     EXPECT_NE(s.pageView->hitLine, record);
     EXPECT_GT(s.view.position.y, recordY);
@@ -263,7 +275,21 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     PumpFor(w, std::chrono::milliseconds(2000));
     // "検索履歴をクリアする(&D)", OK: the file is empty, and the second viewer's list is empty too, which it
     // shows by writing its own list over a file the test filled again.
-    ui::PostMessage(w, ui::WM_COMMAND, 40255, 0);
+    // The second viewer opens over this window: it is dragged aside (Alt and the left button, the window
+    // manager's move), so that this window's menu can be clicked.
+    {
+        ui::Rect client{};
+        ui::GetClientRect(w, &client);
+        ui::Point middle{client.right / 2, client.bottom / 2};
+        ui::ClientToScreen(w, &middle);
+        Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+            " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 250 200 sleep 0.2 "
+            "mousemove_relative -- 250 200 sleep 0.3 mouseup 1 sleep 0.1 keyup alt");
+        PumpFor(w, std::chrono::milliseconds(800));
+    }
+    ASSERT_TRUE(Screenshot("search_gui_second_viewer.png"));
+    ASSERT_TRUE(test_support::ChooseFromMenu(w, {"検索(&S)", "検索履歴をクリアする(&D)"},
+                                             [&](std::chrono::milliseconds t) { PumpFor(w, t); }));
     PumpFor(w, std::chrono::milliseconds(1500));
     EXPECT_EQ(ReadAll(dir.path() / "RektaViewer.log"), "");
     dir.WriteFile("RektaViewer.log", std::string("\x27\x97\r\0\n\0", 6));

@@ -114,8 +114,8 @@ bool DeleteInCombo(WindowHandle combo) {
     return detail::ComboPartKey(combo, VK_DELETE);
 }
 
-gboolean OnComboPopupKey(GtkWidget*, GdkEventKey* e, gpointer data) {
-    if (!Live(data) || e->keyval != GDK_KEY_Delete) return FALSE;
+gboolean OnComboPopupEvent(GtkWidget*, GdkEvent* e, gpointer data) {
+    if (!Live(data) || e->type != GDK_KEY_PRESS || e->key.keyval != GDK_KEY_Delete) return FALSE;
     return DeleteInCombo(HandleOf(data)) ? TRUE : FALSE;
 }
 
@@ -137,13 +137,14 @@ void OnComboPopupShown(GObject* combo, GParamSpec*, gpointer data) {
     gboolean shown = FALSE;
     g_object_get(combo, "popup-shown", &shown, nullptr);
     if (shown) {
-        // The keys reach the popup's own window when the menu holds the keyboard.
-        for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next) {
-            GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(m->data));
-            if (!window || g_object_get_data(G_OBJECT(window), "rekta-keys")) continue;
-            g_object_set_data(G_OBJECT(window), "rekta-keys", GINT_TO_POINTER(1));
-            g_signal_connect(window, "key-press-event", G_CALLBACK(OnComboPopupKey), data);
-        }
+        // The keys reach the popup's own window when the menu holds the keyboard, and the menu itself
+        // first, where a menu's own key handling would take Delete before its key-press handlers run.
+        for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next)
+            for (GtkWidget* keys : {GTK_WIDGET(m->data), gtk_widget_get_toplevel(GTK_WIDGET(m->data))}) {
+                if (!keys || g_object_get_data(G_OBJECT(keys), "rekta-keys")) continue;
+                g_object_set_data(G_OBJECT(keys), "rekta-keys", GINT_TO_POINTER(1));
+                g_signal_connect(keys, "event", G_CALLBACK(OnComboPopupEvent), data);
+            }
         for (GList* m = gtk_menu_get_for_attach_widget(GTK_WIDGET(combo)); m; m = m->next) {
             GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
             for (GList* i = items; i; i = i->next) {

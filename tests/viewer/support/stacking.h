@@ -1,5 +1,5 @@
-// Where a top-level window stands among the display's windows, bottom first (the tests' displays run
-// without a window manager, so the top-level windows are the root window's children).
+// Where a top-level window stands among the display's windows, bottom first: among the root window's
+// children, which are the top-level windows themselves or, under a window manager, the frames holding them.
 #pragma once
 
 #include "platform/base/handles.h"
