@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "fonts/font_set.h"

@@ -3,7 +3,6 @@
 // reader, its INI file and its reopen menu follow.
 #include <gtest/gtest.h>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/page_view.h"

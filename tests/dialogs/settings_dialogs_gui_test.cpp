@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 #include "fonts/font_set.h"
 #include "pageview/page_view.h"
@@ -335,26 +334,22 @@ TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
     bool shot = false;
     int phase = 0;
     auto widget = [](ui::WindowHandle d, int id) { return ui::gtk::Of(ui::GetDlgItem(d, id))->widget; };
-    int x = 0, y = 0;
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return phase > 0;
         switch (phase) {
         case 0: // the mode list opened by a click
-            if (!test_support::OnScreen(widget(d, kSpacingModeList), x, y)) return false;
-            test_support::ClickAt(x, y);
+            if (!test_support::ClickWidget(widget(d, kSpacingModeList))) return false;
             break;
         case 1: { // "固定値" clicked in the open list
             GtkWidget* item = test_support::OpenComboEntry(widget(d, kSpacingModeList), 1);
-            if (!item || !test_support::OnScreen(item, x, y)) return false;
-            test_support::ClickAt(x, y);
+            if (!test_support::ClickWidget(item)) return false;
             break;
         }
         case 2: // the unit list opened, then the next entry chosen with the keys
             modeAfterMouse = ui::GetDlgItemText(d, kSpacingModeList);
             unitAfterMouse = ui::GetDlgItemText(d, kSpacingUnitList);
-            if (!test_support::OnScreen(widget(d, kSpacingUnitList), x, y)) return false;
-            test_support::ClickAt(x, y);
+            if (!test_support::ClickWidget(widget(d, kSpacingUnitList))) return false;
             break;
         case 3:
             if (!test_support::OpenComboEntry(widget(d, kSpacingUnitList), 0)) return false;
@@ -364,8 +359,7 @@ TEST_F(ParagraphDialogGui, DropDownListsKeepAMouseAndAKeyboardChoice) {
             modeAfterKeys = ui::GetDlgItemText(d, kSpacingModeList);
             unitAfterKeys = ui::GetDlgItemText(d, kSpacingUnitList);
             shot = ScreenshotNamed("paragraph_lists_chosen.png");
-            if (!test_support::OnScreen(widget(d, ui::IDOK), x, y)) return false;
-            test_support::ClickAt(x, y);
+            if (!test_support::ClickWidget(widget(d, ui::IDOK))) return false;
             break;
         default:
             return false;

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 #include "fonts/font_set.h"
 #include "pageview/page_format.h"

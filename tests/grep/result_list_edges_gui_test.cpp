@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "../support/xdo.h"
+#include "../support/desktop_input.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main_window.h"
 #include "grep/result_list_view.h"

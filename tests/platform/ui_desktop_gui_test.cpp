@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/xdo.h"
+#include "../support/desktop_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "platform/ipc/process.h"

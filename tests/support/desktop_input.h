@@ -1,6 +1,8 @@
-// What the tests of controls driven by a person share: a window manager (openbox) for the test's
-// life, XTest input through xdotool, where a GTK widget is on the screen, a widget found by its name
-// under a shown top-level window, and one pixel of a screenshot.
+// A person's input for tests on a display: a window manager (openbox) for the test's life, xdotool
+// (XTest) keys and clicks at the places the widgets have on the screen, a widget found by its name under a
+// shown top-level window, a menu item chosen by its texts from the window's menu bar, dialog controls found
+// by id and clicked, typed into, spun or chosen from, and one pixel of a screenshot. Nothing here posts a
+// message to a window; reading back what a window shows is left to the tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,24 +12,55 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/window.h"
 
 namespace test_support {
 
-// Openbox started for one test (false from Start when it or xdotool is missing).
+inline bool HaveRealInput() {
+    return std::filesystem::exists("/usr/bin/xdotool") && std::filesystem::exists("/usr/bin/openbox");
+}
+
+// Runs xdotool with these arguments; true when it ran and succeeded.
+inline bool XdoTool(const std::string& args) {
+    return std::system(("xdotool " + args).c_str()) == 0;
+}
+
+// The same, where a failure fails the test.
+inline void Xdo(const std::string& args) {
+    EXPECT_TRUE(XdoTool(args)) << "xdotool " << args;
+}
+
+// The window manager the display's windows are framed, placed and focused by, from Start (false when it
+// or xdotool is missing) for as long as this lives.
 class WindowManager {
 public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
     bool Start() {
-        if (!std::filesystem::exists("/usr/bin/openbox") || !std::filesystem::exists("/usr/bin/xdotool"))
-            return false;
-        wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (!HaveRealInput()) return false;
+        if (!wm_) {
+            wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
         return wm_.has_value();
     }
     ~WindowManager() {
@@ -41,10 +74,6 @@ private:
     std::optional<platform::Process> wm_;
 };
 
-inline bool XdoTool(const std::string& args) {
-    return std::system(("xdotool " + args).c_str()) == 0;
-}
-
 struct ScreenRect {
     int x = 0, y = 0, width = 0, height = 0;
     int MidX() const { return x + width / 2; }
@@ -55,16 +84,28 @@ struct ScreenRect {
 inline std::optional<ScreenRect> WidgetOnScreen(GtkWidget* w) {
     if (!w || !gtk_widget_get_mapped(w)) return std::nullopt;
     GtkWidget* top = gtk_widget_get_toplevel(w);
+    GdkWindow* window = gtk_widget_get_window(top);
+    if (!window) return std::nullopt;
     gint ox = 0, oy = 0, wx = 0, wy = 0;
-    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-    gtk_widget_translate_coordinates(w, top, 0, 0, &wx, &wy);
+    gdk_window_get_origin(window, &ox, &oy);
+    if (!gtk_widget_translate_coordinates(w, top, 0, 0, &wx, &wy)) return std::nullopt;
     return ScreenRect{ox + wx, oy + wy, gtk_widget_get_allocated_width(w),
                       gtk_widget_get_allocated_height(w)};
 }
 
-inline void ClickOn(const ScreenRect& r, int dx = 0, int dy = 0) {
-    XdoTool("mousemove " + std::to_string(r.MidX() + dx) + " " + std::to_string(r.MidY() + dy) +
-            " sleep 0.15 click 1");
+// A click of the first button at this place of the screen, or at the middle of the rectangle moved by
+// (dx, dy).
+inline bool ClickOn(int x, int y) {
+    return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1");
+}
+
+inline bool ClickOn(const ScreenRect& r, int dx = 0, int dy = 0) {
+    return ClickOn(r.MidX() + dx, r.MidY() + dy);
+}
+
+inline bool ClickWidget(GtkWidget* w) {
+    const auto r = WidgetOnScreen(w);
+    return r && ClickOn(*r);
 }
 
 // The shown GTK top-level window with this title, or null.
@@ -110,6 +151,240 @@ inline uint32_t PngPixel(const std::filesystem::path& png, int x, int y) {
 // A COLORREF (red in the low byte) as 0xRRGGBB.
 inline uint32_t RgbOf(uint32_t colorRef) {
     return ((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF);
+}
+
+// The widget a dialog's control is shown with (the scroller of a list, the box of an up-down control).
+inline GtkWidget* ControlWidget(platform::WindowHandle dialog, int id) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(platform::ui::GetDlgItem(dialog, id));
+    return g ? g->widget : nullptr;
+}
+
+inline bool ClickControl(platform::WindowHandle dialog, int id) {
+    return ClickWidget(ControlWidget(dialog, id));
+}
+
+// Types the text as a person does: ASCII as it stands, any other character through GTK's own Unicode
+// entry (Ctrl+Shift+U, its hex digits, space), which needs no keyboard layout of its own. (xdotool's "type"
+// takes the rest of its command line, so each part is a call of its own.)
+inline bool TypeText(const std::string& utf8) {
+    bool ok = true;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty()) ok = XdoTool("type --delay 40 '" + run + "'") && ok;
+        run.clear();
+    };
+    for (char16_t c : platform::Utf8ToUtf16(utf8)) {
+        if (c < 0x80 && c != '\'') {
+            run.push_back(static_cast<char>(c));
+            continue;
+        }
+        flush();
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(c));
+        std::string keys = "key --delay 40 ctrl+shift+u";
+        for (const char* h = hex; *h; ++h)
+            keys += std::string(" ") + *h;
+        ok = XdoTool(keys + " space") && ok;
+    }
+    flush();
+    return ok;
+}
+
+// A click into the edit, everything in it selected and the text typed over it.
+inline bool TypeInto(platform::WindowHandle dialog, int id, const std::string& utf8) {
+    const auto r = WidgetOnScreen(ControlWidget(dialog, id));
+    if (!r) return false;
+    return XdoTool("mousemove " + std::to_string(r->MidX()) + " " + std::to_string(r->MidY()) +
+                   " sleep 0.15 click 1 sleep 0.15 key ctrl+a sleep 0.1") &&
+           TypeText(utf8);
+}
+
+// A click on the up (or down) arrow of an up-down control.
+inline bool ClickSpin(platform::WindowHandle dialog, int id, bool up) {
+    GtkWidget* box = ControlWidget(dialog, id);
+    if (!box || !GTK_IS_CONTAINER(box)) return false;
+    GList* buttons = gtk_container_get_children(GTK_CONTAINER(box));
+    GtkWidget* arrow = static_cast<GtkWidget*>(g_list_nth_data(buttons, up ? 0 : 1));
+    g_list_free(buttons);
+    return ClickWidget(arrow);
+}
+
+// A click on the tab of a property sheet's page.
+inline bool ClickSheetTab(platform::WindowHandle sheet, int index) {
+    namespace ui = platform::ui;
+    ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
+    auto tab = static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+    ui::gtk::GtkWin* g = ui::gtk::Of(tab);
+    if (!g || !g->widget || !GTK_IS_NOTEBOOK(g->widget)) return false;
+    GtkNotebook* nb = GTK_NOTEBOOK(g->widget);
+    GtkWidget* page = gtk_notebook_get_nth_page(nb, index);
+    return page && ClickWidget(gtk_notebook_get_tab_label(nb, page));
+}
+
+// The page a property sheet shows now.
+inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
+    namespace ui = platform::ui;
+    ui::SendMessage(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0);
+    return static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+}
+
+// Where row `row` of a list (box or view) is on the screen: its first column, `part` quarters down the row
+// (2: its middle). False when the list is not shown.
+inline bool ListRowOnScreen(platform::WindowHandle list, int row, int& x, int& y, int part = 2) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
+    GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle cell{};
+    gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+    gtk_tree_path_free(path);
+    if (cell.height <= 0) return false;
+    gint wx = 0, wy = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x + 12, cell.y + cell.height * part / 4, &wx,
+                                                      &wy);
+    GtkWidget* top = gtk_widget_get_toplevel(g->inner);
+    gint tx = 0, ty = 0, ox = 0, oy = 0;
+    gtk_widget_translate_coordinates(g->inner, top, wx, wy, &tx, &ty);
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    x = ox + tx;
+    y = oy + ty;
+    return true;
+}
+
+// Row `row` of a list box chosen with the pointer: a click on it where it is in view; else a click on the
+// first row in view, then Down or Up to it (the keys scroll the list as far as they need).
+inline bool ChooseListRow(platform::WindowHandle dialog, int id, int row) {
+    namespace ui = platform::ui;
+    const platform::WindowHandle list = ui::GetDlgItem(dialog, id);
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(list);
+    if (g && g->area) {
+        // An owner-drawn list paints its rows itself, one item height each from its top row; only a row
+        // in view is clicked (each choice in it may act at once).
+        const int height = static_cast<int>(ui::SendMessage(list, ui::LB_GETITEMHEIGHT, 0, 0));
+        const int top = static_cast<int>(ui::SendMessage(list, ui::LB_GETTOPINDEX, 0, 0));
+        platform::Rect client{};
+        ui::GetClientRect(list, &client);
+        platform::Point at{20, (row - top) * height + height / 2};
+        if (height <= 0 || row < top || at.y >= client.bottom || !gtk_widget_get_mapped(g->area))
+            return false;
+        ui::ClientToScreen(list, &at);
+        return ClickOn(at.x, at.y);
+    }
+    if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner) || !gtk_widget_get_mapped(g->inner)) return false;
+    GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+    GtkTreePath *first = nullptr, *last = nullptr;
+    if (!gtk_tree_view_get_visible_range(view, &first, &last)) return false;
+    const int top = gtk_tree_path_get_indices(first)[0], bottom = gtk_tree_path_get_indices(last)[0];
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+    // A row wholly in view is clicked in its middle; the first row in view (perhaps cut by the top edge)
+    // below it.
+    const bool inView = row > top && row < bottom;
+    const int clicked = inView ? row : top;
+    int x = 0, y = 0;
+    if (!ListRowOnScreen(list, clicked, x, y, inView ? 2 : 3)) return false;
+    std::string keys;
+    if (row != clicked)
+        keys = " sleep 0.2 key --delay 30 --repeat " + std::to_string(std::abs(row - clicked)) +
+               (row > clicked ? " Down" : " Up");
+    return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 click 1" + keys);
+}
+
+// The n-th entry of a combo box's open list, or null while it is not open.
+inline GtkWidget* OpenComboEntry(GtkWidget* combo, int n) {
+    for (GList* m = gtk_menu_get_for_attach_widget(combo); m; m = m->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(m->data))) continue;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(m->data));
+        GtkWidget* found = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(n)));
+        g_list_free(items);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+// A drop-down list is chosen from in two steps, on two ticks of a script: a click on it (ClickControl)
+// opens its list, then a click on entry `index` of the open list chooses it (false while it is not open).
+inline bool ClickOpenComboEntry(platform::WindowHandle dialog, int id, int index) {
+    return ClickWidget(OpenComboEntry(ControlWidget(dialog, id), index));
+}
+
+// A menu item's text as its label shows it: the template's text without its "&".
+inline std::string MenuText(std::string_view templateText) {
+    std::string out;
+    for (char c : templateText)
+        if (c != '&') out.push_back(c);
+    return out;
+}
+
+inline std::string MenuItemLabel(GtkWidget* item) {
+    std::string out;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_LABEL(child)) return gtk_label_get_text(GTK_LABEL(child));
+    if (child && GTK_IS_CONTAINER(child)) {
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(child));
+        if (kids && GTK_IS_LABEL(kids->data)) out = gtk_label_get_text(GTK_LABEL(kids->data));
+        g_list_free(kids);
+    }
+    return out;
+}
+
+// The item of this menu shell (a menu bar or a menu) whose label is the text, or null.
+inline GtkWidget* MenuShellItem(GtkWidget* shell, const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* i = items; i && !found; i = i->next)
+        if (GTK_IS_MENU_ITEM(i->data) && MenuItemLabel(GTK_WIDGET(i->data)) == label)
+            found = GTK_WIDGET(i->data);
+    g_list_free(items);
+    return found;
+}
+
+// The item with this label in a menu on the screen, or null.
+inline GtkWidget* ShownMenuItem(const std::string& label) {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l && !found; l = l->next) {
+        if (!gtk_widget_get_mapped(GTK_WIDGET(l->data)) || !GTK_IS_BIN(l->data)) continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+        if (child && GTK_IS_MENU(child)) found = MenuShellItem(child, label);
+    }
+    g_list_free(all);
+    return found;
+}
+
+// Chooses an item from the window's menu bar with the pointer, as a person does: a click on the menu's
+// title, the pointer rested on each submenu's item of the path as it comes on the screen, a click on the
+// last one. The texts are the menu template's ("設定(&O)", "DPI設定(&D)…"). `pump` runs the window's
+// messages meanwhile. The last click is made and not waited for: the command (a modal dialog) runs in the
+// caller's next pump.
+inline bool ChooseFromMenu(platform::WindowHandle window, std::initializer_list<std::string_view> path,
+                           const std::function<void(std::chrono::milliseconds)>& pump) {
+    platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(window);
+    if (!g || !g->menuBar || path.size() < 2) return false;
+    auto it = path.begin();
+    GtkWidget* title = MenuShellItem(g->menuBar, MenuText(*it));
+    if (!title || !ClickWidget(title)) return false;
+    GtkWidget* opener = title; // the item whose menu the next item is in
+    for (++it; it != path.end(); ++it) {
+        GtkWidget* item = nullptr;
+        for (int i = 0; i < 40 && !item; ++i) {
+            pump(std::chrono::milliseconds(100));
+            item = ShownMenuItem(MenuText(*it));
+            // A submenu that has not come after a while (the pointer reached its item before the menu
+            // settled) is opened with a click on its item.
+            if (!item && i == 15 && opener != title) ClickWidget(opener);
+        }
+        if (!item) return false;
+        const bool last = it + 1 == path.end();
+        // A submenu's item opens its menu when the pointer rests on it; the last item is clicked.
+        const auto r = WidgetOnScreen(item);
+        if (!r ||
+            !(last ? ClickOn(*r)
+                   : XdoTool("mousemove " + std::to_string(r->MidX()) + " " + std::to_string(r->MidY()))))
+            return false;
+        opener = item;
+    }
+    return true;
 }
 
 } // namespace test_support

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop_input.h"
 #include "platform/ui/gtk_internal.h"
-#include "xdo.h"
 
 namespace test_support {
 
@@ -46,7 +46,6 @@ inline bool LabelEditorOpen(platform::WindowHandle list) {
     GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
     return focus && GTK_IS_ENTRY(focus) && gtk_widget_is_ancestor(focus, g->inner);
 }
-
 
 // A click that selects the row, then a second one well after it (not a double click) on its label.
 inline void SlowSecondClick(int x, int y) {

@@ -1,6 +1,6 @@
 // What the tests that drive a viewer window on a display share: running the window's messages as its
 // message loop does, screenshots, a timer that plays a user's steps while a dialog's own loop runs, and a
-// viewer started in a program folder of its own.
+// viewer started in a program folder of its own, alone or under a window manager given a person's input only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_input.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
 #include "scoped_env.h"
+#include "settings/dialog_window.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/viewer_main.h"
@@ -182,6 +184,53 @@ protected:
     std::optional<rekta::testing::ScopedEnv> runtime_;
     viewer::ModelessSlots slots_{};
     platform::WindowHandle window_ = 0, stepWindow_ = 0;
+};
+
+// A viewer window on a display under a window manager, given a person's input only.
+class ViewerWithInput : public ViewerOnDisplay {
+protected:
+    void SetUp() override {
+        ViewerOnDisplay::SetUp();
+        if (IsSkipped()) return;
+        if (!HaveRealInput()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
+        wm_.emplace();
+        if (!wm_->Start()) GTEST_SKIP() << "openbox did not start";
+    }
+    void TearDown() override {
+        ViewerOnDisplay::TearDown();
+        wm_.reset();
+    }
+    // The steps as the base plays them, but not for ever: steps still unfinished after a while (a control
+    // not found, a click that missed) fail the test and the open dialogs are left with Escape, so that the
+    // dialog's loop ends and the test with it.
+    void RunSteps(std::function<bool()> step, uint32_t intervalMs = 200,
+                  std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        ViewerOnDisplay::RunSteps(
+            [step = std::move(step), deadline, failed = false, dialog = platform::WindowHandle{0},
+             appeared = std::chrono::steady_clock::time_point{}]() mutable {
+                const auto now = std::chrono::steady_clock::now();
+                // A dialog that has just come is still being placed by the window manager: the places
+                // of its controls count once it has stood still for a moment.
+                if (const platform::WindowHandle d = settings::CurrentDialogWindow(); d != dialog) {
+                    dialog = d;
+                    appeared = now;
+                }
+                if (dialog && now - appeared < std::chrono::milliseconds(600)) return false;
+                if (now < deadline) return step();
+                if (!failed) ADD_FAILURE() << "the steps did not finish in time";
+                failed = true;
+                if (!settings::CurrentDialogWindow()) return true;
+                XdoTool("key Escape");
+                return false;
+            },
+            intervalMs, settle);
+    }
+    // The item of the viewer's menu bar at this path, chosen with the pointer.
+    bool Choose(std::initializer_list<std::string_view> path) {
+        return ChooseFromMenu(window_, path, [this](std::chrono::milliseconds t) { Pump(t); });
+    }
+    std::optional<WindowManager> wm_;
 };
 
 } // namespace test_support

@@ -22,8 +22,8 @@
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
-#include "../support/xdo.h"
 #include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/gtk_internal.h"
@@ -103,19 +103,15 @@ class DesktopGuiTest : public testviewer::ViewerWindowTest {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
+        if (!test_support::HaveRealInput())
             GTEST_SKIP() << "no window manager or xdotool (scripts/deps.sh installs them)";
         ViewerWindowTest::SetUp();
-        wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-        ASSERT_TRUE(wm_);
-        std::this_thread::sleep_for(1500ms);
+        wm_.emplace();
+        ASSERT_TRUE(wm_->Start());
     }
     void TearDown() override {
         ViewerWindowTest::TearDown();
-        if (wm_) {
-            wm_->Kill(SIGTERM);
-            wm_->Wait(5000);
-        }
+        wm_.reset();
     }
     void Ini(const std::string& setting, const std::string& other = "") {
         dir.WriteFile("RektaViewer.ini",
@@ -139,7 +135,7 @@ protected:
         return p;
     }
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
-    std::optional<platform::Process> wm_;
+    std::optional<test_support::WindowManager> wm_;
 };
 
 TEST_F(DesktopGuiTest, MaximisedOnALongTextItSitsIdleAndTheFirstPageDownTurnsThePage) {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
-#include "../support/xdo.h"
 #include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/page_view.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "databases/tool_window_support.h"
@@ -56,8 +55,8 @@ TEST_F(HeadingsGui, AHeadingJumpsToItsPageAndTheControlsFollowTheSize) {
     EXPECT_EQ(databases::ListCell(h.headingList, 1, 1), u"第二章");
     int x = 0, y = 0;
     ASSERT_TRUE(test_support::ListRowOnScreen(h.headingList, 1, x, y));
-    test_support::XdoOk("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                        " sleep 0.2 click --repeat 2 --delay 80 1");
+    test_support::XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.2 click --repeat 2 --delay 80 1");
     Pump(std::chrono::milliseconds(1200));
     // The view shows a spread: the heading's page is its first or second page.
     const int shown = s.pageView->currentPageNumber - s.pageView->coverPages;
@@ -77,9 +76,10 @@ TEST_F(HeadingsGui, AHeadingJumpsToItsPageAndTheControlsFollowTheSize) {
     ui::GetClientRect(h.dialog, &client);
     platform::Point corner{client.right - 12, client.bottom - 12};
     ui::ClientToScreen(h.dialog, &corner);
-    test_support::XdoOk("mousemove " + std::to_string(corner.x) + " " + std::to_string(corner.y) +
-                        " sleep 0.2 keydown alt sleep 0.1 mousedown 3 sleep 0.2 mousemove_relative -- 100 50 "
-                        "sleep 0.2 mousemove_relative -- 100 50 sleep 0.3 mouseup 3 sleep 0.1 keyup alt");
+    test_support::XdoTool(
+        "mousemove " + std::to_string(corner.x) + " " + std::to_string(corner.y) +
+        " sleep 0.2 keydown alt sleep 0.1 mousedown 3 sleep 0.2 mousemove_relative -- 100 50 "
+        "sleep 0.2 mousemove_relative -- 100 50 sleep 0.3 mouseup 3 sleep 0.1 keyup alt");
     Pump(std::chrono::milliseconds(1500));
     const platform::Rect list1 = ClientRectOf(h.dialog, kHeadingsList),
                          cancel1 = ClientRectOf(h.dialog, ui::IDCANCEL),

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "platform/base/strings.h"
@@ -101,7 +100,7 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
                 done = test_support::ClickControl(d, kKeyCaptureEdit);
                 break;
             case 4:
-                typed = test_support::XdoOk("key ctrl+shift+o");
+                typed = test_support::XdoTool("key ctrl+shift+o");
                 break;
             case 5:
                 captured = ui::GetWindowText(edit);
@@ -132,9 +131,10 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
     ui::GetClientRect(window_, &client);
     platform::Point middle{client.right / 2, client.bottom / 2};
     ui::ClientToScreen(window_, &middle);
-    test_support::XdoOk("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
-                        " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 250 0 "
-                        "sleep 0.2 mousemove_relative -- 250 0 sleep 0.3 mouseup 1 sleep 0.1 keyup alt");
+    test_support::XdoTool(
+        "mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+        " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 250 0 "
+        "sleep 0.2 mousemove_relative -- 250 0 sleep 0.3 mouseup 1 sleep 0.1 keyup alt");
     Pump(std::chrono::milliseconds(1000));
     ASSERT_TRUE(Choose({"設定(&O)", "キー割り当て設定(&K)…"}));
     PumpSteps(std::chrono::milliseconds(40000));
@@ -173,7 +173,7 @@ TEST_F(KeyAssignmentGui, ANewKeyForOpenShowsInTheFileMenu) {
         platform::ui::gtk::Of(window_)->menuBar, test_support::MenuText("ファイル(&F)"))));
     Pump(std::chrono::milliseconds(800));
     EXPECT_TRUE(ScreenshotNamed("key_assignment_file_menu.png"));
-    test_support::XdoOk("key Escape");
+    test_support::XdoTool("key Escape");
     Pump(std::chrono::milliseconds(300));
     viewer::ResetCommandKeyTable();
 }

@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
-#include "../support/xdo.h"
 #include "pageview/page_hit_test.h"
 #include "pageview/page_view.h"
 #include "platform/ui/clipboard.h"

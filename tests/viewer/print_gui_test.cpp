@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../support/real_input.h"
+#include "../support/desktop_input.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"
 #include "pageview/print_loops.h"
@@ -108,8 +108,8 @@ class PrintGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        if (!test_support::HaveRealInput()) GTEST_SKIP() << "no xdotool or openbox";
         wm.emplace();
+        if (!wm->Start()) GTEST_SKIP() << "no xdotool or openbox";
         dir.WriteFile(
             "RektaViewer.ini",
             testviewer::Utf16File("[Font]\r\nDWriteFlag=0\r\nFaceNameMain=@IPAMincho\r\nFontSizeMain=24\r\n"
@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(test_support::ChooseFromMenu(window, {"ファイル(&F)", "ページ設定(&U)…"},
                                                  [this](std::chrono::milliseconds t) { Pump(t); }));
     }
-    void CtrlP() { test_support::XdoOk("key ctrl+p"); }
+    void CtrlP() { test_support::XdoTool("key ctrl+p"); }
     testviewer::ProgramFolder dir;
     viewer::ModelessSlots slots{};
     ui::WindowHandle window = 0;
@@ -167,7 +167,7 @@ TEST_F(PrintGuiTest, PageSetupSheetThenPrintToAPdfFileThenTheBookletQuestion) {
     const int32_t areaTop = s.pageView->firstPage->firstArea->top;
     // The reader is some pages in.
     // The reader turns six pages with Page Down.
-    test_support::XdoOk("key --delay 150 Next Next Next Next Next Next");
+    test_support::XdoTool("key --delay 150 Next Next Next Next Next Next");
     PumpUntil(
         window, [] { return false; }, std::chrono::seconds(1));
     viewer::TakeTopPosition(s);

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "../support/file_chooser.h"
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "pageview/find_engine.h"
@@ -106,12 +105,12 @@ TEST_F(RecordExportGui, TheMarkedRecordsGoToTheFileInTheChosenEncoding) {
                 break;
             case 2:
                 markEnabledAfter = ui::IsWindowEnabled(ui::GetDlgItem(strip, resources::kExportMarkBox));
-                done = test_support::ClickWidget(FirstEntry(chooser)) && test_support::XdoOk("key ctrl+a") &&
-                       test_support::TypeText("marked.txt");
+                done = test_support::ClickWidget(FirstEntry(chooser)) &&
+                       test_support::XdoTool("key ctrl+a") && test_support::TypeText("marked.txt");
                 break;
             case 3:
                 shot = ScreenshotNamed("record_export_dialog.png");
-                done = test_support::XdoOk("key Return");
+                done = test_support::XdoTool("key Return");
                 break;
             default:
                 return true;

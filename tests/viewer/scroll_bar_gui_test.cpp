@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "../support/xdo.h"
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
 #include "pageview/page_format.h"
 #include "pageview/page_view.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "../support/list_label_edit.h"
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 
 #include "fonts/font_set.h"

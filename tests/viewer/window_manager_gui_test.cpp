@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
+#include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
-#include "../support/real_input.h"
 #include "pageview/line_composer.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -76,21 +76,7 @@ bool Screenshot(const fs::path& out) {
            fs::exists(out);
 }
 
-// The colour of one screen pixel of a screenshot, as 0xRRGGBB.
-uint32_t PixelAt(const fs::path& png, int x, int y) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    uint32_t p = 0xFFFFFFFF;
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
-        x < cairo_image_surface_get_width(s) && y < cairo_image_surface_get_height(s)) {
-        cairo_surface_flush(s);
-        p = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                               y * cairo_image_surface_get_stride(s) + x * 4) &
-            0xFFFFFF;
-    }
-    cairo_surface_destroy(s);
-    return p;
-}
-
+using test_support::PngPixel;
 using test_support::ReadAll;
 
 // The names of the windows on the display whose name begins with head, as the window manager has them.
@@ -121,20 +107,10 @@ protected:
     void SetUp() override {
         if (Headless()) GTEST_SKIP();
         ViewerWindowTest::SetUp();
-        if (!fs::exists("/usr/bin/openbox"))
-            GTEST_SKIP() << "no window manager (scripts/deps.sh installs one)";
-        wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-        ASSERT_TRUE(wm);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (!wm.Start()) GTEST_SKIP() << "no window manager or xdotool (scripts/deps.sh installs them)";
         dir.WriteFile("story.txt", ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt"));
     }
-    void TearDown() override {
-        ViewerWindowTest::TearDown();
-        if (wm) {
-            ::kill(wm->Id(), SIGTERM);
-            wm->Wait(5000);
-        }
-    }
+    void TearDown() override { ViewerWindowTest::TearDown(); }
     // The window's client rectangle on the screen.
     ui::Rect ClientOnScreen() {
         ui::Rect c{};
@@ -149,12 +125,12 @@ protected:
         for (auto [x, y] :
              {std::pair{r.right - 3, r.bottom - 3}, std::pair{r.right - 3, (r.top + r.bottom) / 2},
               std::pair{(r.left + r.right) / 2, r.bottom - 3}}) {
-            const uint32_t p = PixelAt(png, x, y);
+            const uint32_t p = PngPixel(png, x, y);
             EXPECT_TRUE(p == kGreen || p == kPaper)
                 << what << " at " << x << "," << y << ": " << std::hex << p;
         }
     }
-    std::optional<platform::Process> wm;
+    test_support::WindowManager wm;
 };
 
 TEST_F(WindowManagerGuiTest, MaximisedGrownMovedAndReopenedTheWindowPaintsAllOfItself) {
