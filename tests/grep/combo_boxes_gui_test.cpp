@@ -96,8 +96,9 @@ TEST_F(GrepComboBoxesGui, EveryListKeepsAPersonsChoice) {
     Run(std::chrono::milliseconds(1500));
     Check("search", Walk(
                         "grep_search", {}, [&] { return G().state->fileDialog; }, false));
-    ui::ShowWindow(G().state->fileDialog, ui::SW_HIDE);
-    Run(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test_support::ClickControl(G().state->fileDialog, 2)); // its キャンセル
+    Run(std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
     // A click on the list gives the window the keyboard for the menu's keys.
     ui::Point middle{300, 200};
     ui::ClientToScreen(window, &middle);

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include "../support/desktop_input.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
 #include "platform/ui/controls.h"
@@ -23,24 +24,10 @@ namespace {
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
 
-// Runs steps one after another from a timer, so that they also run inside a modal dialog's loop.
-struct Steps {
-    static intptr_t Proc(ui::WindowHandle w, uint32_t msg, uintptr_t wp, intptr_t lp) {
-        if (msg == ui::WM_TIMER && !List().empty()) {
-            auto step = std::move(List().front());
-            List().erase(List().begin());
-            step();
-            return 0;
-        }
-        return ui::DefWindowProc(w, msg, wp, lp);
-    }
-    static std::vector<std::function<void()>>& List() {
-        static std::vector<std::function<void()>> list;
-        return list;
-    }
-};
-
 constexpr auto& FindDialog = test_support::FindVisibleTopLevel;
+using test_support::ClickControl;
+using test_support::TypeInto;
+using test_support::XdoTool;
 
 bool Xdo(std::vector<std::u16string> args) {
     if (!fs::exists("/usr/bin/xdotool")) return false;
@@ -49,25 +36,30 @@ bool Xdo(std::vector<std::u16string> args) {
     return p && p->Wait(10000) != platform::WaitResult::kTimeout;
 }
 
+// The program's loop for a while: its dialogs first, then its accelerators.
+void RunLoop(GrepDialogSlots& slots, ui::WindowHandle window, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            bool done = false;
+            for (ui::WindowHandle d : slots)
+                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
+            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+// The window under openbox, driven by a person's keys and pointer only.
 class GrepWindowGui : public GrepWindowTest {
 protected:
-    // Runs the steps every 400 ms while the command runs (its modal dialog included).
-    void RunWithSteps(uint32_t command, std::vector<std::function<void()>> steps) {
-        static const bool registered = ui::RegisterClass({u"GREP_GUI_STEPS", Steps::Proc});
-        (void)registered;
-        const ui::WindowHandle timer =
-            ui::CreateWindowEx(0, u"GREP_GUI_STEPS", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
-        Steps::List() = std::move(steps);
-        ui::SetTimer(timer, 1, 400);
-        ui::PostMessage(window, ui::WM_COMMAND, command, 0);
-        for (int i = 0; i < 100 && !Steps::List().empty(); ++i)
-            Show(std::chrono::milliseconds(100));
-        Show(std::chrono::milliseconds(300));
-        ui::DestroyWindow(timer);
-    }
-    void Press(ui::WindowHandle dialog, int32_t id) {
-        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id),
-                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+    void SetUp() override {
+        if (test_support::Headless()) GTEST_SKIP();
+        if (!wm_.Start()) GTEST_SKIP() << "no xdotool or openbox";
+        GrepWindowTest::SetUp();
     }
     // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
     platform::WindowHandle Start() {
@@ -76,7 +68,57 @@ protected:
         return window;
     }
     void Show(std::chrono::milliseconds time = std::chrono::milliseconds(400)) {
-        testviewer::PumpFor(window, time);
+        RunLoop(slots, window, time);
+    }
+    // A search typed into the search dialog and its 検索 button clicked; returns once it was clicked.
+    void SearchByHand(const std::string& text, const std::string& types = "*.txt") {
+        const ui::WindowHandle d = G().state->fileDialog;
+        ASSERT_TRUE(ui::IsWindowVisible(d));
+        for (const auto& [id, typed] :
+             {std::pair{resources::kFsText, text}, std::pair{resources::kFsFolder, (dir / "texts").string()},
+              std::pair{resources::kFsFileTypes, types}}) {
+            ASSERT_TRUE(TypeInto(d, id, typed));
+            Show(std::chrono::milliseconds(300));
+        }
+        Shot("grep_gui_search_typed.png");
+        ASSERT_TRUE(ClickControl(d, resources::kFsStart));
+    }
+    // A click on one of the buttons of the window's strip.
+    bool ClickButton(ui::WindowHandle button) {
+        ui::gtk::GtkWin* g = ui::gtk::Of(button);
+        return g && test_support::ClickWidget(g->widget);
+    }
+    // Chooses the menu item with the pointer and plays the steps while the command's dialog runs, each
+    // until it returns true. Steps unfinished after a while fail the test and the dialog is left with
+    // Escape.
+    void ChooseWithSteps(std::initializer_list<std::string_view> path,
+                         std::vector<std::function<bool()>> steps) {
+        size_t next = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        bool failed = false;
+        testviewer::Script script({[&] {
+            if (std::chrono::steady_clock::now() > deadline) {
+                if (!failed) ADD_FAILURE() << "the steps did not finish in time (step " << next << ")";
+                failed = true;
+                XdoTool("key Escape");
+                return false;
+            }
+            if (next < steps.size() && steps[next]()) ++next;
+            return next >= steps.size();
+        }});
+        script.Start(300);
+        ASSERT_TRUE(
+            test_support::ChooseFromMenu(window, path, [this](std::chrono::milliseconds t) { Show(t); }));
+        for (int i = 0; i < 600 && !script.Done() && !failed; ++i)
+            Show(std::chrono::milliseconds(100));
+        Show(std::chrono::milliseconds(300));
+    }
+    // A step that waits for the dialog with this caption and lets the window manager place it.
+    std::function<bool()> DialogShown(std::u16string caption, ui::WindowHandle& d) {
+        return [this, caption = std::move(caption), &d, seen = 0]() mutable {
+            d = FindDialog(caption);
+            return d && ++seen > 2;
+        };
     }
     fs::path Shot(const std::string& name) {
         const fs::path out = fs::path(REKTA_TEST_BIN) / name;
@@ -101,6 +143,7 @@ protected:
             }
         return n;
     }
+    test_support::WindowManager wm_;
 };
 
 TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
@@ -108,24 +151,29 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
         WriteFile(dir / "texts" / ("sub" + std::to_string(i)) / ("雪の話" + std::to_string(i) + ".txt"),
                   Utf16Le(u"雪の物語\r\n\r\n　雪の駅まで歩いた。\r\n　夜になると雪がふる。\r\n"));
     WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=20\r\nWindowPositionY=20\r\n"
+                      u"WindowSizeX=1000\r\nWindowSizeY=700\r\n"));
     ASSERT_NE(Start(), 0u);
-    Show(std::chrono::milliseconds(1000));
+    Show(std::chrono::milliseconds(1500));
     EXPECT_TRUE(ui::IsWindowVisible(G().state->fileDialog)) << "the search dialog is in front";
     Shot("grep_gui_start.png");
-    SearchFor(u"雪");
-    ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
+    SearchByHand("雪");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
     Show();
     EXPECT_EQ(G().list->count, 12) << "the title line and two text lines of each file";
     // The status dialog was left showing the last file searched.
     EXPECT_EQ(ui::GetDlgItemText(G().status.window, resources::kStatusText), u"検索中");
     EXPECT_NE(ui::GetDlgItemText(G().status.window, resources::kStatusPath).find(u"/texts/sub"),
               std::u16string::npos);
+    // 自動的にダイアログを閉じる (checked) put the search dialog away.
+    EXPECT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
     const ui::Rect rows = ResultListArea(G().view);
     EXPECT_GT(Ink(rows), 500) << "rows are drawn";
     Shot("grep_gui_hits.png");
     for (int mode : {kFullPathButton, kNameOnlyButton, kLastFolderButton}) {
-        ui::SendMessage(window, ui::WM_COMMAND, uint32_t(mode), 0);
-        Show(std::chrono::milliseconds(200));
+        ASSERT_TRUE(ClickButton(G().buttons[mode - kPauseButton]));
+        Show(std::chrono::milliseconds(500));
         EXPECT_EQ(G().pathMode, mode - kFullPathButton);
         Shot("grep_gui_path_mode_" + std::to_string(mode - kFullPathButton) + ".png");
     }
@@ -134,8 +182,9 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     WriteFile(dir / "RektaViewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\n");
     fs::permissions(dir / "RektaViewer", fs::perms::owner_all);
     const HitRecord* second = G().list->first->next;
-    const int32_t y = G().view.listRect.top + second->top - G().vertical.applied + 3;
-    ui::SendMessage(window, ui::WM_LBUTTONDOWN, 1, ui::MakeLParam(200, y));
+    ui::Point hit{200, G().view.listRect.top + second->top - G().vertical.applied + 3};
+    ui::ClientToScreen(window, &hit);
+    ASSERT_TRUE(test_support::ClickOn(hit.x, hit.y));
     ASSERT_TRUE(
         WaitUntil([&] { return fs::exists(dir / "argv.txt") && !ReadFile(dir / "argv.txt").empty(); }));
     EXPECT_NE(ReadFile(dir / "argv.txt").find("雪の話0.txt"), std::string::npos);
@@ -143,57 +192,66 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     // The export: the save dialog with its four controls, then the count.
     const fs::path out = dir / "hits.txt";
     platform::ClearRecordedMessageBoxes();
-    RunWithSteps(40574, {[&] { Shot("grep_gui_export_dialog.png"); },
-                         [&] {
-                             // The file chooser's name field has the focus: the path, then Return.
-                             Xdo({u"key", u"ctrl+a"});
-                             Xdo({u"type", u"--delay", u"5", platform::Utf8ToUtf16(out.string())});
-                             Xdo({u"key", u"Return"});
-                         },
-                         [&] {}});
+    ChooseWithSteps({"ファイル(&F)", "テキストファイルに出力(&W)…"},
+                    {testviewer::Ticks(4),
+                     [&] {
+                         Shot("grep_gui_export_dialog.png");
+                         return true;
+                     },
+                     [&] {
+                         // The file chooser's name field has the focus: the path, then Return.
+                         return XdoTool("key ctrl+a") && XdoTool("type --delay 5 '" + out.string() + "'") &&
+                                XdoTool("key Return");
+                     }});
     EXPECT_TRUE(fs::exists(out));
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), u"12 件出力しました。");
 
-    // The settings dialog: a larger font takes effect in the list.
+    // The settings dialog: a larger font chosen from its size list takes effect in the list.
     const double ascentBefore = G().list->style.ascent;
-    RunWithSteps(40051, {[&] {
-                     const ui::WindowHandle d = FindDialog(u"設定");
-                     ASSERT_NE(d, 0u);
-                     Shot("grep_gui_settings_dialog.png");
-                     ui::SendDlgItemMessage(d, 40294, ui::CB_SETCURSEL, 13, 0); // "16"
-                     ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(40294, ui::CBN_SELCHANGE), 0);
-                     Press(d, 1);
-                 }});
+    ui::WindowHandle d = 0;
+    ChooseWithSteps({"設定(&O)", "表示設定(&I)…"},
+                    {DialogShown(u"設定", d),
+                     [&] {
+                         Shot("grep_gui_settings_dialog.png");
+                         return ClickControl(d, 40294);
+                     },
+                     [&] {
+                         const auto at =
+                             ui::SendDlgItemMessage(d, 40294, ui::CB_FINDSTRINGEXACT, uintptr_t(-1),
+                                                    reinterpret_cast<intptr_t>(u"16"));
+                         return test_support::ClickOpenComboEntry(d, 40294, static_cast<int>(at));
+                     },
+                     testviewer::Ticks(2),
+                     [&] {
+                         EXPECT_EQ(ui::GetDlgItemText(d, 40294), u"16") << "the size clicked in the list";
+                         return ClickControl(d, ui::IDOK);
+                     }});
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
     // The colour dialog with its six items (the colour chooser itself is driven headless).
-    RunWithSteps(40375, {[&] {
-                     const ui::WindowHandle d = FindDialog(u"色設定");
-                     ASSERT_NE(d, 0u);
-                     EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
-                     Shot("grep_gui_color_dialog.png");
-                     Press(d, 2);
-                 }});
+    ChooseWithSteps({"設定(&O)", "色設定(&C)…"},
+                    {DialogShown(u"色設定", d), [&] {
+                         EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
+                         Shot("grep_gui_color_dialog.png");
+                         return ClickControl(d, ui::IDCANCEL);
+                     }});
+    EXPECT_FALSE(FindDialog(u"色設定"));
 
     // The column search dialog: a text condition finds the lines that begin with "雪".
-    const std::u16string texts = platform::Utf8ToUtf16((dir / "texts").string());
-    RunWithSteps(40231, {[&] {
-                             const ui::WindowHandle d = FindDialog(u"カラム指定検索");
-                             ASSERT_NE(d, 0u);
-                             const int32_t row = resources::kColumnTextFirst;
-                             ui::CheckDlgButton(d, row, ui::BST_CHECKED);
-                             Press(d, row);
-                             Edit(d, row + 1, u"2");
-                             Edit(d, row + 2, u"1");
-                             Edit(d, row + 3, u"雪");
-                             Edit(d, 40564, texts);
-                             Edit(d, 40563, u"*.txt");
-                             Shot("grep_gui_column_dialog.png");
-                             Press(d, 1);
-                         },
-                         [&] {}});
+    const int32_t row = resources::kColumnTextFirst;
+    ChooseWithSteps({"検索(&S)", "カラム指定検索(&C)…"},
+                    {DialogShown(u"カラム指定検索", d), [&] { return ClickControl(d, row); },
+                     [&] { return TypeInto(d, row + 1, "2"); }, [&] { return TypeInto(d, row + 2, "1"); },
+                     [&] { return TypeInto(d, row + 3, "雪"); },
+                     [&] { return TypeInto(d, 40564, (dir / "texts").string()); },
+                     [&] { return TypeInto(d, 40563, "*.txt"); }, testviewer::Ticks(2),
+                     [&] {
+                         EXPECT_EQ(ui::IsDlgButtonChecked(d, row), ui::BST_CHECKED);
+                         Shot("grep_gui_column_dialog.png");
+                         return ClickControl(d, ui::IDOK);
+                     }});
     ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
     Show();
     EXPECT_EQ(G().state->searchMode, kColumnSearchMode);
@@ -201,17 +259,15 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     Shot("grep_gui_column_hits.png");
 
     // The key-assignment dialog: the middle button for the column search shows in the menu.
-    RunWithSteps(resources::kGrepKeysCommand,
-                 {[&] {
-                      const ui::WindowHandle d = FindDialog(u"キー割り当て");
-                      ASSERT_NE(d, 0u);
-                      ui::UserSelect(ui::GetDlgItem(d, resources::kKeyCommandList), 11);
-                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyMouseMiddle));
-                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyRegister));
-                      Shot("grep_gui_key_dialog.png");
-                      ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-                  },
-                  [&] {}});
+    ChooseWithSteps({"設定(&O)", "キー割り当て設定(&K)…"},
+                    {DialogShown(u"キー割り当て", d),
+                     [&] { return test_support::ChooseListRow(d, resources::kKeyCommandList, 11); },
+                     [&] { return ClickControl(d, resources::kKeyMouseMiddle); },
+                     [&] { return ClickControl(d, resources::kKeyRegister); }, testviewer::Ticks(2),
+                     [&] {
+                         Shot("grep_gui_key_dialog.png");
+                         return ClickControl(d, ui::IDOK);
+                     }});
     EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
 }
 
@@ -232,7 +288,6 @@ bool MessageBoxOnScreen(const char* title) {
 // Through the program's own message loop and a person's keys: F1 hands the help page beside the program
 // to the desktop's opener (a recording one on the PATH), and ヘルプ > バージョン情報 shows the version box.
 TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
-    if (test_support::Headless()) GTEST_SKIP();
     platform::SetMessageBoxBackend({}); // the display's own box, which a person closes
     std::filesystem::create_directories(dir / "Help");
     fs::copy_file(fs::path(REKTA_BIN_DIR) / "Help" / "kibGrep.html", dir / "Help" / "kibGrep.html");
@@ -247,7 +302,7 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     ASSERT_NE(window, 0u);
     bool boxShown = false;
     int wait = 0;
-    ui::Point origin{0, 0};
+    GtkWidget* versionItem = nullptr;
     testviewer::Script script({
         testviewer::Ticks(6),
         // The search dialog comes up in front; a click on its キャンセル closes it.
@@ -273,19 +328,21 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
         },
         [&] { return fs::exists(opener.string() + ".txt") || ++wait > 40; },
         [&] {
-            // A click on "ヘルプ(H)", the last title of the menu bar just above the client area.
-            ui::ClientToScreen(window, &origin);
-            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 350)),
-                        platform::ToU16(static_cast<int64_t>(origin.y - 12))}) &&
-                   Xdo({u"click", u"1"});
+            // A click on "ヘルプ(H)", the last title of the menu bar.
+            wait = 0;
+            return test_support::ClickWidget(
+                test_support::MenuShellItem(ui::gtk::Of(window)->menuBar, "ヘルプ(H)"));
         },
-        testviewer::Ticks(3),
+        [&] {
+            versionItem = test_support::ShownMenuItem("バージョン情報");
+            return versionItem || ++wait > 20;
+        },
+        testviewer::Ticks(2),
         [&] {
             Shot("grep_gui_help_menu.png");
             // A click on its second item, バージョン情報.
-            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 390)),
-                        platform::ToU16(static_cast<int64_t>(origin.y + 37))}) &&
-                   Xdo({u"click", u"1"});
+            wait = 0;
+            return test_support::ClickWidget(versionItem);
         },
         [&] {
             boxShown = MessageBoxOnScreen("バージョン情報");
@@ -297,8 +354,13 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
             return Xdo({u"key", u"Return"});
         },
         testviewer::Ticks(3),
+        // Ctrl+Q ends the program (if it does not, the window is closed so that the loop ends).
+        [&] { return XdoTool("key ctrl+q"); },
         [&] {
-            ui::PostMessage(window, ui::WM_CLOSE, 0, 0);
+            if (!ui::IsWindow(window)) return true;
+            if (++wait < 25) return false;
+            ADD_FAILURE() << "Ctrl+Q did not end the program";
+            ui::DestroyWindow(window);
             return true;
         },
     });
@@ -306,7 +368,9 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     RunGrepMessageLoop(window, slots);
     ::setenv("PATH", savedPath.c_str(), 1);
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-    EXPECT_TRUE(script.Done());
+    // The loop ends with the program: the last step (a check that it ended) is not reached.
+    EXPECT_EQ(script.next, script.steps.size() - 1) << "every step up to Ctrl+Q was played";
+    EXPECT_FALSE(ui::IsWindow(window)) << "Ctrl+Q ended the program";
     EXPECT_EQ(ReadFile(opener.string() + ".txt"), (dir / "Help" / "kibGrep.html").string() + "\n");
     EXPECT_TRUE(boxShown);
     ASSERT_FALSE(BoxTexts().empty());
@@ -319,23 +383,6 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
 
 namespace grep::testing {
 namespace {
-
-// The program's loop for a while: its dialogs first, then its accelerators.
-void RunLoop(GrepDialogSlots& slots, ui::WindowHandle window, std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            bool done = false;
-            for (ui::WindowHandle d : slots)
-                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
-            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
 
 bool MenuOnScreenWith(const std::string& text) {
     bool found = false;
@@ -364,11 +411,6 @@ bool MenuOnScreenWith(const std::string& text) {
 // clicked: the window's menus answer Alt+F and F10 with Right, and Alt+F, Down, Enter ends the program
 // through 終了.
 TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
-    if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "no openbox or xdotool";
-    auto wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-    ASSERT_TRUE(wm);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::string ini = "\xFF\xFE";
     for (char c : std::string("[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
                               "WindowSizeX=900\r\nWindowSizeY=600\r\n")) {
@@ -380,8 +422,9 @@ TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     RunLoop(slots, window, std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
     ASSERT_TRUE(search && ui::IsWindowVisible(search)) << "the search dialog opens at start";
-    ui::ShowWindow(search, ui::SW_HIDE);
-    RunLoop(slots, window, std::chrono::milliseconds(500));
+    ASSERT_TRUE(ClickControl(search, 2)); // its キャンセル
+    RunLoop(slots, window, std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(search));
     // A click on the (empty) list gives the window the keyboard.
     ui::Point middle{300, 200};
     ui::ClientToScreen(window, &middle);
@@ -410,8 +453,6 @@ TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     ASSERT_TRUE(Xdo({u"key", u"Down", u"Return"}));
     RunLoop(slots, window, std::chrono::milliseconds(1500));
     EXPECT_FALSE(ui::IsWindow(window)) << "終了 ended the program";
-    wm->Kill(SIGTERM);
-    wm->Wait(5000);
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <functional>
 
+#include "../support/desktop_input.h"
 #include "../support/local_http_server.h"
-#include "../support/real_input.h"
 #include "../support/viewer_on_display.h"
 #include "import/import_state.h"
 #include "pageview/page_view.h"
@@ -137,7 +137,7 @@ TEST_F(ImportGui, BookInVerticalPagesWithTheHeadingsOfItsNavigationPage) {
     ASSERT_TRUE(ScreenshotNamed("import_book.png")) << "no screenshot tool";
     EXPECT_GE(InkColumns("import_book.png", window_), 2); // the navigation page's two entries
     // The next spread holds the first chapter's text.
-    ASSERT_TRUE(test_support::XdoOk("key Next"));
+    ASSERT_TRUE(test_support::XdoTool("key Next"));
     Pump(std::chrono::milliseconds(1500));
     ASSERT_TRUE(ScreenshotNamed("import_book_text.png"));
     EXPECT_GE(InkColumns("import_book_text.png", window_), 10);
