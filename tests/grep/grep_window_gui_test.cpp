@@ -5,9 +5,11 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include "../platform/support/window_clicks.h"
 #include "../support/desktop_input.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
+#include "pageview/find_history.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -269,6 +271,56 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
                          return ClickControl(d, ui::IDOK);
                      }});
     EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
+}
+
+// The commands a person reaches besides the dialogs: Ctrl+F brings the search dialog back, 検索 >
+// 検索履歴をクリアする asks and empties the search history, and 設定 > 初期設定ファイル書き出し writes
+// the display settings.
+TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTheSettings) {
+    WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle search = G().state->fileDialog;
+    ASSERT_TRUE(ui::IsWindowVisible(search));
+    EXPECT_FALSE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+    EXPECT_GT(ui::SendDlgItemMessage(search, resources::kFsText, ui::CB_GETCOUNT, 0, 0), 0);
+    ASSERT_TRUE(ClickControl(search, 2)); // キャンセル
+    Show(std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(search));
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    ASSERT_TRUE(XdoTool("key ctrl+f"));
+    Show(std::chrono::milliseconds(800));
+    EXPECT_TRUE(ui::IsWindowVisible(search)) << "Ctrl+F brought the search dialog back";
+    Shot("grep_gui_ctrl_f.png");
+    ASSERT_TRUE(ClickControl(search, 2));
+    Show(std::chrono::milliseconds(600));
+
+    platform::SetMessageBoxReply(platform::kIdOk);
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"検索(&S)", "検索履歴をクリアする(&D)"},
+                                             [this](std::chrono::milliseconds t) { Show(t); }));
+    Show(std::chrono::milliseconds(800));
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"検索履歴をクリアします。\nよろしいですか?");
+    EXPECT_EQ(ReadFile(dir / "RektaViewer.log"), "");
+    EXPECT_TRUE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+
+    auto ini = [&] {
+        const std::string bytes = ReadFile(dir / "kibGrep.ini");
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        return text;
+    };
+    EXPECT_EQ(ini().find(u"FontSizeMain="), std::u16string::npos) << "not written before";
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"設定(&O)", "初期設定ファイル書き出し(&V)"},
+                                             [this](std::chrono::milliseconds t) { Show(t); }));
+    Show(std::chrono::milliseconds(800));
+    for (const char16_t* key : {u"FaceNameMain=", u"FontSizeMain=", u"Second=", u"Highlight="})
+        EXPECT_NE(ini().find(key), std::u16string::npos) << platform::Utf16ToUtf8(key);
 }
 
 // Whether a message box with this title is on the display.
