@@ -73,7 +73,7 @@ protected:
         RunLoop(slots, window, time);
     }
     // A search typed into the search dialog and its 検索 button clicked; returns once it was clicked.
-    void SearchByHand(const std::string& text, const std::string& types = "*.txt") {
+    void SearchByHand(const std::string& text, const std::string& types = "*.txt", bool clickStart = true) {
         const ui::WindowHandle d = G().state->fileDialog;
         ASSERT_TRUE(ui::IsWindowVisible(d));
         for (const auto& [id, typed] :
@@ -83,7 +83,27 @@ protected:
             Show(std::chrono::milliseconds(300));
         }
         Shot("grep_gui_search_typed.png");
-        ASSERT_TRUE(ClickControl(d, resources::kFsStart));
+        if (clickStart) ASSERT_TRUE(ClickControl(d, resources::kFsStart));
+    }
+    // 検索 clicked, and a moment later 中断 (before a long run ends).
+    void StartAndPause() {
+        const auto start = test_support::WidgetOnScreen(
+            test_support::ControlWidget(G().state->fileDialog, resources::kFsStart));
+        const auto pause = test_support::WidgetOnScreen(ui::gtk::Of(G().buttons[0])->widget);
+        ASSERT_TRUE(start && pause);
+        ASSERT_TRUE(XdoTool("mousemove " + std::to_string(start->MidX()) + " " +
+                            std::to_string(start->MidY()) + " sleep 0.15 click 1 sleep 0.5 mousemove " +
+                            std::to_string(pause->MidX()) + " " + std::to_string(pause->MidY()) +
+                            " sleep 0.1 click 1"));
+    }
+    // The number of rows once nothing has come for a while.
+    int32_t SettledRows() {
+        int32_t rows = -1;
+        for (int i = 0; i < 20 && rows != G().list->count; ++i) {
+            rows = G().list->count;
+            Show(std::chrono::milliseconds(300));
+        }
+        return rows;
     }
     // A click on one of the buttons of the window's strip.
     bool ClickButton(ui::WindowHandle button) {
@@ -321,6 +341,56 @@ TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTh
     Show(std::chrono::milliseconds(800));
     for (const char16_t* key : {u"FaceNameMain=", u"FontSizeMain=", u"Second=", u"Highlight="})
         EXPECT_NE(ini().find(key), std::u16string::npos) << platform::Utf16ToUtf8(key);
+}
+
+// The strip's 中断, 再開 and 中止 clicked during a long run: a paused run finds nothing more until it is
+// resumed and then finds everything; an aborted one ends at once, and the user is told each time.
+TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    SearchByHand("雪", "*.txt", false);
+    StartAndPause();
+    Show(std::chrono::milliseconds(800));
+    ASSERT_TRUE(G().runActive) << "the run was still going when 中断 was clicked";
+    EXPECT_FALSE(Enabled(0));
+    EXPECT_TRUE(Enabled(1));
+    EXPECT_TRUE(Enabled(2));
+    const int32_t atPause = SettledRows();
+    Shot("grep_gui_paused.png");
+    EXPECT_LT(atPause, 2 * kFiles);
+    EXPECT_TRUE(G().runActive);
+    ASSERT_TRUE(ClickButton(G().buttons[1])); // 再開
+    ASSERT_TRUE(WaitForRunEnd());
+    Show();
+    EXPECT_EQ(G().list->count, 2 * kFiles) << "the title and the second text line of each file";
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
+
+    // Again, and 中止 while paused.
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    ASSERT_TRUE(XdoTool("key ctrl+f"));
+    Show(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(ui::IsWindowVisible(G().state->fileDialog));
+    StartAndPause();
+    Show(std::chrono::milliseconds(800));
+    ASSERT_TRUE(G().runActive);
+    const int32_t atSecondPause = SettledRows();
+    ASSERT_TRUE(ClickButton(G().buttons[2])); // 中止
+    ASSERT_TRUE(WaitForRunEnd());
+    Show();
+    EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");
+    EXPECT_LT(G().list->count, 2 * kFiles);
+    EXPECT_GE(G().list->count, atSecondPause);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Enabled(i)) << i;
 }
 
 // Whether a message box with this title is on the display.
