@@ -320,12 +320,22 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     Menu({"検索(&S)", "絞り込み検索(&F)…"}, 1000ms);
     const ui::WindowHandle narrowing = C().narrowing.dialog;
     ASSERT_TRUE(ui::IsWindowVisible(narrowing));
-    for (char16_t kana : {u'や', u'ま'})
+    // 作品名 greys the author kind list, 作家名 gives it back (and searches authors).
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowTitle));
+    PumpFor(400ms);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowAuthor));
+    PumpFor(400ms);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    for (char16_t kana : {u'や', u'ま', u'そ'})
         for (int i = 0; i < 46; ++i)
             if (resources::NarrowingKana(i) == kana) {
                 EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowFirstKana + i));
                 PumpFor(300ms);
             }
+    PumpFor(300ms);
+    EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やまそ");
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowBack)); // BS
     PumpFor(500ms);
     EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
@@ -384,6 +394,16 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavBack)));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavForward)));
     EXPECT_TRUE(Shot("catalogue_navigation_bar.png"));
+    // The bar's ← and → go back and forward as the menu's items do.
+    const ui::WindowHandle bar = C().navigation.history.bar;
+    EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavBack));
+    PumpFor(900ms);
+    EXPECT_EQ(Authors().size(), 2u); // the new works again
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
+    EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavForward));
+    PumpFor(900ms);
+    EXPECT_EQ(C().data->query.categoryQuery, 3);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
     Menu({"設定(&O)", "ナビゲーションバー表示(&N)"});
     EXPECT_FALSE(ui::IsWindowVisible(C().navigation.history.bar));
     SetAccessRankingTable({});
