@@ -18,6 +18,7 @@
 #include "resources/grep_resources.h"
 #include "resources/key_dialog.h"
 #include "support/grep_fixtures.h"
+#include "support/grep_window_by_hand.h"
 #include "support/grep_window_fixture.h"
 
 namespace grep::testing {
@@ -38,53 +39,9 @@ bool Xdo(std::vector<std::u16string> args) {
     return p && p->Wait(10000) != platform::WaitResult::kTimeout;
 }
 
-// The program's loop for a while: its dialogs first, then its accelerators.
-void RunLoop(GrepDialogSlots& slots, ui::WindowHandle window, std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            bool done = false;
-            for (ui::WindowHandle d : slots)
-                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
-            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
-
 // The window under openbox, driven by a person's keys and pointer only.
-class GrepWindowGui : public GrepWindowTest {
+class GrepWindowGui : public GrepWindowByHand {
 protected:
-    void SetUp() override {
-        if (test_support::Headless()) GTEST_SKIP();
-        if (!wm_.Start()) GTEST_SKIP() << "no xdotool or openbox";
-        GrepWindowTest::SetUp();
-    }
-    // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
-    platform::WindowHandle Start() {
-        GrepWindowTest::Start();
-        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-        return window;
-    }
-    void Show(std::chrono::milliseconds time = std::chrono::milliseconds(400)) {
-        RunLoop(slots, window, time);
-    }
-    // A search typed into the search dialog and its 検索 button clicked; returns once it was clicked.
-    void SearchByHand(const std::string& text, const std::string& types = "*.txt", bool clickStart = true) {
-        const ui::WindowHandle d = G().state->fileDialog;
-        ASSERT_TRUE(ui::IsWindowVisible(d));
-        for (const auto& [id, typed] :
-             {std::pair{resources::kFsText, text}, std::pair{resources::kFsFolder, (dir / "texts").string()},
-              std::pair{resources::kFsFileTypes, types}}) {
-            ASSERT_TRUE(TypeInto(d, id, typed));
-            Show(std::chrono::milliseconds(300));
-        }
-        Shot("grep_gui_search_typed.png");
-        if (clickStart) ASSERT_TRUE(ClickControl(d, resources::kFsStart));
-    }
     // 検索 clicked, and a moment later 中断 (before a long run ends).
     void StartAndPause() {
         const auto start = test_support::WidgetOnScreen(
@@ -104,11 +61,6 @@ protected:
             Show(std::chrono::milliseconds(300));
         }
         return rows;
-    }
-    // A click on one of the buttons of the window's strip.
-    bool ClickButton(ui::WindowHandle button) {
-        ui::gtk::GtkWin* g = ui::gtk::Of(button);
-        return g && test_support::ClickWidget(g->widget);
     }
     // Chooses the menu item with the pointer and plays the steps while the command's dialog runs, each
     // until it returns true. Steps unfinished after a while fail the test and the dialog is left with
@@ -149,23 +101,6 @@ protected:
         testviewer::Screenshot(out);
         return out;
     }
-    // Ink of the window's picture inside a client rectangle: pixels that are not the background.
-    int Ink(const ui::Rect& r, uint32_t background = 0xFFFFFF) {
-        cairo_surface_t* s = ui::GetWindowSurface(window);
-        if (!s) return 0;
-        cairo_surface_flush(s);
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        int n = 0;
-        for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
-            for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x) {
-                const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-                if (p != background) ++n;
-            }
-        return n;
-    }
-    test_support::WindowManager wm_;
 };
 
 TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
@@ -541,39 +476,39 @@ TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     }
     WriteFile(dir / "kibGrep.ini", ini);
     Start();
-    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
     ASSERT_TRUE(search && ui::IsWindowVisible(search)) << "the search dialog opens at start";
     ASSERT_TRUE(ClickControl(search, 2)); // its キャンセル
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     ASSERT_FALSE(ui::IsWindowVisible(search));
     // A click on the (empty) list gives the window the keyboard.
     ui::Point middle{300, 200};
     ui::ClientToScreen(window, &middle);
     ASSERT_TRUE(Xdo({u"mousemove", platform::Utf8ToUtf16(std::to_string(middle.x)),
                      platform::Utf8ToUtf16(std::to_string(middle.y)), u"click", u"1"}));
-    RunLoop(slots, window, std::chrono::milliseconds(800));
+    Show(std::chrono::milliseconds(800));
     EXPECT_EQ(ui::GetForegroundWindow(), window);
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
-    RunLoop(slots, window, std::chrono::milliseconds(700));
+    Show(std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("テキストファイルに出力")) << "Alt+F opened ファイル";
     Shot("grep_menu_alt_f.png");
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     EXPECT_FALSE(MenuOnScreenWith("テキストファイルに出力"));
     ASSERT_TRUE(Xdo({u"key", u"F10"}));
-    RunLoop(slots, window, std::chrono::milliseconds(500));
+    Show(std::chrono::milliseconds(500));
     ASSERT_TRUE(Xdo({u"key", u"Right", u"Down"}));
-    RunLoop(slots, window, std::chrono::milliseconds(700));
+    Show(std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("カラム指定検索")) << "F10 and Right reached 検索";
     Shot("grep_menu_f10_right.png");
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape", u"Escape"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     EXPECT_FALSE(MenuOnScreenWith("カラム指定検索"));
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     ASSERT_TRUE(Xdo({u"key", u"Down", u"Return"}));
-    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    Show(std::chrono::milliseconds(1500));
     EXPECT_FALSE(ui::IsWindow(window)) << "終了 ended the program";
 }
 
