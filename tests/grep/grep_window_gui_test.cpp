@@ -229,10 +229,12 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
 }
 
 // The commands a person reaches besides the dialogs: Ctrl+F brings the search dialog back, 検索 >
-// 検索履歴をクリアする asks and empties the search history, and 設定 > 初期設定ファイル書き出し writes
-// the display settings.
+// 検索履歴をクリアする asks and empties the search history, 設定 > 初期設定ファイル書き出し writes the
+// display settings, and a style chosen from the strip's list is written down.
 TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTheSettings) {
     WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
+    WriteFile(dir / "Style" / "縦書き.syl", "x");
+    WriteFile(dir / "Style" / "横書き.syl", "x");
     WriteFile(dir / "kibGrep.ini",
               Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
                       u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
@@ -276,6 +278,21 @@ TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTh
     Show(std::chrono::milliseconds(800));
     for (const char16_t* key : {u"FaceNameMain=", u"FontSizeMain=", u"Second=", u"Highlight="})
         EXPECT_NE(ini().find(key), std::u16string::npos) << platform::Utf16ToUtf8(key);
+
+    // The style list: the second style clicked in its open list.
+    ASSERT_EQ(ui::SendMessage(G().styleBox, ui::CB_GETCOUNT, 0, 0), 2);
+    char16_t second[64] = {};
+    ui::SendMessage(G().styleBox, ui::CB_GETLBTEXT, 1, reinterpret_cast<intptr_t>(second));
+    // (Its left end: the window's right edge may cut the list off.)
+    GtkWidget* styles = ui::gtk::Of(G().styleBox)->widget;
+    const auto box = test_support::WidgetOnScreen(styles);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(test_support::ClickOn(box->x + 20, box->MidY()));
+    Show(std::chrono::milliseconds(700));
+    ASSERT_TRUE(test_support::ClickWidget(test_support::OpenComboEntry(styles, 1)));
+    Show(std::chrono::milliseconds(700));
+    EXPECT_EQ(ui::SendMessage(G().styleBox, ui::CB_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(ini().find(u"StyleName=" + std::u16string(second)), std::u16string::npos);
 }
 
 // The strip's 中断, 再開 and 中止 clicked during a long run: a paused run finds nothing more until it is
