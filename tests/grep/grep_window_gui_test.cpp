@@ -345,6 +345,45 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
         EXPECT_FALSE(Enabled(i)) << i;
 }
 
+// The search dialog's check boxes clicked change what a search finds: letters of either case match
+// until 大文字と小文字を区別する is checked, and with 正規表現 the text is a pattern.
+TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
+    WriteFile(dir / "texts" / "snow.txt", Utf16Le(u"雪の駅\r\nSnow snow\r\nSNOW\r\nsnowy\r\nS-OW\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle d = G().state->fileDialog;
+    // The rows a search finds; the dialog is brought back with Ctrl+F for the next one.
+    auto rows = [&](const std::string& text, std::initializer_list<int32_t> toggles) {
+        if (!ui::IsWindowVisible(d)) {
+            EXPECT_TRUE(test_support::ClickTitleBar(window));
+            Show(std::chrono::milliseconds(500));
+            XdoTool("key ctrl+f");
+            Show(std::chrono::milliseconds(900));
+        }
+        for (int32_t box : toggles) {
+            EXPECT_TRUE(ClickControl(d, box)) << box;
+            Show(std::chrono::milliseconds(300));
+        }
+        const size_t boxes = BoxTexts().size(); // each run ends with its box
+        SearchByHand(text);
+        EXPECT_TRUE(WaitUntil([&] { return BoxTexts().size() > boxes; })) << text;
+        Show();
+        return G().list->count;
+    };
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsUppercase), ui::BST_UNCHECKED);
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_UNCHECKED);
+    EXPECT_EQ(rows("snow", {}), 3) << "Snow snow, SNOW and snowy";
+    EXPECT_EQ(rows("snow", {resources::kFsUppercase}), 2) << "Snow snow and snowy";
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsUppercase), ui::BST_CHECKED);
+    EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 2) << "SNOW and S-OW";
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
+    EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 0) << "S.OW as it stands is in no line";
+    Shot("grep_gui_search_options.png");
+}
+
 // Whether a message box with this title is on the display.
 bool MessageBoxOnScreen(const char* title) {
     bool shown = false;
