@@ -338,6 +338,13 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowBack)); // BS
     PumpFor(500ms);
     EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
+    // 新字新仮名のみ is the query's while it is checked.
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
+    PumpFor(400ms);
+    EXPECT_EQ(C().data->query.queryNewKana, 1);
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
+    PumpFor(400ms);
+    EXPECT_EQ(C().data->query.queryNewKana, 0);
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowSearch));
     PumpFor(900ms);
