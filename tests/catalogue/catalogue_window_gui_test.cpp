@@ -517,7 +517,8 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     ASSERT_TRUE(M().filled);
     CatalogueWindow& c = C();
 
-    // 設定: the settings dialog; a new list font size chosen from its list takes effect.
+    // 設定: the settings dialog; a new list font size chosen from its list takes effect, with 太字
+    // clicked and the new works' days typed.
     bool settingsShot = false;
     const int32_t lineBefore = M().lineHeight;
     int ticks = 0;
@@ -537,18 +538,26 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
             if (!test_support::ClickOpenComboEntry(d, resources::kSetSize, int(at))) ticks = 5;
             return false;
         }
-        case 9:
+        case 7:
+            if (!test_support::ClickControl(d, resources::kSetBold)) ticks = 6;
+            return false;
+        case 8:
+            if (!test_support::TypeInto(d, resources::kSetDays, "45")) ticks = 7;
+            return false;
+        case 10:
             sizeShown = ui::GetDlgItemText(d, resources::kSetSize);
-            if (!test_support::ClickControl(d, ui::IDOK)) ticks = 8;
+            if (!test_support::ClickControl(d, ui::IDOK)) ticks = 9;
             return false;
         default:
-            return ticks > 9;
+            return ticks > 10;
         }
     });
     Menu({"設定(&O)", "設定(&A)…"}, 1500ms);
     EXPECT_TRUE(settingsShot);
     EXPECT_EQ(sizeShown, u"16");
     EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
+    EXPECT_EQ(c.data->context.settings.faceMainBold, 1) << "太字 was clicked";
+    EXPECT_EQ(c.data->context.settings.newProductDay, 45) << "the days typed";
     EXPECT_GT(M().lineHeight, lineBefore);
     EXPECT_TRUE(Shot("catalogue_larger_font.png"));
 
