@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+
+#include <array>
 #include <signal.h>
 
 #include "../platform/support/window_clicks.h"
@@ -382,6 +384,33 @@ TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
     EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
     EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 0) << "S.OW as it stands is in no line";
     Shot("grep_gui_search_options.png");
+}
+
+// A border between two column titles dragged with the pointer moves that column and the ones after it.
+TEST_F(GrepWindowGui, AColumnBorderDraggedMovesTheColumns) {
+    WriteFile(dir / "texts" / "雪.txt", Utf16Le(u"雪の駅\r\n\r\n　雪がふる。\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    SearchByHand("雪");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
+    Show(std::chrono::milliseconds(800));
+    const auto before = std::to_array(G().list->columnPositions);
+    // The border before ファイルパス, in the middle of the header row, dragged 100 pixels to the right.
+    ui::Point from{G().view.listRect.left + before[1], G().view.listRect.top + G().list->headerHeight / 2};
+    ui::ClientToScreen(window, &from);
+    ASSERT_TRUE(XdoTool("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                        " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + std::to_string(from.x + 50) + " " +
+                        std::to_string(from.y) + " sleep 0.2 mousemove " + std::to_string(from.x + 100) +
+                        " " + std::to_string(from.y) + " sleep 0.3 mouseup 1"));
+    Show(std::chrono::milliseconds(800));
+    EXPECT_EQ(G().list->columnPositions[0], before[0]);
+    for (int k = 1; k < kColumnCount; ++k)
+        EXPECT_NEAR(G().list->columnPositions[k], before[k] + 100, 2) << k;
+    EXPECT_FALSE(G().view.dragging) << "the drag ended with the button";
+    Shot("grep_gui_column_dragged.png");
 }
 
 // Whether a message box with this title is on the display.
