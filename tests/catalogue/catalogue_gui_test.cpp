@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../platform/support/window_clicks.h"
 #include "../settings/support/zip_maker.h"
+#include "../support/desktop_input.h"
 #include "../support/local_http_server.h"
 #include "catalogue/catalogue_bookshelf.h"
 #include "catalogue/catalogue_database.h"
@@ -15,9 +17,9 @@
 #include "catalogue/catalogue_queries.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "resources/catalogue_resources.h"
@@ -44,7 +46,8 @@ void PumpFor(std::chrono::milliseconds time) {
 bool Screenshot(const std::string& name) {
     if (!fs::exists("/usr/bin/import")) return false;
     const fs::path out = fs::path(REKTA_TEST_BIN) / name;
-    auto p = platform::StartProcess({u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
+    auto p = platform::StartProcess(
+        {u"/usr/bin/import", u"-window", u"root", platform::Utf8ToUtf16(out.string())});
     return p && p->Wait(20000) == platform::WaitResult::kSignaled && fs::exists(out);
 }
 
@@ -61,6 +64,9 @@ intptr_t OwnerProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam, int
 } // namespace
 
 TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
+    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
     test_support::LocalHttpServer server;
     ASSERT_TRUE(server.Running());
     cattest::ProgramFolder folder;
@@ -92,8 +98,9 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     cls.name = u"AOZORAVENDALORE_TEST";
     cls.proc = OwnerProc;
     ui::RegisterClass(cls);
-    platform::WindowHandle owner = ui::CreateWindowEx(0, cls.name, u"インデックス - 青空ヴェンダロア",
-                                                      ui::WS_OVERLAPPEDWINDOW, 40, 40, 640, 420, 0, 0, nullptr);
+    platform::WindowHandle owner =
+        ui::CreateWindowEx(0, cls.name, u"インデックス - 青空ヴェンダロア", ui::WS_OVERLAPPEDWINDOW, 40, 40,
+                           640, 420, 0, 0, nullptr);
     ASSERT_NE(owner, 0u);
     ui::ShowWindow(owner, ui::SW_SHOW);
     ASSERT_TRUE(CreateCatalogueProgressDialog(data->progress, owner));
@@ -120,8 +127,8 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
         percentShown = static_cast<int>(
             ui::SendDlgItemMessage(dialog, resources::kCatalogueProgressBar, ui::PBM_GETPOS, 0, 0));
         shot = Screenshot("catalogue_progress.png");
-        // The user presses Cancel.
-        ui::SendMessage(dialog, ui::WM_COMMAND, resources::kCatalogueProgressCancel, 0);
+        // The user clicks キャンセル.
+        EXPECT_TRUE(test_support::ClickControl(dialog, resources::kCatalogueProgressCancel));
     };
     CheckAllRows(m);
     DownloadCheckedWorks(m, owner);
@@ -143,7 +150,12 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     EXPECT_FALSE(ui::IsWindowVisible(dialog)); // hidden at the end
     // Closing the dialog only hides it.
     ShowProgressWindow(&data->progress, true);
-    ui::SendMessage(dialog, ui::WM_CLOSE, 0, 0);
+    PumpFor(std::chrono::milliseconds(800));
+    // The user closes it with Alt+F4 (the window manager asks it to close).
+    ASSERT_TRUE(test_support::ClickTitleBar(dialog));
+    PumpFor(std::chrono::milliseconds(400));
+    test_support::Xdo("key alt+F4");
+    PumpFor(std::chrono::milliseconds(800));
     EXPECT_TRUE(ui::IsWindow(dialog));
     EXPECT_FALSE(ui::IsWindowVisible(dialog));
     DestroyCatalogueProgressDialog(data->progress);

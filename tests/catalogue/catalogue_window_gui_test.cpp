@@ -14,7 +14,9 @@
 #include <optional>
 #include <thread>
 
+#include "../platform/support/window_clicks.h"
 #include "../settings/support/zip_maker.h"
+#include "../support/desktop_input.h"
 #include "../support/local_http_server.h"
 #include "../support/scoped_env.h"
 #include "../support/viewer_on_display.h"
@@ -80,6 +82,40 @@ bool Xdo(std::vector<std::u16string> args) {
     return p && p->Wait(10000) == platform::WaitResult::kSignaled;
 }
 
+// The size of a shown window of another process with this title, as xdotool finds it.
+bool OtherWindowSize(const std::string& title, int& width, int& height) {
+    FILE* p = ::popen(
+        ("xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null")
+            .c_str(),
+        "r");
+    if (!p) return false;
+    char line[128];
+    int found = 0;
+    while (std::fgets(line, sizeof line, p))
+        found += std::sscanf(line, "WIDTH=%d", &width) + std::sscanf(line, "HEIGHT=%d", &height);
+    ::pclose(p);
+    return found >= 2;
+}
+
+// A click at this place relative to the client area of another process's window with this title (a
+// place above it is on its title bar, one below on the frame's lower edge).
+bool ClickOtherWindow(const std::string& title, int x, int y) {
+    return test_support::XdoTool("search --onlyvisible --name '^" + title + "$' mousemove --window %1 " +
+                                 std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1");
+}
+
+// The title of the window that has the keyboard, as xdotool finds it.
+std::string ActiveWindowName() {
+    FILE* p = ::popen("xdotool getactivewindow getwindowname 2>/dev/null", "r");
+    if (!p) return {};
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    ::pclose(p);
+    std::string name = read ? line : "";
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
 bool Shot(const std::string& name) {
     return test_support::ScreenshotNamed(name);
 }
@@ -125,6 +161,7 @@ class CatalogueWindowGui : public ::testing::Test {
 protected:
     void SetUp() override {
         if (test_support::Headless()) GTEST_SKIP();
+        if (!wm_.Start()) GTEST_SKIP() << "no openbox or xdotool";
         ASSERT_TRUE(server_.Running());
         fs::create_directories(folder_.Path() / "runtime");
         runtime_.emplace("XDG_RUNTIME_DIR", (folder_.Path() / "runtime").string());
@@ -191,9 +228,28 @@ protected:
     }
     CatalogueWindow& C() { return *CurrentCatalogueWindow(); }
     CatalogueListModel& M() { return C().data->model; }
-    void Command(uint32_t id, std::chrono::milliseconds settle = 700ms) {
-        ui::SendMessage(window_, ui::WM_COMMAND, id, 0);
+    // The item of the window's menu bar at this path, chosen with the pointer; then the window runs.
+    void Menu(std::initializer_list<std::string_view> path, std::chrono::milliseconds settle = 700ms) {
+        EXPECT_TRUE(test_support::ChooseFromMenu(window_, path, PumpFor)) << *(path.end() - 1);
         PumpFor(settle);
+    }
+    // A click on a button of the window's strip.
+    void Button(int32_t id, std::chrono::milliseconds settle = 700ms) {
+        EXPECT_TRUE(test_support::ClickWidget(ui::gtk::Of(ui::GetDlgItem(window_, id))->widget)) << id;
+        PumpFor(settle);
+    }
+    // A click at a place of the list.
+    void ClickList(int32_t x, int32_t y, std::chrono::milliseconds settle = 700ms) {
+        EXPECT_TRUE(test_support::ClickClient(window_, x, y));
+        PumpFor(settle);
+    }
+    // A modeless dialog closed as a person does: its title bar clicked, then Alt+F4.
+    void CloseByHand(ui::WindowHandle dialog) {
+        EXPECT_TRUE(test_support::ClickTitleBar(dialog));
+        PumpFor(400ms);
+        test_support::Xdo("key alt+F4");
+        PumpFor(600ms);
+        EXPECT_FALSE(ui::IsWindowVisible(dialog));
     }
     std::vector<int32_t> Authors() {
         std::vector<int32_t> ids;
@@ -207,9 +263,18 @@ protected:
         std::getline(in, line);
         return line;
     }
-    // Runs the steps while a modal loop runs (every interval, each after the previous one).
+    // Runs the steps while a modal loop runs (every interval, each after the previous one). Steps still
+    // unfinished after a while fail the test, and Escape leaves the dialog so that its loop ends.
     void RunSteps(std::function<bool()> step) {
-        test_support::StepTimer::step = std::move(step);
+        test_support::StepTimer::step = [step = std::move(step), failed = false,
+                                         deadline = std::chrono::steady_clock::now() + 45s]() mutable {
+            if (std::chrono::steady_clock::now() < deadline) return step();
+            if (!failed) ADD_FAILURE() << "the steps did not finish in time";
+            failed = true;
+            if (!CurrentCatalogueWindow() || !CurrentCatalogueWindow()->modalDialog) return true;
+            test_support::Xdo("key Escape");
+            return false;
+        };
         ui::SetTimer(stepWindow_, 1, 250);
     }
     test_support::LocalHttpServer server_;
@@ -218,6 +283,7 @@ protected:
     std::vector<Work> works_;
     CatalogueDialogSlots slots_{};
     ui::WindowHandle window_ = 0, stepWindow_ = 0;
+    test_support::WindowManager wm_;
 };
 
 TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
@@ -230,7 +296,8 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     SetCatalogueWindowCreatedHook([&](CatalogueWindow& c) {
         const ui::WindowHandle d = c.data->progress.holder.dialogWindow;
         c.data->progress.holder.afterChange = [&, d](const text::ProgressHolder& h) {
-            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中") return;
+            if (progressShot || h.captions.empty() || h.captions.back() != u"インデックステーブル作成中")
+                return;
             if (buildPercents == SIZE_MAX) buildPercents = h.percents.size();
             if (h.percents.size() <= buildPercents || h.percents.back() < 40) return;
             PumpFor(400ms);
@@ -249,69 +316,102 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_EQ(Authors().size(), 25u);
     EXPECT_TRUE(Shot("catalogue_index.png"));
 
-    // 47003 with the kana keys や ま and 検索.
-    Command(47003);
+    // 絞り込み検索 with the kana keys や ま and 検索.
+    Menu({"検索(&S)", "絞り込み検索(&F)…"}, 1000ms);
     const ui::WindowHandle narrowing = C().narrowing.dialog;
     ASSERT_TRUE(ui::IsWindowVisible(narrowing));
-    for (char16_t kana : {u'や', u'ま'})
+    // 作品名 greys the author kind list, 作家名 gives it back (and searches authors).
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowTitle));
+    PumpFor(400ms);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowAuthor));
+    PumpFor(400ms);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    for (char16_t kana : {u'や', u'ま', u'そ'})
         for (int i = 0; i < 46; ++i)
-            if (resources::NarrowingKana(i) == kana)
-                ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowFirstKana + i));
+            if (resources::NarrowingKana(i) == kana) {
+                EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowFirstKana + i));
+                PumpFor(300ms);
+            }
+    PumpFor(300ms);
+    EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やまそ");
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowBack)); // BS
     PumpFor(500ms);
     EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
+    // 新字新仮名のみ is the query's while it is checked.
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
+    PumpFor(400ms);
+    EXPECT_EQ(C().data->query.queryNewKana, 1);
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
+    PumpFor(400ms);
+    EXPECT_EQ(C().data->query.queryNewKana, 0);
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
-    ui::UserClick(ui::GetDlgItem(narrowing, resources::kNarrowSearch));
-    PumpFor(700ms);
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowSearch));
+    PumpFor(900ms);
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         if (r->authorRow) EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
     EXPECT_TRUE(Shot("catalogue_narrowed.png"));
 
-    // 47016: the category tree, its children's section.
-    Command(47016);
+    // 分野別検索: the category tree, its children's section, opened and chosen with clicks.
+    Menu({"検索(&S)", "分野別検索(&C)…"}, 1000ms);
     const ui::WindowHandle tree = ui::GetDlgItem(C().category.dialog, resources::kCategoryTree);
     ASSERT_TRUE(ui::IsWindowVisible(C().category.dialog));
     const auto roots = ui::TreeViewNodes(tree);
     ASSERT_EQ(roots.size(), 2u);
     ASSERT_FALSE(roots[1].children.empty());
-    for (const ui::TreeItem item :
-         {roots[1].item, roots[1].children[0].item, roots[1].children[0].children[0].item})
-        ui::SendMessage(tree, ui::TVM_EXPAND, ui::TVE_EXPAND, intptr_t(item));
-    ui::UserSelectTreeItem(tree, roots[1].children[0].children[0].children[0].item);
-    PumpFor(900ms);
+    ASSERT_FALSE(roots[1].children[0].children.empty());
+    ASSERT_FALSE(roots[1].children[0].children[0].children.empty());
+    for (const char* path : {"1", "1:0", "1:0:0"}) {
+        EXPECT_TRUE(test_support::ClickTreeRow(tree, path, true)) << path;
+        PumpFor(600ms);
+        EXPECT_TRUE(test_support::TreeRowShownOpen(tree, path)) << path;
+    }
+    EXPECT_TRUE(test_support::ClickTreeRow(tree, "1:0:0:0", false));
+    PumpFor(1200ms);
     EXPECT_EQ(C().data->query.categoryQuery, 1);
     int children = 0;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         children += r->categoryCode.find(u"K916") != std::u16string::npos;
     EXPECT_EQ(children, 600);
     EXPECT_TRUE(Shot("catalogue_category.png"));
-    ui::ShowWindow(C().category.dialog, ui::SW_HIDE);
+    CloseByHand(C().category.dialog);
 
-    // 47025 the new works, 47030 the ranking.
-    Command(47025);
+    // 新規公開作品検索, then アクセスランキング.
+    Menu({"検索(&S)", "新規公開作品検索(&N)"});
     EXPECT_EQ(Authors().size(), 2u);
     EXPECT_TRUE(Shot("catalogue_new_works.png"));
-    Command(47030);
+    Menu({"検索(&S)", "アクセスランキング(&R)"});
     std::vector<uint32_t> ranked;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         ranked.push_back(r->productId);
     EXPECT_EQ(ranked, (std::vector<uint32_t>{10005, 10003}));
     EXPECT_TRUE(Shot("catalogue_ranking.png"));
 
-    // 47022, 47023 back and forward; 47024 the navigation bar.
-    Command(47022);
+    // 戻る and 進む; ナビゲーションバー表示.
+    Menu({"検索(&S)", "戻る(&X)"});
     EXPECT_EQ(Authors().size(), 2u); // the new works again
-    Command(47022);
+    Menu({"検索(&S)", "戻る(&X)"});
     EXPECT_EQ(C().data->query.categoryQuery, 1);
-    Command(47023);
-    Command(47023);
+    Menu({"検索(&S)", "進む(&Y)"});
+    Menu({"検索(&S)", "進む(&Y)"});
     EXPECT_EQ(C().data->query.categoryQuery, 3);
-    Command(47024);
+    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"});
     EXPECT_TRUE(ui::IsWindowVisible(C().navigation.history.bar));
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavBack)));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavForward)));
     EXPECT_TRUE(Shot("catalogue_navigation_bar.png"));
-    Command(47024);
+    // The bar's ← and → go back and forward as the menu's items do.
+    const ui::WindowHandle bar = C().navigation.history.bar;
+    EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavBack));
+    PumpFor(900ms);
+    EXPECT_EQ(Authors().size(), 2u); // the new works again
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
+    EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavForward));
+    PumpFor(900ms);
+    EXPECT_EQ(C().data->query.categoryQuery, 3);
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
+    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"});
     EXPECT_FALSE(ui::IsWindowVisible(C().navigation.history.bar));
     SetAccessRankingTable({});
 }
@@ -321,65 +421,73 @@ TEST_F(CatalogueWindowGui, RowsButtonsAndTheBookshelfBeside) {
     ASSERT_TRUE(M().filled);
     // A click on an author's mark opens it, on its name shows that author alone, on a title downloads
     // the work and hands it to the viewer.
-    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    PumpFor(300ms);
     CatalogueRow* first = M().firstRow;
     ASSERT_NE(first, nullptr);
     const int32_t author = first->authorId;
     const int32_t y = first->top + 3;
-    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0, ui::MakeLParam(M().columnX[0] + 3, y));
-    ui::SendMessage(window_, ui::WM_LBUTTONUP, 0, ui::MakeLParam(M().columnX[0] + 3, y));
-    PumpFor(600ms);
+    ClickList(M().columnX[0] + 3, y, 900ms);
     EXPECT_TRUE(first->expanded);
     EXPECT_TRUE(Shot("catalogue_author_opened.png"));
-    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0,
-                    ui::MakeLParam(M().columnX[0] + first->markWidth + first->authorBoxWidth + 4, y));
-    PumpFor(700ms);
+    ClickList(M().columnX[0] + first->markWidth + first->authorBoxWidth + 4, y, 900ms);
     EXPECT_EQ(C().data->query.authorId, author);
     EXPECT_EQ(Authors(), (std::vector<int32_t>{author}));
     EXPECT_TRUE(Shot("catalogue_one_author.png"));
     CatalogueRow* work = M().firstRow;
-    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    PumpFor(300ms);
     const int32_t titleY = work->top + M().lineHeight + 3;
-    ui::SendMessage(window_, ui::WM_LBUTTONDOWN, 0,
-                    ui::MakeLParam(M().columnX[2] + work->workBoxWidth + 4, titleY));
-    PumpFor(2500ms);
+    ClickList(M().columnX[2] + work->workBoxWidth + 4, titleY, 2500ms);
     const std::string args = ViewerArgs();
     EXPECT_NE(args.find(std::to_string(work->productId)), std::string::npos) << args;
     EXPECT_NE(args.find(".zip]"), std::string::npos) << args;
 
-    // 100 to 106.
-    Command(101);
+    // The buttons of the strip: 作品一覧, 全て選択, Download, 読む, 選択解除, 作家一覧.
+    Button(kWorksButton);
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         EXPECT_TRUE(r->expanded);
-    Command(102);
+    Button(kCheckAllButton);
     int checked = 0;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         checked += r->workChecked;
     EXPECT_EQ(checked, 48);
     EXPECT_TRUE(Shot("catalogue_all_checked.png"));
-    Command(104, 4000ms); // downloads the checked works
-    Command(106, 3000ms); // reads them
+    Button(kDownloadButton, 4000ms); // downloads the checked works
+    Button(kReadButton, 3000ms);     // reads them
     EXPECT_NE(ViewerArgs().find("_ruby.zip"), std::string::npos);
-    Command(103);
+    Button(kUncheckButton);
     checked = 0;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         checked += r->workChecked;
     EXPECT_EQ(checked, 0);
-    Command(100);
+    Button(kAuthorsButton);
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         EXPECT_FALSE(r->expanded);
 
-    // 本棚 (41202): the bookshelf window beside, its works' titles in dark red.
-    Command(41202, 4000ms);
+    // 本棚: the bookshelf window beside (another process), its works' titles in dark red.
+    Menu({"ウィンドウ(&W)", "本棚(&B)"}, 4000ms);
     CatalogueContext& ctx = C().data->context;
     ReadWindowRegistry(ctx);
     ASSERT_NE(ctx.bookshelfWindow, 0u);
     PumpFor(1500ms);
     EXPECT_TRUE(Shot("catalogue_bookshelf.png"));
-    // In the bookshelf window 41201 brings the index window back; 40089 there closes both.
-    ui::SendMessage(ctx.bookshelfWindow, ui::WM_COMMAND, 41201, 0);
-    PumpFor(1000ms);
-    ui::SendNotifyMessage(ctx.bookshelfWindow, ui::WM_COMMAND, 40089, 0);
+    // In the bookshelf window ウィンドウ > インデックス (from the keyboard: F10, three to the right, the
+    // first item) brings the index window back; 終了 (Ctrl+Q) there closes both.
+    const std::string shelf = "本棚 - 青空ヴェンダロア";
+    int shelfWidth = 0, shelfHeight = 0;
+    ASSERT_TRUE(OtherWindowSize(shelf, shelfWidth, shelfHeight));
+    ASSERT_TRUE(ClickOtherWindow(shelf, shelfWidth / 3, -10)); // its title bar
+    PumpFor(600ms);
+    EXPECT_EQ(ActiveWindowName(), shelf);
+    test_support::Xdo("key --delay 150 F10 Right Right Right Down Return");
+    PumpFor(1500ms);
+    EXPECT_EQ(ui::GetForegroundWindow(), window_) << "the index window came back";
+    EXPECT_EQ(ActiveWindowName(), "インデックス - 青空ヴェンダロア");
+    // A click on the frame's lower edge (the index window now covers its title bar) gives the bookshelf
+    // window the keyboard back.
+    ASSERT_TRUE(ClickOtherWindow(shelf, shelfWidth - 60, shelfHeight + 2));
+    PumpFor(800ms);
+    EXPECT_EQ(ActiveWindowName(), shelf);
+    test_support::Xdo("key ctrl+q");
     PumpFor(3000ms);
     EXPECT_FALSE(ui::IsWindow(window_));
     window_ = 0;
@@ -409,77 +517,100 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     ASSERT_TRUE(M().filled);
     CatalogueWindow& c = C();
 
-    // 47005: the settings dialog; a new list font size takes effect.
+    // 設定: the settings dialog; a new list font size chosen from its list takes effect, with 太字
+    // clicked and the new works' days typed.
     bool settingsShot = false;
     const int32_t lineBefore = M().lineHeight;
+    int ticks = 0;
+    std::u16string sizeShown;
     RunSteps([&] {
         // Ticks come while the dialog's loop runs; the first ones let it show itself.
-        static int ticks = 0;
         if (!c.modalDialog || ++ticks < 4) return false;
         const ui::WindowHandle d = c.modalDialog;
-        settingsShot = Shot("catalogue_settings.png");
-        const ui::WindowHandle size = ui::GetDlgItem(d, resources::kSetSize);
-        const intptr_t at =
-            ui::SendMessage(size, ui::CB_FINDSTRINGEXACT, uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
-        ui::UserSelect(size, int32_t(at));
-        ui::UserClick(ui::GetDlgItem(d, 1));
-        return true;
+        switch (ticks) {
+        case 4:
+            settingsShot = Shot("catalogue_settings.png");
+            if (!test_support::ClickControl(d, resources::kSetSize)) ticks = 3;
+            return false;
+        case 6: {
+            const intptr_t at = ui::SendDlgItemMessage(d, resources::kSetSize, ui::CB_FINDSTRINGEXACT,
+                                                       uintptr_t(-1), reinterpret_cast<intptr_t>(u"16"));
+            if (!test_support::ClickOpenComboEntry(d, resources::kSetSize, int(at))) ticks = 5;
+            return false;
+        }
+        case 7:
+            if (!test_support::ClickControl(d, resources::kSetBold)) ticks = 6;
+            return false;
+        case 8:
+            if (!test_support::TypeInto(d, resources::kSetDays, "45")) ticks = 7;
+            return false;
+        case 10:
+            sizeShown = ui::GetDlgItemText(d, resources::kSetSize);
+            if (!test_support::ClickControl(d, ui::IDOK)) ticks = 9;
+            return false;
+        default:
+            return ticks > 10;
+        }
     });
-    Command(47005, 1500ms);
+    Menu({"設定(&O)", "設定(&A)…"}, 1500ms);
     EXPECT_TRUE(settingsShot);
+    EXPECT_EQ(sizeShown, u"16");
     EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
+    EXPECT_EQ(c.data->context.settings.faceMainBold, 1) << "太字 was clicked";
+    EXPECT_EQ(c.data->context.settings.newProductDay, 45) << "the days typed";
     EXPECT_GT(M().lineHeight, lineBefore);
     EXPECT_TRUE(Shot("catalogue_larger_font.png"));
 
-    // 47015: dialog 1079; Ctrl+F pressed in its key field goes to 分野別検索 and opens the category tree.
+    // キー割り当て設定: dialog 1079; Ctrl+F pressed in its key field goes to 分野別検索 and opens the
+    // category tree.
     std::u16string caption, captured;
     bool keysShot = false, typed = false;
     int phase = 0;
     RunSteps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return false;
+        if (!d || ++ticks < 3) return false;
         const ui::WindowHandle edit = ui::GetDlgItem(d, resources::kKeysEdit);
         switch (phase++) {
-        case 0: {
+        case 0:
             caption = ui::GetWindowText(d);
-            ui::UserSelect(ui::GetDlgItem(d, resources::kKeysCommandList), 37);
-            ui::SetForegroundWindow(d);
-            // The user clicks into the key field.
-            ui::Rect r{};
-            ui::GetWindowRect(edit, &r);
-            Xdo({u"mousemove", platform::ToU16(int64_t{(r.left + r.right) / 2}),
-                 platform::ToU16(int64_t{(r.top + r.bottom) / 2}), u"click", u"1"});
+            if (!test_support::ChooseListRow(d, resources::kKeysCommandList, 37)) phase = 0;
             return false;
-        }
         case 1:
-            typed = Xdo({u"key", u"ctrl+f"});
+            // The user clicks into the key field.
+            if (!test_support::ClickControl(d, resources::kKeysEdit)) phase = 1;
             return false;
         case 2:
-            captured = ui::GetWindowText(edit);
-            ui::UserClick(ui::GetDlgItem(d, resources::kKeysAdd)); // the question is answered OK
+            typed = test_support::XdoTool("key ctrl+f");
             return false;
         case 3:
+            captured = ui::GetWindowText(edit);
+            EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kKeysCommandList, ui::LB_GETCURSEL, 0, 0), 37);
+            // the question is answered OK
+            if (!test_support::ClickControl(d, resources::kKeysAdd)) phase = 3;
+            return false;
+        case 4:
             keysShot = Shot("catalogue_keys.png");
-            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-            return true;
+            if (!test_support::ClickControl(d, ui::IDOK)) phase = 4;
+            return false;
         default:
-            return true;
+            return !settings::CurrentDialogWindow();
         }
     });
-    Command(47015, 2500ms);
+    ticks = 0;
+    Menu({"設定(&O)", "キー割り当て設定(&K)…"}, 2500ms);
     EXPECT_EQ(caption, u"キー割り当て");
     ASSERT_TRUE(typed) << "no xdotool";
     EXPECT_EQ(captured, u"Ctrl+F");
     EXPECT_TRUE(keysShot);
     EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47003, ui::MF_BYCOMMAND), u"絞り込み検索(&F)…\t");
     EXPECT_TRUE(fs::exists(folder_.Path() / "青空ヴェンダロア.kyb"));
-    ui::SetForegroundWindow(window_);
-    PumpFor(300ms);
-    Xdo({u"key", u"ctrl+f"});
-    PumpFor(700ms);
+    ASSERT_TRUE(test_support::ClickTitleBar(window_));
+    PumpFor(500ms);
+    test_support::Xdo("key ctrl+f");
+    PumpFor(900ms);
     EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
     EXPECT_TRUE(Shot("catalogue_new_key.png"));
-    ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
+    CloseByHand(c.category.dialog);
     // A real click on a button gives it the focus; the window's keys still reach their commands.
     platform::Rect button{};
     ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kUncheckButton), &button));
@@ -487,46 +618,52 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
                      platform::ToU16((button.top + button.bottom) / 2), u"click", u"1"}));
     PumpFor(500ms);
     EXPECT_TRUE(Shot("catalogue_button_clicked.png"));
-    Xdo({u"key", u"ctrl+f"});
-    PumpFor(700ms);
+    test_support::Xdo("key ctrl+f");
+    PumpFor(900ms);
     EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
-    ui::ShowWindow(c.category.dialog, ui::SW_HIDE);
+    CloseByHand(c.category.dialog);
 
-    // 47001: the update again (the menu is back afterwards); 40002 writes the INI.
-    Command(47001, 3000ms);
+    // インデックス更新: the update again (the menu is back afterwards); 初期設定ファイル書き出し writes
+    // the INI.
+    Menu({"ファイル(&F)", "インデックス更新(&I)"}, 3000ms);
     EXPECT_TRUE(M().filled);
     EXPECT_EQ(ui::GetMenuState(c.menuBar, 47001, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0u);
-    Command(40002);
+    Menu({"設定(&O)", "初期設定ファイル書き出し(&V)"});
     const std::u16string ini = c.data->context.iniPath;
     EXPECT_EQ(platform::GetPrivateProfileInt(u"Font", u"FontSizeMain", 0, ini), 16);
 
     // The style box: a choice is written as [Setting] StyleName.
     EXPECT_EQ(ui::SendMessage(c.styleBox, ui::CB_GETCOUNT, 0, 0), 2);
-    ui::UserSelect(c.styleBox, 1);
-    PumpFor(500ms);
+    GtkWidget* styles = ui::gtk::Of(c.styleBox)->widget;
+    ASSERT_TRUE(test_support::ClickWidget(styles));
+    PumpFor(700ms);
+    ASSERT_TRUE(test_support::ClickWidget(test_support::OpenComboEntry(styles, 1)));
+    PumpFor(700ms);
     EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"StyleName", u"", ini), u"縦書き");
 
     // 44001: the recent entry opens in the (test) viewer; 41000 and 41203 start the scrapbook and kibGrep.
-    ASSERT_EQ(ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND).substr(0, 7), u"&0 読んだ本");
-    Command(44001, 2500ms);
+    const std::u16string recent = ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND);
+    ASSERT_EQ(recent.substr(0, 7), u"&0 読んだ本");
+    const std::string recentText = platform::Utf16ToUtf8(recent.substr(0, recent.find(u'\t')));
+    Menu({"ファイル(&F)", "最近使ったファイル(&F)", recentText}, 2500ms);
     EXPECT_NE(ViewerArgs().find("読んだ本.txt"), std::string::npos) << ViewerArgs();
-    Command(41000, 2500ms);
+    Menu({"ウィンドウ(&W)", "スクラップブック(&S)"}, 2500ms);
     EXPECT_NE(ViewerArgs().find("RektaViewer"), std::string::npos) << ViewerArgs();
-    Command(41203, 2500ms);
+    Menu({"ウィンドウ(&W)", "Grep(&G)"}, 2500ms);
     EXPECT_NE(ViewerArgs().find("kibGrep"), std::string::npos) << ViewerArgs();
 
-    // 40003 without a help page says so; 40004 the version box.
+    // ヘルプ without a help page says so; バージョン情報 shows the version box.
     platform::ClearRecordedMessageBoxes();
-    Command(40003);
-    Command(40004);
+    Menu({"ヘルプ(&H)", "ヘルプ…"});
+    Menu({"ヘルプ(&H)", "バージョン情報"});
     const auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find(u"ファイル オープンエラー"), std::u16string::npos);
     EXPECT_EQ(boxes[1].title, u"バージョン情報");
     EXPECT_EQ(boxes[1].text.find(u"青空ヴェンダロア Version 2.6.19.0 x64\n\n"), 0u);
 
-    // 47002 closes the window.
-    Command(47002, 1000ms);
+    // 閉じる closes the window.
+    Menu({"ファイル(&F)", "閉じる(&C)"}, 1000ms);
     EXPECT_FALSE(ui::IsWindow(window_));
     window_ = 0;
 }
@@ -569,8 +706,9 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     });
 
     // The first start: the catalogue archive drips.
-    const std::string ini = "[Setting]\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\n"
-                            "WindowPositionY=0\r\nWindowSizeX=1150\r\nWindowSizeY=760\r\nNavigationBar=0\r\n";
+    const std::string ini =
+        "[Setting]\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=0\r\nWindowPositionX=0\r\n"
+        "WindowPositionY=0\r\nWindowSizeX=1150\r\nWindowSizeY=760\r\nNavigationBar=0\r\n";
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/drip/600/files") + "\r\n" + ini.substr(11));
     Press first;
     Start(pressCancel(first, "catalogue_index_download.png"));
@@ -589,13 +727,14 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") + "\r\n" + ini.substr(11));
     Start();
     ASSERT_TRUE(M().filled);
-    Command(kWorksButton); // every author open: each author row shows its first work below
-    ui::SendMessage(window_, ui::WM_PAINT, 0, 0);
+    Button(kWorksButton); // every author open: each author row shows its first work below
+    PumpFor(300ms);
     CatalogueRow* row = M().firstRow;
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->expanded);
     const uint32_t product = row->productId;
-    row->zipUrl = platform::Utf8ToUtf16(server_.Url("/drip/600/files/cards/" + std::to_string(product) + "_ruby.zip"));
+    row->zipUrl =
+        platform::Utf8ToUtf16(server_.Url("/drip/600/files/cards/" + std::to_string(product) + "_ruby.zip"));
     const std::string shelved = "SELECT count(*) FROM bookTable WHERE productId=" + std::to_string(product);
 
     // A click on the work's title.
@@ -604,8 +743,8 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     Press clicked;
     boxes.clear();
     RunSteps(pressCancel(clicked, "catalogue_work_download.png"));
-    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}), u"click",
-                     u"1"}));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
+                     u"click", u"1"}));
     PumpFor(2500ms);
     EXPECT_EQ(clicked.caption, u"ダウンロード中");
     EXPECT_TRUE(clicked.enabled);
@@ -617,8 +756,9 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     EXPECT_TRUE(ViewerArgs().empty()); // nothing was handed to the viewer
     EXPECT_FALSE(ui::IsWindowVisible(C().data->progress.holder.dialogWindow));
 
-    // The Download button with the work checked.
-    row->workChecked = 1;
+    // The Download button with the work checked (a click on its box).
+    ClickList(M().columnX[2] + 3, row->top + M().lineHeight + 3);
+    ASSERT_EQ(row->workChecked, 1);
     platform::Rect button{};
     ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kDownloadButton), &button));
     Press batch;
@@ -634,8 +774,8 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "0\n");
     // The window goes on: a click on the title with the whole archive downloads and opens it.
     row->zipUrl = platform::Utf8ToUtf16(server_.Url("/files/cards/" + std::to_string(product) + "_ruby.zip"));
-    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}), u"click",
-                     u"1"}));
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
+                     u"click", u"1"}));
     PumpFor(2500ms);
     EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "1\n");
     EXPECT_NE(ViewerArgs().find(std::to_string(product)), std::string::npos) << ViewerArgs();
@@ -648,11 +788,6 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
 // the focus to and fro, shows its menu bar, and the keyboard is its own from the start: F10 opens the
 // menu bar, Ctrl+F the narrowing dialog, Alt+F (the key table's) the category dialog, Ctrl+Q ends it.
 TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWindows) {
-    if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "no openbox or xdotool";
-    auto wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-    ASSERT_TRUE(wm);
-    std::this_thread::sleep_for(1500ms);
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
                      "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\nNavigationBar=1\r\n");
     Start();
@@ -699,19 +834,17 @@ TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWind
     ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
     PumpFor(800ms);
     EXPECT_TRUE(ui::IsWindowVisible(C().narrowing.dialog)) << "Ctrl+F";
-    ui::ShowWindow(C().narrowing.dialog, ui::SW_HIDE);
-    ui::SetForegroundWindow(window_);
+    CloseByHand(C().narrowing.dialog);
+    ASSERT_TRUE(test_support::ClickTitleBar(window_));
     PumpFor(600ms);
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
     PumpFor(800ms);
     EXPECT_TRUE(ui::IsWindowVisible(C().category.dialog)) << "Alt+F is the key table's 分野別検索";
     EXPECT_FALSE(menuShown());
-    ui::ShowWindow(C().category.dialog, ui::SW_HIDE);
-    ui::SetForegroundWindow(window_);
+    CloseByHand(C().category.dialog);
+    ASSERT_TRUE(test_support::ClickTitleBar(window_));
     PumpFor(600ms);
     ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
     PumpFor(1500ms);
     EXPECT_FALSE(ui::IsWindow(window_)) << "Ctrl+Q ended the program";
-    wm->Kill(SIGTERM);
-    wm->Wait(5000);
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../platform/support/window_clicks.h"
+#include "../support/desktop_input.h"
 #include "../support/scoped_env.h"
 #include "../support/viewer_on_display.h"
 #include "catalogue/catalogue_key_bindings.h"
@@ -54,34 +56,10 @@ void PumpFor(std::chrono::milliseconds time) {
     }
 }
 
-// Where a row's expander (left of its text) and its text are on the screen.
-bool RowOnScreen(GtkTreeView* view, GtkTreePath* path, int& expanderX, int& textX, int& y) {
-    GtkTreeViewColumn* col = gtk_tree_view_get_column(view, 0);
-    GdkRectangle cell{};
-    gtk_tree_view_get_cell_area(view, path, col, &cell);
-    if (cell.height <= 0) return false;
-    gint wx = 0, wy = 0;
-    gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x, cell.y + cell.height / 2, &wx, &wy);
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    gint tx = 0, ty = 0, ox = 0, oy = 0;
-    gtk_widget_translate_coordinates(GTK_WIDGET(view), top, wx, wy, &tx, &ty);
-    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-    gint expander = 16;
-    gtk_widget_style_get(GTK_WIDGET(view), "expander-size", &expander, nullptr);
-    expanderX = ox + tx - expander / 2 - 2;
-    textX = ox + tx + 20;
-    y = oy + ty;
-    return true;
-}
-
-void Click(int x, int y) {
-    std::system(
-        ("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1").c_str());
-}
-
 TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     if (test_support::Headless()) GTEST_SKIP();
-    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
     cattest::ProgramFolder folder;
     fs::create_directories(folder.Path() / "runtime");
     rekta::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (folder.Path() / "runtime").string());
@@ -113,7 +91,7 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     PumpFor(3000ms);
     CatalogueWindow& c = *CurrentCatalogueWindow();
 
-    ui::SendMessage(window, ui::WM_COMMAND, 47016, 0); // 分野別検索, as its menu item does
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"検索(&S)", "分野別検索(&C)…"}, PumpFor));
     PumpFor(1500ms);
     const ui::WindowHandle tree = ui::GetDlgItem(c.category.dialog, resources::kCategoryTree);
     ASSERT_TRUE(ui::IsWindowVisible(c.category.dialog));
@@ -126,29 +104,19 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     EXPECT_EQ(roots[0].children.size(), 10u) << "every class";
     EXPECT_EQ(general, 100u + 800u) << "every division, and the 800 sections of general works";
 
-    GtkTreeView* view = GTK_TREE_VIEW(ui::gtk::Of(tree)->inner);
-    GtkTreePath* root = gtk_tree_path_new_from_string("0");
-    int ex = 0, tx = 0, y = 0;
-    ASSERT_TRUE(RowOnScreen(view, root, ex, tx, y));
-    Click(ex, y);
+    ASSERT_TRUE(test_support::ClickTreeRow(tree, "0", true));
     PumpFor(800ms);
-    EXPECT_TRUE(gtk_tree_view_row_expanded(view, root)) << "the expander opened the root";
+    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0")) << "the expander opened the root";
     EXPECT_TRUE(ui::TreeViewNodes(tree)[0].expanded) << "and the layer keeps it open";
     // The third class, then its first division.
-    GtkTreePath* klass = gtk_tree_path_new_from_string("0:2");
-    ASSERT_TRUE(RowOnScreen(view, klass, ex, tx, y));
-    Click(ex, y);
+    ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2", true));
     PumpFor(800ms);
-    EXPECT_TRUE(gtk_tree_view_row_expanded(view, klass));
-    GtkTreePath* division = gtk_tree_path_new_from_string("0:2:0");
-    ASSERT_TRUE(RowOnScreen(view, division, ex, tx, y));
-    Click(ex, y);
+    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0:2"));
+    ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2:0", true));
     PumpFor(800ms);
-    EXPECT_TRUE(gtk_tree_view_row_expanded(view, division));
+    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0:2:0"));
     // A click on a section's text lists its works: 200 and 201 … of section 200 are works 201, 1201 …
-    GtkTreePath* section = gtk_tree_path_new_from_string("0:2:0:0");
-    ASSERT_TRUE(RowOnScreen(view, section, ex, tx, y));
-    Click(tx, y);
+    ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2:0:0", false));
     PumpFor(1500ms);
     EXPECT_EQ(c.data->query.categoryQuery, 1) << "a category list";
     int listed = 0;
@@ -156,8 +124,6 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
         listed += !r->authorRow || r->expanded;
     EXPECT_GT(listed, 0);
     EXPECT_TRUE(test_support::ScreenshotNamed("category_tree_expanded.png"));
-    for (GtkTreePath* p : {root, klass, division, section})
-        gtk_tree_path_free(p);
     ui::SendMessage(window, ui::WM_CLOSE, 0, 4);
     PumpFor(300ms);
 }

@@ -13,6 +13,7 @@
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_key_bindings.h"
 #include "support/grep_fixtures.h"
+#include "support/grep_window_by_hand.h"
 #include "support/grep_window_fixture.h"
 
 namespace grep::testing {
@@ -21,29 +22,8 @@ namespace {
 namespace ui = platform::ui;
 using test_support::XdoTool;
 
-class GrepComboBoxesGui : public GrepWindowTest {
+class GrepComboBoxesGui : public GrepWindowByHand {
 protected:
-    void SetUp() override {
-        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        if (!wm_.Start()) GTEST_SKIP() << "no openbox or xdotool";
-        GrepWindowTest::SetUp();
-    }
-    // The program's loop: its dialogs first, then its accelerators.
-    void Run(std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            ui::WaitMessage(20);
-            ui::Message m;
-            while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-                bool done = false;
-                for (ui::WindowHandle d : slots)
-                    if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
-                if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
-                ui::TranslateMessage(&m);
-                ui::DispatchMessage(&m);
-            }
-        }
-    }
     // Walks the lists of the dialog `find` gives once it shows; `open` is played first.
     std::vector<test_support::ComboOutcome> Walk(const std::string& name, std::vector<std::string> open,
                                                  std::function<ui::WindowHandle()> find, bool close) {
@@ -72,8 +52,8 @@ protected:
         });
         script.Start(700);
         for (int i = 0; i < 600 && !done; ++i)
-            Run(std::chrono::milliseconds(100));
-        Run(std::chrono::milliseconds(800));
+            Show(std::chrono::milliseconds(100));
+        Show(std::chrono::milliseconds(800));
         EXPECT_TRUE(walk) << name << " did not show";
         return walk ? walk->outcomes : std::vector<test_support::ComboOutcome>{};
     }
@@ -85,7 +65,6 @@ protected:
             EXPECT_EQ(o.shown, o.wantedText) << name << " combo " << o.id << " shows it";
         }
     }
-    test_support::WindowManager wm_;
 };
 
 TEST_F(GrepComboBoxesGui, EveryListKeepsAPersonsChoice) {
@@ -93,16 +72,17 @@ TEST_F(GrepComboBoxesGui, EveryListKeepsAPersonsChoice) {
               Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
                       u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
     Start();
-    Run(std::chrono::milliseconds(1500));
+    Show(std::chrono::milliseconds(1500));
     Check("search", Walk(
                         "grep_search", {}, [&] { return G().state->fileDialog; }, false));
-    ui::ShowWindow(G().state->fileDialog, ui::SW_HIDE);
-    Run(std::chrono::milliseconds(500));
+    ASSERT_TRUE(test_support::ClickControl(G().state->fileDialog, 2)); // its キャンセル
+    Show(std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
     // A click on the list gives the window the keyboard for the menu's keys.
     ui::Point middle{300, 200};
     ui::ClientToScreen(window, &middle);
     XdoTool("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1");
-    Run(std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     Check("settings", Walk(
                           "grep_settings", {"alt+o", "i"},
                           [] { return test_support::FindVisibleTopLevel(u"設定"); }, true));

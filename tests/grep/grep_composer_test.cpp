@@ -67,8 +67,15 @@ TEST(GrepComposer, RangeTrackingPutsTheOpenRangesBackToTheCut) {
         bool vertical;
         uint32_t before, after;
     } cases[] = {
-        {"tate-chu-yoko start moves (vertical)", {{u"字"}, {u"［＃縦中横］"}, {u"12"}}, true, rs::TateChuYoko, 0},
-        {"tate-chu-yoko start moves (horizontal)", {{u"字"}, {u"［＃縦中横］"}, {u"12"}}, false, rs::TateChuYoko,
+        {"tate-chu-yoko start moves (vertical)",
+         {{u"字"}, {u"［＃縦中横］"}, {u"12"}},
+         true,
+         rs::TateChuYoko,
+         0},
+        {"tate-chu-yoko start moves (horizontal)",
+         {{u"字"}, {u"［＃縦中横］"}, {u"12"}},
+         false,
+         rs::TateChuYoko,
          rs::TateChuYoko},
         {"tate-chu-yoko end only", {{u"12"}, {u"［＃縦中横終わり］"}}, true, 0, rs::TateChuYoko},
         {"bold start and end moved", {{u"［＃太字］"}, {u"字"}, {u"［＃太字終わり］"}}, false, 0, 0},
@@ -197,7 +204,7 @@ TEST(GrepComposer, AShortSizeEndNoteCopiesNoStep) {
     layout.Lay(start + u"大" + end + u"次");
     const compose::CellArray& cells = *layout.doc->view.cells;
     const size_t closing = start.size() + 1 + end.size() - 1;
-    EXPECT_EQ(cells[closing].step, 0); // the viewer copies the step here
+    EXPECT_EQ(cells[closing].step, 0);            // the viewer copies the step here
     EXPECT_GT(cells[start.size()].step & 0xF, 0); // the text inside has its step
     const compose::CharCell& after = cells[closing + 1];
     EXPECT_FALSE(after.styleFlags & (cs::Larger | cs::Smaller));

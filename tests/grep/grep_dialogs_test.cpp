@@ -26,7 +26,8 @@ protected:
         GrepWindowTest::TearDown();
     }
     void Click(ui::WindowHandle dialog, int32_t id) {
-        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id), static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
+        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id),
+                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
     }
     std::u16string IniText(const char* name) {
         const std::string bytes = ReadFile(dir / name);
@@ -96,7 +97,8 @@ TEST_F(GrepDialogs, TheFaceListFollowsTheScriptFilterAndAnOddSizeSelectsNothing)
     };
     Case cases[] = {{u"全て"}, {u"日本語"}};
     for (Case& c : cases) {
-        WriteFile(dir / "kibGrep.ini", Utf16Le(u"[Font]\r\nCharset=" + c.charset + u"\r\nFontSizeMain=15\r\n"));
+        WriteFile(dir / "kibGrep.ini",
+                  Utf16Le(u"[Font]\r\nCharset=" + c.charset + u"\r\nFontSizeMain=15\r\n"));
         ASSERT_NE(Start(), 0u);
         intptr_t selectedSize = 0;
         ui::SetModalDriver([&](ui::WindowHandle d) {
@@ -184,8 +186,8 @@ TEST_F(GrepDialogs, TheExportCommandWritesTheListAndTellsTheCount) {
     const fs::path out = dir / "out.txt";
     bool extraControls = false;
     ui::SetModalDriver([&](ui::WindowHandle hook) {
-        extraControls = ui::GetDlgItem(hook, 1121) && ui::GetDlgItem(hook, 1122) && ui::GetDlgItem(hook, 1123) &&
-                        ui::GetDlgItem(hook, 1124);
+        extraControls = ui::GetDlgItem(hook, 1121) && ui::GetDlgItem(hook, 1122) &&
+                        ui::GetDlgItem(hook, 1123) && ui::GetDlgItem(hook, 1124);
     });
     ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16(out.string())});
     ui::SendMessage(window, ui::WM_COMMAND, 40574, 0);
@@ -236,11 +238,11 @@ TEST_F(GrepDialogs, KeyFilesThatCannotBeUsedFallBackToTheBuiltInKeys) {
         return out;
     };
     const Case cases[] = {
-        {"", 1},                                    // no file
-        {"abc", 2},                                 // three bytes
-        {words({0}), 3},                            // count 0
-        {words({-1}), 7008},                        // a negative count
-        {words({5}) + std::string(6, '\0'), 7008},  // more records than the file holds
+        {"", 1},                                   // no file
+        {"abc", 2},                                // three bytes
+        {words({0}), 3},                           // count 0
+        {words({-1}), 7008},                       // a negative count
+        {words({5}) + std::string(6, '\0'), 7008}, // more records than the file holds
     };
     const std::u16string ini = platform::Utf8ToUtf16((dir / "kibGrep.ini").string());
     for (const Case& c : cases) {

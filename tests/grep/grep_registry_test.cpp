@@ -35,11 +35,14 @@ class GrepRegistry : public GrepWindowTest {
 protected:
     // Runs f on the registry block, as another program would see it.
     void WithMap(const std::function<void(settings::InstanceMap&)>& f) {
-        settings::RegistryAccess access({G().settings->registryMutex, G().settings->registryMapping}, true, 1, 2);
+        settings::RegistryAccess access({G().settings->registryMutex, G().settings->registryMapping}, true, 1,
+                                        2);
         ASSERT_TRUE(access.Ok());
         f(access.Map());
     }
-    static const uint8_t* Bytes(const settings::InstanceMap& m) { return reinterpret_cast<const uint8_t*>(&m); }
+    static const uint8_t* Bytes(const settings::InstanceMap& m) {
+        return reinterpret_cast<const uint8_t*>(&m);
+    }
     static std::u16string TextAt(const settings::InstanceMap& m, size_t offset) {
         return std::u16string(reinterpret_cast<const char16_t*>(Bytes(m) + offset));
     }
@@ -142,8 +145,10 @@ TEST_F(GrepRegistry, AHitGoesToTheLowestListedViewerOrToANewOne) {
     // Viewers in slots 3 and 7, single-window mode: slot 3 gets the hit and 32837.
     SeenHandOvers().clear();
     ui::RegisterClass({u"GREP_TEST_VIEWER", SeenProc});
-    const ui::WindowHandle three = ui::CreateWindowEx(0, u"GREP_TEST_VIEWER", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
-    const ui::WindowHandle seven = ui::CreateWindowEx(0, u"GREP_TEST_VIEWER", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
+    const ui::WindowHandle three =
+        ui::CreateWindowEx(0, u"GREP_TEST_VIEWER", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
+    const ui::WindowHandle seven =
+        ui::CreateWindowEx(0, u"GREP_TEST_VIEWER", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
     WithMap([&](settings::InstanceMap& m) {
         m.slots[3].window = three;
         m.slots[7].window = seven;
@@ -194,8 +199,8 @@ TEST_F(GrepRegistry, ASecondStartHandsOverToTheFirstAndEnds) {
     uint64_t cell = 0;
     for (int i = 0; i < 500 && !cell; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        settings::RegistryAccess access({probe.registryMutex, probe.registryMapping}, settings::RegistryAccess::OpenMapping{},
-                                        1, 2, 0);
+        settings::RegistryAccess access({probe.registryMutex, probe.registryMapping},
+                                        settings::RegistryAccess::OpenMapping{}, 1, 2, 0);
         if (access.Ok()) cell = access.Map().searchProgramWindow;
     }
     ASSERT_NE(cell, 0u);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
+
+#include <array>
 #include <signal.h>
 
+#include "../platform/support/window_clicks.h"
+#include "../support/desktop_input.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
+#include "pageview/find_history.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -15,6 +20,7 @@
 #include "resources/grep_resources.h"
 #include "resources/key_dialog.h"
 #include "support/grep_fixtures.h"
+#include "support/grep_window_by_hand.h"
 #include "support/grep_window_fixture.h"
 
 namespace grep::testing {
@@ -23,24 +29,10 @@ namespace {
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
 
-// Runs steps one after another from a timer, so that they also run inside a modal dialog's loop.
-struct Steps {
-    static intptr_t Proc(ui::WindowHandle w, uint32_t msg, uintptr_t wp, intptr_t lp) {
-        if (msg == ui::WM_TIMER && !List().empty()) {
-            auto step = std::move(List().front());
-            List().erase(List().begin());
-            step();
-            return 0;
-        }
-        return ui::DefWindowProc(w, msg, wp, lp);
-    }
-    static std::vector<std::function<void()>>& List() {
-        static std::vector<std::function<void()>> list;
-        return list;
-    }
-};
-
 constexpr auto& FindDialog = test_support::FindVisibleTopLevel;
+using test_support::ClickControl;
+using test_support::TypeInto;
+using test_support::XdoTool;
 
 bool Xdo(std::vector<std::u16string> args) {
     if (!fs::exists("/usr/bin/xdotool")) return false;
@@ -49,34 +41,60 @@ bool Xdo(std::vector<std::u16string> args) {
     return p && p->Wait(10000) != platform::WaitResult::kTimeout;
 }
 
-class GrepWindowGui : public GrepWindowTest {
+// The window under openbox, driven by a person's keys and pointer only.
+class GrepWindowGui : public GrepWindowByHand {
 protected:
-    // Runs the steps every 400 ms while the command runs (its modal dialog included).
-    void RunWithSteps(uint32_t command, std::vector<std::function<void()>> steps) {
-        static const bool registered = ui::RegisterClass({u"GREP_GUI_STEPS", Steps::Proc});
-        (void)registered;
-        const ui::WindowHandle timer =
-            ui::CreateWindowEx(0, u"GREP_GUI_STEPS", u"", 0, 0, 0, 1, 1, 0, 0, nullptr);
-        Steps::List() = std::move(steps);
-        ui::SetTimer(timer, 1, 400);
-        ui::PostMessage(window, ui::WM_COMMAND, command, 0);
-        for (int i = 0; i < 100 && !Steps::List().empty(); ++i)
+    // 検索 clicked, and a moment later 中断 (before a long run ends).
+    void StartAndPause() {
+        const auto start = test_support::WidgetOnScreen(
+            test_support::ControlWidget(G().state->fileDialog, resources::kFsStart));
+        const auto pause = test_support::WidgetOnScreen(ui::gtk::Of(G().buttons[0])->widget);
+        ASSERT_TRUE(start && pause);
+        ASSERT_TRUE(XdoTool("mousemove " + std::to_string(start->MidX()) + " " +
+                            std::to_string(start->MidY()) + " sleep 0.15 click 1 sleep 0.5 mousemove " +
+                            std::to_string(pause->MidX()) + " " + std::to_string(pause->MidY()) +
+                            " sleep 0.1 click 1"));
+    }
+    // The number of rows once nothing has come for a while.
+    int32_t SettledRows() {
+        int32_t rows = -1;
+        for (int i = 0; i < 20 && rows != G().list->count; ++i) {
+            rows = G().list->count;
+            Show(std::chrono::milliseconds(300));
+        }
+        return rows;
+    }
+    // Chooses the menu item with the pointer and plays the steps while the command's dialog runs, each
+    // until it returns true. Steps unfinished after a while fail the test and the dialog is left with
+    // Escape.
+    void ChooseWithSteps(std::initializer_list<std::string_view> path,
+                         std::vector<std::function<bool()>> steps) {
+        size_t next = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        bool failed = false;
+        testviewer::Script script({[&] {
+            if (std::chrono::steady_clock::now() > deadline) {
+                if (!failed) ADD_FAILURE() << "the steps did not finish in time (step " << next << ")";
+                failed = true;
+                XdoTool("key Escape");
+                return false;
+            }
+            if (next < steps.size() && steps[next]()) ++next;
+            return next >= steps.size();
+        }});
+        script.Start(300);
+        ASSERT_TRUE(
+            test_support::ChooseFromMenu(window, path, [this](std::chrono::milliseconds t) { Show(t); }));
+        for (int i = 0; i < 600 && !script.Done() && !failed; ++i)
             Show(std::chrono::milliseconds(100));
         Show(std::chrono::milliseconds(300));
-        ui::DestroyWindow(timer);
     }
-    void Press(ui::WindowHandle dialog, int32_t id) {
-        ui::SendMessage(dialog, ui::WM_COMMAND, uint32_t(id),
-                        static_cast<intptr_t>(ui::GetDlgItem(dialog, id)));
-    }
-    // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
-    platform::WindowHandle Start() {
-        GrepWindowTest::Start();
-        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-        return window;
-    }
-    void Show(std::chrono::milliseconds time = std::chrono::milliseconds(400)) {
-        testviewer::PumpFor(window, time);
+    // A step that waits for the dialog with this caption and lets the window manager place it.
+    std::function<bool()> DialogShown(std::u16string caption, ui::WindowHandle& d) {
+        return [this, caption = std::move(caption), &d, seen = 0]() mutable {
+            d = FindDialog(caption);
+            return d && ++seen > 2;
+        };
     }
     fs::path Shot(const std::string& name) {
         const fs::path out = fs::path(REKTA_TEST_BIN) / name;
@@ -85,22 +103,6 @@ protected:
         testviewer::Screenshot(out);
         return out;
     }
-    // Ink of the window's picture inside a client rectangle: pixels that are not the background.
-    int Ink(const ui::Rect& r, uint32_t background = 0xFFFFFF) {
-        cairo_surface_t* s = ui::GetWindowSurface(window);
-        if (!s) return 0;
-        cairo_surface_flush(s);
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        int n = 0;
-        for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
-            for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x) {
-                const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-                if (p != background) ++n;
-            }
-        return n;
-    }
 };
 
 TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
@@ -108,24 +110,29 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
         WriteFile(dir / "texts" / ("sub" + std::to_string(i)) / ("雪の話" + std::to_string(i) + ".txt"),
                   Utf16Le(u"雪の物語\r\n\r\n　雪の駅まで歩いた。\r\n　夜になると雪がふる。\r\n"));
     WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=20\r\nWindowPositionY=20\r\n"
+                      u"WindowSizeX=1000\r\nWindowSizeY=700\r\n"));
     ASSERT_NE(Start(), 0u);
-    Show(std::chrono::milliseconds(1000));
+    Show(std::chrono::milliseconds(1500));
     EXPECT_TRUE(ui::IsWindowVisible(G().state->fileDialog)) << "the search dialog is in front";
     Shot("grep_gui_start.png");
-    SearchFor(u"雪");
-    ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
+    SearchByHand("雪");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
     Show();
     EXPECT_EQ(G().list->count, 12) << "the title line and two text lines of each file";
     // The status dialog was left showing the last file searched.
     EXPECT_EQ(ui::GetDlgItemText(G().status.window, resources::kStatusText), u"検索中");
     EXPECT_NE(ui::GetDlgItemText(G().status.window, resources::kStatusPath).find(u"/texts/sub"),
               std::u16string::npos);
+    // 自動的にダイアログを閉じる (checked) put the search dialog away.
+    EXPECT_FALSE(ui::IsWindowVisible(G().state->fileDialog));
     const ui::Rect rows = ResultListArea(G().view);
     EXPECT_GT(Ink(rows), 500) << "rows are drawn";
     Shot("grep_gui_hits.png");
     for (int mode : {kFullPathButton, kNameOnlyButton, kLastFolderButton}) {
-        ui::SendMessage(window, ui::WM_COMMAND, uint32_t(mode), 0);
-        Show(std::chrono::milliseconds(200));
+        ASSERT_TRUE(ClickButton(G().buttons[mode - kPauseButton]));
+        Show(std::chrono::milliseconds(500));
         EXPECT_EQ(G().pathMode, mode - kFullPathButton);
         Shot("grep_gui_path_mode_" + std::to_string(mode - kFullPathButton) + ".png");
     }
@@ -134,8 +141,9 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     WriteFile(dir / "RektaViewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/argv.txt\"\n");
     fs::permissions(dir / "RektaViewer", fs::perms::owner_all);
     const HitRecord* second = G().list->first->next;
-    const int32_t y = G().view.listRect.top + second->top - G().vertical.applied + 3;
-    ui::SendMessage(window, ui::WM_LBUTTONDOWN, 1, ui::MakeLParam(200, y));
+    ui::Point hit{200, G().view.listRect.top + second->top - G().vertical.applied + 3};
+    ui::ClientToScreen(window, &hit);
+    ASSERT_TRUE(test_support::ClickOn(hit.x, hit.y));
     ASSERT_TRUE(
         WaitUntil([&] { return fs::exists(dir / "argv.txt") && !ReadFile(dir / "argv.txt").empty(); }));
     EXPECT_NE(ReadFile(dir / "argv.txt").find("雪の話0.txt"), std::string::npos);
@@ -143,57 +151,66 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     // The export: the save dialog with its four controls, then the count.
     const fs::path out = dir / "hits.txt";
     platform::ClearRecordedMessageBoxes();
-    RunWithSteps(40574, {[&] { Shot("grep_gui_export_dialog.png"); },
-                         [&] {
-                             // The file chooser's name field has the focus: the path, then Return.
-                             Xdo({u"key", u"ctrl+a"});
-                             Xdo({u"type", u"--delay", u"5", platform::Utf8ToUtf16(out.string())});
-                             Xdo({u"key", u"Return"});
-                         },
-                         [&] {}});
+    ChooseWithSteps({"ファイル(&F)", "テキストファイルに出力(&W)…"},
+                    {testviewer::Ticks(4),
+                     [&] {
+                         Shot("grep_gui_export_dialog.png");
+                         return true;
+                     },
+                     [&] {
+                         // The file chooser's name field has the focus: the path, then Return.
+                         return XdoTool("key ctrl+a") && XdoTool("type --delay 5 '" + out.string() + "'") &&
+                                XdoTool("key Return");
+                     }});
     EXPECT_TRUE(fs::exists(out));
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().back(), u"12 件出力しました。");
 
-    // The settings dialog: a larger font takes effect in the list.
+    // The settings dialog: a larger font chosen from its size list takes effect in the list.
     const double ascentBefore = G().list->style.ascent;
-    RunWithSteps(40051, {[&] {
-                     const ui::WindowHandle d = FindDialog(u"設定");
-                     ASSERT_NE(d, 0u);
-                     Shot("grep_gui_settings_dialog.png");
-                     ui::SendDlgItemMessage(d, 40294, ui::CB_SETCURSEL, 13, 0); // "16"
-                     ui::SendMessage(d, ui::WM_COMMAND, ui::MakeWParam(40294, ui::CBN_SELCHANGE), 0);
-                     Press(d, 1);
-                 }});
+    ui::WindowHandle d = 0;
+    ChooseWithSteps({"設定(&O)", "表示設定(&I)…"},
+                    {DialogShown(u"設定", d),
+                     [&] {
+                         Shot("grep_gui_settings_dialog.png");
+                         return ClickControl(d, 40294);
+                     },
+                     [&] {
+                         const auto at =
+                             ui::SendDlgItemMessage(d, 40294, ui::CB_FINDSTRINGEXACT, uintptr_t(-1),
+                                                    reinterpret_cast<intptr_t>(u"16"));
+                         return test_support::ClickOpenComboEntry(d, 40294, static_cast<int>(at));
+                     },
+                     testviewer::Ticks(2),
+                     [&] {
+                         EXPECT_EQ(ui::GetDlgItemText(d, 40294), u"16") << "the size clicked in the list";
+                         return ClickControl(d, ui::IDOK);
+                     }});
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
     // The colour dialog with its six items (the colour chooser itself is driven headless).
-    RunWithSteps(40375, {[&] {
-                     const ui::WindowHandle d = FindDialog(u"色設定");
-                     ASSERT_NE(d, 0u);
-                     EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
-                     Shot("grep_gui_color_dialog.png");
-                     Press(d, 2);
-                 }});
+    ChooseWithSteps({"設定(&O)", "色設定(&C)…"},
+                    {DialogShown(u"色設定", d), [&] {
+                         EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
+                         Shot("grep_gui_color_dialog.png");
+                         return ClickControl(d, ui::IDCANCEL);
+                     }});
+    EXPECT_FALSE(FindDialog(u"色設定"));
 
     // The column search dialog: a text condition finds the lines that begin with "雪".
-    const std::u16string texts = platform::Utf8ToUtf16((dir / "texts").string());
-    RunWithSteps(40231, {[&] {
-                             const ui::WindowHandle d = FindDialog(u"カラム指定検索");
-                             ASSERT_NE(d, 0u);
-                             const int32_t row = resources::kColumnTextFirst;
-                             ui::CheckDlgButton(d, row, ui::BST_CHECKED);
-                             Press(d, row);
-                             Edit(d, row + 1, u"2");
-                             Edit(d, row + 2, u"1");
-                             Edit(d, row + 3, u"雪");
-                             Edit(d, 40564, texts);
-                             Edit(d, 40563, u"*.txt");
-                             Shot("grep_gui_column_dialog.png");
-                             Press(d, 1);
-                         },
-                         [&] {}});
+    const int32_t row = resources::kColumnTextFirst;
+    ChooseWithSteps({"検索(&S)", "カラム指定検索(&C)…"},
+                    {DialogShown(u"カラム指定検索", d), [&] { return ClickControl(d, row); },
+                     [&] { return TypeInto(d, row + 1, "2"); }, [&] { return TypeInto(d, row + 2, "1"); },
+                     [&] { return TypeInto(d, row + 3, "雪"); },
+                     [&] { return TypeInto(d, 40564, (dir / "texts").string()); },
+                     [&] { return TypeInto(d, 40563, "*.txt"); }, testviewer::Ticks(2),
+                     [&] {
+                         EXPECT_EQ(ui::IsDlgButtonChecked(d, row), ui::BST_CHECKED);
+                         Shot("grep_gui_column_dialog.png");
+                         return ClickControl(d, ui::IDOK);
+                     }});
     ASSERT_TRUE(WaitUntil([&] { return !G().runActive; }));
     Show();
     EXPECT_EQ(G().state->searchMode, kColumnSearchMode);
@@ -201,18 +218,199 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     Shot("grep_gui_column_hits.png");
 
     // The key-assignment dialog: the middle button for the column search shows in the menu.
-    RunWithSteps(resources::kGrepKeysCommand,
-                 {[&] {
-                      const ui::WindowHandle d = FindDialog(u"キー割り当て");
-                      ASSERT_NE(d, 0u);
-                      ui::UserSelect(ui::GetDlgItem(d, resources::kKeyCommandList), 11);
-                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyMouseMiddle));
-                      ui::UserClick(ui::GetDlgItem(d, resources::kKeyRegister));
-                      Shot("grep_gui_key_dialog.png");
-                      ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
-                  },
-                  [&] {}});
+    ChooseWithSteps({"設定(&O)", "キー割り当て設定(&K)…"},
+                    {DialogShown(u"キー割り当て", d),
+                     [&] { return test_support::ChooseListRow(d, resources::kKeyCommandList, 11); },
+                     [&] { return ClickControl(d, resources::kKeyMouseMiddle); },
+                     [&] { return ClickControl(d, resources::kKeyRegister); }, testviewer::Ticks(2),
+                     [&] {
+                         Shot("grep_gui_key_dialog.png");
+                         return ClickControl(d, ui::IDOK);
+                     }});
     EXPECT_EQ(ui::GetMenuString(G().menu, 40231, ui::MF_BYCOMMAND), u"カラム指定検索(&C)…\tmiddleButton");
+}
+
+// The commands a person reaches besides the dialogs: Ctrl+F brings the search dialog back, 検索 >
+// 検索履歴をクリアする asks and empties the search history, 設定 > 初期設定ファイル書き出し writes the
+// display settings, and a style chosen from the strip's list is written down.
+TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTheSettings) {
+    WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
+    WriteFile(dir / "Style" / "縦書き.syl", "x");
+    WriteFile(dir / "Style" / "横書き.syl", "x");
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle search = G().state->fileDialog;
+    ASSERT_TRUE(ui::IsWindowVisible(search));
+    EXPECT_FALSE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+    EXPECT_GT(ui::SendDlgItemMessage(search, resources::kFsText, ui::CB_GETCOUNT, 0, 0), 0);
+    ASSERT_TRUE(ClickControl(search, 2)); // キャンセル
+    Show(std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(search));
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    ASSERT_TRUE(XdoTool("key ctrl+f"));
+    Show(std::chrono::milliseconds(800));
+    EXPECT_TRUE(ui::IsWindowVisible(search)) << "Ctrl+F brought the search dialog back";
+    Shot("grep_gui_ctrl_f.png");
+    ASSERT_TRUE(ClickControl(search, 2));
+    Show(std::chrono::milliseconds(600));
+
+    platform::SetMessageBoxReply(platform::kIdOk);
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"検索(&S)", "検索履歴をクリアする(&D)"},
+                                             [this](std::chrono::milliseconds t) { Show(t); }));
+    Show(std::chrono::milliseconds(800));
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"検索履歴をクリアします。\nよろしいですか?");
+    EXPECT_EQ(ReadFile(dir / "RektaViewer.log"), "");
+    EXPECT_TRUE(pageview::HistoryNewestFirst(G().state->searchHistory).empty());
+
+    auto ini = [&] {
+        const std::string bytes = ReadFile(dir / "kibGrep.ini");
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        return text;
+    };
+    EXPECT_EQ(ini().find(u"FontSizeMain="), std::u16string::npos) << "not written before";
+    ASSERT_TRUE(test_support::ChooseFromMenu(window, {"設定(&O)", "初期設定ファイル書き出し(&V)"},
+                                             [this](std::chrono::milliseconds t) { Show(t); }));
+    Show(std::chrono::milliseconds(800));
+    for (const char16_t* key : {u"FaceNameMain=", u"FontSizeMain=", u"Second=", u"Highlight="})
+        EXPECT_NE(ini().find(key), std::u16string::npos) << platform::Utf16ToUtf8(key);
+
+    // The style list: the second style clicked in its open list.
+    ASSERT_EQ(ui::SendMessage(G().styleBox, ui::CB_GETCOUNT, 0, 0), 2);
+    char16_t second[64] = {};
+    ui::SendMessage(G().styleBox, ui::CB_GETLBTEXT, 1, reinterpret_cast<intptr_t>(second));
+    // (Its left end: the window's right edge may cut the list off.)
+    GtkWidget* styles = ui::gtk::Of(G().styleBox)->widget;
+    const auto box = test_support::WidgetOnScreen(styles);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(test_support::ClickOn(box->x + 20, box->MidY()));
+    Show(std::chrono::milliseconds(700));
+    ASSERT_TRUE(test_support::ClickWidget(test_support::OpenComboEntry(styles, 1)));
+    Show(std::chrono::milliseconds(700));
+    EXPECT_EQ(ui::SendMessage(G().styleBox, ui::CB_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(ini().find(u"StyleName=" + std::u16string(second)), std::u16string::npos);
+}
+
+// The strip's 中断, 再開 and 中止 clicked during a long run: a paused run finds nothing more until it is
+// resumed and then finds everything; an aborted one ends at once, and the user is told each time.
+TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    SearchByHand("雪", "*.txt", false);
+    StartAndPause();
+    Show(std::chrono::milliseconds(800));
+    ASSERT_TRUE(G().runActive) << "the run was still going when 中断 was clicked";
+    EXPECT_FALSE(Enabled(0));
+    EXPECT_TRUE(Enabled(1));
+    EXPECT_TRUE(Enabled(2));
+    const int32_t atPause = SettledRows();
+    Shot("grep_gui_paused.png");
+    EXPECT_LT(atPause, 2 * kFiles);
+    EXPECT_TRUE(G().runActive);
+    ASSERT_TRUE(ClickButton(G().buttons[1])); // 再開
+    ASSERT_TRUE(WaitForRunEnd());
+    Show();
+    EXPECT_EQ(G().list->count, 2 * kFiles) << "the title and the second text line of each file";
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
+
+    // Again, and 中止 while paused.
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    ASSERT_TRUE(XdoTool("key ctrl+f"));
+    Show(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(ui::IsWindowVisible(G().state->fileDialog));
+    StartAndPause();
+    Show(std::chrono::milliseconds(800));
+    ASSERT_TRUE(G().runActive);
+    const int32_t atSecondPause = SettledRows();
+    ASSERT_TRUE(ClickButton(G().buttons[2])); // 中止
+    ASSERT_TRUE(WaitForRunEnd());
+    Show();
+    EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");
+    EXPECT_LT(G().list->count, 2 * kFiles);
+    EXPECT_GE(G().list->count, atSecondPause);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Enabled(i)) << i;
+}
+
+// The search dialog's check boxes clicked change what a search finds: letters of either case match
+// until 大文字と小文字を区別する is checked, and with 正規表現 the text is a pattern.
+TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
+    WriteFile(dir / "texts" / "snow.txt", Utf16Le(u"雪の駅\r\nSnow snow\r\nSNOW\r\nsnowy\r\nS-OW\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle d = G().state->fileDialog;
+    // The rows a search finds; the dialog is brought back with Ctrl+F for the next one.
+    auto rows = [&](const std::string& text, std::initializer_list<int32_t> toggles) {
+        if (!ui::IsWindowVisible(d)) {
+            EXPECT_TRUE(test_support::ClickTitleBar(window));
+            Show(std::chrono::milliseconds(500));
+            XdoTool("key ctrl+f");
+            Show(std::chrono::milliseconds(900));
+        }
+        for (int32_t box : toggles) {
+            EXPECT_TRUE(ClickControl(d, box)) << box;
+            Show(std::chrono::milliseconds(300));
+        }
+        const size_t boxes = BoxTexts().size(); // each run ends with its box
+        SearchByHand(text);
+        EXPECT_TRUE(WaitUntil([&] { return BoxTexts().size() > boxes; })) << text;
+        Show();
+        return G().list->count;
+    };
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsUppercase), ui::BST_UNCHECKED);
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_UNCHECKED);
+    EXPECT_EQ(rows("snow", {}), 3) << "Snow snow, SNOW and snowy";
+    EXPECT_EQ(rows("snow", {resources::kFsUppercase}), 2) << "Snow snow and snowy";
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsUppercase), ui::BST_CHECKED);
+    EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 2) << "SNOW and S-OW";
+    EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
+    EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 0) << "S.OW as it stands is in no line";
+    Shot("grep_gui_search_options.png");
+}
+
+// A border between two column titles dragged with the pointer moves that column and the ones after it.
+TEST_F(GrepWindowGui, AColumnBorderDraggedMovesTheColumns) {
+    WriteFile(dir / "texts" / "雪.txt", Utf16Le(u"雪の駅\r\n\r\n　雪がふる。\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    SearchByHand("雪");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
+    Show(std::chrono::milliseconds(800));
+    const auto before = std::to_array(G().list->columnPositions);
+    // The border before ファイルパス, in the middle of the header row, dragged 100 pixels to the right.
+    ui::Point from{G().view.listRect.left + before[1], G().view.listRect.top + G().list->headerHeight / 2};
+    ui::ClientToScreen(window, &from);
+    ASSERT_TRUE(XdoTool("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+                        " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + std::to_string(from.x + 50) + " " +
+                        std::to_string(from.y) + " sleep 0.2 mousemove " + std::to_string(from.x + 100) +
+                        " " + std::to_string(from.y) + " sleep 0.3 mouseup 1"));
+    Show(std::chrono::milliseconds(800));
+    EXPECT_EQ(G().list->columnPositions[0], before[0]);
+    for (int k = 1; k < kColumnCount; ++k)
+        EXPECT_NEAR(G().list->columnPositions[k], before[k] + 100, 2) << k;
+    EXPECT_FALSE(G().view.dragging) << "the drag ended with the button";
+    Shot("grep_gui_column_dragged.png");
 }
 
 // Whether a message box with this title is on the display.
@@ -232,7 +430,6 @@ bool MessageBoxOnScreen(const char* title) {
 // Through the program's own message loop and a person's keys: F1 hands the help page beside the program
 // to the desktop's opener (a recording one on the PATH), and ヘルプ > バージョン情報 shows the version box.
 TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
-    if (test_support::Headless()) GTEST_SKIP();
     platform::SetMessageBoxBackend({}); // the display's own box, which a person closes
     std::filesystem::create_directories(dir / "Help");
     fs::copy_file(fs::path(REKTA_BIN_DIR) / "Help" / "kibGrep.html", dir / "Help" / "kibGrep.html");
@@ -247,7 +444,7 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     ASSERT_NE(window, 0u);
     bool boxShown = false;
     int wait = 0;
-    ui::Point origin{0, 0};
+    GtkWidget* versionItem = nullptr;
     testviewer::Script script({
         testviewer::Ticks(6),
         // The search dialog comes up in front; a click on its キャンセル closes it.
@@ -273,19 +470,21 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
         },
         [&] { return fs::exists(opener.string() + ".txt") || ++wait > 40; },
         [&] {
-            // A click on "ヘルプ(H)", the last title of the menu bar just above the client area.
-            ui::ClientToScreen(window, &origin);
-            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 350)),
-                        platform::ToU16(static_cast<int64_t>(origin.y - 12))}) &&
-                   Xdo({u"click", u"1"});
+            // A click on "ヘルプ(H)", the last title of the menu bar.
+            wait = 0;
+            return test_support::ClickWidget(
+                test_support::MenuShellItem(ui::gtk::Of(window)->menuBar, "ヘルプ(H)"));
         },
-        testviewer::Ticks(3),
+        [&] {
+            versionItem = test_support::ShownMenuItem("バージョン情報");
+            return versionItem || ++wait > 20;
+        },
+        testviewer::Ticks(2),
         [&] {
             Shot("grep_gui_help_menu.png");
             // A click on its second item, バージョン情報.
-            return Xdo({u"mousemove", platform::ToU16(static_cast<int64_t>(origin.x + 390)),
-                        platform::ToU16(static_cast<int64_t>(origin.y + 37))}) &&
-                   Xdo({u"click", u"1"});
+            wait = 0;
+            return test_support::ClickWidget(versionItem);
         },
         [&] {
             boxShown = MessageBoxOnScreen("バージョン情報");
@@ -297,8 +496,13 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
             return Xdo({u"key", u"Return"});
         },
         testviewer::Ticks(3),
+        // Ctrl+Q ends the program (if it does not, the window is closed so that the loop ends).
+        [&] { return XdoTool("key ctrl+q"); },
         [&] {
-            ui::PostMessage(window, ui::WM_CLOSE, 0, 0);
+            if (!ui::IsWindow(window)) return true;
+            if (++wait < 25) return false;
+            ADD_FAILURE() << "Ctrl+Q did not end the program";
+            ui::DestroyWindow(window);
             return true;
         },
     });
@@ -306,7 +510,9 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
     RunGrepMessageLoop(window, slots);
     ::setenv("PATH", savedPath.c_str(), 1);
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-    EXPECT_TRUE(script.Done());
+    // The loop ends with the program: the last step (a check that it ended) is not reached.
+    EXPECT_EQ(script.next, script.steps.size() - 1) << "every step up to Ctrl+Q was played";
+    EXPECT_FALSE(ui::IsWindow(window)) << "Ctrl+Q ended the program";
     EXPECT_EQ(ReadFile(opener.string() + ".txt"), (dir / "Help" / "kibGrep.html").string() + "\n");
     EXPECT_TRUE(boxShown);
     ASSERT_FALSE(BoxTexts().empty());
@@ -319,23 +525,6 @@ TEST_F(GrepWindowGui, F1OpensTheHelpPageAndTheHelpMenuShowsTheVersion) {
 
 namespace grep::testing {
 namespace {
-
-// The program's loop for a while: its dialogs first, then its accelerators.
-void RunLoop(GrepDialogSlots& slots, ui::WindowHandle window, std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            bool done = false;
-            for (ui::WindowHandle d : slots)
-                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
-            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
-}
 
 bool MenuOnScreenWith(const std::string& text) {
     bool found = false;
@@ -364,11 +553,6 @@ bool MenuOnScreenWith(const std::string& text) {
 // clicked: the window's menus answer Alt+F and F10 with Right, and Alt+F, Down, Enter ends the program
 // through 終了.
 TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
-    if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "no openbox or xdotool";
-    auto wm = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-    ASSERT_TRUE(wm);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::string ini = "\xFF\xFE";
     for (char c : std::string("[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
                               "WindowSizeX=900\r\nWindowSizeY=600\r\n")) {
@@ -377,41 +561,40 @@ TEST_F(GrepWindowGui, UnderAWindowManagerTheMenusAnswerTheKeyboard) {
     }
     WriteFile(dir / "kibGrep.ini", ini);
     Start();
-    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
     ASSERT_TRUE(search && ui::IsWindowVisible(search)) << "the search dialog opens at start";
-    ui::ShowWindow(search, ui::SW_HIDE);
-    RunLoop(slots, window, std::chrono::milliseconds(500));
+    ASSERT_TRUE(ClickControl(search, 2)); // its キャンセル
+    Show(std::chrono::milliseconds(600));
+    ASSERT_FALSE(ui::IsWindowVisible(search));
     // A click on the (empty) list gives the window the keyboard.
     ui::Point middle{300, 200};
     ui::ClientToScreen(window, &middle);
     ASSERT_TRUE(Xdo({u"mousemove", platform::Utf8ToUtf16(std::to_string(middle.x)),
                      platform::Utf8ToUtf16(std::to_string(middle.y)), u"click", u"1"}));
-    RunLoop(slots, window, std::chrono::milliseconds(800));
+    Show(std::chrono::milliseconds(800));
     EXPECT_EQ(ui::GetForegroundWindow(), window);
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
-    RunLoop(slots, window, std::chrono::milliseconds(700));
+    Show(std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("テキストファイルに出力")) << "Alt+F opened ファイル";
     Shot("grep_menu_alt_f.png");
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     EXPECT_FALSE(MenuOnScreenWith("テキストファイルに出力"));
     ASSERT_TRUE(Xdo({u"key", u"F10"}));
-    RunLoop(slots, window, std::chrono::milliseconds(500));
+    Show(std::chrono::milliseconds(500));
     ASSERT_TRUE(Xdo({u"key", u"Right", u"Down"}));
-    RunLoop(slots, window, std::chrono::milliseconds(700));
+    Show(std::chrono::milliseconds(700));
     EXPECT_TRUE(MenuOnScreenWith("カラム指定検索")) << "F10 and Right reached 検索";
     Shot("grep_menu_f10_right.png");
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape", u"Escape"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     EXPECT_FALSE(MenuOnScreenWith("カラム指定検索"));
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
-    RunLoop(slots, window, std::chrono::milliseconds(600));
+    Show(std::chrono::milliseconds(600));
     ASSERT_TRUE(Xdo({u"key", u"Down", u"Return"}));
-    RunLoop(slots, window, std::chrono::milliseconds(1500));
+    Show(std::chrono::milliseconds(1500));
     EXPECT_FALSE(ui::IsWindow(window)) << "終了 ended the program";
-    wm->Kill(SIGTERM);
-    wm->Wait(5000);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ipc/window_handles.h"
 #include "settings/instance_map.h"
 #include "support/grep_fixtures.h"
+#include "support/grep_window_by_hand.h"
 #include "support/grep_window_fixture.h"
 
 namespace grep::testing {
@@ -17,14 +18,13 @@ namespace {
 namespace ui = platform::ui;
 namespace fs = std::filesystem;
 
-class HitViewerGui : public GrepWindowTest {
+class HitViewerGui : public GrepWindowByHand {
 protected:
     void TearDown() override {
         for (platform::WindowHandle w : viewers)
             if (platform::IsWindowAlive(w)) ::kill(static_cast<pid_t>(w >> 32), SIGKILL);
-        GrepWindowTest::TearDown();
+        GrepWindowByHand::TearDown();
     }
-    void Show(std::chrono::milliseconds time) { testviewer::PumpFor(window, time); }
 
     // The viewer windows of the registry that show path, and the mailbox's flag and line.
     struct Registry {
@@ -78,7 +78,7 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
     ASSERT_FALSE(platform::IsWindowAlive(dead));
     EXPECT_EQ(G().settings->listCount, 1) << "nothing told the search program";
 
-    SearchFor(u"目印");
+    SearchByHand("目印");
     ASSERT_TRUE(WaitForRunEnd());
     Show(std::chrono::milliseconds(500));
     ASSERT_EQ(G().list->count, 1);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "../platform/support/window_clicks.h"
 #include "../support/desktop_input.h"
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main_window.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "support/grep_fixtures.h"
+#include "support/grep_window_by_hand.h"
 #include "support/grep_window_fixture.h"
 
 namespace grep::testing {
@@ -45,37 +47,7 @@ bool OnScreen(GtkWidget* w, int& x, int& y, int& width, int& height) {
     return true;
 }
 
-class ResultListEdgesGui : public GrepWindowTest {
-protected:
-    void SetUp() override {
-        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-        if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
-        GrepWindowTest::SetUp();
-    }
-    // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
-    platform::WindowHandle Start() {
-        GrepWindowTest::Start();
-        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-        return window;
-    }
-    void Show(std::chrono::milliseconds t = std::chrono::milliseconds(400)) {
-        testviewer::PumpFor(window, t);
-    }
-    // Pixels of the window's picture in a client rectangle that are not white.
-    int Ink(const ui::Rect& r) {
-        cairo_surface_t* s = ui::GetWindowSurface(window);
-        if (!s) return 0;
-        cairo_surface_flush(s);
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        int n = 0;
-        for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
-            for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x)
-                n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) != 0xFFFFFF;
-        return n;
-    }
-};
+class ResultListEdgesGui : public GrepWindowByHand {};
 
 TEST_F(ResultListEdgesGui, TheLastRowStandsAboveTheStripAndANewRunEmptiesTheList) {
     std::u16string text = u"雪の記録\r\n\r\n";
@@ -86,8 +58,8 @@ TEST_F(ResultListEdgesGui, TheLastRowStandsAboveTheStripAndANewRunEmptiesTheList
     WriteFile(dir / "kibGrep.ini",
               Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowSizeX=900\r\nWindowSizeY=600\r\n"));
     ASSERT_NE(Start(), 0u);
-    Show(std::chrono::milliseconds(1000));
-    SearchFor(u"雪");
+    Show(std::chrono::milliseconds(1500));
+    SearchByHand("雪");
     ASSERT_TRUE(WaitForRunEnd());
     Show(std::chrono::milliseconds(1500));
     GrepWindow& g = G();
@@ -123,9 +95,19 @@ TEST_F(ResultListEdgesGui, TheLastRowStandsAboveTheStripAndANewRunEmptiesTheList
     EXPECT_GT(Ink({area.left, lastBottom - 10, area.right, lastBottom}), 0) << "the last row is drawn";
     EXPECT_TRUE(testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_list_end.png"));
 
-    // A new search: the list on the screen is empty before the run has shown anything.
+    // A new search (Ctrl+F brings the search dialog back): the list on the screen is empty before the
+    // run has shown anything.
     ASSERT_GT(Ink(area), 500);
-    SearchFor(u"記録");
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    Xdo("key ctrl+f");
+    Show(std::chrono::milliseconds(900));
+    // Many more files to walk, so that the run is still going when the list is looked at.
+    for (int i = 0; i < 2000; ++i)
+        WriteFile(dir / "texts" / ("他" + std::to_string(i) + ".txt"), Utf16Le(u"雨の日\r\n"));
+    SearchByHand("記録", "*.txt", false);
+    ASSERT_TRUE(test_support::ClickControl(G().state->fileDialog, resources::kFsStart));
+    ASSERT_TRUE(WaitUntil([&] { return g.runActive; })) << "the run started";
     EXPECT_EQ(g.vertical.applied, 0);
     EXPECT_EQ(Ink(ResultListArea(g.view)), 0) << "the last run's rows are gone at once";
     ASSERT_TRUE(WaitForRunEnd());

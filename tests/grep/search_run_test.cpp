@@ -97,8 +97,8 @@ protected:
         for (int k = 0; k < 14; ++k) {
             std::u16string text = u"題" + platform::ToU16(k) + u"\r\n作者\r\n\r\n";
             for (int line = 0; line <= k * 7 % 5; ++line)
-                text += u"行" + platform::ToU16(line) + u"の猫と" + std::u16string(static_cast<size_t>(k * 50), u'字') +
-                        u"猫\r\n犬\r\n";
+                text += u"行" + platform::ToU16(line) + u"の猫と" +
+                        std::u16string(static_cast<size_t>(k * 50), u'字') + u"猫\r\n犬\r\n";
             const std::string folder = k < 5 ? "p/" : k < 9 ? "p/q/" : "r/";
             WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + ".txt"), ShiftJis(text));
             WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + "x.dat"), ShiftJis(u"猫\r\n"));

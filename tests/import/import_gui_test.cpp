@@ -1,6 +1,8 @@
 // The viewer on a display with imported documents: a book in vertical pages with the headings of its
 // navigation page; "URLから開く" on a page of a server here, with the wait cursor while it loads; and
-// "キャンセル" on a stalled page, which leaves the window as it was (pages from the tests' server).
+// "キャンセル" on a stalled page, which leaves the window as it was (pages from the tests' server). Under
+// openbox, with a person's input: the page key, the menu chosen with the pointer, the address typed and
+// the dialog's buttons clicked.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../support/desktop_input.h"
 #include "../support/local_http_server.h"
 #include "../support/viewer_on_display.h"
 #include "import/import_state.h"
@@ -71,7 +74,7 @@ int InkColumns(const std::string& name, ui::WindowHandle w) {
     return columns;
 }
 
-class ImportGui : public test_support::ViewerOnDisplay {
+class ImportGui : public test_support::ViewerWithInput {
 protected:
     std::string IniText() const override {
         return "[Font]\r\nFaceNameMain=@Noto Serif CJK JP\r\n[Setting]\r\nWindowMax=0\r\nRulerTop=0\r\n"
@@ -79,7 +82,7 @@ protected:
     }
     void SetUp() override {
         setenv("no_proxy", "127.0.0.1,localhost", 1);
-        ViewerOnDisplay::SetUp();
+        ViewerWithInput::SetUp();
     }
     std::string StoreText(const viewer::MainWindowState& s) {
         std::u16string all;
@@ -88,16 +91,13 @@ protected:
                 all += text::LineText(*b, i);
         return platform::Utf16ToUtf8(all);
     }
-    // Types the address into the open URL dialog and presses OK (as the user does).
+    // Types the address into the open URL dialog and clicks 開く, as a person does.
     static bool TypeAndOpen(const std::string& url) {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
-        if (!d) return false;
-        ui::SetDlgItemText(d, resources::kUrlEdit, platform::Utf8ToUtf16(url));
-        ui::SendMessage(d, ui::WM_COMMAND, resources::kUrlEdit | (0x0300u << 16),
-                        static_cast<intptr_t>(ui::GetDlgItem(d, resources::kUrlEdit)));
-        ui::PostMessage(d, ui::WM_COMMAND, ui::IDOK, 0);
-        return true;
+        return d && test_support::TypeInto(d, resources::kUrlEdit, url) &&
+               test_support::ClickControl(d, ui::IDOK);
     }
+    bool ChooseOpenUrl() { return Choose({"ファイル(&F)", "URLから開く(&U)…"}); }
     test_support::LocalHttpServer server_;
 };
 
@@ -137,7 +137,7 @@ TEST_F(ImportGui, BookInVerticalPagesWithTheHeadingsOfItsNavigationPage) {
     ASSERT_TRUE(ScreenshotNamed("import_book.png")) << "no screenshot tool";
     EXPECT_GE(InkColumns("import_book.png", window_), 2); // the navigation page's two entries
     // The next spread holds the first chapter's text.
-    ui::PostMessage(window_, ui::WM_KEYDOWN, ui::VK_NEXT, 0);
+    ASSERT_TRUE(test_support::XdoTool("key Next"));
     Pump(std::chrono::milliseconds(1500));
     ASSERT_TRUE(ScreenshotNamed("import_book_text.png"));
     EXPECT_GE(InkColumns("import_book_text.png", window_), 10);
@@ -157,9 +157,8 @@ TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
             if (!typed) {
                 if (!d) return false;
-                if (++tick == 1)
-                    ui::SetDlgItemText(d, resources::kUrlEdit,
-                                       platform::Utf8ToUtf16(server_.Url("/page.html")));
+                if (++tick == 1 && !test_support::TypeInto(d, resources::kUrlEdit, server_.Url("/page.html")))
+                    tick = 0;
                 if (tick == 4)
                     dialogShot = ScreenshotNamed("import_url_dialog.png"); // the dialog as the user filled it
                 if (tick == 5) typed = TypeAndOpen(url);
@@ -171,8 +170,8 @@ TEST_F(ImportGui, UrlDialogShowsAPageWithTheWaitCursorWhileItLoads) {
             return !d;
         },
         100);
-    ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
-    Pump(std::chrono::milliseconds(5000));
+    ASSERT_TRUE(ChooseOpenUrl());
+    PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_TRUE(typed);
     EXPECT_TRUE(dialogShot);
     EXPECT_TRUE(waitSeen);
@@ -195,19 +194,17 @@ TEST_F(ImportGui, CancelOnAStalledPageLeavesTheWindowAsItWas) {
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
             if (ticks == 0) {
-                if (!d) return false;
-                TypeAndOpen(server_.Url("/stall"));
+                if (!d || !TypeAndOpen(server_.Url("/stall"))) return false;
             }
             if (++ticks == 6) {
                 ScreenshotNamed("import_url_stalled.png");
-                ui::PostMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
-                return true;
+                return test_support::ClickControl(d, ui::IDCANCEL) || (--ticks, false);
             }
             return false;
         },
         100);
-    ui::PostMessage(window_, ui::WM_COMMAND, 40433, 0);
-    Pump(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(ChooseOpenUrl());
+    PumpSteps(std::chrono::milliseconds(30000));
     EXPECT_GE(ticks, 6);
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
     EXPECT_EQ(StoreText(s), before);

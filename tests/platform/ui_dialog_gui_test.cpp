@@ -1,11 +1,12 @@
 // Under a display: a template dialog shows real GTK widgets at the template positions and the user's
-// clicks on them reach the dialog procedure; a main window shows its menu bar and painted client.
-// Screenshots go to REKTA_TEST_BIN/ui_dialog_gui.png and ui_window_gui.png.
+// clicks and keys on them (XTest, under openbox) reach the dialog procedure; a main window shows its menu bar
+// and painted client. Screenshots go to REKTA_TEST_BIN/ui_dialog_gui.png and ui_window_gui.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "../support/desktop_input.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/controls.h"
@@ -70,6 +71,8 @@ void Settle() {
 
 TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
     AddDialogTemplate(SampleTemplate());
     WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
     ASSERT_NE(dlg, 0u);
@@ -80,7 +83,8 @@ TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     ASSERT_NE(g->toplevel, nullptr);
     EXPECT_TRUE(gtk_widget_get_visible(g->toplevel));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(g->toplevel)), "テスト設定");
-    EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(g->toplevel))) << "a captioned dialog keeps its title bar";
+    EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(g->toplevel)))
+        << "a captioned dialog keeps its title bar";
 
     Size base = DialogBaseUnits(SampleTemplate());
     for (const ControlTemplate& c : SampleTemplate().controls) {
@@ -101,15 +105,21 @@ TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(edit->inner)), "12");
     SavePng(g->toplevel, "ui_dialog_gui.png");
 
-    // The user's actions on the widgets come back as the controls' notifications.
-    gtk::GtkWin* check = gtk::Of(GetDlgItem(dlg, kCheck));
-    gtk_button_clicked(GTK_BUTTON(check->widget));
+    // The user's clicks and keys on the widgets come back as the controls' notifications.
+    Settle(); // the window manager has placed the dialog
+    ASSERT_TRUE(test_support::ClickControl(dlg, kCheck));
+    Settle();
     EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), BST_CHECKED);
-    gtk_entry_set_text(GTK_ENTRY(edit->inner), "34");
+    ASSERT_TRUE(test_support::TypeInto(dlg, kEdit, "34"));
+    Settle();
     EXPECT_EQ(GetDlgItemText(dlg, kEdit), u"34");
-    gtk_combo_box_set_active(GTK_COMBO_BOX(combo->widget), 2);
+    ASSERT_TRUE(test_support::ClickControl(dlg, kCombo));
+    Settle();
+    ASSERT_TRUE(test_support::ClickOpenComboEntry(dlg, kCombo, 2));
+    Settle();
     EXPECT_EQ(SendDlgItemMessage(dlg, kCombo, CB_GETCURSEL, 0, 0), 2);
-    gtk_button_clicked(GTK_BUTTON(gtk::Of(GetDlgItem(dlg, IDOK))->widget));
+    ASSERT_TRUE(test_support::ClickControl(dlg, IDOK));
+    Settle();
     EXPECT_TRUE(gOkPressed);
     EXPECT_TRUE(gChecked);
     DestroyWindow(dlg);

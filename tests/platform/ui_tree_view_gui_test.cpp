@@ -1,11 +1,14 @@
-// Under a display: the tree view's rows open and close as the layer says, rows the user opens or closes
-// on the widget are kept in the layer, and a new selection does not close them again. Screenshot:
+// Under a display and openbox: the tree view's rows open and close as the layer says, rows the user opens
+// or closes with a click on their expanders are kept in the layer, and a click that selects a row does not
+// close them again. Screenshot:
 // REKTA_TEST_BIN/ui_tree_view_gui.png.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "../support/desktop_input.h"
 #include "../support/viewer_on_display.h"
+#include "support/window_clicks.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -54,6 +57,8 @@ bool LayerExpanded(WindowHandle tree, TreeItem item) {
 
 TEST(UiTreeViewGui, OpenRowsFollowTheUserAndTheLayer) {
     if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
     DialogTemplate t;
     t.caption = u"木";
     t.cx = 160;
@@ -69,7 +74,8 @@ TEST(UiTreeViewGui, OpenRowsFollowTheUserAndTheLayer) {
     Insert(tree, a1a, u"913(3)");
     Insert(tree, TVI_ROOT, u"児童書");
     ShowWindow(dlg, SW_SHOW);
-    Settle();
+    for (int i = 0; i < 4; ++i) // the window manager places it
+        Settle();
     GtkTreeView* view = GTK_TREE_VIEW(gtk::Of(tree)->inner);
     auto shown = [&](const char* path) {
         GtkTreePath* p = gtk_tree_path_new_from_string(path);
@@ -77,22 +83,21 @@ TEST(UiTreeViewGui, OpenRowsFollowTheUserAndTheLayer) {
         gtk_tree_path_free(p);
         return open;
     };
+    // A click on the row's expander, which opens or closes it.
     auto click = [&](const char* path, bool open) {
-        GtkTreePath* p = gtk_tree_path_new_from_string(path);
-        if (open)
-            gtk_tree_view_expand_row(view, p, FALSE);
-        else
-            gtk_tree_view_collapse_row(view, p);
-        gtk_tree_path_free(p);
+        EXPECT_NE(shown(path), open) << path;
+        EXPECT_TRUE(test_support::ClickTreeRow(tree, path, true)) << path;
         Settle();
+        EXPECT_EQ(shown(path), open) << path;
     };
 
-    // The user opens 一般書; the layer keeps it, and choosing 9 文学 leaves it open.
+    // The user opens 一般書; the layer keeps it, and a click on 9 文学 selects it and leaves it open.
     click("0", true);
     EXPECT_TRUE(LayerExpanded(tree, a));
-    UserSelectTreeItem(tree, a1);
+    ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:0", false));
     Settle();
     EXPECT_TRUE(shown("0"));
+    EXPECT_EQ(static_cast<TreeItem>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), a1);
     GtkTreeModel* model = nullptr;
     GtkTreeIter it;
     ASSERT_TRUE(gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &it));

@@ -1,0 +1,96 @@
+// The search program's window under openbox, given a person's input only: the program's own loop, a
+// search typed into the search dialog and its 検索 button clicked, clicks on the strip's buttons, and the
+// ink the window has drawn in a part of its client area.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "../../support/desktop_input.h"
+#include "../../support/viewer_on_display.h"
+#include "grep/grep_key_bindings.h"
+#include "grep_window_fixture.h"
+#include "platform/ui/gtk_internal.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/paint.h"
+#include "resources/grep_resources.h"
+
+namespace grep::testing {
+
+// The program's loop for a while: its dialogs first, then its accelerators.
+inline void RunGrepLoopFor(GrepDialogSlots& slots, platform::WindowHandle window,
+                           std::chrono::milliseconds time) {
+    namespace ui = platform::ui;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            bool done = false;
+            for (ui::WindowHandle d : slots)
+                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
+            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
+
+class GrepWindowByHand : public GrepWindowTest {
+protected:
+    void SetUp() override {
+        if (test_support::Headless()) GTEST_SKIP();
+        if (!wm_.Start()) GTEST_SKIP() << "no xdotool or openbox";
+        GrepWindowTest::SetUp();
+    }
+    // Boxes are answered at once (and recorded) so that no test waits for a hand on the display.
+    platform::WindowHandle Start() {
+        GrepWindowTest::Start();
+        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+        return window;
+    }
+    void Show(std::chrono::milliseconds time = std::chrono::milliseconds(400)) {
+        RunGrepLoopFor(slots, window, time);
+    }
+    // A search typed into the search dialog and (unless not asked for) its 検索 button clicked; returns
+    // once it was clicked.
+    void SearchByHand(const std::string& text, const std::string& types = "*.txt", bool clickStart = true) {
+        const platform::WindowHandle d = G().state->fileDialog;
+        ASSERT_TRUE(platform::ui::IsWindowVisible(d));
+        for (const auto& [id, typed] :
+             {std::pair{resources::kFsText, text}, std::pair{resources::kFsFolder, (dir / "texts").string()},
+              std::pair{resources::kFsFileTypes, types}}) {
+            ASSERT_TRUE(test_support::TypeInto(d, id, typed));
+            Show(std::chrono::milliseconds(300));
+        }
+        if (clickStart) ASSERT_TRUE(test_support::ClickControl(d, resources::kFsStart));
+    }
+    // A click on one of the buttons of the window's strip.
+    bool ClickButton(platform::WindowHandle button) {
+        platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(button);
+        return g && test_support::ClickWidget(g->widget);
+    }
+    // Ink of the window's picture inside a client rectangle: pixels that are not the background.
+    int Ink(const platform::Rect& r, uint32_t background = 0xFFFFFF) {
+        cairo_surface_t* s = platform::ui::GetWindowSurface(window);
+        if (!s) return 0;
+        cairo_surface_flush(s);
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int n = 0;
+        for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
+            for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x)
+                n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) != background;
+        return n;
+    }
+    test_support::WindowManager wm_;
+};
+
+} // namespace grep::testing
