@@ -1,9 +1,13 @@
 // Face lookup through fonts.conf and fontconfig, and the face enumeration of the font dialogs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "../support/file_bytes.h"
+#include "../support/test_folder.h"
 #include "platform/base/strings.h"
 #include "platform/gfx/font_face.h"
 #include "platform/gfx/font_lookup.h"
@@ -20,6 +24,29 @@ bool HasKanaAndKanji(const ResolvedFace& r) {
 
 TEST(FaceLookup, AliasFileIsFound) {
     EXPECT_NE(FontsConfPath().find("fonts.conf"), std::string::npos);
+}
+
+// A build's program copied to a folder of its own and started from another working folder (the
+// viewer itself moves into an archive's unpack folder) still gets the alias file, or the one beside it.
+TEST(FaceLookup, AliasFileOfACopiedProgramDoesNotDependOnTheWorkingFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = rekta_test::FreshTestFolder("fonts_conf");
+    const fs::path bare = root / "bare", own = root / "own", elsewhere = root / "elsewhere";
+    for (const fs::path& p : {bare, own, elsewhere})
+        fs::create_directories(p);
+    std::ofstream(own / "fonts.conf") << "<fontconfig/>\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+    const std::string forBare = FindFontsConf(bare.string()), forOwn = FindFontsConf(own.string());
+    fs::current_path(before);
+    ASSERT_FALSE(forBare.empty());
+    EXPECT_TRUE(fs::path(forBare).is_absolute()) << forBare;
+    EXPECT_TRUE(fs::exists(forBare)) << forBare;
+    EXPECT_EQ(fs::path(forBare).filename(), "fonts.conf");
+    EXPECT_EQ(test_support::ReadAll(forBare), test_support::ReadAll(FontsConfPath()))
+        << "the tests' own aliases";
+    EXPECT_EQ(forOwn, (own / "fonts.conf").string());
+    fs::remove_all(root);
 }
 
 TEST(FaceLookup, WindowsFacesResolveToTheirKind) {

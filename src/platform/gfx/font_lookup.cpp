@@ -30,16 +30,25 @@ bool Exists(const std::string& path) {
     return !path.empty() && access(path.c_str(), R_OK) == 0;
 }
 
-std::string FindConf() {
-    std::string beside = ExeDir() + "/fonts.conf";
+} // namespace
+
+std::string FindFontsConf(const std::string& programFolder) {
+    std::string beside = programFolder + "/fonts.conf";
     if (Exists(beside)) return beside;
     // Tests run from build/<preset>/tests/bin; the build copies the file to build/<preset>/bin.
-    std::string bin = ExeDir() + "/../../bin/fonts.conf";
+    std::string bin = programFolder + "/../../bin/fonts.conf";
     if (Exists(bin)) return bin;
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind('/')) + "/../../data/fonts.conf";
-    return Exists(source) ? source : std::string();
+#ifdef REKTA_SOURCE_DIR
+    // A build's binary copied elsewhere: the source tree's file. Not through __FILE__, which the
+    // compiler cache makes relative to the build folder, so that it named another file, or none, once
+    // the working folder was another.
+    std::string source = REKTA_SOURCE_DIR "/src/data/fonts.conf";
+    if (Exists(source)) return source;
+#endif
+    return {};
 }
+
+namespace {
 
 struct Lookup {
     FcConfig* config = nullptr;
@@ -85,7 +94,7 @@ Lookup& GetLookup() {
         auto* l = new Lookup;
         FcInit();
         l->config = FcInitLoadConfig();
-        l->confPath = FindConf();
+        l->confPath = FindFontsConf(ExeDir());
         if (!l->confPath.empty()) {
             FcConfigParseAndLoad(l->config, reinterpret_cast<const FcChar8*>(l->confPath.c_str()), FcFalse);
             ReadAliases(l->confPath, l);

@@ -36,6 +36,9 @@ ResolvedFace ResolveFallbackFace(char32_t cp, int weight, bool italic);
 
 // The path of the alias file in use ("" when none was found).
 std::string FontsConfPath();
+// The alias file for a program in this folder: beside it, in the build's bin folder, else the source
+// tree's ("" when none), whatever the working folder.
+std::string FindFontsConf(const std::string& programFolder);
 
 // Windows charset values of the scripts the font dialog lists.
 inline constexpr uint8_t kSymbolCharset = 2;
