@@ -6,6 +6,7 @@
 #include "platform/gfx/font_lookup.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/headless.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
@@ -47,7 +48,10 @@ void KeepPaintBuffersInTheHeap() {
 
 ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     KeepPaintBuffersInTheHeap();
-    // The pages' fonts are looked up once the window exists; the configuration loads meanwhile.
+    // The pages' fonts are looked up once the window exists; the configuration loads meanwhile, once the
+    // display is open (asking for the backend opens it): opening it may fork a helper, which must not
+    // happen while another thread is busy.
+    ui::IsHeadless();
     platform::gfx::LoadFontLookupAhead();
     if (!RegisterMainWindowClass()) return 0;
     const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());

@@ -109,20 +109,7 @@ Lookup& GetLookup() {
 
 void LoadFontLookupAhead() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::thread([] {
-            // The names the alias file maps are the ones the settings and their defaults use.
-            std::vector<std::u16string> names;
-            {
-                Lookup& l = GetLookup();
-                std::lock_guard lock(l.mutex);
-                for (const auto& [name, target] : l.aliasList)
-                    names.push_back(name);
-            }
-            for (const std::u16string& name : names)
-                ResolveFace(name, 400, false);
-        }).detach();
-    });
+    std::call_once(once, [] { std::thread([] { GetLookup(); }).detach(); });
 }
 
 namespace {

@@ -24,8 +24,7 @@ struct ResolvedFace {
 };
 
 // Starts reading the font configuration on a thread of its own, so that a program's start overlaps it
-// with its other work, and resolves the faces the alias file names there; the first lookup waits for the
-// configuration.
+// with its other work; the first lookup waits for it to finish.
 void LoadFontLookupAhead();
 
 // Resolves a face name (with or without '@') at the requested weight and italic.
