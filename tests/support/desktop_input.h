@@ -30,11 +30,31 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"
 
 namespace test_support {
+
+// Runs a program's loop for a while as the program runs it: a message its modeless dialogs take
+// (`dialogTakes`) goes no further, then keys go through the window's accelerators.
+template <class Table, class DialogTakes>
+void RunProgramLoopFor(platform::WindowHandle window, const Table& accelerators, DialogTakes dialogTakes,
+                       std::chrono::milliseconds time) {
+    namespace ui = platform::ui;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        ui::Message m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
+            if (dialogTakes(m) || ui::TranslateAccelerator(window, accelerators, &m)) continue;
+            ui::TranslateMessage(&m);
+            ui::DispatchMessage(&m);
+        }
+    }
+}
 
 inline bool HaveRealInput() {
     return std::filesystem::exists("/usr/bin/xdotool") && std::filesystem::exists("/usr/bin/openbox");

@@ -65,18 +65,7 @@ inline bool ModelessDialogTakes(platform::ui::Message& m) {
 // Runs the messages as the viewer's loop does: the modeless dialogs' keys, then keys through the
 // window's accelerators.
 inline void PumpFor(platform::WindowHandle w, std::chrono::milliseconds time) {
-    namespace ui = platform::ui;
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            if (ModelessDialogTakes(m)) continue;
-            if (ui::TranslateAccelerator(w, viewer::CurrentAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
+    test_support::RunProgramLoopFor(w, viewer::CurrentAcceleratorTable(), ModelessDialogTakes, time);
 }
 
 // The whole display into a PNG; false when there is no screenshot tool or it failed.

@@ -27,19 +27,14 @@ namespace grep::testing {
 inline void RunGrepLoopFor(GrepDialogSlots& slots, platform::WindowHandle window,
                            std::chrono::milliseconds time) {
     namespace ui = platform::ui;
-    const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) {
-        ui::WaitMessage(20);
-        ui::Message m;
-        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
-            bool done = false;
+    test_support::RunProgramLoopFor(
+        window, GrepAcceleratorTable(),
+        [&slots](ui::Message& m) {
             for (ui::WindowHandle d : slots)
-                if (!done && d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) done = true;
-            if (done || ui::TranslateAccelerator(window, GrepAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
-        }
-    }
+                if (d && ui::IsWindow(d) && ui::IsDialogMessage(d, &m)) return true;
+            return false;
+        },
+        time);
 }
 
 class GrepWindowByHand : public GrepWindowTest {
