@@ -19,12 +19,7 @@ namespace {
 using namespace grep;
 using grep::testing::SearchLayout;
 
-struct Row {
-    int32_t line;
-    std::u16string text;
-    std::vector<std::pair<int32_t, int32_t>> ranges;
-    bool operator==(const Row&) const = default;
-};
+using grep::testing::Row;
 
 class HitPrefilterTest : public ::testing::Test {
 protected:

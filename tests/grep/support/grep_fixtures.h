@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "grep/engine/grep_document.h"
 #include "platform/base/strings.h"
@@ -18,6 +20,14 @@
 #include "text/text_store.h"
 
 namespace grep::testing {
+
+// A result row as the hit tests compare them: its line, its text and the hit ranges in it.
+struct Row {
+    int32_t line;
+    std::u16string text;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    bool operator==(const Row&) const = default;
+};
 
 class TempFolder {
 public:
