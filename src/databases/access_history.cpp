@@ -2,6 +2,8 @@
 
 #include "settings/work_folder.h"
 
+#include "databases/sqlite_steps.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -468,15 +470,8 @@ int OpenHistoryDatabase(HistoryStore& store, platform::WindowHandle owner, std::
     std::u16string file(path);
     int rc = sqlite3_open16(file.c_str(), &store.database);
     if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_exec(store.database, kCreateLog, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        Report(owner, static_cast<const char16_t*>(sqlite3_errmsg16(store.database)), 5001, rc);
-        return rc;
-    }
-    rc = sqlite3_exec(store.database, kCreateDescriptions, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        Report(owner, static_cast<const char16_t*>(sqlite3_errmsg16(store.database)), 5060, rc);
-    return rc;
+    const TableCreation tables[] = {{kCreateLog, 5001}, {kCreateDescriptions, 5060}};
+    return CreateTables(store.database, owner, tables);
 }
 
 int CloseHistoryDatabase(HistoryStore& store) {

@@ -99,9 +99,20 @@ int OpenLockedConnection(const LockedConnection& c, std::u16string_view mutexNam
     }
     c.locked = true;
     int rc = OpenDatabaseFile(path, &c.db);
+    return rc == SQLITE_OK ? CreateTables(c.db, owner, tables) : rc;
+}
+
+int CreateTables(sqlite3* db, platform::WindowHandle owner, std::span<const TableCreation> tables) {
+    // A new file gets its tables in one transaction: one journal and one sync instead of one for each.
+    const bool together = tables.size() > 1 && ExecSql(db, "BEGIN;") == SQLITE_OK;
+    int rc = SQLITE_OK;
     for (size_t i = 0; rc == SQLITE_OK && i < tables.size(); ++i)
-        if ((rc = ExecSql(c.db, tables[i].sql)) != SQLITE_OK)
-            ReportStep(owner, DatabaseErrorText(c.db), tables[i].place, rc);
+        if ((rc = ExecSql(db, tables[i].sql)) != SQLITE_OK)
+            ReportStep(owner, DatabaseErrorText(db), tables[i].place, rc);
+    if (!together) return rc;
+    if (rc == SQLITE_OK && (rc = ExecSql(db, "COMMIT;")) != SQLITE_OK)
+        ReportStep(owner, DatabaseErrorText(db), tables.back().place, rc);
+    if (rc != SQLITE_OK) ExecSql(db, "ROLLBACK;");
     return rc;
 }
 

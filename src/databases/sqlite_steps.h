@@ -70,6 +70,9 @@ struct TableCreation {
 // connection then left for the caller to close.
 int OpenLockedConnection(const LockedConnection& c, std::u16string_view mutexName, std::u16string_view path,
                          platform::WindowHandle owner, int mutexPlace, std::span<const TableCreation> tables);
+// Runs the CREATE statements in one transaction, each failure shown with SQLite's own text at its place (a
+// failed commit at the last one's); 0 or the failing code, nothing created then.
+int CreateTables(sqlite3* db, platform::WindowHandle owner, std::span<const TableCreation> tables);
 // Finalizes both statements, closes the file and releases the mutex when it is held; the close's result.
 int CloseLockedConnection(const LockedConnection& c);
 // Inserts group 1 "デフォルト" into groupTable unless it is there, in a transaction of its own; the steps

@@ -269,10 +269,16 @@ void RunFirstOpen(MainWindowState& s) {
         std::function<void()> opening;
         if (!app.findHandOverFlag && app.lineOption < 0)
             opening = [&s, done = false, position = s.history.storedPosition]() mutable {
-                if (!done) done = PaintOpeningPages(s, position);
+                if (done) return;
+                done = PaintOpeningPages(s, position);
+                // What the first pages did not wait for.
+                if (done) CreateToolWindows(s);
             };
         PaginateWindowDocument(s, dc.dc, std::move(opening));
     }
+    if (Gone(s)) return;
+    // What comes next (a handed-over search, the favourites) needs them.
+    CreateToolWindows(s);
     if (Gone(s)) return;
     pv.currentPage = pv.firstPage;
     if (pv.currentPage) pv.currentPage->currentArea = pv.currentPage->firstArea.get();

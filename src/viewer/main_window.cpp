@@ -365,12 +365,10 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     s.pageView->pageGapY = 0.125;
     s.pageView->pageGapUnit = 0;
     LayoutWindowRuler(s, s.measureDc.get());
-    platform::WindowHandle findDialog = platform::kNoWindow;
-    pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
-    if (s.modeless) (*s.modeless)[0] = findDialog;
-    if (!scrap) CreateHeadingsDialog(s);
-    pageview::LoadFindHistory(*s.findEngine, app);
-    if (!scrap) CreateFavorites(s);
+    // The tool windows that start hidden are made once the first pages are on screen (or at the first
+    // command, or at the end of the first size); one that shows at the start is made now.
+    s.toolWindowsPending = true;
+    if (scrap || app.sharedSettings.Favorite == 1 || app.sharedSettings.Folder == 1) CreateToolWindows(s);
 
     frame::CreateProgressDialog(*s.progress, s.window);
     JoinDocumentSwitching(s);
@@ -606,6 +604,7 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
         return 0;
     case ui::WM_COMMAND:
         if (!complete) return ui::DefWindowProc(w, msg, wParam, lParam);
+        CreateToolWindows(*s);
         return DispatchCommand(*s, ui::LoWord(wParam), wParam, lParam);
     case ui::WM_SIZE:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
@@ -652,6 +651,19 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     default:
         return ui::DefWindowProc(w, msg, wParam, lParam);
     }
+}
+
+void CreateToolWindows(MainWindowState& s) {
+    if (!s.toolWindowsPending || !s.app || !s.findEngine) return;
+    s.toolWindowsPending = false;
+    settings::AppSettings& app = *s.app;
+    const bool scrap = IsScrapbook(s);
+    platform::WindowHandle findDialog = platform::kNoWindow;
+    pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
+    if (s.modeless) (*s.modeless)[0] = findDialog;
+    if (!scrap) CreateHeadingsDialog(s);
+    pageview::LoadFindHistory(*s.findEngine, app);
+    if (!scrap) CreateFavorites(s);
 }
 
 } // namespace viewer

@@ -134,6 +134,7 @@ struct MainWindowState {
     databases::RecentFileTable recentFiles;
     int styleCount = 0; // style items in "スタイル(&S)"
     bool firstSizePending = false;
+    bool toolWindowsPending = false; // the hidden find, headings, favourites and folders windows
     bool showMaximized = false;
     // Messages from other processes that arrived before creation had completed, handled afterwards.
     struct Held {
@@ -181,6 +182,8 @@ intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t l
 // Opening (document_open.cpp): the first open run by the first WM_SIZE, and the later form that replaces
 // the shown document (path: the text file to read; userPath: what the user named).
 void RunFirstOpen(MainWindowState& s);
+// Makes the tool windows creation left for later (see OnCreate); nothing when they exist.
+void CreateToolWindows(MainWindowState& s);
 // Reads the text the window starts with while the window is being put on screen; RunFirstOpen then lays
 // out what was read (nothing is done for other documents, or when the text is large).
 void ReadFirstDocumentAhead(MainWindowState& s);

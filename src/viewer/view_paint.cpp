@@ -142,6 +142,8 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
             if (Gone(s)) return;
         }
     }
+    CreateToolWindows(s);
+    if (Gone(s)) return;
     {
         MeasureDc dc(s);
         LayoutWindowRuler(s, dc.dc);

@@ -2,6 +2,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
 #include "platform/base/command_line.h"
 #include "platform/gfx/font_lookup.h"
 #include "platform/profile/ini_file.h"
@@ -44,15 +49,50 @@ void KeepPaintBuffersInTheHeap() {
     (void)once;
 }
 
+// The first paint's bitmaps (the window's, the off-screen and the background one, each about the screen's
+// size) come from heap pages never touched, and their faults would all fall in that paint: another thread
+// touches such a block while the window is made and shown, and the block is freed back to the heap (kept
+// there, see above) just before the first size.
+class PaintHeapAhead {
+public:
+    void Start(size_t bytes) {
+        if (block_ || bytes == 0) return;
+        block_ = static_cast<char*>(std::malloc(bytes));
+        if (!block_) return;
+        toucher_ = std::thread([block = block_, bytes] {
+            for (size_t i = 0; i < bytes; i += 4096)
+                reinterpret_cast<volatile char*>(block)[i] = 0;
+        });
+    }
+    void Release() {
+        if (toucher_.joinable()) toucher_.join();
+        std::free(std::exchange(block_, nullptr));
+    }
+    ~PaintHeapAhead() { Release(); }
+
+private:
+    char* block_ = nullptr;
+    std::thread toucher_;
+};
+
+PaintHeapAhead g_paintHeapAhead;
+
+size_t FirstPaintBytes() {
+    const ui::Rect area = ui::GetWorkArea();
+    const size_t pixels = static_cast<size_t>(std::max(0, area.Width())) * std::max(0, area.Height());
+    return 3 * 4 * std::min<size_t>(pixels, 3840 * 2160);
+}
+
 } // namespace
 
 ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     KeepPaintBuffersInTheHeap();
-    // The pages' fonts are looked up once the window exists; the configuration loads meanwhile, once the
-    // display is open (asking for the backend opens it): opening it may fork a helper, which must not
-    // happen while another thread is busy.
+    // The pages' fonts are looked up once the window exists; the configuration loads meanwhile, from the
+    // moment the display is open (asking for the backend opens it), or at once without a display.
+    ui::SetDisplayOpenedWork(platform::gfx::LoadFontLookupAhead);
     ui::IsHeadless();
     platform::gfx::LoadFontLookupAhead();
+    if (!ui::IsHeadless()) g_paintHeapAhead.Start(FirstPaintBytes());
     if (!RegisterMainWindowClass()) return 0;
     const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());
     ClearCurrentAccelerators();
@@ -66,6 +106,7 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     ui::WindowHandle w = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, x,
                                             y, cx, cy, 0, 0, &slots);
     if (!w) {
+        g_paintHeapAhead.Release();
         DiscardMainWindowState();
         ClearCurrentAccelerators();
         return 0;
@@ -76,7 +117,9 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     ui::ShowWindowThen(w, windowMax == 1 || fullScreen ? ui::SW_SHOWMAXIMIZED : ui::SW_RESTORE, [w] {
         if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending)
             ReadFirstDocumentAhead(*s);
+        g_paintHeapAhead.Release();
     });
+    g_paintHeapAhead.Release();
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
     if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};

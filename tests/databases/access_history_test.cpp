@@ -454,6 +454,29 @@ TEST_F(AccessHistoryTest, FailedWriteShowsItsPlaceAndKeepsTheRow) {
     EXPECT_NE(UpdateHistoryEntry(store_, 0, e, 1), 0);
 }
 
+// A table that cannot be made (a name taken by an index) is shown at its place, and the tables made before
+// it in the same opening are not left behind: the file is as it was.
+TEST_F(AccessHistoryTest, FailedTableCreationShowsItsPlaceAndLeavesTheFileAsItWas) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE other (x); CREATE INDEX bkDescTable ON other (x);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(OpenHistoryDatabase(store_, 0, path_), 1);
+    EXPECT_EQ(CloseHistoryDatabase(store_), 0);
+    EXPECT_EQ(Boxes(), "there is already an index named bkDescTable Place=5060 LastCode=1\n");
+    EXPECT_EQ(Query("SELECT name FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{"bkDescTable", "other"}));
+    // A fresh file gets both tables.
+    fs::remove(file_);
+    platform::ClearRecordedMessageBoxes();
+    ASSERT_EQ(Save(Entry(u"/a.txt", 1)), 0);
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              (std::vector<std::string>{"bkDescTable", "logTable"}));
+}
+
 // Twelve rows, the third-newest file gone: the menu takes the other ten newest, numbered 0 to 9; an
 // address is listed although no file exists for it.
 TEST_F(AccessHistoryTest, RecentFilesSkipMissingFilesButNotAddresses) {

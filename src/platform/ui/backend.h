@@ -76,5 +76,7 @@ public:
 Backend& CurrentBackend();
 std::unique_ptr<Backend> MakeHeadlessBackend();
 std::unique_ptr<Backend> MakeGtkBackend(); // null when GTK cannot start
+// Runs the work set with SetDisplayOpenedWork (once).
+void RunDisplayOpenedWork();
 
 } // namespace platform::ui::detail

@@ -1,12 +1,21 @@
 // Chooses the backend once: REKTA_UI=headless|gtk, else GTK when a display is there.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
 
 namespace platform::ui {
 namespace detail {
+
+namespace {
+void (*g_displayOpenedWork)() = nullptr;
+} // namespace
+
+void RunDisplayOpenedWork() {
+    if (void (*work)() = std::exchange(g_displayOpenedWork, nullptr)) work();
+}
 
 Backend& CurrentBackend() {
     static std::unique_ptr<Backend> backend = [] {
@@ -27,6 +36,10 @@ const char* BackendName() {
 }
 bool IsHeadless() {
     return detail::CurrentBackend().Headless();
+}
+
+void SetDisplayOpenedWork(void (*work)()) {
+    detail::g_displayOpenedWork = work;
 }
 
 } // namespace platform::ui

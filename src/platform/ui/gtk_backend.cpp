@@ -495,7 +495,14 @@ template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
         bool any = false;
         for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); ++i)
             any = true;
-        if (!any) g_usleep(1000);
+        if (any) continue;
+        // Nothing pending: the next event wakes the wait, the timer only brings the deadline round.
+        GSource* tick = g_timeout_source_new(10);
+        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(tick, nullptr);
+        g_main_context_iteration(nullptr, TRUE);
+        g_source_destroy(tick);
+        g_source_unref(tick);
     }
 }
 
@@ -551,8 +558,9 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
     g_idle_add(SendSizeLater, data);
 }
 
-// Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen.
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen);
+// Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen. With
+// `later`, the submenus are built when they are first shown, or once the program is idle.
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later = false);
 
 void OnMenuActivate(GtkMenuItem* item, gpointer data) {
     auto id = static_cast<uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")));
@@ -563,7 +571,40 @@ void OnMenuActivate(GtkMenuItem* item, gpointer data) {
     PostMessage(HandleOf(data), WM_COMMAND, MakeWParam(id, 0), 0);
 }
 
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen) {
+// A menu bar's submenu not built yet holds the layer menu it is to show.
+constexpr char kPendingMenu[] = "rekta-pending-menu";
+
+MenuHandle PendingMenu(GtkWidget* sub) {
+    return static_cast<MenuHandle>(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
+}
+
+void FillPendingMenu(GtkWidget* sub, WindowHandle target) {
+    const MenuHandle menu = PendingMenu(sub);
+    if (!menu) return;
+    g_object_set_data(G_OBJECT(sub), kPendingMenu, nullptr);
+    FillMenu(sub, menu, target, nullptr);
+    gtk_widget_show_all(sub);
+}
+
+void OnPendingMenuShow(GtkWidget* sub, gpointer data) {
+    FillPendingMenu(sub, HandleOf(data));
+}
+
+// The menu bar's submenus are built once nothing else waits (while the window manager shows the window, as
+// a rule); one opened before that is built as it shows.
+gboolean FillPendingMenus(gpointer data) {
+    const WindowHandle h = HandleOf(data);
+    GtkWin* g = Of(h);
+    if (!g || !g->menuBar) return G_SOURCE_REMOVE;
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(g->menuBar));
+    for (GList* k = kids; k; k = k->next)
+        if (GTK_IS_MENU_ITEM(k->data))
+            if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(k->data))) FillPendingMenu(sub, h);
+    g_list_free(kids);
+    return G_SOURCE_REMOVE;
+}
+
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later) {
     int32_t n = GetMenuItemCount(menu);
     for (int32_t i = 0; i < n; ++i) {
         char16_t buf[512];
@@ -599,7 +640,13 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
             gtk_widget_set_sensitive(item, !(info.state & MFS_GRAYED));
             if (info.subMenu) {
                 GtkWidget* sub = gtk_menu_new();
-                FillMenu(sub, info.subMenu, target, chosen);
+                if (later) {
+                    g_object_set_data(G_OBJECT(sub), kPendingMenu,
+                                      reinterpret_cast<gpointer>(static_cast<uintptr_t>(info.subMenu)));
+                    g_signal_connect(sub, "show", G_CALLBACK(OnPendingMenuShow), DataOf(target));
+                } else {
+                    FillMenu(sub, info.subMenu, target, chosen);
+                }
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
             } else {
                 g_object_set_data(G_OBJECT(item), "rekta-id", GUINT_TO_POINTER(info.id));
@@ -643,7 +690,11 @@ bool SyncMenuInPlace(GtkWidget* shell, MenuHandle menu) {
             same = false;
             break;
         }
-        if (sub && !SyncMenuInPlace(sub, info.subMenu)) {
+        if (sub && PendingMenu(sub)) {
+            // Built from the layer menu as it is then.
+            g_object_set_data(G_OBJECT(sub), kPendingMenu,
+                              reinterpret_cast<gpointer>(static_cast<uintptr_t>(info.subMenu)));
+        } else if (sub && !SyncMenuInPlace(sub, info.subMenu)) {
             same = false;
             break;
         }
@@ -668,10 +719,11 @@ gboolean RebuildMenuBar(gpointer data) {
         gtk_widget_destroy(GTK_WIDGET(k->data));
     g_list_free(kids);
     if (w->menu) {
-        FillMenu(g->menuBar, w->menu, h, nullptr);
+        FillMenu(g->menuBar, w->menu, h, nullptr, true);
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
         g->menuFilled = true;
+        g_idle_add(FillPendingMenus, data);
     } else {
         gtk_widget_hide(g->menuBar);
         g->menuFilled = false;
@@ -1320,10 +1372,12 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     // We draw with Cairo only; probing OpenGL at start costs seconds on software renderers.
     g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    RunDisplayOpenedWork();
     gtk::InstallMessageBoxBackend();
     gtk::InstallClipboardBackend();
     gtk::InstallSystemPrinters();
-    return std::make_unique<gtk::GtkBackend>();
+    auto b = std::make_unique<gtk::GtkBackend>();
+    return b;
 }
 
 } // namespace platform::ui::detail

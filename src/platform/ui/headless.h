@@ -15,5 +15,8 @@ std::vector<MenuHandle> PopupMenusShown();
 // "headless" or "gtk".
 const char* BackendName();
 bool IsHeadless();
+// Work to start as soon as the display is open, before the toolkit builds its first widget: opening the
+// display may fork a helper, so a thread must not start earlier. Set before the backend is first asked for.
+void SetDisplayOpenedWork(void (*work)());
 
 } // namespace platform::ui
