@@ -198,11 +198,12 @@ gpointer DataOf(WindowHandle h) {
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     detail::Window* w = detail::Find(HandleOf(data));
     if (!w) return FALSE;
-    if (w->surface) {
+    if (w->surface && w->surfaceDrawn) {
         cairo_set_source_surface(cr, w->surface, 0, 0);
         cairo_paint(cr);
     } else {
-        double grey = w->isDialog ? 240 / 255.0 : 1.0;
+        // Nothing drawn yet (a surface starts white): filled by the server, no picture sent.
+        double grey = w->isDialog && !w->surface ? 240 / 255.0 : 1.0;
         cairo_set_source_rgb(cr, grey, grey, grey);
         cairo_paint(cr);
     }
@@ -492,10 +493,8 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
 template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
     const gint64 end = g_get_monotonic_time() + microseconds;
     while (!done() && g_get_monotonic_time() < end) {
-        bool any = false;
-        for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); ++i)
-            any = true;
-        if (any) continue;
+        // One event at a time: what comes after the awaited one (drawing, idle work) waits for the caller.
+        if (g_main_context_iteration(nullptr, FALSE)) continue;
         // Nothing pending: the next event wakes the wait, the timer only brings the deadline round.
         GSource* tick = g_timeout_source_new(10);
         g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
@@ -590,8 +589,10 @@ void OnPendingMenuShow(GtkWidget* sub, gpointer data) {
     FillPendingMenu(sub, HandleOf(data));
 }
 
-// The menu bar's submenus are built once nothing else waits (while the window manager shows the window, as
-// a rule); one opened before that is built as it shows.
+// The menu bar's submenus are built a moment after the bar, past a window's first pages and before a hand
+// can reach them; one opened before that is built as it shows.
+constexpr guint kFillMenusAfterMs = 300;
+
 gboolean FillPendingMenus(gpointer data) {
     const WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
@@ -723,7 +724,7 @@ gboolean RebuildMenuBar(gpointer data) {
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
         g->menuFilled = true;
-        g_idle_add(FillPendingMenus, data);
+        g_timeout_add(kFillMenusAfterMs, FillPendingMenus, data);
     } else {
         gtk_widget_hide(g->menuBar);
         g->menuFilled = false;
@@ -1164,6 +1165,7 @@ public:
     }
 
     void WindowPainted(detail::Window& w, const Rect& r) override {
+        w.surfaceDrawn = true;
         GtkWin* g = Of(w);
         if (g && g->area) gtk_widget_queue_draw_area(g->area, r.left, r.top, r.Width(), r.Height());
     }

@@ -99,6 +99,7 @@ cairo_t* BeginPaint(WindowHandle h, PaintStruct* ps) {
     detail::Window* w = detail::Find(h);
     if (!w || !ps) return nullptr;
     cairo_surface_t* surface = detail::EnsureSurface(*w);
+    w->surfaceDrawn = true;
     Size s = w->ClientSize();
     ps->paint = w->needsPaint ? Clip(w->update, s) : Rect{};
     ps->erase = w->eraseBackground;
@@ -132,6 +133,7 @@ bool EndPaint(WindowHandle h, const PaintStruct* ps) {
 gfx::HDC GetDC(WindowHandle h) {
     detail::Window* w = detail::Find(h);
     if (!w) return nullptr;
+    w->surfaceDrawn = true;
     return gfx::CreateSurfaceDC(detail::EnsureSurface(*w));
 }
 

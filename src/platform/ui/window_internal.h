@@ -79,6 +79,7 @@ struct Window {
     bool needsPaint = false;
     bool eraseBackground = false;
     cairo_surface_t* surface = nullptr;
+    bool surfaceDrawn = false; // the program has drawn on the surface (it is white until then)
 
     std::array<ScrollInfo, 2> scroll{};
     std::array<bool, 2> scrollShown{};
