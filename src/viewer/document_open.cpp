@@ -201,6 +201,13 @@ int16_t FirstOpenEncodingChoice(const MainWindowState& s) {
     return choice;
 }
 
+// Reads the document the window starts with, in the encoding its history or command line chose.
+int32_t ReadStartDocument(MainWindowState& s, int32_t& lastError) {
+    s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
+    s.app->accessTime = platform::GetLocalTime();
+    return ReadDocumentByKind(s, lastError);
+}
+
 // A read ahead runs before the window is on screen, where it cannot dispatch messages: only a text that
 // reads in a moment.
 constexpr int64_t kReadAheadBytes = 8 << 20;
@@ -218,12 +225,10 @@ void ReadFirstDocumentAhead(MainWindowState& s) {
         st.st_size > kReadAheadBytes)
         return;
     const StartProgressDelay delay(s);
-    s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
-    app.accessTime = platform::GetLocalTime();
     std::function<void()> pump;
     std::swap(pump, s.documentFile->pumpMessages);
     ReadAhead ahead;
-    ahead.result = ReadDocumentByKind(s, ahead.lastError);
+    ahead.result = ReadStartDocument(s, ahead.lastError);
     std::swap(pump, s.documentFile->pumpMessages);
     s.readAhead = ahead;
 }
@@ -244,9 +249,7 @@ void RunFirstOpen(MainWindowState& s) {
         result = ahead->result;
         lastError = ahead->lastError;
     } else {
-        s.documentFile->reader.charSelect = FirstOpenEncodingChoice(s);
-        app.accessTime = platform::GetLocalTime();
-        result = ReadDocumentByKind(s, lastError);
+        result = ReadStartDocument(s, lastError);
     }
     if (result != 0) {
         ReplaceTextStore(s);

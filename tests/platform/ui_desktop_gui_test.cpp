@@ -258,6 +258,33 @@ TEST_F(UiDesktopGui, MenuBarOpensFromTheKeyboardAndAcceleratorsStillWin) {
     DestroyAcceleratorTable(table);
 }
 
+// The bar's submenus are built a moment after the bar: one opened at once, and changed before, shows its
+// items as the program has them then.
+TEST_F(UiDesktopGui, AMenuOpenedAtOnceShowsItsItemsAsTheyAreThen) {
+    const MenuHandle bar = CreateMenu();
+    const MenuHandle file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 101, u"開く(&O)");
+    AppendMenu(file, MF_STRING, 102, u"保存(&S)");
+    AppendMenu(bar, MF_POPUP, file, u"ファイル(&F)");
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 100, 80, 640, 420, bar);
+    ShowWindow(main, SW_SHOW);
+    AppendMenu(file, MF_STRING, 103, u"追加(&A)");
+    Pump(20);
+    Xdo("key alt+f");
+    Pump(150);
+    GtkWidget* shown = ShownMenuStartingWith("開く");
+    ASSERT_NE(shown, nullptr) << "the menu dropped down";
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shown));
+    EXPECT_EQ(g_list_length(items), 3u);
+    g_list_free(items);
+    EXPECT_TRUE(Shot("menu_at_once"));
+    ui_test::Log().clear();
+    Xdo("key Down Down Return");
+    Pump(500);
+    EXPECT_EQ(Commands(main), std::vector<uint32_t>{103});
+    EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr);
+}
+
 // A window that shows a pop-up menu where it is right-clicked and keeps what TrackPopupMenu returned.
 struct PopupState {
     MenuHandle menu = 0;
