@@ -16,6 +16,7 @@
 #include "platform/base/tick_count.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -368,6 +369,7 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     // The tool windows that start hidden are made once the first pages are on screen (or at the first
     // command, or at the end of the first size); one that shows at the start is made now.
     s.toolWindowsPending = true;
+    ui::GetWindowRect(s.window, &s.createdRect);
     if (scrap || app.sharedSettings.Favorite == 1 || app.sharedSettings.Folder == 1) CreateToolWindows(s);
 
     frame::CreateProgressDialog(*s.progress, s.window);
@@ -658,6 +660,8 @@ void CreateToolWindows(MainWindowState& s) {
     s.toolWindowsPending = false;
     settings::AppSettings& app = *s.app;
     const bool scrap = IsScrapbook(s);
+    // Where they would have been had they been made with the window (the first places, saved since).
+    const ui::CentreDialogsOver centre(s.window, s.createdRect);
     platform::WindowHandle findDialog = platform::kNoWindow;
     pageview::ShowFindDialog(*s.findEngine, app.windowSettings, s.window, &findDialog);
     if (s.modeless) (*s.modeless)[0] = findDialog;

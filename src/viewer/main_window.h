@@ -135,6 +135,7 @@ struct MainWindowState {
     int styleCount = 0; // style items in "スタイル(&S)"
     bool firstSizePending = false;
     bool toolWindowsPending = false; // the hidden find, headings, favourites and folders windows
+    platform::Rect createdRect{};    // the window's rectangle while it was made: they centre on it
     bool showMaximized = false;
     // Messages from other processes that arrived before creation had completed, handled afterwards.
     struct Held {

@@ -1,6 +1,8 @@
 // Dialogs from templates driven headless, and the controls' messages and notifications.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
@@ -128,6 +130,35 @@ TEST_F(UiDialog, ControlsStandAtTheirTemplatePositions) {
     EXPECT_EQ(ok.Width(), r.Width());
     EXPECT_FALSE(IsWindowVisible(dlg)); // the template is not WS_VISIBLE
     DestroyWindow(dlg);
+}
+
+// A centred dialog centres on its owner, or on the rectangle given for that owner while CentreDialogsOver
+// lives (other owners' dialogs are not moved by it).
+TEST_F(UiDialog, CentredDialogCentresOnItsOwnerOrTheRectangleGivenForIt) {
+    DialogTemplate t = SampleTemplate();
+    t.style |= DS_CENTER;
+    const WindowHandle owner =
+        CreateWindowEx(0, ui_test::RecorderClass(), u"o", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 800, 0, 0, nullptr);
+    const WindowHandle other =
+        CreateWindowEx(0, ui_test::RecorderClass(), u"p", WS_OVERLAPPEDWINDOW, 200, 100, 600, 400, 0, 0, nullptr);
+    auto centre = [&](WindowHandle o) {
+        Settings s;
+        const WindowHandle dlg = CreateDialogIndirectParam(t, o, SampleProc, reinterpret_cast<intptr_t>(&s));
+        Rect r{};
+        GetWindowRect(dlg, &r);
+        DestroyWindow(dlg);
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    auto near = [](Point a, Point b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+    EXPECT_TRUE(near(centre(owner), Point{500, 400}));
+    {
+        const CentreDialogsOver over(owner, Rect{0, 0, 800, 600});
+        EXPECT_TRUE(near(centre(owner), Point{400, 300}));
+        EXPECT_TRUE(near(centre(other), Point{500, 300}));
+    }
+    EXPECT_TRUE(near(centre(owner), Point{500, 400}));
+    DestroyWindow(other);
+    DestroyWindow(owner);
 }
 
 TEST_F(UiDialog, KeyboardAndCloseGoThroughTheDialogRules) {

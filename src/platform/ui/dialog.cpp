@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
@@ -43,6 +44,12 @@ bool ReturnsDirectly(uint32_t msg) {
            msg == WM_CTLCOLORBTN || msg == WM_CTLCOLORDLG || msg == WM_CTLCOLORSTATIC;
 }
 
+struct CentreOver {
+    WindowHandle owner = 0;
+    Rect rect{};
+};
+std::optional<CentreOver> g_centreOver;
+
 WindowHandle CreateDialogWindow(const DialogTemplate& t, WindowHandle owner, DialogProc proc, intptr_t param,
                                 bool modal) {
     detail::RegisterBuiltinClasses();
@@ -52,8 +59,10 @@ WindowHandle CreateDialogWindow(const DialogTemplate& t, WindowHandle owner, Dia
     if (t.style & DS_CENTER) {
         Rect area = GetWorkArea();
         Rect ownerRect{};
-        if (!(t.style & WS_CHILD) && GetWindowRect(GetAncestorRoot(owner), &ownerRect) &&
-            !IsEmptyRect(ownerRect))
+        const WindowHandle root = GetAncestorRoot(owner);
+        if (!(t.style & WS_CHILD) && g_centreOver && g_centreOver->owner == root && root)
+            area = g_centreOver->rect;
+        else if (!(t.style & WS_CHILD) && GetWindowRect(root, &ownerRect) && !IsEmptyRect(ownerRect))
             area = ownerRect;
         x = area.left + (area.Width() - cx) / 2;
         y = area.top + (area.Height() - cy) / 2;
@@ -168,6 +177,14 @@ WindowHandle CreateTemplateControls(const DialogTemplate& t, WindowHandle parent
         previous = h;
     }
     return first;
+}
+
+CentreDialogsOver::CentreDialogsOver(WindowHandle owner, const Rect& rect) {
+    g_centreOver = CentreOver{GetAncestorRoot(owner), rect};
+}
+
+CentreDialogsOver::~CentreDialogsOver() {
+    g_centreOver.reset();
 }
 
 WindowHandle CreateDialogParam(uint32_t templateId, WindowHandle owner, DialogProc proc, intptr_t param) {

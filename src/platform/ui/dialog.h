@@ -27,6 +27,15 @@ inline constexpr uint32_t DM_GETDEFID = WM_USER, DM_SETDEFID = WM_USER + 1;
 inline constexpr intptr_t DC_HASDEFID = 0x534B;
 
 WindowHandle CreateDialogParam(uint32_t templateId, WindowHandle owner, DialogProc proc, intptr_t param);
+// While it lives, dialogs that centre on `owner` (DS_CENTER) centre on `rect` instead: windows a program
+// makes later as if it had made them when the owner had that rectangle.
+class CentreDialogsOver {
+public:
+    CentreDialogsOver(WindowHandle owner, const Rect& rect);
+    ~CentreDialogsOver();
+    CentreDialogsOver(const CentreDialogsOver&) = delete;
+    CentreDialogsOver& operator=(const CentreDialogsOver&) = delete;
+};
 WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle owner, DialogProc proc,
                                        intptr_t param);
 intptr_t DialogBoxParam(uint32_t templateId, WindowHandle owner, DialogProc proc, intptr_t param);
