@@ -122,6 +122,26 @@ TEST_F(Fit, RubyBaseMovesToTheNextRowWhole) {
     EXPECT_EQ((*this)[2].slack, 0);
 }
 
+// Characters that fill the line to its last pixel stay on the row; one pixel less and the last moves down.
+TEST_F(Fit, ARowItsCharactersFillExactlyKeepsThem) {
+    struct Case {
+        int wordwrap;
+        std::u16string_view text;
+        int px;
+        std::u16string_view rows;
+    } cases[] = {
+        {1, u"漢字漢字漢", 40, u"漢字漢字|漢"}, {1, u"漢字漢字漢", 39, u"漢字漢|字漢"},
+        {1, u"漢字漢字漢", 50, u"漢字漢字漢"},  {0, u"漢字漢字漢", 40, u"漢字漢字|漢"},
+        {0, u"漢字漢字漢", 39, u"漢字漢|字漢"}, {1, u"漢字漢字", 40, u"漢字漢字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.text) + " in " + std::to_string(c.px) + " px");
+        ws.Wordwrap = static_cast<uint8_t>(c.wordwrap);
+        Text(c.text);
+        EXPECT_EQ(Rows(c.px), c.rows);
+    }
+}
+
 TEST_F(Fit, HangingPunctuationStaysOnTheRow) {
     Text(u"漢字漢、字");
     EXPECT_EQ(Rows(35), u"漢字漢、|字");

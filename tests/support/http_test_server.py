@@ -25,12 +25,16 @@ answers behind a certificate no system trusts. Every request path is appended to
 import http.server
 import os
 import socketserver
-import ssl
 import subprocess
 import sys
 import threading
 import time
 import urllib.parse
+
+try:
+    import ssl  # an interpreter whose ssl module does not load still serves plain HTTP
+except ImportError:
+    ssl = None
 
 ROOT = "."
 
@@ -165,6 +169,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def start_tls():
+    if ssl is None:
+        return 0
     cert = os.path.join(ROOT, "cert.pem")
     key = os.path.join(ROOT, "key.pem")
     try:

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,9 @@ public:
         };
         std::string line = readLine();
         if (line.rfind("PORT ", 0) == 0) port_ = std::atoi(line.c_str() + 5);
+        else
+            std::fprintf(stderr, "the test HTTP server (/usr/bin/python3 %s) did not start: its first line was \"%s\"\n",
+                         script.c_str(), line.c_str());
         line = readLine();
         if (line.rfind("TLSPORT ", 0) == 0) tlsPort_ = std::atoi(line.c_str() + 8);
         ::close(fds[0]);

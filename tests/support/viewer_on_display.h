@@ -21,6 +21,7 @@
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/ipc/process.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
@@ -202,13 +203,14 @@ protected:
     }
     // The steps as the base plays them, but not for ever: steps still unfinished after a while (a control
     // not found, a click that missed) fail the test and the open dialogs are left with Escape, so that the
-    // dialog's loop ends and the test with it.
+    // dialog's loop ends and the test with it. A dialog that Escape does not close (a property sheet whose
+    // page holds on) is ended after a few tries, and the steps stop whatever is still open then.
     void RunSteps(std::function<bool()> step, uint32_t intervalMs = 200,
                   std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
         ViewerOnDisplay::RunSteps(
             [step = std::move(step), deadline, failed = false, dialog = platform::WindowHandle{0},
-             appeared = std::chrono::steady_clock::time_point{}]() mutable {
+             appeared = std::chrono::steady_clock::time_point{}, tries = 0]() mutable {
                 const auto now = std::chrono::steady_clock::now();
                 // A dialog that has just come is still being placed by the window manager: the places
                 // of its controls count once it has stood still for a moment.
@@ -220,9 +222,19 @@ protected:
                 if (now < deadline) return step();
                 if (!failed) ADD_FAILURE() << "the steps did not finish in time";
                 failed = true;
-                if (!settings::CurrentDialogWindow()) return true;
-                XdoTool("key Escape");
-                return false;
+                const platform::WindowHandle open = settings::CurrentDialogWindow();
+                if (!open) return true;
+                ++tries;
+                if (tries <= 4) {
+                    XdoTool("key Escape");
+                    return false;
+                }
+                if (tries <= 8) {
+                    platform::ui::EndDialog(open, 2);
+                    return false;
+                }
+                ADD_FAILURE() << "a dialog stayed open after Escape and EndDialog";
+                return true;
             },
             intervalMs, settle);
     }
