@@ -43,16 +43,25 @@ void FillRange(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush,
     FillRectD2D(target, brush, p, r, RgbOf(c), opacity);
 }
 
-platform::ComPtr<d2d::ID2D1StrokeStyle> DashedStyle(d2d::ID2D1Factory* factory, int code) {
+} // namespace
+
+platform::ComPtr<d2d::ID2D1StrokeStyle> DotsOrDashesD2D(d2d::ID2D1Factory* factory, bool dotted) {
     platform::ComPtr<d2d::ID2D1StrokeStyle> style;
-    const bool dotted = code == 2 || code == 7, dashed = code == 3 || code == 8;
-    if (!factory || !(dotted || dashed)) return style;
+    if (!factory) return style;
     static constexpr float kDots[2] = {2, 2}, kDashes[2] = {10, 3};
     const d2d::D2D1_STROKE_STYLE_PROPERTIES props{d2d::D2D1_CAP_STYLE_FLAT, d2d::D2D1_CAP_STYLE_FLAT,
                                                   d2d::D2D1_CAP_STYLE_ROUND, d2d::D2D1_LINE_JOIN_MITER,
                                                   10.0f, d2d::D2D1_DASH_STYLE_CUSTOM, 0.0f};
     factory->CreateStrokeStyle(&props, dotted ? kDots : kDashes, 2, style.Put());
     return style;
+}
+
+namespace {
+
+platform::ComPtr<d2d::ID2D1StrokeStyle> DashedStyle(d2d::ID2D1Factory* factory, int code) {
+    const bool dotted = code == 2 || code == 7, dashed = code == 3 || code == 8;
+    if (!(dotted || dashed)) return {};
+    return DotsOrDashesD2D(factory, dotted);
 }
 
 void DrawSideLineOn(d2d::ID2D1Factory* factory, d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush,

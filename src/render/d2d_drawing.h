@@ -25,6 +25,8 @@ uint32_t RgbOfColorRef(platform::gfx::COLORREF c);
 void FillRectD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, float pixelsPerDip,
                  const platform::Rect& rect, uint32_t rgb, float opacity);
 // Device-pixel segments as lines of a stroke width in DIPs, with a stroke style or none.
+// The stroke style of dotted (2 on, 2 off) or dashed (10 on, 3 off) lines; null without a factory.
+platform::ComPtr<d2d::ID2D1StrokeStyle> DotsOrDashesD2D(d2d::ID2D1Factory* factory, bool dotted);
 void DrawSegmentsD2D(d2d::ID2D1RenderTarget* target, d2d::ID2D1SolidColorBrush* brush, float pixelsPerDip,
                      uint32_t rgb, const Segment* segments, int count, float width,
                      d2d::ID2D1StrokeStyle* style = nullptr);

@@ -95,14 +95,8 @@ void D2DSurface<Number>::FillRect(const platform::Rect& rect, gfx::COLORREF colo
 
 template <class Number> void D2DSurface<Number>::DrawLines(const PenSpec& pen, const Segment* segments, int count) {
     platform::ComPtr<platform::dwrite::ID2D1StrokeStyle> style;
-    if ((pen.style == gfx::PS_DOT || pen.style == gfx::PS_DASH) && c_.d2dFactory) {
-        static constexpr float kDots[2] = {2, 2}, kDashes[2] = {10, 3};
-        namespace d = platform::dwrite;
-        const d::D2D1_STROKE_STYLE_PROPERTIES props{d::D2D1_CAP_STYLE_FLAT, d::D2D1_CAP_STYLE_FLAT,
-                                                    d::D2D1_CAP_STYLE_ROUND, d::D2D1_LINE_JOIN_MITER, 10.0f,
-                                                    d::D2D1_DASH_STYLE_CUSTOM, 0.0f};
-        c_.d2dFactory->CreateStrokeStyle(&props, pen.style == gfx::PS_DOT ? kDots : kDashes, 2, style.Put());
-    }
+    if (pen.style == gfx::PS_DOT || pen.style == gfx::PS_DASH)
+        style = DotsOrDashesD2D(c_.d2dFactory.Get(), pen.style == gfx::PS_DOT);
     // A GDI width of 0 is one device pixel; Direct2D lines of the walk are at least one DIP.
     const float width = pen.width > 0 ? pen.width : 1.0f;
     if (pen.doubleLine && count == 2) {

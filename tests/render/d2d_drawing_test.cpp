@@ -106,17 +106,21 @@ TEST(DrawingD2D, MarksSideLinesBoxesAndUnderlines) {
             EXPECT_EQ(target.lines[1].width, 1.0f);
         }
     }
+    // Dotted (2, 7) and dashed (3, 8) lines through a stroke style of their own dash pattern.
     struct Styled {
         int code;
-        bool styled;
+        std::vector<float> dashes; // empty: a plain line
     };
-    for (const Styled s : {Styled{0, false}, Styled{2, true}, Styled{3, true}, Styled{7, true}, Styled{5, false}}) {
+    const std::vector<float> dots{2, 2}, dashes{10, 3};
+    for (const Styled& s : {Styled{0, {}}, Styled{2, dots}, Styled{3, dashes}, Styled{7, dots}, Styled{8, dashes},
+                            Styled{5, {}}}) {
         SCOPED_TRACE(s.code);
         PrimitiveTarget target;
         PrimitiveBrush brush;
         DrawSideLineD2DV(factory.Get(), &target, &brush, 1.0f, 1.0, 1.0, s.code, band, 10, 50, 0, ws);
         ASSERT_EQ(target.lines.size(), 1u);
-        EXPECT_EQ(target.lines[0].styled, s.styled) << "dotted and dashed through a stroke style";
+        EXPECT_EQ(target.lines[0].styled, !s.dashes.empty());
+        EXPECT_EQ(target.lines[0].dashes, s.dashes);
         EXPECT_TRUE(Same(target.lines[0].colour, ColourOf(ws.NormalColor.Linemark)));
     }
     {

@@ -109,7 +109,8 @@ TEST_F(RegistryTest, BackAndForwardFollowSequenceNumbers) {
         platform::MutexLock lock(*mutex);
         map->Map(true).As<InstanceMap>()->sequenceCounter = value;
     };
-    // Hold the mapping so the counter survives between the starts.
+    // Hold the mapping so the counter survives between the starts. Four windows, so that the nearest
+    // neighbour and the farthest one differ on each side of the middle two.
     auto holder = platform::NamedMapping::Open(kRegistryMapName, sizeof(InstanceMap));
     auto w2 = StartRegistered({u"/t/2.txt"});
     setCounter(4);
@@ -118,19 +119,24 @@ TEST_F(RegistryTest, BackAndForwardFollowSequenceNumbers) {
     std::string line;
     auto w9 = StartRegistered({u"/t/9.txt"}, &line);
     EXPECT_EQ(WindowProcess::IntField(line, "seq"), 9);
-    w5->Ask("list", "list count=3");
-    w5->Ask("prev", "ok");
-    w2->Expect("activated");
+    setCounter(11);
+    auto w12 = StartRegistered({u"/t/12.txt"});
+    w5->Ask("list", "list count=4");
     w5->Ask("next", "ok");
     w9->Expect("activated");
-    w9->Ask("list", "list count=3");
-    w9->Ask("next", "ok");
+    w9->Ask("prev", "ok");
+    w5->Expect("activated");
+    w5->Ask("prev", "ok");
+    w2->Expect("activated");
+    w12->Ask("list", "list count=4");
+    w12->Ask("next", "ok");
     // Forward in the newest window does nothing: no further activation anywhere.
-    w2->Ask("list", "list ");
-    w5->Ask("list", "list ");
+    for (auto* w : {&w2, &w5, &w9})
+        (*w)->Ask("list", "list ");
     EXPECT_EQ(w2->Count("activated"), 1);
-    EXPECT_EQ(w5->Count("activated"), 0);
+    EXPECT_EQ(w5->Count("activated"), 1);
     EXPECT_EQ(w9->Count("activated"), 1);
+    EXPECT_EQ(w12->Count("activated"), 0);
 }
 
 } // namespace

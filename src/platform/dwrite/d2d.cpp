@@ -40,6 +40,9 @@ public:
     D2D1_DASH_STYLE GetDashStyle() override { return props_.dashStyle; }
     D2D1_CAP_STYLE GetDashCap() override { return props_.dashCap; }
     uint32_t GetDashesCount() override { return static_cast<uint32_t>(dashes_.size()); }
+    void GetDashes(float* dashes, uint32_t count) override {
+        std::copy_n(dashes_.begin(), std::min<size_t>(count, dashes_.size()), dashes);
+    }
     const D2D1_STROKE_STYLE_PROPERTIES& props() const { return props_; }
     const std::vector<float>& dashes() const { return dashes_; }
 

@@ -191,6 +191,8 @@ struct ID2D1StrokeStyle : ID2D1Resource {
     virtual D2D1_DASH_STYLE GetDashStyle() = 0;
     virtual D2D1_CAP_STYLE GetDashCap() = 0;
     virtual uint32_t GetDashesCount() = 0;
+    // Copies at most `count` dash lengths (in stroke widths) into `dashes`.
+    virtual void GetDashes(float* dashes, uint32_t count) = 0;
 };
 
 struct ID2D1Bitmap : ID2D1Resource {

@@ -33,7 +33,8 @@ struct RecordedLine {
     float width;
     bool styled;
     d2d::D2D1_COLOR_F colour;
-    bool identity; // the transform was the identity
+    bool identity;             // the transform was the identity
+    std::vector<float> dashes; // of the stroke style, when there is one
 };
 struct PrimitiveGlyphRun {
     d2d::D2D1_MATRIX_3X2_F transform;
@@ -73,7 +74,12 @@ public:
     void DrawLine(d2d::D2D1_POINT_2F p0, d2d::D2D1_POINT_2F p1, d2d::ID2D1Brush* brush, float width,
                   d2d::ID2D1StrokeStyle* style) override {
         auto* b = static_cast<PrimitiveBrush*>(brush);
-        lines.push_back({p0, p1, width, style != nullptr, b->colour, Identity()});
+        std::vector<float> dashes;
+        if (style) {
+            dashes.resize(style->GetDashesCount());
+            style->GetDashes(dashes.data(), static_cast<uint32_t>(dashes.size()));
+        }
+        lines.push_back({p0, p1, width, style != nullptr, b->colour, Identity(), std::move(dashes)});
     }
     void DrawRectangle(const d2d::D2D1_RECT_F*, d2d::ID2D1Brush*, float, d2d::ID2D1StrokeStyle*) override {}
     void FillRectangle(const d2d::D2D1_RECT_F* rect, d2d::ID2D1Brush* brush) override {
