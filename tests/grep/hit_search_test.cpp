@@ -89,6 +89,21 @@ TEST_F(HitSearch, RowsAndRanges) {
     EXPECT_EQ(rows[0].line, 1);
     EXPECT_EQ(rows[1].line, 2);
     EXPECT_EQ(rows[2].line, 4);
+    // Hits never overlap: the next is looked for after the end of the last, as the viewer's find counts.
+    using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+    struct Overlap {
+        std::u16string_view text, needle;
+        Ranges ranges;
+    } overlaps[] = {
+        {u"あああ\r\n", u"ああ", {{0, 2}}},
+        {u"ああああ\r\n", u"ああ", {{0, 2}, {2, 2}}},
+        {u"abababa\r\n", u"aba", {{0, 3}, {4, 3}}},
+    };
+    for (const Overlap& o : overlaps) {
+        rows = Search(std::u16string(o.text), std::u16string(o.needle));
+        ASSERT_EQ(rows.size(), 1u) << platform::Utf16ToUtf8(o.text);
+        EXPECT_EQ(rows[0].ranges, o.ranges) << platform::Utf16ToUtf8(o.text);
+    }
     // A line of notes only shows nothing but keeps its number: the numbers are the file's own.
     rows = Search(u"［＃ここから２字下げ］\r\nab\r\n", u"ab");
     ASSERT_EQ(rows.size(), 1u);
