@@ -135,6 +135,28 @@ TEST(Decoders, ShiftJisCharacterAcrossChunksStaysWhole) {
     EXPECT_EQ(LineLengths(*r.store), (std::vector<int>{1024, 1024, 953}));
 }
 
+// With a mark in front, a UTF-8 character straddles the end of each 4096-byte chunk at another offset; the
+// mark itself is not text.
+TEST(Decoders, Utf8WithAMarkAcrossChunksStaysWhole) {
+    TempFolder dir;
+    for (const std::string lead : {"", "a", "ab"}) {
+        SCOPED_TRACE(lead.size());
+        std::string bytes = "\xef\xbb\xbf" + lead;
+        std::u16string expected(lead.begin(), lead.end());
+        for (int i = 0; i < 3000; ++i) {
+            bytes += "\xef\xbc\xbb"; // ［
+            expected += u'［';
+        }
+        bytes += "\r\n";
+        expected += u"\r\n";
+        Reader r;
+        ASSERT_EQ(r.Read(WriteBytes(dir, "f.txt", bytes)), 0);
+        EXPECT_EQ(r.doc->reader.encoding, kEncodingUtf8Bom);
+        EXPECT_EQ(r.Text(), expected);
+        testing::ExpectStoreLinesSound(*r.store);
+    }
+}
+
 TEST(Decoders, JisKanjiStretchAcrossLineCut) {
     TempFolder dir;
     std::string bytes = "\x1b$B";

@@ -66,6 +66,10 @@ TEST(DetectTextEncoding, Table) {
         {"utf7 mark", "+/v8-abc", {}, 0, 11},
         {"not a utf7 mark", "+/v-", {}, 0, 7},
         {"ascii only", "Hello world 123\r\n", {}, 0, 7},
+        // Full-width forms lead with EF as a mark does: ［＃改ページ］ is UTF-8 without one.
+        {"utf8 without mark, first bytes EF",
+         "\xef\xbc\xbb\xef\xbc\x83\xe6\x94\xb9\xe3\x83\x9a\xe3\x83\xbc\xe3\x82\xb8\xef\xbc\xbd\r\n", {}, 0, 7},
+        {"utf8 mark, then full-width forms", "\xef\xbb\xbf\xef\xbc\xbb\xef\xbc\xbd", {}, 0, 6},
         {"shift_jis", sjis, {}, 0, 5},
         {"jis", "\x1b$B$\"$$\x1b(B\r\n", {}, 0, 9},
         {"euc-jp kana", "\xa4\xa2\xa4\xa4\xa4\xa6\xb4\xc1", {}, 0, 8},
