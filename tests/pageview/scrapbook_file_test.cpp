@@ -441,7 +441,7 @@ TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
         uint8_t aozora;
         std::u16string written;
     } cases[] = {
-        {1, u"\uFEFF聖塚の話\n彼は※と言つた\n"},
+        {1, u"\uFEFF聖塚の話\n彼は\u6318と言つた\n"},
         {0, u"\uFEFF聖塚《ひじりづか》の話\n｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた\n"},
     };
     for (const Case& c : cases) {
@@ -459,15 +459,8 @@ TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
         s.doc->scrapbookExportChoice = 0;
         ASSERT_EQ(ExportScrapbookAsText(*s.doc, *s.app, titles, &n, &err), 0);
         EXPECT_EQ(n, 2);
-        std::u16string expected = c.written;
-        if (c.aozora) {
-            // The gaiji note resolves to its character when the tables know it: either is what was seen.
-            const std::u16string got = Utf16(Bytes(out));
-            EXPECT_TRUE(got == expected || got == u"\uFEFF聖塚の話\n彼は\u6318と言つた\n")
-                << platform::Utf16ToUtf8(got);
-        } else {
-            EXPECT_EQ(Utf16(Bytes(out)), expected);
-        }
+        // A gaiji note that names its code point is the character it names.
+        EXPECT_EQ(Utf16(Bytes(out)), c.written);
     }
 }
 

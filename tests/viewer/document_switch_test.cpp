@@ -400,8 +400,7 @@ TEST_F(DocumentSwitchTest, AClipboardDocumentTakesItsOwnTitle) {
     ASSERT_LT(app.ownListPosition, app.listCount);
     const std::u16string listed(settings::Text(app.windowList[app.ownListPosition].title));
     EXPECT_EQ(listed.find(u"話Ａ"), std::u16string::npos) << platform::Utf16ToUtf8(listed);
-    EXPECT_TRUE(listed.rfind(u"吾輩は猫である。", 0) == 0 || listed == u"*Clipboard1")
-        << platform::Utf16ToUtf8(listed);
+    EXPECT_EQ(listed.rfind(u"吾輩は猫である。", 0), 0u) << platform::Utf16ToUtf8(listed);
 }
 
 // The speech program reads the hand-over file: when it cannot be written the reader is told and the
