@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -65,11 +67,23 @@ TEST(MarkRanges, LongChainsAreFreedWithoutDeepRecursion) {
     TextRun* run = (line->firstRun = std::make_unique<TextRun>()).get();
     for (int i = 1; i < kLinks; ++i)
         run = (run->next = std::make_unique<TextRun>()).get();
-    int ranges = 0;
-    for (const MarkRange* r = line->markRanges.get(); r; r = r->next.get())
-        ++ranges;
-    EXPECT_EQ(ranges, kLinks);
-    line.reset();
+    // The free is the check: on a thread of a small stack, a destructor that recursed down the chains
+    // would overflow it and end the test program.
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      static_cast<std::unique_ptr<DisplayLine>*>(p)->reset();
+                      return nullptr;
+                  },
+                  &line),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(line, nullptr);
 }
 
 TEST(ParagraphFormats, FreshRecordAndAppendOrder) {
