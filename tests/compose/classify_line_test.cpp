@@ -280,8 +280,9 @@ TEST(Ruby, EmptyBracketsAreTextNotARuby) {
                     ++shown;
             }
             EXPECT_EQ(shown, c.bracketsShown);
-            if (c.text.find(u'｜') != std::u16string_view::npos)
+            if (c.text.find(u'｜') != std::u16string_view::npos) {
                 EXPECT_EQ((line.Cell(u'｜').flags & cf::Hidden) == 0, c.barShown);
+            }
             for (char16_t u : c.hiddenReading)
                 EXPECT_TRUE(line.Cell(u).flags & cf::Hidden);
         }

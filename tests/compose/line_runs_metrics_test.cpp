@@ -188,7 +188,7 @@ TEST_F(Metrics, SearchLayoutTakesTheRoomOfEveryFlaggedRunWhole) {
         const double advanceViewer = MeasureLineAdvance(line, sc, 0, ws);
         const double advanceSearch = MeasureLineAdvance(line, sc, 0, ws, &search);
         EXPECT_GT(advanceSearch, room - 1e-6);
-        if (!c.viewerTakesRoom) EXPECT_LT(advanceViewer, room / 2);
+        if (!c.viewerTakesRoom) { EXPECT_LT(advanceViewer, room / 2); }
     }
 }
 

@@ -51,7 +51,7 @@ TEST(ColorCodes, SixHexDigitsOnly) {
         SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
         uint32_t v = 0;
         EXPECT_EQ(ParseColorCode(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(v, c.colorRef);
+        if (c.ok) { EXPECT_EQ(v, c.colorRef); }
     }
     EXPECT_EQ(FormatColorCode(0x563412), u"123456");
     EXPECT_EQ(FormatColorCode(0x0000FF), u"FF0000");

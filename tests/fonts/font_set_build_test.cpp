@@ -97,7 +97,7 @@ TEST(GdiFontSetTest, StepBuildersAndRebuild) {
     BuildGdiMainStepFont(set, LargerMain, 0);
     EXPECT_NE(set.StepFont(LargerMain, 0), nullptr);
     EXPECT_EQ(platform::gfx::LiveObjectCount(), live);
-    if (set.StepFont(LargerMain, 0) != before) EXPECT_FALSE(platform::gfx::IsLiveObject(before));
+    if (set.StepFont(LargerMain, 0) != before) { EXPECT_FALSE(platform::gfx::IsLiveObject(before)); }
 
     // A step that existed as a DirectWrite step comes back as a GDI step.
     FontSet& dwSet = f.Add(kFixedFace, true);
@@ -116,8 +116,8 @@ TEST(DWriteFontSetTest, VariantsDirectionsAndSizes) {
     for (int v = 0; v < kFontSetVariantCount; ++v) {
         const FlowLayout* layout = horizontal.dwVariants[v].layout.Get();
         EXPECT_EQ(layout == nullptr, IsVerticalOnly(v)) << v;
-        if (layout) EXPECT_EQ(layout->readingDirection, 0u) << v;
-        if (v != Base) EXPECT_EQ(horizontal.gdiFonts[v], nullptr) << v;
+        if (layout) { EXPECT_EQ(layout->readingDirection, 0u) << v; }
+        if (v != Base) { EXPECT_EQ(horizontal.gdiFonts[v], nullptr) << v; }
     }
     EXPECT_EQ(horizontal.dwVariants[Base].layout->emSize[0], 14.0f);
     EXPECT_EQ(horizontal.dwVariants[Dotmark].layout->emSize[0], 7.0f);

@@ -52,18 +52,6 @@ std::vector<Seen<int32_t>> PiecesGdi(LineFixture& f) {
     return log.pieces;
 }
 
-std::vector<Seen<float>> PiecesD2D(LineFixture& f) {
-    PieceLog<float> log;
-    render::LineDrawRequest r = f.request;
-    r.pieces = &log;
-    render::CarriedValues carried{};
-    r.carried = &carried;
-    render::GatedSurfaceOf<float, fonts::FlowLayout*> closed(f.surfaceD2D);
-    closed.SetOpen(false);
-    render::DrawDisplayLineD2D(r, closed);
-    return log.pieces;
-}
-
 std::vector<std::pair<int, int>> Ranges(const compose::DisplayLine& line) {
     std::vector<std::pair<int, int>> out;
     for (const compose::SelectionRange* r = line.selectionRanges.get(); r; r = r->next.get())

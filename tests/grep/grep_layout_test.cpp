@@ -39,7 +39,7 @@ TEST(GrepLayout, LinesRunToTheirLineEnds) {
     for (int i = 0; i < 302; ++i) {
         EXPECT_FLOAT_EQ(cells[static_cast<size_t>(i)].advance, compose::kSearchCellAdvance);
         EXPECT_FALSE(cells[static_cast<size_t>(i)].flags & 0x20) << i;
-        if (i != 300) EXPECT_EQ(cells[static_cast<size_t>(i)].slack, 0) << i;
+        if (i != 300) { EXPECT_EQ(cells[static_cast<size_t>(i)].slack, 0) << i; }
     }
     // The last line of a file has no line end: its last cell carries the measure.
     layout.Lay(u"末尾");

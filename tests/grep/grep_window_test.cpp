@@ -275,7 +275,7 @@ TEST_F(GrepWindow_, TheFileSearchDialogRefusesUnusableFields) {
         Type(resources::kFsFileTypes, c.types);
         PressSearch();
         EXPECT_EQ(G().runActive, c.starts) << platform::Utf16ToUtf8(c.types);
-        if (G().runActive) ASSERT_TRUE(WaitForRunEnd());
+        if (G().runActive) { ASSERT_TRUE(WaitForRunEnd()); }
     }
 }
 

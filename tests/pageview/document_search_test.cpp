@@ -253,7 +253,7 @@ TEST(DocumentSearch, ProgressOnlyBeyondFiveHundredPages) {
         ASSERT_EQ(s.bench.PageCount(), pages);
         s.Run(u"・・");
         EXPECT_EQ(s.captions.size(), pages > 500 ? 1u : 0u);
-        if (pages > 500) EXPECT_EQ(s.captions[0], u"検索中");
+        if (pages > 500) { EXPECT_EQ(s.captions[0], u"検索中"); }
         EXPECT_EQ(s.hidden, pages > 500 ? 1 : 0);
     }
 }

@@ -42,10 +42,6 @@ using render::testing::RecordingRenderTarget;
 
 constexpr int kW = 400, kH = 300;
 
-uint32_t Rgb(const settings::ColorRgb& c) {
-    return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
-}
-
 // Pixels of a cairo image surface, as 0xRRGGBB.
 struct Pixels {
     std::vector<uint32_t> rgb;

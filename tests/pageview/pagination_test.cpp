@@ -36,7 +36,7 @@ TEST(Pagination, ProgressOnlyForLongTexts) {
         if (c.shown) {
             EXPECT_EQ(b.captions[0], u"ページ作成中");
             EXPECT_EQ(b.hidden, 1);
-            if (c.lines > 8) EXPECT_FALSE(b.percents.empty()); // one percent step per page at most
+            if (c.lines > 8) { EXPECT_FALSE(b.percents.empty()); } // one percent step per page at most
             for (size_t i = 1; i < b.percents.size(); ++i)
                 EXPECT_GT(b.percents[i], b.percents[i - 1]);
             for (int p : b.percents)

@@ -95,8 +95,9 @@ TEST_F(FirstShowGui, AWindowShownAfterADelayComesOnScreenThenOrNeverWhenHiddenSo
     ShowWindowAfter(dlg, 400);
     EXPECT_TRUE(IsWindowVisible(dlg));
     PumpUntil([] { return false; }, 150);
-    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(380))
+    if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(380)) {
         EXPECT_FALSE(OnScreen(dlg)) << "on screen before its delay";
+    }
     ASSERT_TRUE(PumpUntil([&] { return OnScreen(dlg); }, 3000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     // Hidden, then shown with a delay and hidden again before it: it stays off the screen.

@@ -20,12 +20,12 @@ struct Parent {
     static intptr_t Proc(WindowHandle d, uint32_t msg, uintptr_t, intptr_t lParam) {
         if (msg != WM_NOTIFY) return msg == WM_INITDIALOG ? 1 : 0;
         const auto* n = reinterpret_cast<const NmListViewLabel*>(lParam);
-        if (n->hdr.code == static_cast<uint32_t>(LVN_BEGINLABELEDIT)) {
+        if (n->hdr.code == static_cast<int32_t>(LVN_BEGINLABELEDIT)) {
             heard.push_back("begin " + std::to_string(n->item.item));
             SetWindowLongPtr(d, DWLP_MSGRESULT, refuseBegin ? 1 : 0);
             return 1;
         }
-        if (n->hdr.code == static_cast<uint32_t>(LVN_ENDLABELEDIT)) {
+        if (n->hdr.code == static_cast<int32_t>(LVN_ENDLABELEDIT)) {
             std::string text = "(none)";
             if (n->item.text) {
                 text.clear();
@@ -87,9 +87,10 @@ TEST(UiListViewLabel, BeginRefuseEndAndCancel) {
             EXPECT_EQ(started != 0, editable && !s.refuse && s.item < 2) << s.what;
             UserListViewEndLabelEdit(lv, s.text);
             EXPECT_EQ(Parent::heard, editable ? s.heard : std::vector<std::string>{}) << s.what;
-            if (s.item < 2)
+            if (s.item < 2) {
                 EXPECT_EQ(ListViewCellText(lv, s.item, 0), editable ? s.row : (s.item ? u"b" : u"a"))
                     << s.what;
+            }
         }
         // A second start ends the first one, cancelled.
         Parent::heard.clear();

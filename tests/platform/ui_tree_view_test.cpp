@@ -19,7 +19,7 @@ struct Recorder {
     static intptr_t Proc(WindowHandle, uint32_t msg, uintptr_t, intptr_t lParam) {
         if (msg == WM_NOTIFY) {
             const auto* nm = reinterpret_cast<const NmTreeView*>(lParam);
-            if (nm->hdr.code == static_cast<uint32_t>(TVN_SELCHANGEDW))
+            if (nm->hdr.code == static_cast<int32_t>(TVN_SELCHANGEDW))
                 selections.push_back(nm->itemNew.item);
         }
         return msg == WM_INITDIALOG ? 1 : 0;

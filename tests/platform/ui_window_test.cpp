@@ -92,8 +92,8 @@ TEST(UiWindow, QueueOrderPostedThenQuitThenPaintThenTimer) {
     std::vector<uint32_t> order;
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
         order.push_back(m.message);
-        if (m.message == WM_QUIT) EXPECT_EQ(m.wParam, 3u);
-        if (m.message == WM_TIMER) EXPECT_EQ(m.wParam, 21u);
+        if (m.message == WM_QUIT) { EXPECT_EQ(m.wParam, 3u); }
+        if (m.message == WM_TIMER) { EXPECT_EQ(m.wParam, 21u); }
         DispatchMessage(&m);
         if (m.message == WM_TIMER) break;
     }

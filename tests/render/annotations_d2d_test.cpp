@@ -32,10 +32,6 @@ const testing::TextCall* FindGdi(const LineFixture& f, std::u16string_view text)
     return nullptr;
 }
 
-float Along(const testing::TextCallOf<float, fonts::FlowLayout*>& t, bool vertical) {
-    return vertical ? t.y : t.x;
-}
-
 struct Case {
     const char* name;
     std::u16string source;

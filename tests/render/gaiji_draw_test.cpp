@@ -219,11 +219,11 @@ TEST(DrawDisplayLine, NamedGaijiWithoutACodeIsItsNamesLastCharacterReduced) {
         ASSERT_EQ(f.DrawnTexts(), (std::vector<std::u16string>{u"前", c.shown, u"後"}));
         const auto& drawn = f.surface.texts[1];
         EXPECT_EQ(drawn.font, f.set->gdiFonts[c.variant]);
-        if (c.x >= 0) EXPECT_EQ(drawn.x, c.x);
-        if (c.y >= 0) EXPECT_EQ(drawn.y, c.y);
-        if (!c.vertical) EXPECT_EQ(drawn.y, f.surface.texts[0].y);
+        if (c.x >= 0) { EXPECT_EQ(drawn.x, c.x); }
+        if (c.y >= 0) { EXPECT_EQ(drawn.y, c.y); }
+        if (!c.vertical) { EXPECT_EQ(drawn.y, f.surface.texts[0].y); }
         const auto& after = f.surface.texts[2];
-        if (c.next >= 0) EXPECT_EQ(c.vertical ? after.y : after.x, c.next);
+        if (c.next >= 0) { EXPECT_EQ(c.vertical ? after.y : after.x, c.next); }
     }
 }
 

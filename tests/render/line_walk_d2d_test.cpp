@@ -114,7 +114,7 @@ TEST(DrawDisplayLineD2D, ReleasesItsThreeReferencesOnEveryWayOut) {
         EXPECT_EQ(RefCount(t.factory.Get()), before[0]);
         EXPECT_EQ(RefCount(t.target.Get()), before[1]);
         EXPECT_EQ(RefCount(t.brush.Get()), before[2]);
-        if (!c.fontSet || c.failBuffers) EXPECT_EQ(t.Ink(), 0) << "nothing drawn";
+        if (!c.fontSet || c.failBuffers) { EXPECT_EQ(t.Ink(), 0) << "nothing drawn"; }
     }
 }
 

@@ -132,8 +132,8 @@ TEST(ReaderForms, BoldAndItalicUseTheirFaces) {
             EXPECT_NE(TextIn(page, set.gdiFonts[fonts::Base]).find(k.plain), std::u16string::npos);
             platform::LogFontW lf{};
             ASSERT_GT(platform::gfx::GetObjectW(set.gdiFonts[k.variant], sizeof lf, &lf), 0);
-            if (k.variant == fonts::Sub) EXPECT_EQ(lf.lfWeight, 700);
-            if (k.variant == fonts::Italic) EXPECT_NE(lf.lfItalic, 0);
+            if (k.variant == fonts::Sub) { EXPECT_EQ(lf.lfWeight, 700); }
+            if (k.variant == fonts::Italic) { EXPECT_NE(lf.lfItalic, 0); }
             EXPECT_EQ(lf.lfFaceName[0] == u'@', vertical);
         }
     }

@@ -197,7 +197,7 @@ TEST(DrawDisplayLine, SourceTextNoteOnTheOtherSide) {
         f.settings.TeihonOff = c.teihonOff;
         f.Draw();
         EXPECT_EQ(RubyCalls(f), c.drawn);
-        if (!c.drawn.empty()) EXPECT_EQ(f.surface.textAligns.back(), platform::gfx::TA_LEFT);
+        if (!c.drawn.empty()) { EXPECT_EQ(f.surface.textAligns.back(), platform::gfx::TA_LEFT); }
     }
 }
 

@@ -109,7 +109,7 @@ TEST(DrawDisplayLine, HorizontalNoteTakesTheMarksOfItsTarget) {
             EXPECT_EQ(marks.advances, f.surface.texts[1].advances);
         }
         ASSERT_EQ(f.surface.segmentCalls.size(), c.lines);
-        if (c.lines) EXPECT_EQ(f.surface.segmentCalls[0], (std::vector<Segment>{{{602, 16}, {602, 56}}}));
+        if (c.lines) { EXPECT_EQ(f.surface.segmentCalls[0], (std::vector<Segment>{{{602, 16}, {602, 56}}})); }
     }
 }
 

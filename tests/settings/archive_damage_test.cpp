@@ -129,12 +129,12 @@ TEST(ExtractArchiveEntries, DamagedEntriesLeaveNothingAndAreReported) {
                       0);
         }
         EXPECT_EQ(fs::exists(out / "first.txt"), c.written);
-        if (c.written) EXPECT_EQ(ReadBytes(out / "first.txt"), body);
+        if (c.written) { EXPECT_EQ(ReadBytes(out / "first.txt"), body); }
         // The walk stops at a failing entry, as before.
         EXPECT_EQ(fs::exists(out / "second.txt"), c.written);
         EXPECT_EQ(report.damaged, c.damaged);
         EXPECT_EQ(report.refused, c.refused);
-        if (c.damaged) EXPECT_NE(report.lastCode, 0);
+        if (c.damaged) { EXPECT_NE(report.lastCode, 0); }
     }
 }
 

@@ -80,7 +80,7 @@ TEST(TextExport, EveryEncodingRoundTrips) {
                 EXPECT_EQ(e.records, int(CutExportRecords(c.text, 0, c.text.size()).size())) << c.encoding;
                 std::string bytes = testing::ReadBytes(path);
                 std::string_view mark = ExportByteOrderMark(c.encoding);
-                if (bom && !mark.empty()) EXPECT_EQ(bytes.substr(0, mark.size()), mark) << c.encoding;
+                if (bom && !mark.empty()) { EXPECT_EQ(bytes.substr(0, mark.size()), mark) << c.encoding; }
                 if (!bom || mark.empty()) {
                     bool utf7Mark = bom && c.encoding == kExportUtf7;
                     EXPECT_EQ(bytes.rfind("+/v8", 0) == 0, utf7Mark) << c.encoding;

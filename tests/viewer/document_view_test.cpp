@@ -682,7 +682,7 @@ TEST_F(DocumentViewTest, LaysOutLongParagraphsAsTheDetachedLayout) {
         EXPECT_GT(CountRows(pv), lines);
         EXPECT_EQ(CountRows(pv), CountRows(detached.view));
         if (&c == &cases[0]) unspacedRows = CountRows(pv);
-        if (*c.font) EXPECT_GT(CountRows(pv), unspacedRows);
+        if (*c.font) { EXPECT_GT(CountRows(pv), unspacedRows); }
 
         Send(ui::WM_CLOSE, 0, kCloseByUser);
         Pump();

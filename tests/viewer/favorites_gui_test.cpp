@@ -74,8 +74,9 @@ void WriteProgramFolder(const testviewer::ProgramFolder& dir, bool singleWindow)
 // Shows the favourites window (表示 > お気に入り, unless the shared flag already shows it) and drags it
 // beside the viewer.
 void ShowBeside(ui::WindowHandle w, ui::WindowHandle fav) {
-    if (!ui::IsWindowVisible(fav))
+    if (!ui::IsWindowVisible(fav)) {
         EXPECT_TRUE(testviewer::ChooseFromMenu(w, {"表示(&V)", "お気に入り(&V)…"}));
+    }
     PumpFor(w, std::chrono::milliseconds(800));
     ui::Rect main{};
     ui::GetWindowRect(w, &main);

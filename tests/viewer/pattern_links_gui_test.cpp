@@ -164,7 +164,7 @@ protected:
             EXPECT_EQ(link.pieces[i]->start, 0);
             EXPECT_TRUE(link.pieces[i]->text.empty());
         }
-        if (link.pieces.size() > 1) EXPECT_EQ(link.pieces[0]->length, -1);
+        if (link.pieces.size() > 1) { EXPECT_EQ(link.pieces[0]->length, -1); }
         EXPECT_GE(rects, 2);
         EXPECT_EQ(red.Bands(), 2);
         EXPECT_GT(red.pixels, 400);

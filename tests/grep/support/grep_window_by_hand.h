@@ -64,7 +64,7 @@ protected:
             ASSERT_TRUE(test_support::TypeInto(d, id, typed));
             Show(std::chrono::milliseconds(300));
         }
-        if (clickStart) ASSERT_TRUE(test_support::ClickControl(d, resources::kFsStart));
+        if (clickStart) { ASSERT_TRUE(test_support::ClickControl(d, resources::kFsStart)); }
     }
     // A click on one of the buttons of the window's strip.
     bool ClickButton(platform::WindowHandle button) {
