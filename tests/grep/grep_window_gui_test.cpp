@@ -189,11 +189,25 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
-    // The colour dialog with its six items (the colour chooser itself is driven headless).
+    // The colour dialog with its six items, each with a swatch of its colour left of its name (the colour
+    // chooser itself is driven headless).
+    const GrepOwnSettings& own = G().settings->own;
+    const settings::ColorRgb colours[6] = {own.Standard,     own.Header,    own.HeaderBorder,
+                                           own.FooterBorder, own.Highlight, own.Border};
     ChooseWithSteps({"設定(&O)", "色設定(&C)…"},
-                    {DialogShown(u"色設定", d), [&] {
-                         EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
-                         Shot("grep_gui_color_dialog.png");
+                    {DialogShown(u"色設定", d), testviewer::Ticks(3), [&] {
+                         const ui::WindowHandle list = ui::GetDlgItem(d, 40374);
+                         EXPECT_EQ(ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0), 6);
+                         const fs::path shot = Shot("grep_gui_color_dialog.png");
+                         const int height = static_cast<int>(ui::SendMessage(list, ui::LB_GETITEMHEIGHT, 0, 0));
+                         for (int i = 0; i < 6; ++i) {
+                             // The swatch is a square of the item's height less its margins, at its left.
+                             ui::Point centre{height / 2, i * height + height / 2};
+                             ui::ClientToScreen(list, &centre);
+                             const uint32_t rgb = (uint32_t{colours[i].red} << 16) |
+                                                  (uint32_t{colours[i].green} << 8) | colours[i].blue;
+                             EXPECT_EQ(test_support::PngPixel(shot, centre.x, centre.y), rgb) << "swatch " << i;
+                         }
                          return ClickControl(d, ui::IDCANCEL);
                      }});
     EXPECT_FALSE(FindDialog(u"色設定"));

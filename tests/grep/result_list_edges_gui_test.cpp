@@ -1,7 +1,7 @@
 // kibGrep's result list at its edges, on a display with XTest input: after a run of many hits the list's
 // vertical bar stands inside the window above the strip of buttons, its thumb dragged to the end shows the
-// last row whole above the strip, a new search empties the list on the screen at once, and the 色設定
-// list shows its six colours as swatches. Screenshots: REKTA_TEST_BIN/grep_list_{end,colours}.png.
+// last row whole above the strip, and a new search empties the list on the screen at once (the 色設定
+// list's swatches are checked in grep_window_gui_test.cpp). Screenshot: REKTA_TEST_BIN/grep_list_end.png.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
