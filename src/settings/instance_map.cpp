@@ -259,7 +259,7 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
     }
     auto* mapping = handles_.mapping.Get<platform::NamedMapping>();
     // Under the mutex: a file cut short is made whole again before any view reads past its end.
-    const size_t found = mapping ? mapping->RestoreSize(writable_) : sizeof(InstanceMap);
+    const size_t found = mapping ? mapping->RestoreSize() : sizeof(InstanceMap);
     if (mapping) view_ = mapping->Map(writable_);
     if (!view_) {
         if (!mapping) platform::SetLastError(platform::kErrorInvalidHandle);
@@ -268,25 +268,32 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
         return;
     }
     map_ = view_.As<InstanceMap>();
-    if (writable_ && found < sizeof(InstanceMap)) RepairCut(found);
+    if (found < sizeof(InstanceMap)) {
+        // Whoever finds the cut first repairs it, also on the way to reading.
+        if (writable_) {
+            RepairCut(*map_, found);
+        } else if (platform::MappedView repair = mapping->Map(true)) {
+            RepairCut(*repair.As<InstanceMap>(), found);
+        }
+    }
     // The previous holder died inside its bracket: the count may not match the slots.
     if (abandoned_ && writable_) SweepDeadWindows();
 }
 
-void RegistryAccess::RepairCut(size_t size) {
+void RegistryAccess::RepairCut(InstanceMap& map, size_t size) {
     auto cutThrough = [size](size_t begin, size_t length) { return size > begin && size < begin + length; };
     for (size_t i = 0; i < kInstanceSlotCount; ++i) {
         if (cutThrough(offsetof(InstanceMap, slots) + i * sizeof(InstanceSlot), sizeof(InstanceSlot)))
-            map_->slots[i].window = 0;
+            map.slots[i].window = 0;
     }
     for (auto cell : {offsetof(InstanceMap, scrapbookWindow), offsetof(InstanceMap, catalogueIndexWindow),
                       offsetof(InstanceMap, catalogueBookshelfWindow), offsetof(InstanceMap, searchProgramWindow)}) {
-        if (cutThrough(cell, sizeof(uint64_t))) std::memset(reinterpret_cast<uint8_t*>(map_) + cell, 0, 8);
+        if (cutThrough(cell, sizeof(uint64_t))) std::memset(reinterpret_cast<uint8_t*>(&map) + cell, 0, 8);
     }
     sharedLost_ = size < offsetof(InstanceMap, sharedSettings) + sizeof(SharedSettings);
     // A request cut in two is no request.
-    if (size < sizeof(InstanceMap) && size > offsetof(InstanceMap, mailboxStyleName)) map_->mailboxFlag = 0;
-    map_->registeredCount = CountOccupied(*map_);
+    if (size < sizeof(InstanceMap) && size > offsetof(InstanceMap, mailboxStyleName)) map.mailboxFlag = 0;
+    map.registeredCount = CountOccupied(map);
 }
 
 RegistryAccess::~RegistryAccess() {

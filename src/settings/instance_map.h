@@ -148,7 +148,7 @@ private:
     void Enter(bool openMapping, int mutexPlace, int viewPlace);
     // After the file was cut at `size`: a cell the cut went through names a window whose entry is lost
     // (no path, no title, no settings), so it is freed rather than read as a window without a document.
-    void RepairCut(size_t size);
+    void RepairCut(InstanceMap& map, size_t size);
     RegistryHandles handles_;
     platform::NamedMutex* mutex_ = nullptr;
     platform::MappedView view_;

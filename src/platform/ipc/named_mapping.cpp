@@ -68,13 +68,13 @@ std::unique_ptr<NamedMapping> NamedMapping::Open(std::u16string_view name, size_
     return std::unique_ptr<NamedMapping>(new NamedMapping(std::move(data), std::move(lock), size, found));
 }
 
-size_t NamedMapping::RestoreSize(bool take) {
+size_t NamedMapping::RestoreSize() {
     struct stat st {};
     if (::fstat(data_.Get(), &st) == 0 && st.st_size < static_cast<off_t>(size_)) {
         found_ = std::min(found_, static_cast<size_t>(st.st_size));
         if (::ftruncate(data_.Get(), static_cast<off_t>(size_)) != 0) SetLastErrorFromErrno();
     }
-    return take ? std::exchange(found_, size_) : found_;
+    return std::exchange(found_, size_);
 }
 
 MappedView NamedMapping::Map(bool writable) const {

@@ -45,9 +45,9 @@ public:
     // Maps a view of the whole block; an empty view with the last error set on failure.
     MappedView Map(bool writable) const;
     // A file cut short under its holders (a view would fault past its end) is brought back to the
-    // block's size, the lost part reading as zeros. Returns the shortest size found since the last
-    // taking call (at the open too), or Size() when the file was never short; `take` starts anew.
-    size_t RestoreSize(bool take);
+    // block's size, the lost part reading as zeros. Returns the shortest size found since the last call
+    // (at the open too), or Size() when the file was not short.
+    size_t RestoreSize();
 
 private:
     NamedMapping(ipc_detail::UniqueFd data, ipc_detail::UniqueFd lock, size_t size, size_t found)
