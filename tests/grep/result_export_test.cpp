@@ -137,7 +137,7 @@ TEST_F(ResultExport, ANameThatIsNotUtf8KeepsItsBytes) {
         c.byteOrderMark = 0;
         platform::ClearRecordedMessageBoxes();
         const std::string bytes = Export(c);
-        EXPECT_NE(bytes.find(k.path), std::string::npos);
+        EXPECT_NE(bytes.find(k.path), std::string::npos) << ::testing::PrintToString(bytes);
         EXPECT_TRUE(platform::RecordedMessageBoxes().empty()) << "no character was lost";
     }
 }

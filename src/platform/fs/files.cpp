@@ -53,6 +53,15 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     return len;
 }
 
+std::string ToShiftJis(std::u16string_view text, int* substituted) {
+    std::string out(text.size() * 2, '\0');
+    int subs = 0;
+    out.resize(static_cast<size_t>(WideCharToMultiByte(kCodePageShiftJis, text.data(), static_cast<int>(text.size()),
+                                                       out.data(), static_cast<int>(out.size()), &subs)));
+    *substituted += subs;
+    return out;
+}
+
 bool HasEscapedBytes(std::u16string_view s) {
     for (size_t i = 0; i < s.size(); ++i)
         if (IsNameByte(s, i)) return true;
@@ -107,19 +116,22 @@ std::u16string DisplayName(std::u16string_view path) {
         if (end == std::u16string_view::npos) end = path.size();
         const std::u16string_view part = path.substr(from, end - from);
         if (HasEscapedBytes(part)) {
-            // A name written on a Japanese system is most often Windows-31J: taken when its bytes
-            // read and write back unchanged, else each stray byte shows as U+FFFD.
-            const std::string bytes = NativePath(part);
+            // A name written on a Japanese system is most often Windows-31J: its kept bytes, with the
+            // letters around them in that code page too, are read so when they write back unchanged;
+            // else each kept byte shows as U+FFFD.
+            std::string bytes;
+            int substituted = 0;
+            for (size_t i = 0, run = 0; i <= part.size(); ++i) {
+                if (i < part.size() && !IsNameByte(part, i)) continue;
+                if (i > run) bytes += ToShiftJis(part.substr(run, i - run), &substituted);
+                if (i < part.size()) bytes.push_back(static_cast<char>(part[i] - 0xDC00));
+                run = i + 1;
+            }
             std::u16string decoded(bytes.size(), u'\0');
             decoded.resize(static_cast<size_t>(MultiByteToWideChar(
                 kCodePageShiftJis, bytes.data(), static_cast<int>(bytes.size()), decoded.data(),
                 static_cast<int>(decoded.size()))));
-            std::string back(bytes.size() * 2 + 4, '\0');
-            int substituted = 0;
-            back.resize(static_cast<size_t>(WideCharToMultiByte(kCodePageShiftJis, decoded.data(),
-                                                                static_cast<int>(decoded.size()), back.data(),
-                                                                static_cast<int>(back.size()), &substituted)));
-            if (substituted == 0 && back == bytes) {
+            if (substituted == 0 && ToShiftJis(decoded, &substituted) == bytes && substituted == 0) {
                 out += decoded;
             } else {
                 for (size_t i = 0; i < part.size(); ++i)
