@@ -123,7 +123,7 @@ std::u16string AbsoluteDocumentPath(std::u16string_view path) {
         return std::u16string(path);
     const std::u16string absolute = platform::AbsolutePath(path);
     return !absolute.empty() && absolute.size() < static_cast<size_t>(kPathCapacity) ? absolute
-                                                                                       : std::u16string(path);
+                                                                                     : std::u16string(path);
 }
 
 std::u16string ReplaceProgramExtension(std::u16string_view programPath, std::u16string_view extension) {

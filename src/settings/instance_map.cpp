@@ -286,8 +286,9 @@ void RegistryAccess::RepairCut(InstanceMap& map, size_t size) {
         if (cutThrough(offsetof(InstanceMap, slots) + i * sizeof(InstanceSlot), sizeof(InstanceSlot)))
             map.slots[i].window = 0;
     }
-    for (auto cell : {offsetof(InstanceMap, scrapbookWindow), offsetof(InstanceMap, catalogueIndexWindow),
-                      offsetof(InstanceMap, catalogueBookshelfWindow), offsetof(InstanceMap, searchProgramWindow)}) {
+    for (auto cell :
+         {offsetof(InstanceMap, scrapbookWindow), offsetof(InstanceMap, catalogueIndexWindow),
+          offsetof(InstanceMap, catalogueBookshelfWindow), offsetof(InstanceMap, searchProgramWindow)}) {
         if (cutThrough(cell, sizeof(uint64_t))) std::memset(reinterpret_cast<uint8_t*>(&map) + cell, 0, 8);
     }
     sharedLost_ = size < offsetof(InstanceMap, sharedSettings) + sizeof(SharedSettings);

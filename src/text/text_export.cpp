@@ -7,8 +7,8 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
-#include "platform/fs/files.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "settings/error_box.h"
 

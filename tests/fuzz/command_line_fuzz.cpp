@@ -23,7 +23,8 @@ namespace {
 // The parse makes folders beside the program: one folder of this process's own.
 const std::string& ProgramPath() {
     static const std::string path = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("rekta-fuzz-cl-" + std::to_string(getpid()));
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("rekta-fuzz-cl-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         return (folder / "RektaViewer").string();
     }();
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string extra = first == std::string::npos ? "" : bytes.substr(first + 1, second - first - 1);
     const std::string style = second == std::string::npos ? "" : bytes.substr(second + 1);
     *app = {};
-    settings::ParseCommandLine(platform::BuildCommandLine({ProgramPath(), document, extra, "-3-999-" + style}),
-                               *app);
+    settings::ParseCommandLine(
+        platform::BuildCommandLine({ProgramPath(), document, extra, "-3-999-" + style}), *app);
     const std::u16string documentName = platform::NameFromNative(document);
     const std::u16string extraName = platform::NameFromNative(extra);
     if (documentName.size() < settings::kPathCapacity && extraName.size() < settings::kPathCapacity &&

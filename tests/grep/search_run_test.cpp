@@ -266,7 +266,8 @@ TEST_F(SearchRun, RelativeFoldersOddNamesAndTooDeepFolders) {
 
     const std::filesystem::path was = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(tree.path()).parent_path());
-    state.modes[0].folder = platform::Utf8ToUtf16(std::filesystem::path(tree.path()).filename().string() + "/./");
+    state.modes[0].folder =
+        platform::Utf8ToUtf16(std::filesystem::path(tree.path()).filename().string() + "/./");
     state.modes[0].Subfolder = 1;
     RunToEnd(driver);
     std::filesystem::current_path(was);

@@ -36,8 +36,10 @@ protected:
     void SetUp() override {
         ViewerWindowTest::SetUp();
         dir.WriteFile("RektaViewer.ini", testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\n"));
-        dir.WriteFile("a.txt", "\xEF\xBB\xBF" "一の話\r\n\r\n本文。\r\n");
-        dir.WriteFile("b.txt", "\xEF\xBB\xBF" "二の話\r\n\r\n本文。\r\n");
+        dir.WriteFile("a.txt", "\xEF\xBB\xBF"
+                               "一の話\r\n\r\n本文。\r\n");
+        dir.WriteFile("b.txt", "\xEF\xBB\xBF"
+                               "二の話\r\n\r\n本文。\r\n");
     }
     void TearDown() override {
         if (other) {
@@ -97,7 +99,7 @@ TEST_F(RegistryDamageTest, ACutRegistryClosesNoWindow) {
     ASSERT_NE(otherWindow, 0u) << "the second viewer never showed its document";
     ASSERT_TRUE(platform::WaitForProcessReady(other->Id(), kWaitMs));
     Pump();
-    EXPECT_TRUE(ui::IsWindow(window)) << "the first viewer was closed";
+    ASSERT_TRUE(ui::IsWindow(window)) << "the first viewer was closed";
     EXPECT_EQ(settings::Text(viewer::CurrentMainWindow()->app->documentPath), File("a.txt"));
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
@@ -125,7 +127,8 @@ TEST_F(RegistryDamageTest, ADocumentOpenedThroughDotsIsKeptByItsOneName) {
 // A text named in Shift_JIS, as an old disk has it: the mailbox hands over its bytes and it opens.
 TEST_F(RegistryDamageTest, ANameThatIsNotUtf8OpensFromTheMailbox) {
     const std::string name = "\x8F\x63\x8F\x91\x82\xAB.txt"; // 縦書き.txt in Shift_JIS
-    dir.WriteFile(name, "\xEF\xBB\xBF" "三の話\r\n\r\n本文。\r\n");
+    dir.WriteFile(name, "\xEF\xBB\xBF"
+                        "三の話\r\n\r\n本文。\r\n");
     ASSERT_NE(Start({(dir.path() / "a.txt").string()}), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
     const std::u16string path = platform::NameFromNative((dir.path() / name).string());

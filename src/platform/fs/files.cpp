@@ -39,7 +39,10 @@ struct Fd {
 size_t Utf8SequenceLength(std::string_view s, size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) return 1;
-    const size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                       : c >= 0xE0 && c <= 0xEF ? 3
+                       : c >= 0xF0 && c <= 0xF4 ? 4
+                                                : 0;
     if (len == 0 || i + len > s.size()) return 0;
     const auto second = static_cast<unsigned char>(s[i + 1]);
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
@@ -56,8 +59,9 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 std::string ToShiftJis(std::u16string_view text, int* substituted) {
     std::string out(text.size() * 2, '\0');
     int subs = 0;
-    out.resize(static_cast<size_t>(WideCharToMultiByte(kCodePageShiftJis, text.data(), static_cast<int>(text.size()),
-                                                       out.data(), static_cast<int>(out.size()), &subs)));
+    out.resize(
+        static_cast<size_t>(WideCharToMultiByte(kCodePageShiftJis, text.data(), static_cast<int>(text.size()),
+                                                out.data(), static_cast<int>(out.size()), &subs)));
     *substituted += subs;
     return out;
 }
@@ -128,10 +132,15 @@ std::u16string DisplayName(std::u16string_view path) {
                 run = i + 1;
             }
             std::u16string decoded(bytes.size(), u'\0');
-            decoded.resize(static_cast<size_t>(MultiByteToWideChar(
-                kCodePageShiftJis, bytes.data(), static_cast<int>(bytes.size()), decoded.data(),
-                static_cast<int>(decoded.size()))));
-            if (substituted == 0 && ToShiftJis(decoded, &substituted) == bytes && substituted == 0) {
+            decoded.resize(static_cast<size_t>(
+                MultiByteToWideChar(kCodePageShiftJis, bytes.data(), static_cast<int>(bytes.size()),
+                                    decoded.data(), static_cast<int>(decoded.size()))));
+            // Bytes the code page leaves undefined come back as control or private-use letters.
+            const bool letters = std::none_of(decoded.begin(), decoded.end(), [](char16_t c) {
+                return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
+            });
+            if (letters && substituted == 0 && ToShiftJis(decoded, &substituted) == bytes &&
+                substituted == 0) {
                 out += decoded;
             } else {
                 for (size_t i = 0; i < part.size(); ++i)

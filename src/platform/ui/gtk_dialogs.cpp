@@ -9,8 +9,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtkunixprint.h>
 
-#include "platform/print/printer.h"
 #include "platform/fs/files.h"
+#include "platform/print/printer.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/dialog.h"

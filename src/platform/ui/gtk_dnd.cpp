@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/gtk_internal.h"
 #include "platform/fs/files.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui::gtk {
