@@ -49,6 +49,34 @@ protected:
         return out;
     }
 
+    // The search window, with the viewer beside it in one-window mode.
+    void StartWithViewerBeside() {
+        WriteFile(
+            dir / "RektaViewer.ini",
+            Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\nSingleWindow=1\r\n[Setting]\r\nWindowMax=0\r\n"));
+        fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir / "RektaViewer");
+        ASSERT_NE(Start(), 0u);
+        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+        Show(std::chrono::milliseconds(800));
+    }
+    // The user clicks the row.
+    bool ClickRow(const HitRecord& row) {
+        platform::Point p{200, G().view.listRect.top + row.top - G().vertical.applied + 3};
+        ui::ClientToScreen(window, &p);
+        return std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                            " sleep 0.2 click 1")
+                               .c_str()) == 0;
+    }
+    // Waits until a viewer shows path and took the hand-over; the viewers are killed after the test.
+    bool WaitForViewerShowing(const std::u16string& path, Registry& r) {
+        const bool shown = WaitUntil([&] {
+            r = Read(path);
+            return !r.showing.empty() && r.mailboxFlag == 0;
+        });
+        viewers.insert(viewers.end(), r.showing.begin(), r.showing.end());
+        return shown;
+    }
+
     std::vector<platform::WindowHandle> viewers;
 };
 
@@ -63,12 +91,7 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
         story += u"後の" + platform::ToU16(i) + u"行目。\r\n";
     WriteFile(dir / "texts" / "story.txt", ShiftJis(story));
     WriteFile(dir / "other.txt", ShiftJis(u"別の話\r\n\r\n本文。\r\n"));
-    WriteFile(dir / "RektaViewer.ini",
-              Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\nSingleWindow=1\r\n[Setting]\r\nWindowMax=0\r\n"));
-    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir / "RektaViewer");
-    ASSERT_NE(Start(), 0u);
-    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-    Show(std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(StartWithViewerBeside());
 
     // A viewer joins the registry (the search program lists it), then dies without leaving it.
     const std::u16string viewer = platform::Utf8ToUtf16((dir / "RektaViewer").string());
@@ -90,20 +113,10 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
     EXPECT_EQ(row.lineNumber, 124);
     testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_before_click.png");
 
-    // The user clicks the row.
-    platform::Point p{200, G().view.listRect.top + row.top - G().vertical.applied + 3};
-    ui::ClientToScreen(window, &p);
-    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                           " sleep 0.2 click 1")
-                              .c_str()),
-              0);
-    const std::u16string story16 = platform::Utf8ToUtf16((dir / "texts" / "story.txt").string());
+    ASSERT_TRUE(ClickRow(row));
     Registry r;
-    ASSERT_TRUE(WaitUntil([&] {
-        r = Read(story16);
-        return !r.showing.empty() && r.mailboxFlag == 0;
-    })) << "a new viewer shows the hit's file and took the hand-over";
-    viewers.insert(viewers.end(), r.showing.begin(), r.showing.end());
+    ASSERT_TRUE(WaitForViewerShowing(platform::Utf8ToUtf16((dir / "texts" / "story.txt").string()), r))
+        << "a new viewer shows the hit's file and took the hand-over";
     EXPECT_EQ(r.showing.size(), 1u);
     EXPECT_NE(r.showing[0], dead);
     EXPECT_TRUE(platform::IsWindowAlive(r.showing[0]));
@@ -118,12 +131,7 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
 TEST_F(HitViewerGui, ANameThatIsNotUtf8UnderARelativeFolderOpensInTheViewer) {
     const std::string name = "\x8F\x63\x8F\x91\x82\xAB.txt"; // 縦書き.txt in Shift_JIS, as an old disk has it
     WriteFile(dir / "texts" / name, ShiftJis(u"縦の話\r\n作者の名\r\n\r\nここに目印がある。\r\n"));
-    WriteFile(dir / "RektaViewer.ini",
-              Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\nSingleWindow=1\r\n[Setting]\r\nWindowMax=0\r\n"));
-    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir / "RektaViewer");
-    ASSERT_NE(Start(), 0u);
-    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-    Show(std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(StartWithViewerBeside());
 
     // The user types the folder relative to where the search program runs.
     const fs::path was = fs::current_path();
@@ -140,24 +148,16 @@ TEST_F(HitViewerGui, ANameThatIsNotUtf8UnderARelativeFolderOpensInTheViewer) {
     testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_sjis_name.png");
 
     // The user clicks the row: no viewer runs, so a new one is started with the name on its command line.
-    platform::Point p{200, G().view.listRect.top + row.top - G().vertical.applied + 3};
-    ui::ClientToScreen(window, &p);
-    const std::string click =
-        "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1";
-    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_TRUE(ClickRow(row));
     Registry r;
-    ASSERT_TRUE(WaitUntil([&] {
-        r = Read(path);
-        return !r.showing.empty() && r.mailboxFlag == 0;
-    })) << "a new viewer shows the file by its own name";
-    viewers.insert(viewers.end(), r.showing.begin(), r.showing.end());
+    ASSERT_TRUE(WaitForViewerShowing(path, r)) << "a new viewer shows the file by its own name";
     ASSERT_EQ(r.showing.size(), 1u);
     EXPECT_EQ(r.mailboxLine, 4);
 
     // Clicked again with that viewer running (one window): the mailbox hands the same bytes over, and the
     // viewer, already showing the file, is the one that shows it.
     ASSERT_TRUE(WaitUntil([&] { return G().settings->listCount > 0; }));
-    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_TRUE(ClickRow(row));
     ASSERT_TRUE(WaitUntil([&] { return Read(path).mailboxFlag == 0; }));
     Show(std::chrono::milliseconds(1500));
     r = Read(path);
