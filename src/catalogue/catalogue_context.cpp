@@ -55,7 +55,7 @@ void ParseCatalogueCommandLine(std::u16string_view line, std::u16string& program
     if (!line.empty() && line[0] == u'"') {
         size_t close = line.find(u'"', 1);
         if (close == std::u16string_view::npos) close = line.size();
-        programPath = line.substr(1, close - 1);
+        programPath = platform::CommandLineArgument(line.substr(1, close - 1));
         rest = std::min(line.size(), close + 1);
     } else {
         size_t blank = line.find(u' ');

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "grep/result_list.h"
+#include "platform/base/command_line.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/base/version.h"
@@ -18,7 +19,7 @@ namespace grep {
 std::u16string ProgramPathFromCommandLine(std::u16string_view line) {
     if (!line.empty() && line.front() == u'"') {
         size_t close = line.find(u'"', 1);
-        return std::u16string(
+        return platform::CommandLineArgument(
             line.substr(1, close == std::u16string_view::npos ? std::u16string_view::npos : close - 1));
     }
     return std::u16string(line.substr(0, line.find(u' ')));

@@ -117,6 +117,7 @@ int32_t ExportResultList(const ResultExportChoices& c, ResultList& list, int16_t
     doc->exportEncoding = c.encoding;
     doc->exportLineEnd = c.lineEnd;
     doc->exportByteOrderMark = c.byteOrderMark;
+    doc->exportNameBytes = true; // a path keeps the bytes of its name
     int32_t result = text::BeginExport(*doc, lastError);
     if (result != 0) {
         text::DestroyDocumentFile(doc);

@@ -7,6 +7,7 @@
 #include "fonts/dwrite_variant.h"
 #include "grep/grep_paths.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "settings/numbers.h"
 
 namespace grep {
@@ -442,7 +443,8 @@ void DrawResultList(ResultListView& v, dw::ID2D1RenderTarget* target, int32_t sc
                         break;
                     case 1:
                         ExtractPathPart(pathMode, file.path, pathText);
-                        DrawText(v, target, pathText, float(cellLeft), float(top), ink, false);
+                        DrawText(v, target, platform::DisplayName(pathText), float(cellLeft), float(top), ink,
+                                 false);
                         break;
                     case 2:
                         DrawText(v, target, file.title, float(cellLeft), float(top), ink, false);

@@ -7,6 +7,7 @@
 #include "grep/archive_expansion.h"
 #include "grep/hit_search.h"
 #include "pageview/title_page.h"
+#include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/runtime_folder.h"
@@ -225,6 +226,7 @@ private:
     int64_t walkStart_ = 0;
     int32_t unexpandedArchives_ = 0, unexpandedEntries_ = 0;
     std::vector<std::pair<std::u16string, std::u16string>> expansions_;
+    std::u16string folder_; // the search folder, absolute: a hit's path must open from any folder
 };
 
 bool Run::SetUp() {
@@ -545,7 +547,14 @@ bool Run::HandleSingle(const std::u16string& path) {
 
 int Run::WalkFolder(const std::u16string& folder, bool forced, int depth) {
     auto entries = platform::ListDirectory(folder);
-    if (!entries) return 0;
+    if (!entries) {
+        // What lies in a folder that cannot be listed (too deep a path, no permission) is not searched:
+        // the user is told as for a file that cannot be read. A folder that went away is no loss.
+        if (platform::GetLastError() != platform::kErrorPathNotFound &&
+            platform::GetLastError() != platform::kErrorFileNotFound)
+            ReportUnreadable(pool_, folder);
+        return 0;
+    }
     const SearchModeState& mode = CurrentMode(state());
     for (const platform::DirEntry& e : *entries) {
         WaitWhilePaused();
@@ -583,6 +592,7 @@ int Run::WalkFolder(const std::u16string& folder, bool forced, int depth) {
 void Run::Execute() {
     bool ready = SetUp();
     const SearchModeState& mode = CurrentMode(state());
+    folder_ = mode.runFolder.empty() ? std::u16string() : platform::AbsolutePath(mode.runFolder);
     const std::u16string work = GrepWorkFolder();
     if (ready && mode.ZipFile && !work.empty()) {
         settings::DeleteFolderTree(work);
@@ -597,7 +607,7 @@ void Run::Execute() {
             unexpandedEntries_ += outcome.skippedEntries;
             if (!outcome.opened || outcome.skippedEntries > 0) Status(kUnexpandedStatus, archive);
         };
-        ExpandZipFilesInTree(work, mode.runFolder, mode.Subfolder != 0, control);
+        ExpandZipFilesInTree(work, folder_, mode.Subfolder != 0, control);
     }
     const bool freeWorkers = multi_ && p_.pacing == WorkerPacing::FreeWorkers;
     auto walk = [&](const std::u16string& folder, bool forced) {
@@ -607,7 +617,7 @@ void Run::Execute() {
         return true;
     };
     if (ready) {
-        ready = walk(mode.runFolder, false);
+        ready = walk(folder_, false);
         if (ready && mode.ZipFile && !work.empty()) ready = walk(work, true);
     }
     // The end of every run, also of one whose set-up failed: the window must leave its running state.

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     // The files beside the program are found from its path, which must not depend on the current folder.
     if (!args.empty())
-        args[0] = platform::Utf16ToUtf8(platform::AbsoluteProgramPath(platform::Utf8ToUtf16(args[0])));
+        args[0] = platform::NativePath(platform::AbsoluteProgramPath(platform::NameFromNative(args[0])));
     platform::SetCommandLineArgs(args);
     return viewer::ViewerWinMain();
 }

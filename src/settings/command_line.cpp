@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 
@@ -118,16 +119,11 @@ void DerivePaths(std::u16string_view program, AppSettings& app) {
 } // namespace
 
 std::u16string AbsoluteDocumentPath(std::u16string_view path) {
-    if (path.empty() || path.front() == u'/' || path.front() == u'*' ||
-        path.find(u"://") != std::u16string_view::npos)
+    if (path.empty() || path.front() == u'*' || path.find(u"://") != std::u16string_view::npos)
         return std::u16string(path);
-    while (path.starts_with(u"./"))
-        path.remove_prefix(2);
-    const std::u16string folder = platform::GetCurrentDirectory();
-    if (folder.empty() || folder.front() != u'/') return std::u16string(path);
-    std::u16string absolute = folder == u"/" ? folder : folder + u"/";
-    absolute += path;
-    return absolute.size() < static_cast<size_t>(kPathCapacity) ? absolute : std::u16string(path);
+    const std::u16string absolute = platform::AbsolutePath(path);
+    return !absolute.empty() && absolute.size() < static_cast<size_t>(kPathCapacity) ? absolute
+                                                                                     : std::u16string(path);
 }
 
 std::u16string ReplaceProgramExtension(std::u16string_view programPath, std::u16string_view extension) {
@@ -148,14 +144,15 @@ bool ParseCommandLine(std::u16string_view line, AppSettings& app) {
     app.lineOption = -1;
 
     Scanner s(line);
-    std::u16string_view program;
+    std::u16string program;
     if (s.Peek() == u'"') {
         s.Skip(1);
-        program = s.Until(u'"');
+        program = platform::CommandLineArgument(s.Until(u'"'));
     } else if (s.Peek() != u' ') {
         program = s.Token();
     }
-    DerivePaths(program.substr(0, std::min<size_t>(program.size(), kPathCapacity - 1)), app);
+    DerivePaths(std::u16string_view(program).substr(0, std::min<size_t>(program.size(), kPathCapacity - 1)),
+                app);
 
     if (s.Peek() != u' ') return false;
     s.SkipBlanks();
@@ -167,11 +164,11 @@ bool ParseCommandLine(std::u16string_view line, AppSettings& app) {
     if (s.AtEnd()) return false;
 
     bool quoted = s.Peek() == u'"';
-    std::u16string_view document;
+    std::u16string document;
     bool closed = true;
     if (quoted) {
         s.Skip(1);
-        document = s.Until(u'"', &closed);
+        document = platform::CommandLineArgument(s.Until(u'"', &closed));
     } else {
         document = s.Token();
     }
@@ -193,7 +190,7 @@ bool ParseCommandLine(std::u16string_view line, AppSettings& app) {
     if (!s.MoveTo(u"-\"")) return true;
     if (s.Peek() == u'"') {
         s.Skip(1);
-        SetText(app.extraPath, s.Until(u'"'));
+        SetText(app.extraPath, platform::CommandLineArgument(s.Until(u'"')));
     }
     if (!s.MoveTo(u"-")) return true;
     s.Skip(1);

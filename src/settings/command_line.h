@@ -16,9 +16,10 @@ namespace settings {
 // or the line ends right after a line option; no caller relies on it.
 bool ParseCommandLine(std::u16string_view commandLine, AppSettings& app);
 
-// A document path as the programs keep it: one relative to the current folder becomes absolute (its
-// pictures are found beside it, and the current folder changes later), when the result fits a path
-// field; an absolute path, a clipboard name ("*Clipboard1") or a web address stays as it is.
+// A document path as the programs keep it: absolute (one relative to the current folder is joined to it:
+// its pictures are found beside it, and the current folder changes later) and without "." or ".." parts
+// (one file is one history entry and one registry path), when the result fits a path field; a clipboard
+// name ("*Clipboard1") or a web address stays as it is.
 std::u16string AbsoluteDocumentPath(std::u16string_view path);
 
 // The path with a final ".exe" stripped and "." + extension appended ("/app/RektaViewer" + "ini").

@@ -7,6 +7,7 @@
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/message_box.h"
+#include "settings/command_line.h"
 #include "settings/error_box.h"
 #include "settings/paths.h"
 #include "settings/work_folder.h"
@@ -257,6 +258,8 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
         handles_.mapping = OpaqueHandle::Own(std::move(mapping));
     }
     auto* mapping = handles_.mapping.Get<platform::NamedMapping>();
+    // Under the mutex: a file cut short is made whole again before any view reads past its end.
+    const size_t found = mapping ? mapping->RestoreSize() : sizeof(InstanceMap);
     if (mapping) view_ = mapping->Map(writable_);
     if (!view_) {
         if (!mapping) platform::SetLastError(platform::kErrorInvalidHandle);
@@ -265,8 +268,33 @@ void RegistryAccess::Enter(bool openMapping, int mutexPlace, int viewPlace) {
         return;
     }
     map_ = view_.As<InstanceMap>();
+    if (found < sizeof(InstanceMap)) {
+        // Whoever finds the cut first repairs it, also on the way to reading.
+        if (writable_) {
+            RepairCut(*map_, found);
+        } else if (platform::MappedView repair = mapping->Map(true)) {
+            RepairCut(*repair.As<InstanceMap>(), found);
+        }
+    }
     // The previous holder died inside its bracket: the count may not match the slots.
     if (abandoned_ && writable_) SweepDeadWindows();
+}
+
+void RegistryAccess::RepairCut(InstanceMap& map, size_t size) {
+    auto cutThrough = [size](size_t begin, size_t length) { return size > begin && size < begin + length; };
+    for (size_t i = 0; i < kInstanceSlotCount; ++i) {
+        if (cutThrough(offsetof(InstanceMap, slots) + i * sizeof(InstanceSlot), sizeof(InstanceSlot)))
+            map.slots[i].window = 0;
+    }
+    for (auto cell :
+         {offsetof(InstanceMap, scrapbookWindow), offsetof(InstanceMap, catalogueIndexWindow),
+          offsetof(InstanceMap, catalogueBookshelfWindow), offsetof(InstanceMap, searchProgramWindow)}) {
+        if (cutThrough(cell, sizeof(uint64_t))) std::memset(reinterpret_cast<uint8_t*>(&map) + cell, 0, 8);
+    }
+    sharedLost_ = size < offsetof(InstanceMap, sharedSettings) + sizeof(SharedSettings);
+    // A request cut in two is no request.
+    if (size < sizeof(InstanceMap) && size > offsetof(InstanceMap, mailboxStyleName)) map.mailboxFlag = 0;
+    map.registeredCount = CountOccupied(map);
 }
 
 RegistryAccess::~RegistryAccess() {
@@ -316,6 +344,8 @@ platform::WindowHandle RegisterInstance(AppSettings& app, platform::WindowHandle
             } else {
                 Initialise(app, map, window, path, access.Created());
             }
+            // Zeros are no settings: the block gets this window's again.
+            if (access.SharedSettingsLost()) map.sharedSettings = app.sharedSettings;
             CopySiblingCells(app, map);
             PickUpMailbox(app, map);
         }
@@ -596,7 +626,7 @@ bool MakeClipboardDocumentName(AppSettings& app, std::span<char16_t> out) {
 }
 
 void SetOpenedFilePath(AppSettings& app, std::u16string_view path) {
-    SetText(app.documentPath, path);
+    SetText(app.documentPath, AbsoluteDocumentPath(path));
     std::u16string_view stored = Text(app.documentPath);
     size_t slash = stored.find_last_of(u'/');
     SetText(app.documentFileName, slash == std::u16string_view::npos ? stored : stored.substr(slash + 1));

@@ -141,15 +141,21 @@ public:
     bool Created() const { return created_; }
     // Clears dead windows' handles and recounts; returns how many cells were cleared.
     int SweepDeadWindows();
+    // The block's file had been cut short through its SharedSettings copy (now zeros).
+    bool SharedSettingsLost() const { return sharedLost_; }
 
 private:
     void Enter(bool openMapping, int mutexPlace, int viewPlace);
+    // After the file was cut at `size`: a cell the cut went through names a window whose entry is lost
+    // (no path, no title, no settings), so it is freed rather than read as a window without a document.
+    void RepairCut(InstanceMap& map, size_t size);
     RegistryHandles handles_;
     platform::NamedMutex* mutex_ = nullptr;
     platform::MappedView view_;
     InstanceMap* map_ = nullptr;
     bool abandoned_ = false;
     bool created_ = false;
+    bool sharedLost_ = false;
     bool writable_;
     int failedPlace_ = 0;
     const char16_t* failedText_ = nullptr;

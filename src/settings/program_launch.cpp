@@ -6,6 +6,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
@@ -120,7 +121,7 @@ bool IsWebAddress(std::u16string_view text) {
 
 bool IsExecutableFile(std::u16string_view path) {
     struct stat st;
-    const std::string p = platform::Utf16ToUtf8(path);
+    const std::string p = platform::NativePath(path);
     return !p.empty() && p[0] == '/' && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            (st.st_mode & 0111) != 0;
 }

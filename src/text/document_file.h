@@ -105,6 +105,9 @@ struct DocumentFile {
     uint32_t exportMlangMode = 0; // the JIS shift state of one export
     int fileHandle = -1;          // the export file while it is written
     int64_t substitutedCount = 0; // characters the export encoding could not hold
+    // The text holds file names: their bytes that are not UTF-8 are written as they are where the
+    // encoding writes ASCII as bytes (EncodeExportName).
+    bool exportNameBytes = false;
 
     ProgressHolder* progress = nullptr;
     void* pageView = nullptr;

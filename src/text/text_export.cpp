@@ -8,6 +8,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/codepage/codepage.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "settings/error_box.h"
 
@@ -148,6 +149,24 @@ void EncodeExportText(int16_t encoding, std::u16string_view text, uint32_t* mode
     }
 }
 
+void EncodeExportName(int16_t encoding, std::u16string_view text, uint32_t* mode, std::string& out,
+                      int64_t* substituted) {
+    const bool bytes = encoding == kExportShiftJis || encoding == kExportEucJp || encoding == kExportUtf8 ||
+                       encoding == kExportWindows1252 || encoding == kExportUhc || encoding == kExportCesu8;
+    if (!bytes) {
+        EncodeExportText(encoding, platform::DisplayName(text), mode, out, substituted);
+        return;
+    }
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!platform::IsNameByte(text, i)) continue;
+        EncodeExportText(encoding, text.substr(from, i - from), mode, out, substituted);
+        out.push_back(static_cast<char>(text[i] - 0xDC00));
+        from = i + 1;
+    }
+    EncodeExportText(encoding, text.substr(from), mode, out, substituted);
+}
+
 std::string_view ExportByteOrderMark(int16_t encoding) {
     switch (encoding) {
     case kExportUtf8:
@@ -188,7 +207,7 @@ int32_t OpenExportFile(DocumentFile& doc, int32_t* lastError) {
     if (lastError) *lastError = 0;
     doc.exportMlangMode = 0; // a shift state never carries from one export to the next
     doc.substitutedCount = 0;
-    std::string path = platform::Utf16ToUtf8(PathText(doc.paths[kPathExportFile]));
+    std::string path = platform::NativePath(PathText(doc.paths[kPathExportFile]));
     doc.fileHandle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (doc.fileHandle < 0) return WriteFailed(3801, lastError);
     if (!doc.exportByteOrderMark) return 0;
@@ -222,7 +241,10 @@ int32_t WriteEncodedBlock(DocumentFile& doc, std::u16string_view text, size_t re
         // The low half of a pair goes with its high half.
         if (at + len < bodyEnd && IsHigh(text[at + len - 1]) && IsLow(text[at + len])) ++len;
         std::u16string_view piece = text.substr(at, len);
-        EncodeExportText(encoding, piece, &doc.exportMlangMode, bytes, &doc.substitutedCount);
+        if (doc.exportNameBytes)
+            EncodeExportName(encoding, piece, &doc.exportMlangMode, bytes, &doc.substitutedCount);
+        else
+            EncodeExportText(encoding, piece, &doc.exportMlangMode, bytes, &doc.substitutedCount);
         if (!WriteAll(doc.fileHandle, bytes)) return WriteFailed(code, lastError);
         bytes.clear();
         at += len;

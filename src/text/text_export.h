@@ -37,6 +37,12 @@ inline constexpr int kExportPieceUnits = 2048;
 // counted. *mode carries the JIS shift state from call to call.
 void EncodeExportText(int16_t encoding, std::u16string_view text, uint32_t* mode, std::string& out,
                       int64_t* substituted);
+// EncodeExportText for text that holds file names (NameFromNative): a byte the name kept is written as
+// that byte in the encodings that write ASCII as its bytes (Shift_JIS, EUC-JP, UTF-8, Windows-1252, UHC,
+// CESU-8), so the exported path still names the file; the others get the name as it is shown
+// (DisplayName).
+void EncodeExportName(int16_t encoding, std::u16string_view text, uint32_t* mode, std::string& out,
+                      int64_t* substituted);
 // The byte-order mark of an encoding (empty for those without one, and for UTF-7 whose mark is U+FEFF
 // converted in front of the first record).
 std::string_view ExportByteOrderMark(int16_t encoding);

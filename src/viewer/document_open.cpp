@@ -21,6 +21,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "settings/command_line.h"
 #include "settings/dialog_window.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
@@ -338,9 +339,12 @@ void ShowReplacedDocument(MainWindowState& s, int32_t titlePageRole = 0) {
 
 } // namespace
 
-int32_t OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view userPath,
+int32_t OpenDocumentHere(MainWindowState& s, std::u16string_view path, std::u16string_view givenUserPath,
                          const OpenOptions& options) {
     settings::AppSettings& app = *s.app;
+    // One file, one name: the history and the registry see no "." or ".." parts.
+    const std::u16string normalUserPath = settings::AbsoluteDocumentPath(givenUserPath);
+    const std::u16string_view userPath = normalUserPath;
     // A new viewer takes it.
     if (!options.prepared && SendSelf(s, kPrepareDocumentSwitchMessage, 0, 0) != 0) return kOpenedElsewhere;
     SendSelf(s, kSetZoomLevelMessage, 0, 0);

@@ -11,6 +11,7 @@
 #include "pageview/pagination.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/clipboard_viewer.h"
 #include "platform/ui/menu.h"
@@ -184,7 +185,7 @@ struct DropLists {
 
 bool IsFolder(std::u16string_view path) {
     struct stat st;
-    const std::string p = platform::Utf16ToUtf8(path);
+    const std::string p = platform::NativePath(path);
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -295,7 +296,7 @@ intptr_t OnDropFiles(MainWindowState& s, uintptr_t drop) {
         std::u16string path = ui::DragQueryFilePath(handle, i);
         if (path.size() >= kDropPathUnits) path.resize(kDropPathUnits - 1);
         struct stat st;
-        if (::stat(platform::Utf16ToUtf8(path).c_str(), &st) != 0) continue;
+        if (::stat(platform::NativePath(path).c_str(), &st) != 0) continue;
         if (!collected) {
             s.archiveFiles.clear();
             s.archiveOrigins.clear();

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_writers.h"
+#include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/profile/ini_file.h"
@@ -35,6 +36,8 @@ TEST(CatalogueCommandLine, ModesAndIniPath) {
         {u"\"/app/青空ヴェンダロア\" -896", 896, u"/app/青空ヴェンダロア"},
         {u"\"/app/青空ヴェンダロア\" -7", 7, u"/app/青空ヴェンダロア"},
         {u"/app/X -896", 896, u"/app/X"},
+        // As the viewer starts it: argv rebuilt, the window's number quoted as the first argument.
+        {platform::BuildCommandLine({"/app/青空ヴェンダロア", "-896"}), 896, u"/app/青空ヴェンダロア"},
     };
     for (const Case& c : cases) {
         std::u16string program, ini;

@@ -1,10 +1,14 @@
 // A click on a hit always ends in a viewer that shows it: a listed viewer that was killed without
-// leaving the registry is dropped and a new viewer is started at the hit's line.
+// leaving the registry is dropped and a new viewer is started at the hit's line; a text whose name is not
+// UTF-8, found under a folder typed as a relative path, opens as that very file.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include "../viewer/support/gui_helpers.h"
+#include "platform/fs/files.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_handles.h"
 #include "settings/instance_map.h"
@@ -45,6 +49,34 @@ protected:
         return out;
     }
 
+    // The search window, with the viewer beside it in one-window mode.
+    void StartWithViewerBeside() {
+        WriteFile(
+            dir / "RektaViewer.ini",
+            Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\nSingleWindow=1\r\n[Setting]\r\nWindowMax=0\r\n"));
+        fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir / "RektaViewer");
+        ASSERT_NE(Start(), 0u);
+        platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+        Show(std::chrono::milliseconds(800));
+    }
+    // The user clicks the row.
+    bool ClickRow(const HitRecord& row) {
+        platform::Point p{200, G().view.listRect.top + row.top - G().vertical.applied + 3};
+        ui::ClientToScreen(window, &p);
+        return std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                            " sleep 0.2 click 1")
+                               .c_str()) == 0;
+    }
+    // Waits until a viewer shows path and took the hand-over; the viewers are killed after the test.
+    bool WaitForViewerShowing(const std::u16string& path, Registry& r) {
+        const bool shown = WaitUntil([&] {
+            r = Read(path);
+            return !r.showing.empty() && r.mailboxFlag == 0;
+        });
+        viewers.insert(viewers.end(), r.showing.begin(), r.showing.end());
+        return shown;
+    }
+
     std::vector<platform::WindowHandle> viewers;
 };
 
@@ -59,12 +91,7 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
         story += u"後の" + platform::ToU16(i) + u"行目。\r\n";
     WriteFile(dir / "texts" / "story.txt", ShiftJis(story));
     WriteFile(dir / "other.txt", ShiftJis(u"別の話\r\n\r\n本文。\r\n"));
-    WriteFile(dir / "RektaViewer.ini",
-              Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\nSingleWindow=1\r\n[Setting]\r\nWindowMax=0\r\n"));
-    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", dir / "RektaViewer");
-    ASSERT_NE(Start(), 0u);
-    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
-    Show(std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(StartWithViewerBeside());
 
     // A viewer joins the registry (the search program lists it), then dies without leaving it.
     const std::u16string viewer = platform::Utf8ToUtf16((dir / "RektaViewer").string());
@@ -86,20 +113,10 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
     EXPECT_EQ(row.lineNumber, 124);
     testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_before_click.png");
 
-    // The user clicks the row.
-    platform::Point p{200, G().view.listRect.top + row.top - G().vertical.applied + 3};
-    ui::ClientToScreen(window, &p);
-    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                           " sleep 0.2 click 1")
-                              .c_str()),
-              0);
-    const std::u16string story16 = platform::Utf8ToUtf16((dir / "texts" / "story.txt").string());
+    ASSERT_TRUE(ClickRow(row));
     Registry r;
-    ASSERT_TRUE(WaitUntil([&] {
-        r = Read(story16);
-        return !r.showing.empty() && r.mailboxFlag == 0;
-    })) << "a new viewer shows the hit's file and took the hand-over";
-    viewers.insert(viewers.end(), r.showing.begin(), r.showing.end());
+    ASSERT_TRUE(WaitForViewerShowing(platform::Utf8ToUtf16((dir / "texts" / "story.txt").string()), r))
+        << "a new viewer shows the hit's file and took the hand-over";
     EXPECT_EQ(r.showing.size(), 1u);
     EXPECT_NE(r.showing[0], dead);
     EXPECT_TRUE(platform::IsWindowAlive(r.showing[0]));
@@ -109,6 +126,44 @@ TEST_F(HitViewerGui, AHitForAViewerThatDiedOpensANewViewerAtTheHit) {
         << "the dead window left the list";
     Show(std::chrono::milliseconds(2500)); // the viewer lays the text out and searches from the line
     testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_new_viewer.png");
+}
+
+TEST_F(HitViewerGui, ANameThatIsNotUtf8UnderARelativeFolderOpensInTheViewer) {
+    const std::string name = "\x8F\x63\x8F\x91\x82\xAB.txt"; // 縦書き.txt in Shift_JIS, as an old disk has it
+    WriteFile(dir / "texts" / name, ShiftJis(u"縦の話\r\n作者の名\r\n\r\nここに目印がある。\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartWithViewerBeside());
+
+    // The user types the folder relative to where the search program runs.
+    const fs::path was = fs::current_path();
+    fs::current_path(dir);
+    SearchByHand("目印", "*.txt", true, "texts/");
+    ASSERT_TRUE(WaitForRunEnd());
+    fs::current_path(was);
+    Show(std::chrono::milliseconds(500));
+    ASSERT_EQ(G().list->count, 1);
+    const HitRecord& row = *G().list->first;
+    const std::u16string path = FileOf(*G().list, row).path;
+    EXPECT_EQ(platform::NativePath(path), (dir / "texts" / name).string()) << "absolute, bytes kept";
+    EXPECT_EQ(platform::DisplayName(path), platform::Utf8ToUtf16((dir / "texts").string()) + u"/縦書き.txt");
+    testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_sjis_name.png");
+
+    // The user clicks the row: no viewer runs, so a new one is started with the name on its command line.
+    ASSERT_TRUE(ClickRow(row));
+    Registry r;
+    ASSERT_TRUE(WaitForViewerShowing(path, r)) << "a new viewer shows the file by its own name";
+    ASSERT_EQ(r.showing.size(), 1u);
+    EXPECT_EQ(r.mailboxLine, 4);
+
+    // Clicked again with that viewer running (one window): the mailbox hands the same bytes over, and the
+    // viewer, already showing the file, is the one that shows it.
+    ASSERT_TRUE(WaitUntil([&] { return G().settings->listCount > 0; }));
+    ASSERT_TRUE(ClickRow(row));
+    ASSERT_TRUE(WaitUntil([&] { return Read(path).mailboxFlag == 0; }));
+    Show(std::chrono::milliseconds(1500));
+    r = Read(path);
+    EXPECT_EQ(r.showing.size(), 1u);
+    EXPECT_TRUE(platform::IsWindowAlive(r.showing[0]));
+    testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_gui_hit_sjis_viewer.png");
 }
 
 } // namespace

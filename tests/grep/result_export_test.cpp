@@ -7,6 +7,7 @@
 
 #include "grep/result_export.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -111,6 +112,33 @@ TEST_F(ResultExport, EncodingsAndTheirMarks) {
         const std::string bytes = Export(c);
         EXPECT_TRUE(bytes.starts_with(k.start)) << k.encoding;
         EXPECT_TRUE(bytes.ends_with(k.end)) << k.encoding;
+    }
+}
+
+// A path whose name is not UTF-8 is written with the name's own bytes where the encoding writes ASCII as
+// bytes, so the export still names the file; nothing of it counts as not representable. Elsewhere the
+// name is written as it is shown.
+TEST_F(ResultExport, ANameThatIsNotUtf8KeepsItsBytes) {
+    const std::string name = "/t/\x8F\x63\x82\xA0.txt"; // 縦あ.txt in Shift_JIS
+    AddRows(platform::NameFromNative(name), {{u"猫", {{0, 1}}}});
+    const struct {
+        int16_t encoding;
+        std::string path;
+    } cases[] = {
+        {0, name},
+        {3, name},
+        {4, std::string("/\0t\0/\0\x26\x7e\x42\x30.\0t\0x\0t\0", 18)}, // UTF-16LE of the name shown
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.encoding);
+        ResultExportChoices c;
+        c.matchedOnly = 0;
+        c.encoding = k.encoding;
+        c.byteOrderMark = 0;
+        platform::ClearRecordedMessageBoxes();
+        const std::string bytes = Export(c);
+        EXPECT_NE(bytes.find(k.path), std::string::npos) << ::testing::PrintToString(bytes);
+        EXPECT_TRUE(platform::RecordedMessageBoxes().empty()) << "no character was lost";
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -240,6 +243,48 @@ TEST_F(SearchRun, ArchivesAreSearchedAfterTheFolder) {
     ASSERT_EQ(hits.size(), 4u);
     EXPECT_EQ(hits[3].path, GrepWorkFolder() + u"/sub/z/in/e.txt");
     EXPECT_FALSE(platform::PathExists(GrepWorkFolder() + u"/old"));
+}
+
+// Folders and names as the system has them: a folder typed relative to the current one gives absolute
+// hits, a name that is not UTF-8 keeps its bytes, and a folder too deep to be read is reported.
+TEST_F(SearchRun, RelativeFoldersOddNamesAndTooDeepFolders) {
+    const std::string sjisName = "\x8F\x63\x8F\x91\x82\xAB.txt"; // 縦書き.txt in Shift_JIS
+    WriteBytes(tree.File(sjisName), ShiftJis(u"三毛猫\r\n"));
+    // 450 folders of ten letters: past the longest path the system takes, with a text at the bottom.
+    int fd = ::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> chain{fd};
+    for (int i = 0; i < 450 && fd >= 0; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "dddddddddd", 0700), 0);
+        fd = ::openat(fd, "dddddddddd", O_RDONLY | O_DIRECTORY);
+        chain.push_back(fd);
+    }
+    ASSERT_GE(fd, 0);
+    const int text = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
+    const std::string bytes = ShiftJis(u"猫\r\n");
+    ASSERT_EQ(::write(text, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(text);
+
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(tree.path()).parent_path());
+    state.modes[0].folder =
+        platform::Utf8ToUtf16(std::filesystem::path(tree.path()).filename().string() + "/./");
+    state.modes[0].Subfolder = 1;
+    RunToEnd(driver);
+    std::filesystem::current_path(was);
+    std::vector<std::u16string> paths;
+    for (const Hit& h : Hits())
+        if (paths.empty() || paths.back() != h.path) paths.push_back(h.path);
+    EXPECT_EQ(paths, (std::vector<std::u16string>{tree.U16File("a.txt"), tree.U16File("sub/c.txt"),
+                                                  tree.U16File("sub/d.TXT"),
+                                                  platform::NameFromNative(tree.File(sjisName))}));
+    EXPECT_EQ(list.unreadableFiles, 1) << "the folder that could not be read";
+
+    ::unlinkat(chain.back(), "deep.txt", 0);
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+        ::close(chain[i]);
+        EXPECT_EQ(::unlinkat(chain[i - 1], "dddddddddd", AT_REMOVEDIR), 0);
+    }
+    ::close(chain[0]);
 }
 
 TEST_F(SearchRun, AbortWhilePausedEndsTheRun) {

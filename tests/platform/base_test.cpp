@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/base/tick_count.h"
 #include "platform/base/command_line.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/base/system_time.h"
+#include "platform/base/tick_count.h"
 #include "platform/base/version.h"
 
 namespace {
@@ -118,9 +118,18 @@ TEST(CommandLine, RebuildFromArgv) {
         // What a user types: line options stay bare.
         {{"RektaViewer", "%L=120", "a.txt"}, u"\"RektaViewer\" %L=120 \"a.txt\""},
         {{"RektaViewer", "a.txt", "%l=120"}, u"\"RektaViewer\" \"a.txt\" %l=120"},
-        // From the first dash on everything is bare, quotes included.
-        {{"p", "-5-3-x", "y z", "\"q\""}, u"\"p\" -5-3-x y z \"q\""},
+        // After the document, from the first dash on everything is bare, quotes included.
+        {{"p", "a", "-5-3-x", "y z", "\"q\""}, u"\"p\" \"a\" -5-3-x y z \"q\""},
         {{"p", "縦.txt"}, u"\"p\" \"縦.txt\""},
+        // A document is a name, whatever it holds: quoted, its quotes escaped, its bytes kept.
+        {{"p", "-5-3-x"}, u"\"p\" \"-5-3-x\""},
+        {{"p", "/t/q\"b.txt"},
+         u"\"p\" \"/t/q\xDC22"
+         u"b.txt\""},
+        {{"p", "x.txt\" \"\" -0-888- \""}, u"\"p\" \"x.txt\xDC22 \xDC22\xDC22 -0-888- \xDC22\""},
+        {{"p", "/t/\x8F\x63.txt"}, u"\"p\" \"/t/\xDC8F\x63.txt\""},
+        {{"p", "/t/\xEF\xBF\xBD.txt"}, u"\"p\" \"/t/\uFFFD.txt\""},
+        {{"p", "%L=1 \"x"}, u"\"p\" \"%L=1 \xDC22x\""}, // not one token: not a line option
     };
     for (auto& c : cases)
         EXPECT_EQ(platform::BuildCommandLine(c.argv), c.line);

@@ -106,4 +106,33 @@ TEST_F(FilesTest, ReadWriteAndFolders) {
     EXPECT_FALSE(platform::ModuleFileName().empty());
 }
 
+// Names as the system has them: what is valid UTF-8 reads as its text (U+FFFD too), every other byte is
+// kept and comes back; shown, a part in Windows-31J reads as such, any other kept byte as U+FFFD.
+TEST(FileNames, KeptBytesShownNamesAndCleanPaths) {
+    const struct {
+        std::string bytes;
+        std::u16string name, shown;
+    } names[] = {
+        {"/t/a.txt", u"/t/a.txt", u"/t/a.txt"},
+        {"/t/\xEF\xBF\xBD.txt", u"/t/\uFFFD.txt", u"/t/\uFFFD.txt"},
+        {"/t/\xF0\x9F\x92\x80", u"/t/\U0001F480", u"/t/\U0001F480"}, // its low half is no kept byte
+        {"/\x8F\x63\x8F\x91/\x83\x5C.txt",
+         u"/\xDC8F"
+         u"c\xDC8F\xDC91/\xDC83\\.txt",
+         u"/縦書/ソ.txt"},
+        {"/t/\xED\xA0\x80", u"/t/\xDCED\xDCA0\xDC80", u"/t/\uFFFD\uFFFD\uFFFD"}, // a surrogate in UTF-8
+        {"/t/\xFF\xFEx", u"/t/\xDCFF\xDCFEx", u"/t/\uFFFD\uFFFDx"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.bytes);
+        EXPECT_EQ(platform::NameFromNative(n.bytes), n.name);
+        EXPECT_EQ(platform::NativePath(n.name), n.bytes);
+        EXPECT_EQ(platform::DisplayName(n.name), n.shown);
+    }
+    const std::u16string here = platform::GetCurrentDirectory();
+    EXPECT_EQ(platform::AbsolutePath(u"/a/./b//../c/"), u"/a/c");
+    EXPECT_EQ(platform::AbsolutePath(u"/../.."), u"/");
+    EXPECT_EQ(platform::AbsolutePath(u"x/./y"), (here == u"/" ? u"" : here) + u"/x/y");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "settings/app_settings.h"
 #include "settings/command_line.h"
 
@@ -147,6 +148,48 @@ TEST(CommandLine, FromArgv) {
     }
 }
 
+// A document name reaches the window as that very file whatever its bytes, and nothing in it is read as
+// the window's options: the rebuilt command line parses back to the name, with the options of the tail.
+TEST(CommandLine, EveryNameParsesBackWhole) {
+    const struct {
+        const char* what;
+        std::string name;
+    } names[] = {
+        {"a quote", "/t/q\"b.txt"},
+        {"quotes and an option tail", "/t/x.txt\" \"\" -0-888- \""},
+        {"bytes that are not UTF-8", "/t/\x8F\x63\x82\xA0.txt"},
+        {"a cut UTF-8 character", "/t/\xE7\xB8.txt"},
+        {"U+FFFD itself", "/t/\xEF\xBF\xBD.txt"},
+        {"a leading dash", "-0-888-x.txt"},
+        {"blanks", "/t/a  b .txt"},
+        {"a line option's look", "%L=5 x.txt"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        // What the programs pass (kibGrep's and a drop's new viewer) and what a user types.
+        const std::vector<std::string> argvs[] = {
+            {"/app/RektaViewer", n.name, "", "-2-999-My Style"},
+            {"/app/RektaViewer", n.name},
+            {"/app/RektaViewer", "%L=7", n.name},
+        };
+        for (const auto& argv : argvs) {
+            auto app = settings::CreateAppSettings(platform::BuildCommandLine(argv));
+            EXPECT_EQ(platform::NativePath(Text(app->documentPath)), n.name);
+            EXPECT_EQ(Text(app->documentPath), platform::NameFromNative(n.name));
+            const bool tail = argv.size() == 4;
+            EXPECT_EQ(app->charSelect, tail ? 2 : -1);
+            EXPECT_EQ(app->windowNumber, 999);
+            EXPECT_EQ(Text(app->styleName), tail ? u"My Style" : u"");
+            EXPECT_EQ(app->lineOption, argv[1] == "%L=7" ? 7 : -1);
+            EXPECT_EQ(Text(app->extraPath), u"");
+        }
+    }
+    // A program path holding a quote keeps its folder.
+    auto app = settings::CreateAppSettings(platform::BuildCommandLine({"/a\"p/RektaViewer", "/t/a.txt"}));
+    EXPECT_EQ(Text(app->iniPath), u"/a\"p/RektaViewer.ini");
+    EXPECT_EQ(Text(app->documentPath), u"/t/a.txt");
+}
+
 // The program's own start keeps a relative document by its absolute path (its pictures are looked up
 // beside it, and only from an absolute path).
 TEST(CommandLine, TheProgramsStartMakesARelativeDocumentAbsolute) {
@@ -161,7 +204,10 @@ TEST(CommandLine, TheProgramsStartMakesARelativeDocumentAbsolute) {
     } cases[] = {
         {"t.txt", here + u"/t.txt"},
         {"./sub/t.txt", here + u"/sub/t.txt"},
-        {"../t.txt", here + u"/../t.txt"},
+        // One file has one name: the history and the registry never see "." or "..".
+        {"../t.txt", here.substr(0, here.rfind(u'/')) + u"/t.txt"},
+        {"./sub/../t.txt", here + u"/t.txt"},
+        {"/abs/./x//../t.txt", u"/abs/t.txt"},
         {"/abs/t.txt", u"/abs/t.txt"},
         {"*Clipboard1", u"*Clipboard1"},
         {"https://example.com/a.html", u"https://example.com/a.html"},

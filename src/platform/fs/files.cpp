@@ -14,6 +14,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
+#include "platform/codepage/codepage.h"
 
 namespace platform {
 namespace {
@@ -34,6 +35,43 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
+// The length of the valid UTF-8 sequence at i (1 for ASCII), 0 when the byte there starts none.
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    const size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                       : c >= 0xE0 && c <= 0xEF ? 3
+                       : c >= 0xF0 && c <= 0xF4 ? 4
+                                                : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    const auto second = static_cast<unsigned char>(s[i + 1]);
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) return 0;
+    for (size_t k = 2; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < 0x80 || b > 0xBF) return 0;
+    }
+    return len;
+}
+
+std::string ToShiftJis(std::u16string_view text, int* substituted) {
+    std::string out(text.size() * 2, '\0');
+    int subs = 0;
+    out.resize(
+        static_cast<size_t>(WideCharToMultiByte(kCodePageShiftJis, text.data(), static_cast<int>(text.size()),
+                                                out.data(), static_cast<int>(out.size()), &subs)));
+    *substituted += subs;
+    return out;
+}
+
+bool HasEscapedBytes(std::u16string_view s) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (IsNameByte(s, i)) return true;
+    return false;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -49,32 +87,71 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
+bool IsNameByte(std::u16string_view s, size_t i) {
+    return s[i] >= 0xDC80 && s[i] <= 0xDCFF && !(i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF);
+}
+
 std::u16string NameFromNative(std::string_view name) {
     std::u16string out;
     out.reserve(name.size());
     size_t i = 0;
     while (i < name.size()) {
-        // The longest valid UTF-8 sequence from here, or one escaped byte.
-        const auto c = static_cast<unsigned char>(name[i]);
-        size_t len = c < 0x80                 ? 1
-                     : c >= 0xC2 && c <= 0xDF ? 2
-                     : c >= 0xE0 && c <= 0xEF ? 3
-                     : c >= 0xF0 && c <= 0xF4 ? 4
-                                              : 0;
-        if (len > 1 && i + len <= name.size()) {
-            const std::u16string piece = Utf8ToUtf16(name.substr(i, len));
-            if (piece.find(u'\uFFFD') == std::u16string::npos) {
-                out += piece;
-                i += len;
-                continue;
-            }
-        }
+        const size_t len = Utf8SequenceLength(name, i);
         if (len == 1) {
-            out.push_back(static_cast<char16_t>(c));
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(name[i])));
+        } else if (len > 1) {
+            out += Utf8ToUtf16(name.substr(i, len));
         } else {
-            out.push_back(static_cast<char16_t>(0xDC00 + c));
+            out.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(name[i])));
+            ++i;
+            continue;
         }
-        ++i;
+        i += len;
+    }
+    return out;
+}
+
+std::u16string DisplayName(std::u16string_view path) {
+    if (!HasEscapedBytes(path)) return std::u16string(path);
+    std::u16string out;
+    size_t from = 0;
+    while (from <= path.size()) {
+        size_t end = path.find(u'/', from);
+        if (end == std::u16string_view::npos) end = path.size();
+        const std::u16string_view part = path.substr(from, end - from);
+        if (HasEscapedBytes(part)) {
+            // A name written on a Japanese system is most often Windows-31J: its kept bytes, with the
+            // letters around them in that code page too, are read so when they write back unchanged;
+            // else each kept byte shows as U+FFFD.
+            std::string bytes;
+            int substituted = 0;
+            for (size_t i = 0, run = 0; i <= part.size(); ++i) {
+                if (i < part.size() && !IsNameByte(part, i)) continue;
+                if (i > run) bytes += ToShiftJis(part.substr(run, i - run), &substituted);
+                if (i < part.size()) bytes.push_back(static_cast<char>(part[i] - 0xDC00));
+                run = i + 1;
+            }
+            std::u16string decoded(bytes.size(), u'\0');
+            decoded.resize(static_cast<size_t>(
+                MultiByteToWideChar(kCodePageShiftJis, bytes.data(), static_cast<int>(bytes.size()),
+                                    decoded.data(), static_cast<int>(decoded.size()))));
+            // Bytes the code page leaves undefined come back as control or private-use letters.
+            const bool letters = std::none_of(decoded.begin(), decoded.end(), [](char16_t c) {
+                return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
+            });
+            if (letters && substituted == 0 && ToShiftJis(decoded, &substituted) == bytes &&
+                substituted == 0) {
+                out += decoded;
+            } else {
+                for (size_t i = 0; i < part.size(); ++i)
+                    out.push_back(IsNameByte(part, i) ? u'\uFFFD' : part[i]);
+            }
+        } else {
+            out += part;
+        }
+        if (end == path.size()) break;
+        out.push_back(u'/');
+        from = end + 1;
     }
     return out;
 }
@@ -83,11 +160,9 @@ std::string NativePath(std::u16string_view path) {
     std::string out;
     size_t from = 0;
     for (size_t i = 0; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        const bool afterHigh = i > 0 && path[i - 1] >= 0xD800 && path[i - 1] <= 0xDBFF;
-        if (c < 0xDC80 || c > 0xDCFF || afterHigh) continue;
+        if (!IsNameByte(path, i)) continue;
         out += Utf16ToUtf8(path.substr(from, i - from));
-        out.push_back(static_cast<char>(c - 0xDC00));
+        out.push_back(static_cast<char>(path[i] - 0xDC00));
         from = i + 1;
     }
     if (from == 0) return Utf16ToUtf8(path);
@@ -297,7 +372,36 @@ std::u16string GetCurrentDirectory() {
         Fail();
         return {};
     }
-    return Utf8ToUtf16(buf);
+    return NameFromNative(buf);
+}
+
+std::u16string AbsolutePath(std::u16string_view path) {
+    std::u16string full;
+    if (path.empty() || path.front() != u'/') {
+        full = GetCurrentDirectory();
+        if (full.empty() || full.front() != u'/') return {};
+        full += u'/';
+    }
+    full += path;
+    std::vector<std::u16string_view> parts;
+    const std::u16string_view all(full);
+    for (size_t from = 0; from <= all.size();) {
+        size_t end = all.find(u'/', from);
+        if (end == std::u16string_view::npos) end = all.size();
+        const std::u16string_view part = all.substr(from, end - from);
+        if (part == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        from = end + 1;
+    }
+    std::u16string out;
+    for (std::u16string_view part : parts) {
+        out += u'/';
+        out += part;
+    }
+    return out.empty() ? std::u16string(u"/") : out;
 }
 
 bool SetCurrentDirectory(std::u16string_view path) {
@@ -312,7 +416,7 @@ std::u16string ModuleFileName() {
         Fail();
         return {};
     }
-    return Utf8ToUtf16(std::string_view(buf, static_cast<size_t>(n)));
+    return NameFromNative(std::string_view(buf, static_cast<size_t>(n)));
 }
 
 std::u16string AbsoluteProgramPath(std::u16string_view started) {

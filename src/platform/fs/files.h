@@ -14,9 +14,14 @@ namespace platform {
 
 // A name that is not valid UTF-8 keeps its bytes: each byte of a broken sequence becomes the lone
 // surrogate U+DC00 + byte (no text holds one), which NativePath turns back into that byte, so such a
-// file can be listed and opened again.
+// file can be listed and opened again. Valid UTF-8 is taken as it is, U+FFFD included.
 std::u16string NameFromNative(std::string_view name);
 std::string NativePath(std::u16string_view path);
+// A path as a person reads it: each part holding such bytes decoded as Windows-31J when its bytes are
+// that, else each byte shown as U+FFFD. Only for showing; the path itself keeps its bytes.
+std::u16string DisplayName(std::u16string_view path);
+// Whether path[i] is such a kept byte (U+DC80-DCFF that is not the second half of a pair).
+bool IsNameByte(std::u16string_view path, size_t i);
 
 bool PathExists(std::u16string_view path);  // anything, links not followed
 bool IsDirectory(std::u16string_view path); // a real folder (a link to one is not)
@@ -57,6 +62,11 @@ ReplaceResult ReplaceFileContents(std::u16string_view path, std::string_view byt
 bool SetFileTimeLocal(std::u16string_view path, const SystemTime& local);
 
 std::u16string GetCurrentDirectory();
+// The path made absolute against the current folder and cleaned by its letters alone, as the other
+// platform does it: no "." part, ".." takes the part before it away (none above "/"), no doubled or
+// final "/" (except "/" itself). One file then has one name. Empty when the current folder is unknown
+// and the path is relative.
+std::u16string AbsolutePath(std::u16string_view path);
 bool SetCurrentDirectory(std::u16string_view path);
 // The running program's own path (/proc/self/exe).
 std::u16string ModuleFileName();

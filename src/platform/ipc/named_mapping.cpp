@@ -1,5 +1,6 @@
 #include "platform/ipc/named_mapping.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -52,7 +53,11 @@ std::unique_ptr<NamedMapping> NamedMapping::Open(std::u16string_view name, size_
     if (alone) ok = ::ftruncate(data.Get(), 0) == 0; // nobody holds it: start from zero
     struct stat st {};
     ok = ok && ::fstat(data.Get(), &st) == 0;
-    if (ok && st.st_size < static_cast<off_t>(size)) ok = ::ftruncate(data.Get(), size) == 0;
+    size_t found = size;
+    if (ok && st.st_size < static_cast<off_t>(size)) {
+        if (!alone) found = static_cast<size_t>(st.st_size); // holders live: it was cut under them
+        ok = ::ftruncate(data.Get(), size) == 0;
+    }
     ok = ok && LockFile(lock.Get(), LOCK_SH);
     if (!ok) {
         SetLastErrorFromErrno();
@@ -60,7 +65,16 @@ std::unique_ptr<NamedMapping> NamedMapping::Open(std::u16string_view name, size_
     }
     LockFile(data.Get(), LOCK_UN);
     if (existed) *existed = !alone;
-    return std::unique_ptr<NamedMapping>(new NamedMapping(std::move(data), std::move(lock), size));
+    return std::unique_ptr<NamedMapping>(new NamedMapping(std::move(data), std::move(lock), size, found));
+}
+
+size_t NamedMapping::RestoreSize() {
+    struct stat st {};
+    if (::fstat(data_.Get(), &st) == 0 && st.st_size < static_cast<off_t>(size_)) {
+        found_ = std::min(found_, static_cast<size_t>(st.st_size));
+        if (::ftruncate(data_.Get(), static_cast<off_t>(size_)) != 0) SetLastErrorFromErrno();
+    }
+    return std::exchange(found_, size_);
 }
 
 MappedView NamedMapping::Map(bool writable) const {

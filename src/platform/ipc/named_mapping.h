@@ -44,13 +44,18 @@ public:
     size_t Size() const { return size_; }
     // Maps a view of the whole block; an empty view with the last error set on failure.
     MappedView Map(bool writable) const;
+    // A file cut short under its holders (a view would fault past its end) is brought back to the
+    // block's size, the lost part reading as zeros. Returns the shortest size found since the last call
+    // (at the open too), or Size() when the file was not short.
+    size_t RestoreSize();
 
 private:
-    NamedMapping(ipc_detail::UniqueFd data, ipc_detail::UniqueFd lock, size_t size)
-        : data_(std::move(data)), lock_(std::move(lock)), size_(size) {}
+    NamedMapping(ipc_detail::UniqueFd data, ipc_detail::UniqueFd lock, size_t size, size_t found)
+        : data_(std::move(data)), lock_(std::move(lock)), size_(size), found_(found) {}
     ipc_detail::UniqueFd data_;
     ipc_detail::UniqueFd lock_; // the shared flock lives as long as this descriptor
     size_t size_;
+    size_t found_; // the shortest size seen
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 
 extern char** environ;
 
@@ -23,7 +24,7 @@ std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, con
     }
     std::vector<std::string> args;
     for (const auto& a : argv)
-        args.push_back(Utf16ToUtf8(a));
+        args.push_back(NativePath(a)); // a name's bytes reach the child as they are
     std::vector<char*> raw;
     for (auto& a : args)
         raw.push_back(a.data());
@@ -35,7 +36,7 @@ std::optional<Process> StartProcess(const std::vector<std::u16string>& argv, con
     for (int target = 0; target < 3; ++target) {
         if (fds[target] >= 0) posix_spawn_file_actions_adddup2(&actions, fds[target], target);
     }
-    const std::string folder = Utf16ToUtf8(stdio.folder);
+    const std::string folder = NativePath(stdio.folder);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     // A bare program name is looked up on the PATH, as a name without a folder is on the other platform;

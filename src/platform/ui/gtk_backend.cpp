@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -32,7 +33,8 @@ GtkWin* Of(WindowHandle h) {
 }
 
 std::string Utf8(std::u16string_view s) {
-    return Utf16ToUtf8(s);
+    // What GTK shows: a file name's kept bytes read as a person would, not as U+FFFD.
+    return Utf16ToUtf8(DisplayName(s));
 }
 
 std::u16string Utf16(const char* utf8) {

@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtkunixprint.h>
 
+#include "platform/fs/files.h"
 #include "platform/print/printer.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
@@ -130,9 +131,10 @@ bool RunFileDialog(OpenFileName& ofn, bool save) {
     }
     if (ofn.filterIndex >= 1 && ofn.filterIndex <= filters.size())
         gtk_file_chooser_set_filter(chooser, filters[ofn.filterIndex - 1]);
-    if (!ofn.initialDir.empty()) gtk_file_chooser_set_current_folder(chooser, Utf8(ofn.initialDir).c_str());
+    if (!ofn.initialDir.empty())
+        gtk_file_chooser_set_current_folder(chooser, NativePath(ofn.initialDir).c_str());
     if (!ofn.file.empty()) {
-        std::string f = Utf8(ofn.file);
+        std::string f = NativePath(ofn.file);
         if (save && f.find('/') == std::string::npos)
             gtk_file_chooser_set_current_name(chooser, f.c_str());
         else
@@ -163,7 +165,7 @@ bool RunFileDialog(OpenFileName& ofn, bool save) {
     int r = RunDialog(dialog, [&](int id) {
         if (id != GTK_RESPONSE_ACCEPT) return true;
         gchar* name = gtk_file_chooser_get_filename(chooser);
-        ofn.file = Utf16(name);
+        ofn.file = name ? NameFromNative(name) : std::u16string();
         g_free(name);
         GtkFileFilter* chosen = gtk_file_chooser_get_filter(chooser);
         for (size_t i = 0; i < filters.size(); ++i)
@@ -182,11 +184,11 @@ bool RunFolderDialog(BrowseFolderInfo& info) {
                                     ToplevelOf(info.owner), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                     "キャンセル", GTK_RESPONSE_CANCEL, "選択", GTK_RESPONSE_ACCEPT, nullptr);
     if (!info.initialDir.empty())
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), Utf8(info.initialDir).c_str());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), NativePath(info.initialDir).c_str());
     bool ok = RunDialog(dialog) == GTK_RESPONSE_ACCEPT;
     if (ok) {
         gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        info.folder = Utf16(name);
+        info.folder = name ? NameFromNative(name) : std::u16string();
         g_free(name);
     }
     gtk_widget_destroy(dialog);
@@ -249,7 +251,7 @@ int32_t RunPrintDialog(PrintDialogInfo& info) {
     gtk_print_settings_set_printer(settings, PrinterNameForGtk(info.printerName).c_str());
     gtk_print_settings_set_n_copies(settings, static_cast<gint>(std::max<uint32_t>(1, info.copies)));
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    std::string target = Utf8(info.outputFile);
+    std::string target = NativePath(info.outputFile);
     if (target.empty()) target = (std::string(g_get_current_dir()) + "/output.pdf");
     if (gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr)) {
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
@@ -281,7 +283,7 @@ int32_t RunPrintDialog(PrintDialogInfo& info) {
             info.copies = static_cast<uint32_t>(std::max(1, gtk_print_settings_get_n_copies(chosen)));
             if (const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
                 gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
-                if (path && file) info.outputFile = Utf16(path);
+                if (path && file) info.outputFile = NameFromNative(path);
                 g_free(path);
             }
             GtkPageSetup* used = gtk_print_unix_dialog_get_page_setup(pd);

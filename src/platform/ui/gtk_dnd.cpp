@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/files.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/window.h"
 
@@ -23,7 +24,7 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectio
         // Only files of this machine: a URI of another host or scheme names nothing we can open.
         gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
         if (path) {
-            paths.push_back(Utf16(path));
+            paths.push_back(NameFromNative(path));
             g_free(path);
         }
     }

@@ -55,11 +55,14 @@ protected:
     }
     // A search typed into the search dialog and (unless not asked for) its 検索 button clicked; returns
     // once it was clicked.
-    void SearchByHand(const std::string& text, const std::string& types = "*.txt", bool clickStart = true) {
+    // folder: as typed (empty: the absolute path of dir/texts).
+    void SearchByHand(const std::string& text, const std::string& types = "*.txt", bool clickStart = true,
+                      const std::string& folder = {}) {
         const platform::WindowHandle d = G().state->fileDialog;
         ASSERT_TRUE(platform::ui::IsWindowVisible(d));
         for (const auto& [id, typed] :
-             {std::pair{resources::kFsText, text}, std::pair{resources::kFsFolder, (dir / "texts").string()},
+             {std::pair{resources::kFsText, text},
+              std::pair{resources::kFsFolder, folder.empty() ? (dir / "texts").string() : folder},
               std::pair{resources::kFsFileTypes, types}}) {
             ASSERT_TRUE(test_support::TypeInto(d, id, typed));
             Show(std::chrono::milliseconds(300));

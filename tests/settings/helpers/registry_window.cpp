@@ -3,7 +3,7 @@
 // commands on standard input. Everything it sees is one line on standard output.
 //
 // Commands: mark N (WindowSizeX of its settings, to tell blocks apart), single, register, list, update T,
-// notify M, closeothers, clear, clearothers, lock, read, readfind, handover, prev, next, clipname,
+// notify M, closeothers, doc, clear, clearothers, lock, read, readfind, handover, prev, next, clipname,
 // dialog 0|1, unregister, quit.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ipc/window_handles.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/message_box.h"
@@ -134,6 +135,16 @@ void Run(const std::string& line) {
             NotifyOtherWindows(app, true, kWindowListChangedMessage);
         }
         return;
+    } else if (cmd == "doc") {
+        // The document's bytes in hex, as the system would be handed them.
+        std::string hex;
+        for (unsigned char c : platform::NativePath(Text(app.documentPath))) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            hex += kDigits[c >> 4];
+            hex += kDigits[c & 15];
+        }
+        Out("doc bytes=" + hex + " char=" + std::to_string(app.charSelect) + " number=" +
+            std::to_string(app.windowNumber) + " style=" + Utf16ToUtf8(Text(app.styleName)) + ".");
     } else if (cmd == "list") {
         RefreshWindowList(app);
         Out(ListLine());
