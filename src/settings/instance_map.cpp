@@ -626,7 +626,9 @@ bool MakeClipboardDocumentName(AppSettings& app, std::span<char16_t> out) {
 }
 
 void SetOpenedFilePath(AppSettings& app, std::u16string_view path) {
-    SetText(app.documentPath, AbsoluteDocumentPath(path));
+    // One file, one name: an absolute path loses its "." and ".." parts; other names stay as given.
+    SetText(app.documentPath, !path.empty() && path.front() == u'/' ? AbsoluteDocumentPath(path)
+                                                                   : std::u16string(path));
     std::u16string_view stored = Text(app.documentPath);
     size_t slash = stored.find_last_of(u'/');
     SetText(app.documentFileName, slash == std::u16string_view::npos ? stored : stored.substr(slash + 1));
