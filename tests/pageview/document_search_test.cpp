@@ -9,6 +9,7 @@
 #include "compose/display_line.h"
 #include "pageview/find_engine.h"
 #include "platform/base/strings.h"
+#include "platform/regex/regex.h"
 #include "platform/ui/message_box.h"
 #include "support/scripted_composer.h"
 #include "text/gaiji_tables.h"
@@ -157,6 +158,23 @@ TEST(DocumentSearch, AnInvalidExpressionShowsOneBoxAndMarksNothing) {
     EXPECT_EQ(boxes[0].title, u"正規表現");
     EXPECT_EQ(boxes[0].owner, platform::kNoWindow);
     EXPECT_TRUE(s.HitPages().empty());
+}
+
+TEST(DocumentSearch, LinesTooComplexEndTheSearchWithOneBox) {
+    // Every line would spend the library's whole bound; the first that does ends the search with its
+    // message, and hits before it stay marked.
+    auto lines = Lines(40, std::u16string(62, u'a'));
+    lines[0] = u"b";
+    Search s;
+    s.Lay(lines);
+    s.engine.block.RegularExpression = 1;
+    platform::ClearRecordedMessageBoxes();
+    s.Run(u"(a*)*b");
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"正規表現");
+    EXPECT_EQ(boxes[0].text, platform::kTooComplexMessage);
+    EXPECT_EQ(s.HitPages().size(), 1u);
 }
 
 // Forty pages of eight one-line paragraphs; "HIT" on the given pages.
