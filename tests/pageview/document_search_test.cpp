@@ -91,6 +91,32 @@ TEST(DocumentSearch, AHitOverAPageBreakIsTwoRangesTheSecondLinkedBack) {
     EXPECT_EQ(s.PageOf(s.bench.view.firstSelectedPage), 2); // the page of the hit's last line
 }
 
+TEST(DocumentSearch, OneParagraphOverManyPagesIsSearchedAreaByArea) {
+    // Six pages of one paragraph: the areas after the first share its lines, and each still finds only
+    // the hits that begin in it, the paragraph's start only where it starts, and a hit over a break once.
+    std::u16string para(6 * 64 + 5, u'あ');
+    para[0] = u'Z';
+    const auto put = [&](size_t at, std::u16string_view w) { para.replace(at, w.size(), w); };
+    put(10, u"HIT");
+    put(2 * 64 + 20, u"HIT");
+    put(2 * 64, u"Z");
+    put(4 * 64 - 9, u"HIT"); // over the break of pages 4 and 5 (the line before the paragraph is on page 1)
+    put(6 * 64 + 1, u"HIT");
+    for (const bool regex : {false, true}) {
+        SCOPED_TRACE(regex ? "regex" : "plain");
+        Search s;
+        s.Lay({u"前", para, u"後"});
+        ASSERT_GE(s.bench.PageCount(), 7);
+        s.engine.block.RegularExpression = regex ? 1 : 0;
+        EXPECT_TRUE(s.Run(u"HIT"));
+        EXPECT_EQ(s.HitPages(), (std::vector<int>{1, 3, 4, 7}));
+        if (regex) {
+            EXPECT_TRUE(s.Run(u"^Z"));
+            EXPECT_EQ(s.HitPages(), std::vector<int>{1});
+        }
+    }
+}
+
 TEST(DocumentSearch, CaseFoldingAndWholeWords) {
     struct Case {
         const char16_t* line;
