@@ -12,6 +12,7 @@
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
 #include "pageview/find_history.h"
+#include "platform/regex/regex.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -384,6 +385,34 @@ TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
     EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
     EXPECT_EQ(rows("S.OW", {resources::kFsRegex}), 0) << "S.OW as it stands is in no line";
     Shot("grep_gui_search_options.png");
+}
+
+// An expression too complex for the lines of a file, typed and searched by hand: the run ends at once
+// with the box titled 正規表現 saying why, not after every line has spent the bound, and not empty.
+TEST_F(GrepWindowGui, AnExpressionTooComplexEndsTheRunWithItsMessage) {
+    std::u16string text = u"題名\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(62, u'a') + u"\r\n";
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(text));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle d = G().state->fileDialog;
+    ASSERT_TRUE(ClickControl(d, resources::kFsRegex));
+    Show(std::chrono::milliseconds(300));
+    ASSERT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
+    platform::ClearRecordedMessageBoxes();
+    SearchByHand("(a*)*b");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && !platform::RecordedMessageBoxes().empty(); }));
+    Show();
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, u"正規表現");
+    EXPECT_EQ(boxes.front().text, platform::kTooComplexMessage);
+    EXPECT_EQ(G().list->count, 0);
+    Shot("grep_gui_regex_too_complex.png");
 }
 
 // A border between two column titles dragged with the pointer moves that column and the ones after it.
