@@ -203,13 +203,14 @@ int BoMatch(const char16_t* pattern, const char16_t* options, const char16_t* te
     } else {
         // Each start is tried in turn, as the search itself does, with a look at the clock now and then:
         // a large counted repeat costs the rest of the text at every start and takes no steps back.
+        unsigned tries = 0;
         for (const char16_t* at = targetStart; at <= targetEnd;) {
             r = onig_match_with_param(c.regex, Bytes(textStart), Bytes(targetEnd), Bytes(at), region,
                                       ONIG_OPTION_NONE, param);
             if (r != ONIG_MISMATCH) break;
             if (at == targetEnd) break;
             at += at + 1 < targetEnd && IsHighSurrogate(at[0]) && IsLowSurrogate(at[1]) ? 2 : 1;
-            if (((at - targetStart) & 63) == 0 && c.spent + (SteadyClock::now() - t0) > budget) {
+            if ((++tries & 63) == 0 && c.spent + (SteadyClock::now() - t0) > budget) {
                 c.spent += SteadyClock::now() - t0;
                 c.exhausted = true;
                 return fail(std::u16string(kTooComplexMessage));
