@@ -97,6 +97,12 @@ protected:
             return d && ++seen > 2;
         };
     }
+    // A 900 x 600 window at 40, 30.
+    void WriteWindowIni() {
+        WriteFile(dir / "kibGrep.ini",
+                  Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                          u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    }
     fs::path Shot(const std::string& name) {
         const fs::path out = fs::path(REKTA_TEST_BIN) / name;
         std::error_code ec;
@@ -238,9 +244,7 @@ TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTh
     WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
     WriteFile(dir / "Style" / "縦書き.syl", "x");
     WriteFile(dir / "Style" / "横書き.syl", "x");
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
@@ -305,9 +309,7 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
     for (int i = 0; i < kFiles; ++i)
         WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
                   Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     SearchByHand("雪", "*.txt", false);
@@ -352,9 +354,7 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
 // until 大文字と小文字を区別する is checked, and with 正規表現 the text is a pattern.
 TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
     WriteFile(dir / "texts" / "snow.txt", Utf16Le(u"雪の駅\r\nSnow snow\r\nSNOW\r\nsnowy\r\nS-OW\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle d = G().state->fileDialog;
@@ -394,9 +394,7 @@ TEST_F(GrepWindowGui, AnExpressionTooComplexEndsTheRunWithItsMessage) {
     for (int i = 0; i < 40; ++i)
         text += std::u16string(62, u'a') + u"\r\n";
     WriteFile(dir / "texts" / "a.txt", Utf16Le(text));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle d = G().state->fileDialog;
@@ -418,9 +416,7 @@ TEST_F(GrepWindowGui, AnExpressionTooComplexEndsTheRunWithItsMessage) {
 // A border between two column titles dragged with the pointer moves that column and the ones after it.
 TEST_F(GrepWindowGui, AColumnBorderDraggedMovesTheColumns) {
     WriteFile(dir / "texts" / "雪.txt", Utf16Le(u"雪の駅\r\n\r\n　雪がふる。\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     SearchByHand("雪");

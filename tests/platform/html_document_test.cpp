@@ -246,6 +246,17 @@ TEST(HtmlDocument, LinkedStyleSheetsOfALocalFile) {
     fs::remove_all(dir);
 }
 
+// The files the cache folder dir/Web holds; the cache and dir are then forgotten.
+size_t CachedFilesAndForget(const fs::path& dir) {
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "Web"))
+        files += e.is_regular_file();
+    SetUrlCacheFolder(u"");
+    ForgetUrlCache();
+    fs::remove_all(dir);
+    return files;
+}
+
 TEST(HtmlDocument, ALocalPageNamingSystemFilesCopiesNoneOfThem) {
     // Only what decodes as a picture goes into the cache, and the kernel's and devices' files are never
     // read, whatever link leads there.
@@ -283,13 +294,7 @@ TEST(HtmlDocument, ALocalPageNamingSystemFilesCopiesNoneOfThem) {
         if (FindInUrlCache(doc.ImageHref(*img))) cached.push_back(platform::Utf16ToUtf8(doc.ImageHref(*img)));
     ASSERT_EQ(cached.size(), 1u);
     EXPECT_TRUE(cached[0].ends_with("/ok.png")) << cached[0];
-    size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir / "Web"))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);
-    SetUrlCacheFolder(u"");
-    ForgetUrlCache();
-    fs::remove_all(dir);
+    EXPECT_EQ(CachedFilesAndForget(dir), 1u);
 }
 
 TEST(HtmlDocument, APageHasOneCacheBudgetForAllItsPictures) {
@@ -313,13 +318,7 @@ TEST(HtmlDocument, APageHasOneCacheBudgetForAllItsPictures) {
     o.cacheBytes = png.size() * 5 / 2;
     uint32_t error = 0;
     ASSERT_EQ(doc.LoadFile(U((dir / "page.html").string()), o, &error), kLoadOk);
-    size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir / "Web"))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 2u);
-    SetUrlCacheFolder(u"");
-    ForgetUrlCache();
-    fs::remove_all(dir);
+    EXPECT_EQ(CachedFilesAndForget(dir), 2u);
 }
 
 TEST(HtmlDocument, AWebPageHasOneDeadlineForAllItsPictures) {
