@@ -176,8 +176,8 @@ void ForEachUnitLine(const std::vector<OpenArea>& open, bool withPrefix, PageFra
     }
 }
 
-// The first and the last line a unit walks (null when it walks none). The last line of an area whose
-// paragraph goes on is the last one's when the area before went on into it too.
+// The first and the last line a unit walks (null when it walks none). An area that one paragraph fills
+// ends its unit where the unit of the area before ended.
 struct UnitSpan {
     const compose::DisplayLine* first = nullptr;
     const compose::DisplayLine* last = nullptr;
@@ -195,9 +195,13 @@ UnitSpan SpanOf(const std::vector<OpenArea>& open, bool withPrefix, PageFrame* p
     }
     if (!span.first) span.first = area->firstLine.get();
     if (!area->firstLine || !area->lastLine) return {};
+    // The paragraph the area before went on with runs through this whole area: the same last line.
+    bool through = beforeWentOn && before.last;
+    for (const compose::DisplayLine* l = area->firstLine.get(); l && through; l = LineAfter(*l))
+        through = GoesOn(*l);
     if (!GoesOn(*area->lastLine)) {
         span.last = area->lastLine;
-    } else if (beforeWentOn && before.last) {
+    } else if (through) {
         span.last = before.last;
     } else {
         span.last = area->lastLine;

@@ -117,6 +117,19 @@ TEST(DocumentSearch, OneParagraphOverManyPagesIsSearchedAreaByArea) {
     }
 }
 
+TEST(DocumentSearch, AParagraphEndingInAnAreaAndTheNextOneGoingOnAreBothSearched) {
+    // Page 2 ends the paragraph page 1 began and begins one that goes on to page 3: its unit is not
+    // the one of page 1, and hits of the second paragraph on page 2 and 3 are found.
+    std::u16string first(100, u'あ'), second(100, u'い');
+    second.replace(5, 3, u"HIT");
+    second.replace(40, 3, u"HIT");
+    Search s;
+    s.Lay({first, second});
+    ASSERT_GE(s.bench.PageCount(), 4);
+    EXPECT_TRUE(s.Run(u"HIT"));
+    EXPECT_EQ(s.HitPages(), (std::vector<int>{2, 3}));
+}
+
 TEST(DocumentSearch, CaseFoldingAndWholeWords) {
     struct Case {
         const char16_t* line;
