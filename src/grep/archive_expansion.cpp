@@ -22,7 +22,7 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name) {
 } // namespace
 
 int ExpandZipArchive(std::u16string_view archivePath, std::u16string_view targetFolder,
-                     ArchiveExpansion* outcome) {
+                     ArchiveExpansion* outcome, ExpansionBudget* budget) {
     ArchiveExpansion own;
     if (!outcome) outcome = &own;
     *outcome = ArchiveExpansion{};
@@ -38,8 +38,12 @@ int ExpandZipArchive(std::u16string_view archivePath, std::u16string_view target
     unz_global_info64 global{};
     if (!archive.get() || unzGetGlobalInfo64(archive.get(), &global) != UNZ_OK) return 0;
     outcome->opened = true;
+    ExpansionBudget archiveOnly;
+    if (!budget) budget = &archiveOnly;
+    if (budget->limit == 0) budget->limit = settings::ExtractionLimit(target);
     settings::ExtractionReport report;
-    report.limit = settings::ExtractionLimit(target);
+    report.limit = budget->limit;
+    report.written = budget->written;
     // Unlike a book's extraction, one bad entry does not end the archive: every entry after it is
     // still a text to search.
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
@@ -51,6 +55,7 @@ int ExpandZipArchive(std::u16string_view archivePath, std::u16string_view target
             break;
         }
     }
+    budget->written = report.written;
     return 0;
 }
 
@@ -70,7 +75,7 @@ int ExpandZipFilesInTree(std::u16string_view workFolder, std::u16string_view sea
             const std::u16string path = Join(searchFolder, e.name);
             if (control.expanding) control.expanding(path);
             ArchiveExpansion outcome;
-            ExpandZipArchive(path, workFolder, &outcome);
+            ExpandZipArchive(path, workFolder, &outcome, control.budget);
             if (control.expanded) control.expanded(path, outcome);
         }
     }

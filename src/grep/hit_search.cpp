@@ -208,8 +208,12 @@ int GrepSearchDocument(const HitSearchRequest& q) {
             std::u16string message;
             last = st.library.boMatch(firstCall ? pattern.c_str() : nullptr, options, base + start, base + p,
                                       base + end, 0, &slot, &message);
-            if (last < 0 && firstCall) ReportRegexError(q, message);
             firstCall = false;
+            // A failure ends the run, so it is said whichever call met it (a line too complex comes late).
+            if (last < 0) {
+                ReportRegexError(q, message);
+                return false;
+            }
             if (last > 0 && slot) {
                 const int32_t ms = static_cast<int32_t>(slot->startp - base);
                 const int32_t me = static_cast<int32_t>(slot->endp - base);

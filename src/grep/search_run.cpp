@@ -597,7 +597,9 @@ void Run::Execute() {
     if (ready && mode.ZipFile && !work.empty()) {
         settings::DeleteFolderTree(work);
         platform::CreateDirectories(work);
+        ExpansionBudget budget; // one for the whole run, whatever the number of archives
         ExpansionControl control;
+        control.budget = &budget;
         control.aborted = [this] { return state().aborted.load() != 0; };
         control.waitWhilePaused = [this] { WaitWhilePaused(); };
         control.expanding = [this](std::u16string_view path) { Status(u"解凍中", path); };

@@ -1,5 +1,6 @@
 #include "import/epub_open.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -26,6 +27,10 @@ namespace {
 constexpr size_t kPathUnitsMax = 511;
 constexpr int kAttempts = 4;
 constexpr std::u16string_view kPageBreak = u"［＃改ページ］\r\n";
+// What one book may unpack in all, and the largest item any of its readers takes (documents, the
+// package, pictures): a larger one is never read, so it is not written.
+constexpr uint64_t kMaxBookBytes = uint64_t{256} << 20;
+constexpr uint64_t kMaxBookItemBytes = uint64_t{64} << 20;
 
 bool IsHtmlHref(std::u16string_view href) {
     return platform::EndsWithNoCase(href, u".xhtml") || platform::EndsWithNoCase(href, u".xhtm") ||
@@ -164,7 +169,10 @@ bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std
     if (unpackFolder.empty()) return false;
     g_shownBook = std::make_unique<platform::SharedFileLock>(unpackFolder + u".lock");
     settings::ExtractionReport total;
-    total.limit = report && report->limit > 0 ? report->limit : settings::ExtractionLimit(unpackFolder);
+    total.limit = report && report->limit > 0
+                      ? report->limit
+                      : std::min(kMaxBookBytes, settings::ExtractionLimit(unpackFolder));
+    total.entryLimit = report && report->entryLimit > 0 ? report->entryLimit : kMaxBookItemBytes;
     settings::ZipArchive archive(epubPath);
     if (!archive.get()) {
         if (report) *report = total;
@@ -177,9 +185,11 @@ bool UnpackEpub(std::u16string_view epubPath, std::u16string& containerPath, std
         settings::ExtractionReport step;
         step.limit = total.limit > total.written ? total.limit - total.written : 1;
         step.wanted = std::move(wanted);
+        step.entryLimit = total.entryLimit;
         settings::ExtractArchiveEntries(archive.get(), 1, unpackFolder, &step);
         total.damaged += step.damaged;
         total.refused += step.refused;
+        total.oversized += step.oversized;
         if (step.damaged > 0) total.lastCode = step.lastCode;
         total.written += step.written;
     };

@@ -5,9 +5,9 @@
 // it is the manifest's last item.
 //
 // Our rules beyond the book's own: the folder is emptied before unpacking unless another viewer shows a
-// book unpacked there (it holds a lock on "<folder>.lock" while it does; then the book takes "name~2" …); the current directory is never changed; a manifest
-// href's escapes are undone, and an href leading out of the book is no document of it; a close request
-// stops the import before the next document (result 9999).
+// book unpacked there (it holds a lock on "<folder>.lock" while it does; then the book takes "name~2" …); the
+// current directory is never changed; a manifest href's escapes are undone, and an href leading out of the
+// book is no document of it; a close request stops the import before the next document (result 9999).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@ namespace import {
 
 // The result of the last HTML document's last attempt (0 when the book has none), 1 when the book has
 // no container, rootfile or readable package, 9999 after a close request.
-// report (may be null) receives what the unpacking damaged or refused; a limit set in it lowers the cap.
+// report (may be null) receives what the unpacking damaged or refused; a limit set in it lowers the
+// book's cap, an entry limit set in it the largest item unpacked.
 int32_t OpenEpubFile(text::DocumentFile& file, settings::AppSettings& app, std::u16string_view path,
                      uint32_t& lastError, const settings::FolderInUse& inUse = {},
                      settings::ExtractionReport* report = nullptr);

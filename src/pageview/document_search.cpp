@@ -70,6 +70,7 @@ struct RegexRun {
     const char16_t* options;
     platform::BRegexp* slot = nullptr;
     bool firstCall = true;
+    bool failed = false;
 };
 
 int32_t SearchRegex(PageView& view, const SearchUnit& unit, RegexRun& run, int32_t from,
@@ -85,9 +86,14 @@ int32_t SearchRegex(PageView& view, const SearchUnit& unit, RegexRun& run, int32
         std::u16string message;
         const int r = run.library.boMatch(run.firstCall ? run.pattern.c_str() : nullptr, run.options, text,
                                           text + i, text + le, 0, &run.slot, &message);
-        if (r < 0 && run.firstCall)
-            platform::MessageBox(platform::kNoWindow, message, kRegexErrorTitle, platform::kMbIconWarning);
         run.firstCall = false;
+        // A pattern that does not compile fails at the first call; a later failure is the search's budget
+        // spent, which ends the search: either is said once.
+        if (r < 0) {
+            platform::MessageBox(platform::kNoWindow, message, kRegexErrorTitle, platform::kMbIconWarning);
+            run.failed = true;
+            break;
+        }
         if (r <= 0 || !run.slot || !run.slot->startp) {
             i = std::max(le, i + 1);
             continue;
@@ -219,7 +225,7 @@ bool SearchDocument(PageView& view, const FindEngine& engine, SearchCall& call, 
                                           : SearchPlain(view, unit, folded, b.Uppercase != 0, b.WordUnit != 0,
                                                         from, recorder);
                 skip = end > unit.ownEnd ? end - unit.ownEnd : std::max(0, skip - ownLength);
-                return true;
+                return !run.failed;
             },
             [&](int32_t pageIndex) {
                 if (CloseRequested(view, call)) {

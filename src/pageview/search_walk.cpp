@@ -1,5 +1,6 @@
 #include "pageview/search_walk.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "compose/display_line.h"
@@ -36,7 +37,7 @@ public:
     }
 
     void Add(compose::DisplayLine& line, PageFrame* page, TextArea* area, int64_t ordinal, uint32_t& state) {
-        SearchSegment s{&line, page, area, ordinal, unit_.buffer.sourceCounter, 0};
+        SearchSegment s{&line, page, area, ordinal, unit_.buffer.sourceCounter, 0, unit_.Size()};
         // A display line never runs past its source line's end, so its units share the line's number.
         if (sourceLines_)
             unit_.buffer.lineCounter = sourceLines_->LineAt(line.textBlock, line.lineIndex, line.charIndex);
@@ -48,6 +49,23 @@ public:
     }
 
     int32_t Size() const { return unit_.Size(); }
+
+    // The unit of the next area over the very lines the last one was built from: only the split and the
+    // area change (the lines of one long paragraph are copied once, not once for each of its areas).
+    void Reuse(PageFrame* page, TextArea* area, int64_t ordinal) {
+        unit_.page = page;
+        unit_.area = area;
+        unit_.ordinal = ordinal;
+        unit_.prefixLength = unit_.ownEnd = 0;
+        const auto& segs = unit_.segments;
+        auto before = [](const SearchSegment& s, int64_t o) { return s.ordinal < o; };
+        auto after = [](int64_t o, const SearchSegment& s) { return o < s.ordinal; };
+        const auto first = std::lower_bound(segs.begin(), segs.end(), ordinal, before);
+        const auto last = std::upper_bound(first, segs.end(), ordinal, after);
+        if (first == last) return;
+        unit_.prefixLength = first->textStart;
+        unit_.ownEnd = last == segs.end() ? unit_.Size() : last->textStart;
+    }
 
 private:
     SearchUnit& unit_;
@@ -158,6 +176,46 @@ void ForEachUnitLine(const std::vector<OpenArea>& open, bool withPrefix, PageFra
     }
 }
 
+// The first and the last line a unit walks (null when it walks none). An area that one paragraph fills
+// ends its unit where the unit of the area before ended.
+struct UnitSpan {
+    const compose::DisplayLine* first = nullptr;
+    const compose::DisplayLine* last = nullptr;
+    bool operator==(const UnitSpan&) const = default;
+};
+
+UnitSpan SpanOf(const std::vector<OpenArea>& open, bool withPrefix, PageFrame* page, TextArea* area,
+                const UnitSpan& before, bool beforeWentOn) {
+    UnitSpan span;
+    if (withPrefix && !open.empty()) {
+        const compose::DisplayLine* from = open.front().area->firstLine.get();
+        for (const compose::DisplayLine* l = from; l; l = LineAfter(*l))
+            if (!GoesOn(*l)) from = LineAfter(*l);
+        span.first = from;
+    }
+    if (!span.first) span.first = area->firstLine.get();
+    if (!area->firstLine || !area->lastLine) return {};
+    // The paragraph the area before went on with runs through this whole area: the same last line.
+    bool through = beforeWentOn && before.last;
+    for (const compose::DisplayLine* l = area->firstLine.get(); l && through; l = LineAfter(*l))
+        through = GoesOn(*l);
+    if (!GoesOn(*area->lastLine)) {
+        span.last = area->lastLine;
+    } else if (through) {
+        span.last = before.last;
+    } else {
+        span.last = area->lastLine;
+        PageFrame* p = page;
+        for (TextArea* a = NextArea(p, area); a; a = NextArea(p, a)) {
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = LineAfter(*l)) {
+                span.last = l;
+                if (!GoesOn(*l)) return span;
+            }
+        }
+    }
+    return span;
+}
+
 } // namespace
 
 bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
@@ -170,11 +228,21 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
     int32_t pageIndex = 0;
+    UnitSpan last; // the lines of the unit before
+    bool lastWanted = false, lastWentOn = false;
     for (PageFrame* page = view.firstPage; page; page = page->next, ++pageIndex) {
         for (TextArea* area = page->firstArea.get(); area; area = area->next.get(), ++ordinal) {
-            builder.Reset(page, area, ordinal);
-            bool wanted = !options.lineMayHit;
-            if (!wanted) {
+            const UnitSpan span = SpanOf(open, options.withPrefix, page, area, last, lastWentOn);
+            const bool same = span.first && span == last;
+            lastWentOn = area->lastLine && GoesOn(*area->lastLine);
+            last = span;
+            if (same) {
+                builder.Reuse(page, area, ordinal);
+                if (!lastWanted) unit.ownEnd = 0;
+            }
+            bool wanted = same ? lastWanted : !options.lineMayHit;
+            if (!same) builder.Reset(page, area, ordinal);
+            if (!same && !wanted) {
                 ForEachUnitLine(
                     open, options.withPrefix, page, area, ordinal,
                     [&](const compose::DisplayLine& l, PageFrame*, TextArea*, int64_t, bool) {
@@ -182,7 +250,8 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                     },
                     [](bool) {});
             }
-            if (wanted) {
+            lastWanted = wanted;
+            if (wanted && !same) {
                 uint32_t state = 0;
                 ForEachUnitLine(
                     open, options.withPrefix, page, area, ordinal,

@@ -30,6 +30,7 @@ struct SearchSegment {
     int64_t ordinal = 0;      // the area's place in document order, from 0
     int32_t startCounter = 0; // the buffer's source counter where the line begins and ends
     int32_t endCounter = 0;
+    int32_t textStart = 0; // where the line's units begin in the unit's text
 };
 
 struct SearchUnit {

@@ -1,15 +1,12 @@
 #include "render/image_draw_d2d.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <mutex>
 #include <string>
 
 #include "compose/inline_image.h"
 #include "platform/fs/files.h"
+#include "render/kept_pictures.h"
 
 namespace render {
 
@@ -20,75 +17,13 @@ using platform::HRESULT;
 
 namespace {
 
-// A still picture as last drawn: its pixels at the drawn size, so that a page drawn again (a repaint,
-// a scroll, the next step of a page turn) neither decodes the file nor scales the whole picture again.
-struct KeptPicture {
-    std::u16string path;
-    struct Stamp {
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, time = 0;
-        bool operator==(const Stamp&) const = default;
-    } stamp;
-    int32_t width = 0, height = 0;           // the picture's own size (DIPs), as placing needs it
-    int32_t drawnWidth = 0, drawnHeight = 0; // pixels
-    ComPtr<dw::ID2D1Bitmap> drawn;
-};
-
-// The pictures of the pages in view and about: the most recent first, within a byte budget.
-constexpr int64_t kKeptPictureBytes = int64_t{64} << 20;
-std::mutex g_keptLock;
-std::list<KeptPicture> g_kept;
-
-using Stamp = KeptPicture::Stamp;
-
-bool FileStamp(const std::u16string& path, Stamp& stamp) {
-    struct stat st {};
-    if (::stat(platform::NativePath(path).c_str(), &st) != 0) return false;
-    stamp = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), st.st_size,
-             int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-    return true;
+KeptPictures<ComPtr<dw::ID2D1Bitmap>>& Kept() {
+    static auto* kept = new KeptPictures<ComPtr<dw::ID2D1Bitmap>>;
+    return *kept;
 }
 
 dw::D2D1_RECT_F DipsOf(const platform::Rect& r, float ppd) {
     return {r.left / ppd, r.top / ppd, r.right / ppd, r.bottom / ppd};
-}
-
-// The kept picture of the file, moved to the front; null when there is none for the file as it is now.
-ComPtr<dw::ID2D1Bitmap> FindKept(const std::u16string& path, const Stamp& stamp, int32_t& width,
-                                 int32_t& height, int32_t& drawnWidth, int32_t& drawnHeight) {
-    std::lock_guard lock(g_keptLock);
-    for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
-        if (it->path != path) continue;
-        if (!(it->stamp == stamp)) {
-            g_kept.erase(it);
-            return {};
-        }
-        g_kept.splice(g_kept.begin(), g_kept, it);
-        width = it->width;
-        height = it->height;
-        drawnWidth = it->drawnWidth;
-        drawnHeight = it->drawnHeight;
-        return it->drawn;
-    }
-    return {};
-}
-
-void Keep(KeptPicture picture) {
-    std::lock_guard lock(g_keptLock);
-    for (auto it = g_kept.begin(); it != g_kept.end(); ++it)
-        if (it->path == picture.path) {
-            g_kept.erase(it);
-            break;
-        }
-    g_kept.push_front(std::move(picture));
-    int64_t bytes = 0;
-    for (auto it = g_kept.begin(); it != g_kept.end();) {
-        bytes += int64_t{it->drawnWidth} * it->drawnHeight * 4;
-        if (bytes > kKeptPictureBytes && it != g_kept.begin())
-            it = g_kept.erase(it);
-        else
-            ++it;
-    }
 }
 
 // The whole picture scaled to the pixels it covers: drawn once onto a bitmap of that size as it would
@@ -131,12 +66,12 @@ bool DrawStillImage(const D2DPictureContext& c, img::IWICBitmapDecoder* decoder,
     const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
     c.target->SetTransform(&identity);
     const int32_t w = place.rect.right - place.rect.left, h = place.rect.bottom - place.rect.top;
-    Stamp stamp;
-    if (keep && w > 0 && h > 0 && int64_t{w} * h * 4 <= kKeptPictureBytes && FileStamp(run.path, stamp)) {
+    PictureStamp stamp;
+    if (keep && MayKeepPicture(w, h) && PictureFileStamp(run.path, stamp)) {
         if (ComPtr<dw::ID2D1Bitmap> drawn = ScaleToDrawnSize(c.target, bitmap.Get(), w, h, ppd)) {
             c.target->DrawBitmap(drawn.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR,
                                  nullptr);
-            Keep({run.path, stamp, width, height, w, h, std::move(drawn)});
+            Kept().Keep({run.path, stamp, width, height, w, h, std::move(drawn)});
             return true;
         }
     }
@@ -146,19 +81,19 @@ bool DrawStillImage(const D2DPictureContext& c, img::IWICBitmapDecoder* decoder,
 
 // Draws the kept picture of the run's file when there is one at the size the run draws it.
 bool DrawKeptImage(const D2DPictureContext& c, const PictureRun& run, ImagePlace& place) {
-    Stamp stamp;
-    if (!FileStamp(run.path, stamp)) return false;
-    int32_t width = 0, height = 0, w = 0, h = 0;
-    ComPtr<dw::ID2D1Bitmap> drawn = FindKept(run.path, stamp, width, height, w, h);
-    if (!drawn) return false;
-    const ImagePlace at = PlaceImage(run.line, width, height, run.extent);
-    if (at.rect.right - at.rect.left != w || at.rect.bottom - at.rect.top != h) return false;
+    PictureStamp stamp;
+    if (!PictureFileStamp(run.path, stamp)) return false;
+    const auto kept = Kept().Find(run.path, stamp);
+    if (!kept || !kept->drawn) return false;
+    const ImagePlace at = PlaceImage(run.line, kept->width, kept->height, run.extent);
+    if (at.rect.right - at.rect.left != kept->drawnWidth || at.rect.bottom - at.rect.top != kept->drawnHeight)
+        return false;
     place = at;
     const float ppd = c.pixelsPerDip > 0 ? c.pixelsPerDip : 1.0f;
     const dw::D2D1_RECT_F dest = DipsOf(place.rect, ppd);
     const dw::D2D1_MATRIX_3X2_F identity = dw::IdentityMatrix();
     c.target->SetTransform(&identity);
-    c.target->DrawBitmap(drawn.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+    c.target->DrawBitmap(kept->drawn.Get(), &dest, 1.0f, dw::D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
     return true;
 }
 
@@ -185,8 +120,7 @@ bool FitsTheBudget(img::IWICBitmapDecoder* decoder, const AnimationTable& table)
 } // namespace
 
 void ForgetKeptPictures() {
-    std::lock_guard lock(g_keptLock);
-    g_kept.clear();
+    Kept().Clear();
 }
 
 bool IsGifDecoder(img::IWICBitmapDecoder* decoder) {

@@ -9,6 +9,10 @@
 namespace render {
 
 // Always draws what it can and returns the place; a look-ahead run is placed by its header only.
+// A picture is kept at the size it was drawn (the most recent within a budget) and drawn from there
+// again while its file stays unchanged.
 ImagePlace DrawImageRunGdi(platform::gfx::HDC dc, const PictureRun& run);
+// Forgets the kept pictures.
+void ForgetKeptGdiPictures();
 
 } // namespace render

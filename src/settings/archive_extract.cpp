@@ -200,6 +200,10 @@ int ExtractArchiveEntry(unzFile archive, int allFiles, std::u16string_view targe
         unzCloseCurrentFile(archive);
         return opened;
     }
+    if (report->entryLimit > 0 && info.uncompressed_size > report->entryLimit) {
+        ++report->oversized;
+        return skip();
+    }
     const uint64_t room = report->limit > report->written ? report->limit - report->written : 0;
     if (info.uncompressed_size > room) {
         // Refused before a byte is written: the walk stops here.
@@ -260,10 +264,11 @@ int ExtractArchiveEntries(unzFile archive, int allFiles, std::u16string_view tar
     ExtractionReport own;
     if (!report) report = &own;
     // A caller may ask for a lower cap than the machine's.
-    const uint64_t asked = report->limit;
+    const uint64_t asked = report->limit, entryLimit = report->entryLimit;
     auto wanted = std::move(report->wanted);
     *report = ExtractionReport{};
     report->wanted = std::move(wanted);
+    report->entryLimit = entryLimit;
     report->limit = ExtractionLimit(targetFolder);
     if (asked > 0) report->limit = std::min(report->limit, asked);
     if (!archive) return 0;

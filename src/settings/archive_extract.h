@@ -41,6 +41,10 @@ struct ExtractionReport {
     int lastCode = 0; // the minizip code of the last damaged entry
     uint64_t written = 0;
     uint64_t limit = 0; // the cap in force; a caller may set a lower one before the walk
+    // When set, an entry larger than this is passed over unwritten (nothing would read it), and the
+    // walk goes on.
+    uint64_t entryLimit = 0;
+    int oversized = 0; // entries passed over so
     // When set, only the entries whose decoded name it accepts are taken (the others are skipped as
     // unwanted, without a word); a caller sets it before the walk.
     std::function<bool(std::u16string_view name)> wanted;

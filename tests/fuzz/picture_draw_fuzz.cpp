@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     img::ForgetKeptImages();
+    render::ForgetKeptGdiPictures(); // a rewrite within the clock's tick keeps the file's stamp
+    render::ForgetKeptPictures();
     render::PictureRun run;
     run.path = platform::Utf8ToUtf16(path);
     run.key = 7;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../settings/support/zip_maker.h"
@@ -81,6 +82,30 @@ TEST(ArchiveExpansion, ArchivesGoToTheirOwnFolders) {
     ExpansionControl abort;
     abort.aborted = [] { return true; };
     EXPECT_EQ(ExpandZipFilesInTree(work.U16File(""), search.U16File(""), true, abort), 0);
+}
+
+TEST(ArchiveExpansion, ARunsArchivesShareOneBudget) {
+    // Each archive alone is under the cap; together they are not: what is past the run's total is
+    // refused entry by entry, counted as passed over, and written nowhere.
+    TempFolder search, work;
+    for (const char* name : {"a.zip", "b.zip", "c.zip"})
+        testzip::MakeZip(search.File(name), {{"t.txt", std::string(400, 'x')}, {"u.txt", "small"}});
+    ExpansionBudget budget;
+    budget.limit = 1000;
+    ExpansionControl control;
+    control.budget = &budget;
+    std::vector<int> skipped;
+    control.expanded = [&](std::u16string_view, const ArchiveExpansion& e) {
+        skipped.push_back(e.skippedEntries);
+    };
+    EXPECT_EQ(ExpandZipFilesInTree(work.U16File(""), search.U16File(""), false, control), 1);
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(budget.written, 815u); // the last archive's small entry still fits
+    uint64_t bytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(work.File("")))
+        if (e.is_regular_file()) bytes += e.file_size();
+    EXPECT_EQ(bytes, 815u);
 }
 
 } // namespace

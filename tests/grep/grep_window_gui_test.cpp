@@ -12,6 +12,7 @@
 #include "../viewer/support/gui_helpers.h"
 #include "grep/grep_main.h"
 #include "pageview/find_history.h"
+#include "platform/regex/regex.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/menu.h"
@@ -95,6 +96,12 @@ protected:
             d = FindDialog(caption);
             return d && ++seen > 2;
         };
+    }
+    // A 900 x 600 window at 40, 30.
+    void WriteWindowIni() {
+        WriteFile(dir / "kibGrep.ini",
+                  Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
+                          u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
     }
     fs::path Shot(const std::string& name) {
         const fs::path out = fs::path(REKTA_TEST_BIN) / name;
@@ -251,9 +258,7 @@ TEST_F(GrepWindowGui, CtrlFReopensTheSearchAndTheMenuClearsTheHistoryAndWritesTh
     WriteFile(dir / "RektaViewer.log", std::string("\x96\x96\r\x00\n\x00", 6));
     WriteFile(dir / "Style" / "縦書き.syl", "x");
     WriteFile(dir / "Style" / "横書き.syl", "x");
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle search = G().state->fileDialog;
@@ -318,9 +323,7 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
     for (int i = 0; i < kFiles; ++i)
         WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
                   Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     SearchByHand("雪", "*.txt", false);
@@ -365,9 +368,7 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
 // until 大文字と小文字を区別する is checked, and with 正規表現 the text is a pattern.
 TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
     WriteFile(dir / "texts" / "snow.txt", Utf16Le(u"雪の駅\r\nSnow snow\r\nSNOW\r\nsnowy\r\nS-OW\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     const ui::WindowHandle d = G().state->fileDialog;
@@ -400,12 +401,36 @@ TEST_F(GrepWindowGui, TheSearchDialogsCheckBoxesChangeWhatIsFound) {
     Shot("grep_gui_search_options.png");
 }
 
+// An expression too complex for the lines of a file, typed and searched by hand: the run ends at once
+// with the box titled 正規表現 saying why, not after every line has spent the bound, and not empty.
+TEST_F(GrepWindowGui, AnExpressionTooComplexEndsTheRunWithItsMessage) {
+    std::u16string text = u"題名\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(62, u'a') + u"\r\n";
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(text));
+    WriteWindowIni();
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    const ui::WindowHandle d = G().state->fileDialog;
+    ASSERT_TRUE(ClickControl(d, resources::kFsRegex));
+    Show(std::chrono::milliseconds(300));
+    ASSERT_EQ(ui::IsDlgButtonChecked(d, resources::kFsRegex), ui::BST_CHECKED);
+    platform::ClearRecordedMessageBoxes();
+    SearchByHand("(a*)*b");
+    ASSERT_TRUE(WaitUntil([&] { return !G().runActive && !platform::RecordedMessageBoxes().empty(); }));
+    Show();
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, u"正規表現");
+    EXPECT_EQ(boxes.front().text, platform::kTooComplexMessage);
+    EXPECT_EQ(G().list->count, 0);
+    Shot("grep_gui_regex_too_complex.png");
+}
+
 // A border between two column titles dragged with the pointer moves that column and the ones after it.
 TEST_F(GrepWindowGui, AColumnBorderDraggedMovesTheColumns) {
     WriteFile(dir / "texts" / "雪.txt", Utf16Le(u"雪の駅\r\n\r\n　雪がふる。\r\n"));
-    WriteFile(dir / "kibGrep.ini",
-              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=40\r\nWindowPositionY=30\r\n"
-                      u"WindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    WriteWindowIni();
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     SearchByHand("雪");

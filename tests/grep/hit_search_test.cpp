@@ -4,6 +4,7 @@
 #include "grep/result_export.h"
 #include "pageview/detached_layout.h"
 #include "pageview/view_position.h"
+#include "platform/regex/regex.h"
 #include "platform/ui/message_box.h"
 #include "support/grep_fixtures.h"
 
@@ -135,7 +136,22 @@ TEST_F(HitSearch, ABacktrackingExpressionEndsTheSearchAsTooComplex) {
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, u"正規表現");
-    EXPECT_NE(boxes[0].text.find(u"too complex"), std::u16string::npos);
+    EXPECT_EQ(boxes[0].text, platform::kTooComplexMessage);
+}
+
+TEST_F(HitSearch, ALineTooComplexAfterOthersEndsTheSearchWithTheMessage) {
+    // The first call (on the title) succeeds; the first line of "a" runs out of steps and ends the search
+    // at once, saying so, instead of every line spending the bound again and a box without text.
+    state.RegularExpression = 1;
+    std::u16string text = u"題名\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(62, u'a') + u"\r\n";
+    EXPECT_TRUE(Search(text, u"(a*)*b").empty());
+    EXPECT_EQ(result, kSearchRegexFailed);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"正規表現");
+    EXPECT_EQ(boxes[0].text, platform::kTooComplexMessage);
 }
 
 TEST_F(HitSearch, ColumnConditions) {

@@ -267,4 +267,27 @@ TEST_F(EpubOpen, OnlyWhatTheBookUsesIsUnpackedAndARefusalIsReported) {
     }
 }
 
+TEST_F(EpubOpen, AnItemLargerThanAnyReaderTakesIsNotUnpacked) {
+    // A chapter past what the document reader reads would be refused after unpacking and stay in the
+    // runtime folder: it is passed over unwritten, and the book opens with its other chapters.
+    const std::string pkg = Package("3.0", {"t"}, "a", {{"h", "huge.xhtml", ""}, {"c", "c.xhtml", ""}});
+    const std::string path = (dir_ / "huge.epub").string();
+    ASSERT_TRUE(
+        testimport::MakeZip(path, Book(pkg, {{"OEBPS/c.xhtml", Xhtml("本文")},
+                                             {"OEBPS/huge.xhtml", Xhtml(std::string(300 << 10, 'x'))}})));
+    h_ = std::make_unique<testimport::WalkHarness>();
+    settings::ExtractionReport report;
+    report.entryLimit = 100 << 10;
+    uint32_t error = 0;
+    EXPECT_EQ(import::OpenEpubFile(h_->file(), h_->app(), platform::Utf8ToUtf16(path), error, {}, &report),
+              0);
+    EXPECT_NE(S(h_->StoreText()).find("本文"), std::string::npos);
+    const fs::path book = fs::path(platform::Utf16ToUtf8(settings::WorkFolder())) / "ePub" / "huge" / "OEBPS";
+    EXPECT_TRUE(fs::exists(book / "c.xhtml"));
+    EXPECT_FALSE(fs::exists(book / "huge.xhtml"));
+    EXPECT_EQ(report.oversized, 1);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(report.damaged, 0);
+}
+
 } // namespace

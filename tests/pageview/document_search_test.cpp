@@ -9,6 +9,7 @@
 #include "compose/display_line.h"
 #include "pageview/find_engine.h"
 #include "platform/base/strings.h"
+#include "platform/regex/regex.h"
 #include "platform/ui/message_box.h"
 #include "support/scripted_composer.h"
 #include "text/gaiji_tables.h"
@@ -90,6 +91,45 @@ TEST(DocumentSearch, AHitOverAPageBreakIsTwoRangesTheSecondLinkedBack) {
     EXPECT_EQ(s.PageOf(s.bench.view.firstSelectedPage), 2); // the page of the hit's last line
 }
 
+TEST(DocumentSearch, OneParagraphOverManyPagesIsSearchedAreaByArea) {
+    // Six pages of one paragraph: the areas after the first share its lines, and each still finds only
+    // the hits that begin in it, the paragraph's start only where it starts, and a hit over a break once.
+    std::u16string para(6 * 64 + 5, u'あ');
+    para[0] = u'Z';
+    const auto put = [&](size_t at, std::u16string_view w) { para.replace(at, w.size(), w); };
+    put(10, u"HIT");
+    put(2 * 64 + 20, u"HIT");
+    put(2 * 64, u"Z");
+    put(4 * 64 - 9, u"HIT"); // over the break of pages 4 and 5 (the line before the paragraph is on page 1)
+    put(6 * 64 + 1, u"HIT");
+    for (const bool regex : {false, true}) {
+        SCOPED_TRACE(regex ? "regex" : "plain");
+        Search s;
+        s.Lay({u"前", para, u"後"});
+        ASSERT_GE(s.bench.PageCount(), 7);
+        s.engine.block.RegularExpression = regex ? 1 : 0;
+        EXPECT_TRUE(s.Run(u"HIT"));
+        EXPECT_EQ(s.HitPages(), (std::vector<int>{1, 3, 4, 7}));
+        if (regex) {
+            EXPECT_TRUE(s.Run(u"^Z"));
+            EXPECT_EQ(s.HitPages(), std::vector<int>{1});
+        }
+    }
+}
+
+TEST(DocumentSearch, AParagraphEndingInAnAreaAndTheNextOneGoingOnAreBothSearched) {
+    // Page 2 ends the paragraph page 1 began and begins one that goes on to page 3: its unit is not
+    // the one of page 1, and hits of the second paragraph on page 2 and 3 are found.
+    std::u16string first(100, u'あ'), second(100, u'い');
+    second.replace(5, 3, u"HIT");
+    second.replace(40, 3, u"HIT");
+    Search s;
+    s.Lay({first, second});
+    ASSERT_GE(s.bench.PageCount(), 4);
+    EXPECT_TRUE(s.Run(u"HIT"));
+    EXPECT_EQ(s.HitPages(), (std::vector<int>{2, 3}));
+}
+
 TEST(DocumentSearch, CaseFoldingAndWholeWords) {
     struct Case {
         const char16_t* line;
@@ -157,6 +197,23 @@ TEST(DocumentSearch, AnInvalidExpressionShowsOneBoxAndMarksNothing) {
     EXPECT_EQ(boxes[0].title, u"正規表現");
     EXPECT_EQ(boxes[0].owner, platform::kNoWindow);
     EXPECT_TRUE(s.HitPages().empty());
+}
+
+TEST(DocumentSearch, LinesTooComplexEndTheSearchWithOneBox) {
+    // Every line would spend the library's whole bound; the first that does ends the search with its
+    // message, and hits before it stay marked.
+    auto lines = Lines(40, std::u16string(62, u'a'));
+    lines[0] = u"b";
+    Search s;
+    s.Lay(lines);
+    s.engine.block.RegularExpression = 1;
+    platform::ClearRecordedMessageBoxes();
+    s.Run(u"(a*)*b");
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, u"正規表現");
+    EXPECT_EQ(boxes[0].text, platform::kTooComplexMessage);
+    EXPECT_EQ(s.HitPages().size(), 1u);
 }
 
 // Forty pages of eight one-line paragraphs; "HIT" on the given pages.

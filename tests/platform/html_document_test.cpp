@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/local_http_server.h"
 #include "../support/picture_files.h"
 #include "platform/base/strings.h"
 #include "platform/html/html_document.h"
@@ -245,6 +246,17 @@ TEST(HtmlDocument, LinkedStyleSheetsOfALocalFile) {
     fs::remove_all(dir);
 }
 
+// The files the cache folder dir/Web holds; the cache and dir are then forgotten.
+size_t CachedFilesAndForget(const fs::path& dir) {
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "Web"))
+        files += e.is_regular_file();
+    SetUrlCacheFolder(u"");
+    ForgetUrlCache();
+    fs::remove_all(dir);
+    return files;
+}
+
 TEST(HtmlDocument, ALocalPageNamingSystemFilesCopiesNoneOfThem) {
     // Only what decodes as a picture goes into the cache, and the kernel's and devices' files are never
     // read, whatever link leads there.
@@ -282,10 +294,61 @@ TEST(HtmlDocument, ALocalPageNamingSystemFilesCopiesNoneOfThem) {
         if (FindInUrlCache(doc.ImageHref(*img))) cached.push_back(platform::Utf16ToUtf8(doc.ImageHref(*img)));
     ASSERT_EQ(cached.size(), 1u);
     EXPECT_TRUE(cached[0].ends_with("/ok.png")) << cached[0];
-    size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir / "Web"))
-        files += e.is_regular_file();
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(CachedFilesAndForget(dir), 1u);
+}
+
+TEST(HtmlDocument, APageHasOneCacheBudgetForAllItsPictures) {
+    // Many names of one picture each pass the per-picture cap; together they stop at the page's total.
+    const fs::path dir = fs::temp_directory_path() / ("rekta-html-budget-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::vector<uint8_t> png = rekta_test::MakePng(40, 40);
+    std::ofstream(dir / "big.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::string page = "<html><body>";
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        fs::create_symlink(dir / "big.png", dir / name);
+        page += "<img src='" + name + "'>";
+    }
+    std::ofstream(dir / "page.html") << page << "</body></html>";
+    SetUrlCacheFolder(U((dir / "Web").string()));
+    HtmlDocument doc(DocumentMode::Html);
+    LoadOptions o;
+    o.cachePictures = true;
+    o.cacheBytes = png.size() * 5 / 2;
+    uint32_t error = 0;
+    ASSERT_EQ(doc.LoadFile(U((dir / "page.html").string()), o, &error), kLoadOk);
+    EXPECT_EQ(CachedFilesAndForget(dir), 2u);
+}
+
+TEST(HtmlDocument, AWebPageHasOneDeadlineForAllItsPictures) {
+    // Pictures that drip a byte now and then share the page's deadline: once it has passed, the rest
+    // are not asked for at all.
+    test_support::LocalHttpServer server;
+    ASSERT_TRUE(server.Running());
+    const std::vector<uint8_t> png = rekta_test::MakePng(8, 8);
+    std::string page = "<html><body>";
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        server.Put(name, std::string(png.begin(), png.end()));
+        page += "<img src='/drip/400/files/" + name + "'>";
+    }
+    server.Put("page.html", page + "</body></html>");
+    const fs::path dir = fs::temp_directory_path() / ("rekta-html-drip-" + std::to_string(::getpid()));
+    SetUrlCacheFolder(U((dir / "Web").string()));
+    HtmlDocument doc(DocumentMode::Html);
+    LoadOptions o;
+    o.cachePictures = true;
+    o.resourceSeconds = 1;
+    uint32_t error = 0;
+    ASSERT_EQ(doc.LoadUrl(server.Url16("/files/page.html"), o, &error), kLoadOk);
+    for (int i = 0; i < 600 && doc.ReadyState() != u"complete"; ++i)
+        ::usleep(100000);
+    EXPECT_EQ(doc.ReadyState(), u"complete");
+    size_t drips = 0;
+    for (const std::string& r : server.Requests())
+        drips += r.find("/drip/") != std::string::npos;
+    EXPECT_EQ(drips, 1u);
     SetUrlCacheFolder(u"");
     ForgetUrlCache();
     fs::remove_all(dir);

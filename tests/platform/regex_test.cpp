@@ -119,6 +119,73 @@ TEST(Regex, ABacktrackingExplosionEndsAsTooComplex) {
     EXPECT_EQ(RunMatch(u"(a|aa)*c|xb", u"m", shortLine, 0, shortLine.size()).result, 1);
 }
 
+TEST(Regex, OneSearchHasOneBudgetOverAllItsCalls) {
+    // Once a line ran out of steps the search is over: the calls after it end at once, even on lines
+    // that would match, instead of each line spending the whole bound again.
+    const std::u16string hopeless = std::u16string(62, u'a') + u"xb";
+    const std::u16string easy = u"ab";
+    BRegexp* slot = nullptr;
+    std::u16string message;
+    ::alarm(60);
+    EXPECT_LT(platform::BoMatch(u"(a*)*b", u"m", hopeless.data(), hopeless.data(),
+                                hopeless.data() + hopeless.size(), 0, &slot, &message),
+              0);
+    EXPECT_EQ(message, platform::kTooComplexMessage);
+    for (int line = 0; line < 3; ++line) {
+        message.clear();
+        EXPECT_LT(platform::BoMatch(nullptr, u"m", easy.data(), easy.data(), easy.data() + easy.size(), 0,
+                                    &slot, &message),
+                  0);
+        EXPECT_EQ(message, platform::kTooComplexMessage);
+    }
+    ::alarm(0);
+    platform::BRegfree(slot);
+    // A counted repeat takes no steps back; the search's time budget stops it inside one call.
+    platform::SetRegexTimeBudgetForTest(std::chrono::milliseconds(50));
+    const std::u16string as(30000, u'a');
+    slot = nullptr;
+    ::alarm(60);
+    EXPECT_LT(platform::BoMatch(u"a{1000}{1000}", u"m", as.data(), as.data(), as.data() + as.size(), 0, &slot,
+                                &message),
+              0);
+    ::alarm(0);
+    EXPECT_EQ(message, platform::kTooComplexMessage);
+    platform::BRegfree(slot);
+    platform::SetRegexTimeBudgetForTest(std::chrono::milliseconds(0));
+}
+
+TEST(Regex, LargeCountedRepeatsTriedStartByStartFindWhatTheSearchFinds) {
+    // Expressions with a large counted repeat (or two) are tried at each start in turn: the first
+    // match, look-behind and line starts before the start, \G and code points of two units are as the
+    // whole search has them.
+    std::u16string text(20000, u'a');
+    text[1024] = u'b';
+    text[1500] = u'\n';
+    text[1501] = u'c';
+    text[17000] = u'd';
+    text.replace(18000, 2, u"\U00020BB7");
+    struct Case {
+        const char16_t* pattern;
+        size_t from;
+        int result, start, end;
+    } cases[] = {
+        {u"a{100}b", 0, 1, 924, 1025},
+        {u"(?<=b)a{2}a{3}", 0, 1, 1025, 1030},
+        {u"^c{1}a{0,1}", 0, 1, 1501, 1503},
+        {u"\\Ga{100}", 1, 1, 1, 101},
+        {u"a{2}d{1}", 100, 1, 16998, 17001},
+        {u"(?<=d)a{999}", 0, 1, 17001, 18000},
+        {u"[^a]{1}a{100}", 17500, 1, 18000, 18102},
+        {u"e{100}", 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const Match m = RunMatch(c.pattern, u"m", text, c.from, text.size());
+        EXPECT_EQ(m.result, c.result) << platform::Utf16ToUtf8(c.pattern);
+        EXPECT_EQ(m.start, c.start) << platform::Utf16ToUtf8(c.pattern);
+        EXPECT_EQ(m.end, c.end) << platform::Utf16ToUtf8(c.pattern);
+    }
+}
+
 TEST(Regex, TheTestSwitchMakesTheLibraryMissing) {
     platform::RegexLibrary lib;
     EXPECT_TRUE(platform::LoadRegexLibrary(&lib));

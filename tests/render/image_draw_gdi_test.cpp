@@ -2,6 +2,7 @@
 // picture reader (regular files only), and a picture that cannot be read is 0 x 0 without harm.
 #include "render/image_draw_gdi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,7 @@ protected:
     void SetUp() override {
         dir = rekta_test::FreshTestFolder("image_draw_gdi");
         platform::image::ForgetKeptImages();
+        ForgetKeptGdiPictures();
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -118,6 +120,38 @@ TEST_F(ImageDrawGdi, AGifShowsItsFirstFrameAtItsPlaceOnTheScreen) {
     const ImagePlace place = DrawImageRunGdi(canvas.dc, Run("anim.gif"));
     EXPECT_EQ(place.rect.right - place.rect.left, 50);
     EXPECT_EQ(canvas.At(place.rect.left + 25, place.rect.top + 25), 0xFF00FF00u) << "frame 1 is green";
+}
+
+TEST_F(ImageDrawGdi, APictureIsKeptScaledAndNotDecodedAgainWhileItsFileIsUnchanged) {
+    const std::string file = (dir / "fig.png").string();
+    rekta_test::WriteFile(file, rekta_test::MakePng(200, 100, 0xFF2040C0u));
+    Canvas first;
+    const ImagePlace placed = DrawImageRunGdi(first.dc, Run("fig.png"));
+    ASSERT_GT(first.Inked(), 0);
+    // The file's bytes become garbage of the same size and time: only a kept picture can still be drawn,
+    // and it draws the same pixels.
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    rekta_test::WriteFile(file, std::vector<uint8_t>(static_cast<size_t>(before.st_size), 'x'));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    platform::image::ForgetKeptImages();
+    Canvas again;
+    const ImagePlace kept = DrawImageRunGdi(again.dc, Run("fig.png"));
+    EXPECT_EQ(kept.rect.left, placed.rect.left);
+    EXPECT_EQ(kept.rect.bottom, placed.rect.bottom);
+    EXPECT_EQ(kept.along, placed.along);
+    for (int y = 0; y < 400; y += 3)
+        for (int x = 500; x < 600; ++x)
+            ASSERT_EQ(again.At(x, y), first.At(x, y)) << x << "," << y;
+    // A changed file is read again.
+    rekta_test::WriteFile(file, rekta_test::MakePng(200, 100, 0xFFC02040u));
+    struct timespec later[2] = {before.st_atim, before.st_mtim};
+    later[1].tv_sec += 5;
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    Canvas changed;
+    DrawImageRunGdi(changed.dc, Run("fig.png"));
+    EXPECT_EQ(changed.At(placed.rect.left + 1, placed.rect.top + 1), 0xFFC02040u);
 }
 
 // Whatever the picture is, the page goes on: no wait, nothing drawn, a size of 0 x 0.

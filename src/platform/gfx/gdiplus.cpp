@@ -1,6 +1,7 @@
 #include "platform/gfx/gdiplus.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -151,6 +152,31 @@ GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, int x, int y, 
     cairo_paint(cr);
     cairo_restore(cr);
     return Ok;
+}
+
+GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t width, uint32_t height, GpImage** thumbnail,
+                               GetThumbnailImageAbort, void*) {
+    if (!image || !thumbnail || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return InvalidParameter;
+    *thumbnail = nullptr;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return OutOfMemory;
+    }
+    const int iw = cairo_image_surface_get_width(image->surface),
+              ih = cairo_image_surface_get_height(image->surface);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, double(w) / iw, double(h) / ih);
+    cairo_set_source_surface(cr, image->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return NewImage(s, thumbnail);
 }
 
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {

@@ -48,6 +48,11 @@ GpStatus GdipGetImageWidth(GpImage* image, uint32_t* width);
 GpStatus GdipGetImageHeight(GpImage* image, uint32_t* height);
 // Draws the whole image stretched into (x, y, width, height), bilinear.
 GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, int x, int y, int width, int height);
+// A new image of width × height holding the whole image stretched as GdipDrawImageRectI stretches it,
+// so that drawing the new one unstretched gives the same pixels. The callback is not used (null).
+using GetThumbnailImageAbort = int (*)(void*);
+GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t width, uint32_t height, GpImage** thumbnail,
+                               GetThumbnailImageAbort callback, void* callbackData);
 
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
 GpStatus GdipDeleteBrush(GpSolidFill* brush);

@@ -223,13 +223,19 @@ void HtmlDocument::AddStyleSheets(bool fromNetwork) {
     }
 }
 
+void HtmlDocument::StartResources(const LoadOptions& options) {
+    resourceDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(options.resourceSeconds);
+    cacheLeft_ = options.cacheBytes;
+}
+
 void HtmlDocument::CachePictures(bool fromNetwork) {
     for (const std::u16string& url : PictureAddresses()) {
-        if (cancel_) return;
+        if (cancel_ || cacheLeft_ == 0) return;
         if (FindInUrlCache(url)) continue;
-        std::optional<std::string> bytes =
-            fromNetwork ? FetchForDocument(url, kMaxPictureBytes) : ReadLocal(url, kMaxPictureBytes);
-        if (bytes && IsPicture(*bytes)) StoreInUrlCache(url, *bytes);
+        // A picture past what the page may still add is not read (many names of one large file).
+        const size_t cap = std::min(kMaxPictureBytes, cacheLeft_);
+        std::optional<std::string> bytes = fromNetwork ? FetchForDocument(url, cap) : ReadLocal(url, cap);
+        if (bytes && IsPicture(*bytes) && StoreInUrlCache(url, *bytes)) cacheLeft_ -= bytes->size();
     }
 }
 
@@ -237,6 +243,7 @@ void HtmlDocument::LoadBytes(std::string_view bytes, std::u16string_view address
                              std::string_view contentType, const LoadOptions& options) {
     address_ = address;
     Build(bytes, contentType, options);
+    StartResources(options);
     AddStyleSheets(false);
     if (options.cachePictures) CachePictures(false);
     state_ = 2;

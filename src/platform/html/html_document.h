@@ -31,6 +31,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -65,10 +66,16 @@ inline constexpr size_t kMaxPageBytes = size_t{32} << 20;
 inline constexpr size_t kMaxStyleSheetBytes = size_t{2} << 20;
 inline constexpr size_t kMaxPictureBytes = size_t{16} << 20;
 inline constexpr size_t kMaxPictures = 2000;
+// Totals of one page: what its pictures may add to the cache, and how long its style sheets and
+// pictures may take together (each one 60 s at most within it).
+inline constexpr size_t kMaxPageCacheBytes = size_t{64} << 20;
+inline constexpr long kPageResourceSeconds = 120;
 
 struct LoadOptions {
     CharsetDetector detectCharset; // for HTML that declares no charset
     bool cachePictures = false;    // copy or download pictures into the download cache
+    size_t cacheBytes = kMaxPageCacheBytes;
+    long resourceSeconds = kPageResourceSeconds;
     std::function<void()> onReady; // address loads: runs on the worker once the state is "complete"
 };
 
@@ -131,6 +138,8 @@ private:
     };
     std::vector<SheetSource> StyleSheetSources() const;
     std::vector<std::u16string> PictureAddresses() const;
+    // Starts the page's totals for its style sheets and pictures.
+    void StartResources(const LoadOptions& options);
     void AddStyleSheets(bool fromNetwork);
     void CachePictures(bool fromNetwork);
     // A style sheet or picture of a web page (http(s) only), nothing when it cannot be fetched whole.
@@ -148,6 +157,8 @@ private:
     uint32_t transferError_ = 0;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
+    std::chrono::steady_clock::time_point resourceDeadline_{};
+    size_t cacheLeft_ = 0;
 };
 
 } // namespace platform::html

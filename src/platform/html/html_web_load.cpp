@@ -1,6 +1,10 @@
 // Loading a web page: the page, its style sheets and its pictures are fetched on a worker thread while
 // the state is "loading"; the tree is built there too and handed over when the state becomes "complete".
 #include "platform/html/html_document.h"
+
+#include <algorithm>
+#include <chrono>
+
 #include "platform/html/url.h"
 #include "platform/html/url_cache.h"
 #include "platform/net/http_get.h"
@@ -9,10 +13,17 @@ namespace platform::html {
 
 std::optional<std::string> HtmlDocument::FetchForDocument(const std::u16string& url, size_t cap) {
     if (!html::IsHttpUrl(url) || cancel_) return std::nullopt;
+    // Each waits 60 s at most, and all of them together no longer than the page's deadline; one that
+    // would have only a moment is not begun.
+    const auto deadline = resourceDeadline_;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left < std::chrono::milliseconds(100)) return std::nullopt;
     HttpRequest request;
     request.url = std::u16string(WithoutFragment(url));
     request.maxBytes = cap;
-    request.deadlineSeconds = 60; // a style sheet or a picture; the page waits for each in turn
+    request.deadlineSeconds =
+        std::min<long>(60, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(left).count()));
+    request.progress = [deadline](uint64_t, uint64_t) { return std::chrono::steady_clock::now() < deadline; };
     request.cancel = &cancel_;
     HttpResult r = HttpGet(request);
     if (!r.Ok()) return std::nullopt;
@@ -33,6 +44,7 @@ void HtmlDocument::RunTransfer(std::u16string url, LoadOptions options) {
     } else {
         address_ = page.finalUrl.empty() ? url : page.finalUrl;
         Build(page.body, page.contentType, options);
+        StartResources(options);
         AddStyleSheets(true);
         if (options.cachePictures) CachePictures(true);
     }

@@ -15,17 +15,21 @@
 //    negative value with the library's message (in *message when given) for an invalid expression or
 //    for a null pattern with nothing compiled. A search that would backtrack beyond the library's
 //    bounds (tens of millions of steps) ends negative with kTooComplexMessage.
+//    The calls on one slot are one search with one budget: once a call ran out of steps, or the calls
+//    together spent a few seconds matching, that call and every later one end with kTooComplexMessage.
 //  - BRegfree(slot) frees what a slot holds; null is allowed.
 //  - BRegexpVersion() is the library's version text.
 // The library counts as missing when REKTA_REGEX_MISSING=1 is in the environment or a test said so:
 // LoadRegexLibrary then binds nothing, as when the library cannot be loaded.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace platform {
 
-inline constexpr char16_t kTooComplexMessage[] = u"regular expression too complex for this text";
+inline constexpr char16_t kTooComplexMessage[] =
+    u"正規表現がこのテキストには複雑すぎるため、検索を中止しました。";
 
 struct BRegexp {
     const char16_t* startp = nullptr; // the whole match's start in the caller's text
@@ -57,5 +61,7 @@ bool LoadRegexLibrary(RegexLibrary* out);
 // For tests: makes the library missing (true) or present again (false) for later loads; overrides the
 // environment.
 void SetRegexLibraryMissingForTest(bool missing);
+// For tests: the time one search may spend matching (zero: the normal budget again).
+void SetRegexTimeBudgetForTest(std::chrono::milliseconds budget);
 
 } // namespace platform
