@@ -1315,7 +1315,16 @@ public:
     bool ColorDialog(ChooseColorInfo& info) override { return RunColorDialog(info); }
     bool FolderDialog(BrowseFolderInfo& info) override { return RunFolderDialog(info); }
     int32_t PrintDialog(PrintDialogInfo& info) override { return RunPrintDialog(info); }
-    bool ShellOpen(const std::string& target) override { return OpenUri(target); }
+    int32_t ListCellWidth(detail::Window& w, std::u16string_view text) override {
+        const GtkWin* g = Of(w);
+        GtkWidget* view = g && g->inner && GTK_IS_TREE_VIEW(g->inner) ? g->inner : nullptr;
+        const detail::Window* root = detail::Find(GetAncestorRoot(w.handle));
+        return gtk::ListCellWidth(view, root && root->isDialog, text);
+    }
+
+    bool ShellOpen(const std::string& target, std::function<void(int32_t)> failed) override {
+        return OpenUri(target, std::move(failed));
+    }
     bool BeginMoveDrag(detail::Window& w, Point at) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel) return false;
