@@ -30,8 +30,8 @@ struct Column {
 constexpr Column kColumns[kHistoryColumns] = {
     {u"タイトル", 295}, {u"日付", 85},          {u"時刻", 60},          {u"回数", 50},
     {u"ページ", 60},    {u"ファイルパス", 300}, {u"アクセスパス", 200}, {u"文字コード", 100}};
-constexpr int32_t kTitleColumn = 0, kDateColumn = 1, kTimeColumn = 2, kCountColumn = 3, kPageColumn = 4, kOpenPathColumn = 5, kPathColumn = 6,
-                  kCharColumn = 7;
+constexpr int32_t kTitleColumn = 0, kDateColumn = 1, kTimeColumn = 2, kCountColumn = 3, kPageColumn = 4,
+                  kOpenPathColumn = 5, kPathColumn = 6, kCharColumn = 7;
 constexpr int16_t kNewWindowNumber = 999;
 
 constexpr const char16_t* kFill[] = {

@@ -413,7 +413,8 @@ bool OpenUri(const std::string& uri, std::function<void(int32_t)> failed) {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), target.data(), nullptr};
     GError* error = nullptr;
     GPid pid = 0;
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | (failed ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
+    const auto flags =
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | (failed ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
     if (g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, failed ? &pid : nullptr, &error)) {
         if (failed)
             g_child_watch_add_full(G_PRIORITY_DEFAULT, pid, OpenerEnded, new OpenerFailed(std::move(failed)),

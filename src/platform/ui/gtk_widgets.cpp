@@ -837,7 +837,8 @@ int32_t ListCellWidth(GtkWidget* view, bool inDialog, std::u16string_view text) 
         if (!context) return 0;
         layout = pango_layout_new(context);
         g_object_unref(context);
-        PangoFontDescription* font = pango_font_description_from_string(inDialog ? kDialogFont : "sans-serif");
+        PangoFontDescription* font =
+            pango_font_description_from_string(inDialog ? kDialogFont : "sans-serif");
         pango_layout_set_font_description(layout, font);
         pango_font_description_free(font);
         pango_layout_set_text(layout, utf8.c_str(), -1);
@@ -848,7 +849,8 @@ int32_t ListCellWidth(GtkWidget* view, bool inDialog, std::u16string_view text) 
     // A cell gives its text the renderer's padding (2 each side) inside the view's separator and the
     // grid line between columns.
     gint separator = 4, grid = 1;
-    if (view) gtk_widget_style_get(view, "horizontal-separator", &separator, "grid-line-width", &grid, nullptr);
+    if (view)
+        gtk_widget_style_get(view, "horizontal-separator", &separator, "grid-line-width", &grid, nullptr);
     return width + 2 * 2 + separator + grid;
 }
 
