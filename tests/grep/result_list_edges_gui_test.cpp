@@ -4,10 +4,8 @@
 // list shows its six colours as swatches. Screenshots: REKTA_TEST_BIN/grep_list_{end,colours}.png.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -116,21 +114,6 @@ TEST_F(ResultListEdgesGui, TheLastRowStandsAboveTheStripAndANewRunEmptiesTheList
     Show();
 }
 
-// Pixels of exactly this colour (0xRRGGBB) in a part of the window's picture.
-int PixelsOf(ui::WindowHandle window, const ui::Rect& r, uint32_t colour) {
-    cairo_surface_t* s = ui::GetWindowSurface(window);
-    if (!s) return 0;
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x)
-            n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == colour;
-    return n;
-}
-
 // The first run of a session on a wide window: the text column ends inside the window until lines drawn
 // wider than it widen it and the horizontal bar comes (as the default columns do on a maximised window
 // of a wide screen). The run ends at the end of the list, its last row whole above the bar; Home goes to
@@ -196,7 +179,7 @@ TEST_F(ResultListEdgesGui, AfterTheFirstRunTheLastRowShowsAndCtrlEndMarksIt) {
     EXPECT_EQ(lastRowShown(), hitLines);
     ASSERT_EQ(g.list->hovered, g.list->last);
     const int32_t top = g.view.listRect.top + g.list->last->top - g.vertical.applied;
-    EXPECT_GT(PixelsOf(window, {area.left, top, area.right, lastBottom}, 0x0000FF), 100)
+    EXPECT_GT(Pixels({area.left, top, area.right, lastBottom}, [](uint32_t c) { return c == 0x0000FF; }), 100)
         << "the mark is drawn under the last row";
     EXPECT_TRUE(testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_ctrl_end.png"));
 }

@@ -99,18 +99,49 @@ void PageOn(ui::WindowHandle w, int pages) {
     PumpFor(w, std::chrono::milliseconds(1500));
 }
 
-TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
-    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+// A viewer on "yuki.txt" in a program folder of its own, under openbox.
+class FavoritesGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
+    }
+    // Starts the viewer and lets it show its first pages.
+    ui::WindowHandle Open(bool singleWindow) {
+        WriteProgramFolder(dir, singleWindow);
+        dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
+        w = viewer::StartViewerWindow(slots);
+        if (w) PumpFor(w, std::chrono::milliseconds(2000));
+        return w;
+    }
+    // A history entry of the text as earlier readings left it (read `times` times, last at `when`).
+    void AddHistory(const std::string& name, std::u16string title, platform::SystemTime when, int times) {
+        viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+        databases::HistoryStore store;
+        databases::CreateHistoryStore(store);
+        ASSERT_EQ(
+            databases::OpenHistoryDatabase(store, 0, std::u16string(settings::Text(s.app->historyDbPath))),
+            0);
+        databases::HistoryEntry e;
+        e.key = e.openPath = platform::Utf8ToUtf16((dir.path() / name).string());
+        e.title = std::move(title);
+        e.openTime = when;
+        e.settings = s.app->windowSettings;
+        ASSERT_EQ(databases::InsertHistoryEntry(store, 0, e), 0);
+        for (int i = 1; i < times; ++i)
+            ASSERT_EQ(databases::UpdateHistoryEntry(store, 0, e, 1), 0);
+        databases::CloseHistoryDatabase(store);
+        databases::DestroyHistoryStore(store);
+    }
     test_support::WindowManager wm;
-    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
-    WriteProgramFolder(dir, true);
-    dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
     viewer::ModelessSlots slots{};
-    ui::WindowHandle w = viewer::StartViewerWindow(slots);
-    ASSERT_NE(w, 0u);
+    ui::WindowHandle w = 0;
+};
+
+TEST_F(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
+    ASSERT_NE(Open(true), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
-    PumpFor(w, std::chrono::milliseconds(2000));
     ASSERT_TRUE(s.favorites);
     const ui::WindowHandle fav = s.favorites->dialog;
     ASSERT_EQ(slots[3], fav);
@@ -194,25 +225,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 
     // アクセス履歴: the history lists both texts, sorted by "回数"; the other one is deleted, this one
     // opened. The history as two earlier readings left it: this text read twice, the other one once.
-    {
-        databases::HistoryStore store;
-        databases::CreateHistoryStore(store);
-        const std::u16string db(settings::Text(s.app->historyDbPath));
-        ASSERT_EQ(databases::OpenHistoryDatabase(store, 0, db), 0);
-        for (const char* name : {"yuki.txt", "other.txt"}) {
-            databases::HistoryEntry e;
-            e.key = e.openPath = platform::Utf8ToUtf16((dir.path() / name).string());
-            e.title = platform::Utf8ToUtf16(name);
-            e.openTime = platform::GetLocalTime();
-            e.settings = s.app->windowSettings;
-            ASSERT_EQ(databases::InsertHistoryEntry(store, 0, e), 0);
-            if (std::string(name) == "yuki.txt") {
-                ASSERT_EQ(databases::UpdateHistoryEntry(store, 0, e, 1), 0);
-            }
-        }
-        databases::CloseHistoryDatabase(store);
-        databases::DestroyHistoryStore(store);
-    }
+    AddHistory("yuki.txt", u"yuki.txt", platform::GetLocalTime(), 2);
+    AddHistory("other.txt", u"other.txt", platform::GetLocalTime(), 1);
     int rows = -1;
     std::string firstAfterSort;
     const auto historyList = [] { return ui::GetDlgItem(FindTopLevel(u"アクセス履歴"), kHistoryList); };
@@ -268,18 +282,9 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 // and the window closed; the next session shows the other text, and "開く(&O)" on the ticked favourite
 // starts a second viewer process on it, at the page where reading stopped (its close stores the place
 // it showed), while this window keeps its text.
-TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
-    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-    test_support::WindowManager wm;
-    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
-    testviewer::ProgramFolder dir;
-    WriteProgramFolder(dir, false);
+TEST_F(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     const std::u16string yuki = platform::Utf8ToUtf16((dir.path() / "yuki.txt").string());
-    dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
-    viewer::ModelessSlots slots{};
-    ui::WindowHandle w = viewer::StartViewerWindow(slots);
-    ASSERT_NE(w, 0u);
-    PumpFor(w, std::chrono::milliseconds(2000));
+    ASSERT_NE(Open(false), 0u);
     ShowBeside(w, viewer::CurrentMainWindow()->favorites->dialog);
     Register(w, viewer::CurrentMainWindow()->favorites->dialog);
     PageOn(w, 8);
@@ -361,33 +366,10 @@ std::pair<int, int> InkColumns(GdkRectangle r) {
 
 // アクセス履歴 shows each entry's date and time whole: the ink drawn in the cells of "日付" and "時刻" is as
 // wide as the ink of their texts laid out in the list's font, so no digit is cut off at the column's end.
-TEST(FavoritesGuiTest, TheHistoryShowsItsDateAndTimeWhole) {
-    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-    test_support::WindowManager wm;
-    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
-    testviewer::ProgramFolder dir;
-    WriteProgramFolder(dir, true);
-    dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
-    viewer::ModelessSlots slots{};
-    ui::WindowHandle w = viewer::StartViewerWindow(slots);
-    ASSERT_NE(w, 0u);
+TEST_F(FavoritesGuiTest, TheHistoryShowsItsDateAndTimeWhole) {
+    ASSERT_NE(Open(true), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
-    PumpFor(w, std::chrono::milliseconds(2000));
-    {
-        databases::HistoryStore store;
-        databases::CreateHistoryStore(store);
-        ASSERT_EQ(
-            databases::OpenHistoryDatabase(store, 0, std::u16string(settings::Text(s.app->historyDbPath))),
-            0);
-        databases::HistoryEntry e;
-        e.key = e.openPath = platform::Utf8ToUtf16((dir.path() / "other.txt").string());
-        e.title = u"別の話";
-        e.openTime = {2026, 12, 5, 25, 23, 48, 58, 0};
-        e.settings = s.app->windowSettings;
-        ASSERT_EQ(databases::InsertHistoryEntry(store, 0, e), 0);
-        databases::CloseHistoryDatabase(store);
-        databases::DestroyHistoryStore(store);
-    }
+    AddHistory("other.txt", u"別の話", {2026, 12, 5, 25, 23, 48, 58, 0}, 1);
     struct Shown {
         std::string text;
         int drawn = -1, laidOut = 0;
