@@ -19,11 +19,11 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
-#include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "resources/catalogue_resources.h"
 #include "settings/error_box.h"
 #include "settings/instance_map.h"
+#include "settings/program_launch.h"
 
 namespace catalogue {
 
@@ -344,9 +344,7 @@ bool OnCommand(CatalogueWindow& c, uint32_t id, uint32_t code) {
         WriteCatalogueSettingsExport(ctx, c.window);
         return true;
     case kCatHelpCommand:
-        // A missing help page is said, not passed over in silence.
-        if (!ui::ShellOpen(ctx.helpPath))
-            settings::ShowErrorBox(c.window, u"ファイル オープンエラー", int(kCatHelpCommand), platform::GetLastError());
+        settings::OpenHelpPage(c.window, ctx.helpPath, int(kCatHelpCommand));
         return true;
     case kCatVersionCommand:
         ShowVersion(c);

@@ -30,8 +30,8 @@ struct Column {
 constexpr Column kColumns[kHistoryColumns] = {
     {u"タイトル", 295}, {u"日付", 85},          {u"時刻", 60},          {u"回数", 50},
     {u"ページ", 60},    {u"ファイルパス", 300}, {u"アクセスパス", 200}, {u"文字コード", 100}};
-constexpr int32_t kTitleColumn = 0, kCountColumn = 3, kPageColumn = 4, kOpenPathColumn = 5, kPathColumn = 6,
-                  kCharColumn = 7;
+constexpr int32_t kTitleColumn = 0, kDateColumn = 1, kTimeColumn = 2, kCountColumn = 3, kPageColumn = 4,
+                  kOpenPathColumn = 5, kPathColumn = 6, kCharColumn = 7;
 constexpr int16_t kNewWindowNumber = 999;
 
 constexpr const char16_t* kFill[] = {
@@ -53,6 +53,8 @@ struct DialogState {
     std::array<bool, 10> sortFlags{};
     std::vector<ControlPlace> layout;
     int32_t initialWidth = 0, initialHeight = 0, initialX = 0, initialY = 0;
+    // The widths in which the list shows a whole date and time (measured once, when the dialog opens).
+    std::array<int32_t, kHistoryColumns> textWidths{};
 };
 
 platform::WindowHandle& Running() {
@@ -79,7 +81,20 @@ int32_t DecimalValue(std::u16string_view t) {
 }
 
 int32_t Default(const DialogState& s, int column) {
-    return static_cast<int32_t>(s.request->scale[0] * kColumns[column].width);
+    return std::max(static_cast<int32_t>(s.request->scale[0] * kColumns[column].width),
+                    s.textWidths[static_cast<size_t>(column)]);
+}
+
+// The widest form the column's fixed-form text takes in the list's font ("YYYY/MM/DD", "HH:MM:SS"), so
+// that its default width never cuts the last digit.
+int32_t FixedFormWidth(platform::WindowHandle list, std::u16string_view form) {
+    int32_t widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d) {
+        std::u16string text(form);
+        std::replace(text.begin(), text.end(), u'0', d);
+        widest = std::max(widest, ui::ListViewColumnWidthFor(list, text));
+    }
+    return widest;
 }
 
 void Fill(platform::WindowHandle dialog, DialogState& s) {
@@ -238,6 +253,8 @@ void Init(platform::WindowHandle dialog, DialogState& s) {
     s.list = ui::GetDlgItem(dialog, kHistoryList);
     const int16_t order = s.order >= 0 && s.order <= 2 ? s.order : 0;
     ui::CheckRadioButton(dialog, kHistoryNewest, kHistoryMostUsed, kHistoryNewest + order);
+    s.textWidths[kDateColumn] = FixedFormWidth(s.list, u"0000/00/00");
+    s.textWidths[kTimeColumn] = FixedFormWidth(s.list, u"00:00:00");
     for (int i = 0; i < kHistoryColumns; ++i)
         AddListColumn(s.list, i, kColumns[i].header, Default(s, i));
     Fill(dialog, s);

@@ -22,7 +22,6 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
-#include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "resources/grep_resources.h"
 #include "settings/error_box.h"
@@ -424,10 +423,7 @@ bool OnCommand(GrepWindow& g, uint32_t id, uint32_t code) {
     case 40124:
         return true;
     case kGrepHelpCommand:
-        // A missing help page is said, not passed over in silence.
-        if (!ui::ShellOpen(platform::FixedView(g.settings->helpPath)))
-            settings::ShowErrorBox(g.window, u"ファイル オープンエラー", int(kGrepHelpCommand),
-                                   platform::GetLastError());
+        settings::OpenHelpPage(g.window, platform::FixedView(g.settings->helpPath), int(kGrepHelpCommand));
         return true;
     case kGrepVersionCommand:
         settings::ShowVersionBox(g.window, u"kibGrep", u"テキストファイルから文字列を探すプログラムです。");

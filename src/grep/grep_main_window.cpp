@@ -149,10 +149,14 @@ void Paint(GrepWindow& g) {
             std::lock_guard<std::recursive_mutex> guard(g.list->lock);
             g.target->BeginDraw();
             DrawResultListHeader(g.view, g.target.Get(), g.horizontal.applied);
+            const int32_t textEnd = g.list->columnPositions[kColumnCount - 1];
             DrawResultList(g.view, g.target.Get(), g.horizontal.applied, g.vertical.applied, g.pathMode);
             FillResultListFooter(g.view, g.target.Get());
             if (g.target->EndDraw() == dw::D2DERR_RECREATE_TARGET)
                 ui::PostMessage(g.window, kRecreateRenderTargetMessage, 0, 0);
+            // A line drawn wider than the text column widened it: the horizontal range (and the bar, which
+            // takes room from the rows) follow before anything scrolls by them.
+            if (g.list->columnPositions[kColumnCount - 1] != textEnd) UpdateGrepScrollRanges(g);
         }
         if (g.vShownPainted != g.view.vBarShown || g.hShownPainted != g.view.hBarShown) {
             g.vShownPainted = g.view.vBarShown;
@@ -476,18 +480,25 @@ void LayOutGrepControls(GrepWindow& g) {
 void UpdateGrepScrollRanges(GrepWindow& g) {
     ResultList& l = *g.list;
     std::lock_guard<std::recursive_mutex> guard(l.lock);
-    SetListInsets(g);
-    const ui::Rect area = ResultListArea(g.view);
     const int32_t bottom = l.last ? l.last->bottom : 0;
     g.vertical.max = l.last ? std::max(0, bottom - l.headerHeight - 1) : 0;
-    g.vertical.page = std::max(0, area.bottom - area.top);
-    g.view.vBarShown = g.vertical.page < g.vertical.max + 1;
-    if (!g.view.vBarShown) g.vertical.page = g.vertical.max + 1;
-    g.vertical.pos = std::clamp(g.vertical.pos, 0, std::max(0, g.vertical.max + 1 - g.vertical.page));
     g.horizontal.max = std::max(0, l.columnPositions[kColumnCount - 1] - 1);
-    g.horizontal.page = std::max(0, g.view.listRect.right - g.view.listRect.left - g.view.rightInset);
-    g.view.hBarShown = g.horizontal.page < g.horizontal.max + 1;
-    if (!g.view.hBarShown) g.horizontal.page = g.horizontal.max + 1;
+    // Each bar shown takes room from the rows: the pages are those of the bars that then show, so that
+    // the end of the range shows the last row whole above the horizontal bar.
+    for (int round = 0; round < 3; ++round) {
+        SetListInsets(g);
+        const ui::Rect area = ResultListArea(g.view);
+        const int32_t rows = std::max(0, area.bottom - area.top);
+        const int32_t width = std::max(0, g.view.listRect.right - g.view.listRect.left - g.view.rightInset);
+        const bool vertical = rows < g.vertical.max + 1, horizontal = width < g.horizontal.max + 1;
+        g.vertical.page = vertical ? rows : g.vertical.max + 1;
+        g.horizontal.page = horizontal ? width : g.horizontal.max + 1;
+        if (vertical == g.view.vBarShown && horizontal == g.view.hBarShown) break;
+        g.view.vBarShown = vertical;
+        g.view.hBarShown = horizontal;
+    }
+    SetListInsets(g);
+    g.vertical.pos = std::clamp(g.vertical.pos, 0, std::max(0, g.vertical.max + 1 - g.vertical.page));
     g.horizontal.pos = std::clamp(g.horizontal.pos, 0, std::max(0, g.horizontal.max + 1 - g.horizontal.page));
     g.vertical.applied = g.vertical.pos;
     g.horizontal.applied = g.horizontal.pos;
@@ -607,6 +618,16 @@ intptr_t GrepMainWindowProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, 
             SaveResultColumnPositions(*g.settings, w);
         }
         return 0;
+    case ui::WM_KEYDOWN:
+        // Ctrl+End, as in a list: the end of the list comes into view (as End brings it) and its last row
+        // is marked.
+        if (wParam == ui::VK_END && (ui::GetKeyState(ui::VK_CONTROL) & 0x8000) && !Busy(g)) {
+            ui::SendMessage(w, ui::WM_COMMAND, 40348, 0);
+            ui::Rect r{};
+            if (MarkLastResultRow(g.view, g.vertical.applied, &r)) InvalidateNonEmpty(g, r);
+            return 0;
+        }
+        break;
     case ui::WM_RBUTTONDOWN:
         ui::SendMessage(w, ui::WM_VSCROLL, ui::SB_PAGEUP, 0);
         return 0;

@@ -536,6 +536,18 @@ int HitTestResultList(ResultListView& v, ui::Point p, int32_t scrollX, int32_t s
     return 3;
 }
 
+bool MarkLastResultRow(ResultListView& v, int32_t scrollY, ui::Rect* out) {
+    ResultList& l = *v.list;
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    *out = {};
+    ClearHovered(v, scrollY, out);
+    if (!l.last) return false;
+    l.last->hovered = 1;
+    l.hovered = l.last;
+    *out = Union(*out, RowRect(v, *l.last, scrollY));
+    return true;
+}
+
 bool IsResultListPlainCursor(const ResultListView& v, ui::Point p, int32_t scrollX) {
     if (v.dragging) return false;
     if (p.y >= HeaderBottom(v)) return InBottomOrRightBand(v, p);

@@ -78,5 +78,8 @@ int TrackResultListMouse(ResultListView& view, platform::ui::Point p, int32_t sc
 int HitTestResultList(ResultListView& view, platform::ui::Point p, int32_t scrollX, int32_t scrollY,
                       platform::ui::Rect* out, bool refuse);
 bool IsResultListPlainCursor(const ResultListView& view, platform::ui::Point p, int32_t scrollX);
+// Marks the last row as the mouse marks a row (the row marked before loses its mark); *out the rows to
+// repaint. False with an empty list.
+bool MarkLastResultRow(ResultListView& view, int32_t scrollY, platform::ui::Rect* out);
 
 } // namespace grep

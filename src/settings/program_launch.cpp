@@ -7,10 +7,13 @@
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
+#include "platform/fs/user_folders.h"
 #include "platform/ipc/process.h"
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/window.h"
+#include "settings/error_box.h"
 
 namespace settings {
 
@@ -243,21 +246,33 @@ std::u16string SpeechProgramFolder(std::u16string_view program) {
                                               : std::u16string(program.substr(0, slash + 1));
 }
 
+std::u16string DocumentProgramFolder(std::u16string_view document) {
+    const size_t slash = document.rfind(u'/');
+    if (!document.empty() && document[0] == u'/' && slash != std::u16string_view::npos) {
+        const std::u16string folder(document.substr(0, slash == 0 ? 1 : slash));
+        struct stat st;
+        if (::stat(platform::Utf16ToUtf8(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    }
+    return platform::HomeFolder();
+}
+
 int32_t StartExternalProgram(std::u16string_view program, std::u16string_view document,
                              std::u16string_view parameters, std::u16string_view zipParameters, bool zipFlag,
-                             int32_t line) {
+                             int32_t line, std::u16string_view folder) {
     auto argv = ExternalProgramArguments(program, document, parameters, zipParameters, zipFlag, line);
-    return argv ? StartArguments(*argv, {}) : -1;
+    return argv ? StartArguments(*argv, folder) : -1;
 }
 
 int32_t StartSpeechProgram(std::u16string_view program, std::u16string_view voiceFile,
-                           std::u16string_view document, std::u16string_view parameters, int32_t line) {
+                           std::u16string_view document, std::u16string_view parameters, int32_t line,
+                           std::u16string_view folder) {
     const std::u16string voice(voiceFile);
     auto expanded = ExpandParameterTemplate(parameters, document, line, &voice);
     if (!expanded) return -1;
     std::vector<std::u16string> argv{std::u16string(program)};
     argv.insert(argv.end(), expanded->begin(), expanded->end());
-    return StartArguments(argv, SpeechProgramFolder(program));
+    const std::u16string own = SpeechProgramFolder(program);
+    return StartArguments(argv, own.empty() ? folder : std::u16string_view(own));
 }
 
 std::optional<std::u16string> ExpandSelectionTemplate(std::u16string_view text, std::u16string_view selection,
@@ -295,9 +310,17 @@ std::optional<ShellRequest> SelectionShellRequest(std::u16string_view command, s
     return request;
 }
 
+void OpenHelpPage(platform::WindowHandle owner, std::u16string_view page, int32_t place) {
+    const std::u16string path(page);
+    const bool started = platform::ui::ShellOpen(path, [owner, path, place](int32_t status) {
+        if (!owner || platform::ui::IsWindow(owner)) ShowErrorBox(owner, path, place, status);
+    });
+    if (!started) ShowErrorBox(owner, u"ファイル オープンエラー", place, platform::GetLastError());
+}
+
 int32_t ShellOpenWithSelection(platform::WindowHandle owner, std::u16string_view selection,
                                std::u16string_view command, std::u16string_view parameters,
-                               int16_t maxExtract, uint32_t& error) {
+                               int16_t maxExtract, uint32_t& error, std::u16string_view folder) {
     error = 0;
     if (!platform::OpenClipboard(owner)) {
         error = platform::GetLastError();
@@ -311,7 +334,7 @@ int32_t ShellOpenWithSelection(platform::WindowHandle owner, std::u16string_view
     if (!IsWebAddress(request->target) && IsExecutableFile(request->target)) {
         std::vector<std::u16string> argv{request->target};
         argv.insert(argv.end(), request->arguments.begin(), request->arguments.end());
-        StartUserProgram(argv);
+        StartUserProgram(argv, folder);
     } else {
         platform::ui::ShellOpen(request->target);
     }

@@ -70,12 +70,18 @@ std::optional<std::vector<std::u16string>> ExternalProgramArguments(std::u16stri
                                                                     bool zipFlag, int32_t line);
 // The folder a speech program starts in: its path up to the last '/' (kept); empty without one.
 std::u16string SpeechProgramFolder(std::u16string_view program);
-// 0 started, -1 nothing to start (too long or no program), else the system error of the start.
+// The folder a program started for a document works in: the document's own folder (of a local file
+// whose folder exists), else the home folder. Never the viewer's current folder, which after an archive
+// is its unpack folder.
+std::u16string DocumentProgramFolder(std::u16string_view document);
+// 0 started, -1 nothing to start (too long or no program), else the system error of the start. The
+// editor starts in `folder`; the speech program in its own folder, or in `folder` when its path has none.
 int32_t StartExternalProgram(std::u16string_view program, std::u16string_view document,
                              std::u16string_view parameters, std::u16string_view zipParameters, bool zipFlag,
-                             int32_t line);
+                             int32_t line, std::u16string_view folder);
 int32_t StartSpeechProgram(std::u16string_view program, std::u16string_view voiceFile,
-                           std::u16string_view document, std::u16string_view parameters, int32_t line);
+                           std::u16string_view document, std::u16string_view parameters, int32_t line,
+                           std::u16string_view folder);
 
 // A command or parameter template with %S %s (the selection) and %C %c (the clipboard text), each cut
 // to maxExtract characters (nothing when maxExtract ≤ 0). Inserted into an http or https address the
@@ -93,9 +99,14 @@ std::optional<ShellRequest> SelectionShellRequest(std::u16string_view command, s
                                                   std::u16string_view clipboard, int16_t maxExtract);
 // Reads the clipboard (owner opens it), expands both templates and hands the result to the shell: an
 // address or file opens, an executable program starts. 0, or 10001 with the system error when the
-// clipboard cannot be opened.
+// clipboard cannot be opened. A program started so works in `folder`.
+// Opens a program's help page with the desktop's opener. A page that is not there is told at once
+// ("ファイル オープンエラー"); an opener that cannot show it is told when it ends, with the page's path,
+// the place and its exit status, as a program that cannot be started is told.
+void OpenHelpPage(platform::WindowHandle owner, std::u16string_view page, int32_t place);
+
 int32_t ShellOpenWithSelection(platform::WindowHandle owner, std::u16string_view selection,
                                std::u16string_view command, std::u16string_view parameters,
-                               int16_t maxExtract, uint32_t& error);
+                               int16_t maxExtract, uint32_t& error, std::u16string_view folder = {});
 
 } // namespace settings

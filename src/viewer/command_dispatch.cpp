@@ -5,9 +5,9 @@
 #include "import/url_dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "settings/instance_map.h"
+#include "settings/program_launch.h"
 #include "viewer/copy_commands.h"
 #include "viewer/document_switch.h"
 #include "viewer/favorite_commands.h"
@@ -187,7 +187,7 @@ intptr_t DispatchCommand(MainWindowState& s, uint32_t id, uintptr_t wParam, intp
         if (settings::IsScrapbookWindow(app)) RunScrapbookDisplayCommand(s);
         break;
     case 40128:
-        ui::ShellOpen(settings::Text(app.helpPath));
+        settings::OpenHelpPage(s.window, settings::Text(app.helpPath), 40128);
         break;
     case 40130:
         platform::MessageBox(s.window, u"RektaViewer Version 2.6.19.0 x64", u"バージョン情報",

@@ -9,6 +9,7 @@
 #include "settings/instance_map.h"
 #include "settings/paths.h"
 #include "settings/program_launch.h"
+#include "text/document_file.h"
 #include "text/text_store.h"
 #include "viewer/copy_commands.h"
 #include "viewer/document_switch.h"
@@ -48,6 +49,22 @@ void ReportStartFailure(MainWindowState& s, std::u16string_view program, uint32_
         settings::ShowErrorBox(s.window, program, static_cast<int32_t>(id), static_cast<uint32_t>(error));
 }
 
+// The folder the configured programs work in: the document's as the user opened it (an archive's own
+// folder, not the one it was unpacked into).
+std::u16string ProgramFolder(const MainWindowState& s) {
+    const settings::AppSettings& app = *s.app;
+    std::u16string_view document = settings::Text(app.documentPath);
+    if (app.archiveFlag) {
+        for (std::u16string_view archive :
+             {settings::Text(app.extraPath), text::GetUnpackedTextPath(*s.documentFile)})
+            if (settings::IsZipPath(archive)) {
+                document = archive;
+                break;
+            }
+    }
+    return settings::DocumentProgramFolder(document);
+}
+
 void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
     settings::AppSettings& app = *s.app;
     const int n = static_cast<int>(id - 46000);
@@ -58,9 +75,9 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
     const int32_t line = pageview::GetTopLineNumber(*s.pageView);
     if (n <= 3) {
         const std::u16string zip(platform::FixedView(std::span<const char16_t>(p.zipParameters, 32)));
-        ReportStartFailure(
-            s, program, id,
-            settings::StartExternalProgram(program, document, parameters, zip, app.archiveFlag != 0, line));
+        ReportStartFailure(s, program, id,
+                           settings::StartExternalProgram(program, document, parameters, zip,
+                                                          app.archiveFlag != 0, line, ProgramFolder(s)));
     } else if (n <= 5) {
         HandSelectionToProgram(s, n, SelectionText(s));
     } else {
@@ -72,8 +89,9 @@ void RunConfiguredProgram(MainWindowState& s, uint32_t id) {
             ReportExportFailure(s, r, error);
             return;
         }
-        ReportStartFailure(s, program, id,
-                           settings::StartSpeechProgram(program, voice, document, parameters, line));
+        ReportStartFailure(
+            s, program, id,
+            settings::StartSpeechProgram(program, voice, document, parameters, line, ProgramFolder(s)));
     }
 }
 
@@ -85,8 +103,8 @@ void HandSelectionToProgram(MainWindowState& s, int program, const std::u16strin
     const std::u16string command(platform::FixedView(std::span<const char16_t>(p.path, 512)));
     const std::u16string parameters(platform::FixedView(std::span<const char16_t>(p.parameters, 32)));
     uint32_t error = 0;
-    const int32_t r =
-        settings::ShellOpenWithSelection(s.window, selection, command, parameters, sh.MaxExtract, error);
+    const int32_t r = settings::ShellOpenWithSelection(s.window, selection, command, parameters,
+                                                       sh.MaxExtract, error, ProgramFolder(s));
     if (r != 0) settings::ShowErrorBox(s.window, u"クリップボードエラー", r, error);
 }
 

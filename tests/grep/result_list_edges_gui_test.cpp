@@ -114,5 +114,75 @@ TEST_F(ResultListEdgesGui, TheLastRowStandsAboveTheStripAndANewRunEmptiesTheList
     Show();
 }
 
+// The first run of a session on a wide window: the text column ends inside the window until lines drawn
+// wider than it widen it and the horizontal bar comes (as the default columns do on a maximised window
+// of a wide screen). The run ends at the end of the list, its last row whole above the bar; Home goes to
+// the top and Ctrl+End back to the end, marking the last row. The rows are counted from the text.
+TEST_F(ResultListEdgesGui, AfterTheFirstRunTheLastRowShowsAndCtrlEndMarksIt) {
+    std::u16string text = u"風の記録\r\n\r\n";
+    for (int i = 1; i <= 150; ++i)
+        text += u"　風の日の記録、その" + platform::Utf8ToUtf16(std::to_string(i)) +
+                u"。野を越え山を越え、遠い町まで歩いてゆく長い道の話である。\r\n";
+    text += u"　終わり。\r\n";
+    int hitLines = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find(u"\r\n", start);
+        if (text.substr(start, end - start).find(u'風') != std::u16string::npos) ++hitLines;
+        start = end + 2;
+    }
+    WriteFile(dir / "texts" / "風.txt", Utf16Le(text));
+    WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[OtherSetting]\r\nVendalore=0\r\n"));
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nWindowMax=0\r\nWindowPositionX=10\r\nWindowPositionY=10\r\n"
+                      u"WindowSizeX=1200\r\nWindowSizeY=600\r\nPos01=0\r\nPos02=60\r\nPos03=460\r\n"
+                      u"Pos04=600\r\nPos05=700\r\nPos06=780\r\nPos07=1000\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    GrepWindow& g = G();
+    ASSERT_FALSE(g.view.hBarShown) << "the columns fit the window before the run";
+    SearchByHand("風");
+    ASSERT_TRUE(WaitForRunEnd());
+    Show(std::chrono::milliseconds(1500));
+    ASSERT_EQ(g.list->count, hitLines);
+    ASSERT_TRUE(g.view.hBarShown) << "the lines drawn widened the text column past the window";
+
+    // The last row whole above the horizontal bar: its number is the count of lines with the word.
+    auto lastRowShown = [&] {
+        const ui::Rect area = ResultListArea(g.view);
+        const HitRecord* shown = nullptr;
+        for (const HitRecord* r = g.list->first; r; r = r->next)
+            if (g.view.listRect.top + r->bottom - g.vertical.applied <= area.bottom) shown = r;
+        return shown ? shown->number : 0;
+    };
+    const ui::Rect area = ResultListArea(g.view);
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(OnScreen(ui::gtk::Of(g.hBar)->widget, bx, by, bw, bh));
+    ui::Point origin{0, 0};
+    ui::ClientToScreen(window, &origin);
+    EXPECT_LE(area.bottom, by - origin.y) << "the rows end above the bar";
+    EXPECT_EQ(g.vertical.applied, g.vertical.max - g.vertical.page + 1) << "the run ends at the end";
+    EXPECT_EQ(lastRowShown(), hitLines);
+    const int32_t lastBottom = g.view.listRect.top + g.list->last->bottom - g.vertical.applied;
+    EXPECT_GT(Ink({area.left, lastBottom - 12, area.right, lastBottom}), 0) << "the last row is drawn";
+    EXPECT_TRUE(testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_first_run_end.png"));
+
+    // Home, then Ctrl+End: the end again, its last row marked with the blue line.
+    ASSERT_TRUE(test_support::ClickTitleBar(window));
+    Show(std::chrono::milliseconds(500));
+    Xdo("key Home");
+    Show(std::chrono::milliseconds(600));
+    ASSERT_EQ(g.vertical.applied, 0);
+    EXPECT_EQ(g.list->hovered, nullptr);
+    Xdo("key ctrl+End");
+    Show(std::chrono::milliseconds(800));
+    EXPECT_EQ(g.vertical.applied, g.vertical.max - g.vertical.page + 1);
+    EXPECT_EQ(lastRowShown(), hitLines);
+    ASSERT_EQ(g.list->hovered, g.list->last);
+    const int32_t top = g.view.listRect.top + g.list->last->top - g.vertical.applied;
+    EXPECT_GT(Pixels({area.left, top, area.right, lastBottom}, [](uint32_t c) { return c == 0x0000FF; }), 100)
+        << "the mark is drawn under the last row";
+    EXPECT_TRUE(testviewer::Screenshot(fs::path(REKTA_TEST_BIN) / "grep_ctrl_end.png"));
+}
+
 } // namespace
 } // namespace grep::testing

@@ -146,17 +146,54 @@ protected:
     fs::path dir, program;
 };
 
-TEST_F(StandInTest, AnEditorGetsItsArgumentsAndASpeechProgramItsFolder) {
+TEST_F(StandInTest, AnEditorStartsInTheFolderGivenAndASpeechProgramInItsOwn) {
     const std::u16string p = platform::Utf8ToUtf16(program.string());
-    // An editor starts in our current folder.
+    fs::create_directories(dir / "books");
+    const std::u16string books = platform::Utf8ToUtf16((dir / "books").string());
+    // Our own current folder is never theirs.
     fs::current_path(dir);
-    ASSERT_EQ(StartExternalProgram(p, u"/t/my book.txt", u"-Y=%l %f", u"-R", true, 12), 0);
-    const std::string cwd = dir.string();
-    EXPECT_EQ(Recorded(), (std::vector<std::string>{cwd, "-R", "-Y=12", "/t/my book.txt"}));
+    ASSERT_EQ(StartExternalProgram(p, u"/t/my book.txt", u"-Y=%l %f", u"-R", true, 12, books), 0);
+    EXPECT_EQ(Recorded(),
+              (std::vector<std::string>{(dir / "books").string(), "-R", "-Y=12", "/t/my book.txt"}));
     fs::remove(program.string() + ".out");
-    ASSERT_EQ(StartSpeechProgram(p, u"/app/RektaViewerVoiceIF.txt", u"/t/a.txt", u"%v", 1), 0);
+    ASSERT_EQ(StartSpeechProgram(p, u"/app/RektaViewerVoiceIF.txt", u"/t/a.txt", u"%v", 1, books), 0);
     EXPECT_EQ(Recorded(),
               (std::vector<std::string>{(dir / "tools").string(), "/app/RektaViewerVoiceIF.txt"}));
+    // A speech program found on the PATH has no folder of its own: it works in the one given.
+    fs::remove(program.string() + ".out");
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", ((dir / "tools").string() + ":" + saved).c_str(), 1);
+    const int32_t started = StartSpeechProgram(u"stand-in", u"/app/v.txt", u"/t/a.txt", u"%v", 1, books);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(started, 0);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{(dir / "books").string(), "/app/v.txt"}));
+}
+
+// A document's programs work in its folder; without a local document whose folder exists, at home.
+TEST_F(StandInTest, ADocumentsProgramsWorkInItsFolderOrAtHome) {
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "雪 の本");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", (dir / "home").string().c_str(), 1);
+    const std::string home = (dir / "home").string();
+    struct Case {
+        std::string document, folder;
+    };
+    const Case cases[] = {
+        {(dir / "雪 の本" / "a.txt").string(), (dir / "雪 の本").string()},
+        {(dir / "gone" / "a.txt").string(), home},
+        {"/a.txt", "/"},
+        {"*Clipboard1", home},
+        {"https://example.org/a.html", home},
+        {"", home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        EXPECT_EQ(platform::Utf16ToUtf8(DocumentProgramFolder(platform::Utf8ToUtf16(c.document))), c.folder);
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 // The plain editor's default is a bare program name: it is found on the PATH, as the desktop's opener
@@ -164,25 +201,26 @@ TEST_F(StandInTest, AnEditorGetsItsArgumentsAndASpeechProgramItsFolder) {
 TEST_F(StandInTest, TheDefaultPlainEditorIsTheDesktopsOpenerOnThePath) {
     settings::WindowSettings ws;
     settings::SharedSettings ss;
-    settings::LoadBlocks([](std::u16string_view, std::u16string_view) -> std::optional<std::u16string> {
-        return std::nullopt;
-    }, false, ws, ss);
+    settings::LoadBlocks([](std::u16string_view,
+                            std::u16string_view) -> std::optional<std::u16string> { return std::nullopt; },
+                         false, ws, ss);
     fs::rename(program, dir / "tools" / "xdg-open");
     program = dir / "tools" / "xdg-open";
     const char* old = std::getenv("PATH");
     const std::string saved = old ? old : "";
     ::setenv("PATH", ((dir / "tools").string() + ":" + saved).c_str(), 1);
     fs::current_path(dir);
-    const int32_t started = StartExternalProgram(Text(ss.ProgramPath3), u"/t/my book.txt", Text(ss.Param3),
-                                                 Text(ss.Zparam3), false, 3);
+    const int32_t started =
+        StartExternalProgram(Text(ss.ProgramPath3), u"/t/my book.txt", Text(ss.Param3), Text(ss.Zparam3),
+                             false, 3, platform::Utf8ToUtf16(dir.string()));
     ::setenv("PATH", saved.c_str(), 1);
     ASSERT_EQ(started, 0);
     EXPECT_EQ(Recorded(), (std::vector<std::string>{dir.string(), "/t/my book.txt"}));
 }
 
 TEST_F(StandInTest, AProgramThatCannotStartIsReportedAndStartedOnesAreCollected) {
-    EXPECT_GT(StartExternalProgram(u"/nonexistent/editor", u"/t/a.txt", u"%f", u"", false, 1), 0);
-    EXPECT_EQ(StartExternalProgram(u"", u"/t/a.txt", u"%f", u"", false, 1), -1);
+    EXPECT_GT(StartExternalProgram(u"/nonexistent/editor", u"/t/a.txt", u"%f", u"", false, 1, u"/"), 0);
+    EXPECT_EQ(StartExternalProgram(u"", u"/t/a.txt", u"%f", u"", false, 1, u"/"), -1);
     // A program of the user and one of ours (which ends before it could answer): the same collection.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(StartUserProgram({u"/bin/true"}));

@@ -434,6 +434,58 @@ TEST_F(DocumentSwitchTest, ASpeechHandOverThatCannotBeWrittenIsReportedAndStarts
     EXPECT_GT(fs::file_size(voice), 0u);
 }
 
+// An editor and a speech program work in the document's folder (an archive's own, not the one it was
+// unpacked into, where the viewer stands), and at home without a document: a stand-in writes where it
+// runs.
+TEST_F(DocumentSwitchTest, ProgramsWorkInTheDocumentsFolderOrAtHome) {
+    const fs::path root = dir.path();
+    for (const char* f : {"books", "archives", "home", "elsewhere"})
+        fs::create_directories(root / f);
+    dir.WriteFile("books/雪の本.txt", LongText("雪の本", 30));
+    ASSERT_TRUE(testzip::MakeZip((root / "archives" / "two.zip").string(),
+                                 {{"x1.txt", LongText("一の巻", 30)}, {"x2.txt", LongText("二の巻", 30)}}));
+    const fs::path where = root / "where";
+    std::ofstream(where) << "#!/bin/sh\npwd >> \"$0.pwd\"\n";
+    fs::permissions(where, fs::perms::owner_all);
+    const rekta::testing::ScopedEnv home("HOME", (root / "home").string());
+    // The speech program is a bare name found on the PATH: it has no folder of its own.
+    const char* path = std::getenv("PATH");
+    const rekta::testing::ScopedEnv search("PATH", root.string() + ":" + (path ? path : ""));
+    Settings("SingleWindow=1\r\nId1=where\r\nProgramPath1=" + where.string() +
+             "\r\nParam1=%f\r\nId6=speak\r\nProgramPath6=where\r\nParam6=%v");
+    struct Case {
+        std::string document;
+        uint32_t command;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {File("books/雪の本.txt"), 46001, root / "books"},
+        {File("archives/two.zip"), 46001, root / "archives"},
+        {File("books/雪の本.txt"), 46006, root / "books"},
+        {"", 46001, root / "home"},
+    };
+    const fs::path out = where.string() + ".pwd";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document + " " + std::to_string(c.command));
+        fs::current_path(root / "elsewhere");
+        fs::remove(out);
+        ASSERT_NE(
+            Start(c.document.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.document}),
+            0u);
+        Pump();
+        Command(c.command);
+        for (int i = 0; i < 300 && !fs::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(dir.ReadFile("where.pwd"), c.folder.string() + "\n");
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        ClearCurrentAccelerators();
+        ResetCommandKeyTable();
+    }
+}
+
 // A command whose row is disabled (its menu item greyed) does nothing, whichever way it comes; enabled
 // again, it runs.
 TEST_F(DocumentSwitchTest, ACommandWhoseRowIsDisabledDoesNothing) {

@@ -22,6 +22,7 @@
 #include "platform/ipc/window_messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gtk_internal.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
@@ -99,18 +100,49 @@ void PageOn(ui::WindowHandle w, int pages) {
     PumpFor(w, std::chrono::milliseconds(1500));
 }
 
-TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
-    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+// A viewer on "yuki.txt" in a program folder of its own, under openbox.
+class FavoritesGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
+        if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
+    }
+    // Starts the viewer and lets it show its first pages.
+    ui::WindowHandle Open(bool singleWindow) {
+        WriteProgramFolder(dir, singleWindow);
+        dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
+        w = viewer::StartViewerWindow(slots);
+        if (w) PumpFor(w, std::chrono::milliseconds(2000));
+        return w;
+    }
+    // A history entry of the text as earlier readings left it (read `times` times, last at `when`).
+    void AddHistory(const std::string& name, std::u16string title, platform::SystemTime when, int times) {
+        viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+        databases::HistoryStore store;
+        databases::CreateHistoryStore(store);
+        ASSERT_EQ(
+            databases::OpenHistoryDatabase(store, 0, std::u16string(settings::Text(s.app->historyDbPath))),
+            0);
+        databases::HistoryEntry e;
+        e.key = e.openPath = platform::Utf8ToUtf16((dir.path() / name).string());
+        e.title = std::move(title);
+        e.openTime = when;
+        e.settings = s.app->windowSettings;
+        ASSERT_EQ(databases::InsertHistoryEntry(store, 0, e), 0);
+        for (int i = 1; i < times; ++i)
+            ASSERT_EQ(databases::UpdateHistoryEntry(store, 0, e, 1), 0);
+        databases::CloseHistoryDatabase(store);
+        databases::DestroyHistoryStore(store);
+    }
     test_support::WindowManager wm;
-    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
     testviewer::ProgramFolder dir;
-    WriteProgramFolder(dir, true);
-    dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
     viewer::ModelessSlots slots{};
-    ui::WindowHandle w = viewer::StartViewerWindow(slots);
-    ASSERT_NE(w, 0u);
+    ui::WindowHandle w = 0;
+};
+
+TEST_F(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
+    ASSERT_NE(Open(true), 0u);
     viewer::MainWindowState& s = *viewer::CurrentMainWindow();
-    PumpFor(w, std::chrono::milliseconds(2000));
     ASSERT_TRUE(s.favorites);
     const ui::WindowHandle fav = s.favorites->dialog;
     ASSERT_EQ(slots[3], fav);
@@ -194,25 +226,8 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 
     // アクセス履歴: the history lists both texts, sorted by "回数"; the other one is deleted, this one
     // opened. The history as two earlier readings left it: this text read twice, the other one once.
-    {
-        databases::HistoryStore store;
-        databases::CreateHistoryStore(store);
-        const std::u16string db(settings::Text(s.app->historyDbPath));
-        ASSERT_EQ(databases::OpenHistoryDatabase(store, 0, db), 0);
-        for (const char* name : {"yuki.txt", "other.txt"}) {
-            databases::HistoryEntry e;
-            e.key = e.openPath = platform::Utf8ToUtf16((dir.path() / name).string());
-            e.title = platform::Utf8ToUtf16(name);
-            e.openTime = platform::GetLocalTime();
-            e.settings = s.app->windowSettings;
-            ASSERT_EQ(databases::InsertHistoryEntry(store, 0, e), 0);
-            if (std::string(name) == "yuki.txt") {
-                ASSERT_EQ(databases::UpdateHistoryEntry(store, 0, e, 1), 0);
-            }
-        }
-        databases::CloseHistoryDatabase(store);
-        databases::DestroyHistoryStore(store);
-    }
+    AddHistory("yuki.txt", u"yuki.txt", platform::GetLocalTime(), 2);
+    AddHistory("other.txt", u"other.txt", platform::GetLocalTime(), 1);
     int rows = -1;
     std::string firstAfterSort;
     const auto historyList = [] { return ui::GetDlgItem(FindTopLevel(u"アクセス履歴"), kHistoryList); };
@@ -268,18 +283,9 @@ TEST(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
 // and the window closed; the next session shows the other text, and "開く(&O)" on the ticked favourite
 // starts a second viewer process on it, at the page where reading stopped (its close stores the place
 // it showed), while this window keeps its text.
-TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
-    if (std::getenv("REKTA_UI") && std::string(std::getenv("REKTA_UI")) == "headless") GTEST_SKIP();
-    test_support::WindowManager wm;
-    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox (scripts/deps.sh installs them)";
-    testviewer::ProgramFolder dir;
-    WriteProgramFolder(dir, false);
+TEST_F(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     const std::u16string yuki = platform::Utf8ToUtf16((dir.path() / "yuki.txt").string());
-    dir.UseCommandLine({(dir.path() / "yuki.txt").string()});
-    viewer::ModelessSlots slots{};
-    ui::WindowHandle w = viewer::StartViewerWindow(slots);
-    ASSERT_NE(w, 0u);
-    PumpFor(w, std::chrono::milliseconds(2000));
+    ASSERT_NE(Open(false), 0u);
     ShowBeside(w, viewer::CurrentMainWindow()->favorites->dialog);
     Register(w, viewer::CurrentMainWindow()->favorites->dialog);
     PageOn(w, 8);
@@ -334,6 +340,99 @@ TEST(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     ASSERT_FALSE(platform::IsWindowAlive(second));
     EXPECT_EQ(testviewer::StoredReadingPosition(yuki), top);
 
+    ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
+    viewer::DiscardMainWindowState();
+    platform::SetMessageBoxBackend({});
+}
+
+// The screen's pixels of a rectangle whose three channels are all below 160 (the text's ink with its
+// antialiased edges, not the grid's light grey): the leftmost and rightmost such column, or {-1, -1}.
+std::pair<int, int> InkColumns(GdkRectangle r) {
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+    if (!shot) return {-1, -1};
+    const int n = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* px = gdk_pixbuf_get_pixels(shot);
+    int left = -1, right = -1;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const guchar* p = px + y * stride + x * n;
+            if (p[0] < 160 && p[1] < 160 && p[2] < 160) {
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+            }
+        }
+    g_object_unref(shot);
+    return {left, right};
+}
+
+// アクセス履歴 shows each entry's date and time whole: the ink drawn in the cells of "日付" and "時刻" is as
+// wide as the ink of their texts laid out in the list's font, so no digit is cut off at the column's end.
+TEST_F(FavoritesGuiTest, TheHistoryShowsItsDateAndTimeWhole) {
+    ASSERT_NE(Open(true), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    AddHistory("other.txt", u"別の話", {2026, 12, 5, 25, 23, 48, 58, 0}, 1);
+    struct Shown {
+        std::string text;
+        int drawn = -1, laidOut = 0;
+    };
+    std::vector<Shown> shown;
+    const auto historyList = [] { return ui::GetDlgItem(FindTopLevel(u"アクセス履歴"), kHistoryList); };
+    Script history(
+        {Placed(u"アクセス履歴"), Ticks(2),
+         [&] {
+             const ui::WindowHandle list = historyList();
+             ui::gtk::GtkWin* g = ui::gtk::Of(list);
+             if (!g || !g->inner || !GTK_IS_TREE_VIEW(g->inner)) return false;
+             GtkTreeView* view = GTK_TREE_VIEW(g->inner);
+             int row = -1;
+             for (int r = 0; r < ListRowCount(list); ++r)
+                 if (Cell(list, r, 0) == "別の話") row = r;
+             if (row < 0) return false;
+             for (int column : {1, 2}) {
+                 Shown one;
+                 one.text = Cell(list, row, column);
+                 GtkTreeViewColumn* c =
+                     gtk_tree_view_get_column(view, test_support::ShownColumnOf(list, column));
+                 GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+                 GdkRectangle cell{};
+                 gtk_tree_view_get_background_area(view, path, c, &cell);
+                 gtk_tree_path_free(path);
+                 gint wx = 0, wy = 0, tx = 0, ty = 0, ox = 0, oy = 0;
+                 gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x, cell.y, &wx, &wy);
+                 GtkWidget* top = gtk_widget_get_toplevel(g->inner);
+                 gtk_widget_translate_coordinates(g->inner, top, wx, wy, &tx, &ty);
+                 gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+                 const auto [left, right] = InkColumns({ox + tx, oy + ty, cell.width, cell.height});
+                 if (left >= 0) one.drawn = right - left + 1;
+                 PangoLayout* layout = gtk_widget_create_pango_layout(g->inner, one.text.c_str());
+                 PangoRectangle ink{}, logical{};
+                 pango_layout_get_pixel_extents(layout, &ink, &logical);
+                 g_object_unref(layout);
+                 one.laidOut = ink.width;
+                 shown.push_back(one);
+             }
+             return true;
+         },
+         [&] { return Screenshot("favorites_gui_history_columns.png"); },
+         [&] { return ClickControl(FindTopLevel(u"アクセス履歴"), ui::IDCANCEL); }});
+    history.Start();
+    ASSERT_TRUE(testviewer::ChooseFromMenu(w, {"ファイル(&F)", "アクセス履歴(&A)…"}));
+    PumpFor(w, std::chrono::milliseconds(2000));
+    for (int wait = 0; wait < 60 && !history.Done(); ++wait)
+        PumpFor(w, std::chrono::milliseconds(100));
+    EXPECT_TRUE(history.Done());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "2026/12/25");
+    EXPECT_EQ(shown[1].text, "23:48:58");
+    for (const Shown& one : shown) {
+        SCOPED_TRACE(one.text + ": drawn " + std::to_string(one.drawn) + ", laid out " +
+                     std::to_string(one.laidOut));
+        EXPECT_GT(one.laidOut, 20);
+        // The faintest antialiased edge may stay under the threshold: a pixel at most.
+        EXPECT_GE(one.drawn, one.laidOut - 1) << "the text is cut at the column's end";
+        EXPECT_LE(one.drawn, one.laidOut + 1);
+    }
+    EXPECT_FALSE(FindTopLevel(u"アクセス履歴"));
     ui::SendMessage(w, ui::WM_CLOSE, 0, 0);
     viewer::DiscardMainWindowState();
     platform::SetMessageBoxBackend({});

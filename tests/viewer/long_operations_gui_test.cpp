@@ -16,6 +16,7 @@
 #include "platform/ipc/process.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "resources/viewer_resources.h"
@@ -132,6 +133,76 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
 
     // The access history keeps the earlier reading position.
     EXPECT_EQ(testviewer::StoredReadingPosition(path), 4242);
+}
+
+// A large text given on the command line, as a person opens it from the desktop, then read again from
+// the menu: the progress window goes when its work is done and comes again, each time in the same place
+// (a window shown again once came one title bar lower, and over the busy viewer the old frame's picture
+// stayed above it: two title bars stacked).
+TEST_F(LongOperationsGuiTest, TheProgressWindowComesBackWhereItStood) {
+    struct Place {
+        int x, y, width, height;
+        bool operator==(const Place&) const = default;
+    };
+    struct Watch {
+        std::vector<Place> places; // each place the framed dialog took, in turn
+        int mappings = 0;
+        bool mapped = false;
+        int shots = 0;
+    } watch;
+    // The dialog's frame looked at every 5 ms while the viewer starts and works.
+    const guint timer = g_timeout_add(
+        5,
+        [](gpointer data) -> gboolean {
+            auto& watch = *static_cast<Watch*>(data);
+            viewer::MainWindowState* s = viewer::CurrentMainWindow();
+            ui::gtk::GtkWin* g = s && s->progress ? ui::gtk::Of(s->progress->dialogWindow) : nullptr;
+            const bool mapped = g && g->toplevel && gtk_widget_get_mapped(g->toplevel);
+            if (mapped && !watch.mapped) ++watch.mappings;
+            watch.mapped = mapped;
+            if (!mapped) return G_SOURCE_CONTINUE;
+            GdkRectangle frame{};
+            gdk_window_get_frame_extents(gtk_widget_get_window(g->toplevel), &frame);
+            gint ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_widget_get_window(g->toplevel), &ox, &oy);
+            if (oy - frame.y < 8) return G_SOURCE_CONTINUE; // not framed yet
+            // Every place it is framed at counts, however briefly: over the busy viewer the picture of each
+            // stays. (A frame not placed yet reports the screen's corner.)
+            const Place place{frame.x, frame.y, frame.width, frame.height};
+            if (frame.x == 0 && frame.y == 0) return G_SOURCE_CONTINUE;
+            if (watch.places.empty() || !(watch.places.back() == place)) watch.places.push_back(place);
+            if (watch.mappings >= 2 && watch.shots == 0)
+                watch.shots += Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_progress_shown_again.png");
+            return G_SOURCE_CONTINUE;
+        },
+        &watch);
+    ASSERT_NE(Start({platform::Utf16ToUtf8(path)}), 0u);
+    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
+    auto laidOut = [&] {
+        for (int i = 0; i < 300 && (s.app->busyFlag || s.pageView->pageCount < 100); ++i)
+            testviewer::PumpFor(window, std::chrono::milliseconds(100));
+        testviewer::PumpFor(window, std::chrono::milliseconds(500));
+    };
+    laidOut();
+    // Read again (開き直す, 自動検出), three times: the window comes again each time.
+    std::u16string item = ui::GetMenuString(s.reopenMenu, 43001, ui::MF_BYCOMMAND);
+    item = item.substr(0, item.find(u'\t'));
+    for (int again = 0; again < 3; ++again) {
+        ASSERT_TRUE(testviewer::ChooseFromMenu(
+            window, {"ファイル(&F)", "開き直す(&H)", platform::Utf16ToUtf8(item)}));
+        testviewer::PumpFor(window, std::chrono::milliseconds(300));
+        laidOut();
+    }
+    g_source_remove(timer);
+    EXPECT_GE(watch.mappings, 4) << "the window came at the start and again each time the text was read";
+    ASSERT_FALSE(watch.places.empty());
+
+    for (const Place& p : watch.places) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(p.x, watch.places[0].x);
+        EXPECT_EQ(p.y, watch.places[0].y);
+    }
+    EXPECT_EQ(watch.shots, 1);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-std::string HomeFolder() {
+std::string HomeFolderUtf8() {
     std::string home = Env("HOME");
     if (home.empty())
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
@@ -51,13 +51,17 @@ std::string FromUserDirs(const std::string& home) {
 } // namespace
 
 std::u16string DocumentsFolder() {
-    const std::string home = HomeFolder();
+    const std::string home = HomeFolderUtf8();
     for (std::string folder : {Env("XDG_DOCUMENTS_DIR"), FromUserDirs(home), home}) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         if (Usable(folder)) return Utf8ToUtf16(folder);
     }
     return {};
+}
+
+std::u16string HomeFolder() {
+    return Utf8ToUtf16(HomeFolderUtf8());
 }
 
 } // namespace platform

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/ui_types.h"
@@ -59,7 +61,12 @@ public:
     virtual bool ColorDialog(ChooseColorInfo& info) = 0;
     virtual bool FolderDialog(BrowseFolderInfo& info) = 0;
     virtual int32_t PrintDialog(PrintDialogInfo& info) = 0;
-    virtual bool ShellOpen(const std::string& target) = 0;
+    // The narrowest column of a list view that shows the text whole in a cell.
+    virtual int32_t ListCellWidth(Window&, std::u16string_view text) {
+        return static_cast<int32_t>(text.size()) * 7 + 12;
+    }
+    // `failed` (may be empty) is called later from the loop with the opener's status when it fails.
+    virtual bool ShellOpen(const std::string& target, std::function<void(int32_t)> failed) = 0;
 
     // The screen position of a shown top-level window's client area (below its menu bar and inside the
     // frame the window manager adds); false: the window rectangle's corner is the client origin.

@@ -285,6 +285,11 @@ bool UserListViewEditLabel(WindowHandle listView, int32_t item, const char16_t* 
 bool UserListViewBeginLabelEdit(WindowHandle listView, int32_t item);
 bool UserListViewEndLabelEdit(WindowHandle listView, const char16_t* text);
 
+// The narrowest width of a list view's column in which a cell shows this text whole, as the list draws
+// it (its font, the cell's padding and grid line); 0 when the list is none. Headless: 7 pixels a unit
+// and 12 for the padding.
+int32_t ListViewColumnWidthFor(WindowHandle listView, std::u16string_view text);
+
 // Layer-side reads for the backends.
 std::u16string ListViewCellText(WindowHandle listView, int32_t item, int32_t subItem);
 int32_t ListViewColumnCount(WindowHandle listView);

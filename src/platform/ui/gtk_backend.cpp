@@ -441,6 +441,9 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     detail::Window* w = detail::Find(h);
     GtkWin* g = w ? Of(*w) : nullptr;
     if (!w || !g) return FALSE;
+    // A hidden window has no frame: what comes now is its client area put back on the root window by the
+    // window manager, no place of the window's own.
+    if (!gtk_widget_get_mapped(toplevel)) return FALSE;
     // The position gtk_window_move takes (the frame's corner), so that a stored place reopens where it was.
     gint x = e->x, y = e->y;
     if (g->configured.x == e->x && g->configured.y == e->y && g->configured.width == e->width &&
@@ -1009,6 +1012,11 @@ public:
             const bool first = w.Visible() && !gtk_widget_get_visible(g->toplevel) && g->allocations == 0;
             if (w.Visible() && !gtk_widget_get_visible(g->toplevel)) {
                 gtk_window_set_focus_on_map(GTK_WINDOW(g->toplevel), !w.showWithoutActivation);
+                // Shown again, a window comes back where it stood: GTK would map it at its client area's
+                // last place, which the window manager takes for the frame's, one title bar lower each
+                // time (over a busy owner the old frame's picture stays, two title bars stacked).
+                if (w.everShown && !w.maximized)
+                    gtk_window_move(GTK_WINDOW(g->toplevel), w.rect.left, w.rect.top);
                 // A window shows with its menu bar: its first layout is then for the client area it keeps.
                 if (g->menuDirty) RebuildMenuBar(DataOf(w.handle));
             }
@@ -1317,7 +1325,16 @@ public:
     bool ColorDialog(ChooseColorInfo& info) override { return RunColorDialog(info); }
     bool FolderDialog(BrowseFolderInfo& info) override { return RunFolderDialog(info); }
     int32_t PrintDialog(PrintDialogInfo& info) override { return RunPrintDialog(info); }
-    bool ShellOpen(const std::string& target) override { return OpenUri(target); }
+    int32_t ListCellWidth(detail::Window& w, std::u16string_view text) override {
+        const GtkWin* g = Of(w);
+        GtkWidget* view = g && g->inner && GTK_IS_TREE_VIEW(g->inner) ? g->inner : nullptr;
+        const detail::Window* root = detail::Find(GetAncestorRoot(w.handle));
+        return gtk::ListCellWidth(view, root && root->isDialog, text);
+    }
+
+    bool ShellOpen(const std::string& target, std::function<void(int32_t)> failed) override {
+        return OpenUri(target, std::move(failed));
+    }
     bool BeginMoveDrag(detail::Window& w, Point at) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel) return false;

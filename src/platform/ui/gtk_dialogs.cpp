@@ -1,6 +1,7 @@
 // GTK common dialogs (file chooser with the program's extra controls, colour, folder, print), message
 // boxes and the shell's "open".
 #include <fnmatch.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -388,9 +389,24 @@ void InstallSystemPrinters() {
     print::InstallSystemPrinters(std::move(printers));
 }
 
-bool OpenUri(const std::string& uri) {
+namespace {
+
+using OpenerFailed = std::function<void(int32_t)>;
+
+// The opener has ended: collected, and a failure told (it exits 0 once the target is shown).
+void OpenerEnded(GPid pid, gint status, gpointer data) {
+    g_spawn_close_pid(pid);
+    const auto& failed = *static_cast<const OpenerFailed*>(data);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    failed(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+} // namespace
+
+bool OpenUri(const std::string& uri, std::function<void(int32_t)> failed) {
     // The desktop's opener gets the target as its one argument (a local file as its path, which starts
-    // with "/" and so is never read as an option); no shell sees it. The child is not ours to collect.
+    // with "/" and so is never read as an option); no shell sees it. Nobody waits for it: only when a
+    // failure is to be told is it watched, and collected when it ends.
     std::string target = uri;
     if (gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr)) {
         target = path;
@@ -398,8 +414,15 @@ bool OpenUri(const std::string& uri) {
     }
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), target.data(), nullptr};
     GError* error = nullptr;
-    if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+    GPid pid = 0;
+    const auto flags =
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | (failed ? G_SPAWN_DO_NOT_REAP_CHILD : 0));
+    if (g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, failed ? &pid : nullptr, &error)) {
+        if (failed)
+            g_child_watch_add_full(G_PRIORITY_DEFAULT, pid, OpenerEnded, new OpenerFailed(std::move(failed)),
+                                   [](gpointer p) { delete static_cast<OpenerFailed*>(p); });
         return true;
+    }
     if (error) g_error_free(error);
     // No opener on the PATH: GIO hands the URI to the registered application.
     error = nullptr;

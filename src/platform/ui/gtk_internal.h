@@ -109,6 +109,9 @@ bool DeleteInDroppedCombo(WindowHandle top);
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w);
 // Dialog base units of the font ApplyDialogStyle shows dialogs' text in ({0, 0} without a display).
 Size DialogTextBaseUnits();
+// The narrowest column of a list (its tree view, or null while its widgets wait for the dialog's first
+// show, when `inDialog` tells the font) that shows the text whole in a cell.
+int32_t ListCellWidth(GtkWidget* view, bool inDialog, std::u16string_view text);
 
 // Common dialogs, message boxes and the shell (gtk_dialogs.cpp).
 bool RunFileDialog(OpenFileName& ofn, bool save);
@@ -116,7 +119,8 @@ bool RunFileDialog(OpenFileName& ofn, bool save);
 bool RunColorDialog(ChooseColorInfo& info);
 bool RunFolderDialog(BrowseFolderInfo& info);
 int32_t RunPrintDialog(PrintDialogInfo& info);
-bool OpenUri(const std::string& uri);
+// The desktop's opener on the URI; `failed` (may be empty) hears its exit status later when it is not 0.
+bool OpenUri(const std::string& uri, std::function<void(int32_t)> failed = {});
 void InstallMessageBoxBackend();
 void InstallClipboardBackend();
 // Lets the printer layer list the print system's printers and hand them jobs.

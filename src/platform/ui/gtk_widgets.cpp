@@ -827,6 +827,33 @@ Size DialogTextBaseUnits() {
     return units;
 }
 
+int32_t ListCellWidth(GtkWidget* view, bool inDialog, std::u16string_view text) {
+    const std::string utf8 = Utf8(text);
+    PangoLayout* layout = nullptr;
+    if (view) {
+        layout = gtk_widget_create_pango_layout(view, utf8.c_str());
+    } else {
+        PangoContext* context = gdk_pango_context_get();
+        if (!context) return 0;
+        layout = pango_layout_new(context);
+        g_object_unref(context);
+        PangoFontDescription* font =
+            pango_font_description_from_string(inDialog ? kDialogFont : "sans-serif");
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_text(layout, utf8.c_str(), -1);
+    }
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    // A cell gives its text the renderer's padding (2 each side) inside the view's separator and the
+    // grid line between columns.
+    gint separator = 4, grid = 1;
+    if (view)
+        gtk_widget_style_get(view, "horizontal-separator", &separator, "grid-line-width", &grid, nullptr);
+    return width + 2 * 2 + separator + grid;
+}
+
 void ApplyDialogStyle(GtkWidget* toplevel, const detail::Window& w) {
     // Template controls are laid out for a small dialog font; the widgets get that font and little padding.
     static GtkCssProvider* provider = nullptr;

@@ -82,7 +82,7 @@ public:
         return PD_RESULT_PRINT;
     }
 
-    bool ShellOpen(const std::string& target) override {
+    bool ShellOpen(const std::string& target, std::function<void(int32_t)>) override {
         Record().opened.push_back(target);
         return true;
     }

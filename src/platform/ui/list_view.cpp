@@ -372,6 +372,12 @@ std::u16string ListViewCellText(WindowHandle h, int32_t item, int32_t subItem) {
     return w && s ? detail::Cell(*w, *s, item, subItem) : std::u16string();
 }
 
+int32_t ListViewColumnWidthFor(WindowHandle h, std::u16string_view text) {
+    detail::Window* w = detail::Find(h);
+    if (!w || !detail::ControlOf<detail::ListViewState>(h)) return 0;
+    return detail::CurrentBackend().ListCellWidth(*w, text);
+}
+
 int32_t ListViewColumnCount(WindowHandle h) {
     auto* s = detail::ControlOf<detail::ListViewState>(h);
     return s ? static_cast<int32_t>(s->columns.size()) : 0;

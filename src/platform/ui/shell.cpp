@@ -34,14 +34,14 @@ Hooks& H() {
 
 } // namespace
 
-bool ShellOpen(std::u16string_view target) {
+bool ShellOpen(std::u16string_view target, std::function<void(int32_t)> failed) {
     std::string t = Utf16ToUtf8(target);
     if (t.empty()) return false;
     if (HasPrefixNoCase(t, "http://") || HasPrefixNoCase(t, "https://")) {
         // A URL with control characters or blanks could be taken apart by the opener; refuse it.
         if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; }))
             return false;
-        return detail::CurrentBackend().ShellOpen(t);
+        return detail::CurrentBackend().ShellOpen(t, std::move(failed));
     }
     if (t.find("://") != std::string::npos || t[0] == '-') return false;
     struct stat st;
@@ -50,7 +50,7 @@ bool ShellOpen(std::u16string_view target) {
     if (!uri) return false;
     std::string u(uri);
     g_free(uri);
-    return detail::CurrentBackend().ShellOpen(u);
+    return detail::CurrentBackend().ShellOpen(u, std::move(failed));
 }
 
 HookHandle SetWindowsHookEx(int32_t kind, HookProc proc) {

@@ -74,8 +74,8 @@ protected:
         platform::ui::gtk::GtkWin* g = platform::ui::gtk::Of(button);
         return g && test_support::ClickWidget(g->widget);
     }
-    // Ink of the window's picture inside a client rectangle: pixels that are not the background.
-    int Ink(const platform::Rect& r, uint32_t background = 0xFFFFFF) {
+    // Pixels of the window's picture inside a client rectangle whose colour (0xRRGGBB) passes the test.
+    template <class Test> int Pixels(const platform::Rect& r, Test test) {
         cairo_surface_t* s = platform::ui::GetWindowSurface(window);
         if (!s) return 0;
         cairo_surface_flush(s);
@@ -85,8 +85,12 @@ protected:
         int n = 0;
         for (int y = std::max(0, r.top); y < std::min(h, r.bottom); ++y)
             for (int x = std::max(0, r.left); x < std::min(w, r.right); ++x)
-                n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) != background;
+                n += test(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
         return n;
+    }
+    // Ink of the window's picture inside a client rectangle: pixels that are not the background.
+    int Ink(const platform::Rect& r, uint32_t background = 0xFFFFFF) {
+        return Pixels(r, [background](uint32_t c) { return c != background; });
     }
     test_support::WindowManager wm_;
 };
