@@ -213,11 +213,19 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 // The last button press: a caption drag asked for after it (posted) starts from its time and place.
 guint32 g_lastPressTime = GDK_CURRENT_TIME;
 
+// The windows a top-level window owns raised above it again (defined with the backend).
+void RaiseOwnedAboveRoot(WindowHandle h);
+
 gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     if (!w || !w->Enabled()) return TRUE;
-    if (e->type == GDK_BUTTON_PRESS) g_lastPressTime = e->time;
+    if (e->type == GDK_BUTTON_PRESS) {
+        g_lastPressTime = e->time;
+        // The window manager raised the window for the click it passes on: its owned windows go back
+        // above it.
+        RaiseOwnedAboveRoot(h);
+    }
     gtk_widget_grab_focus(widget);
     NoteState(e->state);
     bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
@@ -473,6 +481,8 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;
     if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(fresh.left, fresh.top));
+    // The window manager restacks a window it moves, sizes or maximises: what the window owns stays above.
+    if (changed && !w->isDialog) RaiseOwnedAboveRoot(h);
     // A dialog's client is its whole window, so no allocation of its own tells it that the user resized
     // it through the window manager: its controls follow the new size from here.
     if (resized && w->isDialog && !own && w->everShown) g_idle_add(SendSizeLater, data);
@@ -497,7 +507,8 @@ template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
         if (g_main_context_iteration(nullptr, FALSE)) continue;
         // Nothing pending: the next event wakes the wait, the timer only brings the deadline round.
         GSource* tick = g_timeout_source_new(10);
-        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, nullptr);
         g_main_context_iteration(nullptr, TRUE);
         g_source_destroy(tick);
@@ -528,6 +539,9 @@ gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
     ++w->focusChanges;
     if (GtkWin* g = Of(*w)) RefreshModifiers(g->toplevel);
     if (e->in && GetForegroundWindow() != h) detail::NoteActivated(h);
+    // A window brought forward by the window manager (a click on its frame, a key of its own) keeps its
+    // owned windows above it.
+    if (e->in) RaiseOwnedAboveRoot(h);
     return FALSE;
 }
 
@@ -574,7 +588,8 @@ void OnMenuActivate(GtkMenuItem* item, gpointer data) {
 constexpr char kPendingMenu[] = "rekta-pending-menu";
 
 MenuHandle PendingMenu(GtkWidget* sub) {
-    return static_cast<MenuHandle>(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
+    return static_cast<MenuHandle>(
+        reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
 }
 
 void FillPendingMenu(GtkWidget* sub, WindowHandle target) {
@@ -1355,6 +1370,11 @@ public:
         return {r.x, r.y, r.x + r.width, r.y + r.height};
     }
 };
+
+void RaiseOwnedAboveRoot(WindowHandle h) {
+    const detail::Window* root = detail::Find(GetAncestorRoot(h));
+    if (root && root->Visible()) GtkBackend::RaiseOwnedWindows(*root);
+}
 
 } // namespace
 } // namespace platform::ui::gtk
