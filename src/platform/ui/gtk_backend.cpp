@@ -449,8 +449,10 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     if (!w || !g) return FALSE;
     // The position gtk_window_move takes (the frame's corner), so that a stored place reopens where it was.
     gint x = e->x, y = e->y;
-    if (g->configured.x == e->x && g->configured.y == e->y && g->configured.width == e->width &&
-        g->configured.height == e->height) {
+    // The frame's corner read while the window manager is still framing the window may be where the frame
+    // was made, not where it went: the window manager's own notice (sent once it is done) reads it again.
+    if (!e->send_event && g->configured.x == e->x && g->configured.y == e->y &&
+        g->configured.width == e->width && g->configured.height == e->height) {
         x = g->framedX;
         y = g->framedY;
     } else {
