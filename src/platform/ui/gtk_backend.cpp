@@ -509,8 +509,7 @@ template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
         if (g_main_context_iteration(nullptr, FALSE)) continue;
         // Nothing pending: the next event wakes the wait, the timer only brings the deadline round.
         GSource* tick = g_timeout_source_new(10);
-        g_source_set_callback(
-            tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, nullptr);
         g_main_context_iteration(nullptr, TRUE);
         g_source_destroy(tick);
@@ -590,8 +589,7 @@ void OnMenuActivate(GtkMenuItem* item, gpointer data) {
 constexpr char kPendingMenu[] = "rekta-pending-menu";
 
 MenuHandle PendingMenu(GtkWidget* sub) {
-    return static_cast<MenuHandle>(
-        reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
+    return static_cast<MenuHandle>(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
 }
 
 void FillPendingMenu(GtkWidget* sub, WindowHandle target) {
