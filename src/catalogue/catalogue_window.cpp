@@ -274,6 +274,25 @@ void DecideOpeningBars(CatalogueWindow& c) {
     SetCatalogueListGeometry(c);
 }
 
+// Where the navigation bar goes now: the stored place when it lies in the test rectangle, else centred
+// over the list on the top of the client area, never over the title bar (the client area as the window
+// manager has framed it, so a maximised window's own width counts).
+ui::Point NavigationBarPlace(CatalogueWindow& c, const ui::Rect& bar, bool* stored) {
+    const CatalogueSettings& s = Ctx(c).settings;
+    const ui::Rect test = ui::GetWorkArea();
+    const ui::Rect testRel{0, 0, test.right - test.left, test.bottom - test.top};
+    *stored = settings::PointInRect(s.navigationBarPosX, s.navigationBarPosY, testRel);
+    if (*stored) return {s.navigationBarPosX, s.navigationBarPosY};
+    const int32_t vbar = Model(c).vScrollVisible ? Model(c).vScrollWidth : 0;
+    ui::Rect client{};
+    ui::GetClientRect(c.window, &client);
+    ui::Point origin{0, 0};
+    ui::ClientToScreen(c.window, &origin);
+    return {origin.x + static_cast<int32_t>(static_cast<uint32_t>(client.Width() - vbar) / 2) -
+                bar.Width() / 2,
+            origin.y};
+}
+
 void PlaceDialogs(CatalogueWindow& c) {
     const CatalogueSettings& s = Ctx(c).settings;
     const ui::Rect test = ui::GetWorkArea();
@@ -296,19 +315,24 @@ void PlaceDialogs(CatalogueWindow& c) {
     if (ui::WindowHandle bar = c.navigation.history.bar) {
         ui::Rect r{};
         ui::GetWindowRect(bar, &r);
-        int32_t x = s.navigationBarPosX, y = s.navigationBarPosY;
-        if (!settings::PointInRect(x, y, testRel)) {
-            // Centred over the list on the top of the client area: never over the title bar.
-            ui::Rect client{};
-            ui::GetClientRect(c.window, &client);
-            ui::Point origin{0, 0};
-            ui::ClientToScreen(c.window, &origin);
-            x = origin.x + static_cast<int32_t>(static_cast<uint32_t>(client.Width() - vbar) / 2) -
-                r.Width() / 2;
-            y = origin.y;
-        }
-        ui::MoveWindow(bar, x, y, r.Width(), r.Height(), false);
+        bool stored = false;
+        const ui::Point at = NavigationBarPlace(c, r, &stored);
+        ui::MoveWindow(bar, at.x, at.y, r.Width(), r.Height(), false);
+        c.navigationBarPlaced = true;
     }
+}
+
+// Once placed, a bar on its default place keeps to the client area as the window manager moves, sizes or
+// maximises the window; a place the user gave it stays where it is on the screen.
+void FollowWindowWithNavigationBar(CatalogueWindow& c) {
+    const ui::WindowHandle bar = c.navigation.history.bar;
+    if (!bar || !c.navigationBarPlaced || ui::IsIconic(c.window)) return;
+    ui::Rect r{};
+    ui::GetWindowRect(bar, &r);
+    bool stored = false;
+    const ui::Point at = NavigationBarPlace(c, r, &stored);
+    if (stored || (at.x == r.left && at.y == r.top)) return;
+    ui::MoveWindow(bar, at.x, at.y, r.Width(), r.Height(), false);
 }
 
 // The opening of the catalogue after the first size (and the update when no archive is there yet).
@@ -381,6 +405,7 @@ void Paint(CatalogueWindow& c) {
             c.vShownPainted = m.vScrollVisible;
             c.hShownPainted = m.hScrollVisible;
             LayOutCatalogueControls(c);
+            FollowWindowWithNavigationBar(c);
             // The rows' area changed with the bars: drawn again for it.
             ui::InvalidateRect(c.window, nullptr, false);
         }
@@ -704,6 +729,10 @@ intptr_t CatalogueWndProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, in
     switch (msg) {
     case ui::WM_SIZE:
         OnSize(c, wParam);
+        FollowWindowWithNavigationBar(c);
+        return 0;
+    case ui::WM_MOVE:
+        FollowWindowWithNavigationBar(c);
         return 0;
     case ui::WM_PAINT:
         Paint(c);

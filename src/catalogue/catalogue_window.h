@@ -69,6 +69,7 @@ struct CatalogueWindow {
     platform::WindowHandle modalDialog = platform::kNoWindow;    // the open settings or key dialog
     CatalogueSettings* editedSettings = nullptr;                 // its copy, while open
     bool firstSizeDone = false;
+    bool navigationBarPlaced = false; // placed at the opening: from then on it follows the window
     // What arrived while busy and is carried out when the operation ends.
     bool pendingRefresh = false, pendingRepaint = false;
 };

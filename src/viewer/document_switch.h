@@ -36,6 +36,9 @@ intptr_t OnChangeClipboardChain(MainWindowState& s, uintptr_t wParam, intptr_t l
 // (placed and shown at the first size) and the clipboard chain; LeaveDocumentSwitching undoes it.
 void JoinDocumentSwitching(MainWindowState& s);
 void PlaceNavigationBar(MainWindowState& s);
+// Once placed, a bar on its default place keeps to the window's client area as the window manager moves,
+// sizes, maximises or fills the screen with the window.
+void FollowWindowWithNavigationBar(MainWindowState& s);
 void LeaveDocumentSwitching(MainWindowState& s);
 
 // Records the place shown now in the navigation history (path empty: the opened document).

@@ -610,7 +610,11 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
         return DispatchCommand(*s, ui::LoWord(wParam), wParam, lParam);
     case ui::WM_SIZE:
         if (!complete || !s->app) return ui::DefWindowProc(w, msg, wParam, lParam);
+        FollowWindowWithNavigationBar(*s);
         return OnSize(*s, static_cast<uint32_t>(wParam));
+    case ui::WM_MOVE:
+        if (complete && s->app) FollowWindowWithNavigationBar(*s);
+        return ui::DefWindowProc(w, msg, wParam, lParam);
     case ui::WM_ENTERSIZEMOVE:
         if (complete && s->app) s->app->sizeMoveFlag = 1;
         return ui::DefWindowProc(w, msg, wParam, lParam);

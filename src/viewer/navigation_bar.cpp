@@ -57,6 +57,7 @@ ui::DialogTemplate BarTemplate() {
 struct BarState {
     MainWindowState* owner = nullptr;
     bool moving = false;
+    bool placed = false; // placed at the first size: from then on it follows the window
 };
 BarState g_bar;
 
@@ -120,28 +121,49 @@ void JoinDocumentSwitching(MainWindowState& s) {
     if (s.modeless) (*s.modeless)[2] = s.navigationBar;
 }
 
+namespace {
+
+// Where the bar goes now: the stored place when it lies in the work area, else the top edge of the client
+// area (never over the title bar), centred over the pages (the vertical bar's width left out, whether the
+// bar shows yet or not). The client area is read where the window manager has put it, so in full screen
+// this is the top of the screen.
+platform::Point NavigationBarPlace(const MainWindowState& s, const platform::Rect& bar, bool* stored) {
+    const settings::SharedSettings& sh = s.app->sharedSettings;
+    const int32_t x = sh.NavigationBarPosX, y = sh.NavigationBarPosY;
+    const platform::Rect area = ui::GetWorkArea();
+    *stored = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top && x < area.right &&
+              y < area.bottom;
+    if (*stored) return {x, y};
+    const int32_t v = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    platform::Rect client{};
+    ui::GetClientRectWithBars(s.window, &client);
+    platform::Point origin{0, 0};
+    ui::ClientToScreen(s.window, &origin);
+    return {origin.x + (client.Width() - v) / 2 - bar.Width() / 2, origin.y};
+}
+
+} // namespace
+
 void PlaceNavigationBar(MainWindowState& s) {
     if (!s.navigationBar) return;
-    const settings::SharedSettings& sh = s.app->sharedSettings;
     platform::Rect bar{};
     ui::GetWindowRect(s.navigationBar, &bar);
-    int32_t x = sh.NavigationBarPosX, y = sh.NavigationBarPosY;
-    const platform::Rect area = ui::GetWorkArea();
-    const bool inside = x != kNoPlace && y != kNoPlace && x >= area.left && y >= area.top && x < area.right &&
-                        y < area.bottom;
-    if (!inside) {
-        // On the top edge of the client area (never over the title bar), centred over the pages (the
-        // vertical bar's width left out, whether the bar shows yet or not).
-        const int32_t v = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
-        platform::Rect client{};
-        ui::GetClientRectWithBars(s.window, &client);
-        platform::Point origin{0, 0};
-        ui::ClientToScreen(s.window, &origin);
-        x = origin.x + (client.Width() - v) / 2 - bar.Width() / 2;
-        y = origin.y;
-    }
-    ui::MoveWindow(s.navigationBar, x, y, bar.Width(), bar.Height(), false);
-    if (sh.NavigationBar) ui::ShowWindow(s.navigationBar, ui::SW_SHOWNOACTIVATE);
+    bool stored = false;
+    const platform::Point at = NavigationBarPlace(s, bar, &stored);
+    ui::MoveWindow(s.navigationBar, at.x, at.y, bar.Width(), bar.Height(), false);
+    g_bar.placed = true;
+    if (s.app->sharedSettings.NavigationBar) ui::ShowWindow(s.navigationBar, ui::SW_SHOWNOACTIVATE);
+}
+
+void FollowWindowWithNavigationBar(MainWindowState& s) {
+    if (!s.navigationBar || !g_bar.placed || !s.app || ui::IsIconic(s.window)) return;
+    platform::Rect bar{};
+    ui::GetWindowRect(s.navigationBar, &bar);
+    bool stored = false;
+    const platform::Point at = NavigationBarPlace(s, bar, &stored);
+    // A place the user gave the bar stays where it is on the screen.
+    if (stored || (at.x == bar.left && at.y == bar.top)) return;
+    ui::MoveWindow(s.navigationBar, at.x, at.y, bar.Width(), bar.Height(), false);
 }
 
 void LeaveDocumentSwitching(MainWindowState& s) {

@@ -17,6 +17,7 @@
 #include "../platform/support/window_clicks.h"
 #include "../settings/support/zip_maker.h"
 #include "../support/desktop_input.h"
+#include "../support/framed_geometry.h"
 #include "../support/local_http_server.h"
 #include "../support/scoped_env.h"
 #include "../support/viewer_on_display.h"
@@ -847,4 +848,79 @@ TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWind
     ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
     PumpFor(1500ms);
     EXPECT_FALSE(ui::IsWindow(window_)) << "Ctrl+Q ended the program";
+}
+
+// Maximised with the navigation bar on its default place: the bar sits on the top edge of the client area
+// the window manager framed (the whole screen's width, not the window's first size), centred over the
+// list, stays above the window at a click in the list, and follows the window when it is restored from
+// its title bar and moved by Alt+drag. Where things are is read from the X server.
+TEST_F(CatalogueWindowGui, TheNavigationBarFollowsTheFramedWindowAndStaysAboveIt) {
+    folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
+                     "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\nWindowPositionX=40\r\n"
+                     "WindowPositionY=30\r\nWindowSizeX=800\r\nWindowSizeY=600\r\nNavigationBar=1\r\n");
+    Start();
+    for (int i = 0; i < 100 && !M().filled; ++i)
+        PumpFor(100ms);
+    ASSERT_TRUE(M().filled);
+    const ui::WindowHandle bar = C().navigation.history.bar;
+    ASSERT_TRUE(ui::IsWindowVisible(bar));
+    struct Places {
+        test_support::ScreenRect bar, client;
+        int wantX = 0, wantY = 0;
+    };
+    auto read = [&]() -> std::optional<Places> {
+        const auto b = test_support::XWindowOnScreen(test_support::XidOf(bar));
+        const auto client = test_support::FramedClientOnScreen(window_);
+        if (!b || !client) return std::nullopt;
+        // The list's vertical scroll bar as GTK shows it.
+        const auto v = test_support::WidgetOnScreen(ui::gtk::Of(C().vBar)->widget);
+        Places p{*b, *client};
+        std::tie(p.wantX, p.wantY) = test_support::DefaultBarPlace(*client, v ? v->width : 0, b->width);
+        return p;
+    };
+    // Runs the window until the bar agrees with the framed client area and both have held still.
+    auto settled = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::optional<Places> last;
+        for (int still = 0, i = 0; i < 80 && still < 4; ++i) {
+            PumpFor(100ms);
+            auto now = read();
+            const bool same = now && last && now->client.x == last->client.x &&
+                              now->client.y == last->client.y && now->client.width == last->client.width;
+            still = same && now->bar.x == now->wantX && now->bar.y == now->wantY ? still + 1 : 0;
+            last = now;
+        }
+        EXPECT_TRUE(last);
+        if (last) {
+            EXPECT_EQ(last->bar.x, last->wantX) << "client " << last->client.x << " " << last->client.width;
+            EXPECT_EQ(last->bar.y, last->wantY) << "client " << last->client.y;
+        }
+        EXPECT_TRUE(test_support::StackedAbove(bar, window_)) << "the bar above its window";
+        EXPECT_TRUE(Shot(std::string("catalogue_navigation_bar_") + step + ".png"));
+        return last.value_or(Places{});
+    };
+    const Places maximised = settled("maximised");
+    EXPECT_EQ(maximised.client.width, ui::GetSystemMetrics(ui::SM_CXSCREEN))
+        << "placed for the maximised width";
+
+    // A click in the list brings the window forward: the bar stays above it.
+    ASSERT_NE(M().firstRow, nullptr);
+    ClickList(M().columnX[1] + 8, M().firstRow->top + M().lineHeight / 2, 1000ms);
+    EXPECT_TRUE(test_support::StackedAbove(bar, window_)) << "after the first click in the list";
+    ClickList(M().columnX[1] + 8, M().firstRow->top + M().lineHeight / 2, 1000ms);
+    settled("clicked");
+
+    // Restored from the title bar, then moved by Alt+drag.
+    auto framed = [&] { return *test_support::XWindowOnScreen(test_support::XidOf(window_)); };
+    test_support::ScreenRect f = framed();
+    test_support::Xdo("mousemove " + std::to_string(f.x + f.width / 3) + " " + std::to_string(f.y - 8) +
+                      " sleep 0.2 click --repeat 2 --delay 80 1");
+    const Places restored = settled("restored");
+    EXPECT_LT(restored.client.width, maximised.client.width);
+    f = framed();
+    test_support::Xdo("mousemove " + std::to_string(f.x + 300) + " " + std::to_string(f.y + 300) +
+                      " keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 50 40 sleep 0.2"
+                      " mousemove_relative -- 50 40 sleep 0.3 mouseup 1 keyup alt");
+    const Places moved = settled("moved");
+    EXPECT_EQ(moved.client.x, restored.client.x + 100) << "the window was moved";
 }

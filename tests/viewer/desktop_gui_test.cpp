@@ -387,9 +387,9 @@ TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
     EXPECT_EQ(S().layoutClient.Height(), screen.Height());
     EXPECT_EQ(TopPage(), page) << "the same page in full screen";
     EXPECT_TRUE(Shot("full_screen"));
-    // The top edge shows the menu bar.
+    // The top edge shows the menu bar (left of the navigation bar, which sits at the top edge's middle).
     for (int i = 0; i < 4 && !ui::GetMenu(window); ++i) {
-        Xdo("mousemove 600 300 sleep 0.3 mousemove " + std::to_string(600 + i) + " 5");
+        Xdo("mousemove 300 300 sleep 0.3 mousemove " + std::to_string(300 + i) + " 5");
         Pump(800ms);
     }
     EXPECT_NE(ui::GetMenu(window), 0u) << "the menu bar at the top edge";

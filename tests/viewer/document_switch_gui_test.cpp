@@ -18,6 +18,7 @@
 #include "../settings/support/zip_maker.h"
 #include "../support/desktop_input.h"
 #include "../support/file_chooser.h"
+#include "../support/framed_geometry.h"
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -389,7 +390,17 @@ TEST_P(DocumentSwitchPaintersGuiTest, AnArchiveRecentFilesTheClipboardAndTheNavi
     ASSERT_NE(bar, 0u);
     EXPECT_TRUE(ui::IsWindowVisible(bar));
     // No place stored: on the client area's top edge (below the title and menu bars), centred over the
-    // pages, above the window.
+    // pages, above the window, once the window manager has framed the window and the bar followed it (as
+    // the X server reports both).
+    auto barAgrees = [&] {
+        const auto placed = test_support::XWindowOnScreen(test_support::XidOf(bar));
+        const auto client = test_support::FramedClientOnScreen(window);
+        if (!placed || !client) return false;
+        const auto [x, y] =
+            test_support::DefaultBarPlace(*client, ui::GetSystemMetrics(ui::SM_CXVSCROLL), placed->width);
+        return placed->x == x && placed->y == y;
+    };
+    EXPECT_TRUE(PumpUntil(barAgrees, std::chrono::milliseconds(5000)));
     platform::Rect client{}, placed{};
     ui::GetClientRectWithBars(window, &client);
     platform::Point origin{0, 0};

@@ -215,11 +215,19 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 // The last button press: a caption drag asked for after it (posted) starts from its time and place.
 guint32 g_lastPressTime = GDK_CURRENT_TIME;
 
+// The windows a top-level window owns raised above it again (defined with the backend).
+void RaiseOwnedAboveRoot(WindowHandle h);
+
 gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     if (!w || !w->Enabled()) return TRUE;
-    if (e->type == GDK_BUTTON_PRESS) g_lastPressTime = e->time;
+    if (e->type == GDK_BUTTON_PRESS) {
+        g_lastPressTime = e->time;
+        // The window manager raised the window for the click it passes on: its owned windows go back
+        // above it.
+        RaiseOwnedAboveRoot(h);
+    }
     gtk_widget_grab_focus(widget);
     NoteState(e->state);
     bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
@@ -446,8 +454,10 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     if (!gtk_widget_get_mapped(toplevel)) return FALSE;
     // The position gtk_window_move takes (the frame's corner), so that a stored place reopens where it was.
     gint x = e->x, y = e->y;
-    if (g->configured.x == e->x && g->configured.y == e->y && g->configured.width == e->width &&
-        g->configured.height == e->height) {
+    // The frame's corner read while the window manager is still framing the window may be where the frame
+    // was made, not where it went: the window manager's own notice (sent once it is done) reads it again.
+    if (!e->send_event && g->configured.x == e->x && g->configured.y == e->y &&
+        g->configured.width == e->width && g->configured.height == e->height) {
         x = g->framedX;
         y = g->framedY;
     } else {
@@ -478,6 +488,8 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     w->rect = fresh;
     if (!w->maximized) w->normalRect = w->rect;
     if (moved) PostMessage(h, WM_MOVE, 0, MakeLParam(fresh.left, fresh.top));
+    // The window manager restacks a window it moves, sizes or maximises: what the window owns stays above.
+    if (changed && !w->isDialog) RaiseOwnedAboveRoot(h);
     // A dialog's client is its whole window, so no allocation of its own tells it that the user resized
     // it through the window manager: its controls follow the new size from here.
     if (resized && w->isDialog && !own && w->everShown) g_idle_add(SendSizeLater, data);
@@ -533,6 +545,9 @@ gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
     ++w->focusChanges;
     if (GtkWin* g = Of(*w)) RefreshModifiers(g->toplevel);
     if (e->in && GetForegroundWindow() != h) detail::NoteActivated(h);
+    // A window brought forward by the window manager (a click on its frame, a key of its own) keeps its
+    // owned windows above it.
+    if (e->in) RaiseOwnedAboveRoot(h);
     return FALSE;
 }
 
@@ -1374,6 +1389,11 @@ public:
         return {r.x, r.y, r.x + r.width, r.y + r.height};
     }
 };
+
+void RaiseOwnedAboveRoot(WindowHandle h) {
+    const detail::Window* root = detail::Find(GetAncestorRoot(h));
+    if (root && root->Visible()) GtkBackend::RaiseOwnedWindows(*root);
+}
 
 } // namespace
 } // namespace platform::ui::gtk
