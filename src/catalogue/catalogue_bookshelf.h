@@ -16,11 +16,11 @@ namespace catalogue {
 
 // The download folder's author folder (created) and file name. Characters no file name may hold become
 // "□" in both, and an author folder of dots only becomes "□", so no catalogue text leads outside the
-// folder. Empty when the author folder cannot be made.
+// folder. Empty when the author folder cannot be made; madeFolder (may be null) tells that it was made now.
 std::u16string BuildDownloadFilePath(std::u16string_view folder, std::u16string_view authorNameF,
                                      std::u16string_view authorNameS, std::u16string_view productName,
                                      std::u16string_view productNameSub, std::u16string_view zipUrl,
-                                     std::u16string_view copyRight);
+                                     std::u16string_view copyRight, bool* madeFolder = nullptr);
 // A file the bookshelf names, inside the download folder once resolved.
 struct FolderFile {
     std::u16string path;      // under the download folder's real path
@@ -45,8 +45,9 @@ int DeleteCheckedWorks(CatalogueListModel& model, platform::WindowHandle window,
                        int32_t scroll[2]);
 // 0 a divider grabbed, 1 a work opened or refused, 2 nothing or a check mark, 10 an author opened or
 // closed, 11 the list shows one author. redrawRect (left, top, right, bottom) is what to draw again.
-int16_t HandleCatalogueRowClick(CatalogueListModel& model, platform::WindowHandle window, int32_t x, int32_t y,
-                                const int32_t scroll[2], int32_t redrawRect[4], CatalogueQueryState& state);
+int16_t HandleCatalogueRowClick(CatalogueListModel& model, platform::WindowHandle window, int32_t x,
+                                int32_t y, const int32_t scroll[2], int32_t redrawRect[4],
+                                CatalogueQueryState& state);
 // 1 when the whole tree was copied.
 int CopyFolderTree(std::u16string_view source, std::u16string_view target);
 // Applies the settings dialog's result (edited, accepted) against the window's settings: 0 nothing (or

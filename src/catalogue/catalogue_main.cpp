@@ -6,6 +6,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/resource.h"
 #include "platform/ui/window.h"
 #include "settings/error_box.h"
 
@@ -35,24 +36,64 @@ platform::WindowHandle StartCatalogueWindow(CatalogueDialogSlots& slots) {
     return w;
 }
 
+namespace {
+
+// A key of the program's table pressed in one of its modeless dialogs: the window's command, as from
+// the window itself (終了 from the narrowing dialog). An edit box keeps the Ctrl keys it edits with, and
+// keys without Ctrl or Alt stay the dialog's.
+bool IsCommandKeyOfDialog(const ui::Message& m) {
+    if (m.message != ui::WM_KEYDOWN && m.message != ui::WM_SYSKEYDOWN) return false;
+    const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0, alt = ui::GetKeyState(ui::VK_MENU) < 0;
+    if (!ctrl && !alt) return false;
+    if (ctrl && !alt && ui::GetClassName(m.window) == ui::kEditClass) {
+        switch (m.wParam) {
+        case 'A':
+        case 'C':
+        case 'V':
+        case 'X':
+        case 'Y':
+        case 'Z':
+        case ui::VK_INSERT:
+        case ui::VK_DELETE:
+        case ui::VK_BACK:
+        case ui::VK_LEFT:
+        case ui::VK_RIGHT:
+        case ui::VK_UP:
+        case ui::VK_DOWN:
+        case ui::VK_HOME:
+        case ui::VK_END:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void DispatchCatalogueMessage(const CatalogueDialogSlots& slots, ui::Message& m) {
+    CatalogueWindow* c = CurrentCatalogueWindow();
+    const bool window = c && ui::IsWindow(c->window);
+    for (ui::WindowHandle d : slots) {
+        if (!d || !(m.window == d || ui::IsChild(d, m.window))) continue;
+        if (window && IsCommandKeyOfDialog(m) &&
+            ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m))
+            return;
+        if (ui::IsDialogMessage(d, &m)) return;
+    }
+    if (window && ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m)) return;
+    ui::TranslateMessage(&m);
+    ui::DispatchMessage(&m);
+}
+
 int RunCatalogueMessageLoop(const CatalogueDialogSlots& slots) {
     ui::Message m;
     for (;;) {
         const int32_t r = ui::GetMessage(&m, 0, 0, 0);
         if (r == 0) return static_cast<int32_t>(m.wParam);
         if (r < 0) return -1;
-        bool done = false;
-        for (ui::WindowHandle d : slots)
-            if (d && ui::IsDialogMessage(d, &m)) {
-                done = true;
-                break;
-            }
-        if (done) continue;
-        CatalogueWindow* c = CurrentCatalogueWindow();
-        if (c && ui::IsWindow(c->window) && ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m))
-            continue;
-        ui::TranslateMessage(&m);
-        ui::DispatchMessage(&m);
+        DispatchCatalogueMessage(slots, m);
     }
 }
 

@@ -59,17 +59,7 @@ void PumpFor(std::chrono::milliseconds time) {
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
             CatalogueWindow* c = CurrentCatalogueWindow();
-            bool done = false;
-            if (c && c->slots)
-                for (ui::WindowHandle d : *c->slots)
-                    if (d && ui::IsDialogMessage(d, &m)) {
-                        done = true;
-                        break;
-                    }
-            if (done) continue;
-            if (c && ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
+            DispatchCatalogueMessage(c && c->slots ? *c->slots : CatalogueDialogSlots{}, m);
         }
     }
 }
@@ -350,7 +340,9 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     PumpFor(900ms);
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        if (r->authorRow) EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
+        if (r->authorRow) {
+            EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
+        }
     EXPECT_TRUE(Shot("catalogue_narrowed.png"));
 
     // 分野別検索: the category tree, its children's section, opened and chosen with clicks.

@@ -321,7 +321,7 @@ TEST(CatalogueWindow, TheKeyAssignmentTakesEffectAtOnce) {
     ui::SetModalDriver([&](ui::WindowHandle d) {
         const ui::WindowHandle edit = ui::GetDlgItem(d, resources::kKeysEdit);
         // Ctrl+F to 分野別検索 (row 37), Ctrl+0 to the first recent file (row 10).
-        for (const auto [row, key] : {std::pair{37, uint32_t('F')}, std::pair{10, uint32_t('0')}}) {
+        for (const auto& [row, key] : {std::pair{37, uint32_t('F')}, std::pair{10, uint32_t('0')}}) {
             ui::UserSelect(ui::GetDlgItem(d, resources::kKeysCommandList), row);
             ui::SetFocus(edit);
             ui::PostMessage(edit, ui::WM_KEYDOWN, ui::VK_CONTROL, 1);

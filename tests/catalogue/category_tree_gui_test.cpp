@@ -42,16 +42,7 @@ void PumpFor(std::chrono::milliseconds time) {
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
             CatalogueWindow* c = CurrentCatalogueWindow();
-            bool done = false;
-            if (c && c->slots)
-                for (ui::WindowHandle d : *c->slots)
-                    if (d && ui::IsDialogMessage(d, &m)) {
-                        done = true;
-                        break;
-                    }
-            if (done) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
+            DispatchCatalogueMessage(c && c->slots ? *c->slots : CatalogueDialogSlots{}, m);
         }
     }
 }
