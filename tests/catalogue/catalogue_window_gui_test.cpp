@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -62,6 +63,16 @@ void PumpFor(std::chrono::milliseconds time) {
             DispatchCatalogueMessage(c && c->slots ? *c->slots : CatalogueDialogSlots{}, m);
         }
     }
+}
+
+// The loop until done() holds, or the limit passes; whether it held.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        PumpFor(50ms);
+    }
+    return true;
 }
 
 // Real key events through the X server.
@@ -774,6 +785,48 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
 }
 
+
+// With the narrowing dialog open and the keyboard in its edit box, the program's keys still work
+// (Ctrl+Q ends it); a work whose download fails shows its box with the progress window off the screen,
+// and leaves no author folder behind.
+TEST_F(CatalogueWindowGui, TheProgramsKeysAndBoxesWhileItsDialogIsOpen) {
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return M().filled; }));
+    Button(kWorksButton);
+    ASSERT_TRUE(PumpUntil([&] { return M().firstRow && M().firstRow->expanded; }));
+    CatalogueRow* row = M().firstRow;
+    const uint32_t product = row->productId;
+    row->zipUrl = platform::Utf8ToUtf16(server_.Url("/status/404/cards/" + std::to_string(product) + ".zip"));
+    const ui::WindowHandle progress = C().data->progress.holder.dialogWindow;
+    std::vector<std::pair<std::u16string, bool>> boxes; // each box, and whether the progress showed
+    platform::SetMessageBoxBackend([&](const platform::MessageBoxRecord& b) {
+        boxes.emplace_back(b.text, ui::IsWindowVisible(progress));
+        return platform::kIdOk;
+    });
+    ui::Point title{M().columnX[2] + row->workBoxWidth + 4, row->top + M().lineHeight + 3};
+    ui::ClientToScreen(window_, &title);
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
+                     u"click", u"1"}));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_TRUE(boxes[0].first.starts_with(u"ダウンロードエラー Place=5578 ")) << platform::Utf16ToUtf8(boxes[0].first);
+    EXPECT_FALSE(boxes[0].second) << "the progress window was left behind the box";
+    EXPECT_FALSE(fs::exists(folder_.Path() / "Download" / platform::Utf16ToUtf8(row->authorNameS + row->authorNameF)));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(progress); }));
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+
+    // 絞り込み検索 from its key, a click into its edit box, then Ctrl+Q.
+    ASSERT_TRUE(test_support::ClickTitleBar(window_));
+    ASSERT_TRUE(PumpUntil([&] { return ui::GetForegroundWindow() == window_; }));
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
+    const ui::WindowHandle narrowing = C().narrowing.dialog;
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(narrowing); }));
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
+    ASSERT_TRUE(PumpUntil([&] { return ActiveWindowName() == "絞り込み検索"; }));
+    EXPECT_TRUE(Shot("catalogue_narrowing_focused.png"));
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); })) << "Ctrl+Q from the narrowing dialog";
+    if (!ui::IsWindow(window_)) window_ = 0;
+}
 } // namespace
 
 // Under a window manager, maximised with the navigation bar shown: the window sits idle without passing
