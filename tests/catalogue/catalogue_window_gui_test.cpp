@@ -224,9 +224,9 @@ protected:
         ui::DestroyWindow(stepWindow_);
         ReapStartedPrograms();
     }
-    void Start(std::function<bool()> whileStarting = {}) {
+    void Start(std::function<bool()> whileStarting = {}, const char* mode = "-895") {
         platform::SetCommandLineArgs(
-            std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), "-895"});
+            std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), mode});
         ResetCatalogueCommandTable();
         if (whileStarting) {
             test_support::StepTimer::step = std::move(whileStarting);
@@ -877,6 +877,56 @@ TEST_F(CatalogueWindowGui, TheProgramsKeysAndBoxesWhileItsDialogIsOpen) {
     ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); })) << "Ctrl+Q from the narrowing dialog";
     if (!ui::IsWindow(window_)) window_ = 0;
+}
+
+// 削除 in the bookshelf window by clicks: the question counts the files that will go (those in the
+// download folder), a work whose stored file lies outside it keeps its file and leaves the shelf, and
+// the user is told which work's file was left where it is.
+TEST_F(CatalogueWindowGui, TheBookshelfDeletesOnlyItsOwnFilesAndSaysWhichItLeft) {
+    Start();
+    ASSERT_TRUE(M().filled);
+    const std::u16string db = C().data->context.catalogueDatabasePath;
+    const std::string download = platform::Utf16ToUtf8(C().data->context.downloadFolder);
+    fs::create_directories(download + "山田一郎");
+    std::ofstream(download + "山田一郎/inside.zip") << "a work";
+    const fs::path outside = folder_.Path() / "mine" / "outside.zip";
+    fs::create_directories(outside.parent_path());
+    std::ofstream(outside) << "the user's own";
+    cattest::Sqlite(db, "CREATE TABLE IF NOT EXISTS bookTable (productId INTEGER PRIMARY KEY, filePath TEXT, "
+                        "txtUpdDate2 TEXT); INSERT INTO bookTable VALUES (10000, '" +
+                            download + "山田一郎/inside.zip', 'd'), (10025, '" + outside.string() +
+                            "', 'd');");
+    ASSERT_EQ(cattest::Sqlite(db, "SELECT count(*) FROM bookTable"), "2\n");
+    ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); }));
+    Start({}, "-896");
+    ASSERT_TRUE(M().filled);
+    int files = 0; // what the question must count, counted in the folder itself
+    for (const auto& e : fs::recursive_directory_iterator(download))
+        files += e.is_regular_file();
+    ASSERT_EQ(files, 1);
+    platform::ClearRecordedMessageBoxes();
+    Button(kCheckAllButton, [&] {
+        int checked = 0;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            checked += r->workChecked;
+        return checked == 2;
+    });
+    EXPECT_TRUE(Shot("catalogue_bookshelf_checked.png"));
+    Button(kDeleteButton, [&] { return platform::RecordedMessageBoxes().size() == 2; });
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text,
+              u"削除するファイル数は" + platform::ToU16(files) + u"となります。実行しますか？");
+    EXPECT_EQ(
+        boxes[1].text,
+        u"次の作品のファイルはダウンロードフォルダの外にあるため削除せず、本棚から外しました。\n作品25\n　" +
+            platform::Utf8ToUtf16(outside.string()));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(download + "山田一郎")); // its last work: the folder goes with it
+    EXPECT_EQ(cattest::Sqlite(db, "SELECT count(*) FROM bookTable"), "0\n");
+    EXPECT_TRUE(PumpUntil([&] { return M().firstRow == nullptr; }));
+    EXPECT_TRUE(Shot("catalogue_bookshelf_deleted.png"));
 }
 } // namespace
 
