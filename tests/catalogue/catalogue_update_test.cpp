@@ -81,6 +81,15 @@ std::vector<testzip::Entry> Archive(int works) {
     return {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(list)}};
 }
 
+// A window whose first start built the catalogue of this many works, served at /files.
+std::unique_ptr<CatalogueWindowData> Started(Site& site, int works) {
+    site.Serve(Archive(works));
+    site.PointAt("/files");
+    auto w = site.Window();
+    EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    return w;
+}
+
 // A page-count file made by the statements.
 bool WritePageFile(const std::u16string& path, const char* sql) {
     sqlite3* db = nullptr;
@@ -279,10 +288,7 @@ TEST(CatalogueUpdate, TheOtherWindowsFolderSettingsAreReadAgain) {
 // next start downloads again.
 TEST(CatalogueUpdate, OnlyAWholeArchiveHoldingTheCsvReplacesTheKeptOne) {
     Site site;
-    site.Serve(Archive(4));
-    site.PointAt("/files");
-    auto w = site.Window();
-    ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    auto w = Started(site, 4);
     const std::string good = FileBytes(w->context.indexArchivePath);
     ASSERT_EQ(good, site.ServedArchive());
     ASSERT_GT(good.size(), 100u);
@@ -470,10 +476,7 @@ TEST(CatalogueUpdate, TheIndexDownloadEndsByItsDeadlineOrByCancel) {
 // taken, and a damaged CSV before a sound one leaves no CSV: the kept archive stays.
 TEST(CatalogueUpdate, ADamagedEntryAfterTheSoundCsvIsNoReasonToRefuseIt) {
     Site site;
-    site.Serve(Archive(2));
-    site.PointAt("/files");
-    auto w = site.Window();
-    ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    auto w = Started(site, 2);
     const std::string kept = FileBytes(w->context.indexArchivePath);
     std::vector<Work> five;
     for (int i = 1; i <= 5; ++i) {
