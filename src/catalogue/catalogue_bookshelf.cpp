@@ -47,8 +47,7 @@ void Refresh(CatalogueContext* c) {
 }
 
 void LimitMessage(platform::WindowHandle w, int32_t limit) {
-    ShowCatalogueMessage(w, u"一度にダウンロードできるファイル数は" + platform::ToU16(limit) +
-                                u"に制限しています。");
+    ShowCatalogueMessage(w, u"一度にダウンロードできるファイル数は" + platform::ToU16(limit) + u"に制限しています。");
 }
 
 struct Batch {
@@ -82,8 +81,7 @@ bool Stopped(const CatalogueListModel& m) {
 void OpenFromWebPage(CatalogueListModel& m, platform::WindowHandle w, CatalogueRow& row) {
     bool found = false;
     if (HasBook(m, w, row.productId, found) == 0 && !found) {
-        if (BeginCatalogueTransaction(m, w) == 0 &&
-            InsertBook(m, w, row.productId, row.htmlUrl, row.txtUpdDate) == 101)
+        if (BeginCatalogueTransaction(m, w) == 0 && InsertBook(m, w, row.productId, row.htmlUrl, row.txtUpdDate) == 101)
             if (CommitCatalogueTransaction(m, w) == 0) FinalizeCatalogueStatement(m, w);
     }
     if (m.context) OpenWorkInViewer(*m.context, row.htmlUrl);
@@ -276,8 +274,9 @@ void OpenCheckedWorks(CatalogueListModel& m, platform::WindowHandle w) {
         LimitMessage(w, limit);
         return;
     }
-    if (n >= 51 && ShowCatalogueMessage(w, u"同時に開けるファイル数は50までです。よろしいですか？",
-                                        platform::kMbOkCancel | platform::kMbIconWarning) != platform::kIdOk)
+    if (n >= 51 &&
+        ShowCatalogueMessage(w, u"同時に開けるファイル数は50までです。よろしいですか？",
+                             platform::kMbOkCancel | platform::kMbIconWarning) != platform::kIdOk)
         return;
     bool stepped = false;
     {
@@ -479,8 +478,8 @@ int16_t HandleCatalogueRowClick(CatalogueListModel& m, platform::WindowHandle w,
     CatalogueRow& row = *it->second;
     if (my < row.top - sy) return 2;
     const int32_t x = mx + sx;
-    const bool workLine = (!row.authorRow && row.expanded) ||
-                          (row.authorRow && row.expanded && my - (row.top - sy) >= m.lineHeight);
+    const bool workLine =
+        (!row.authorRow && row.expanded) || (row.authorRow && row.expanded && my - (row.top - sy) >= m.lineHeight);
     if (workLine) {
         int32_t box = m.columnX[2];
         if (x >= box && x < box + row.workBoxWidth) {
@@ -574,11 +573,10 @@ int ApplyDownloadFolderChange(platform::WindowHandle w, CatalogueContext& c, con
     moved = false;
     if (!accepted) return 0;
     const CatalogueSettings& before = c.settings;
-    const bool fontChanged =
-        edited.faceNameMain != before.faceNameMain || edited.fontSizeMain != before.fontSizeMain ||
-        edited.antiAliasing != before.antiAliasing || edited.faceMainBold != before.faceMainBold;
-    const bool rubyChanged =
-        edited.rubyAuthor != before.rubyAuthor || edited.rubyProduct != before.rubyProduct;
+    const bool fontChanged = edited.faceNameMain != before.faceNameMain ||
+                             edited.fontSizeMain != before.fontSizeMain ||
+                             edited.antiAliasing != before.antiAliasing || edited.faceMainBold != before.faceMainBold;
+    const bool rubyChanged = edited.rubyAuthor != before.rubyAuthor || edited.rubyProduct != before.rubyProduct;
     const bool folderSame = edited.folderAssign == before.folderAssign &&
                             (!edited.folderAssign || edited.folderPath == before.folderPath);
     if (!fontChanged && !rubyChanged && folderSame && edited.newProductDay == before.newProductDay &&
@@ -611,8 +609,7 @@ int ApplyDownloadFolderChange(platform::WindowHandle w, CatalogueContext& c, con
             return 0;
         }
         if (!CopyFolderTree(from, to)) {
-            ShowCatalogueMessage(w,
-                                 u"ダウンロードフォルダをコピーできませんでした。設定は変更していません。");
+            ShowCatalogueMessage(w, u"ダウンロードフォルダをコピーできませんでした。設定は変更していません。");
             return 0;
         }
         if (deleteSource) settings::DeleteFolderTree(from.substr(0, from.size() - 1));

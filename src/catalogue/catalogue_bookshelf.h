@@ -45,9 +45,8 @@ int DeleteCheckedWorks(CatalogueListModel& model, platform::WindowHandle window,
                        int32_t scroll[2]);
 // 0 a divider grabbed, 1 a work opened or refused, 2 nothing or a check mark, 10 an author opened or
 // closed, 11 the list shows one author. redrawRect (left, top, right, bottom) is what to draw again.
-int16_t HandleCatalogueRowClick(CatalogueListModel& model, platform::WindowHandle window, int32_t x,
-                                int32_t y, const int32_t scroll[2], int32_t redrawRect[4],
-                                CatalogueQueryState& state);
+int16_t HandleCatalogueRowClick(CatalogueListModel& model, platform::WindowHandle window, int32_t x, int32_t y,
+                                const int32_t scroll[2], int32_t redrawRect[4], CatalogueQueryState& state);
 // 1 when the whole tree was copied.
 int CopyFolderTree(std::u16string_view source, std::u16string_view target);
 // Applies the settings dialog's result (edited, accepted) against the window's settings: 0 nothing (or

@@ -17,54 +17,18 @@
 
 namespace catalogue {
 
-const std::array<std::u16string_view, kCsvColumnCount> kCsvHeaderNames = {u"作品ID",
-                                                                          u"作品名",
-                                                                          u"作品名読み",
-                                                                          u"ソート用読み",
-                                                                          u"副題",
-                                                                          u"副題読み",
-                                                                          u"分類番号",
-                                                                          u"文字遣い種別",
-                                                                          u"公開日",
-                                                                          u"人物ID",
-                                                                          u"姓",
-                                                                          u"名",
-                                                                          u"姓読み",
-                                                                          u"名読み",
-                                                                          u"姓読みソート用",
-                                                                          u"名読みソート用",
-                                                                          u"役割フラグ",
-                                                                          u"作品著作権フラグ",
-                                                                          u"人物著作権フラグ",
-                                                                          u"テキストファイルURL",
-                                                                          u"XHTML/HTMLファイルURL",
-                                                                          u"テキストファイル最終更新日"};
+const std::array<std::u16string_view, kCsvColumnCount> kCsvHeaderNames = {
+    u"作品ID", u"作品名", u"作品名読み", u"ソート用読み", u"副題", u"副題読み", u"分類番号", u"文字遣い種別",
+    u"公開日", u"人物ID", u"姓", u"名", u"姓読み", u"名読み", u"姓読みソート用", u"名読みソート用", u"役割フラグ",
+    u"作品著作権フラグ", u"人物著作権フラグ", u"テキストファイルURL", u"XHTML/HTMLファイルURL",
+    u"テキストファイル最終更新日"};
 
 namespace {
 
 enum Column {
-    kProductId,
-    kProductName,
-    kProductNameKana,
-    kProductNameSort2,
-    kProductNameSub,
-    kProductNameSubR,
-    kCategoryCode,
-    kKanaType,
-    kUpdDate,
-    kAuthorId,
-    kAuthorNameS,
-    kAuthorNameF,
-    kAuthorNameSR,
-    kAuthorNameFR,
-    kAuthorSortS,
-    kAuthorSortF,
-    kAuthorType,
-    kCopyRight,
-    kCopyRightA,
-    kZipUrl,
-    kHtmlUrl,
-    kTxtUpdDate
+    kProductId, kProductName, kProductNameKana, kProductNameSort2, kProductNameSub, kProductNameSubR,
+    kCategoryCode, kKanaType, kUpdDate, kAuthorId, kAuthorNameS, kAuthorNameF, kAuthorNameSR, kAuthorNameFR,
+    kAuthorSortS, kAuthorSortF, kAuthorType, kCopyRight, kCopyRightA, kZipUrl, kHtmlUrl, kTxtUpdDate
 };
 
 void Advance(CsvPosition& pos) {
@@ -82,20 +46,8 @@ void Take(CsvPosition& pos, size_t lineSize) {
 
 bool InDropSet(char16_t c) {
     switch (c) {
-    case u'\u3000':
-    case u'、':
-    case u'「':
-    case u'」':
-    case u'『':
-    case u'』':
-    case u' ':
-    case u'!':
-    case u'-':
-    case u'?':
-    case u'\u2015':
-    case u'・':
-    case u'（':
-    case u'）':
+    case u'\u3000': case u'、': case u'「': case u'」': case u'『': case u'』': case u' ': case u'!':
+    case u'-': case u'?': case u'\u2015': case u'・': case u'（': case u'）':
         return true;
     default:
         return false;
@@ -110,31 +62,18 @@ bool InNameDropSet(char16_t c) {
 char16_t FoldKana(char16_t c, char16_t base) {
     char16_t k = static_cast<char16_t>(c - base);
     switch (k) {
-    case 0x3041:
-    case 0x3043:
-    case 0x3045:
-    case 0x3047:
-    case 0x3049: // small a i u e o
-    case 0x3063:
-    case 0x3083:
-    case 0x3085:
-    case 0x3087:
-    case 0x308E: // small tsu ya yu yo wa
+    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: // small a i u e o
+    case 0x3063: case 0x3083: case 0x3085: case 0x3087: case 0x308E: // small tsu ya yu yo wa
         return static_cast<char16_t>(c + 1);
-    case 0x3095:
-        return static_cast<char16_t>(base + 0x304B); // small ka
-    case 0x3096:
-        return static_cast<char16_t>(base + 0x3051); // small ke
-    case 0x3090:
-        return static_cast<char16_t>(base + 0x3044); // wi
-    case 0x3091:
-        return static_cast<char16_t>(base + 0x3048); // we
-    default:
-        break;
+    case 0x3095: return static_cast<char16_t>(base + 0x304B); // small ka
+    case 0x3096: return static_cast<char16_t>(base + 0x3051); // small ke
+    case 0x3090: return static_cast<char16_t>(base + 0x3044); // wi
+    case 0x3091: return static_cast<char16_t>(base + 0x3048); // we
+    default: break;
     }
     if (k >= 0x304C && k <= 0x3062 && (k % 2) == 0) return static_cast<char16_t>(c - 1); // ga … di
-    if (k == 0x3065 || k == 0x3067 || k == 0x3069) return static_cast<char16_t>(c - 1);  // du de do
-    if (k >= 0x3070 && k <= 0x307D) {                                                    // ba pa … bo po
+    if (k == 0x3065 || k == 0x3067 || k == 0x3069) return static_cast<char16_t>(c - 1);    // du de do
+    if (k >= 0x3070 && k <= 0x307D) {                                                     // ba pa … bo po
         int off = (k - 0x306F) % 3;
         return static_cast<char16_t>(c - off);
     }
@@ -148,8 +87,7 @@ char16_t FoldHiragana(char16_t c) {
 
 int32_t ParseId(std::u16string_view t) {
     size_t i = 0;
-    while (i < t.size() && (t[i] == u' ' || t[i] == u'\t'))
-        ++i;
+    while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
     bool negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
     int64_t v = 0;
@@ -179,7 +117,8 @@ struct LineCache {
 std::u16string_view RunUnits(const CsvFieldEntry& e, std::u16string& buffer, LineCache& cache) {
     CsvPosition pos = e.start;
     std::u16string_view line = cache.Get(pos.block, pos.line);
-    if (static_cast<size_t>(pos.column) + e.length <= line.size()) return line.substr(pos.column, e.length);
+    if (static_cast<size_t>(pos.column) + e.length <= line.size())
+        return line.substr(pos.column, e.length);
     buffer.clear();
     while (buffer.size() < static_cast<size_t>(e.length) && pos.block) {
         line = text::LineText(*pos.block, pos.line);
@@ -218,34 +157,20 @@ char16_t FoldSortKeyText(char16_t c) {
     if (c >= 0x3041 && c <= 0x3096) return FoldHiragana(c);
     if (c >= 0x30A1 && c <= 0x30FA) {
         switch (c) {
-        case u'ヰ':
-        case u'ヸ':
-            return u'イ';
-        case u'ヱ':
-        case u'ヹ':
-            return u'エ';
-        case u'ヲ':
-        case u'ヺ':
-            return u'オ';
-        case u'ヷ':
-            return u'ワ';
-        case u'ヴ':
-            return c;
-        default:
-            return FoldKana(c, 0x60);
+        case u'ヰ': case u'ヸ': return u'イ';
+        case u'ヱ': case u'ヹ': return u'エ';
+        case u'ヲ': case u'ヺ': return u'オ';
+        case u'ヷ': return u'ワ';
+        case u'ヴ': return c;
+        default: return FoldKana(c, 0x60);
         }
     }
     switch (c) {
-    case u'澤':
-        return u'沢';
-    case u'獨':
-        return u'独';
-    case u'與':
-        return u'与';
-    case u'龍':
-        return u'竜';
-    default:
-        return c;
+    case u'澤': return u'沢';
+    case u'獨': return u'独';
+    case u'與': return u'与';
+    case u'龍': return u'竜';
+    default: return c;
     }
 }
 
