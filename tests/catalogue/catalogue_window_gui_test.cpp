@@ -67,12 +67,7 @@ void PumpFor(std::chrono::milliseconds time) {
 
 // The loop until done() holds, or the limit passes; whether it held.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        PumpFor(50ms);
-    }
-    return true;
+    return cattest::PumpUntil(done, limit, PumpFor);
 }
 
 // Real key events through the X server.
@@ -281,13 +276,18 @@ protected:
         test_support::Xdo("key alt+F4");
         EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(dialog); })) << title;
     }
-    // The window's title bar clicked: the window has the keyboard.
+    // The window's title bar clicked (again when the click did not give it the keyboard): the window has
+    // the keyboard.
     void Activate() {
-        ASSERT_TRUE(test_support::ClickTitleBar(window_));
-        EXPECT_TRUE(PumpUntil([&] {
+        const auto active = [&] {
             return ui::GetForegroundWindow() == window_ &&
                    ActiveWindowName() == platform::Utf16ToUtf8(ui::GetWindowText(window_));
-        }));
+        };
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(test_support::ClickTitleBar(window_));
+            if (PumpUntil(active, 5s)) return;
+        }
+        ADD_FAILURE() << "the window did not get the keyboard; it is with " << ActiveWindowName();
     }
     std::vector<int32_t> Authors() {
         std::vector<int32_t> ids;
