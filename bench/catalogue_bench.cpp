@@ -131,33 +131,46 @@ int Build(const std::vector<std::string>& args) {
     fs::path db = fs::temp_directory_path() / "rekta-bench-catalogue" / "Vendalore.db";
     for (size_t i = 1; i + 1 < args.size(); ++i)
         if (args[i] == "--db") db = args[i + 1];
-    fs::create_directories(db.parent_path());
+    std::error_code ec;
+    db = fs::absolute(db, ec);
+    if (!ec) fs::create_directories(db.parent_path(), ec);
+    if (ec) {
+        std::fprintf(stderr, "catalogue-build: cannot make the folder of %s\n", db.string().c_str());
+        return 1;
+    }
     auto d = Window(db.parent_path(), false);
     d->context.catalogueDatabasePath = platform::Utf8ToUtf16(db.string());
-    std::u16string archive = platform::Utf8ToUtf16(args[0]);
-    double t0 = bench::NowMs(), msDownload = 0;
+    const std::u16string archive = platform::Utf8ToUtf16(args[0]);
+    double t0 = bench::NowMs(), t1 = 0, t2 = 0, t3 = 0, cpu1 = 0, msDownload = 0;
     if (platform::IsHttpUrl(archive)) {
-        int32_t rc = platform::URLDownloadToFile(archive, d->context.indexArchivePath);
-        msDownload = bench::NowMs() - t0;
-        if (rc != 0) {
-            std::fprintf(stderr, "catalogue-build: download failed (%d)\n", rc);
+        // As the program fetches it: the kept archive is replaced only by a whole catalogue, and the
+        // CSV is unpacked and read on the way (ms_download holds all of it).
+        fs::create_directories(fs::path(platform::NativePath(d->context.indexArchivePath)).parent_path(), ec);
+        cpu1 = CpuMs();
+        const FetchResult fetched = FetchCatalogueArchive(*d, archive);
+        t1 = t2 = t3 = bench::NowMs();
+        msDownload = t1 - t0;
+        if (fetched != FetchResult::kDone) {
+            std::fprintf(stderr, "catalogue-build: %s; the kept archive stays\n",
+                         fetched == FetchResult::kNoCsv ? "no CSV in the archive"
+                                                        : "download failed or not a whole catalogue");
             return 1;
         }
-        archive = d->context.indexArchivePath;
-    }
-    double t1 = bench::NowMs();
-    const double cpu1 = CpuMs();
-    std::vector<std::u16string> csv;
-    if (UnzipCatalogueToTemp(archive, csv) == 0) {
-        std::fprintf(stderr, "catalogue-build: no CSV in the archive\n");
-        return 1;
-    }
-    double t2 = bench::NowMs();
-    int32_t read = ReadCatalogueTextFile(*d->document, csv[0], 64, d->context, &d->progress);
-    double t3 = bench::NowMs();
-    if (read != 0) {
-        std::fprintf(stderr, "catalogue-build: read failed (%d)\n", read);
-        return 1;
+    } else {
+        t1 = bench::NowMs();
+        cpu1 = CpuMs();
+        std::vector<std::u16string> csv;
+        if (UnzipCatalogueToTemp(archive, csv) == 0) {
+            std::fprintf(stderr, "catalogue-build: no CSV in the archive\n");
+            return 1;
+        }
+        t2 = bench::NowMs();
+        int32_t read = ReadCatalogueTextFile(*d->document, csv[0], 64, d->context, &d->progress);
+        t3 = bench::NowMs();
+        if (read != 0) {
+            std::fprintf(stderr, "catalogue-build: read failed (%d)\n", read);
+            return 1;
+        }
     }
     CatalogueListModel& m = d->model;
     int rc = RecreateIndexTables(m, 0);

@@ -133,16 +133,19 @@ bool HasWebPage(const CatalogueRow& row) {
 }
 
 std::u16string BuildDownloadFilePath(std::u16string_view folder, std::u16string_view f, std::u16string_view s,
-                                     std::u16string_view title, std::u16string_view sub, std::u16string_view zipUrl,
-                                     std::u16string_view copyRight) {
+                                     std::u16string_view title, std::u16string_view sub,
+                                     std::u16string_view zipUrl, std::u16string_view copyRight,
+                                     bool* madeFolder) {
+    if (madeFolder) *madeFolder = false;
     std::u16string author = std::u16string(s) + std::u16string(f);
     std::u16string authorFolderName = Sanitized(author);
     if (authorFolderName.empty() || authorFolderName.find_first_not_of(u'.') == std::u16string::npos)
         authorFolderName = u"□";
     std::u16string authorFolder = std::u16string(folder) + authorFolderName + u"/";
-    if (!platform::IsDirectory(authorFolder) && !platform::CreateDirectories(authorFolder) &&
-        !platform::IsDirectory(authorFolder))
-        return {};
+    if (!platform::IsDirectory(authorFolder)) {
+        if (!platform::CreateDirectories(authorFolder) && !platform::IsDirectory(authorFolder)) return {};
+        if (madeFolder) *madeFolder = true;
+    }
     size_t slash = zipUrl.rfind(u'/');
     std::u16string_view archive = slash == std::u16string_view::npos ? zipUrl : zipUrl.substr(slash + 1);
     std::u16string name = author + u"_" + std::u16string(title);
@@ -158,31 +161,39 @@ int DownloadWork(CatalogueListModel& m, platform::WindowHandle w, CatalogueRow& 
                  std::optional<std::u16string>& path) {
     CatalogueContext* c = m.context;
     if (!c) return kDownloadRefused;
-    bool isNew = !path.has_value();
+    bool isNew = !path.has_value(), madeFolder = false;
     const std::u16string folder = CurrentDownloadFolder(c->settings, *c);
     if (isNew) {
         path = BuildDownloadFilePath(folder, row.authorNameF, row.authorNameS, row.productName,
-                                     row.productNameSub, row.zipUrl, row.copyRight);
+                                     row.productNameSub, row.zipUrl, row.copyRight, &madeFolder);
     }
     // Whatever the bookshelf says, nothing is written outside the download folder.
     std::optional<FolderFile> target =
         path && !path->empty() ? FileInsideDownloadFolder(*path, folder) : std::nullopt;
     int32_t rc = kDownloadRefused;
-    if (!target) {
-        ShowCatalogueMessage(w, u"保存先がダウンロードフォルダの外にあるため、ダウンロードしません。\n" +
-                                    (path ? *path : std::u16string()));
-    } else {
+    if (target) {
         // Only an archive that holds a text is kept; an error page or a cut archive leaves the old file.
         rc = DownloadForCatalogue(
             *c, m.progress, row.zipUrl, target->path, c->settings.workDownloadSeconds,
             [](const std::string& temp) { return ArchiveHoldsText(platform::Utf8ToUtf16(temp)); }, false);
-        if (rc == kDownloadCancelled) {
-            if (!c->closeRequested) ShowCatalogueMessage(w, u"ダウンロードを中止しました。");
-        } else if (rc != 0) {
-            settings::ShowErrorBox(w, u"ダウンロードエラー", 5578, rc);
-        }
     }
     if (rc != 0) {
+        // Nothing of a failed download stays: the author folder it made goes, and the box is not left
+        // under the progress window.
+        if (madeFolder && target) {
+            std::u16string parent = target->path.substr(0, target->path.rfind(u'/'));
+            auto entries = platform::ListDirectory(parent);
+            if (entries && entries->empty()) platform::RemoveDirectory(parent);
+        }
+        ShowProgressWindow(m.progress, false);
+        if (!target)
+            ShowCatalogueMessage(w, u"保存先がダウンロードフォルダの外にあるため、ダウンロードしません。\n" +
+                                        (path ? *path : std::u16string()));
+        else if (rc == kDownloadCancelled) {
+            if (!c->closeRequested) ShowCatalogueMessage(w, u"ダウンロードを中止しました。");
+        } else {
+            settings::ShowErrorBox(w, u"ダウンロードエラー", 5578, rc);
+        }
         if (isNew) path.reset();
         return rc;
     }
@@ -317,12 +328,33 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
     for (CatalogueRow* r = top; r && !anchor; r = r->next)
         if (!r->workChecked) anchor = r;
     int64_t anchorId = anchor ? anchor->rowId : -1;
-    if (ShowCatalogueMessage(w, u"削除するファイル数は" + platform::ToU16(n) + u"となります。実行しますか？",
-                             platform::kMbOkCancel | platform::kMbIconQuestion) != platform::kIdOk)
-        return 0;
     CatalogueContext* c = m.context;
     std::u16string folder = c ? CurrentDownloadFolder(c->settings, *c) : std::u16string();
+    // Only files of the download folder are deleted; any other stored path loses only its row. The
+    // question counts the files that will go.
+    auto fileOf = [&](const std::u16string& path) {
+        return frame::GrepClassifyWebPath(path) == frame::kGrepPathPlain
+                   ? FileInsideDownloadFolder(path, folder)
+                   : std::nullopt;
+    };
+    int files = 0;
+    {
+        CatalogueSession session(m);
+        if (OpenBookshelfTable(m, w)) return 0;
+        for (CatalogueRow* r = m.firstRow; r; r = r->next) {
+            if (!r->workChecked) continue;
+            std::optional<std::u16string> path, date;
+            GetBookFileInfo(m, w, r->productId, path, date);
+            std::optional<FolderFile> file = path ? fileOf(*path) : std::nullopt;
+            files += file && platform::IsRegularFile(file->path) ? 1 : 0;
+        }
+    }
+    if (ShowCatalogueMessage(w,
+                             u"削除するファイル数は" + platform::ToU16(files) + u"となります。実行しますか？",
+                             platform::kMbOkCancel | platform::kMbIconQuestion) != platform::kIdOk)
+        return 0;
     int deleted = 0;
+    std::vector<std::u16string> kept; // the rows whose file lies outside the download folder
     CatalogueSession session(m);
     if (OpenBookshelfTable(m, w)) return 0;
     StartBatch(m, u"削除中");
@@ -333,10 +365,9 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
         std::optional<std::u16string> path, date;
         GetBookFileInfo(m, w, r->productId, path, date);
         if (!path) continue;
-        // Only files of the download folder are deleted; any other stored path loses only its row.
-        std::optional<FolderFile> file = frame::GrepClassifyWebPath(*path) == frame::kGrepPathPlain
-                                             ? FileInsideDownloadFolder(*path, folder)
-                                             : std::nullopt;
+        std::optional<FolderFile> file = fileOf(*path);
+        if (!file && frame::GrepClassifyWebPath(*path) == frame::kGrepPathPlain)
+            kept.push_back(r->productName + u"\n　" + *path);
         if (file) {
             platform::DeleteFile(file->path);
             if (file->inSubfolder) {
@@ -366,6 +397,16 @@ int DeleteCheckedWorks(CatalogueListModel& m, platform::WindowHandle w, Catalogu
     }
     CloseCatalogueDatabase(m);
     ShowProgressWindow(m.progress, false);
+    if (!kept.empty()) {
+        std::u16string text =
+            u"次の作品のファイルはダウンロードフォルダの外にあるため削除せず、本棚から外しました。";
+        constexpr size_t kListed = 10;
+        for (size_t i = 0; i < kept.size() && i < kListed; ++i)
+            text += u"\n" + kept[i];
+        if (kept.size() > kListed)
+            text += u"\nほか" + platform::ToU16(int64_t(kept.size() - kListed)) + u"件";
+        ShowCatalogueMessage(w, text, platform::kMbIconInformation);
+    }
     if (deleted > 0 && c && c->indexWindow)
         platform::SendNotifyMessageToWindow(c->indexWindow, kRepaintCatalogueMessage, 0, 0);
     return deleted;

@@ -16,11 +16,11 @@ namespace catalogue {
 
 // The download folder's author folder (created) and file name. Characters no file name may hold become
 // "□" in both, and an author folder of dots only becomes "□", so no catalogue text leads outside the
-// folder. Empty when the author folder cannot be made.
+// folder. Empty when the author folder cannot be made; madeFolder (may be null) tells that it was made now.
 std::u16string BuildDownloadFilePath(std::u16string_view folder, std::u16string_view authorNameF,
                                      std::u16string_view authorNameS, std::u16string_view productName,
                                      std::u16string_view productNameSub, std::u16string_view zipUrl,
-                                     std::u16string_view copyRight);
+                                     std::u16string_view copyRight, bool* madeFolder = nullptr);
 // A file the bookshelf names, inside the download folder once resolved.
 struct FolderFile {
     std::u16string path;      // under the download folder's real path

@@ -106,6 +106,36 @@ int BuildAndCommit(CatalogueWindowData& d) {
 
 } // namespace
 
+FetchResult FetchCatalogueArchive(CatalogueWindowData& d, std::u16string_view url) {
+    CatalogueContext& c = d.context;
+    std::vector<std::u16string> csvFiles;
+    CatalogueUnpacking found;
+    // The kept archive is replaced only by one that unpacks into a CSV file whose data is sound (a
+    // damaged entry leaves no file) and whose text ends with a whole record: a server that cut the CSV
+    // before zipping it sends a whole archive of half a catalogue.
+    const int32_t downloaded = DownloadForCatalogue(
+        c, &d.progress, url, c.indexArchivePath, c.settings.indexDownloadSeconds,
+        [&](const std::string& temp) {
+            if (UnzipCatalogueToTemp(platform::Utf8ToUtf16(temp), csvFiles,
+                                     ArchiveFolderName(c.indexArchivePath), &found) == 0)
+                return false;
+            SetDocumentFilePath(*d.document, c.indexArchivePath);
+            c.csvPath = csvFiles[0];
+            size_t slash = c.csvPath.rfind(u'/');
+            c.csvName = slash == std::u16string::npos ? c.csvPath : c.csvPath.substr(slash + 1);
+            ResetStore(d);
+            return ReadCatalogueTextFile(*d.document, c.csvPath, c.settings.checkSize, c, &d.progress) == 0 &&
+                   CsvLastRecordIsWhole(*d.store);
+        },
+        true);
+    if (downloaded == 0) return FetchResult::kDone;
+    ResetStore(d);
+    if (downloaded == kDownloadCancelled) return FetchResult::kCancelled;
+    if (downloaded == kDownloadRefused && found.opened && found.damaged == 0 && csvFiles.empty())
+        return FetchResult::kNoCsv;
+    return FetchResult::kFailed;
+}
+
 UpdateResult RunCatalogueUpdate(CatalogueWindowData& d, bool firstStart) {
     CatalogueContext& c = d.context;
     CatalogueListModel& m = d.model;
@@ -126,29 +156,12 @@ UpdateResult RunCatalogueUpdate(CatalogueWindowData& d, bool firstStart) {
     EnableCancel(&d.progress, true);
     ShowProgressWindow(&d.progress, true);
     if (c.settings.vendaloreDownload) UpdatePageCounts(d, true);
-    // The kept archive is replaced only by one that unpacks into a CSV file whose data is sound.
-    std::vector<std::u16string> csvFiles;
-    CatalogueUnpacking found;
-    const int32_t downloaded = DownloadForCatalogue(
-        c, &d.progress, IndexArchiveUrl(c.settings), c.indexArchivePath, c.settings.indexDownloadSeconds,
-        [&](const std::string& temp) {
-            return UnzipCatalogueToTemp(platform::Utf8ToUtf16(temp), csvFiles,
-                                        ArchiveFolderName(c.indexArchivePath), &found) > 0 &&
-                   found.damaged == 0;
-        },
-        true);
+    const FetchResult fetched = FetchCatalogueArchive(d, IndexArchiveUrl(c.settings));
     ShowProgressWindow(&d.progress, false);
-    if (downloaded == kDownloadCancelled)
+    if (fetched == FetchResult::kCancelled)
         return failClosed(u"インデックスファイルのダウンロードを中止しました。");
-    if (downloaded == kDownloadRefused && found.opened && found.damaged == 0)
-        return failClosed(u"ＣＳＶファイルが含まれていません");
-    if (downloaded != 0) return failClosed(u"インデックスファイルダウンロードエラー");
-
-    SetDocumentFilePath(*d.document, c.indexArchivePath);
-    c.csvPath = csvFiles[0];
-    size_t slash = c.csvPath.rfind(u'/');
-    c.csvName = slash == std::u16string::npos ? c.csvPath : c.csvPath.substr(slash + 1);
-    ReadCatalogueTextFile(*d.document, c.csvPath, c.settings.checkSize, c, &d.progress);
+    if (fetched == FetchResult::kNoCsv) return failClosed(u"ＣＳＶファイルが含まれていません");
+    if (fetched != FetchResult::kDone) return failClosed(u"インデックスファイルダウンロードエラー");
 
     int rc = RecreateIndexTables(m, d.window);
     if (rc) {

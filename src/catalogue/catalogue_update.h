@@ -43,6 +43,12 @@ std::u16string PageCountUrl(const CatalogueSettings& settings);
 // box and the window goes on without page counts. True when they were read.
 bool UpdatePageCounts(CatalogueWindowData& data, bool download);
 
+enum class FetchResult { kDone, kCancelled, kNoCsv, kFailed };
+// The catalogue archive at url downloaded over the kept one, which it replaces only when it came whole
+// and its first CSV file reads as a whole catalogue; that CSV is then in the window's store (empty
+// otherwise). Shows no box; kNoCsv: an archive without a CSV file.
+FetchResult FetchCatalogueArchive(CatalogueWindowData& data, std::u16string_view url);
+
 enum class UpdateResult { kDone, kFailed, kClosing };
 // The update; firstStart: the path of the first WM_SIZE (failures close the window, success goes on to
 // the opening). The command path keeps the old tables on a failed download or a stopped build.

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -271,6 +272,51 @@ void ClearCsvRecordList(CsvRecordList& list) {
         flushRun(kCsvText | kCsvAtEnd);
     }
     return true;
+}
+
+namespace {
+
+int CommaCount(const CsvRecord& r) {
+    int n = 0;
+    for (const CsvFieldEntry& e : r.entries)
+        n += e.kind == kCsvComma;
+    return n;
+}
+
+bool EmptyRecord(const CsvRecord& r) {
+    return r.entries.size() == 1 && r.entries[0].kind == kCsvLineEnd;
+}
+
+} // namespace
+
+bool CsvLastRecordIsWhole(const text::TextStore& store) {
+    CsvRecord header, record;
+    CsvPosition pos{store.firstBlock, 0, 0};
+    if (!pos.block) return false;
+    if (!SplitCsvRecord(header, pos)) return true; // the build reports a field too long
+    // A record starts after the first line end of a block; a block whose records all lie before the
+    // text's end is walked from there, else the block before it.
+    for (const text::TextBlock* from = store.lastBlock; from; from = from->previous) {
+        pos = {from, 0, 0};
+        if (from != store.firstBlock) {
+            if (!SplitCsvRecord(record, pos)) return true; // the build reports a field too long
+            if (!pos.block) continue;
+        }
+        std::optional<CsvRecord> last;
+        while (pos.block) {
+            if (!SplitCsvRecord(record, pos)) return true;
+            if (!EmptyRecord(record)) last = record;
+        }
+        if (!last) {
+            if (from == store.firstBlock)
+                last = header;
+            else
+                continue;
+        }
+        return !last->entries.empty() && last->entries.back().kind == kCsvLineEnd &&
+               CommaCount(*last) >= CommaCount(header);
+    }
+    return false;
 }
 
 namespace {

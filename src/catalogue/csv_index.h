@@ -57,6 +57,10 @@ void ClearCsvRecordList(CsvRecordList& list);
 // Fills the record's entries from pos and moves pos to the next record (block null at the end); false
 // when a field reaches 65,536 units.
 bool SplitCsvRecord(CsvRecord& record, CsvPosition& pos);
+// True when the text's last record (past any empty ones) ends with a line end and has as many fields as
+// the header: a catalogue cut short (mid-row, mid-character, without its final line end) has not. Only
+// the text's last block or two are split.
+bool CsvLastRecordIsWhole(const text::TextStore& store);
 int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, CatalogueListModel& model,
                            bool header);
 // 0 done, 1 a field too long, an SQLite code of a failed insert (closeRequested is then set), 9999 when a

@@ -58,8 +58,9 @@ intptr_t OnOpenHandedOver(MainWindowState& s) {
     if (s.handOverRunning) return 0;
     // The mailbox stays as it is: this window reads it once its dialog is closed, so that the document
     // the sender gave up is not lost (a later hand-over may overwrite it first; the last one wins).
-    if (settings::CurrentDialogWindow()) {
-        platform::MessageBox(s.window, settings::kHandOverRefusedText, kMainWindowTitle,
+    if (const ui::WindowHandle dialog = settings::CurrentDialogWindow()) {
+        // The box belongs to the open dialog, which has the keyboard again when the box is closed.
+        platform::MessageBox(dialog, settings::kHandOverRefusedText, kMainWindowTitle,
                              platform::kMbIconWarning);
         const ui::WindowHandle window = s.window;
         settings::WhenDialogsClosed([window] {

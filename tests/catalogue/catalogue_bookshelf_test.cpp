@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,62 @@ TEST(Bookshelf, FailedDownloadsStopTheBatch) {
     }
 }
 
+// A failed download of a new work leaves nothing in the download folder, not even the author folder
+// made for it, and its box is not shown under the progress window; an author folder that was there
+// before stays.
+TEST(Bookshelf, AFailedDownloadLeavesNoFolder) {
+    Shelf s([](const std::string& base) {
+        std::vector<Work> works = Works(base, 1);
+        Work other = Served(2, base);
+        other.authorId = 2;
+        other.surname = "別";
+        works.push_back(other);
+        return works;
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(s.server.Port());
+    CatalogueListModel& m = s.data->model;
+    // Whether the progress window was on screen when the box came.
+    bool progressShownAtBox = true;
+    s.data->progress.holder.afterChange = [&](const text::ProgressHolder& h) {
+        if (platform::RecordedMessageBoxes().empty()) progressShownAtBox = h.shown;
+    };
+    auto entries = [&] {
+        std::vector<std::string> names;
+        if (fs::exists(s.Download()))
+            for (const auto& e : fs::recursive_directory_iterator(s.Download()))
+                names.push_back(e.path().lexically_relative(s.Download()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries();
+    for (std::string broken : {"/status/404", "/truncate"}) {
+        SCOPED_TRACE(broken);
+        s.Row(2)->zipUrl = platform::Utf8ToUtf16(base + broken);
+        for (auto run : {&DownloadCheckedWorks, &OpenCheckedWorks}) {
+            s.Check({2});
+            platform::ClearRecordedMessageBoxes();
+            progressShownAtBox = true;
+            run(m, 0);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_TRUE(Boxes()[0].starts_with(u"ダウンロードエラー Place=5578 ")) << U8(Boxes()[0]);
+            EXPECT_FALSE(progressShownAtBox);
+            EXPECT_EQ(entries(), before);
+            EXPECT_FALSE(fs::exists(s.Download() + "別名"));
+        }
+    }
+    // Into an author folder that exists, a failed download leaves it as it was.
+    s.Check({1});
+    DownloadCheckedWorks(m, 0);
+    const auto shelved = entries();
+    ASSERT_EQ(shelved.size(), 2u); // 姓名 and its work
+    s.Row(2)->authorNameS = u"姓";
+    s.Row(2)->authorNameF = u"名";
+    s.Check({2});
+    DownloadCheckedWorks(m, 0);
+    EXPECT_EQ(entries(), shelved);
+    s.data->progress.holder.afterChange = nullptr;
+}
+
 TEST(Bookshelf, CancelLeavesTheLaterRowsChecked) {
     Shelf s([](const std::string& base) { return Works(base, 3); });
     CatalogueListModel& m = s.data->model;
@@ -427,7 +484,7 @@ TEST(Bookshelf, WorkDownloadsEndByTheirDeadlineOrAtOnceByCancel) {
     const auto pressed = Clock::now() + std::chrono::milliseconds(400);
     bool dialogShown = false;
     s.data->progress.pumpMessages = [&] {
-        dialogShown = s.data->progress.holder.shown && s.data->progress.cancelEnabled;
+        dialogShown = dialogShown || (s.data->progress.holder.shown && s.data->progress.cancelEnabled);
         if (Clock::now() >= pressed) s.data->context.cancelRequested = 1;
     };
     platform::ClearRecordedMessageBoxes();
@@ -513,14 +570,25 @@ TEST(Bookshelf, DeletingRemovesFilesOfTheFolderOnly) {
     s.Requery();
     CheckAllRows(m);
     s.Row(4)->workChecked = 1;
+    // The files the question must count: those in the download folder's tree.
+    int inFolder = 0;
+    for (const auto& e : fs::recursive_directory_iterator(s.Download()))
+        inFolder += e.is_regular_file();
+    ASSERT_EQ(inFolder, 2);
     platform::SetMessageBoxReply(platform::kIdOk);
     platform::ClearRecordedMessageBoxes();
     int32_t scroll[2] = {0, 0};
     EXPECT_EQ(DeleteCheckedWorks(m, 0, s.data->query, scroll), 4);
     platform::SetMessageBoxReply(0);
-    EXPECT_EQ(Boxes().front(), u"削除するファイル数は4となります。実行しますか？");
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, u"削除するファイル数は" + platform::ToU16(inFolder) + u"となります。実行しますか？");
+    // The user is told which row's file was left where it is (the web address had no file).
+    EXPECT_EQ(boxes[1].text, u"次の作品のファイルはダウンロードフォルダの外にあるため削除せず、本棚から外しました。\n題\n　" +
+                                 platform::Utf8ToUtf16(outside.string()));
+    EXPECT_EQ(boxes[1].flags & 0xF0, platform::kMbIconInformation);
     EXPECT_EQ(s.Books(), "");
-    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(Bytes(outside), "keep");
     EXPECT_FALSE(fs::exists(s.Download() + "姓名")); // the author's last work: its folder goes too
     EXPECT_EQ(s.data->progress.holder.captions.back(), u"削除中");
     EXPECT_EQ(m.firstRow, nullptr); // the bookshelf is empty now

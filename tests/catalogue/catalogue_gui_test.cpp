@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../platform/support/window_clicks.h"
 #include "../settings/support/zip_maker.h"
@@ -41,6 +43,22 @@ void PumpFor(std::chrono::milliseconds time) {
             ui::DispatchMessage(&m);
         }
     }
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+    return cattest::PumpUntil(done, std::chrono::seconds(15), PumpFor);
+}
+
+// The title of the window that has the keyboard, as xdotool finds it.
+std::string ActiveWindowName() {
+    FILE* p = ::popen("xdotool getactivewindow getwindowname 2>/dev/null", "r");
+    if (!p) return {};
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    ::pclose(p);
+    std::string name = read ? line : "";
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
 }
 
 bool Screenshot(const std::string& name) {
@@ -106,7 +124,7 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     ASSERT_TRUE(CreateCatalogueProgressDialog(data->progress, owner));
     platform::WindowHandle dialog = data->progress.holder.dialogWindow;
     EXPECT_FALSE(ui::IsWindowVisible(dialog)); // made hidden
-    PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == "インデックス - 青空ヴェンダロア"; }));
 
     bool shot = false;
     int percentShown = -1;
@@ -150,14 +168,15 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     EXPECT_FALSE(ui::IsWindowVisible(dialog)); // hidden at the end
     // Closing the dialog only hides it.
     ShowProgressWindow(&data->progress, true);
-    PumpFor(std::chrono::milliseconds(800));
+    const std::string title = platform::Utf16ToUtf8(ui::GetWindowText(dialog));
+    const std::string shown = "xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1";
+    EXPECT_TRUE(PumpUntil([&] { return std::system(shown.c_str()) == 0; }));
     // The user closes it with Alt+F4 (the window manager asks it to close).
     ASSERT_TRUE(test_support::ClickTitleBar(dialog));
-    PumpFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == title; })) << title;
     test_support::Xdo("key alt+F4");
-    PumpFor(std::chrono::milliseconds(800));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(dialog); }));
     EXPECT_TRUE(ui::IsWindow(dialog));
-    EXPECT_FALSE(ui::IsWindowVisible(dialog));
     DestroyCatalogueProgressDialog(data->progress);
     ui::DestroyWindow(owner);
     g_context = nullptr;

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -78,6 +79,15 @@ std::vector<testzip::Entry> Archive(int works) {
         list.push_back(w);
     }
     return {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(list)}};
+}
+
+// A window whose first start built the catalogue of this many works, served at /files.
+std::unique_ptr<CatalogueWindowData> Started(Site& site, int works) {
+    site.Serve(Archive(works));
+    site.PointAt("/files");
+    auto w = site.Window();
+    EXPECT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    return w;
 }
 
 // A page-count file made by the statements.
@@ -278,19 +288,34 @@ TEST(CatalogueUpdate, TheOtherWindowsFolderSettingsAreReadAgain) {
 // next start downloads again.
 TEST(CatalogueUpdate, OnlyAWholeArchiveHoldingTheCsvReplacesTheKeptOne) {
     Site site;
-    site.Serve(Archive(4));
-    site.PointAt("/files");
-    auto w = site.Window();
-    ASSERT_EQ(StartCatalogue(*w), UpdateResult::kDone);
+    auto w = Started(site, 4);
     const std::string good = FileBytes(w->context.indexArchivePath);
     ASSERT_EQ(good, site.ServedArchive());
     ASSERT_GT(good.size(), 100u);
-    std::string noCsv;
-    {
-        auto zip = site.folder.Path() / "nocsv.zip";
-        ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"readme.txt", "only a note"}}));
-        noCsv = FileBytes(platform::Utf8ToUtf16(zip.string()));
+    const std::string rowsBefore =
+        cattest::Sqlite(w->context.catalogueDatabasePath, "SELECT * FROM indexTable ORDER BY id");
+    ASSERT_EQ(std::count(rowsBefore.begin(), rowsBefore.end(), '\n'), 4);
+    auto zipOf = [&](const std::vector<testzip::Entry>& entries) {
+        auto zip = site.folder.Path() / "made.zip";
+        EXPECT_TRUE(testzip::MakeZip(zip.string(), entries));
+        return FileBytes(platform::Utf8ToUtf16(zip.string()));
+    };
+    const std::string noCsv = zipOf({{"readme.txt", "only a note"}});
+    // Whole archives of a CSV of six works that the server cut before zipping it: inside the last row's
+    // fields, inside the last character of its title (作品名 of three bytes), without the final line
+    // end, and with a line end after a row short of fields.
+    std::vector<Work> six;
+    for (int i = 1; i <= 6; ++i) {
+        Work work;
+        work.productId = i;
+        work.title = "秋の作品";
+        six.push_back(work);
     }
+    const std::string csv = cattest::CatalogueCsv(six);
+    const size_t lastRow = csv.rfind("\r\n", csv.size() - 3) + 2;
+    const size_t title = csv.find("秋の作品", lastRow);
+    ASSERT_NE(title, std::string::npos);
+    auto cutCsv = [&](const std::string& text) { return zipOf({{"list_person_all_extended_utf8.csv", text}}); };
     struct Case {
         const char* what;
         std::string body; // served whole at the library's path (empty: the path's own answer)
@@ -308,6 +333,15 @@ TEST(CatalogueUpdate, OnlyAWholeArchiveHoldingTheCsvReplacesTheKeptOne) {
         {"a body of another kind", std::string(4000, '\x7f'), "/files",
          u"インデックスファイルダウンロードエラー"},
         {"an archive without a CSV", noCsv, "/files", u"ＣＳＶファイルが含まれていません"},
+        {"CSV cut mid-row", cutCsv(csv.substr(0, title + 12 + 1)), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"CSV cut mid-character", cutCsv(csv.substr(0, title + 3 + 1)), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"CSV without its final line end", cutCsv(csv.substr(0, csv.size() - 2)), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"CSV whose last row is short of fields", cutCsv(csv.substr(0, title + 12) + "\r\n"), "/files",
+         u"インデックスファイルダウンロードエラー"},
+        {"CSV of nothing", cutCsv(""), "/files", u"インデックスファイルダウンロードエラー"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,8 +357,8 @@ TEST(CatalogueUpdate, OnlyAWholeArchiveHoldingTheCsvReplacesTheKeptOne) {
         EXPECT_EQ(boxes[0].text, c.box);
         EXPECT_EQ(boxes[0].title, u"青空ヴェンダロア");
         EXPECT_EQ(FileBytes(again->context.indexArchivePath), good);
-        EXPECT_EQ(cattest::Sqlite(again->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"),
-                  "4\n");
+        EXPECT_EQ(cattest::Sqlite(again->context.catalogueDatabasePath, "SELECT * FROM indexTable ORDER BY id"),
+                  rowsBefore);
         // Nothing of the download is left beside the archive.
         int files = 0;
         for (const auto& e : std::filesystem::directory_iterator(site.folder.Path() / "Index"))
@@ -434,5 +468,65 @@ TEST(CatalogueUpdate, TheIndexDownloadEndsByItsDeadlineOrByCancel) {
         auto s = site.Window();
         EXPECT_EQ(s->context.settings.indexDownloadSeconds, 120) << value;
         EXPECT_EQ(s->context.settings.workDownloadSeconds, 60) << value;
+    }
+}
+
+// The walk of the archive stops at an entry whose data fails its check and keeps what it wrote before;
+// the update takes the first CSV file written whole. So a sound CSV followed by a damaged entry is
+// taken, and a damaged CSV before a sound one leaves no CSV: the kept archive stays.
+TEST(CatalogueUpdate, ADamagedEntryAfterTheSoundCsvIsNoReasonToRefuseIt) {
+    Site site;
+    auto w = Started(site, 2);
+    const std::string kept = FileBytes(w->context.indexArchivePath);
+    std::vector<Work> five;
+    for (int i = 1; i <= 5; ++i) {
+        Work work;
+        work.productId = i;
+        five.push_back(work);
+    }
+    const std::string csv = cattest::CatalogueCsv(five);
+    // The archive with bytes of the given entry's data changed (its directory intact).
+    auto damagedAt = [&](const std::vector<testzip::Entry>& entries, size_t entry) {
+        auto zip = site.folder.Path() / "made.zip";
+        EXPECT_TRUE(testzip::MakeZip(zip.string(), entries));
+        std::string bytes = FileBytes(platform::Utf8ToUtf16(zip.string()));
+        size_t header = 0;
+        for (size_t i = 0; i <= entry; ++i)
+            header = bytes.find("PK\x03\x04", i == 0 ? 0 : header + 4);
+        const size_t data = header + 30 + (uint8_t(bytes[header + 26]) | uint8_t(bytes[header + 27]) << 8) +
+                            (uint8_t(bytes[header + 28]) | uint8_t(bytes[header + 29]) << 8);
+        for (size_t i = data + 4; i < data + 12; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool taken;
+    } cases[] = {
+        {"a sound CSV, then a damaged text", damagedAt({{"a.csv", csv}, {"b.txt", csv}}, 1), true},
+        {"a sound CSV, then a damaged CSV", damagedAt({{"a.csv", csv}, {"b.csv", csv}}, 1), true},
+        {"a damaged CSV, then a sound one", damagedAt({{"a.csv", csv}, {"b.csv", csv}}, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.server.Put("index_pages/list_person_all_extended_utf8.zip", c.body);
+        platform::ClearRecordedMessageBoxes();
+        EXPECT_EQ(RunCatalogueUpdate(*w, false), c.taken ? UpdateResult::kDone : UpdateResult::kFailed);
+        EXPECT_EQ(FileBytes(w->context.indexArchivePath), c.taken ? c.body : kept);
+        EXPECT_EQ(cattest::Sqlite(w->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"),
+                  c.taken ? "5\n" : "2\n");
+        if (c.taken) {
+            EXPECT_EQ(w->context.csvName, u"a.csv");
+            EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+        } else {
+            ASSERT_EQ(platform::RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(platform::RecordedMessageBoxes()[0].text, u"インデックスファイルダウンロードエラー");
+        }
+        // Back to the catalogue of two for the next case.
+        site.Serve(Archive(2));
+        site.PointAt("/files");
+        ASSERT_EQ(RunCatalogueUpdate(*w, false), UpdateResult::kDone);
+        ASSERT_EQ(FileBytes(w->context.indexArchivePath), kept);
     }
 }

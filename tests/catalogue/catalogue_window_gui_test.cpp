@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -60,19 +61,14 @@ void PumpFor(std::chrono::milliseconds time) {
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
             CatalogueWindow* c = CurrentCatalogueWindow();
-            bool done = false;
-            if (c && c->slots)
-                for (ui::WindowHandle d : *c->slots)
-                    if (d && ui::IsDialogMessage(d, &m)) {
-                        done = true;
-                        break;
-                    }
-            if (done) continue;
-            if (c && ui::TranslateAccelerator(c->window, CatalogueAcceleratorTable(), &m)) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
+            DispatchCatalogueMessage(c && c->slots ? *c->slots : CatalogueDialogSlots{}, m);
         }
     }
+}
+
+// The loop until done() holds, or the limit passes; whether it held.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    return cattest::PumpUntil(done, limit, PumpFor);
 }
 
 // Real key events through the X server.
@@ -115,6 +111,15 @@ std::string ActiveWindowName() {
     std::string name = read ? line : "";
     if (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
+}
+
+// The window's widgets are on the screen: the list area, the menu bar, a control.
+bool Mapped(ui::WindowHandle w) {
+    ui::gtk::GtkWin* g = ui::gtk::Of(w);
+    if (!g) return false;
+    for (GtkWidget* widget : {g->toplevel, g->widget, g->area, g->menuBar})
+        if (widget && !gtk_widget_get_mapped(widget)) return false;
+    return g->toplevel || g->widget;
 }
 
 bool Shot(const std::string& name) {
@@ -211,13 +216,13 @@ protected:
         if (test_support::Headless()) return;
         test_support::StepTimer::step = nullptr;
         if (window_ && ui::IsWindow(window_)) ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
-        PumpFor(300ms);
+        PumpUntil([&] { return !window_ || !ui::IsWindow(window_); }, 10s);
         ui::DestroyWindow(stepWindow_);
         ReapStartedPrograms();
     }
-    void Start(std::function<bool()> whileStarting = {}) {
+    void Start(std::function<bool()> whileStarting = {}, const char* mode = "-895") {
         platform::SetCommandLineArgs(
-            std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), "-895"});
+            std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), mode});
         ResetCatalogueCommandTable();
         if (whileStarting) {
             test_support::StepTimer::step = std::move(whileStarting);
@@ -225,32 +230,65 @@ protected:
         }
         window_ = StartCatalogueWindow(slots_);
         ASSERT_NE(window_, 0u);
-        PumpFor(1500ms);
+        // Until the list is filled and the window placed with the keyboard, or the window closed.
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                CatalogueWindow* c = CurrentCatalogueWindow();
+                return !ui::IsWindow(window_) ||
+                       (c && c->data->model.filled && !c->data->context.busy && !c->data->context.sizing &&
+                        Mapped(window_) && Mapped(ui::GetDlgItem(window_, kWorksButton)) &&
+                        ui::GetForegroundWindow() == window_ &&
+                        ActiveWindowName() == platform::Utf16ToUtf8(ui::GetWindowText(window_)));
+            },
+            90s));
     }
     CatalogueWindow& C() { return *CurrentCatalogueWindow(); }
     CatalogueListModel& M() { return C().data->model; }
-    // The item of the window's menu bar at this path, chosen with the pointer; then the window runs.
-    void Menu(std::initializer_list<std::string_view> path, std::chrono::milliseconds settle = 700ms) {
+    // The item of the window's menu bar at this path, chosen with the pointer; then the window runs until
+    // done() holds.
+    void Menu(std::initializer_list<std::string_view> path, const std::function<bool()>& done) {
         EXPECT_TRUE(test_support::ChooseFromMenu(window_, path, PumpFor)) << *(path.end() - 1);
-        PumpFor(settle);
+        EXPECT_TRUE(PumpUntil(done, 60s)) << *(path.end() - 1);
     }
-    // A click on a button of the window's strip.
-    void Button(int32_t id, std::chrono::milliseconds settle = 700ms) {
-        EXPECT_TRUE(test_support::ClickWidget(ui::gtk::Of(ui::GetDlgItem(window_, id))->widget)) << id;
-        PumpFor(settle);
+    // A click on a button of the window's strip, then the window runs until done() holds.
+    void Button(int32_t id, const std::function<bool()>& done) {
+        ClickUntil(
+            [&] { return test_support::ClickWidget(ui::gtk::Of(ui::GetDlgItem(window_, id))->widget); },
+            done);
     }
-    // A click at a place of the list.
-    void ClickList(int32_t x, int32_t y, std::chrono::milliseconds settle = 700ms) {
-        EXPECT_TRUE(test_support::ClickClient(window_, x, y));
-        PumpFor(settle);
+    // A click at a place of the list, then the window runs until done() holds.
+    void ClickList(int32_t x, int32_t y, const std::function<bool()>& done) {
+        ClickUntil([&] { return test_support::ClickClient(window_, x, y); }, done);
+    }
+    // As a person does: a click that changed nothing (it came while the window was still being drawn)
+    // is made again, a few times.
+    void ClickUntil(const std::function<bool()>& click, const std::function<bool()>& done) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(click());
+            if (PumpUntil(done, 5s)) return;
+        }
+        ADD_FAILURE() << "four clicks changed nothing";
     }
     // A modeless dialog closed as a person does: its title bar clicked, then Alt+F4.
     void CloseByHand(ui::WindowHandle dialog) {
+        const std::string title = platform::Utf16ToUtf8(ui::GetWindowText(dialog));
         EXPECT_TRUE(test_support::ClickTitleBar(dialog));
-        PumpFor(400ms);
+        EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == title; })) << title;
         test_support::Xdo("key alt+F4");
-        PumpFor(600ms);
-        EXPECT_FALSE(ui::IsWindowVisible(dialog));
+        EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(dialog); })) << title;
+    }
+    // The window's title bar clicked (again when the click did not give it the keyboard): the window has
+    // the keyboard.
+    void Activate() {
+        const auto active = [&] {
+            return ui::GetForegroundWindow() == window_ &&
+                   ActiveWindowName() == platform::Utf16ToUtf8(ui::GetWindowText(window_));
+        };
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(test_support::ClickTitleBar(window_));
+            if (PumpUntil(active, 5s)) return;
+        }
+        ADD_FAILURE() << "the window did not get the keyboard; it is with " << ActiveWindowName();
     }
     std::vector<int32_t> Authors() {
         std::vector<int32_t> ids;
@@ -301,7 +339,9 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
                 return;
             if (buildPercents == SIZE_MAX) buildPercents = h.percents.size();
             if (h.percents.size() <= buildPercents || h.percents.back() < 40) return;
-            PumpFor(400ms);
+            PumpUntil([&] {
+                return ui::GetDlgItemText(d, resources::kCatalogueProgressText) == h.captions.back();
+            });
             caption = ui::GetDlgItemText(d, resources::kCatalogueProgressText);
             cancelEnabled = ui::IsWindowEnabled(ui::GetDlgItem(d, resources::kCatalogueProgressCancel));
             progressShot = Shot("catalogue_update.png");
@@ -318,44 +358,45 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(Shot("catalogue_index.png"));
 
     // 絞り込み検索 with the kana keys や ま and 検索.
-    Menu({"検索(&S)", "絞り込み検索(&F)…"}, 1000ms);
     const ui::WindowHandle narrowing = C().narrowing.dialog;
+    Menu({"検索(&S)", "絞り込み検索(&F)…"}, [&] { return ActiveWindowName() == "絞り込み検索"; });
     ASSERT_TRUE(ui::IsWindowVisible(narrowing));
+    const ui::WindowHandle authorType = ui::GetDlgItem(narrowing, resources::kNarrowAuthorType);
     // 作品名 greys the author kind list, 作家名 gives it back (and searches authors).
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowTitle));
-    PumpFor(400ms);
-    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowEnabled(authorType); }));
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowAuthor));
-    PumpFor(400ms);
-    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(narrowing, resources::kNarrowAuthorType)));
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(authorType); }));
+    std::u16string typed;
     for (char16_t kana : {u'や', u'ま', u'そ'})
         for (int i = 0; i < 46; ++i)
             if (resources::NarrowingKana(i) == kana) {
                 EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowFirstKana + i));
-                PumpFor(300ms);
+                typed += kana;
+                EXPECT_TRUE(PumpUntil([&] {
+                    return ui::GetDlgItemText(narrowing, resources::kNarrowEdit) == typed;
+                })) << platform::Utf16ToUtf8(typed);
             }
-    PumpFor(300ms);
     EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やまそ");
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowBack)); // BS
-    PumpFor(500ms);
-    EXPECT_EQ(ui::GetDlgItemText(narrowing, resources::kNarrowEdit), u"やま");
+    EXPECT_TRUE(PumpUntil([&] { return ui::GetDlgItemText(narrowing, resources::kNarrowEdit) == u"やま"; }));
     // 新字新仮名のみ is the query's while it is checked.
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
-    PumpFor(400ms);
-    EXPECT_EQ(C().data->query.queryNewKana, 1);
+    EXPECT_TRUE(PumpUntil([&] { return C().data->query.queryNewKana == 1; }));
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
-    PumpFor(400ms);
-    EXPECT_EQ(C().data->query.queryNewKana, 0);
+    EXPECT_TRUE(PumpUntil([&] { return C().data->query.queryNewKana == 0; }));
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowSearch));
-    PumpFor(900ms);
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(narrowing) && Authors().size() == 10u; }));
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        if (r->authorRow) EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
+        if (r->authorRow) {
+            EXPECT_EQ(r->authorNameSR.substr(0, 2), u"やま");
+        }
     EXPECT_TRUE(Shot("catalogue_narrowed.png"));
 
     // 分野別検索: the category tree, its children's section, opened and chosen with clicks.
-    Menu({"検索(&S)", "分野別検索(&C)…"}, 1000ms);
+    Menu({"検索(&S)", "分野別検索(&C)…"}, [&] { return ActiveWindowName() == "分野別検索"; });
     const ui::WindowHandle tree = ui::GetDlgItem(C().category.dialog, resources::kCategoryTree);
     ASSERT_TRUE(ui::IsWindowVisible(C().category.dialog));
     const auto roots = ui::TreeViewNodes(tree);
@@ -365,12 +406,10 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     ASSERT_FALSE(roots[1].children[0].children[0].children.empty());
     for (const char* path : {"1", "1:0", "1:0:0"}) {
         EXPECT_TRUE(test_support::ClickTreeRow(tree, path, true)) << path;
-        PumpFor(600ms);
-        EXPECT_TRUE(test_support::TreeRowShownOpen(tree, path)) << path;
+        EXPECT_TRUE(PumpUntil([&] { return test_support::TreeRowShownOpen(tree, path); })) << path;
     }
     EXPECT_TRUE(test_support::ClickTreeRow(tree, "1:0:0:0", false));
-    PumpFor(1200ms);
-    EXPECT_EQ(C().data->query.categoryQuery, 1);
+    EXPECT_TRUE(PumpUntil([&] { return C().data->query.categoryQuery == 1 && M().filled; }));
     int children = 0;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         children += r->categoryCode.find(u"K916") != std::u16string::npos;
@@ -379,10 +418,10 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     CloseByHand(C().category.dialog);
 
     // 新規公開作品検索, then アクセスランキング.
-    Menu({"検索(&S)", "新規公開作品検索(&N)"});
+    Menu({"検索(&S)", "新規公開作品検索(&N)"}, [&] { return C().data->query.categoryQuery == 2; });
     EXPECT_EQ(Authors().size(), 2u);
     EXPECT_TRUE(Shot("catalogue_new_works.png"));
-    Menu({"検索(&S)", "アクセスランキング(&R)"});
+    Menu({"検索(&S)", "アクセスランキング(&R)"}, [&] { return C().data->query.categoryQuery == 3; });
     std::vector<uint32_t> ranked;
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
         ranked.push_back(r->productId);
@@ -390,30 +429,28 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(Shot("catalogue_ranking.png"));
 
     // 戻る and 進む; ナビゲーションバー表示.
-    Menu({"検索(&S)", "戻る(&X)"});
+    auto kindIs = [&](int16_t kind) { return [&, kind] { return C().data->query.categoryQuery == kind; }; };
+    Menu({"検索(&S)", "戻る(&X)"}, kindIs(2));
     EXPECT_EQ(Authors().size(), 2u); // the new works again
-    Menu({"検索(&S)", "戻る(&X)"});
-    EXPECT_EQ(C().data->query.categoryQuery, 1);
-    Menu({"検索(&S)", "進む(&Y)"});
-    Menu({"検索(&S)", "進む(&Y)"});
-    EXPECT_EQ(C().data->query.categoryQuery, 3);
-    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"});
-    EXPECT_TRUE(ui::IsWindowVisible(C().navigation.history.bar));
+    Menu({"検索(&S)", "戻る(&X)"}, kindIs(1));
+    Menu({"検索(&S)", "進む(&Y)"}, kindIs(2));
+    Menu({"検索(&S)", "進む(&Y)"}, kindIs(3));
+    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"},
+         [&] { return ui::IsWindowVisible(C().navigation.history.bar); });
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavBack)));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(C().navigation.history.bar, resources::kNavForward)));
     EXPECT_TRUE(Shot("catalogue_navigation_bar.png"));
     // The bar's ← and → go back and forward as the menu's items do.
     const ui::WindowHandle bar = C().navigation.history.bar;
     EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavBack));
-    PumpFor(900ms);
+    EXPECT_TRUE(PumpUntil(kindIs(2)));
     EXPECT_EQ(Authors().size(), 2u); // the new works again
     EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
     EXPECT_TRUE(test_support::ClickControl(bar, resources::kNavForward));
-    PumpFor(900ms);
-    EXPECT_EQ(C().data->query.categoryQuery, 3);
+    EXPECT_TRUE(PumpUntil(kindIs(3)));
     EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(bar, resources::kNavForward)));
-    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"});
-    EXPECT_FALSE(ui::IsWindowVisible(C().navigation.history.bar));
+    Menu({"設定(&O)", "ナビゲーションバー表示(&N)"},
+         [&] { return !ui::IsWindowVisible(C().navigation.history.bar); });
     SetAccessRankingTable({});
 }
 
@@ -422,75 +459,81 @@ TEST_F(CatalogueWindowGui, RowsButtonsAndTheBookshelfBeside) {
     ASSERT_TRUE(M().filled);
     // A click on an author's mark opens it, on its name shows that author alone, on a title downloads
     // the work and hands it to the viewer.
-    PumpFor(300ms);
     CatalogueRow* first = M().firstRow;
     ASSERT_NE(first, nullptr);
     const int32_t author = first->authorId;
     const int32_t y = first->top + 3;
-    ClickList(M().columnX[0] + 3, y, 900ms);
-    EXPECT_TRUE(first->expanded);
+    ClickList(M().columnX[0] + 3, y, [&] { return first->expanded != 0; });
     EXPECT_TRUE(Shot("catalogue_author_opened.png"));
-    ClickList(M().columnX[0] + first->markWidth + first->authorBoxWidth + 4, y, 900ms);
-    EXPECT_EQ(C().data->query.authorId, author);
-    EXPECT_EQ(Authors(), (std::vector<int32_t>{author}));
+    ClickList(M().columnX[0] + first->markWidth + first->authorBoxWidth + 4, y, [&] {
+        return C().data->query.authorId == author && Authors() == std::vector<int32_t>{author};
+    });
     EXPECT_TRUE(Shot("catalogue_one_author.png"));
     CatalogueRow* work = M().firstRow;
-    PumpFor(300ms);
     const int32_t titleY = work->top + M().lineHeight + 3;
-    ClickList(M().columnX[2] + work->workBoxWidth + 4, titleY, 2500ms);
+    ClickList(M().columnX[2] + work->workBoxWidth + 4, titleY, [&] { return !ViewerArgs().empty(); });
     const std::string args = ViewerArgs();
     EXPECT_NE(args.find(std::to_string(work->productId)), std::string::npos) << args;
     EXPECT_NE(args.find(".zip]"), std::string::npos) << args;
 
     // The buttons of the strip: 作品一覧, 全て選択, Download, 読む, 選択解除, 作家一覧.
-    Button(kWorksButton);
-    for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        EXPECT_TRUE(r->expanded);
-    Button(kCheckAllButton);
-    int checked = 0;
-    for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        checked += r->workChecked;
-    EXPECT_EQ(checked, 48);
+    auto count = [&](auto flag) {
+        int n = 0;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            n += flag(*r) ? 1 : 0;
+        return n;
+    };
+    auto rows = [&] { return count([](const CatalogueRow&) { return true; }); };
+    Button(kWorksButton,
+           [&] { return count([](const CatalogueRow& r) { return r.expanded != 0; }) == rows(); });
+    Button(kCheckAllButton,
+           [&] { return count([](const CatalogueRow& r) { return r.workChecked != 0; }) == 48; });
     EXPECT_TRUE(Shot("catalogue_all_checked.png"));
-    Button(kDownloadButton, 4000ms); // downloads the checked works
-    Button(kReadButton, 3000ms);     // reads them
+    // More works than a batch takes: each button says so and leaves them checked.
+    Button(kDownloadButton, [&] { return platform::RecordedMessageBoxes().size() == 1; });
+    Button(kReadButton, [&] { return platform::RecordedMessageBoxes().size() == 2; });
+    for (const auto& box : platform::RecordedMessageBoxes())
+        EXPECT_EQ(box.text, u"一度にダウンロードできるファイル数は3に制限しています。");
     EXPECT_NE(ViewerArgs().find("_ruby.zip"), std::string::npos);
-    Button(kUncheckButton);
-    checked = 0;
-    for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        checked += r->workChecked;
-    EXPECT_EQ(checked, 0);
-    Button(kAuthorsButton);
-    for (CatalogueRow* r = M().firstRow; r; r = r->next)
-        EXPECT_FALSE(r->expanded);
+    Button(kUncheckButton,
+           [&] { return count([](const CatalogueRow& r) { return r.workChecked != 0; }) == 0; });
+    Button(kAuthorsButton, [&] { return count([](const CatalogueRow& r) { return r.expanded != 0; }) == 0; });
 
     // 本棚: the bookshelf window beside (another process), its works' titles in dark red.
-    Menu({"ウィンドウ(&W)", "本棚(&B)"}, 4000ms);
+    const std::string shelf = "本棚 - 青空ヴェンダロア";
+    int shelfWidth = 0, shelfHeight = 0;
     CatalogueContext& ctx = C().data->context;
-    ReadWindowRegistry(ctx);
+    Menu({"ウィンドウ(&W)", "本棚(&B)"}, [&] {
+        ReadWindowRegistry(ctx);
+        return ctx.bookshelfWindow != 0 && OtherWindowSize(shelf, shelfWidth, shelfHeight) &&
+               ActiveWindowName() == shelf;
+    });
     ASSERT_NE(ctx.bookshelfWindow, 0u);
-    PumpFor(1500ms);
     EXPECT_TRUE(Shot("catalogue_bookshelf.png"));
     // In the bookshelf window ウィンドウ > インデックス (from the keyboard: F10, three to the right, the
     // first item) brings the index window back; 終了 (Ctrl+Q) there closes both.
-    const std::string shelf = "本棚 - 青空ヴェンダロア";
-    int shelfWidth = 0, shelfHeight = 0;
     ASSERT_TRUE(OtherWindowSize(shelf, shelfWidth, shelfHeight));
     ASSERT_TRUE(ClickOtherWindow(shelf, shelfWidth / 3, -10)); // its title bar
-    PumpFor(600ms);
-    EXPECT_EQ(ActiveWindowName(), shelf);
-    test_support::Xdo("key --delay 150 F10 Right Right Right Down Return");
-    PumpFor(1500ms);
-    EXPECT_EQ(ui::GetForegroundWindow(), window_) << "the index window came back";
-    EXPECT_EQ(ActiveWindowName(), "インデックス - 青空ヴェンダロア");
+    EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == shelf; }));
+    // The keys go again when the first ones came before the other process's menu was filled (it fills
+    // its menus a moment after showing the bar), as a person presses them again.
+    const auto indexBack = [&] {
+        return ui::GetForegroundWindow() == window_ &&
+               ActiveWindowName() == "インデックス - 青空ヴェンダロア";
+    };
+    bool back = false;
+    for (int i = 0; i < 3 && !back; ++i) {
+        if (i > 0) test_support::Xdo("key Escape Escape");
+        test_support::Xdo("key --delay 150 F10 Right Right Right Down Return");
+        back = PumpUntil(indexBack, 5s);
+    }
+    EXPECT_TRUE(back) << "the index window came back; the keyboard is with " << ActiveWindowName();
     // A click on the frame's lower edge (the index window now covers its title bar) gives the bookshelf
     // window the keyboard back.
     ASSERT_TRUE(ClickOtherWindow(shelf, shelfWidth - 60, shelfHeight + 2));
-    PumpFor(800ms);
-    EXPECT_EQ(ActiveWindowName(), shelf);
+    EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == shelf; }));
     test_support::Xdo("key ctrl+q");
-    PumpFor(3000ms);
-    EXPECT_FALSE(ui::IsWindow(window_));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); }));
     window_ = 0;
 }
 
@@ -553,7 +596,8 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
             return ticks > 10;
         }
     });
-    Menu({"設定(&O)", "設定(&A)…"}, 1500ms);
+    Menu({"設定(&O)", "設定(&A)…"},
+         [&] { return ticks > 10 && !c.modalDialog && M().lineHeight > lineBefore; });
     EXPECT_TRUE(settingsShot);
     EXPECT_EQ(sizeShown, u"16");
     EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
@@ -598,18 +642,17 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
         }
     });
     ticks = 0;
-    Menu({"設定(&O)", "キー割り当て設定(&K)…"}, 2500ms);
+    Menu({"設定(&O)", "キー割り当て設定(&K)…"},
+         [&] { return phase > 5 && !settings::CurrentDialogWindow(); });
     EXPECT_EQ(caption, u"キー割り当て");
     ASSERT_TRUE(typed) << "no xdotool";
     EXPECT_EQ(captured, u"Ctrl+F");
     EXPECT_TRUE(keysShot);
     EXPECT_EQ(ui::GetMenuString(c.searchMenu, 47003, ui::MF_BYCOMMAND), u"絞り込み検索(&F)…\t");
     EXPECT_TRUE(fs::exists(folder_.Path() / "青空ヴェンダロア.kyb"));
-    ASSERT_TRUE(test_support::ClickTitleBar(window_));
-    PumpFor(500ms);
+    Activate();
     test_support::Xdo("key ctrl+f");
-    PumpFor(900ms);
-    EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(c.category.dialog); }));
     EXPECT_TRUE(Shot("catalogue_new_key.png"));
     CloseByHand(c.category.dialog);
     // A real click on a button gives it the focus; the window's keys still reach their commands.
@@ -617,46 +660,59 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kUncheckButton), &button));
     ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16((button.left + button.right) / 2),
                      platform::ToU16((button.top + button.bottom) / 2), u"click", u"1"}));
-    PumpFor(500ms);
+    EXPECT_TRUE(PumpUntil([&] { return ui::GetFocus() == ui::GetDlgItem(window_, kUncheckButton); }));
     EXPECT_TRUE(Shot("catalogue_button_clicked.png"));
     test_support::Xdo("key ctrl+f");
-    PumpFor(900ms);
-    EXPECT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(c.category.dialog); }));
     CloseByHand(c.category.dialog);
 
     // インデックス更新: the update again (the menu is back afterwards); 初期設定ファイル書き出し writes
     // the INI.
-    Menu({"ファイル(&F)", "インデックス更新(&I)"}, 3000ms);
-    EXPECT_TRUE(M().filled);
-    EXPECT_EQ(ui::GetMenuState(c.menuBar, 47001, ui::MF_BYCOMMAND) & ui::MF_GRAYED, 0u);
-    Menu({"設定(&O)", "初期設定ファイル書き出し(&V)"});
+    auto indexRequests = [&] {
+        std::ifstream in(server_.Root() + "/requests.log");
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line))
+            n += line.find("list_person_all_extended_utf8.zip") != std::string::npos;
+        return n;
+    };
+    const int requested = indexRequests();
+    Menu({"ファイル(&F)", "インデックス更新(&I)"}, [&] {
+        return indexRequests() > requested && !c.data->context.busy && M().filled &&
+               (ui::GetMenuState(c.menuBar, 47001, ui::MF_BYCOMMAND) & ui::MF_GRAYED) == 0;
+    });
     const std::u16string ini = c.data->context.iniPath;
-    EXPECT_EQ(platform::GetPrivateProfileInt(u"Font", u"FontSizeMain", 0, ini), 16);
+    Menu({"設定(&O)", "初期設定ファイル書き出し(&V)"},
+         [&] { return platform::GetPrivateProfileInt(u"Font", u"FontSizeMain", 0, ini) == 16; });
 
     // The style box: a choice is written as [Setting] StyleName.
     EXPECT_EQ(ui::SendMessage(c.styleBox, ui::CB_GETCOUNT, 0, 0), 2);
     GtkWidget* styles = ui::gtk::Of(c.styleBox)->widget;
     ASSERT_TRUE(test_support::ClickWidget(styles));
-    PumpFor(700ms);
+    ASSERT_TRUE(PumpUntil([&] { return test_support::OpenComboEntry(styles, 1) != nullptr; }));
     ASSERT_TRUE(test_support::ClickWidget(test_support::OpenComboEntry(styles, 1)));
-    PumpFor(700ms);
-    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"StyleName", u"", ini), u"縦書き");
+    EXPECT_TRUE(PumpUntil(
+        [&] { return platform::GetPrivateProfileString(u"Setting", u"StyleName", u"", ini) == u"縦書き"; }));
 
     // 44001: the recent entry opens in the (test) viewer; 41000 and 41203 start the scrapbook and kibGrep.
     const std::u16string recent = ui::GetMenuString(c.recentMenu, 44001, ui::MF_BYCOMMAND);
     ASSERT_EQ(recent.substr(0, 7), u"&0 読んだ本");
     const std::string recentText = platform::Utf16ToUtf8(recent.substr(0, recent.find(u'\t')));
-    Menu({"ファイル(&F)", "最近使ったファイル(&F)", recentText}, 2500ms);
-    EXPECT_NE(ViewerArgs().find("読んだ本.txt"), std::string::npos) << ViewerArgs();
-    Menu({"ウィンドウ(&W)", "スクラップブック(&S)"}, 2500ms);
-    EXPECT_NE(ViewerArgs().find("RektaViewer"), std::string::npos) << ViewerArgs();
-    Menu({"ウィンドウ(&W)", "Grep(&G)"}, 2500ms);
-    EXPECT_NE(ViewerArgs().find("kibGrep"), std::string::npos) << ViewerArgs();
+    // Each program started writes its arguments anew.
+    auto started = [&](const std::string& what) {
+        return [&, what] { return ViewerArgs().find(what) != std::string::npos; };
+    };
+    fs::remove(folder_.Path() / "viewer.args");
+    Menu({"ファイル(&F)", "最近使ったファイル(&F)", recentText}, started("読んだ本.txt"));
+    fs::remove(folder_.Path() / "viewer.args");
+    Menu({"ウィンドウ(&W)", "スクラップブック(&S)"}, started("RektaViewer"));
+    fs::remove(folder_.Path() / "viewer.args");
+    Menu({"ウィンドウ(&W)", "Grep(&G)"}, started("kibGrep"));
 
     // ヘルプ without a help page says so; バージョン情報 shows the version box.
     platform::ClearRecordedMessageBoxes();
-    Menu({"ヘルプ(&H)", "ヘルプ…"});
-    Menu({"ヘルプ(&H)", "バージョン情報"});
+    Menu({"ヘルプ(&H)", "ヘルプ…"}, [&] { return platform::RecordedMessageBoxes().size() == 1; });
+    Menu({"ヘルプ(&H)", "バージョン情報"}, [&] { return platform::RecordedMessageBoxes().size() == 2; });
     const auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find(u"ファイル オープンエラー"), std::u16string::npos);
@@ -664,8 +720,7 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     EXPECT_EQ(boxes[1].text.find(u"青空ヴェンダロア Version 2.6.19.0 x64\n\n"), 0u);
 
     // 閉じる closes the window.
-    Menu({"ファイル(&F)", "閉じる(&C)"}, 1000ms);
-    EXPECT_FALSE(ui::IsWindow(window_));
+    Menu({"ファイル(&F)", "閉じる(&C)"}, [&] { return !ui::IsWindow(window_); });
     window_ = 0;
 }
 
@@ -713,7 +768,7 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/drip/600/files") + "\r\n" + ini.substr(11));
     Press first;
     Start(pressCancel(first, "catalogue_index_download.png"));
-    PumpFor(1000ms);
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty() && !ui::IsWindow(window_); }));
     EXPECT_EQ(first.caption, u"ダウンロード中");
     EXPECT_TRUE(first.enabled);
     EXPECT_TRUE(first.shot);
@@ -728,8 +783,8 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") + "\r\n" + ini.substr(11));
     Start();
     ASSERT_TRUE(M().filled);
-    Button(kWorksButton); // every author open: each author row shows its first work below
-    PumpFor(300ms);
+    // Every author open: each author row shows its first work below.
+    Button(kWorksButton, [&] { return M().firstRow && M().firstRow->expanded; });
     CatalogueRow* row = M().firstRow;
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->expanded);
@@ -746,7 +801,7 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     RunSteps(pressCancel(clicked, "catalogue_work_download.png"));
     ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
                      u"click", u"1"}));
-    PumpFor(2500ms);
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty() && !C().data->context.busy; }));
     EXPECT_EQ(clicked.caption, u"ダウンロード中");
     EXPECT_TRUE(clicked.enabled);
     EXPECT_TRUE(clicked.shot);
@@ -758,7 +813,7 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     EXPECT_FALSE(ui::IsWindowVisible(C().data->progress.holder.dialogWindow));
 
     // The Download button with the work checked (a click on its box).
-    ClickList(M().columnX[2] + 3, row->top + M().lineHeight + 3);
+    ClickList(M().columnX[2] + 3, row->top + M().lineHeight + 3, [&] { return row->workChecked == 1; });
     ASSERT_EQ(row->workChecked, 1);
     platform::Rect button{};
     ASSERT_TRUE(ui::GetWindowRect(ui::GetDlgItem(window_, kDownloadButton), &button));
@@ -767,7 +822,7 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     RunSteps(pressCancel(batch, "catalogue_batch_download.png"));
     ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16((button.left + button.right) / 2),
                      platform::ToU16((button.top + button.bottom) / 2), u"click", u"1"}));
-    PumpFor(2500ms);
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty() && !C().data->context.busy; }));
     EXPECT_EQ(batch.caption, u"ダウンロード中");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, u"ダウンロードを中止しました。");
@@ -777,12 +832,103 @@ TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
     row->zipUrl = platform::Utf8ToUtf16(server_.Url("/files/cards/" + std::to_string(product) + "_ruby.zip"));
     ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
                      u"click", u"1"}));
-    PumpFor(2500ms);
+    EXPECT_TRUE(PumpUntil([&] { return !ViewerArgs().empty(); }));
     EXPECT_EQ(cattest::Sqlite(C().data->context.catalogueDatabasePath, shelved), "1\n");
     EXPECT_NE(ViewerArgs().find(std::to_string(product)), std::string::npos) << ViewerArgs();
     platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
 }
 
+// With the narrowing dialog open and the keyboard in its edit box, the program's keys still work
+// (Ctrl+Q ends it); a work whose download fails shows its box with the progress window off the screen,
+// and leaves no author folder behind.
+TEST_F(CatalogueWindowGui, TheProgramsKeysAndBoxesWhileItsDialogIsOpen) {
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return M().filled; }));
+    Button(kWorksButton, [&] { return M().firstRow && M().firstRow->expanded; });
+    CatalogueRow* row = M().firstRow;
+    const uint32_t product = row->productId;
+    row->zipUrl = platform::Utf8ToUtf16(server_.Url("/status/404/cards/" + std::to_string(product) + ".zip"));
+    const ui::WindowHandle progress = C().data->progress.holder.dialogWindow;
+    std::vector<std::pair<std::u16string, bool>> boxes; // each box, and whether the progress showed
+    platform::SetMessageBoxBackend([&](const platform::MessageBoxRecord& b) {
+        boxes.emplace_back(b.text, ui::IsWindowVisible(progress));
+        return platform::kIdOk;
+    });
+    ui::Point title{M().columnX[2] + row->workBoxWidth + 4, row->top + M().lineHeight + 3};
+    ui::ClientToScreen(window_, &title);
+    ASSERT_TRUE(Xdo({u"mousemove", platform::ToU16(int64_t{title.x}), platform::ToU16(int64_t{title.y}),
+                     u"click", u"1"}));
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+    EXPECT_TRUE(boxes[0].first.starts_with(u"ダウンロードエラー Place=5578 "))
+        << platform::Utf16ToUtf8(boxes[0].first);
+    EXPECT_FALSE(boxes[0].second) << "the progress window was left behind the box";
+    EXPECT_FALSE(
+        fs::exists(folder_.Path() / "Download" / platform::Utf16ToUtf8(row->authorNameS + row->authorNameF)));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(progress); }));
+    platform::SetMessageBoxBackend([](const platform::MessageBoxRecord&) { return platform::kIdOk; });
+
+    // 絞り込み検索 from its key, a click into its edit box, then Ctrl+Q.
+    Activate();
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
+    const ui::WindowHandle narrowing = C().narrowing.dialog;
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(narrowing); }));
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
+    ASSERT_TRUE(PumpUntil([&] { return ActiveWindowName() == "絞り込み検索"; }));
+    EXPECT_TRUE(Shot("catalogue_narrowing_focused.png"));
+    ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); })) << "Ctrl+Q from the narrowing dialog";
+    if (!ui::IsWindow(window_)) window_ = 0;
+}
+
+// 削除 in the bookshelf window by clicks: the question counts the files that will go (those in the
+// download folder), a work whose stored file lies outside it keeps its file and leaves the shelf, and
+// the user is told which work's file was left where it is.
+TEST_F(CatalogueWindowGui, TheBookshelfDeletesOnlyItsOwnFilesAndSaysWhichItLeft) {
+    Start();
+    ASSERT_TRUE(M().filled);
+    const std::u16string db = C().data->context.catalogueDatabasePath;
+    const std::string download = platform::Utf16ToUtf8(C().data->context.downloadFolder);
+    fs::create_directories(download + "山田一郎");
+    std::ofstream(download + "山田一郎/inside.zip") << "a work";
+    const fs::path outside = folder_.Path() / "mine" / "outside.zip";
+    fs::create_directories(outside.parent_path());
+    std::ofstream(outside) << "the user's own";
+    cattest::Sqlite(db, "CREATE TABLE IF NOT EXISTS bookTable (productId INTEGER PRIMARY KEY, filePath TEXT, "
+                        "txtUpdDate2 TEXT); INSERT INTO bookTable VALUES (10000, '" +
+                            download + "山田一郎/inside.zip', 'd'), (10025, '" + outside.string() +
+                            "', 'd');");
+    ASSERT_EQ(cattest::Sqlite(db, "SELECT count(*) FROM bookTable"), "2\n");
+    ui::SendMessage(window_, ui::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); }));
+    Start({}, "-896");
+    ASSERT_TRUE(M().filled);
+    int files = 0; // what the question must count, counted in the folder itself
+    for (const auto& e : fs::recursive_directory_iterator(download))
+        files += e.is_regular_file();
+    ASSERT_EQ(files, 1);
+    platform::ClearRecordedMessageBoxes();
+    Button(kCheckAllButton, [&] {
+        int checked = 0;
+        for (CatalogueRow* r = M().firstRow; r; r = r->next)
+            checked += r->workChecked;
+        return checked == 2;
+    });
+    EXPECT_TRUE(Shot("catalogue_bookshelf_checked.png"));
+    Button(kDeleteButton, [&] { return platform::RecordedMessageBoxes().size() == 2; });
+    const auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text,
+              u"削除するファイル数は" + platform::ToU16(files) + u"となります。実行しますか？");
+    EXPECT_EQ(
+        boxes[1].text,
+        u"次の作品のファイルはダウンロードフォルダの外にあるため削除せず、本棚から外しました。\n作品25\n　" +
+            platform::Utf8ToUtf16(outside.string()));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(download + "山田一郎")); // its last work: the folder goes with it
+    EXPECT_EQ(cattest::Sqlite(db, "SELECT count(*) FROM bookTable"), "0\n");
+    EXPECT_TRUE(PumpUntil([&] { return M().firstRow == nullptr; }));
+    EXPECT_TRUE(Shot("catalogue_bookshelf_deleted.png"));
+}
 } // namespace
 
 // Under a window manager, maximised with the navigation bar shown: the window sits idle without passing
@@ -792,15 +938,14 @@ TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWind
     folder_.WriteIni("[Setting]\r\nIndexServer=" + server_.Url("/files") +
                      "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\nNavigationBar=1\r\n");
     Start();
-    for (int i = 0; i < 100 && !M().filled; ++i)
-        PumpFor(100ms);
     ASSERT_TRUE(M().filled);
-    PumpFor(1500ms);
-    ASSERT_TRUE(ui::IsWindowVisible(C().navigation.history.bar));
     GtkWidget* bar = ui::gtk::Of(window_)->menuBar;
+    ASSERT_TRUE(PumpUntil([&] {
+        return ui::IsWindowVisible(C().navigation.history.bar) && bar && gtk_widget_get_mapped(bar);
+    }));
     EXPECT_TRUE(bar && gtk_widget_get_mapped(bar)) << "the menu bar is shown";
     const ui::ActivationCounts before = ui::GetActivationCounts(window_);
-    PumpFor(2000ms);
+    PumpFor(2000ms); // the time watched: two seconds of idling
     const ui::ActivationCounts after = ui::GetActivationCounts(window_);
     EXPECT_LE(after.focusChanges - before.focusChanges, 1u);
     EXPECT_EQ(after.activationRequests, before.activationRequests);
@@ -826,28 +971,22 @@ TEST_F(CatalogueWindowGui, UnderAWindowManagerTheKeyboardAndTheMenuBarAreTheWind
         return shown;
     };
     ASSERT_TRUE(Xdo({u"key", u"F10", u"Down"}));
-    PumpFor(700ms);
-    EXPECT_TRUE(menuShown()) << "F10 and Down opened ファイル";
+    EXPECT_TRUE(PumpUntil(menuShown)) << "F10 and Down opened ファイル";
     EXPECT_TRUE(Shot("catalogue_desktop_f10.png"));
     ASSERT_TRUE(Xdo({u"key", u"Escape", u"Escape"}));
-    PumpFor(500ms);
-    EXPECT_FALSE(menuShown());
+    EXPECT_TRUE(PumpUntil([&] { return !menuShown(); }));
     ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
-    PumpFor(800ms);
-    EXPECT_TRUE(ui::IsWindowVisible(C().narrowing.dialog)) << "Ctrl+F";
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(C().narrowing.dialog); })) << "Ctrl+F";
     CloseByHand(C().narrowing.dialog);
-    ASSERT_TRUE(test_support::ClickTitleBar(window_));
-    PumpFor(600ms);
+    Activate();
     ASSERT_TRUE(Xdo({u"key", u"alt+f"}));
-    PumpFor(800ms);
-    EXPECT_TRUE(ui::IsWindowVisible(C().category.dialog)) << "Alt+F is the key table's 分野別検索";
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(C().category.dialog); }))
+        << "Alt+F is the key table's 分野別検索";
     EXPECT_FALSE(menuShown());
     CloseByHand(C().category.dialog);
-    ASSERT_TRUE(test_support::ClickTitleBar(window_));
-    PumpFor(600ms);
+    Activate();
     ASSERT_TRUE(Xdo({u"key", u"ctrl+q"}));
-    PumpFor(1500ms);
-    EXPECT_FALSE(ui::IsWindow(window_)) << "Ctrl+Q ended the program";
+    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindow(window_); })) << "Ctrl+Q ended the program";
 }
 
 // Maximised with the navigation bar on its default place: the bar sits on the top edge of the client area

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../platform/support/window_clicks.h"
 #include "../support/desktop_input.h"
@@ -35,6 +36,13 @@ namespace ui = platform::ui;
 using namespace catalogue;
 using namespace std::chrono_literals;
 
+void PumpFor(std::chrono::milliseconds time);
+
+// The loop until done() holds, or the limit passes; whether it held.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    return cattest::PumpUntil(done, limit, PumpFor);
+}
+
 void PumpFor(std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (std::chrono::steady_clock::now() < end) {
@@ -42,16 +50,7 @@ void PumpFor(std::chrono::milliseconds time) {
         ui::Message m;
         while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE)) {
             CatalogueWindow* c = CurrentCatalogueWindow();
-            bool done = false;
-            if (c && c->slots)
-                for (ui::WindowHandle d : *c->slots)
-                    if (d && ui::IsDialogMessage(d, &m)) {
-                        done = true;
-                        break;
-                    }
-            if (done) continue;
-            ui::TranslateMessage(&m);
-            ui::DispatchMessage(&m);
+            DispatchCatalogueMessage(c && c->slots ? *c->slots : CatalogueDialogSlots{}, m);
         }
     }
 }
@@ -88,13 +87,21 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     CatalogueDialogSlots slots{};
     const ui::WindowHandle window = StartCatalogueWindow(slots);
     ASSERT_NE(window, 0u);
-    PumpFor(3000ms);
     CatalogueWindow& c = *CurrentCatalogueWindow();
+    // The list filled, the window with its menu on the screen.
+    ASSERT_TRUE(PumpUntil([&] {
+        ui::gtk::GtkWin* g = ui::gtk::Of(window);
+        return c.data->model.filled && !c.data->context.busy && g && g->menuFilled && g->menuBar &&
+               gtk_widget_get_mapped(g->menuBar) && ui::GetForegroundWindow() == window;
+    }));
 
     ASSERT_TRUE(test_support::ChooseFromMenu(window, {"検索(&S)", "分野別検索(&C)…"}, PumpFor));
-    PumpFor(1500ms);
     const ui::WindowHandle tree = ui::GetDlgItem(c.category.dialog, resources::kCategoryTree);
-    ASSERT_TRUE(ui::IsWindowVisible(c.category.dialog));
+    ASSERT_TRUE(PumpUntil([&] {
+        ui::gtk::GtkWin* g = ui::gtk::Of(tree);
+        return ui::IsWindowVisible(c.category.dialog) && g && g->inner && gtk_widget_get_mapped(g->inner) &&
+               ui::TreeViewNodes(tree).size() == 2;
+    }));
     const std::vector<ui::TreeNode> roots = ui::TreeViewNodes(tree);
     ASSERT_EQ(roots.size(), 2u);
     size_t general = 0;
@@ -105,27 +112,24 @@ TEST(CategoryTreeGui, TenThousandWorksExpandAndSelectByClicks) {
     EXPECT_EQ(general, 100u + 800u) << "every division, and the 800 sections of general works";
 
     ASSERT_TRUE(test_support::ClickTreeRow(tree, "0", true));
-    PumpFor(800ms);
-    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0")) << "the expander opened the root";
+    EXPECT_TRUE(PumpUntil([&] { return test_support::TreeRowShownOpen(tree, "0"); }))
+        << "the expander opened the root";
     EXPECT_TRUE(ui::TreeViewNodes(tree)[0].expanded) << "and the layer keeps it open";
     // The third class, then its first division.
     ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2", true));
-    PumpFor(800ms);
-    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0:2"));
+    EXPECT_TRUE(PumpUntil([&] { return test_support::TreeRowShownOpen(tree, "0:2"); }));
     ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2:0", true));
-    PumpFor(800ms);
-    EXPECT_TRUE(test_support::TreeRowShownOpen(tree, "0:2:0"));
+    EXPECT_TRUE(PumpUntil([&] { return test_support::TreeRowShownOpen(tree, "0:2:0"); }));
     // A click on a section's text lists its works: 200 and 201 … of section 200 are works 201, 1201 …
     ASSERT_TRUE(test_support::ClickTreeRow(tree, "0:2:0:0", false));
-    PumpFor(1500ms);
-    EXPECT_EQ(c.data->query.categoryQuery, 1) << "a category list";
+    EXPECT_TRUE(PumpUntil([&] { return c.data->query.categoryQuery == 1; })) << "a category list";
     int listed = 0;
     for (CatalogueRow* r = c.data->model.firstRow; r; r = r->next)
         listed += !r->authorRow || r->expanded;
     EXPECT_GT(listed, 0);
     EXPECT_TRUE(test_support::ScreenshotNamed("category_tree_expanded.png"));
     ui::SendMessage(window, ui::WM_CLOSE, 0, 4);
-    PumpFor(300ms);
+    PumpUntil([&] { return !ui::IsWindow(window); }, 10s);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The catalogue's index build: the bytes (UTF-8) as the CSV text in store lines whose lengths the first
-// byte chooses, built into a catalogue in a scratch folder. Holds: the build ends with 0, 1 (a field too
+// The catalogue's index build: the bytes as the CSV file the update reads (first byte's top bit set), or
+// as UTF-8 text in store lines whose lengths the first byte chooses, built into a catalogue in a scratch
+// folder. Holds: the update's test of a whole text
+// passes only a text ending with a line end, whatever its store lines; the build ends with 0, 1 (a field too
 // long) or an SQLite code of a refused row; every row's id is its person, work and role; every
 // classification row belongs to a row of a work of its own.
 #include <sqlite3.h>
@@ -9,8 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_update.h"
+#include "catalogue/csv_index.h"
 #include "fuzz_check.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
@@ -37,11 +41,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto d = std::make_unique<catalogue::CatalogueWindowData>();
     catalogue::InitCatalogueContext(d->context, platform::Utf8ToUtf16("\"" + folder + "/catalogue\" -895"));
     catalogue::PrepareCatalogueWindowData(*d);
-    const size_t lineUnits = 1 + data[0] % 64;
-    std::u16string all = platform::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    bool startsBlock = true;
-    for (size_t i = 0; i < all.size(); i += lineUnits)
-        text::AddStoreLine(*d->store, startsBlock, std::u16string_view(all).substr(i, lineUnits));
+    std::u16string all;
+    if (data[0] & 0x80) {
+        // The file as the update reads it: detected, decoded, in the reader's store lines.
+        const std::string path = fuzz::WriteScratchFile("list.csv", data + 1, size - 1);
+        catalogue::ReadCatalogueTextFile(*d->document, platform::Utf8ToUtf16(path), 64, d->context, &d->progress);
+        for (const text::TextBlock* b = d->store->firstBlock; b; b = b->next)
+            for (int i = 0; i < b->lineCount; ++i)
+                all += text::LineText(*b, i);
+    } else {
+        const size_t lineUnits = 1 + data[0] % 64;
+        all = platform::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+        bool startsBlock = true;
+        for (size_t i = 0; i < all.size(); i += lineUnits)
+            text::AddStoreLine(*d->store, startsBlock, std::u16string_view(all).substr(i, lineUnits));
+    }
+    // The update's test of a whole catalogue: only a text that ends with a line end passes, and the
+    // verdict does not depend on how the text lies in store lines and blocks.
+    const bool whole = catalogue::CsvLastRecordIsWhole(*d->store);
+    if (whole) FUZZ_CHECK(!all.empty() && (all.back() == u'\n' || all.back() == u'\r'));
+    {
+        text::TextStore other;
+        text::InitTextStore(other);
+        bool starts = true;
+        for (size_t i = 0; i < all.size(); i += 3)
+            text::AddStoreLine(other, starts, std::u16string_view(all).substr(i, 3));
+        FUZZ_CHECK(catalogue::CsvLastRecordIsWhole(other) == whole);
+        text::FreeTextBlocks(other);
+    }
 
     catalogue::CatalogueListModel& m = d->model;
     FUZZ_CHECK(catalogue::RecreateIndexTables(m, 0) == 0);

@@ -386,7 +386,7 @@ TEST_F(WindowManagerGuiTest, ADocumentRefusedWhileADialogIsOpenOpensWhenItCloses
 
     std::optional<platform::Process> b;
     int exitCode = -1;
-    bool refused = false, dialogShot = false, clickMissed = false;
+    bool refused = false, dialogShot = false, clickMissed = false, escapeMissed = false;
     ui::WindowHandle dialog = 0;
     testviewer::Script script({
         [&] { return (dialog = settings::CurrentDialogWindow()) != 0; },
@@ -415,7 +415,18 @@ TEST_F(WindowManagerGuiTest, ADocumentRefusedWhileADialogIsOpenOpensWhenItCloses
         },
         testviewer::Ticks(3),
         [&] {
-            // The reader closes the dialog with its キャンセル button.
+            // The box gave the keyboard back to the dialog: Escape closes it.
+            RunTool({u"/usr/bin/xdotool", u"key", u"--clearmodifiers", u"Escape"});
+            return true;
+        },
+        [&, waited = 0]() mutable {
+            if (!settings::CurrentDialogWindow()) return true;
+            escapeMissed = ++waited == 20;
+            return escapeMissed;
+        },
+        [&] {
+            if (!settings::CurrentDialogWindow()) return true;
+            // Escape went elsewhere: the reader closes the dialog with its キャンセル button.
             const ui::WindowHandle cancel = ui::GetDlgItem(dialog, ui::IDCANCEL);
             ui::Rect r{};
             ui::GetClientRect(cancel, &r);
@@ -443,6 +454,7 @@ TEST_F(WindowManagerGuiTest, ADocumentRefusedWhileADialogIsOpenOpensWhenItCloses
     ASSERT_TRUE(script.Done()) << "stopped at step " << script.next;
     EXPECT_TRUE(refused);
     EXPECT_TRUE(dialogShot);
+    EXPECT_FALSE(escapeMissed) << "Escape after the box did not reach the dialog";
     EXPECT_FALSE(clickMissed);
     EXPECT_EQ(exitCode, 255) << "the second viewer handed its document over";
     EXPECT_EQ(before.rfind(u"ほかの話", 0), std::u16string::npos);

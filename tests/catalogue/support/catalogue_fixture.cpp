@@ -98,6 +98,16 @@ int BuildCatalogue(CatalogueWindowData& data, const std::string& csvUtf8) {
     return CreateProductIndex(m, 0);
 }
 
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+               const std::function<void(std::chrono::milliseconds)>& pump) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        pump(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 std::string Sqlite(const std::u16string& database, const std::string& sql) {
     std::string command = "sqlite3 '" + platform::Utf16ToUtf8(database) + "' \"" + sql + "\"";
     std::string out;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,10 @@ std::string CatalogueCsv(const std::vector<Work>& works);
 int BuildCatalogue(catalogue::CatalogueWindowData& data, const std::string& csvUtf8);
 // Fills the window's store with the text, split into store lines as given (each a line of the store).
 void FillStore(catalogue::CatalogueWindowData& data, const std::vector<std::u16string>& lines);
+// Runs pump (50 ms at a time) until done() holds or the limit passes; whether it held. GUI tests wait so
+// for the state they need.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+               const std::function<void(std::chrono::milliseconds)>& pump);
 // Output of the sqlite3 command on the database (separator '|').
 std::string Sqlite(const std::u16string& database, const std::string& sql);
 
