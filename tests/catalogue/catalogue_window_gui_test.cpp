@@ -260,6 +260,11 @@ protected:
     void ClickList(int32_t x, int32_t y, const std::function<bool()>& done) {
         ClickUntil([&] { return test_support::ClickClient(window_, x, y); }, done);
     }
+    // A click whose effect the caller looks for itself, after the window has run for a while.
+    void ClickList(int32_t x, int32_t y, std::chrono::milliseconds run) {
+        EXPECT_TRUE(test_support::ClickClient(window_, x, y));
+        PumpFor(run);
+    }
     // As a person does: a click that changed nothing (it came while the window was still being drawn)
     // is made again, a few times.
     void ClickUntil(const std::function<bool()>& click, const std::function<bool()>& done) {

@@ -369,7 +369,6 @@ std::pair<int, int> InkColumns(GdkRectangle r) {
 // wide as the ink of their texts laid out in the list's font, so no digit is cut off at the column's end.
 TEST_F(FavoritesGuiTest, TheHistoryShowsItsDateAndTimeWhole) {
     ASSERT_NE(Open(true), 0u);
-    viewer::MainWindowState& s = *viewer::CurrentMainWindow();
     AddHistory("other.txt", u"別の話", {2026, 12, 5, 25, 23, 48, 58, 0}, 1);
     struct Shown {
         std::string text;
