@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zlib.h>
+
 #include "platform/gfx/gdi.h"
 
 namespace grep {
 
 namespace {
 
-constexpr size_t kTextChunkUnits = size_t(1) << 20; // 2 MiB a chunk
+// Units of a text chunk: small enough to unpack at once for a row drawn, large enough to pack well.
+constexpr size_t kTextChunkUnits = size_t(1) << 16;
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
 void ResetStorage(ResultList& l) {
@@ -21,8 +24,10 @@ void ResetStorage(ResultList& l) {
     l.files.clear();
     l.ranges.clear();
     l.lineAnchors.clear();
-    l.textChunks.clear();
-    l.chunkUsed = 0;
+    l.packedTexts.clear();
+    std::vector<char16_t>().swap(l.openTexts);
+    std::vector<char16_t>().swap(l.unpackedTexts);
+    l.unpackedChunk = -1;
     l.rowTextUnits = 0;
     l.memoryUsed = 0;
     l.tooManyHits = 0;
@@ -34,19 +39,47 @@ void ResetStorage(ResultList& l) {
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
 }
 
-const char16_t* StoreText(ResultList& l, std::u16string_view text) {
-    const size_t need = text.size() + 1;
-    if (l.textChunks.empty() || l.chunkUsed + need > kTextChunkUnits) {
-        l.textChunks.emplace_back(new char16_t[std::max(kTextChunkUnits, need)]);
-        l.chunkUsed = 0;
-        l.memoryUsed += std::max(kTextChunkUnits, need) * sizeof(char16_t);
+// The bytes the open chunk is counted at from when it is taken.
+uint64_t OpenChunkBytes(size_t units) {
+    return std::max(kTextChunkUnits, units) * sizeof(char16_t);
+}
+
+void PackOpenTexts(ResultList& l) {
+    const std::vector<char16_t>& open = l.openTexts;
+    const uLong raw = static_cast<uLong>(open.size() * sizeof(char16_t));
+    uLongf size = compressBound(raw);
+    auto bytes = std::make_unique<uint8_t[]>(size);
+    ResultList::PackedTexts packed;
+    if (compress2(bytes.get(), &size, reinterpret_cast<const Bytef*>(open.data()), raw, 1) == Z_OK &&
+        size < raw) {
+        packed.bytes = std::make_unique<uint8_t[]>(size);
+        std::copy(bytes.get(), bytes.get() + size, packed.bytes.get());
+    } else {
+        // Kept as written (size equal to the raw size marks it so).
+        size = raw;
+        packed.bytes = std::make_unique<uint8_t[]>(size);
+        std::copy(reinterpret_cast<const uint8_t*>(open.data()),
+                  reinterpret_cast<const uint8_t*>(open.data()) + size, packed.bytes.get());
     }
-    char16_t* at = l.textChunks.back().get() + l.chunkUsed;
-    std::copy(text.begin(), text.end(), at);
-    at[text.size()] = 0;
-    l.chunkUsed += need;
-    l.rowTextUnits += need;
-    return at;
+    packed.size = static_cast<uint32_t>(size);
+    packed.units = static_cast<uint32_t>(open.size());
+    l.memoryUsed -= std::min<uint64_t>(l.memoryUsed, OpenChunkBytes(open.size()));
+    l.memoryUsed += size;
+    l.packedTexts.push_back(std::move(packed));
+    std::vector<char16_t>().swap(l.openTexts);
+}
+
+// Stores a row's text; its chunk and first unit.
+std::pair<uint32_t, uint32_t> StoreText(ResultList& l, std::u16string_view text) {
+    if (!l.openTexts.empty() && l.openTexts.size() + text.size() > l.openTexts.capacity()) PackOpenTexts(l);
+    if (l.openTexts.capacity() == 0) {
+        l.openTexts.reserve(std::max(kTextChunkUnits, text.size()));
+        l.memoryUsed += OpenChunkBytes(text.size());
+    }
+    const auto at = static_cast<uint32_t>(l.openTexts.size());
+    l.openTexts.insert(l.openTexts.end(), text.begin(), text.end());
+    l.rowTextUnits += text.size();
+    return {static_cast<uint32_t>(l.packedTexts.size()), at};
 }
 
 } // namespace
@@ -127,9 +160,9 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
-    const size_t units = line.size() + 1;
-    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;
-    const uint64_t textBytes = newChunk ? std::max(kTextChunkUnits, units) * sizeof(char16_t) : 0;
+    const size_t units = line.size();
+    const bool newChunk = l.openTexts.capacity() == 0 || l.openTexts.size() + units > l.openTexts.capacity();
+    const uint64_t textBytes = newChunk ? OpenChunkBytes(units) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
         return false;
@@ -142,7 +175,7 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    r.lineText = StoreText(l, line);
+    std::tie(r.textChunk, r.textOffset) = StoreText(l, line);
     r.lineLength = static_cast<int32_t>(line.size());
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
@@ -178,9 +211,30 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
     l.memoryUsed += sizeof(MatchRange);
 }
 
-std::u16string_view LineTextOf(const HitRecord& row) {
-    return row.lineText ? std::u16string_view(row.lineText, static_cast<size_t>(row.lineLength))
-                        : std::u16string_view();
+std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const size_t n = static_cast<size_t>(std::max(row.lineLength, 0));
+    const std::vector<char16_t>* texts = &l.openTexts;
+    if (row.textChunk < l.packedTexts.size()) {
+        if (l.unpackedChunk != static_cast<int64_t>(row.textChunk)) {
+            const ResultList::PackedTexts& p = l.packedTexts[row.textChunk];
+            l.unpackedTexts.resize(p.units);
+            uLongf size = static_cast<uLongf>(p.units * sizeof(char16_t));
+            if (p.size == size) {
+                std::copy(p.bytes.get(), p.bytes.get() + size,
+                          reinterpret_cast<uint8_t*>(l.unpackedTexts.data()));
+            } else if (uncompress(reinterpret_cast<Bytef*>(l.unpackedTexts.data()), &size, p.bytes.get(),
+                                  p.size) != Z_OK) {
+                l.unpackedTexts.clear();
+            }
+            l.unpackedChunk = row.textChunk;
+        }
+        texts = &l.unpackedTexts;
+    } else if (row.textChunk != l.packedTexts.size()) {
+        return {};
+    }
+    if (row.textOffset + n > texts->size()) return {};
+    return std::u16string(texts->data() + row.textOffset, n);
 }
 
 const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
@@ -199,7 +253,7 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
         const MatchRange* m = from.ranges.data() + r->firstMatch;
-        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(from, *r), m[0])) return false;
         for (int32_t k = 1; k < r->matchCount; ++k)
             AddMatchToLastRow(to, m[k]);
     }
