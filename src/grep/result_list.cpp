@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <zlib.h>
+#include <zstd.h>
 
 #include "platform/gfx/gdi.h"
 
@@ -46,12 +46,12 @@ uint64_t OpenChunkBytes(size_t units) {
 
 void PackOpenTexts(ResultList& l) {
     const std::vector<char16_t>& open = l.openTexts;
-    const uLong raw = static_cast<uLong>(open.size() * sizeof(char16_t));
-    uLongf size = compressBound(raw);
+    const size_t raw = open.size() * sizeof(char16_t);
+    size_t size = ZSTD_compressBound(raw);
     auto bytes = std::make_unique<uint8_t[]>(size);
     ResultList::PackedTexts packed;
-    if (compress2(bytes.get(), &size, reinterpret_cast<const Bytef*>(open.data()), raw, 1) == Z_OK &&
-        size < raw) {
+    size = ZSTD_compress(bytes.get(), size, open.data(), raw, 1);
+    if (!ZSTD_isError(size) && size < raw) {
         packed.bytes = std::make_unique<uint8_t[]>(size);
         std::copy(bytes.get(), bytes.get() + size, packed.bytes.get());
     } else {
@@ -219,12 +219,11 @@ std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
         if (l.unpackedChunk != static_cast<int64_t>(row.textChunk)) {
             const ResultList::PackedTexts& p = l.packedTexts[row.textChunk];
             l.unpackedTexts.resize(p.units);
-            uLongf size = static_cast<uLongf>(p.units * sizeof(char16_t));
+            size_t size = p.units * sizeof(char16_t);
             if (p.size == size) {
                 std::copy(p.bytes.get(), p.bytes.get() + size,
                           reinterpret_cast<uint8_t*>(l.unpackedTexts.data()));
-            } else if (uncompress(reinterpret_cast<Bytef*>(l.unpackedTexts.data()), &size, p.bytes.get(),
-                                  p.size) != Z_OK) {
+            } else if (ZSTD_isError(ZSTD_decompress(l.unpackedTexts.data(), size, p.bytes.get(), p.size))) {
                 l.unpackedTexts.clear();
             }
             l.unpackedChunk = row.textChunk;
@@ -252,7 +251,7 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
-        const MatchRange* m = from.ranges.data() + r->firstMatch;
+        const auto m = from.ranges.begin() + r->firstMatch;
         if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(from, *r), m[0])) return false;
         for (int32_t k = 1; k < r->matchCount; ++k)
             AddMatchToLastRow(to, m[k]);

@@ -1,10 +1,10 @@
 // ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
-// in shared chunks, each packed (deflated) once it is full, since a common word gives rows for most lines
+// in shared chunks, each packed (compressed) once it is full, since a common word gives rows for most lines
 // of every file and only the few rows on screen are read again; the paths, titles and authors are kept
-// once per file, the ranges in one array, so a row costs no heap block of its own. The row index reserves its
-// room (5,000,000 entries, doubled when full) without touching it until rows exist. When the rows' memory
+// once per file, the ranges in one sequence, so a row costs no heap block of its own. The row index reserves
+// its room (5,000,000 entries, doubled when full) without touching it until rows exist. When the rows' memory
 // would pass the limit the list takes no more rows and says so (the run then stops as a user's stop does).
 #pragma once
 
@@ -103,7 +103,7 @@ struct ResultList {
     // Storage behind the rows.
     std::deque<HitRecord> records;
     std::vector<HitFile> files;
-    std::vector<MatchRange> ranges;
+    std::deque<MatchRange> ranges;      // grows without moving: no second copy while it grows
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     // Row texts: the chunk being filled as written, the full ones packed, and the last one unpacked.
     struct PackedTexts {
