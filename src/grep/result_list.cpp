@@ -13,8 +13,7 @@ namespace grep {
 
 namespace {
 
-// Units of a text chunk: small enough to unpack at once for a row drawn, large enough to pack well.
-constexpr size_t kTextChunkUnits = size_t(1) << 16;
+constexpr size_t kTextChunkUnits = kRowTextChunkUnits;
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
 void ResetStorage(ResultList& l) {

@@ -26,6 +26,8 @@ namespace grep {
 
 inline constexpr int32_t kRowIndexFirstCapacity = 5000000;
 inline constexpr int32_t kMaxLineTextUnits = 16384;
+// Units of a chunk of row texts: small enough to unpack at once for a row drawn, large enough to pack well.
+inline constexpr size_t kRowTextChunkUnits = size_t(1) << 16;
 inline constexpr std::u16string_view kTooManyHitsMessage = u"ヒット数が多すぎるため検索を中止しました";
 inline constexpr int kColumnCount = 7;
 // Column edges in 1/144 inch: №, path, title, author, line, text, the text column's right end.

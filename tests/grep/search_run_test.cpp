@@ -201,7 +201,9 @@ TEST_F(SearchRunPacing, ARegexErrorIsShownOnceAndTheFullListStopsAtTheSameRow) {
     settings.own.MultiThread = 0;
     RunToEnd(driver);
     const uint64_t whole = list.memoryUsed;
-    for (uint64_t limit : {whole - 1, whole - (whole - (uint64_t(2) << 20)) / 2}) {
+    const uint64_t firstChunk = kRowTextChunkUnits * sizeof(char16_t);
+    ASSERT_GT(whole, firstChunk);
+    for (uint64_t limit : {whole - 1, whole - (whole - firstChunk) / 2}) {
         list.memoryLimit = limit;
         std::vector<std::vector<Hit>> runs;
         for (uint8_t multi : {0, 1, 1}) {
