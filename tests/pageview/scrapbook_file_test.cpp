@@ -435,19 +435,29 @@ TEST(ScrapbookFile, ExportWritesAllOrOneTitlesParagraphs) {
 }
 
 // A scrap keeps the source with its notation; the export writes what the reader saw: ruby readings,
-// bars and notes left out. A scrap laid out without the notation read exports its text as it stands.
+// bars and notes left out, accent sections combined without their brackets (one that combines nothing
+// is drawn, and written, as it stands). A scrap laid out without the notation read exports its text as
+// it stands.
 TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
+    const std::vector<std::u16string> notes = {u"聖塚《ひじりづか》の話",
+                                               u"｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた"};
+    const std::vector<std::u16string> accents = {u"〔n'e^tes〕〔abc〕"};
     struct Case {
         uint8_t aozora;
+        const std::vector<std::u16string>& lines;
         std::u16string written;
+        std::u16string alsoSeen; // the gaiji note resolves to its character when the tables know it
     } cases[] = {
-        {1, u"\uFEFF聖塚の話\n彼は※と言つた\n"},
-        {0, u"\uFEFF聖塚《ひじりづか》の話\n｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた\n"},
+        {1, notes, u"\uFEFF聖塚の話\n彼は※と言つた\n", u"\uFEFF聖塚の話\n彼は\u6318と言つた\n"},
+        {0, notes, u"\uFEFF聖塚《ひじりづか》の話\n｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた\n",
+         u""},
+        {1, accents, u"\uFEFFn'êtes〔abc〕\n", u""},
+        {0, accents, u"\uFEFF〔n'e^tes〕〔abc〕\n", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aozora);
         ScrapBench s;
-        s.Lay({u"聖塚《ひじりづか》の話", u"｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた"});
+        s.Lay(c.lines);
         s.b.Format().Aozora = c.aozora;
         ASSERT_EQ(s.Write(kScrapAppendPage), 0);
         std::vector<std::u16string> titles{u"全て"};
@@ -458,35 +468,11 @@ TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
         s.doc->exportLineEnd = text::kLineEndLf;
         s.doc->scrapbookExportChoice = 0;
         ASSERT_EQ(ExportScrapbookAsText(*s.doc, *s.app, titles, &n, &err), 0);
-        EXPECT_EQ(n, 2);
-        std::u16string expected = c.written;
-        if (c.aozora) {
-            // The gaiji note resolves to its character when the tables know it: either is what was seen.
-            const std::u16string got = Utf16(Bytes(out));
-            EXPECT_TRUE(got == expected || got == u"\uFEFF聖塚の話\n彼は\u6318と言つた\n")
-                << platform::Utf16ToUtf8(got);
-        } else {
-            EXPECT_EQ(Utf16(Bytes(out)), expected);
-        }
+        EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
+        const std::u16string got = Utf16(Bytes(out));
+        EXPECT_TRUE(got == c.written || (!c.alsoSeen.empty() && got == c.alsoSeen))
+            << platform::Utf16ToUtf8(got);
     }
-}
-
-// An accent section is drawn combined, without its brackets; one that combines nothing is drawn as
-// written. The export writes either as it was drawn.
-TEST(ScrapbookFile, ExportCombinesAccentSectionsAsTheyWereDrawn) {
-    ScrapBench s;
-    s.Lay({u"〔n'e^tes〕〔abc〕"});
-    s.b.Format().Aozora = 1;
-    ASSERT_EQ(s.Write(kScrapAppendPage), 0);
-    std::vector<std::u16string> titles{u"全て"};
-    int32_t err = 0, n = 0;
-    const fs::path out = s.folder / "accent.txt";
-    text::SetPathText(s.doc->paths[text::kPathScrapFile], U16(out.string()));
-    s.doc->scrapbookExportEncoding = text::kEncodingUtf16LeBom;
-    s.doc->exportLineEnd = text::kLineEndLf;
-    s.doc->scrapbookExportChoice = 0;
-    ASSERT_EQ(ExportScrapbookAsText(*s.doc, *s.app, titles, &n, &err), 0);
-    EXPECT_EQ(Utf16(Bytes(out)), u"\uFEFFn'êtes〔abc〕\n");
 }
 
 TEST(ScrapbookFile, ExportPiecesKeepSurrogatePairs) {
