@@ -140,6 +140,8 @@ int SearchPieceLimit(SourceReader reader) {
             break;
     }
     if (static_cast<int>(units.size()) <= kCellLimit) return kCellLimit;
+    // A surrogate pair stays whole.
+    if (cut > 0 && cut < kCellLimit && IsLowSurrogate(units[cut]) && IsHighSurrogate(units[cut - 1])) --cut;
     // A notation longer than a piece cannot be kept whole.
     return cut > 0 ? cut : kCellLimit;
 }
@@ -225,11 +227,8 @@ int16_t LineClassifier::Run() {
         const char16_t m = reader_.Peek();
         // A CR not followed by an LF ends the line before the next unit.
         if (afterCR && m != kLF) break;
-        // The line holds 4,096 units, or 4,097 when the last is a surrogate pair. The search layout keeps
-        // a CR LF together too: its lines are counted by their line ends.
-        const bool pairEnd = o == kCellLimit && ((IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m)) ||
-                                                 (ctx_.search && afterCR));
-        if (o >= limit_ && !pairEnd) break;
+        // The line holds 4,096 units, or 4,097 when the last is a surrogate pair.
+        if (o >= limit_ && !(o == kCellLimit && IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m))) break;
         const SourcePlace from{reader_.blocksAdvanced(), reader_.line(), reader_.pos()};
         reader_.Next();
         buf_[o] = m;
