@@ -193,7 +193,7 @@ int RunGrep(const std::vector<std::string>& args) {
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);
-            std::u16string line(LineTextOf(*list, *r));
+            std::u16string line(LineTextOf(*r));
             while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
                 line.pop_back();
             std::u16string shown;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config python3 libgtest-dev libgmock-dev libsqlite3-dev sqlite3
-  zlib1g-dev libzstd-dev libminizip-dev libicu-dev icu-devtools libonig-dev libxml2-dev libgumbo-dev libfontconfig-dev
+  zlib1g-dev libminizip-dev libicu-dev icu-devtools libonig-dev libxml2-dev libgumbo-dev libfontconfig-dev
   libfreetype-dev libharfbuzz-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtk-3-dev
   libcurl4-openssl-dev ca-certificates fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont fonts-noto-cjk
   fonts-noto-color-emoji fonts-dejavu-core xdg-utils xvfb xauth xdotool openbox imagemagick zip unzip poppler-utils

@@ -87,8 +87,7 @@ std::u16string ResultExportRow(const ResultList& list, const HitRecord& row, int
     out += file.author;
     out += u'\t';
     out += settings::FormatIntThousands(row.lineNumber, 15);
-    const std::u16string text = LineTextOf(list, row);
-    const std::u16string_view line = text;
+    const std::u16string_view line = LineTextOf(row);
     const size_t lineBody = LineEndStart(line);
     if (matchedOnly) {
         for (const MatchRange& m : MatchesOf(list, row)) {

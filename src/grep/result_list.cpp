@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <zstd.h>
-
 #include "platform/gfx/gdi.h"
 
 namespace grep {
 
 namespace {
 
-constexpr size_t kTextChunkUnits = kRowTextChunkUnits;
+constexpr size_t kTextChunkUnits = size_t(1) << 20; // 2 MiB a chunk
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
 void ResetStorage(ResultList& l) {
@@ -23,10 +21,8 @@ void ResetStorage(ResultList& l) {
     l.files.clear();
     l.ranges.clear();
     l.lineAnchors.clear();
-    l.packedTexts.clear();
-    std::vector<char16_t>().swap(l.openTexts);
-    std::vector<char16_t>().swap(l.unpackedTexts);
-    l.unpackedChunk = -1;
+    l.textChunks.clear();
+    l.chunkUsed = 0;
     l.rowTextUnits = 0;
     l.memoryUsed = 0;
     l.tooManyHits = 0;
@@ -38,47 +34,19 @@ void ResetStorage(ResultList& l) {
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
 }
 
-// The bytes the open chunk is counted at from when it is taken.
-uint64_t OpenChunkBytes(size_t units) {
-    return std::max(kTextChunkUnits, units) * sizeof(char16_t);
-}
-
-void PackOpenTexts(ResultList& l) {
-    const std::vector<char16_t>& open = l.openTexts;
-    const size_t raw = open.size() * sizeof(char16_t);
-    size_t size = ZSTD_compressBound(raw);
-    auto bytes = std::make_unique<uint8_t[]>(size);
-    ResultList::PackedTexts packed;
-    size = ZSTD_compress(bytes.get(), size, open.data(), raw, 1);
-    if (!ZSTD_isError(size) && size < raw) {
-        packed.bytes = std::make_unique<uint8_t[]>(size);
-        std::copy(bytes.get(), bytes.get() + size, packed.bytes.get());
-    } else {
-        // Kept as written (size equal to the raw size marks it so).
-        size = raw;
-        packed.bytes = std::make_unique<uint8_t[]>(size);
-        std::copy(reinterpret_cast<const uint8_t*>(open.data()),
-                  reinterpret_cast<const uint8_t*>(open.data()) + size, packed.bytes.get());
+const char16_t* StoreText(ResultList& l, std::u16string_view text) {
+    const size_t need = text.size() + 1;
+    if (l.textChunks.empty() || l.chunkUsed + need > kTextChunkUnits) {
+        l.textChunks.emplace_back(new char16_t[std::max(kTextChunkUnits, need)]);
+        l.chunkUsed = 0;
+        l.memoryUsed += std::max(kTextChunkUnits, need) * sizeof(char16_t);
     }
-    packed.size = static_cast<uint32_t>(size);
-    packed.units = static_cast<uint32_t>(open.size());
-    l.memoryUsed -= std::min<uint64_t>(l.memoryUsed, OpenChunkBytes(open.size()));
-    l.memoryUsed += size;
-    l.packedTexts.push_back(std::move(packed));
-    std::vector<char16_t>().swap(l.openTexts);
-}
-
-// Stores a row's text; its chunk and first unit.
-std::pair<uint32_t, uint32_t> StoreText(ResultList& l, std::u16string_view text) {
-    if (!l.openTexts.empty() && l.openTexts.size() + text.size() > l.openTexts.capacity()) PackOpenTexts(l);
-    if (l.openTexts.capacity() == 0) {
-        l.openTexts.reserve(std::max(kTextChunkUnits, text.size()));
-        l.memoryUsed += OpenChunkBytes(text.size());
-    }
-    const auto at = static_cast<uint32_t>(l.openTexts.size());
-    l.openTexts.insert(l.openTexts.end(), text.begin(), text.end());
-    l.rowTextUnits += text.size();
-    return {static_cast<uint32_t>(l.packedTexts.size()), at};
+    char16_t* at = l.textChunks.back().get() + l.chunkUsed;
+    std::copy(text.begin(), text.end(), at);
+    at[text.size()] = 0;
+    l.chunkUsed += need;
+    l.rowTextUnits += need;
+    return at;
 }
 
 } // namespace
@@ -159,9 +127,9 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
-    const size_t units = line.size();
-    const bool newChunk = l.openTexts.capacity() == 0 || l.openTexts.size() + units > l.openTexts.capacity();
-    const uint64_t textBytes = newChunk ? OpenChunkBytes(units) : 0;
+    const size_t units = line.size() + 1;
+    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;
+    const uint64_t textBytes = newChunk ? std::max(kTextChunkUnits, units) * sizeof(char16_t) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
         return false;
@@ -174,7 +142,7 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    std::tie(r.textChunk, r.textOffset) = StoreText(l, line);
+    r.lineText = StoreText(l, line);
     r.lineLength = static_cast<int32_t>(line.size());
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
@@ -210,29 +178,9 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
     l.memoryUsed += sizeof(MatchRange);
 }
 
-std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
-    const size_t n = static_cast<size_t>(std::max(row.lineLength, 0));
-    const std::vector<char16_t>* texts = &l.openTexts;
-    if (row.textChunk < l.packedTexts.size()) {
-        if (l.unpackedChunk != static_cast<int64_t>(row.textChunk)) {
-            const ResultList::PackedTexts& p = l.packedTexts[row.textChunk];
-            l.unpackedTexts.resize(p.units);
-            size_t size = p.units * sizeof(char16_t);
-            if (p.size == size) {
-                std::copy(p.bytes.get(), p.bytes.get() + size,
-                          reinterpret_cast<uint8_t*>(l.unpackedTexts.data()));
-            } else if (ZSTD_isError(ZSTD_decompress(l.unpackedTexts.data(), size, p.bytes.get(), p.size))) {
-                l.unpackedTexts.clear();
-            }
-            l.unpackedChunk = row.textChunk;
-        }
-        texts = &l.unpackedTexts;
-    } else if (row.textChunk != l.packedTexts.size()) {
-        return {};
-    }
-    if (row.textOffset + n > texts->size()) return {};
-    return std::u16string(texts->data() + row.textOffset, n);
+std::u16string_view LineTextOf(const HitRecord& row) {
+    return row.lineText ? std::u16string_view(row.lineText, static_cast<size_t>(row.lineLength))
+                        : std::u16string_view();
 }
 
 const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
@@ -250,8 +198,8 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
-        const auto m = from.ranges.begin() + r->firstMatch;
-        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(from, *r), m[0])) return false;
+        const MatchRange* m = from.ranges.data() + r->firstMatch;
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
         for (int32_t k = 1; k < r->matchCount; ++k)
             AddMatchToLastRow(to, m[k]);
     }

@@ -1,11 +1,10 @@
 // ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
-// in shared chunks, each packed (compressed) once it is full, since a common word gives rows for most lines
-// of every file and only the few rows on screen are read again; the paths, titles and authors are kept
-// once per file, the ranges in one sequence, so a row costs no heap block of its own. The row index reserves
-// its room (5,000,000 entries, doubled when full) without touching it until rows exist. When the rows' memory
-// would pass the limit the list takes no more rows and says so (the run then stops as a user's stop does).
+// in large shared chunks, the paths, titles and authors once per file, the ranges in one array, so a row
+// costs no heap block of its own. The row index reserves its room (5,000,000 entries, doubled when full)
+// without touching it until rows exist. When the rows' memory would pass the limit the list takes no
+// more rows and says so (the run then stops as a user's stop does).
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,6 @@ namespace grep {
 
 inline constexpr int32_t kRowIndexFirstCapacity = 5000000;
 inline constexpr int32_t kMaxLineTextUnits = 16384;
-// Units of a chunk of row texts: small enough to unpack at once for a row drawn, large enough to pack well.
-inline constexpr size_t kRowTextChunkUnits = size_t(1) << 16;
 inline constexpr std::u16string_view kTooManyHitsMessage = u"ヒット数が多すぎるため検索を中止しました";
 inline constexpr int kColumnCount = 7;
 // Column edges in 1/144 inch: №, path, title, author, line, text, the text column's right end.
@@ -45,11 +42,10 @@ struct HitFile {
 struct HitRecord {
     HitRecord* next = nullptr;
     HitRecord* previous = nullptr;
-    int32_t number = 0;      // 1-based
-    int32_t lineNumber = 0;  // 1-based source line of the row's first hit
-    uint32_t file = 0;       // index into the list's files
-    uint32_t textChunk = 0;  // the chunk of the list's row texts holding the line text
-    uint32_t textOffset = 0; // its first unit there
+    int32_t number = 0;                 // 1-based
+    int32_t lineNumber = 0;             // 1-based source line of the row's first hit
+    uint32_t file = 0;                  // index into the list's files
+    const char16_t* lineText = nullptr; // in a text chunk of the list, NUL-terminated
     int32_t lineLength = 0;
     uint32_t firstMatch = 0; // index into the list's ranges
     int32_t matchCount = 0;
@@ -98,26 +94,18 @@ struct ResultList {
     std::vector<RowIndexEntry> rowIndex;               // size = count; room reserved to rowCapacity
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
-    mutable std::recursive_mutex lock;
+    std::recursive_mutex lock;
     int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
     ResultTextStyle style;
     int32_t headerHeight = 0;
     // Storage behind the rows.
     std::deque<HitRecord> records;
     std::vector<HitFile> files;
-    std::deque<MatchRange> ranges;      // grows without moving: no second copy while it grows
+    std::vector<MatchRange> ranges;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
-    // Row texts: the chunk being filled as written, the full ones packed, and the last one unpacked.
-    struct PackedTexts {
-        std::unique_ptr<uint8_t[]> bytes;
-        uint32_t size = 0;  // bytes packed
-        uint32_t units = 0; // units unpacked
-    };
-    std::vector<PackedTexts> packedTexts;
-    std::vector<char16_t> openTexts;
-    mutable std::vector<char16_t> unpackedTexts;
-    mutable int64_t unpackedChunk = -1;
-    uint64_t rowTextUnits = 0; // line-text units stored
+    std::vector<std::unique_ptr<char16_t[]>> textChunks;
+    size_t chunkUsed = 0;
+    uint64_t rowTextUnits = 0; // line-text units stored (terminators included)
     uint64_t memoryLimit = 0;  // bytes the rows may take; 0: the default
     uint64_t memoryUsed = 0;   // bytes the rows take (texts, records, ranges, files)
     // What the run that filled the list passed over: files it could not read, and archives or archive
@@ -154,7 +142,7 @@ bool AppendHitRow(ResultList& list, uint32_t file, int32_t lineNumber, std::u16s
 // Adds a range to the last row: an overlapping range widens the last one, a touching one stays apart.
 void AddMatchToLastRow(ResultList& list, MatchRange range);
 
-std::u16string LineTextOf(const ResultList& list, const HitRecord& row);
+std::u16string_view LineTextOf(const HitRecord& row);
 const HitFile& FileOf(const ResultList& list, const HitRecord& row);
 std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
 

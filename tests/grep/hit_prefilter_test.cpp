@@ -45,7 +45,7 @@ protected:
         GrepSearchDocument(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
-            Row row{r->lineNumber, std::u16string(LineTextOf(list, *r)), {}};
+            Row row{r->lineNumber, std::u16string(LineTextOf(*r)), {}};
             for (const MatchRange& m : MatchesOf(list, *r))
                 row.ranges.push_back({m.start, m.length});
             rows.push_back(row);

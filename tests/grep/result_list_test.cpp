@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "grep/result_list.h"
-#include "platform/base/strings.h"
 
 namespace {
 
@@ -48,38 +47,8 @@ TEST(ResultList, HeightsRoundUpAndRangesMerge) {
     EXPECT_EQ(ranges[1].start, 4);
     // A long line is kept cut.
     ASSERT_TRUE(AppendHitRow(list, file, 2, std::u16string(20000, u'x'), {19000, 1}));
-    EXPECT_EQ(LineTextOf(list, *list.last).size(), 16384u);
+    EXPECT_EQ(LineTextOf(*list.last).size(), 16384u);
     EXPECT_EQ(MatchesOf(list, *list.last)[0].start, 19000);
-}
-
-// Row texts are packed a chunk at a time once the chunk is full; every row reads back as it was added,
-// in any order, and the packed rows take less than their texts.
-TEST(ResultList, RowTextsReadBackFromPackedChunks) {
-    ResultList list;
-    ConstructResultList(list);
-    uint32_t file = AddHitFile(list, u"/a", u"", u"");
-    std::vector<std::u16string> lines;
-    uint64_t units = 0;
-    for (int i = 0; i < 6000; ++i) {
-        std::u16string line =
-            u"吾輩は猫である。名前はまだ無い。" + std::u16string(static_cast<size_t>(i % 97), u'の');
-        line += platform::ToU16(i) + (i % 3 ? u"\r\n" : u"\n");
-        if (i == 4321) line = std::u16string(kMaxLineTextUnits, u'長'); // a chunk of its own size
-        ASSERT_TRUE(AppendHitRow(list, file, i + 1, line, {0, 1}));
-        units += line.size();
-        lines.push_back(line);
-    }
-    ASSERT_GT(list.packedTexts.size(), 3u);
-    EXPECT_LT(list.memoryUsed, units * sizeof(char16_t));
-    std::vector<const HitRecord*> rows;
-    for (const HitRecord* r = list.first; r; r = r->next)
-        rows.push_back(r);
-    ASSERT_EQ(rows.size(), lines.size());
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const size_t i = (k * 2654435761u) % rows.size(); // every row once, out of order
-        EXPECT_EQ(LineTextOf(list, *rows[i]), lines[i]) << i;
-    }
-    DestroyResultList(list);
 }
 
 TEST(ResultList, StopsTakingRowsAtTheMemoryLimit) {

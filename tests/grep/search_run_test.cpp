@@ -52,7 +52,7 @@ protected:
         std::vector<Hit> out;
         for (const HitRecord* r = list.first; r; r = r->next) {
             const HitFile& f = FileOf(list, *r);
-            out.push_back({f.path, f.title, f.author, r->lineNumber, std::u16string(LineTextOf(list, *r))});
+            out.push_back({f.path, f.title, f.author, r->lineNumber, std::u16string(LineTextOf(*r))});
         }
         return out;
     }
@@ -201,9 +201,7 @@ TEST_F(SearchRunPacing, ARegexErrorIsShownOnceAndTheFullListStopsAtTheSameRow) {
     settings.own.MultiThread = 0;
     RunToEnd(driver);
     const uint64_t whole = list.memoryUsed;
-    const uint64_t firstChunk = kRowTextChunkUnits * sizeof(char16_t);
-    ASSERT_GT(whole, firstChunk);
-    for (uint64_t limit : {whole - 1, whole - (whole - firstChunk) / 2}) {
+    for (uint64_t limit : {whole - 1, whole - (whole - (uint64_t(2) << 20)) / 2}) {
         list.memoryLimit = limit;
         std::vector<std::vector<Hit>> runs;
         for (uint8_t multi : {0, 1, 1}) {
