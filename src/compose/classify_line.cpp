@@ -58,11 +58,15 @@ constexpr int kLookBehindReach = 512;
 // whole. The units a piece may take; the cell limit when the line ends within it or nothing straddles.
 int SearchPieceLimit(SourceReader reader) {
     {
+        // Counted a store line at a time: this runs for every line the search composes.
         SourceReader count = reader;
-        int n = 0;
-        while (n <= kCellLimit && !count.AtEnd() && !IsLineEnd(count.Peek())) {
-            count.Next();
-            ++n;
+        size_t n = 0;
+        while (!count.AtEnd() && n <= kCellLimit) {
+            const std::u16string_view rest = count.RestOfLine();
+            const auto end = std::find_if(rest.begin(), rest.end(), IsLineEnd);
+            n += static_cast<size_t>(end - rest.begin());
+            if (end != rest.end()) break;
+            count.NextLine();
         }
         if (n <= kCellLimit) return kCellLimit;
     }
