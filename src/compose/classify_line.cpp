@@ -1,6 +1,8 @@
 #include "compose/classify_line.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "compose/annotation_recognizer.h"
 #include "compose/annotation_vocabulary.h"
@@ -39,6 +41,114 @@ struct SourcePlace {
     int line;
     int pos;
 };
+
+// A kanji (or a character drawn from a surrogate pair) that an unmarked ruby takes as its base.
+bool IsRubyBaseUnit(char16_t u) {
+    return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xD800 && u <= 0xDFFF) ||
+           u == u'々' || u == u'〆' || u == u'〇' || u == u'ヶ' || u == u'ヵ' || u == u'仝' || u == u'〻';
+}
+
+// How far the units after a piece are looked at for a reading or a quoting note that refers back into it.
+constexpr int kLookBehindReach = 512;
+
+// The search layout composes a long source line in pieces of the cell limit, and each piece is read on
+// its own: a piece that ended inside a ruby or a note, or between one and the text it refers back to,
+// would leave the rest of the notation to the next piece as text. The piece then ends before the
+// notation (before a ruby's base, before a quoting note's target), so that the next piece reads it
+// whole. The units a piece may take; the cell limit when the line ends within it or nothing straddles.
+int SearchPieceLimit(SourceReader reader) {
+    {
+        // Counted a store line at a time: this runs for every line the search composes.
+        SourceReader count = reader;
+        size_t n = 0;
+        while (!count.AtEnd() && n <= kCellLimit) {
+            const std::u16string_view rest = count.RestOfLine();
+            const auto end = std::find_if(rest.begin(), rest.end(), IsLineEnd);
+            n += static_cast<size_t>(end - rest.begin());
+            if (end != rest.end()) break;
+            count.NextLine();
+        }
+        if (n <= kCellLimit) return kCellLimit;
+    }
+    std::vector<char16_t> units;
+    std::vector<uint8_t> shown; // units a reader sees: the base of a ruby or the target of a note
+    units.reserve(kCellLimit + 16);
+    shown.reserve(kCellLimit + 16);
+    int depth = 0, noteStart = -1, rubyStart = -1, bar = -1, accentStart = -1;
+    bool inRuby = false;
+    int cut = kCellLimit;
+    auto baseStart = [&](int i) {
+        if (bar >= 0) return bar;
+        int k = i;
+        while (k > 0 && shown[k - 1] && IsRubyBaseUnit(units[k - 1]))
+            --k;
+        return k;
+    };
+    for (int i = 0; !reader.AtEnd() && i < kCellLimit + kLookBehindReach; ++i) {
+        const char16_t m = reader.Peek();
+        if (IsLineEnd(m)) break;
+        reader.Next();
+        units.push_back(m);
+        const bool hiddenBefore = depth > 0 || inRuby;
+        shown.push_back(!hiddenBefore);
+        const char16_t next = reader.AtEnd() ? 0 : reader.Peek();
+        if (i == kCellLimit) {
+            // The piece ends here: nothing may stay open across its end.
+            if (depth > 0) cut = std::min(cut, noteStart);
+            if (inRuby) cut = std::min(cut, rubyStart);
+            if (accentStart >= 0) cut = std::min(cut, accentStart);
+            if (cut < kCellLimit) break;
+        }
+        if (m == u'［' && next == u'＃') {
+            if (!hiddenBefore) {
+                noteStart = i > 0 && text::IsGaijiIntroducer(units[i - 1]) ? i - 1 : i;
+                // A quoting note refers back to its target, the quoted characters before it.
+                if (i >= kCellLimit - kLookBehindReach) {
+                    SourceReader quote = reader;
+                    quote.Next();
+                    if (!quote.AtEnd() && quote.Peek() == u'「') {
+                        int length = 0;
+                        for (quote.Next(); !quote.AtEnd() && quote.Peek() != u'」' &&
+                                           !IsLineEnd(quote.Peek()) && length < kLookBehindReach;
+                             quote.Next())
+                            ++length;
+                        int k = i;
+                        for (int seen = 0; k > 0 && seen < length; --k)
+                            if (shown[k - 1]) ++seen;
+                        if (i >= kCellLimit && k < kCellLimit) cut = std::min(cut, k);
+                        if (i < kCellLimit) noteStart = std::min(noteStart, k);
+                    }
+                }
+            }
+            ++depth;
+        } else if (m == u'］' && depth > 0) {
+            if (--depth == 0) noteStart = -1;
+        } else if (hiddenBefore) {
+            if (m == u'》' && depth == 0) {
+                inRuby = false;
+                rubyStart = -1;
+            }
+        } else if (m == u'｜') {
+            bar = i;
+        } else if (m == u'《') {
+            rubyStart = baseStart(i);
+            bar = -1;
+            inRuby = true;
+            if (i >= kCellLimit && rubyStart < kCellLimit) cut = std::min(cut, rubyStart);
+        } else if (m == u'〔') {
+            accentStart = i;
+        } else if (m == u'〕') {
+            accentStart = -1;
+        }
+        if (i >= kCellLimit && !inRuby && depth == 0 && i - kCellLimit > kLookBehindReach / 2 && bar < 0)
+            break;
+    }
+    if (static_cast<int>(units.size()) <= kCellLimit) return kCellLimit;
+    // A surrogate pair stays whole.
+    if (cut > 0 && cut < kCellLimit && IsLowSurrogate(units[cut]) && IsHighSurrogate(units[cut - 1])) --cut;
+    // A notation longer than a piece cannot be kept whole.
+    return cut > 0 ? cut : kCellLimit;
+}
 
 class LineClassifier {
 public:
@@ -104,6 +214,7 @@ private:
     bool gaijiNote_ = false;
     int scriptClass_ = 0;
     int separator_ = 0; // 0 no line end seen, 1 ordinary line, 2 separator line
+    int limit_ = kCellLimit;
 };
 
 int16_t LineClassifier::Run() {
@@ -113,6 +224,7 @@ int16_t LineClassifier::Run() {
     plain_ = !ws_.Aozora || frontState() == 2;
     if (!ctx_.line.textBlock) return 0;
 
+    if (ctx_.search && !plain_) limit_ = SearchPieceLimit(reader_);
     int o = 0;
     bool afterCR = false;
     while (!reader_.AtEnd()) {
@@ -120,7 +232,7 @@ int16_t LineClassifier::Run() {
         // A CR not followed by an LF ends the line before the next unit.
         if (afterCR && m != kLF) break;
         // The line holds 4,096 units, or 4,097 when the last is a surrogate pair.
-        if (o >= kCellLimit && !(o == kCellLimit && IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m))) break;
+        if (o >= limit_ && !(o == kCellLimit && IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m))) break;
         const SourcePlace from{reader_.blocksAdvanced(), reader_.line(), reader_.pos()};
         reader_.Next();
         buf_[o] = m;
@@ -251,7 +363,8 @@ void LineClassifier::ClassifyPlain(int o, char16_t m) {
     if (!vertical_) return;
     ScriptBreak(o, m);
     if (frontState() != 2) SidewaysRule(o, m);
-    if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    if (ws_.AutoTate || ws_.TateReplace)
+        ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
 }
 
 // The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
@@ -289,7 +402,8 @@ void LineClassifier::ClassifyVisible(int o, char16_t m) {
         ScriptBreak(o, m);
         ConvertKunojiten(buf_.data(), cells_.data(), o);
         SidewaysRule(o, m);
-        if (ws_.AutoTate || ws_.TateReplace) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (ws_.AutoTate || ws_.TateReplace)
+            ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
     }
     if (ws_.DashReplace && !hid && m == 0x2015) {
         cells_[o].flags = (cells_[o].flags & ~cf::Body) | cf::DashCell;

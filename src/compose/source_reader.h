@@ -15,6 +15,12 @@ public:
     }
     bool AtEnd() const { return block_ == nullptr; }
     char16_t Peek() const { return units_[pos_]; }
+    // The units from the position to the end of the store line at hand, and a step past them.
+    std::u16string_view RestOfLine() const { return units_.substr(static_cast<size_t>(pos_)); }
+    void NextLine() {
+        pos_ = static_cast<int>(units_.size());
+        Settle();
+    }
     void Next() {
         // Within the line the view already holds, nothing needs looking up again.
         if (++pos_ < static_cast<int>(units_.size())) return;

@@ -52,6 +52,8 @@ public:
     }
 
     void Run(const compose::TextRun& run, bool firstRun, const std::u16string& units) {
+        if (!options_.all && !hiddenText_.empty() && !((run.flags & kMarkupRun) && IsCaptionNote(units)))
+            SkipHiddenText();
         if (!combining_ || (run.flags & (kLineEndRun | kMarkupRun)) ||
             (options_.gaiji && (run.flags & kGaijiMarkerRun)))
             FlushAccented();
@@ -72,6 +74,7 @@ public:
             return;
         }
         if (run.flags & kMarkupRun) {
+            if (Caption(units)) return;
             CopyMarkup(units);
             return;
         }
@@ -86,6 +89,7 @@ public:
 
     // A marker that no note followed stays as text rather than being lost.
     void Finish() {
+        SkipHiddenText();
         FlushHeld();
         FlushAccented();
     }
@@ -107,6 +111,54 @@ private:
     void Skip(int64_t n) {
         if (out_) out_->sourceCounter = static_cast<int32_t>(out_->sourceCounter + n);
         linePosition_ = static_cast<int32_t>(linePosition_ + n);
+    }
+
+    // A caption under a picture in vertical writing is hidden from the line (the renderer writes it under
+    // the picture), but it is text the reader sees. Its text is a markup run of its own: between the
+    // notes "［＃キャプション］" and "［＃キャプション終わり］", or the target before
+    // "［＃「…」はキャプション］", which is held until the run after it tells. True when the run was taken
+    // here.
+    static bool IsCaptionNote(std::u16string_view units) {
+        return units.starts_with(u"［＃「") && units.ends_with(u"」はキャプション］");
+    }
+    bool Caption(const std::u16string& units) {
+        if (!held_.empty()) return false; // the note of a gaiji marker
+        const std::u16string_view u(units);
+        const auto n = static_cast<int64_t>(units.size());
+        if (u == u"［＃キャプション］" || u == u"［＃ここからキャプション］") {
+            captionOpen_ = true;
+            Skip(n);
+            return true;
+        }
+        if (u.starts_with(u"［＃キャプション終わり") || u.starts_with(u"［＃ここでキャプション終わり")) {
+            captionOpen_ = false;
+            Skip(n);
+            return true;
+        }
+        if (IsCaptionNote(u)) {
+            if (!hiddenText_.empty()) EmitHidden(hiddenText_);
+            hiddenText_.clear();
+            Skip(n);
+            return true;
+        }
+        if (u.empty() || u.front() == u'［' || u.front() == u'《' || u.front() == u'｜' ||
+            u.front() == u'〔' || u.front() == u'〕' || (u.size() == 2 && IsSoundMark(u[1])))
+            return false;
+        if (captionOpen_) {
+            EmitHidden(units);
+        } else {
+            hiddenText_ = units;
+        }
+        return true;
+    }
+    void EmitHidden(const std::u16string& units) {
+        const std::u16string shown = text::StripAnnotations(units, false);
+        EmitAll(shown);
+        Skip(static_cast<int64_t>(units.size()) - static_cast<int64_t>(shown.size()));
+    }
+    void SkipHiddenText() {
+        Skip(static_cast<int64_t>(hiddenText_.size()));
+        hiddenText_.clear();
     }
 
     void FlushHeld() {
@@ -182,6 +234,8 @@ private:
     bool combining_ = false;
     std::u16string units_;
     std::u16string held_;
+    std::u16string hiddenText_; // a hidden run that a caption note after it may show
+    bool captionOpen_ = false;
     std::u16string accented_; // ordinary units of the accent section not yet combined
     int32_t linePosition_ = 0;
     int32_t written_ = 0;

@@ -303,8 +303,9 @@ int32_t ExportScrapbookAsText(text::DocumentFile& doc, const settings::AppSettin
     };
     h.run = [&](int32_t, std::u16string_view source) {
         // A scrap keeps its source; the export is the text as the reader saw it: ruby, bars and notes
-        // left out, gaiji notes resolved into their characters.
-        const std::u16string seen = plain ? text::StripAnnotations(source) : std::u16string(source);
+        // left out, gaiji notes resolved into their characters, accent sections combined.
+        const std::u16string seen =
+            plain ? text::ResolveAccentSections(text::StripAnnotations(source)) : std::u16string(source);
         const int32_t e = writer.Write(seen, &lastBroke, error);
         if (e == 0 && lastBroke) ++count;
         return e;

@@ -222,6 +222,35 @@ int ApplyCombiningSequence(char16_t* buffer, int index) {
     return 0;
 }
 
+std::u16string ResolveAccentSections(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find(u'〔', at);
+        if (open == std::u16string_view::npos) break;
+        out.append(text.substr(at, open - at));
+        size_t close = open + 1;
+        while (close < text.size() && text[close] != u'〕' && text[close] != u'\r' && text[close] != u'\n')
+            ++close;
+        std::u16string section(text.substr(open + 1, close - open - 1));
+        bool applied = false;
+        for (size_t i = 0; i < section.size(); ++i)
+            applied = ApplyCombiningSequence(section.data(), static_cast<int>(i)) || applied;
+        const bool closed = close < text.size() && text[close] == u'〕';
+        if (applied) {
+            // The brackets of a section that combined are not drawn, nor what the letters left.
+            std::erase(section, u'\u200B');
+            out += section;
+        } else {
+            out.append(text.substr(open, close - open + (closed ? 1 : 0)));
+        }
+        at = closed ? close + 1 : close;
+    }
+    out.append(text.substr(std::min(at, text.size())));
+    return out;
+}
+
 char16_t AccentedLetterByName(std::u16string_view name) {
     struct Mark {
         char16_t mark;

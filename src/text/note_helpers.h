@@ -29,6 +29,9 @@ int ParseUnicodeNote(const char16_t* note, int count, uint16_t units[2]);
 // When buffer[index] ends an accent sequence (a letter and an ASCII mark, e.g. "e'"), its first unit
 // becomes the accented letter and the rest U+200B; returns 1 then, else 0.
 int ApplyCombiningSequence(char16_t* buffer, int index);
+// The text with each accent section ("〔" … "〕", at most to the line end) as the reader sees it: a
+// section whose letters combine loses its brackets; any other stays as written.
+std::u16string ResolveAccentSections(std::u16string_view text);
 
 // The accented letter an Aozora name of the accent-sequence table gives ("グレーブアクセント付きA" -> À,
 // "アキュートアクセント付きE小文字" -> é, "逆感嘆符" -> ¡); 0 for any other name. Other names:

@@ -13,9 +13,14 @@
 #include "grep/archive_expansion.h"
 #include "grep/result_export.h"
 #include "grep/run_driver.h"
+#include "pageview/detached_layout.h"
+#include "pageview/document_search.h"
+#include "pageview/find_engine.h"
+#include "platform/base/strings.h"
 #include "platform/codepage/codepage.h"
 #include "platform/fs/files.h"
 #include "support/grep_fixtures.h"
+#include "text/source_lines.h"
 
 namespace {
 
@@ -235,6 +240,132 @@ TEST_F(HitLines, FilesThatCannotBeReadAreReportedWithOneThreadAndWithFour) {
         EXPECT_EQ(list.unreadableFiles, 1);
         EXPECT_EQ(std::count(reported.begin(), reported.end(), tree.U16File("broken.txt")), 2)
             << "searched, then reported as unreadable";
+    }
+}
+
+// The file's own lines, decoded and split at CR LF.
+std::vector<std::u16string> FileLines(const std::string& path) {
+    const std::u16string text = FromShiftJis(ReadAll(path));
+    std::vector<std::u16string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(u"\r\n", at);
+        if (end == std::u16string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The viewer's own find over the file: the 1-based source line of every hit, in order.
+std::vector<int32_t> ViewerHitLines(const std::string& path, std::u16string_view word, bool vertical) {
+    pageview::DetachedLayout viewer;
+    viewer.SetVertical(vertical);
+    EXPECT_EQ(viewer.LoadDocument(platform::Utf8ToUtf16(path)), 0);
+    viewer.Build();
+    viewer.Paginate();
+    auto engine = pageview::ConstructFindEngine();
+    platform::CopyToFixed(std::span<char16_t>(engine->block.SearchText), word);
+    pageview::SearchCall call;
+    pageview::SearchDocument(viewer.view, *engine, call, true);
+    const text::SourceLineIndex lines(viewer.store);
+    std::vector<int32_t> out;
+    for (const pageview::PageFrame* p = viewer.view.firstPage; p; p = p->next)
+        pageview::ForEachPageLine(*p, [&](const compose::DisplayLine& l) {
+            for (const compose::SelectionRange* r = l.selectionRanges.get(); r; r = r->next.get())
+                if (!r->head) out.push_back(lines.LineAt(l.textBlock, l.lineIndex, l.charIndex + r->start));
+            return true;
+        });
+    return out;
+}
+
+// A ruby or a quoting note whose brackets straddle the composer's piece of 4,096 (or 8,192) units of a
+// long source line: both programs find what the reader sees, at the line's own number, and never the
+// notation.
+TEST_F(HitLines, NotationAcrossTheComposersPiecesOfALongLineIsReadWhole) {
+    const std::vector<int> offsets = {4088, 4089, 4090, 4091, 4092, 4093, 4094, 4095, 4096, 4097, 8190};
+    const std::u16string notations[] = {u"漢字《かんじ》", u"漢字［＃「漢字」に傍点］"};
+    std::vector<std::string> files;
+    for (int k : offsets) {
+        for (int n = 0; n < 2; ++n) {
+            // The opening bracket is unit k of the line (from 0).
+            const std::u16string line =
+                std::u16string(static_cast<size_t>(k - 2), u'あ') + notations[n] + std::u16string(10, u'い');
+            const std::string name = "k" + std::to_string(k) + (n == 0 ? "ruby" : "note") + ".txt";
+            WriteBytes(tree.File(name), ShiftJis(u"題名\r\n著者\r\n\r\n" + line + u"\r\n次の行の目印\r\n"));
+            files.push_back(name);
+        }
+    }
+    struct Word {
+        std::u16string text;
+        bool found; // on every file's long line (and the word 目印 on the line after it)
+    } words[] = {{u"漢字い", true}, {u"目印", true}, {u"》", false}, {u"傍点", false}, {u"かんじ", false}};
+    for (const Word& w : words) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(w.text));
+        const auto rows = Run(w.text);
+        for (const std::string& name : files) {
+            SCOPED_TRACE(name);
+            const std::vector<std::u16string> own = FileLines(tree.File(name));
+            std::vector<int32_t> lines;
+            for (const Row& r : rows) {
+                if (r.path != tree.U16File(name)) continue;
+                lines.push_back(r.line);
+                ASSERT_GE(r.line, 1);
+                ASSERT_LE(r.line, static_cast<int32_t>(own.size()));
+                EXPECT_TRUE(r.text == StripMarkup(own[static_cast<size_t>(r.line - 1)]) + u"\r\n")
+                    << "row text of line " << r.line << " is " << r.text.size() << " units";
+            }
+            const int32_t expected = w.text == u"目印" ? 5 : 4;
+            EXPECT_EQ(lines, w.found ? std::vector<int32_t>{expected} : std::vector<int32_t>{});
+            EXPECT_EQ(ViewerHitLines(tree.File(name), w.text, true), lines) << "the viewer's find";
+        }
+    }
+}
+
+// A source line of 3,000 characters with ruby is one line, as is one whose CR LF falls on the end of the
+// composer's piece: the line after it keeps its own number.
+TEST_F(HitLines, TheLineAfterALongLineKeepsItsNumber) {
+    std::u16string withRuby;
+    for (int i = 0; i < 430; ++i) // 3,010 characters the reader sees, 4,730 units
+        withRuby += u"漢字《かんじ》のあいだ";
+    const std::u16string lines[] = {withRuby, std::u16string(4095, u'あ'), std::u16string(4096, u'あ'),
+                                    std::u16string(8191, u'あ')};
+    for (const std::u16string& line : lines) {
+        SCOPED_TRACE(line.size());
+        const std::u16string text = u"題名\r\n著者\r\n\r\n" + line + u"\r\n" + line + u"\r\n目印の行\r\n";
+        WriteBytes(tree.File("long.txt"), ShiftJis(text));
+        const auto rows = Run(u"目印");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].line, 6);
+        EXPECT_EQ(LinesHolding(ReadAll(tree.File("long.txt")), u"目印"), std::vector<int32_t>{6});
+        EXPECT_EQ(rows[0].text, u"目印の行\r\n");
+        EXPECT_EQ(ViewerHitLines(tree.File("long.txt"), u"目印", true), std::vector<int32_t>{6});
+        const auto ends = Run(line.substr(line.size() - 2, 2));
+        ASSERT_EQ(ends.size(), 2u);
+        EXPECT_EQ(ends[0].line, 4);
+        EXPECT_EQ(ends[1].line, 5);
+    }
+}
+
+// A caption under a picture is drawn under it in vertical writing and in the line in horizontal writing:
+// either way the reader sees it, and both programs find it.
+TEST_F(HitLines, ACaptionUnderAPictureIsFoundInBothDirections) {
+    const std::u16string captions[] = {u"目印の図［＃「目印の図」はキャプション］",
+                                       u"［＃キャプション］目印の図［＃キャプション終わり］"};
+    for (bool vertical : {true, false}) {
+        Load(vertical ? "[Font]\r\nFaceNameMain=@メイリオ\r\n" : "[Font]\r\nFaceNameMain=メイリオ\r\n");
+        for (const std::u16string& caption : captions) {
+            SCOPED_TRACE((vertical ? "vertical " : "horizontal ") + platform::Utf16ToUtf8(caption));
+            WriteBytes(tree.File("a.txt"),
+                       ShiftJis(u"題名\r\n著者\r\n\r\n挿絵の前\r\n［＃挿絵（fig01.png）入る］\r\n" + caption +
+                                u"\r\n挿絵の後\r\n"));
+            const auto rows = Run(u"目印の図");
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].line, 6);
+            EXPECT_EQ(rows[0].text, u"目印の図\r\n");
+            EXPECT_EQ(ViewerHitLines(tree.File("a.txt"), u"目印の図", vertical), std::vector<int32_t>{6});
+            EXPECT_TRUE(Run(u"キャプション").empty());
+            EXPECT_EQ(Run(u"挿絵の後").at(0).line, 7);
+        }
     }
 }
 

@@ -435,19 +435,27 @@ TEST(ScrapbookFile, ExportWritesAllOrOneTitlesParagraphs) {
 }
 
 // A scrap keeps the source with its notation; the export writes what the reader saw: ruby readings,
-// bars and notes left out. A scrap laid out without the notation read exports its text as it stands.
+// bars and notes left out, accent sections combined without their brackets (one that combines nothing
+// is drawn, and written, as it stands). A scrap laid out without the notation read exports its text as
+// it stands.
 TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
+    const std::vector<std::u16string> notes = {u"聖塚《ひじりづか》の話",
+                                               u"｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた"};
+    const std::vector<std::u16string> accents = {u"〔n'e^tes〕〔abc〕"};
     struct Case {
         uint8_t aozora;
+        const std::vector<std::u16string>& lines;
         std::u16string written;
     } cases[] = {
-        {1, u"\uFEFF聖塚の話\n彼は\u6318と言つた\n"},
-        {0, u"\uFEFF聖塚《ひじりづか》の話\n｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた\n"},
+        {1, notes, u"\uFEFF聖塚の話\n彼は\u6318と言つた\n"},
+        {0, notes, u"\uFEFF聖塚《ひじりづか》の話\n｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた\n"},
+        {1, accents, u"\uFEFFn'êtes〔abc〕\n"},
+        {0, accents, u"\uFEFF〔n'e^tes〕〔abc〕\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aozora);
         ScrapBench s;
-        s.Lay({u"聖塚《ひじりづか》の話", u"｜彼《かれ》は※［＃「てへん＋劣」、U+6318］と言つた"});
+        s.Lay(c.lines);
         s.b.Format().Aozora = c.aozora;
         ASSERT_EQ(s.Write(kScrapAppendPage), 0);
         std::vector<std::u16string> titles{u"全て"};
@@ -458,7 +466,7 @@ TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
         s.doc->exportLineEnd = text::kLineEndLf;
         s.doc->scrapbookExportChoice = 0;
         ASSERT_EQ(ExportScrapbookAsText(*s.doc, *s.app, titles, &n, &err), 0);
-        EXPECT_EQ(n, 2);
+        EXPECT_EQ(n, static_cast<int32_t>(c.lines.size()));
         // A gaiji note that names its code point is the character it names.
         EXPECT_EQ(Utf16(Bytes(out)), c.written);
     }
