@@ -36,7 +36,48 @@ bool MenuBarHasMnemonic(GtkWidget* menuBar, guint keyval) {
     return found;
 }
 
+// The menu bar whose titles are being walked, and whether Alt went down there with no other key since.
+GtkWidget* g_activeBar = nullptr;
+bool g_altInMenu = false;
+
+bool IsAltKey(guint keyval) {
+    return keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R || keyval == GDK_KEY_Meta_L ||
+           keyval == GDK_KEY_Meta_R;
+}
+
+// Every event passes here before GTK has it: Alt pressed and let go alone in the menus leaves them, as
+// Escape does (the menus hold the keyboard then, so no window sees the key).
+void FilterEvent(GdkEvent* e, gpointer) {
+    if (g_activeBar && (e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE)) {
+        const bool alt = IsAltKey(e->key.keyval);
+        if (e->type == GDK_KEY_PRESS) {
+            g_altInMenu = alt;
+        } else if (alt && g_altInMenu) {
+            g_altInMenu = false;
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(g_activeBar));
+            return;
+        }
+    }
+    gtk_main_do_event(e);
+}
+
 } // namespace
+
+void InstallMenuKeyFilter() {
+    gdk_event_handler_set(FilterEvent, nullptr, nullptr);
+}
+
+void NoteMenuBarActive(GtkWidget* menuBar, bool active) {
+    if (g_activeBar && (active || g_activeBar == menuBar)) {
+        g_object_remove_weak_pointer(G_OBJECT(g_activeBar), reinterpret_cast<gpointer*>(&g_activeBar));
+        g_activeBar = nullptr;
+    }
+    if (active && menuBar) {
+        g_activeBar = menuBar;
+        g_object_add_weak_pointer(G_OBJECT(menuBar), reinterpret_cast<gpointer*>(&g_activeBar));
+    }
+    g_altInMenu = false;
+}
 
 bool KeyGoesToGtk() {
     return g_keyToGtk;

@@ -78,7 +78,8 @@ bool WarpPointer(Point screen) {
     return true;
 }
 
-gboolean OnMenuItemSelect(GtkMenuItem*, gpointer data) {
+gboolean OnMenuItemSelect(GtkMenuItem* item, gpointer data) {
+    NoteMenuBarActive(gtk_widget_get_parent(GTK_WIDGET(item)), true);
     const WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
     if (g && !g->menuLoop) {
@@ -88,7 +89,8 @@ gboolean OnMenuItemSelect(GtkMenuItem*, gpointer data) {
     return FALSE;
 }
 
-void OnMenuBarDeactivate(GtkMenuShell*, gpointer data) {
+void OnMenuBarDeactivate(GtkMenuShell* bar, gpointer data) {
+    NoteMenuBarActive(GTK_WIDGET(bar), false);
     const WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
     if (g && g->menuLoop) {
@@ -120,7 +122,8 @@ void AttachMenuLoopSignals(GtkWidget* menuBar, gpointer data) {
 void WatchMenuBarItems(GtkWidget* menuBar, gpointer data) {
     GList* kids = gtk_container_get_children(GTK_CONTAINER(menuBar));
     for (GList* k = kids; k; k = k->next)
-        if (GTK_IS_MENU_ITEM(k->data)) g_signal_connect(k->data, "select", G_CALLBACK(OnMenuItemSelect), data);
+        if (GTK_IS_MENU_ITEM(k->data))
+            g_signal_connect(k->data, "select", G_CALLBACK(OnMenuItemSelect), data);
     g_list_free(kids);
 }
 
