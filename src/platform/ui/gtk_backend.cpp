@@ -471,7 +471,9 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
 
 // Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen. With
 // `later`, the submenus are built when they are first shown, or once the program is idle.
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later = false);
+// only >= 0: that item alone.
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later = false,
+              int32_t only = -1);
 
 void OnMenuActivate(GtkMenuItem* item, gpointer data) {
     auto id = static_cast<uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")));
@@ -518,9 +520,10 @@ gboolean FillPendingMenus(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later) {
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later,
+              int32_t only) {
     int32_t n = GetMenuItemCount(menu);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = only >= 0 ? only : 0; i < (only >= 0 ? std::min(only + 1, n) : n); ++i) {
         char16_t buf[512];
         MenuItemInfo info;
         info.mask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
@@ -564,6 +567,7 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
             } else {
                 g_object_set_data(G_OBJECT(item), "rekta-id", GUINT_TO_POINTER(info.id));
+                g_object_set_data(G_OBJECT(item), "rekta-target", DataOf(target));
                 if (chosen) g_object_set_data(G_OBJECT(item), "rekta-chosen", chosen);
                 g_signal_connect(item, "activate", G_CALLBACK(OnMenuActivate), DataOf(target));
             }
@@ -598,11 +602,34 @@ bool SyncMenuInPlace(GtkWidget* shell, MenuHandle menu) {
             static_cast<const std::u16string*>(g_object_get_data(G_OBJECT(item), "rekta-text"));
         GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
         const bool checked = (info.state & MFS_CHECKED) != 0;
-        if (!text || *text != std::u16string_view(buf) || GTK_IS_CHECK_MENU_ITEM(item) != checked ||
-            (info.subMenu != 0) != (sub != nullptr) ||
-            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id)) {
+        if (!text || *text != std::u16string_view(buf) || (info.subMenu != 0) != (sub != nullptr) ||
+            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id) ||
+            (sub && GTK_IS_CHECK_MENU_ITEM(item) != checked)) {
             same = false;
             break;
+        }
+        if (GTK_IS_CHECK_MENU_ITEM(item) != checked) {
+            // Only the mark changed: the item is made anew in its place, and a menu on screen stays open.
+            const WindowHandle target = HandleOf(g_object_get_data(G_OBJECT(item), "rekta-target"));
+            auto* chosen = static_cast<uint32_t*>(g_object_get_data(G_OBJECT(item), "rekta-chosen"));
+            GtkWidget* made = gtk_menu_new();
+            g_object_ref_sink(made);
+            FillMenu(made, menu, target, chosen, false, i);
+            GList* fresh = gtk_container_get_children(GTK_CONTAINER(made));
+            if (GtkWidget* replacement = fresh ? GTK_WIDGET(fresh->data) : nullptr) {
+                g_object_ref(replacement);
+                gtk_container_remove(GTK_CONTAINER(made), replacement);
+                const bool selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item;
+                gtk_widget_destroy(item);
+                gtk_menu_shell_insert(GTK_MENU_SHELL(shell), replacement, i);
+                gtk_widget_show_all(replacement);
+                if (selected) gtk_menu_shell_select_item(GTK_MENU_SHELL(shell), replacement);
+                g_object_unref(replacement);
+            }
+            g_list_free(fresh);
+            gtk_widget_destroy(made);
+            g_object_unref(made);
+            continue;
         }
         if (sub && PendingMenu(sub)) {
             // Built from the layer menu as it is then.
