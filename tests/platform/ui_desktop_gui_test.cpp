@@ -580,28 +580,11 @@ TEST_F(UiDesktopGui, KeysGiveTheVirtualKeysOfTheirLabelsOnJapaneseAndUsKeyboards
           {"grave", VK_OEM_3, 0},
           {"backslash", VK_OEM_5, 0}}},
     };
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-    // The layout's + key as GTK has it: the keymap follows the display's layout once it has been told.
-    auto plusKeyIs = [&](guint base, guint shifted) {
-        GdkKeymapKey* keys = nullptr;
-        gint n = 0;
-        bool found = false;
-        if (gdk_keymap_get_entries_for_keyval(keymap, base, &keys, &n))
-            for (gint i = 0; i < n && !found; ++i)
-                if (keys[i].level == 0) {
-                    GdkKeymapKey shiftedKey = keys[i];
-                    shiftedKey.level = 1;
-                    found = gdk_keymap_lookup_key(keymap, &shiftedKey) == shifted;
-                }
-        g_free(keys);
-        return found;
-    };
     for (const auto& [layout, cases] : layouts) {
         SCOPED_TRACE(layout.name);
-        ASSERT_EQ(std::system((std::string("setxkbmap ") + layout.name).c_str()), 0);
-        for (int i = 0; i < 100 && !plusKeyIs(layout.plusKeyBase, layout.plusKeyShifted); ++i)
-            Pump(50, table, main);
-        ASSERT_TRUE(plusKeyIs(layout.plusKeyBase, layout.plusKeyShifted)) << "the layout came";
+        ASSERT_TRUE(test_support::UseKeyboardLayout(layout.name, layout.plusKeyBase, layout.plusKeyShifted,
+                                                    [&] { Pump(50, table, main); }))
+            << "the layout came";
         for (const Case& c : cases) {
             SCOPED_TRACE(c.keys);
             ui_test::Log().clear();

@@ -70,6 +70,31 @@ inline void Xdo(const std::string& args) {
     EXPECT_TRUE(XdoTool(args)) << "xdotool " << args;
 }
 
+// Sets the display's keyboard layout (setxkbmap) and waits, running `pump`, until GTK's keymap has it:
+// the key whose first keysym is `base` gives `shifted` with Shift (the layout's own pair).
+inline bool UseKeyboardLayout(const std::string& layout, guint base, guint shifted,
+                              const std::function<void()>& pump) {
+    if (std::system(("setxkbmap " + layout).c_str()) != 0) return false;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    auto arrived = [&] {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        bool found = false;
+        if (gdk_keymap_get_entries_for_keyval(keymap, base, &keys, &n))
+            for (gint i = 0; i < n && !found; ++i)
+                if (keys[i].level == 0) {
+                    GdkKeymapKey withShift = keys[i];
+                    withShift.level = 1;
+                    found = gdk_keymap_lookup_key(keymap, &withShift) == shifted;
+                }
+        g_free(keys);
+        return found;
+    };
+    for (int i = 0; i < 100 && !arrived(); ++i)
+        pump();
+    return arrived();
+}
+
 // The window manager the display's windows are framed, placed and focused by, from Start (false when it
 // or xdotool is missing) for as long as this lives.
 class WindowManager {
