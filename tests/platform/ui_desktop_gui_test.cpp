@@ -465,24 +465,7 @@ TEST_F(UiDesktopGui, CaptionLessWindowOverTheScreenIsFullScreenAndComesBack) {
     EXPECT_TRUE(Shot("full_screen_back"));
 }
 
-// The label's item of a shown menu and whether it shows a check mark.
-GtkWidget* ShownItem(GtkWidget* menu, const std::string& label) {
-    GtkWidget* found = nullptr;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* i = items; i && !found; i = i->next) {
-        GtkWidget* box = GTK_IS_MENU_ITEM(i->data) ? gtk_bin_get_child(GTK_BIN(i->data)) : nullptr;
-        if (!box || !GTK_IS_CONTAINER(box)) continue;
-        GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
-        for (GList* k = kids; k; k = k->next)
-            if (GTK_IS_LABEL(k->data) &&
-                std::string(gtk_label_get_text(GTK_LABEL(k->data))).rfind(label, 0) == 0)
-                found = GTK_WIDGET(i->data);
-        g_list_free(kids);
-    }
-    g_list_free(items);
-    return found;
-}
-
+// Whether a menu item shows a check mark.
 bool ShowsCheck(GtkWidget* item) {
     return item && GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
 }
@@ -527,11 +510,19 @@ TEST_F(UiDesktopGui, AltAloneEntersTheMenuBarAndAltOrEscapeLeavesIt) {
         EXPECT_EQ(Count(main, WM_KEYDOWN, VK_DOWN), 1u) << "the window has the keys again";
         EXPECT_TRUE(Commands(main).empty());
     }
-    // Alt with another key between is no Alt alone.
+    // Alt with another key between is no Alt alone, nor is the window manager's Alt-drag of the window
+    // (its events are all queued before the window's messages run).
     ui_test::Log().clear();
     Xdo("keydown alt key shift keyup alt");
     Pump(600);
     EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr);
+    const Point middle = ScreenOf(main, {300, 200});
+    Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+        " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 80 40 sleep 0.3 "
+        "mouseup 1"
+        " sleep 0.1 keyup alt");
+    Pump(800);
+    EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr) << "an Alt-drag entered the menus";
 }
 
 // The keys print what they give: on a Japanese keyboard (setxkbmap jp on this display) the ;+ key is
@@ -616,13 +607,14 @@ TEST_F(UiDesktopGui, ACheckMarkChangedWhileItsMenuIsShownIsShownChanged) {
     Pump(600);
     GtkWidget* menu = ShownMenuStartingWith("縦書き");
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(ShowsCheck(ShownItem(menu, "縦書き")));
-    EXPECT_FALSE(ShowsCheck(ShownItem(menu, "横書き")));
+    EXPECT_TRUE(ShowsCheck(test_support::MenuItemLabelled(menu, "縦書き")));
+    EXPECT_FALSE(ShowsCheck(test_support::MenuItemLabelled(menu, "横書き")));
     CheckMenuItem(view, 301, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(view, 302, MF_BYCOMMAND | MF_CHECKED);
     auto changed = [&] {
         GtkWidget* m = ShownMenuStartingWith("縦書き");
-        return m && !ShowsCheck(ShownItem(m, "縦書き")) && ShowsCheck(ShownItem(m, "横書き"));
+        return m && !ShowsCheck(test_support::MenuItemLabelled(m, "縦書き")) &&
+               ShowsCheck(test_support::MenuItemLabelled(m, "横書き"));
     };
     for (int i = 0; i < 40 && !changed(); ++i)
         Pump(50);

@@ -70,6 +70,24 @@ inline void Xdo(const std::string& args) {
     EXPECT_TRUE(XdoTool(args)) << "xdotool " << args;
 }
 
+// The item of a GTK menu whose label begins with `start`, or null.
+inline GtkWidget* MenuItemLabelled(GtkWidget* menu, const std::string& start) {
+    GtkWidget* found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* i = items; i && !found; i = i->next) {
+        GtkWidget* box = GTK_IS_MENU_ITEM(i->data) ? gtk_bin_get_child(GTK_BIN(i->data)) : nullptr;
+        if (!box || !GTK_IS_CONTAINER(box)) continue;
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
+        for (GList* k = kids; k; k = k->next)
+            if (GTK_IS_LABEL(k->data) &&
+                std::string(gtk_label_get_text(GTK_LABEL(k->data))).rfind(start, 0) == 0)
+                found = GTK_WIDGET(i->data);
+        g_list_free(kids);
+    }
+    g_list_free(items);
+    return found;
+}
+
 // Sets the display's keyboard layout (setxkbmap) and waits, running `pump`, until GTK's keymap has it:
 // the key whose first keysym is `base` gives `shifted` with Shift (the layout's own pair).
 inline bool UseKeyboardLayout(const std::string& layout, guint base, guint shifted,

@@ -128,7 +128,10 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
     WindowHandle h = HandleOf(data);
     detail::Window* w = detail::Find(h);
     if (!w || !w->Enabled()) return TRUE;
-    if (e->type == GDK_BUTTON_PRESS) g_lastPressTime = e->time;
+    if (e->type == GDK_BUTTON_PRESS) {
+        g_lastPressTime = e->time;
+        detail::ForgetAltAlone();
+    }
     gtk_widget_grab_focus(widget);
     NoteState(e->state);
     bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
@@ -246,6 +249,10 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     bool down = e->type == GDK_KEY_PRESS;
     uint32_t vk = VirtualKeyOf(toplevel, e);
     if (vk == 0) return FALSE;
+    if (down && vk == VK_MENU)
+        detail::NoteAltPressed();
+    else if (down)
+        detail::ForgetAltAlone();
     bool alt = (e->state & GDK_MOD1_MASK) != 0 && vk != VK_MENU;
     intptr_t lParam = 1 | ((e->hardware_keycode & 0xFF) << 16) | (alt ? (1 << 29) : 0);
     if (!down) lParam |= static_cast<intptr_t>(0xC0000000u);
@@ -375,6 +382,7 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
             g->sizeMoving = true;
             g->sizeMoveButton = PointerButtonHeld(toplevel);
             w->rect = fresh;
+            detail::ForgetAltAlone(); // the window manager's Alt-drag
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             if (!(w = detail::Find(h)) || !(g = Of(*w))) return FALSE;
         }

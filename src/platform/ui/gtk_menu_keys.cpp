@@ -58,8 +58,15 @@ bool IsAltKey(guint keyval) {
 
 // Every event passes here before GTK has it: Alt pressed and let go alone in the menus leaves them, as
 // Escape does (the menus hold the keyboard then, so no window sees the key).
+// The bar noted as walked, while it still is: a title selected, in a shown window.
+GtkWidget* WalkedBar() {
+    if (!g_activeBar || !gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(g_activeBar))) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(g_activeBar);
+    return top && GTK_IS_WINDOW(top) && gtk_widget_get_mapped(top) ? g_activeBar : nullptr;
+}
+
 void FilterEvent(GdkEvent* e, gpointer) {
-    if (g_activeBar && (e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE)) {
+    if ((e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE) && WalkedBar()) {
         const bool alt = IsAltKey(e->key.keyval);
         if (e->type == GDK_KEY_PRESS) {
             g_altInMenu = alt;
@@ -91,6 +98,12 @@ void NoteMenuBarActive(GtkWidget* menuBar, bool active) {
     if (active && menuBar) {
         g_activeBar = menuBar;
         g_object_add_weak_pointer(G_OBJECT(menuBar), reinterpret_cast<gpointer*>(&g_activeBar));
+        if (!g_object_get_data(G_OBJECT(menuBar), "rekta-walk-watched")) {
+            g_object_set_data(G_OBJECT(menuBar), "rekta-walk-watched", menuBar);
+            g_signal_connect(menuBar, "destroy",
+                             G_CALLBACK(+[](GtkWidget* bar, gpointer) { NoteMenuBarActive(bar, false); }),
+                             nullptr);
+        }
     }
     g_altInMenu = false;
     g_leaveOnEscape = false;

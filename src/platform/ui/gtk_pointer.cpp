@@ -29,6 +29,9 @@ gboolean OnMotionCursor(GtkWidget*, GdkEventMotion*, gpointer data) {
 }
 
 gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+    // The pointer left, or another client took it (the window manager's Alt-drag): Alt held meanwhile was
+    // not alone.
+    if (e->mode == GDK_CROSSING_GRAB || e->mode == GDK_CROSSING_NORMAL) detail::ForgetAltAlone();
     // A grab by the window's own press is no leaving.
     if (e->mode != GDK_CROSSING_NORMAL) return FALSE;
     Point p{static_cast<int32_t>(e->x_root), static_cast<int32_t>(e->y_root)};

@@ -36,7 +36,9 @@ struct State {
     WindowHandle capture = 0;
     WindowHandle active = 0;
     std::array<bool, 256> keys{};
-    bool altAlone = false; // Alt is down and no other key or button came since it went down
+    // Alt went down (as the backend saw its events, ahead of the queue) and no other key, button or
+    // window manager's move came since.
+    bool altAlone = false;
     int32_t cursorCount = 0;
     uint32_t cursor = IDC_ARROW;
     std::unordered_map<DropHandle, std::vector<std::u16string>> drops;
@@ -159,7 +161,14 @@ void NoteModifiers(bool shift, bool control, bool alt) {
     keys[VK_SHIFT] = shift;
     keys[VK_CONTROL] = control;
     keys[VK_MENU] = alt;
-    if (!alt) S().altAlone = false; // let go where no window of ours saw it
+}
+
+void NoteAltPressed() {
+    S().altAlone = true;
+}
+
+void ForgetAltAlone() {
+    S().altAlone = false;
 }
 
 void SendSizeMessage(WindowHandle h) {
@@ -175,11 +184,7 @@ void TrackKeyState(const Message& m) {
     case WM_SYSKEYUP: {
         bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
         if (m.wParam < keys.size()) keys[m.wParam] = down;
-        if (down && m.wParam == VK_MENU) {
-            if (!(m.lParam & (1 << 30))) S().altAlone = true; // not a repeat
-        } else if (down) {
-            S().altAlone = false;
-        }
+        if (down && m.wParam != VK_MENU) S().altAlone = false;
         break;
     }
     case WM_LBUTTONDOWN:
