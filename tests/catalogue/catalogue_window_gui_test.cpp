@@ -346,7 +346,10 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     PumpFor(400ms);
     EXPECT_EQ(C().data->query.queryNewKana, 0);
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
-    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowSearch));
+    // Enter in the edit presses 検索, the button the dialog shows as its default.
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
+    PumpFor(300ms);
+    EXPECT_TRUE(test_support::XdoTool("key Return"));
     PumpFor(900ms);
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
     for (CatalogueRow* r = M().firstRow; r; r = r->next)
