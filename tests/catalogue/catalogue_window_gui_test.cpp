@@ -391,7 +391,10 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowNewKana));
     EXPECT_TRUE(PumpUntil([&] { return C().data->query.queryNewKana == 0; }));
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
-    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowSearch));
+    // Enter in the edit presses 検索, the button the dialog shows as its default.
+    EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
+    EXPECT_TRUE(PumpUntil([&] { return ui::GetFocus() == ui::GetDlgItem(narrowing, resources::kNarrowEdit); }));
+    EXPECT_TRUE(test_support::XdoTool("key Return"));
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(narrowing) && Authors().size() == 10u; }));
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
     for (CatalogueRow* r = M().firstRow; r; r = r->next)

@@ -571,18 +571,7 @@ bool MenuOnScreenWith(const std::string& text) {
     for (GList* l = all; l && !found; l = l->next) {
         GtkWidget* menu = gtk_bin_get_child(GTK_BIN(l->data));
         if (!menu || !GTK_IS_MENU(menu) || !gtk_widget_get_mapped(GTK_WIDGET(l->data))) continue;
-        GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-        for (GList* i = items; i && !found; i = i->next) {
-            GtkWidget* box = GTK_IS_MENU_ITEM(i->data) ? gtk_bin_get_child(GTK_BIN(i->data)) : nullptr;
-            if (!box || !GTK_IS_CONTAINER(box)) continue;
-            GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
-            for (GList* k = kids; k; k = k->next)
-                if (GTK_IS_LABEL(k->data) &&
-                    std::string(gtk_label_get_text(GTK_LABEL(k->data))).rfind(text, 0) == 0)
-                    found = true;
-            g_list_free(kids);
-        }
-        g_list_free(items);
+        found = test_support::MenuItemLabelled(menu, text) != nullptr;
     }
     g_list_free(all);
     return found;

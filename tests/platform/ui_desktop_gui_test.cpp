@@ -465,4 +465,166 @@ TEST_F(UiDesktopGui, CaptionLessWindowOverTheScreenIsFullScreenAndComesBack) {
     EXPECT_TRUE(Shot("full_screen_back"));
 }
 
+// Whether a menu item shows a check mark.
+bool ShowsCheck(GtkWidget* item) {
+    return item && GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
+}
+
+// Alt pressed and let go alone enters the menu bar: Down then walks ファイル (the page gets no Down) and
+// Enter chooses; Alt again, or Escape, leaves, and the window has the keys again.
+TEST_F(UiDesktopGui, AltAloneEntersTheMenuBarAndAltOrEscapeLeavesIt) {
+    const MenuHandle bar = CreateMenu();
+    const MenuHandle file = CreatePopupMenu(), edit = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 101, u"開く(&O)...\tCtrl+O");
+    AppendMenu(file, MF_STRING, 102, u"保存(&S)");
+    AppendMenu(edit, MF_STRING, 201, u"コピー(&C)");
+    AppendMenu(bar, MF_POPUP, file, u"ファイル(&F)");
+    AppendMenu(bar, MF_POPUP, edit, u"編集(&E)");
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 100, 80, 640, 420, bar);
+    ShowWindow(main, SW_SHOW);
+    Pump(1200);
+    ui_test::Log().clear();
+    Xdo("key alt");
+    Pump(600);
+    EXPECT_NE(ShownMenuStartingWith("開く"), nullptr) << "Alt alone entered the menu bar at ファイル";
+    Xdo("key Down");
+    Pump(500);
+    EXPECT_NE(ShownMenuStartingWith("開く"), nullptr);
+    EXPECT_EQ(Count(main, WM_KEYDOWN, VK_DOWN), 0u) << "Down walked the menu, not the window";
+    EXPECT_TRUE(Shot("menu_alt_alone_down"));
+    Xdo("key Return");
+    Pump(600);
+    EXPECT_EQ(Commands(main), std::vector<uint32_t>{101});
+    EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr);
+    for (const char* leave : {"alt", "Escape"}) {
+        SCOPED_TRACE(leave);
+        ui_test::Log().clear();
+        Xdo("key alt");
+        Pump(600);
+        ASSERT_NE(ShownMenuStartingWith("開く"), nullptr);
+        Xdo(std::string("key ") + leave);
+        Pump(600);
+        EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr) << "left the menus";
+        Xdo("key Down");
+        Pump(500);
+        EXPECT_EQ(Count(main, WM_KEYDOWN, VK_DOWN), 1u) << "the window has the keys again";
+        EXPECT_TRUE(Commands(main).empty());
+    }
+    // Alt with another key between is no Alt alone, nor is the window manager's Alt-drag of the window
+    // (its events are all queued before the window's messages run).
+    ui_test::Log().clear();
+    Xdo("keydown alt key shift keyup alt");
+    Pump(600);
+    EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr);
+    const Point middle = ScreenOf(main, {300, 200});
+    Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) +
+        " sleep 0.2 keydown alt sleep 0.1 mousedown 1 sleep 0.2 mousemove_relative -- 80 40 sleep 0.3 "
+        "mouseup 1"
+        " sleep 0.1 keyup alt");
+    Pump(800);
+    EXPECT_EQ(ShownMenuStartingWith("開く"), nullptr) << "an Alt-drag entered the menus";
+}
+
+// The keys print what they give: on a Japanese keyboard (setxkbmap jp on this display) the ;+ key is
+// virtual key 187, which the key tables bind to zoom in with Ctrl; on a US keyboard that is =+.
+TEST_F(UiDesktopGui, KeysGiveTheVirtualKeysOfTheirLabelsOnJapaneseAndUsKeyboards) {
+    if (!fs::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap";
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 100, 80, 500, 300);
+    const Accel accels[] = {{FVIRTKEY | FCONTROL, VK_OEM_PLUS, 701},
+                            {FVIRTKEY | FCONTROL, VK_OEM_MINUS, 702},
+                            {FVIRTKEY | FCONTROL, '0', 703}};
+    const AccelHandle table = CreateAcceleratorTable(accels, 3);
+    ShowWindow(main, SW_SHOW);
+    Pump(1200, table, main);
+    struct Layout {
+        const char* name;
+        guint plusKeyBase, plusKeyShifted; // the key that gives + with Shift, as the layout has it
+    };
+    struct Case {
+        const char* keys;
+        uint32_t vk;      // the key's WM_KEYDOWN, or 0
+        uint32_t command; // the accelerator's command, or 0
+    };
+    const std::vector<std::pair<Layout, std::vector<Case>>> layouts = {
+        {{"jp", GDK_KEY_semicolon, GDK_KEY_plus},
+         {{"ctrl+semicolon", 0, 701},
+          {"ctrl+0", 0, 703},
+          {"ctrl+minus", 0, 702},
+          {"semicolon", VK_OEM_PLUS, 0},
+          {"plus", VK_OEM_PLUS, 0},
+          {"colon", VK_OEM_1, 0},
+          {"at", VK_OEM_3, 0},
+          {"bracketleft", VK_OEM_4, 0},
+          {"bracketright", VK_OEM_6, 0},
+          {"asciicircum", VK_OEM_7, 0},
+          {"underscore", VK_OEM_102, 0},
+          {"bar", VK_OEM_5, 0},
+          {"minus", VK_OEM_MINUS, 0},
+          {"equal", VK_OEM_MINUS, 0},
+          {"ctrl+colon", VK_OEM_1, 0}}},
+        {{"us", GDK_KEY_equal, GDK_KEY_plus},
+         {{"ctrl+equal", 0, 701},
+          {"ctrl+0", 0, 703},
+          {"ctrl+semicolon", VK_OEM_1, 0},
+          {"semicolon", VK_OEM_1, 0},
+          {"apostrophe", VK_OEM_7, 0},
+          {"grave", VK_OEM_3, 0},
+          {"backslash", VK_OEM_5, 0}}},
+    };
+    for (const auto& [layout, cases] : layouts) {
+        SCOPED_TRACE(layout.name);
+        ASSERT_TRUE(test_support::UseKeyboardLayout(layout.name, layout.plusKeyBase, layout.plusKeyShifted,
+                                                    [&] { Pump(50, table, main); }))
+            << "the layout came";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.keys);
+            ui_test::Log().clear();
+            Xdo(std::string("key ") + c.keys);
+            Pump(400, table, main);
+            const std::vector<uint32_t> commands = Commands(main);
+            if (c.command)
+                EXPECT_EQ(commands, std::vector<uint32_t>{c.command});
+            else
+                EXPECT_TRUE(commands.empty());
+            if (c.vk) { EXPECT_EQ(Count(main, WM_KEYDOWN, c.vk), 1u); }
+        }
+    }
+    std::system("setxkbmap us");
+    DestroyAcceleratorTable(table);
+}
+
+// A check mark changed by the program while its menu is on screen is shown changed at once.
+TEST_F(UiDesktopGui, ACheckMarkChangedWhileItsMenuIsShownIsShownChanged) {
+    const MenuHandle bar = CreateMenu();
+    const MenuHandle view = CreatePopupMenu();
+    AppendMenu(view, MF_STRING | MF_CHECKED, 301, u"縦書き(&T)");
+    AppendMenu(view, MF_STRING, 302, u"横書き(&Y)");
+    AppendMenu(bar, MF_POPUP, view, u"表示(&V)");
+    const WindowHandle main = Main(WS_OVERLAPPEDWINDOW, 100, 80, 640, 420, bar);
+    ShowWindow(main, SW_SHOW);
+    Pump(1200);
+    Xdo("key alt+v");
+    Pump(600);
+    GtkWidget* menu = ShownMenuStartingWith("縦書き");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(ShowsCheck(test_support::MenuItemLabelled(menu, "縦書き")));
+    EXPECT_FALSE(ShowsCheck(test_support::MenuItemLabelled(menu, "横書き")));
+    CheckMenuItem(view, 301, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(view, 302, MF_BYCOMMAND | MF_CHECKED);
+    auto changed = [&] {
+        GtkWidget* m = ShownMenuStartingWith("縦書き");
+        return m && !ShowsCheck(test_support::MenuItemLabelled(m, "縦書き")) &&
+               ShowsCheck(test_support::MenuItemLabelled(m, "横書き"));
+    };
+    for (int i = 0; i < 40 && !changed(); ++i)
+        Pump(50);
+    EXPECT_TRUE(changed()) << "the open menu shows the marks as they are now";
+    EXPECT_TRUE(Shot("menu_check_changed"));
+    // And the item chosen now is the one the menu shows.
+    ui_test::Log().clear();
+    Xdo("key Down Return");
+    Pump(600);
+    EXPECT_EQ(Commands(main), std::vector<uint32_t>{302});
+}
+
 } // namespace

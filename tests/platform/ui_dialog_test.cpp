@@ -137,10 +137,10 @@ TEST_F(UiDialog, ControlsStandAtTheirTemplatePositions) {
 TEST_F(UiDialog, CentredDialogCentresOnItsOwnerOrTheRectangleGivenForIt) {
     DialogTemplate t = SampleTemplate();
     t.style |= DS_CENTER;
-    const WindowHandle owner =
-        CreateWindowEx(0, ui_test::RecorderClass(), u"o", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 800, 0, 0, nullptr);
-    const WindowHandle other =
-        CreateWindowEx(0, ui_test::RecorderClass(), u"p", WS_OVERLAPPEDWINDOW, 200, 100, 600, 400, 0, 0, nullptr);
+    const WindowHandle owner = CreateWindowEx(0, ui_test::RecorderClass(), u"o", WS_OVERLAPPEDWINDOW, 0, 0,
+                                              1000, 800, 0, 0, nullptr);
+    const WindowHandle other = CreateWindowEx(0, ui_test::RecorderClass(), u"p", WS_OVERLAPPEDWINDOW, 200,
+                                              100, 600, 400, 0, 0, nullptr);
     auto centre = [&](WindowHandle o) {
         Settings s;
         const WindowHandle dlg = CreateDialogIndirectParam(t, o, SampleProc, reinterpret_cast<intptr_t>(&s));
@@ -176,6 +176,43 @@ TEST_F(UiDialog, KeyboardAndCloseGoThroughTheDialogRules) {
     EXPECT_TRUE(IsWindow(dlg)); // closing a dialog never destroys it by itself
     Message other{0, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessage(dlg, &other));
+    DestroyWindow(dlg);
+}
+
+// Enter from a field presses the button drawn as the default, however it became the default: restyled
+// by BM_SETSTYLE as a dialog moves its default by hand, or by DM_SETDEFID.
+TEST_F(UiDialog, EnterPressesTheButtonDrawnAsTheDefault) {
+    Settings s;
+    WindowHandle dlg = CreateDialogParam(kDialogId, 0, SampleProc, reinterpret_cast<intptr_t>(&s));
+    const WindowHandle ok = GetDlgItem(dlg, IDOK), cancel = GetDlgItem(dlg, IDCANCEL);
+    auto enter = [&] {
+        s.commands.clear();
+        Message m{GetDlgItem(dlg, kEdit), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+        IsDialogMessage(dlg, &m);
+        return s.commands.empty() ? 0 : s.commands.back().first;
+    };
+    auto drawnDefault = [](WindowHandle b) {
+        return (GetWindowLongPtr(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    };
+    SendMessage(ok, BM_SETSTYLE, BS_PUSHBUTTON, 1);
+    SendMessage(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+    EXPECT_EQ(enter(), IDCANCEL);
+    EXPECT_EQ(LoWord(static_cast<uintptr_t>(SendMessage(dlg, DM_GETDEFID, 0, 0))), IDCANCEL);
+    SendMessage(dlg, DM_SETDEFID, IDOK, 0);
+    EXPECT_TRUE(drawnDefault(ok));
+    EXPECT_FALSE(drawnDefault(cancel));
+    EXPECT_EQ(enter(), IDOK);
+    // The default taken away and none given: Enter is OK's, as with no default button at all.
+    SendMessage(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, 1);
+    SendMessage(cancel, BM_SETSTYLE, BS_PUSHBUTTON, 1);
+    EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), 0);
+    EXPECT_EQ(enter(), IDOK);
+    // A focused push button is pressed itself.
+    s.commands.clear();
+    Message onCancel{cancel, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    IsDialogMessage(dlg, &onCancel);
+    ASSERT_FALSE(s.commands.empty());
+    EXPECT_EQ(s.commands.back().first, IDCANCEL);
     DestroyWindow(dlg);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <thread>
 
@@ -368,6 +369,47 @@ TEST(UiWindow, ClipboardViewerChainHearsOfChangedText) {
     EXPECT_EQ(draws(first), 2); // told when it joined, and now
     DestroyWindow(first);
     DestroyWindow(second);
+}
+
+} // namespace
+
+namespace {
+
+// A new top-level window of a class does not open over a shown one of the same class: it steps right and
+// down by the title bar's height from each it would cover, back to the work area's corner where it would
+// leave the work area; a window of another class, or one placed elsewhere, stays where it was put.
+TEST(UiWindow, ANewWindowStepsAsideFromTheShownWindowsOfItsClass) {
+    const int32_t step = GetSystemMetrics(SM_CYCAPTION);
+    const Rect area = GetWorkArea();
+    std::vector<WindowHandle> made;
+    auto shown = [&](const std::u16string& cls, int32_t x, int32_t y, int32_t cx, int32_t cy) {
+        const WindowHandle w = CreateWindowEx(0, cls, u"c", WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0, nullptr);
+        ShowWindow(w, SW_SHOW);
+        made.push_back(w);
+        Rect r{};
+        GetWindowRect(w, &r);
+        return std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom};
+    };
+    const std::u16string cls = ui_test::RecorderClass();
+    EXPECT_EQ(shown(cls, 100, 80, 400, 300), (std::array<int32_t, 4>{100, 80, 500, 380}));
+    EXPECT_EQ(shown(cls, 100, 80, 400, 300),
+              (std::array<int32_t, 4>{100 + step, 80 + step, 500 + step, 380 + step}));
+    EXPECT_EQ(shown(cls, 100, 80, 400, 300),
+              (std::array<int32_t, 4>{100 + 2 * step, 80 + 2 * step, 500 + 2 * step, 380 + 2 * step}));
+    EXPECT_EQ(shown(cls, 700, 80, 400, 300), (std::array<int32_t, 4>{700, 80, 1100, 380})) << "covers none";
+    WindowClass other;
+    other.name = u"UI_WINDOW_OTHER_PROGRAM";
+    other.proc = DefWindowProc;
+    RegisterClass(other);
+    EXPECT_EQ(shown(other.name, 100, 80, 400, 300), (std::array<int32_t, 4>{100, 80, 500, 380}))
+        << "another class";
+    // At the work area's far corner a step would leave it: back to the area's corner.
+    const int32_t x = area.right - 400, y = area.bottom - 300;
+    EXPECT_EQ(shown(cls, x, y, 400, 300), (std::array<int32_t, 4>{x, y, x + 400, y + 300}));
+    EXPECT_EQ(shown(cls, x, y, 400, 300),
+              (std::array<int32_t, 4>{area.left, area.top, area.left + 400, area.top + 300}));
+    for (WindowHandle w : made)
+        DestroyWindow(w);
 }
 
 } // namespace

@@ -70,6 +70,49 @@ inline void Xdo(const std::string& args) {
     EXPECT_TRUE(XdoTool(args)) << "xdotool " << args;
 }
 
+// The item of a GTK menu whose label begins with `start`, or null.
+inline GtkWidget* MenuItemLabelled(GtkWidget* menu, const std::string& start) {
+    GtkWidget* found = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* i = items; i && !found; i = i->next) {
+        GtkWidget* box = GTK_IS_MENU_ITEM(i->data) ? gtk_bin_get_child(GTK_BIN(i->data)) : nullptr;
+        if (!box || !GTK_IS_CONTAINER(box)) continue;
+        GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
+        for (GList* k = kids; k; k = k->next)
+            if (GTK_IS_LABEL(k->data) &&
+                std::string(gtk_label_get_text(GTK_LABEL(k->data))).rfind(start, 0) == 0)
+                found = GTK_WIDGET(i->data);
+        g_list_free(kids);
+    }
+    g_list_free(items);
+    return found;
+}
+
+// Sets the display's keyboard layout (setxkbmap) and waits, running `pump`, until GTK's keymap has it:
+// the key whose first keysym is `base` gives `shifted` with Shift (the layout's own pair).
+inline bool UseKeyboardLayout(const std::string& layout, guint base, guint shifted,
+                              const std::function<void()>& pump) {
+    if (std::system(("setxkbmap " + layout).c_str()) != 0) return false;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    auto arrived = [&] {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        bool found = false;
+        if (gdk_keymap_get_entries_for_keyval(keymap, base, &keys, &n))
+            for (gint i = 0; i < n && !found; ++i)
+                if (keys[i].level == 0) {
+                    GdkKeymapKey withShift = keys[i];
+                    withShift.level = 1;
+                    found = gdk_keymap_lookup_key(keymap, &withShift) == shifted;
+                }
+        g_free(keys);
+        return found;
+    };
+    for (int i = 0; i < 100 && !arrived(); ++i)
+        pump();
+    return arrived();
+}
+
 // The window manager the display's windows are framed, placed and focused by, from Start (false when it
 // or xdotool is missing) for as long as this lives.
 class WindowManager {

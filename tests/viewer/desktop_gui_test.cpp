@@ -220,6 +220,53 @@ TEST_F(DesktopGuiTest, MenusOpenFromTheKeyboard) {
     EXPECT_FALSE(ui::IsWindow(window)) << "Alt+F, Down, Enter ran 閉じる";
 }
 
+// 拡大 is Ctrl with the key table's 187: the ;+ key of a Japanese keyboard (setxkbmap jp on this display),
+// =+ on a US one; Ctrl+0 resets, Ctrl+- zooms out. Alt alone then Down walks ファイル, not the page.
+TEST_F(DesktopGuiTest, ZoomKeysOnJapaneseAndUsKeyboardsAndAltAloneEntersTheMenus) {
+    if (!fs::exists("/usr/bin/setxkbmap")) GTEST_SKIP() << "no setxkbmap";
+    Ini("WindowMax=0\r\nWindowPositionX=60\r\nWindowPositionY=40\r\nWindowSizeX=900\r\nWindowSizeY=700");
+    dir.WriteFile("story.txt", ReadAll(fs::path(REKTA_FIXTURES) / "viewer" / "snowy_station.txt"));
+    ASSERT_NE(Start({File("story.txt")}), 0u);
+    Pump(2500ms);
+    struct Layout {
+        const char* name;
+        guint base, shifted; // the pair of the key the layout's zoom key is recognised by
+        const char* zoomIn;
+    };
+    for (const Layout& l : {Layout{"jp", GDK_KEY_semicolon, GDK_KEY_plus, "ctrl+semicolon"},
+                            Layout{"us", GDK_KEY_equal, GDK_KEY_plus, "ctrl+equal"}}) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(test_support::UseKeyboardLayout(l.name, l.base, l.shifted, [&] { Pump(50ms); }));
+        ASSERT_EQ(S().scale->zoomLevel, 0);
+        Xdo(std::string("key ") + l.zoomIn);
+        Pump(1000ms);
+        EXPECT_EQ(S().scale->zoomLevel, 1) << l.zoomIn << " zoomed in";
+        Xdo(std::string("key ") + l.zoomIn);
+        Pump(1000ms);
+        EXPECT_EQ(S().scale->zoomLevel, 2);
+        if (std::string(l.name) == "jp") { EXPECT_TRUE(Shot("zoom_jis_key")); }
+        Xdo("key ctrl+minus");
+        Pump(1000ms);
+        EXPECT_EQ(S().scale->zoomLevel, 1) << "Ctrl+- zoomed out";
+        Xdo("key ctrl+0");
+        Pump(1000ms);
+        EXPECT_EQ(S().scale->zoomLevel, 0) << "Ctrl+0 reset";
+    }
+    std::system("setxkbmap us");
+    // Alt alone, then Down: ファイル is walked and the page stays.
+    const int page = TopPage();
+    Xdo("key alt");
+    Pump(700ms);
+    Xdo("key Down");
+    Pump(700ms);
+    EXPECT_NE(ShownMenuWith("開く"), nullptr) << "Alt alone and Down opened ファイル";
+    EXPECT_TRUE(Shot("menu_alt_alone"));
+    Xdo("key alt");
+    Pump(700ms);
+    EXPECT_EQ(ShownMenuWith("開く"), nullptr) << "Alt again left the menus";
+    EXPECT_EQ(TopPage(), page);
+}
+
 TEST_F(DesktopGuiTest, RightClickShowsTheContextMenuWhose次画面TurnsThePage) {
     Ini("WindowMax=0\r\nWindowPositionX=60\r\nWindowPositionY=40\r\nWindowSizeX=900\r\nWindowSizeY=700",
         "MouseButtonFunction=1");

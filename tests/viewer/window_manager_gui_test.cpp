@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -368,6 +369,65 @@ TEST_F(WindowManagerGuiTest, TwoArchivesOfOneNameKeepTheirTextsEachInItsWindow) 
     EXPECT_EQ(ui::GetWindowText(window).rfind(u"一冊目の話", 0), 0u);
     PumpFor(std::chrono::milliseconds(800));
     ASSERT_TRUE(Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_same_named_archives.png"));
+    ::kill(b->Id(), SIGTERM);
+    b->Wait(5000);
+}
+
+// The place and size of the first window on the display whose name begins with head, as xdotool reads
+// them from the display server: {x, y, width, height}, or empty.
+std::vector<int> WindowGeometry(const std::string& head, const fs::path& scratch) {
+    const fs::path out = scratch / "window-geometry";
+    RunTool(
+        {u"/bin/sh", u"-c",
+         platform::Utf8ToUtf16("xdotool search --limit 1 --name '^" + head +
+                               "' getwindowgeometry --shell %@ > '" + out.string() + "' 2>/dev/null; true")});
+    std::map<std::string, int> v;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    if (!v.count("X") || !v.count("WIDTH")) return {};
+    return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+// A second viewer with a window of its own opens a title bar's height right of and below the first, inside
+// the work area, instead of exactly over it.
+TEST_F(WindowManagerGuiTest, ASecondViewersWindowOpensBesideTheFirstNotOverIt) {
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "no xdotool";
+    dir.WriteFile(
+        "RektaViewer.ini",
+        testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowPositionX=60\r\nWindowPositionY=40\r\n"
+                              "WindowSizeX=700\r\nWindowSizeY=500\r\n[OtherSetting]\r\nSingleWindow=0\r\n"));
+    dir.WriteFile("first.txt", "\xEF\xBB\xBF一番目の話\r\n\r\n雪の停車場に汽車が着いた。\r\n");
+    dir.WriteFile("second.txt", "\xEF\xBB\xBF二番目の話\r\n\r\n灯台の光が遠くに見える。\r\n");
+    const fs::path program = dir.path() / "RektaViewer";
+    fs::create_symlink(fs::path(REKTA_BIN_DIR) / "RektaViewer", program);
+    ASSERT_NE(Start({(dir.path() / "first.txt").string()}), 0u);
+    std::vector<int> first;
+    ASSERT_TRUE(PumpUntil([&] { return !(first = WindowGeometry("一番目の話", dir.path())).empty(); },
+                          std::chrono::milliseconds(10000)));
+    auto b = platform::StartProcess({platform::Utf8ToUtf16(program.string()),
+                                     platform::Utf8ToUtf16((dir.path() / "second.txt").string())});
+    ASSERT_TRUE(b);
+    std::vector<int> second;
+    EXPECT_TRUE(PumpUntil([&] { return !(second = WindowGeometry("二番目の話", dir.path())).empty(); },
+                          std::chrono::milliseconds(20000)))
+        << "the second viewer shows its window";
+    PumpFor(std::chrono::milliseconds(1500)); // placed and framed
+    second = WindowGeometry("二番目の話", dir.path());
+    first = WindowGeometry("一番目の話", dir.path());
+    ASSERT_EQ(second.size(), 4u);
+    ASSERT_EQ(first.size(), 4u);
+    const int dx = second[0] - first[0], dy = second[1] - first[1];
+    EXPECT_EQ(dx, dy) << "stepped as far right as down";
+    EXPECT_GE(dx, 15) << "by a title bar's height";
+    EXPECT_LE(dx, 40);
+    EXPECT_EQ(second[2], first[2]) << "at the size it was given";
+    EXPECT_EQ(second[3], first[3]);
+    const ui::Rect area = ui::GetWorkArea();
+    EXPECT_LE(second[0] + second[2], area.right);
+    EXPECT_LE(second[1] + second[3], area.bottom);
+    ASSERT_TRUE(Screenshot(fs::path(REKTA_TEST_BIN) / "viewer_second_window_beside.png"));
     ::kill(b->Id(), SIGTERM);
     b->Wait(5000);
 }

@@ -76,6 +76,14 @@ public:
     // the 52 Latin letters, line height), for a template of that point size; {0, 0} where it draws none.
     virtual Size DialogFontBaseUnits(int32_t /*points*/) { return {0, 0}; }
 
+    // The frames of the shown top-level windows of this window class that other programs (processes) keep
+    // on the display, with the height of each one's title bar (0: not known).
+    struct ProgramWindow {
+        Rect frame;
+        int32_t caption = 0;
+    };
+    virtual std::vector<ProgramWindow> OtherProcessWindows(const Window&) { return {}; }
+
     virtual Rect Screen() const { return {0, 0, 1920, 1080}; }
     virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }
 };

@@ -99,10 +99,19 @@ intptr_t ButtonProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPa
     case BM_SETSTATE:
         s->pushed = wParam != 0;
         return 0;
-    case BM_SETSTYLE:
+    case BM_SETSTYLE: {
+        const bool wasDefault = ButtonKind(*w) == BS_DEFPUSHBUTTON;
         w->style = (w->style & ~BS_TYPEMASK) | (static_cast<uint32_t>(wParam) & BS_TYPEMASK);
+        // The button drawn as the default is the one Enter presses.
+        if (Window* dialog = Find(w->parent); dialog && dialog->isDialog) {
+            if (ButtonKind(*w) == BS_DEFPUSHBUTTON)
+                dialog->defaultId = static_cast<int32_t>(w->id);
+            else if (wasDefault && dialog->defaultId == w->id)
+                dialog->defaultId = 0;
+        }
         Changed(h);
         return 0;
+    }
     case BM_CLICK:
         ClickButton(h);
         return 0;

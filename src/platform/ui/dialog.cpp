@@ -270,7 +270,7 @@ intptr_t DefDlgProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lPa
         return 0;
     case DM_GETDEFID: {
         detail::Window* d = detail::Find(h);
-        return d ? MakeLParam(d->defaultId, static_cast<int32_t>(DC_HASDEFID)) : 0;
+        return d && d->defaultId ? MakeLParam(d->defaultId, static_cast<int32_t>(DC_HASDEFID)) : 0;
     }
     case DM_SETDEFID: {
         detail::Window* d = detail::Find(h);
@@ -308,7 +308,7 @@ bool IsDialogMessage(WindowHandle dialog, Message* msg) {
                 int32_t id = IDOK;
                 if (IsButtonKind(msg->window, BS_PUSHBUTTON) || IsButtonKind(msg->window, BS_DEFPUSHBUTTON))
                     id = GetDlgCtrlID(msg->window);
-                else if (detail::Window* d = detail::Find(dialog))
+                else if (detail::Window* d = detail::Find(dialog); d && d->defaultId)
                     id = d->defaultId;
                 WindowHandle button = GetDlgItem(dialog, id);
                 if (!button || IsWindowEnabled(button))

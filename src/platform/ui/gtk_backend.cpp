@@ -10,6 +10,7 @@
 #include "platform/fs/files.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gtk_internal.h"
+#include "platform/ui/key_map.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/paint.h"
@@ -66,114 +67,24 @@ std::string MnemonicLabel(std::u16string_view s, std::string* keyText) {
 
 namespace {
 
-uint32_t KeyFromGdk(guint keyval) {
-    guint k = gdk_keyval_to_upper(keyval);
-    if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) return k;
-    if (k >= GDK_KEY_F1 && k <= GDK_KEY_F24) return VK_F1 + (k - GDK_KEY_F1);
-    if (k >= GDK_KEY_KP_0 && k <= GDK_KEY_KP_9) return VK_NUMPAD0 + (k - GDK_KEY_KP_0);
-    switch (k) {
-    case GDK_KEY_BackSpace:
-        return VK_BACK;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-        return VK_TAB;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-        return VK_RETURN;
-    case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R:
-        return VK_SHIFT;
-    case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R:
-        return VK_CONTROL;
-    case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R:
-    case GDK_KEY_Meta_L:
-    case GDK_KEY_Meta_R:
-        return VK_MENU;
-    case GDK_KEY_Pause:
-        return VK_PAUSE;
-    case GDK_KEY_Escape:
-        return VK_ESCAPE;
-    case GDK_KEY_space:
-        return VK_SPACE;
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up:
-        return VK_PRIOR;
-    case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down:
-        return VK_NEXT;
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End:
-        return VK_END;
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home:
-        return VK_HOME;
-    case GDK_KEY_Left:
-    case GDK_KEY_KP_Left:
-        return VK_LEFT;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up:
-        return VK_UP;
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Right:
-        return VK_RIGHT;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down:
-        return VK_DOWN;
-    case GDK_KEY_Insert:
-    case GDK_KEY_KP_Insert:
-        return VK_INSERT;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete:
-        return VK_DELETE;
-    case GDK_KEY_KP_Multiply:
-        return VK_MULTIPLY;
-    case GDK_KEY_KP_Add:
-        return VK_ADD;
-    case GDK_KEY_KP_Subtract:
-        return VK_SUBTRACT;
-    case GDK_KEY_KP_Decimal:
-        return VK_DECIMAL;
-    case GDK_KEY_KP_Divide:
-        return VK_DIVIDE;
-    case GDK_KEY_semicolon:
-    case GDK_KEY_colon:
-        return VK_OEM_1;
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-        return VK_OEM_PLUS;
-    case GDK_KEY_comma:
-    case GDK_KEY_less:
-        return VK_OEM_COMMA;
-    case GDK_KEY_minus:
-    case GDK_KEY_underscore:
-        return VK_OEM_MINUS;
-    case GDK_KEY_period:
-    case GDK_KEY_greater:
-        return VK_OEM_PERIOD;
-    case GDK_KEY_slash:
-    case GDK_KEY_question:
-        return VK_OEM_2;
-    case GDK_KEY_grave:
-    case GDK_KEY_at:
-        return VK_OEM_3;
-    case GDK_KEY_bracketleft:
-    case GDK_KEY_braceleft:
-        return VK_OEM_4;
-    case GDK_KEY_backslash:
-    case GDK_KEY_bar:
-    case GDK_KEY_yen:
-        return VK_OEM_5;
-    case GDK_KEY_bracketright:
-    case GDK_KEY_braceright:
-        return VK_OEM_6;
-    case GDK_KEY_apostrophe:
-    case GDK_KEY_quotedbl:
-        return VK_OEM_7;
-    default:
-        return 0;
+// The virtual key of a key event by the key's place in the active layout (its unshifted and shifted
+// keysyms), so that a Japanese keyboard's keys give the virtual keys its labels stand for.
+uint32_t VirtualKeyOf(GtkWidget* toplevel, const GdkEventKey* e) {
+    guint base = 0, shifted = 0;
+    GdkKeymapKey* keys = nullptr;
+    guint* values = nullptr;
+    gint n = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(toplevel));
+    if (gdk_keymap_get_entries_for_keycode(keymap, e->hardware_keycode, &keys, &values, &n)) {
+        for (gint i = 0; i < n; ++i) {
+            if (keys[i].group != e->group) continue;
+            if (keys[i].level == 0) base = values[i];
+            if (keys[i].level == 1) shifted = values[i];
+        }
+        g_free(keys);
+        g_free(values);
     }
+    return VirtualKeyOfKeysym(e->keyval, base, shifted);
 }
 
 uint32_t MouseFlags(guint state) {
@@ -227,6 +138,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* e, gpointer data) {
         // The window manager raised the window for the click it passes on: its owned windows go back
         // above it.
         RaiseOwnedAboveRoot(h);
+        detail::ForgetAltAlone();
     }
     gtk_widget_grab_focus(widget);
     NoteState(e->state);
@@ -343,8 +255,12 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     NoteState(e->state);
     NoteKeyTime(e->time);
     bool down = e->type == GDK_KEY_PRESS;
-    uint32_t vk = KeyFromGdk(e->keyval);
+    uint32_t vk = VirtualKeyOf(toplevel, e);
     if (vk == 0) return FALSE;
+    if (down && vk == VK_MENU)
+        detail::NoteAltPressed();
+    else if (down)
+        detail::ForgetAltAlone();
     bool alt = (e->state & GDK_MOD1_MASK) != 0 && vk != VK_MENU;
     intptr_t lParam = 1 | ((e->hardware_keycode & 0xFF) << 16) | (alt ? (1 << 29) : 0);
     if (!down) lParam |= static_cast<intptr_t>(0xC0000000u);
@@ -479,6 +395,7 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
             g->sizeMoving = true;
             g->sizeMoveButton = PointerButtonHeld(toplevel);
             w->rect = fresh;
+            detail::ForgetAltAlone(); // the window manager's Alt-drag
             SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
             if (!(w = detail::Find(h)) || !(g = Of(*w))) return FALSE;
         }
@@ -514,7 +431,8 @@ template <class F> void PumpGtkUntil(F done, gint64 microseconds) {
         if (g_main_context_iteration(nullptr, FALSE)) continue;
         // Nothing pending: the next event wakes the wait, the timer only brings the deadline round.
         GSource* tick = g_timeout_source_new(10);
-        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, nullptr);
         g_main_context_iteration(nullptr, TRUE);
         g_source_destroy(tick);
@@ -579,7 +497,9 @@ void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
 
 // Builds GTK menu items from a layer menu; leaf items post WM_COMMAND to `target`, or set *chosen. With
 // `later`, the submenus are built when they are first shown, or once the program is idle.
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later = false);
+// only >= 0: that item alone.
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later = false,
+              int32_t only = -1);
 
 void OnMenuActivate(GtkMenuItem* item, gpointer data) {
     auto id = static_cast<uint32_t>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")));
@@ -594,7 +514,8 @@ void OnMenuActivate(GtkMenuItem* item, gpointer data) {
 constexpr char kPendingMenu[] = "rekta-pending-menu";
 
 MenuHandle PendingMenu(GtkWidget* sub) {
-    return static_cast<MenuHandle>(reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
+    return static_cast<MenuHandle>(
+        reinterpret_cast<uintptr_t>(g_object_get_data(G_OBJECT(sub), kPendingMenu)));
 }
 
 void FillPendingMenu(GtkWidget* sub, WindowHandle target) {
@@ -625,9 +546,10 @@ gboolean FillPendingMenus(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later) {
+void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* chosen, bool later,
+              int32_t only) {
     int32_t n = GetMenuItemCount(menu);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = only >= 0 ? only : 0; i < (only >= 0 ? std::min(only + 1, n) : n); ++i) {
         char16_t buf[512];
         MenuItemInfo info;
         info.mask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
@@ -671,6 +593,7 @@ void FillMenu(GtkWidget* shell, MenuHandle menu, WindowHandle target, uint32_t* 
                 gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
             } else {
                 g_object_set_data(G_OBJECT(item), "rekta-id", GUINT_TO_POINTER(info.id));
+                g_object_set_data(G_OBJECT(item), "rekta-target", DataOf(target));
                 if (chosen) g_object_set_data(G_OBJECT(item), "rekta-chosen", chosen);
                 g_signal_connect(item, "activate", G_CALLBACK(OnMenuActivate), DataOf(target));
             }
@@ -705,11 +628,34 @@ bool SyncMenuInPlace(GtkWidget* shell, MenuHandle menu) {
             static_cast<const std::u16string*>(g_object_get_data(G_OBJECT(item), "rekta-text"));
         GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
         const bool checked = (info.state & MFS_CHECKED) != 0;
-        if (!text || *text != std::u16string_view(buf) || GTK_IS_CHECK_MENU_ITEM(item) != checked ||
-            (info.subMenu != 0) != (sub != nullptr) ||
-            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id)) {
+        if (!text || *text != std::u16string_view(buf) || (info.subMenu != 0) != (sub != nullptr) ||
+            (!info.subMenu && GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "rekta-id")) != info.id) ||
+            (sub && GTK_IS_CHECK_MENU_ITEM(item) != checked)) {
             same = false;
             break;
+        }
+        if (GTK_IS_CHECK_MENU_ITEM(item) != checked) {
+            // Only the mark changed: the item is made anew in its place, and a menu on screen stays open.
+            const WindowHandle target = HandleOf(g_object_get_data(G_OBJECT(item), "rekta-target"));
+            auto* chosen = static_cast<uint32_t*>(g_object_get_data(G_OBJECT(item), "rekta-chosen"));
+            GtkWidget* made = gtk_menu_new();
+            g_object_ref_sink(made);
+            FillMenu(made, menu, target, chosen, false, i);
+            GList* fresh = gtk_container_get_children(GTK_CONTAINER(made));
+            if (GtkWidget* replacement = fresh ? GTK_WIDGET(fresh->data) : nullptr) {
+                g_object_ref(replacement);
+                gtk_container_remove(GTK_CONTAINER(made), replacement);
+                const bool selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item;
+                gtk_widget_destroy(item);
+                gtk_menu_shell_insert(GTK_MENU_SHELL(shell), replacement, i);
+                gtk_widget_show_all(replacement);
+                if (selected) gtk_menu_shell_select_item(GTK_MENU_SHELL(shell), replacement);
+                g_object_unref(replacement);
+            }
+            g_list_free(fresh);
+            gtk_widget_destroy(made);
+            g_object_unref(made);
+            continue;
         }
         if (sub && PendingMenu(sub)) {
             // Built from the layer menu as it is then.
@@ -947,6 +893,7 @@ public:
         if (GtkWin* owner = Of(GetAncestorRoot(w.owner)); owner && owner->toplevel)
             gtk_window_set_transient_for(GTK_WINDOW(g.toplevel), GTK_WINDOW(owner->toplevel));
         gtk_window_move(GTK_WINDOW(g.toplevel), w.rect.left, w.rect.top);
+        if (!dialog) MarkProgramWindow(g.toplevel, w.className);
         w.ownClient = !dialog;
         w.client = {w.rect.Width(), w.rect.Height()};
         gtk_widget_add_events(g.toplevel, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_STRUCTURE_MASK);
@@ -1309,6 +1256,10 @@ public:
         return t;
     }
 
+    std::vector<ProgramWindow> OtherProcessWindows(const detail::Window& w) override {
+        return gtk::OtherProcessWindows(w.className);
+    }
+
     bool MenuBarKey(detail::Window& w, char16_t mnemonic) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel || !g->menuBar || !w.menu) return false;
@@ -1414,6 +1365,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     RunDisplayOpenedWork();
+    gtk::InstallMenuKeyFilter();
     gtk::InstallMessageBoxBackend();
     gtk::InstallClipboardBackend();
     gtk::InstallSystemPrinters();

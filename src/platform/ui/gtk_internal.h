@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/window_internal.h"
@@ -81,9 +82,18 @@ void WatchMenuBarItems(GtkWidget* menuBar, gpointer data);
 // has it. While it runs, KeyGoesToGtk() holds and the window's key handler lets GTK have the key.
 bool MenuBarKey(GtkWidget* toplevel, GtkWidget* menuBar, char16_t mnemonic);
 bool KeyGoesToGtk();
+// Alt let go alone while the menu bar is walked leaves it: the filter sees every event first; the bar
+// being walked is noted as its titles are selected and it is left.
+void InstallMenuKeyFilter();
+void NoteMenuBarActive(GtkWidget* menuBar, bool active);
 void NoteKeyTime(guint32 time);
 // Pops the menu up at a screen point, as a click there would.
 void PopupAtPoint(GtkWidget* menu, GtkWidget* toplevel, Point screen, guint32 time);
+
+// Top-level windows of a window class across processes (gtk_program_windows.cpp): the mark a new
+// top-level window carries, and the shown windows of other processes that carry the same.
+void MarkProgramWindow(GtkWidget* toplevel, std::u16string_view className);
+std::vector<detail::Backend::ProgramWindow> OtherProcessWindows(std::u16string_view className);
 
 // Makes the widget take text/uri-list drops for the window, or no longer (gtk_dnd.cpp).
 void SetDropTarget(GtkWidget* widget, WindowHandle h, bool accept);

@@ -36,7 +36,78 @@ bool MenuBarHasMnemonic(GtkWidget* menuBar, guint keyval) {
     return found;
 }
 
+// The menu bar whose titles are being walked, and whether Alt went down there with no other key since.
+GtkWidget* g_activeBar = nullptr;
+bool g_altInMenu = false;
+// Entered by Alt alone or F10: Escape in a menu of the bar itself leaves the bar, not only the menu.
+bool g_leaveOnEscape = false;
+
+// Whether a menu below one of the bar's own menus is open (Escape then closes that one only).
+bool DeeperMenuOpen(GtkWidget* bar) {
+    GtkWidget* title = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(bar));
+    GtkWidget* menu = title ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)) : nullptr;
+    GtkWidget* item = menu ? gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu)) : nullptr;
+    GtkWidget* below = item ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) : nullptr;
+    return below && gtk_widget_get_mapped(below);
+}
+
+bool IsAltKey(guint keyval) {
+    return keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R || keyval == GDK_KEY_Meta_L ||
+           keyval == GDK_KEY_Meta_R;
+}
+
+// Every event passes here before GTK has it: Alt pressed and let go alone in the menus leaves them, as
+// Escape does (the menus hold the keyboard then, so no window sees the key).
+// The bar noted as walked, while it still is: a title selected, in a shown window.
+GtkWidget* WalkedBar() {
+    if (!g_activeBar || !gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(g_activeBar))) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(g_activeBar);
+    return top && GTK_IS_WINDOW(top) && gtk_widget_get_mapped(top) ? g_activeBar : nullptr;
+}
+
+void FilterEvent(GdkEvent* e, gpointer) {
+    if ((e->type == GDK_KEY_PRESS || e->type == GDK_KEY_RELEASE) && WalkedBar()) {
+        const bool alt = IsAltKey(e->key.keyval);
+        if (e->type == GDK_KEY_PRESS) {
+            g_altInMenu = alt;
+            if (e->key.keyval == GDK_KEY_Escape && g_leaveOnEscape && !DeeperMenuOpen(g_activeBar)) {
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(g_activeBar));
+                return;
+            }
+        } else if (alt && g_altInMenu) {
+            g_altInMenu = false;
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(g_activeBar));
+            return;
+        }
+    }
+    gtk_main_do_event(e);
+}
+
 } // namespace
+
+void InstallMenuKeyFilter() {
+    gdk_event_handler_set(FilterEvent, nullptr, nullptr);
+}
+
+void NoteMenuBarActive(GtkWidget* menuBar, bool active) {
+    if (active && menuBar == g_activeBar) return; // another title of the same walk
+    if (g_activeBar && (active || g_activeBar == menuBar)) {
+        g_object_remove_weak_pointer(G_OBJECT(g_activeBar), reinterpret_cast<gpointer*>(&g_activeBar));
+        g_activeBar = nullptr;
+    }
+    if (active && menuBar) {
+        g_activeBar = menuBar;
+        g_object_add_weak_pointer(G_OBJECT(menuBar), reinterpret_cast<gpointer*>(&g_activeBar));
+        if (!g_object_get_data(G_OBJECT(menuBar), "rekta-walk-watched")) {
+            g_object_set_data(G_OBJECT(menuBar), "rekta-walk-watched", menuBar);
+            g_signal_connect(menuBar, "destroy",
+                             G_CALLBACK(+[](GtkWidget* bar, gpointer) { NoteMenuBarActive(bar, false); }),
+                             nullptr);
+        }
+    }
+    g_altInMenu = false;
+    g_leaveOnEscape = false;
+}
 
 bool KeyGoesToGtk() {
     return g_keyToGtk;
@@ -71,6 +142,7 @@ bool MenuBarKey(GtkWidget* toplevel, GtkWidget* menuBar, char16_t mnemonic) {
     g_keyToGtk = true;
     gtk_main_do_event(e);
     g_keyToGtk = false;
+    if (g_activeBar == menuBar) g_leaveOnEscape = mnemonic == 0;
     gdk_event_free(e);
     return true;
 }

@@ -29,6 +29,9 @@ gboolean OnMotionCursor(GtkWidget*, GdkEventMotion*, gpointer data) {
 }
 
 gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+    // The pointer left, or another client took it (the window manager's Alt-drag): Alt held meanwhile was
+    // not alone.
+    if (e->mode == GDK_CROSSING_GRAB || e->mode == GDK_CROSSING_NORMAL) detail::ForgetAltAlone();
     // A grab by the window's own press is no leaving.
     if (e->mode != GDK_CROSSING_NORMAL) return FALSE;
     Point p{static_cast<int32_t>(e->x_root), static_cast<int32_t>(e->y_root)};
@@ -78,7 +81,8 @@ bool WarpPointer(Point screen) {
     return true;
 }
 
-gboolean OnMenuItemSelect(GtkMenuItem*, gpointer data) {
+gboolean OnMenuItemSelect(GtkMenuItem* item, gpointer data) {
+    NoteMenuBarActive(gtk_widget_get_parent(GTK_WIDGET(item)), true);
     const WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
     if (g && !g->menuLoop) {
@@ -88,7 +92,8 @@ gboolean OnMenuItemSelect(GtkMenuItem*, gpointer data) {
     return FALSE;
 }
 
-void OnMenuBarDeactivate(GtkMenuShell*, gpointer data) {
+void OnMenuBarDeactivate(GtkMenuShell* bar, gpointer data) {
+    NoteMenuBarActive(GTK_WIDGET(bar), false);
     const WindowHandle h = HandleOf(data);
     GtkWin* g = Of(h);
     if (g && g->menuLoop) {
@@ -120,7 +125,8 @@ void AttachMenuLoopSignals(GtkWidget* menuBar, gpointer data) {
 void WatchMenuBarItems(GtkWidget* menuBar, gpointer data) {
     GList* kids = gtk_container_get_children(GTK_CONTAINER(menuBar));
     for (GList* k = kids; k; k = k->next)
-        if (GTK_IS_MENU_ITEM(k->data)) g_signal_connect(k->data, "select", G_CALLBACK(OnMenuItemSelect), data);
+        if (GTK_IS_MENU_ITEM(k->data))
+            g_signal_connect(k->data, "select", G_CALLBACK(OnMenuItemSelect), data);
     g_list_free(kids);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -35,6 +36,9 @@ struct State {
     WindowHandle capture = 0;
     WindowHandle active = 0;
     std::array<bool, 256> keys{};
+    // Alt went down (as the backend saw its events, ahead of the queue) and no other key, button or
+    // window manager's move came since.
+    bool altAlone = false;
     int32_t cursorCount = 0;
     uint32_t cursor = IDC_ARROW;
     std::unordered_map<DropHandle, std::vector<std::u16string>> drops;
@@ -159,6 +163,14 @@ void NoteModifiers(bool shift, bool control, bool alt) {
     keys[VK_MENU] = alt;
 }
 
+void NoteAltPressed() {
+    S().altAlone = true;
+}
+
+void ForgetAltAlone() {
+    S().altAlone = false;
+}
+
 void SendSizeMessage(WindowHandle h) {
     if (Window* w = Find(h)) SendSize(*w);
 }
@@ -172,13 +184,16 @@ void TrackKeyState(const Message& m) {
     case WM_SYSKEYUP: {
         bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
         if (m.wParam < keys.size()) keys[m.wParam] = down;
+        if (down && m.wParam != VK_MENU) S().altAlone = false;
         break;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
+        S().altAlone = false;
+        [[fallthrough]];
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
         keys[VK_LBUTTON] = (m.wParam & MK_LBUTTON) != 0;
@@ -421,6 +436,15 @@ intptr_t DefWindowProc(WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t 
         if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
             detail::CurrentBackend().MenuBarKey(*top, static_cast<char16_t>(wParam));
         return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // Alt pressed and let go alone enters the menu bar, as F10 does.
+        if (wParam == VK_MENU && S().altAlone) {
+            S().altAlone = false;
+            if (Window* top = Find(GetAncestorRoot(h)); top && top->menu)
+                detail::CurrentBackend().MenuBarKey(*top, 0);
+        }
+        return 0;
     case WM_KEYDOWN:
         // F10 alone enters the menu bar.
         if (wParam == VK_F1 + 9 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
@@ -556,6 +580,47 @@ void PlaceOverOwner(Window& w) {
     if (!w.maximized) w.normalRect = w.rect;
     detail::CurrentBackend().WindowMoved(w);
 }
+
+// A new top-level window of a program does not cover one of its windows already there: from each window
+// whose corner it would take it steps right and down by the title bar's height, back to the work area's
+// corner where it would leave the work area.
+void CascadeFromSiblings(Window& w) {
+    if (w.parent || w.owner || w.isDialog || w.maximized || w.minimized) return;
+    std::vector<Rect> others;
+    int32_t step = 0;
+    for (WindowHandle h : detail::AllWindows()) {
+        const Window* o = Find(h);
+        if (o && o != &w && !o->parent && !o->isDialog && o->everShown && o->Visible() &&
+            detail::SameName(o->className, w.className))
+            others.push_back(o->maximized ? o->normalRect : o->rect);
+    }
+    for (const detail::Backend::ProgramWindow& p : detail::CurrentBackend().OtherProcessWindows(w)) {
+        others.push_back(p.frame);
+        if (!step) step = p.caption;
+    }
+    if (others.empty()) return;
+    if (step <= 0) step = GetSystemMetrics(SM_CYCAPTION);
+    const Rect area = detail::CurrentBackend().WorkArea();
+    const int32_t cx = w.rect.Width(), cy = w.rect.Height();
+    auto covers = [&](int32_t x, int32_t y) {
+        return std::any_of(others.begin(), others.end(), [&](const Rect& r) {
+            return std::abs(r.left - x) <= step / 2 && std::abs(r.top - y) <= step / 2;
+        });
+    };
+    int32_t x = w.rect.left, y = w.rect.top;
+    for (int i = 0; i < 64 && covers(x, y); ++i) {
+        x += step;
+        y += step;
+        if (x + cx > area.right || y + cy > area.bottom) {
+            x = area.left;
+            y = area.top;
+        }
+    }
+    if (x == w.rect.left && y == w.rect.top) return;
+    w.rect = {x, y, x + cx, y + cy};
+    w.normalRect = w.rect;
+    detail::CurrentBackend().WindowMoved(w);
+}
 } // namespace
 
 bool ShowWindow(WindowHandle h, int32_t command) {
@@ -589,6 +654,7 @@ bool ShowWindow(WindowHandle h, int32_t command) {
     w->showWithoutActivation =
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
     if (show && !w->everShown && w->placeOverOwner) PlaceOverOwner(*w);
+    if (show && !w->everShown) CascadeFromSiblings(*w);
     // The first show waits for the window manager, and what arrives meanwhile may close the window or
     // report the state it had before the show.
     const bool maximized = w->maximized, minimized = w->minimized;

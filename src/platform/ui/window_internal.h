@@ -138,6 +138,10 @@ bool RunKeyboardHooks(const Message& m);
 
 // Sets the modifier keys' state from an input event of the backend.
 void NoteModifiers(bool shift, bool control, bool alt);
+// Alt pressed alone and let go enters the menu bar: the backend tells when Alt went down and when something
+// the window does not see as a key happened meanwhile (the window manager's Alt-drag), as the events come.
+void NoteAltPressed();
+void ForgetAltAlone();
 // The display gave the keyboard to this top-level window (the window manager's choice or the user's
 // click): the layer's active window follows, without asking the display to present it once more.
 void NoteActivated(WindowHandle w);
