@@ -198,7 +198,7 @@ TEST_F(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     EXPECT_TRUE(ClickControl(fav, kFavoriteRegister));
     PumpFor(w, std::chrono::milliseconds(800));
     EXPECT_EQ(Cell(list, 0, 3), "serial");
-    Script check({Placed(u"グループ編集"), [&] { return test_support::ClickListCheck(groupList(), 1); },
+    Script check({Placed(u"グループ編集"), testviewer::TickListRowStep(groupList, 1),
                   Ticks(2), [&] { return ClickControl(FindTopLevel(u"グループ編集"), kGroupDelete); },
                   [&] {
                       if (!FindTopLevel(u"グループチェック")) return false;
@@ -218,8 +218,7 @@ TEST_F(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
     EXPECT_EQ(Cell(list, 0, 3), "デフォルト");
 
     // "削除(&D)" on the ticked favourite.
-    EXPECT_TRUE(test_support::ClickListCheck(list, 0));
-    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(testviewer::TickListRow(list, 0, w));
     EXPECT_TRUE(ClickControl(fav, kFavoriteDelete));
     PumpFor(w, std::chrono::milliseconds(600));
     EXPECT_EQ(ListRowCount(list), 0);
@@ -242,12 +241,12 @@ TEST_F(FavoritesGuiTest, RegisterFollowGroupsDeleteAndHistory) {
                         return true;
                     },
                     Ticks(2), [&] { return Screenshot("favorites_gui_history.png"); },
-                    [&] {
+                    [&, tick = std::function<bool()>()]() mutable {
                         const ui::WindowHandle l = historyList();
-                        for (int r = 0; r < ListRowCount(l); ++r)
+                        for (int r = 0; r < ListRowCount(l) && !tick; ++r)
                             if (Cell(l, r, 6).find("other.txt") != std::string::npos)
-                                return test_support::ClickListCheck(l, r);
-                        return false;
+                                tick = testviewer::TickListRowStep(historyList, r);
+                        return tick && tick();
                     },
                     Ticks(2), [&] { return ClickControl(FindTopLevel(u"アクセス履歴"), kHistoryDelete); },
                     Ticks(3),
@@ -309,8 +308,7 @@ TEST_F(FavoritesGuiTest, OpensAFavouriteInASecondViewerAtItsPage) {
     ASSERT_EQ(ListRowCount(list), 1);
     EXPECT_EQ(Cell(list, 0, 0), "雪の物語");
     EXPECT_NE(Cell(list, 0, 1), "0%");
-    EXPECT_TRUE(test_support::ClickListCheck(list, 0));
-    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(testviewer::TickListRow(list, 0, w));
     EXPECT_TRUE(ClickControl(fav, kFavoriteOpen));
 
     // The second viewer registers with the favourite's text.

@@ -229,7 +229,7 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     Script remove;
     remove.steps = {
         Placed(u"グループ編集"),
-        [&] { return test_support::ClickListCheck(groupList(), 1); },
+        testviewer::TickListRowStep(groupList, 1),
         Ticks(2),
         [&] { return ClickControl(FindTopLevel(u"グループ編集"), kFolderGroupDelete); },
         [&] { return asked = FindTopLevel(u"グループチェック") != 0; },
@@ -249,8 +249,7 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
     EXPECT_EQ(Cell(folders, 0, 2), "デフォルト");
 
     // "削除(&D)" on the ticked folder: the folder and its files' list go.
-    EXPECT_TRUE(test_support::ClickListCheck(folders, 0));
-    PumpFor(w, std::chrono::milliseconds(400));
+    EXPECT_TRUE(testviewer::TickListRow(folders, 0, w));
     EXPECT_TRUE(ClickControl(win, kFolderDelete));
     PumpFor(w, std::chrono::milliseconds(600));
     EXPECT_EQ(ListRowCount(folders), 0);

@@ -69,6 +69,30 @@ inline std::string Cell(platform::WindowHandle list, int row, int column) {
 
 // The item of the window's menu bar at this path ("ファイル(&F)", "開く(&O)…"), chosen with the pointer while
 // the window's messages run; the command itself runs in the next pump.
+// A click on a row's check box that ticks it, as a person clicks again when the first click did not take
+// (it came while the window was still busy with a dialog that had just closed); false when three did not.
+inline bool TickListRow(platform::WindowHandle list, int row, platform::WindowHandle pumped) {
+    for (int click = 0; click < 3; ++click) {
+        if (databases::IsListRowChecked(list, row)) return true;
+        if (!test_support::ClickListCheck(list, row)) {
+            PumpFor(pumped, std::chrono::milliseconds(300));
+            continue;
+        }
+        for (int wait = 0; wait < 15 && !databases::IsListRowChecked(list, row); ++wait)
+            PumpFor(pumped, std::chrono::milliseconds(100));
+    }
+    return databases::IsListRowChecked(list, row);
+}
+
+// The same as a step of a script: done once the row is ticked, clicked again while it is not.
+inline std::function<bool()> TickListRowStep(std::function<platform::WindowHandle()> list, int row) {
+    return [list = std::move(list), row, calls = 0]() mutable {
+        if (databases::IsListRowChecked(list(), row)) return true;
+        if (calls++ % 8 == 0 && calls < 25) test_support::ClickListCheck(list(), row);
+        return false;
+    };
+}
+
 inline bool ChooseFromMenu(platform::WindowHandle w, std::initializer_list<std::string_view> path) {
     return test_support::ChooseFromMenu(w, path, [w](std::chrono::milliseconds t) { PumpFor(w, t); });
 }
