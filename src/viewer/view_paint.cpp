@@ -99,8 +99,8 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     pageview::PageView& pv = *s.pageView;
     s.firstSizePending = false;
     ui::GetWindowRect(s.window, &app.savedWindowRect);
-    const platform::Rect client = ClientRect(s);
-    s.layoutClient = ClientWithBars(s);
+    const platform::Rect client = ClientWithBars(s);
+    s.layoutClient = client;
     const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
     SetViewOrigin(s);
     pv.vScrollBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
@@ -115,7 +115,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         SetScreenPageSizes(s, ClampToInt(w), ClampToInt(h), gap.x);
         pageview::ApplyPageFormat(ws, format);
     }
-    pv.viewRect = client;
+    pv.viewRect = ClientRect(s);
     if (scrap) {
         LoadScrapbookAtFirstSize(s);
         if (Gone(s)) return;
@@ -174,6 +174,11 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
     // The size of the window still hidden at its creation is not the size it is shown at (maximised, for
     // one): the first open waits for the shown size, so the document is laid out once.
     if (s.firstSizePending && !ui::IsWindowVisible(s.window)) return 0;
+    // No layout inside another: a size that comes through a pagination's message pump waits for it.
+    if (s.paginating > 0) {
+        s.sizePending = true;
+        return 0;
+    }
     if (app.sizeChangeSkip) {
         app.sizeChangeSkip = 0;
         return 0;
@@ -202,6 +207,10 @@ intptr_t OnExitSizeMove(MainWindowState& s) {
     const bool maximized = ui::IsZoomed(s.window);
     settings::SaveWindowPosition(app, s.window, windowRect);
     settings::SaveWindowSize(app, s.window, maximized, windowRect);
+    if (s.paginating > 0) {
+        s.sizePending = true;
+        return 0;
+    }
     if (s.firstSizePending || app.closingFlag || !SizeChanged(s, windowRect)) return 0;
     RelayoutForSize(s, maximized ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED, windowRect);
     return SizeTail(s);

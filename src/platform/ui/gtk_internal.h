@@ -46,9 +46,10 @@ struct GtkWin : detail::BackendWindow {
     int allocationsAtMaximize = -1;
     bool settling = false;
     bool menuLoop = false; // a menu of the menu bar is open
-    // The program's own move, resize or state change was asked for until then (monotonic microseconds):
-    // the configure events it brings are not the user's.
-    gint64 ownChangeUntil = 0;
+    // The program's own move, resize or state change is awaited (`awaiting`), or was asked for and not
+    // answered yet (`answerPending`): the configure events it brings are not the user's.
+    bool awaiting = false;
+    bool answerPending = false;
     bool fullscreen = false;     // covers its monitor without decorations
     bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
     // A hidden dialog (and each window inside it) gets its widgets when it is first shown: until then the
