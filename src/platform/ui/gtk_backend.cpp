@@ -456,10 +456,16 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    // The program's own request is answered by the configure that comes while the call awaits it, or by
-    // the first one after a wait that gave up: the next change is the user's again.
-    const bool own = g->fullscreen || g->awaiting || g->answerPending;
-    if (changed && !g->awaiting) g->answerPending = false;
+    // The program's own request is answered while the call awaits it, or later by the geometry it asked
+    // for; until then a change is the window manager's answer unless the user drags the window.
+    const bool own =
+        g->fullscreen || g->awaiting || (g->answerPending && (!changed || !PointerButtonHeld(toplevel)));
+    if (g->answerPending && !g->awaiting &&
+        (g->asked.right < g->asked.left
+             ? changed
+             : (fresh.left == g->asked.left && fresh.top == g->asked.top &&
+                fresh.Width() == g->asked.Width() && fresh.Height() == g->asked.Height())))
+        g->answerPending = false;
     if (changed && !maximized && !own && w->everShown && w->Visible() &&
         (!w->isDialog || g->sizeMoving || g->dragged)) {
         g->lastConfigure = g_get_monotonic_time();
@@ -1074,7 +1080,12 @@ public:
         if (GtkWin* now = Of(h)) now->settling = false;
     }
 
-    static void NoteOwnChange(GtkWin& g) { g.answerPending = true; }
+    // A request for a state (decorations, maximised) has no rectangle to wait for: its next configure
+    // answers it.
+    static void NoteOwnChange(GtkWin& g, const Rect* asked = nullptr) {
+        g.answerPending = true;
+        g.asked = asked ? *asked : Rect{0, 0, -1, -1};
+    }
 
     // A shown main window the program moves, resizes, maximises or switches to full screen waits (at most
     // a second) for the window manager's answer, so that the size it brings is known when the call
@@ -1126,11 +1137,13 @@ public:
     void StyleChanged(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel || w.isDialog) return;
-        NoteOwnChange(*g);
         const bool decorated = !(w.style & WS_POPUP) || (w.style & WS_CAPTION) == WS_CAPTION;
-        if (decorated != static_cast<bool>(gtk_window_get_decorated(GTK_WINDOW(g->toplevel))))
+        if (decorated != static_cast<bool>(gtk_window_get_decorated(GTK_WINDOW(g->toplevel)))) {
+            NoteOwnChange(*g);
             gtk_window_set_decorated(GTK_WINDOW(g->toplevel), decorated);
+        }
         if (decorated && g->fullscreen) {
+            NoteOwnChange(*g);
             g->fullscreen = false;
             const int before = g->allocations;
             gtk_window_unfullscreen(GTK_WINDOW(g->toplevel));
@@ -1149,7 +1162,7 @@ public:
             return;
         }
         if (g->toplevel) {
-            NoteOwnChange(*g);
+            NoteOwnChange(*g, &w.rect);
             // A window without a caption over a whole monitor is full screen: the window manager keeps it
             // there, above its panels; any other rectangle ends that first.
             const int before = g->allocations;

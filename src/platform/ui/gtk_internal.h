@@ -50,6 +50,7 @@ struct GtkWin : detail::BackendWindow {
     // answered yet (`answerPending`): the configure events it brings are not the user's.
     bool awaiting = false;
     bool answerPending = false;
+    Rect asked{0, 0, -1, -1};    // the place and size asked for (right < left: a state only)
     bool fullscreen = false;     // covers its monitor without decorations
     bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
     // A hidden dialog (and each window inside it) gets its widgets when it is first shown: until then the
