@@ -171,7 +171,10 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
 
     SendSelf(s, kDisableCommandsMessage, 0, 0);
     settings::EnterBusyState(app, s.window);
-    ui::GetClientRect(s.window, &pv.viewRect);
+    // The pages are placed in the area the page size was fitted to, as the first layout places them: with
+    // the bars' room, the vertical bar's taken off when it is to show, whether a bar shows now or not.
+    pv.viewRect = s.layoutClient;
+    pv.vScrollBarShown = pv.hScrollBarShown = 0;
     pv.pageGapX = pv.pageGapY = 0.125;
     pv.pageGapUnit = 0;
     pageview::ResetCharCellFonts(pv);

@@ -48,12 +48,6 @@ bool SameSize(const platform::Rect& a, const platform::Rect& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
 
-platform::Rect ClientRect(const MainWindowState& s) {
-    platform::Rect r{};
-    ui::GetClientRect(s.window, &r);
-    return r;
-}
-
 // The client area with the window's own bars in it: a bar that shows or hides is no new size.
 platform::Rect ClientWithBars(const MainWindowState& s) {
     platform::Rect r{};
@@ -115,7 +109,7 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
         SetScreenPageSizes(s, ClampToInt(w), ClampToInt(h), gap.x);
         pageview::ApplyPageFormat(ws, format);
     }
-    pv.viewRect = ClientRect(s);
+    pv.viewRect = client;
     if (scrap) {
         LoadScrapbookAtFirstSize(s);
         if (Gone(s)) return;

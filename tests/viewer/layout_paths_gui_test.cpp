@@ -84,12 +84,15 @@ protected:
     // What a reader's place is made of: where each page starts, and the text at the top of the view.
     struct Pages {
         std::vector<int64_t> starts;
+        std::vector<std::pair<int32_t, int32_t>> corners; // where the first pages lie in the layout
         int64_t top = -1;
     };
     Pages Now() {
         Pages p;
         for (const pageview::PageFrame* f = S().pageView->firstPage; f; f = f->next)
             p.starts.push_back(pageview::PagePosition(*f));
+        for (const pageview::PageFrame* f = S().pageView->firstPage; f && p.corners.size() < 12; f = f->next)
+            p.corners.push_back({f->left, f->top});
         viewer::TakeTopPosition(S());
         p.top = S().view.topPosition;
         return p;
@@ -257,6 +260,7 @@ TEST_F(LayoutPathsGui, EveryWayToAStateGivesTheFreshStartsPagesAndKeepsThePlace)
         const Pages now = Now();
         if (step.fresh) {
             EXPECT_EQ(now.starts, step.fresh->starts) << "the pages of a fresh start";
+            EXPECT_EQ(now.corners, step.fresh->corners) << "placed as a fresh start places them";
         }
         EXPECT_EQ(now.top, start.top) << "the text at the top of the view";
         if (std::string(step.what) == "full screen on") {
