@@ -741,10 +741,12 @@ gboolean RebuildMenuBar(gpointer data) {
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
         g->menuFilled = true;
+        g->menuTakenOff = false;
         g_timeout_add(kFillMenusAfterMs, FillPendingMenus, data);
     } else {
         gtk_widget_hide(g->menuBar);
         g->menuFilled = false;
+        g->menuTakenOff = true;
     }
     return G_SOURCE_REMOVE;
 }
@@ -1299,7 +1301,7 @@ public:
         // A menu bar put on or taken off a shown window changes its client area: that is done and
         // awaited now, so that the area is known when the call returns.
         const bool shows = w.menu != 0;
-        if (shows != static_cast<bool>(gtk_widget_get_visible(g->menuBar)) && Awaits(w, *g)) {
+        if ((shows ? g->menuTakenOff : g->menuFilled) && Awaits(w, *g)) {
             const int before = g->allocations;
             g->menuDirty = true;
             RebuildMenuBar(DataOf(w.handle));

@@ -24,7 +24,8 @@ struct GtkWin : detail::BackendWindow {
     WindowHandle handle = 0;
     bool syncing = false; // set while the layer's state is pushed into the widgets
     bool menuDirty = false;
-    bool menuFilled = false; // the menu bar holds the widgets of the window's menu
+    bool menuFilled = false;   // the menu bar holds the widgets of the window's menu
+    bool menuTakenOff = false; // the window's menu bar was shown and has been taken off
     bool controlDirty = false;
     double wheelAccumulated = 0;
     // A move or resize by the user (or the window manager for the user) is a run of configure events;
