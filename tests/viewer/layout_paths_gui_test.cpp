@@ -162,6 +162,12 @@ TEST_F(LayoutPathsGui, EveryWayToAStateGivesTheFreshStartsPagesAndKeepsThePlace)
     const Pages freshMax = FreshStart(std::string("WindowMax=1\r\n") + kWindowKeys);
     ASSERT_GT(freshWindow.starts.size(), 100u);
     EXPECT_NE(freshSmall.starts, freshWindow.starts);
+    // A spread holds two pages side by side in the window and in full screen alike.
+    for (const Pages* p : {&freshWindow, &freshFull, &freshMax}) {
+        ASSERT_GE(p->corners.size(), 2u);
+        EXPECT_EQ(p->corners[1].second, p->corners[0].second) << "the second page beside the first";
+        EXPECT_LT(p->corners[1].first, p->corners[0].first) << "vertical writing: to its left";
+    }
 
     test_support::LocalHttpServer server;
     ASSERT_TRUE(server.Running());
