@@ -88,7 +88,11 @@ bool ToggleFullScreen(AppSettings& app, platform::WindowHandle window, ui::MenuH
     if (app.fullScreenFlag) {
         ui::SetMenu(window, menuBar);
         ui::SetWindowLongPtr(window, ui::GWL_EXSTYLE, app.fullScreenSavedExStyle);
-        ui::SetWindowLongPtr(window, ui::GWL_STYLE, static_cast<uint32_t>(app.fullScreenSavedStyle));
+        // A window that started in full screen saved its style before it was first shown: restoring the
+        // style leaves it shown, so that it is placed where it is asked to be and not mapped anew.
+        const uint32_t shown =
+            static_cast<uint32_t>(ui::GetWindowLongPtr(window, ui::GWL_STYLE)) & ui::WS_VISIBLE;
+        ui::SetWindowLongPtr(window, ui::GWL_STYLE, static_cast<uint32_t>(app.fullScreenSavedStyle) | shown);
         const platform::WindowPlacement& wp = app.fullScreenSavedPlacement;
         const platform::Rect& r = wp.rcNormalPosition;
         ui::MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, true);

@@ -53,14 +53,14 @@ inline constexpr int32_t kTitlePageClipboard = -2, kTitlePageImported = -1, kTit
 // Where the reader is and how the view scrolls: positions in view pixels, the two scroll-bar records
 // kept between messages, and what the top of the view shows.
 struct ViewScrollState {
-    platform::Point position{};                  // the view's scroll position
-    int32_t requestedX = 0, requestedY = 0;      // the positions the apply messages move to
-    int32_t lastScrollY = 0;                     // y at the last jump
+    platform::Point position{};                    // the view's scroll position
+    int32_t requestedX = 0, requestedY = 0;        // the positions the apply messages move to
+    int32_t lastScrollY = 0;                       // y at the last jump
     platform::ui::ScrollInfo vertical, horizontal; // pos: the position last applied
     int32_t lastDeltaX = 0, lastDeltaY = 0;
-    int32_t accumulatedX = 0, accumulatedY = 0;  // offsets the wheel and page steps add up
+    int32_t accumulatedX = 0, accumulatedY = 0;      // offsets the wheel and page steps add up
     platform::Rect verticalBand{}, horizontalBand{}; // uncovered by the last scroll
-    int64_t topPosition = 0;                     // text position at the top of the view
+    int64_t topPosition = 0;                         // text position at the top of the view
     // The position the last relayout was asked to keep, inside the page it showed (start to end) of
     // that layout: while that page is still at the top, it stays the reading position.
     struct KeptPosition {
@@ -68,11 +68,11 @@ struct ViewScrollState {
         const void* layout = nullptr;
         int32_t pageCount = 0;
     } kept;
-    int64_t endPosition = -1;                    // where the view ends, -1 with the end in view
+    int64_t endPosition = -1; // where the view ends, -1 with the end in view
     int32_t topPage = 0;
     int32_t pageCount = 0;
     int32_t titlePageRole = 0;
-    bool nextPagesPending = false;               // a kPrepareNextPagesMessage is queued
+    bool nextPagesPending = false; // a kPrepareNextPagesMessage is queued
     // What the pages that come next were last drawn for: position, zoom, font height, page count and
     // extent (a missed change only costs speed).
     std::array<int64_t, 6> nextPagesDrawn{-1, -1, -1, -1, -1, -1};
@@ -152,6 +152,11 @@ struct MainWindowState {
     HistoryFindings history;
     double presetDpi[2] = {96.0, 96.0};
     platform::Rect layoutClient{}; // the client rectangle the layout was last fitted to
+    // Paginations running (their message pump may deliver a size), a size that came meanwhile and waits
+    // for them to end, and the paginations finished so far.
+    int paginating = 0;
+    bool sizePending = false;
+    int paginations = 0;
     double rulerScale[2] = {1.0, 1.0};
     bool windowActive = false;
     uint64_t activatedTick = 0; // the tick count (platform::GetTickCount) of the last activation change
@@ -159,7 +164,7 @@ struct MainWindowState {
     bool cursorWait = false;
     int32_t firstPaintReported = 0;
     double firstPagesPaintMs = 0; // steady clock, of the first paint that showed pages (benchmarks)
-    bool openingPaint = false; // the pages the first open shows, drawn while the rest is laid out
+    bool openingPaint = false;    // the pages the first open shows, drawn while the rest is laid out
     // The start's text read while the window was put on screen: the reader's result and system error code.
     std::optional<ReadAhead> readAhead;
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).

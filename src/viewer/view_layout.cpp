@@ -99,24 +99,17 @@ void ComputePageGeometry(MainWindowState& s, gfx::HDC dc) {
         app.busyFlag = 0;
     }
     LayoutWindowRuler(s, dc);
-    platform::Rect client{};
-    ui::GetClientRect(s.window, &client);
     const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
     SetViewOrigin(s);
-    // A shown bar counts as shown only when it takes its room from the client area: the window's bar
-    // shows only with WS_VSCROLL here, so the pages are as wide as at the first size whatever the bar
-    // did since (a later layout then pages as the first one did).
-    const bool barInClient =
-        pv.vScrollBarShown && (ui::GetWindowLongPtr(s.window, ui::GWL_STYLE) & ui::WS_VSCROLL) != 0;
-    int32_t v = 0;
-    if (ws.VScrollBar && barInClient) {
-        client.right += pv.vScrollBarWidth;
-    } else if (!ws.VScrollBar && !barInClient) {
-        v = pv.vScrollBarWidth;
-    }
-    const int32_t h = pv.hScrollBarShown ? pv.hScrollBarHeight : 0;
+    // The page is fitted to the client area with the bars' room in it, less the vertical bar's width
+    // when the bar is to show: whether a bar shows at this moment changes no page, so every layout at one
+    // window size pages as the first one did.
+    platform::Rect client{};
+    ui::GetClientRectWithBars(s.window, &client);
+    s.layoutClient = client;
+    const int32_t v = ws.VScrollBar ? 0 : pv.vScrollBarWidth;
     const platform::Point gap = pageview::GetPageGapPixels(pv);
-    const int64_t height = static_cast<int64_t>(client.bottom) - client.top - top.bottom - 10 + h;
+    const int64_t height = static_cast<int64_t>(client.bottom) - client.top - top.bottom - 10;
     const int64_t width = static_cast<int64_t>(client.right) - client.left - v - left.right - 10;
     SetScreenPageSizes(s, ClampToInt(width), ClampToInt(height), gap.x);
     pageview::PageFormat& f = CurrentFormat(s);
@@ -178,7 +171,10 @@ intptr_t Relayout(MainWindowState& s, uintptr_t wParam, intptr_t lParam) {
 
     SendSelf(s, kDisableCommandsMessage, 0, 0);
     settings::EnterBusyState(app, s.window);
-    ui::GetClientRect(s.window, &pv.viewRect);
+    // The pages are placed in the area the page size was fitted to, as the first layout places them: with
+    // the bars' room, the vertical bar's taken off when it is to show, whether a bar shows now or not.
+    pv.viewRect = s.layoutClient;
+    pv.vScrollBarShown = pv.hScrollBarShown = 0;
     pv.pageGapX = pv.pageGapY = 0.125;
     pv.pageGapUnit = 0;
     pageview::ResetCharCellFonts(pv);

@@ -48,12 +48,6 @@ bool SameSize(const platform::Rect& a, const platform::Rect& b) {
     return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
 }
 
-platform::Rect ClientRect(const MainWindowState& s) {
-    platform::Rect r{};
-    ui::GetClientRect(s.window, &r);
-    return r;
-}
-
 // The client area with the window's own bars in it: a bar that shows or hides is no new size.
 platform::Rect ClientWithBars(const MainWindowState& s) {
     platform::Rect r{};
@@ -99,8 +93,8 @@ void FirstSize(MainWindowState& s, uint32_t sizeType) {
     pageview::PageView& pv = *s.pageView;
     s.firstSizePending = false;
     ui::GetWindowRect(s.window, &app.savedWindowRect);
-    const platform::Rect client = ClientRect(s);
-    s.layoutClient = ClientWithBars(s);
+    const platform::Rect client = ClientWithBars(s);
+    s.layoutClient = client;
     const platform::Rect top = TopRulerRect(s), left = LeftRulerRect(s);
     SetViewOrigin(s);
     pv.vScrollBarWidth = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
@@ -174,6 +168,11 @@ intptr_t OnSize(MainWindowState& s, uint32_t sizeType) {
     // The size of the window still hidden at its creation is not the size it is shown at (maximised, for
     // one): the first open waits for the shown size, so the document is laid out once.
     if (s.firstSizePending && !ui::IsWindowVisible(s.window)) return 0;
+    // No layout inside another: a size that comes through a pagination's message pump waits for it.
+    if (s.paginating > 0) {
+        s.sizePending = true;
+        return 0;
+    }
     if (app.sizeChangeSkip) {
         app.sizeChangeSkip = 0;
         return 0;
@@ -202,6 +201,10 @@ intptr_t OnExitSizeMove(MainWindowState& s) {
     const bool maximized = ui::IsZoomed(s.window);
     settings::SaveWindowPosition(app, s.window, windowRect);
     settings::SaveWindowSize(app, s.window, maximized, windowRect);
+    if (s.paginating > 0) {
+        s.sizePending = true;
+        return 0;
+    }
     if (s.firstSizePending || app.closingFlag || !SizeChanged(s, windowRect)) return 0;
     RelayoutForSize(s, maximized ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED, windowRect);
     return SizeTail(s);

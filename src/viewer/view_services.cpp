@@ -3,21 +3,22 @@
 #include "fonts/font_set.h"
 #include "pageview/background_image.h"
 #include "pageview/line_composer.h"
-#include "pageview/page_numbers.h"
 #include "pageview/main_font_set.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_draw_d2d.h"
 #include "pageview/page_format.h"
 #include "pageview/page_frame.h"
-#include "pageview/ruler.h"
-#include "pageview/view_position.h"
-#include "platform/ui/window.h"
+#include "pageview/page_numbers.h"
 #include "pageview/page_view.h"
 #include "pageview/pagination.h"
 #include "pageview/pagination_hooks.h"
+#include "pageview/ruler.h"
+#include "pageview/view_position.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
 #include "text/text_store.h"
-#include "viewer/main_window.h"
 #include "viewer/headings_commands.h"
+#include "viewer/main_window.h"
 #include "viewer/view_d2d.h"
 
 namespace viewer {
@@ -35,7 +36,16 @@ void PaginateWindowDocument(MainWindowState& s, gfx::HDC dc, std::function<void(
     paginator.windowNumber = s.app->windowNumber;
     pageview::AttachLineComposer(paginator, *s.pageView);
     // The composer measures a set without DirectWrite layouts with GDI by itself.
+    ++s.paginating;
     pageview::PaginateTextStore(*s.pageView, paginator, s.app->windowSettings);
+    --s.paginating;
+    ++s.paginations;
+    // A size that came during the pagination is laid out once, after the work that asked for this one.
+    if (s.paginating == 0 && s.sizePending) {
+        s.sizePending = false;
+        ui::PostMessage(s.window, ui::WM_SIZE,
+                        ui::IsZoomed(s.window) ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED, 0);
+    }
     // The hits of the last search are gone with the old pages: the next press searches anew.
     if (s.findEngine) s.findEngine->block.LastSearchValid = 0;
 }
@@ -72,15 +82,16 @@ void LayoutWindowRuler(MainWindowState& s, gfx::HDC dc) {
     const pageview::PageFormat* f = RulerFormat(s);
     if (!f) return;
     pageview::LayoutRuler(s.ruler, *s.scale, dc, s.rulerScale[0], s.rulerScale[1],
-                          pageview::GetEffectivePageWidth(*f), pageview::GetEffectivePageHeight(*f), f->PageUnit,
-                          f->writingDirection);
+                          pageview::GetEffectivePageWidth(*f), pageview::GetEffectivePageHeight(*f),
+                          f->PageUnit, f->writingDirection);
     pageview::SetRulerBandSizes(s.ruler, s.pageView->pageAreaOffsetX, s.pageView->pageAreaOffsetY);
 }
 
 void DrawWindowRulers(MainWindowState& s, gfx::HDC dc, const platform::Rect& paint) {
-    const pageview::PageFrame* page = s.pageView->currentPage ? s.pageView->currentPage : s.pageView->firstPage;
-    const platform::Rect pageRect = page ? platform::Rect{page->left, page->top, page->right, page->bottom}
-                                         : platform::Rect{};
+    const pageview::PageFrame* page =
+        s.pageView->currentPage ? s.pageView->currentPage : s.pageView->firstPage;
+    const platform::Rect pageRect =
+        page ? platform::Rect{page->left, page->top, page->right, page->bottom} : platform::Rect{};
     // The rulers start at the client area's top-left corner.
     pageview::DrawRulers(s.ruler, dc, pageRect, {s.pageView->viewRect.left, s.pageView->viewRect.top}, paint,
                          s.view.position);
@@ -133,8 +144,8 @@ void DrawWindowPagesGdi(MainWindowState& s, gfx::HDC dc, const platform::Rect&) 
 }
 
 void DrawWindowPagesAt(MainWindowState& s, gfx::HDC dc, platform::Point position) {
-    pageview::DrawPagesGdi(*s.pageView, dc, position, s.app->windowSettings, settings::Text(s.app->documentPath),
-                           settings::IsScrapbookWindow(*s.app));
+    pageview::DrawPagesGdi(*s.pageView, dc, position, s.app->windowSettings,
+                           settings::Text(s.app->documentPath), settings::IsScrapbookWindow(*s.app));
 }
 
 void DrawWindowPageFrames(MainWindowState& s, gfx::HDC dc) {
@@ -167,8 +178,8 @@ void StoreWindowHistory(MainWindowState& s) {
     if (!databases::IsHistoryDocument(app)) return;
     TakeTopPosition(s);
     pageview::PageView& pv = *s.pageView;
-    databases::HistoryEntry e = databases::MakeHistoryEntry(app, *s.documentFile, s.view.topPage, pv.coverPages,
-                                                            pageview::StoredPosition(s.view.topPosition));
+    databases::HistoryEntry e = databases::MakeHistoryEntry(
+        app, *s.documentFile, s.view.topPage, pv.coverPages, pageview::StoredPosition(s.view.topPosition));
     for (int k = 0; k < pageview::kBookmarkSlots && k < databases::kHistoryBookmarks; ++k) {
         e.bookmarks[k] = pv.bookmarks[k].position;
         const auto& name = pv.bookmarks[k].name;

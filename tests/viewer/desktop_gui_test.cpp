@@ -3,7 +3,8 @@
 // the focus around and the first Page Down turns the page; Alt+F, F10 and the arrows work its menus; with
 // MouseButtonFunction a right click shows the context menu whose 次画面 turns the page; files dragged from
 // another program open; full screen covers the screen, its top edge shows the menu bar, and leaving it
-// through that bar gives back the window's place, frame and page while its INI keys stay as they were.
+// through that bar gives back the window's place, frame, pages and reading place while its INI keys stay as
+// they were.
 // Screenshots: REKTA_TEST_BIN/desktop_*.png.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 #include "../settings/support/zip_maker.h"
 #include "../support/desktop_input.h"
 #include "../support/file_bytes.h"
+#include "pageview/page_view.h"
+#include "pageview/view_position.h"
 #include "platform/ipc/process.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/gtk_internal.h"
@@ -135,6 +138,22 @@ protected:
         return p;
     }
     std::string File(const std::string& name) const { return (dir.path() / name).string(); }
+    std::vector<int64_t> PageStarts() {
+        std::vector<int64_t> v;
+        for (const pageview::PageFrame* f = S().pageView->firstPage; f; f = f->next)
+            v.push_back(pageview::PagePosition(*f));
+        return v;
+    }
+    // Runs the window until no layout runs or waits, and a moment more.
+    void PumpUntilLaidOut() {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        auto idle = [&] {
+            return !S().app->busyFlag && S().paginating == 0 && !S().sizePending && S().pageView->laidOut;
+        };
+        while (std::chrono::steady_clock::now() < end && !idle())
+            Pump(100ms);
+        Pump(700ms);
+    }
     std::optional<test_support::WindowManager> wm_;
 };
 
@@ -374,13 +393,16 @@ TEST_F(DesktopGuiTest, FilesDroppedFromAnotherProgramOpen) {
 
 TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
     Ini("WindowMax=0\r\nWindowPositionX=80\r\nWindowPositionY=60\r\nWindowSizeX=820\r\nWindowSizeY=640");
-    dir.WriteFile("long.txt", LongText().substr(0, 80000));
+    // Long enough that the window manager's answers come while a layout runs.
+    dir.WriteFile("long.txt", LongText());
     ASSERT_NE(Start({File("long.txt")}), 0u);
-    Pump(2500ms);
+    PumpUntilLaidOut();
     Xdo("key Next Next");
     Pump(1200ms);
     const int page = TopPage();
     ASSERT_GT(page, 1);
+    const int64_t place = S().view.topPosition;
+    const std::vector<int64_t> pages = PageStarts();
     platform::Rect before{};
     ui::GetWindowRect(window, &before);
     auto windowKeys = [&] {
@@ -412,7 +434,7 @@ TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
         ShownMenuWith("全画面表示", &item);
         p = ScreenMiddle(item);
         Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2 click 1");
-        Pump(2000ms);
+        PumpUntilLaidOut();
     };
     choose();
     ASSERT_TRUE(S().app->fullScreenFlag);
@@ -432,7 +454,7 @@ TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
     EXPECT_EQ(ui::GetMenu(window), 0u) << "no menu bar away from the top edge";
     EXPECT_EQ(S().layoutClient.Width(), screen.Width()) << "the pages are laid out for the whole screen";
     EXPECT_EQ(S().layoutClient.Height(), screen.Height());
-    EXPECT_EQ(TopPage(), page) << "the same page in full screen";
+    EXPECT_EQ(S().view.topPosition, place) << "the same text at the top in full screen";
     EXPECT_TRUE(Shot("full_screen"));
     // The top edge shows the menu bar (left of the navigation bar, which sits at the top edge's middle).
     for (int i = 0; i < 4 && !ui::GetMenu(window); ++i) {
@@ -453,6 +475,8 @@ TEST_F(DesktopGuiTest, FullScreenAndBackThroughTheTopEdgeMenuBar) {
     EXPECT_EQ(after.Width(), before.Width());
     EXPECT_EQ(after.Height(), before.Height());
     EXPECT_EQ(TopPage(), page) << "back at the reading place";
+    EXPECT_EQ(S().view.topPosition, place);
+    EXPECT_EQ(PageStarts(), pages) << "the pages the window had";
     EXPECT_NE(ui::GetMenu(window), 0u);
     EXPECT_EQ(windowKeys(), keysBefore) << "the window keys are as they were";
     EXPECT_TRUE(Shot("full_screen_back"));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pageview/line_composer.h"
+#include "pageview/page_view.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -16,8 +18,6 @@
 #include "resources/viewer_resources.h"
 #include "support/viewer_fixture.h"
 #include "text/progress_holder.h"
-#include "pageview/line_composer.h"
-#include "pageview/page_view.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 
@@ -55,7 +55,8 @@ protected:
             if (p.percents.size() == count) return;
             count = p.percents.size();
             seen.push_back({p.captions.empty() ? u"" : p.captions.back(), p.percents.back(),
-                            p.shownPositions.back(), ui::GetDlgItemText(p.dialogWindow, resources::kProgressCaption)});
+                            p.shownPositions.back(),
+                            ui::GetDlgItemText(p.dialogWindow, resources::kProgressCaption)});
             if (then) then();
         };
     }
@@ -151,6 +152,39 @@ TEST_F(ProgressCloseTest, AMaximisedStartLaysTheDocumentOutOnce) {
     EXPECT_EQ(s.layoutClient.right, client.right);
     EXPECT_EQ(s.layoutClient.bottom, client.bottom);
     EXPECT_GT(s.pageView->pageCount, 1);
+}
+
+TEST_F(ProgressCloseTest, ASizeDuringTheLayoutGivesOneMoreLayoutAfterIt) {
+    WriteLargeText("large.txt");
+    ASSERT_NE(Start({(dir.path() / "large.txt").string()}), 0u);
+    Pump();
+    MainWindowState& s = *CurrentMainWindow();
+    ASSERT_GT(s.pageView->pageCount, 1);
+    const int before = s.paginations;
+    std::vector<Seen> seen;
+    int resizes = 0, deepest = 0;
+    Record(*s.progress, seen, [&] {
+        deepest = std::max(deepest, s.paginating);
+        // The window gets a new size while the layout for the last one runs, twice.
+        if (seen.back().caption == u"ページ作成中" && s.paginating > 0 && resizes < 2) {
+            ++resizes;
+            ui::SetWindowPos(window, 0, 0, 0, 700 - 50 * resizes, 520, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+        }
+    });
+    ui::SetWindowPos(window, 0, 0, 0, 900, 700, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    EXPECT_EQ(resizes, 2);
+    EXPECT_EQ(s.paginations, before + 1) << "the sizes did not lay out inside the running layout";
+    EXPECT_EQ(deepest, 1);
+    Pump();
+    EXPECT_EQ(s.paginations, before + 2) << "one layout after it, for the size then current";
+    EXPECT_EQ(deepest, 1);
+    ui::Rect client{};
+    ui::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 600);
+    EXPECT_EQ(s.layoutClient.right, client.right);
+    EXPECT_EQ(s.layoutClient.bottom, client.bottom);
+    Pump();
+    EXPECT_EQ(s.paginations, before + 2);
 }
 
 } // namespace

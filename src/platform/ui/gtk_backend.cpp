@@ -387,7 +387,16 @@ gboolean OnConfigure(GtkWidget* toplevel, GdkEventConfigure* e, gpointer data) {
     const bool changed = moved || fresh.Width() != w->rect.Width() || fresh.Height() != w->rect.Height();
     const bool maximized = gtk_window_is_maximized(GTK_WINDOW(toplevel)) || w->maximized;
     // A change the layer did not ask for, of a normal window on screen, is the user's move or resize.
-    const bool own = g->fullscreen || g_get_monotonic_time() < g->ownChangeUntil;
+    // The program's own request is answered while the call awaits it, or later by the geometry it asked
+    // for; until then a change is the window manager's answer unless the user drags the window.
+    const bool own =
+        g->fullscreen || g->awaiting || (g->answerPending && (!changed || !PointerButtonHeld(toplevel)));
+    if (g->answerPending && !g->awaiting &&
+        (g->asked.right < g->asked.left
+             ? changed
+             : (fresh.left == g->asked.left && fresh.top == g->asked.top &&
+                fresh.Width() == g->asked.Width() && fresh.Height() == g->asked.Height())))
+        g->answerPending = false;
     if (changed && !maximized && !own && w->everShown && w->Visible() &&
         (!w->isDialog || g->sizeMoving || g->dragged)) {
         g->lastConfigure = g_get_monotonic_time();
@@ -470,11 +479,17 @@ gboolean OnFocusChange(GtkWidget*, GdkEventFocus* e, gpointer data) {
 }
 
 gboolean SendSizeLater(gpointer data) {
-    // A window being shown sends its first size itself, once it has settled.
-    if (GtkWin* g = Of(HandleOf(data)); g && g->settling) return G_SOURCE_REMOVE;
+    // A window being shown sends its first size itself, once it has settled; one awaiting the window
+    // manager's answer sends the size it settles at.
+    if (GtkWin* g = Of(HandleOf(data)); g && (g->settling || g->awaiting)) return G_SOURCE_REMOVE;
     detail::SendSizeMessage(HandleOf(data));
     if (detail::Window* w = detail::Find(HandleOf(data))) InvalidateRect(w->handle, nullptr, true);
     return G_SOURCE_REMOVE;
+}
+
+// The grid holds the client area and the window's scroll bars.
+void OnGridAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
+    if (detail::Window* w = detail::Find(HandleOf(data))) w->clientWithBars = {a->width, a->height};
 }
 
 void OnLayoutAllocate(GtkWidget*, GdkRectangle* a, gpointer data) {
@@ -690,10 +705,12 @@ gboolean RebuildMenuBar(gpointer data) {
         WatchMenuBarItems(g->menuBar, data);
         gtk_widget_show_all(g->menuBar);
         g->menuFilled = true;
+        g->menuTakenOff = false;
         g_timeout_add(kFillMenusAfterMs, FillPendingMenus, data);
     } else {
         gtk_widget_hide(g->menuBar);
         g->menuFilled = false;
+        g->menuTakenOff = true;
     }
     return G_SOURCE_REMOVE;
 }
@@ -866,6 +883,7 @@ public:
             gtk_widget_set_visible(g.hscroll, w.scrollShown[SB_HORZ]);
         }
         gtk_widget_show(grid);
+        if (!dialog) g_signal_connect(grid, "size-allocate", G_CALLBACK(OnGridAllocate), data);
         if (dialog) {
             GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(g.toplevel));
             gtk_container_set_border_width(GTK_CONTAINER(content), 0);
@@ -1034,9 +1052,44 @@ public:
         if (GtkWin* now = Of(h)) now->settling = false;
     }
 
-    // What the window manager does for the program's own requests comes within this time.
-    static constexpr gint64 kOwnChangeUs = 800 * 1000;
-    static void NoteOwnChange(GtkWin& g) { g.ownChangeUntil = g_get_monotonic_time() + kOwnChangeUs; }
+    // A request for a state (decorations, maximised) has no rectangle to wait for: its next configure
+    // answers it.
+    static void NoteOwnChange(GtkWin& g, const Rect* asked = nullptr) {
+        g.answerPending = true;
+        g.asked = asked ? *asked : Rect{0, 0, -1, -1};
+    }
+
+    // A shown main window the program moves, resizes, maximises or switches to full screen waits (at most
+    // a second) for the window manager's answer, so that the size it brings is known when the call
+    // returns, as the program's flags around the call expect; the allocations meanwhile send no size, and
+    // one is sent afterwards when the client area changed.
+    static bool Awaits(const detail::Window& w, const GtkWin& g) {
+        return w.ownClient && !w.isDialog && !w.parent && g.toplevel && !g.settling && !g.awaiting &&
+               g.mappedOnScreen && gtk_widget_get_visible(g.toplevel);
+    }
+    template <class F> static void AwaitAnswer(WindowHandle h, F ready) {
+        GtkWin* g = Of(h);
+        detail::Window* w = detail::Find(h);
+        if (!g || !w) return;
+        const Size client = w->client;
+        g->awaiting = true;
+        gdk_display_flush(gtk_widget_get_display(g->toplevel));
+        bool answered = false;
+        PumpGtkUntil(
+            [&] {
+                GtkWin* now = Of(h);
+                return !now || !now->toplevel || (answered = ready(*now));
+            },
+            1000000);
+        if (!(g = Of(h)) || !(w = detail::Find(h))) return;
+        g->awaiting = false;
+        if (answered) g->answerPending = false;
+        if (w->client.cx != client.cx || w->client.cy != client.cy) g_idle_add(SendSizeLater, DataOf(h));
+    }
+    static GdkWindowState StateOf(const GtkWin& g) {
+        GdkWindow* shown = gtk_widget_get_window(g.toplevel);
+        return shown ? gdk_window_get_state(shown) : GdkWindowState{};
+    }
 
     // The monitor a caption-less window's rectangle covers whole (full screen), or -1.
     static int CoveredMonitor(const detail::Window& w) {
@@ -1056,13 +1109,20 @@ public:
     void StyleChanged(detail::Window& w) override {
         GtkWin* g = Of(w);
         if (!g || !g->toplevel || w.isDialog) return;
-        NoteOwnChange(*g);
         const bool decorated = !(w.style & WS_POPUP) || (w.style & WS_CAPTION) == WS_CAPTION;
-        if (decorated != static_cast<bool>(gtk_window_get_decorated(GTK_WINDOW(g->toplevel))))
+        if (decorated != static_cast<bool>(gtk_window_get_decorated(GTK_WINDOW(g->toplevel)))) {
+            NoteOwnChange(*g);
             gtk_window_set_decorated(GTK_WINDOW(g->toplevel), decorated);
+        }
         if (decorated && g->fullscreen) {
+            NoteOwnChange(*g);
             g->fullscreen = false;
+            const int before = g->allocations;
             gtk_window_unfullscreen(GTK_WINDOW(g->toplevel));
+            if (Awaits(w, *g))
+                AwaitAnswer(w.handle, [before](GtkWin& now) {
+                    return !(StateOf(now) & GDK_WINDOW_STATE_FULLSCREEN) && now.allocations > before;
+                });
         }
     }
 
@@ -1074,14 +1134,22 @@ public:
             return;
         }
         if (g->toplevel) {
-            NoteOwnChange(*g);
+            NoteOwnChange(*g, &w.rect);
             // A window without a caption over a whole monitor is full screen: the window manager keeps it
             // there, above its panels; any other rectangle ends that first.
+            const int before = g->allocations;
             if (const int monitor = CoveredMonitor(w); monitor >= 0) {
                 if (!g->fullscreen) {
                     g->fullscreen = true;
                     gtk_window_fullscreen_on_monitor(GTK_WINDOW(g->toplevel),
                                                      gtk_widget_get_screen(g->toplevel), monitor);
+                    const Rect asked = w.rect;
+                    if (Awaits(w, *g))
+                        AwaitAnswer(w.handle, [before, asked](GtkWin& now) {
+                            return (StateOf(now) & GDK_WINDOW_STATE_FULLSCREEN) && now.allocations > before &&
+                                   now.configured.width == asked.Width() &&
+                                   now.configured.height == asked.Height();
+                        });
                 }
                 return;
             }
@@ -1089,12 +1157,21 @@ public:
                 g->fullscreen = false;
                 gtk_window_unfullscreen(GTK_WINDOW(g->toplevel));
             }
+            const Rect asked = w.rect;
+            const bool sized = g->configured.width != asked.Width() || g->configured.height != asked.Height();
             gtk_window_move(GTK_WINDOW(g->toplevel), w.rect.left, w.rect.top);
             if (w.isDialog && !(w.style & WS_THICKFRAME))
                 gtk_widget_set_size_request(g->layout, w.rect.Width(), w.rect.Height());
             else
                 gtk_window_resize(GTK_WINDOW(g->toplevel), std::max(1, w.rect.Width()),
                                   std::max(1, w.rect.Height()));
+            if (Awaits(w, *g) && !w.maximized)
+                AwaitAnswer(w.handle, [before, asked, sized](GtkWin& now) {
+                    return !(StateOf(now) & GDK_WINDOW_STATE_FULLSCREEN) &&
+                           now.configured.width == asked.Width() && now.configured.height == asked.Height() &&
+                           now.framedX == asked.left && now.framedY == asked.top &&
+                           (!sized || now.allocations > before);
+                });
         } else if (g->widget) {
             // A combo box's height includes its drop-down list; the closed box stays one line, as made.
             if (GTK_IS_COMBO_BOX(g->widget)) w.rect.bottom = w.rect.top + std::min(w.rect.Height(), 24);
@@ -1165,7 +1242,14 @@ public:
         if (!g || !g->toplevel) return;
         NoteOwnChange(*g);
         if (!maximize) {
+            GdkWindow* shown = gtk_widget_get_window(g->toplevel);
+            const bool was = shown && (gdk_window_get_state(shown) & GDK_WINDOW_STATE_MAXIMIZED);
+            const int before = g->allocations;
             gtk_window_unmaximize(GTK_WINDOW(g->toplevel));
+            if (was && Awaits(w, *g))
+                AwaitAnswer(w.handle, [before](GtkWin& now) {
+                    return !(StateOf(now) & GDK_WINDOW_STATE_MAXIMIZED) && now.allocations > before;
+                });
             return;
         }
         // Maximised when it was shown, and laid out at that size since.
@@ -1183,7 +1267,18 @@ public:
 
     void MenuChanged(detail::Window& w) override {
         GtkWin* g = Of(w);
-        if (!g || !g->menuBar || g->menuDirty) return;
+        if (!g || !g->menuBar) return;
+        // A menu bar put on or taken off a shown window changes its client area: that is done and
+        // awaited now, so that the area is known when the call returns.
+        const bool shows = w.menu != 0;
+        if ((shows ? g->menuTakenOff : g->menuFilled) && Awaits(w, *g)) {
+            const int before = g->allocations;
+            g->menuDirty = true;
+            RebuildMenuBar(DataOf(w.handle));
+            AwaitAnswer(w.handle, [before](GtkWin& now) { return now.allocations > before; });
+            return;
+        }
+        if (g->menuDirty) return;
         g->menuDirty = true;
         g_idle_add(RebuildMenuBar, DataOf(w.handle));
     }

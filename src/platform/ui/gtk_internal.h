@@ -25,7 +25,8 @@ struct GtkWin : detail::BackendWindow {
     WindowHandle handle = 0;
     bool syncing = false; // set while the layer's state is pushed into the widgets
     bool menuDirty = false;
-    bool menuFilled = false; // the menu bar holds the widgets of the window's menu
+    bool menuFilled = false;   // the menu bar holds the widgets of the window's menu
+    bool menuTakenOff = false; // the window's menu bar was shown and has been taken off
     bool controlDirty = false;
     double wheelAccumulated = 0;
     // A move or resize by the user (or the window manager for the user) is a run of configure events;
@@ -47,9 +48,11 @@ struct GtkWin : detail::BackendWindow {
     int allocationsAtMaximize = -1;
     bool settling = false;
     bool menuLoop = false; // a menu of the menu bar is open
-    // The program's own move, resize or state change was asked for until then (monotonic microseconds):
-    // the configure events it brings are not the user's.
-    gint64 ownChangeUntil = 0;
+    // The program's own move, resize or state change is awaited (`awaiting`), or was asked for and not
+    // answered yet (`answerPending`): the configure events it brings are not the user's.
+    bool awaiting = false;
+    bool answerPending = false;
+    Rect asked{0, 0, -1, -1};    // the place and size asked for (right < left: a state only)
     bool fullscreen = false;     // covers its monitor without decorations
     bool mappedOnScreen = false; // the X server reported it mapped (framed by the window manager)
     // A hidden dialog (and each window inside it) gets its widgets when it is first shown: until then the

@@ -782,7 +782,10 @@ bool GetClientRect(WindowHandle h, Rect* rect) {
 bool GetClientRectWithBars(WindowHandle h, Rect* rect) {
     Window* w = Find(h);
     if (!GetClientRect(h, rect)) return false;
-    if (w->ownClient) {
+    // The bars' room as laid out, so that a bar the program has just shown or hidden is no change.
+    if (w->ownClient && w->clientWithBars.cx > 0 && w->clientWithBars.cy > 0) {
+        *rect = {0, 0, w->clientWithBars.cx, w->clientWithBars.cy};
+    } else if (w->ownClient) {
         if (w->scrollShown[SB_VERT]) rect->right += GetSystemMetrics(SM_CXVSCROLL);
         if (w->scrollShown[SB_HORZ]) rect->bottom += GetSystemMetrics(SM_CYHSCROLL);
     }

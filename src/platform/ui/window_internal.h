@@ -93,6 +93,8 @@ struct Window {
     // A backend that shows a frame and a menu bar reports the client size itself.
     bool ownClient = false;
     Size client{};
+    // The client area with room for the window's own scroll bars, shown or not (0: not reported).
+    Size clientWithBars{};
     Size ClientSize() const { return ownClient ? client : Size{rect.Width(), rect.Height()}; }
 };
 
