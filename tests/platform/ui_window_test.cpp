@@ -413,3 +413,30 @@ TEST(UiWindow, ANewWindowStepsAsideFromTheShownWindowsOfItsClass) {
 }
 
 } // namespace
+
+namespace {
+
+// The active window hidden gives the activation back to its owner, which hears of it, as the window manager
+// gives it the keyboard again; a window hidden while another is active changes nothing.
+TEST(UiWindow, HidingTheActiveWindowActivatesItsOwner) {
+    const WindowHandle owner = MakeWindow();
+    const WindowHandle owned = MakeWindow(owner, WS_POPUP | WS_CAPTION);
+    const WindowHandle other = MakeWindow(owner, WS_POPUP | WS_CAPTION);
+    ShowWindow(owner, SW_SHOW);
+    ShowWindow(owned, SW_SHOW);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(SetForegroundWindow(owned));
+    ASSERT_EQ(GetForegroundWindow(), owned);
+    ShowWindow(other, SW_HIDE);
+    EXPECT_EQ(GetForegroundWindow(), owned);
+    Log().clear();
+    ShowWindow(owned, SW_HIDE);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    bool told = false;
+    for (auto& r : Log())
+        told |= r.window == owner && r.message == WM_ACTIVATE && r.wParam == WA_ACTIVE;
+    EXPECT_TRUE(told);
+    DestroyWindow(owner);
+}
+
+} // namespace

@@ -651,6 +651,16 @@ bool ShowWindow(WindowHandle h, int32_t command) {
         w->style &= ~WS_VISIBLE;
     if (show != wasVisible) SendMessage(h, WM_SHOWWINDOW, show ? 1 : 0, 0);
     if (!(w = Find(h))) return wasVisible;
+    // The active window hidden: its owner is active again, as the window manager gives it the keyboard
+    // (its focus-in need not come: the keyboard may never have left it).
+    if (!show && wasVisible && !w->parent && S().active == h) {
+        const Window* owner = Find(w->owner);
+        if (owner && owner->Visible())
+            detail::NoteActivated(owner->handle);
+        else
+            S().active = 0;
+        if (!(w = Find(h))) return wasVisible;
+    }
     w->showWithoutActivation =
         command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || command == SW_SHOWMINNOACTIVE;
     if (show && !w->everShown && w->placeOverOwner) PlaceOverOwner(*w);
