@@ -393,7 +393,8 @@ TEST_F(CatalogueWindowGui, TheFirstStartBuildsTheIndexAndTheListsNarrow) {
     EXPECT_TRUE(Shot("catalogue_narrowing_dialog.png"));
     // Enter in the edit presses 検索, the button the dialog shows as its default.
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
-    EXPECT_TRUE(PumpUntil([&] { return ui::GetFocus() == ui::GetDlgItem(narrowing, resources::kNarrowEdit); }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return ui::GetFocus() == ui::GetDlgItem(narrowing, resources::kNarrowEdit); }));
     EXPECT_TRUE(test_support::XdoTool("key Return"));
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(narrowing) && Authors().size() == 10u; }));
     EXPECT_EQ(Authors().size(), 10u); // 山田 and 山川, five given names each
@@ -570,14 +571,16 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     CatalogueWindow& c = C();
 
     // 設定: the settings dialog; a new list font size chosen from its list takes effect, with 太字
-    // clicked and the new works' days typed.
+    // clicked and the new works' days typed, then Enter (OK).
     bool settingsShot = false;
     const int32_t lineBefore = M().lineHeight;
     int ticks = 0;
     std::u16string sizeShown;
     RunSteps([&] {
         // Ticks come while the dialog's loop runs; the first ones let it show itself.
-        if (!c.modalDialog || ++ticks < 4) return false;
+        // Enter at the tenth tick closes the dialog before another tick comes.
+        if (!c.modalDialog) return ticks >= 10;
+        if (++ticks < 4) return false;
         const ui::WindowHandle d = c.modalDialog;
         switch (ticks) {
         case 4:
@@ -597,15 +600,16 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
             if (!test_support::TypeInto(d, resources::kSetDays, "45")) ticks = 7;
             return false;
         case 10:
+            // Enter in the days field: OK, the default button.
             sizeShown = ui::GetDlgItemText(d, resources::kSetSize);
-            if (!test_support::ClickControl(d, ui::IDOK)) ticks = 9;
+            if (!test_support::XdoTool("key Return")) ticks = 9;
             return false;
         default:
-            return ticks > 10;
+            return false; // Enter did not close it: the steps run out and Escape ends it
         }
     });
     Menu({"設定(&O)", "設定(&A)…"},
-         [&] { return ticks > 10 && !c.modalDialog && M().lineHeight > lineBefore; });
+         [&] { return ticks >= 10 && !c.modalDialog && M().lineHeight > lineBefore; });
     EXPECT_TRUE(settingsShot);
     EXPECT_EQ(sizeShown, u"16");
     EXPECT_EQ(c.data->context.settings.fontSizeMain, 16.0);
@@ -613,6 +617,23 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
     EXPECT_EQ(c.data->context.settings.newProductDay, 45) << "the days typed";
     EXPECT_GT(M().lineHeight, lineBefore);
     EXPECT_TRUE(Shot("catalogue_larger_font.png"));
+    // Other days typed and Escape: キャンセル drops them.
+    ticks = 0;
+    std::u16string daysTyped;
+    RunSteps([&] {
+        if (!c.modalDialog) return ticks >= 6;
+        if (++ticks < 4) return false;
+        const ui::WindowHandle d = c.modalDialog;
+        if (ticks == 4 && !test_support::TypeInto(d, resources::kSetDays, "60")) ticks = 3;
+        if (ticks == 6) {
+            daysTyped = ui::GetDlgItemText(d, resources::kSetDays);
+            if (!test_support::XdoTool("key Escape")) ticks = 5;
+        }
+        return false;
+    });
+    Menu({"設定(&O)", "設定(&A)…"}, [&] { return ticks >= 6 && !c.modalDialog; });
+    EXPECT_EQ(daysTyped, u"60");
+    EXPECT_EQ(c.data->context.settings.newProductDay, 45) << "Escape dropped the days typed";
 
     // キー割り当て設定: dialog 1079; Ctrl+F pressed in its key field goes to 分野別検索 and opens the
     // category tree.

@@ -124,7 +124,9 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     Show(std::chrono::milliseconds(1500));
     EXPECT_TRUE(ui::IsWindowVisible(G().state->fileDialog)) << "the search dialog is in front";
     Shot("grep_gui_start.png");
-    SearchByHand("雪");
+    // The fields typed and Enter: 検索, the dialog's default button, runs the search.
+    SearchByHand("雪", "*.txt", false);
+    ASSERT_TRUE(XdoTool("key Return"));
     ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
     Show();
     EXPECT_EQ(G().list->count, 12) << "the title line and two text lines of each file";
@@ -191,33 +193,62 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
                      testviewer::Ticks(2),
                      [&] {
                          EXPECT_EQ(ui::GetDlgItemText(d, 40294), u"16") << "the size clicked in the list";
-                         return ClickControl(d, ui::IDOK);
-                     }});
+                         return XdoTool("key Return"); // OK, the default button
+                     },
+                     [&] { return !FindDialog(u"設定"); }});
+    EXPECT_FALSE(FindDialog(u"設定")) << "Enter pressed OK";
+    EXPECT_EQ(G().settings->own.FontSizeMain, 16.0) << "the size chosen is kept";
     EXPECT_GT(G().list->style.ascent, ascentBefore);
     Shot("grep_gui_larger_font.png");
 
-    // The colour dialog with its six items, each with a swatch of its colour left of its name (the colour
-    // chooser itself is driven headless).
+    // The colour dialog with its six items, each with a swatch of its colour left of its name; a colour
+    // changed through the chooser and Escape leave the colours as they were.
     const GrepOwnSettings& own = G().settings->own;
     const settings::ColorRgb colours[6] = {own.Standard,     own.Header,    own.HeaderBorder,
                                            own.FooterBorder, own.Highlight, own.Border};
+    const auto chooserPart = [](const std::string& name) {
+        GtkWidget* chooser = test_support::ShownToplevel("色の設定");
+        return chooser ? test_support::WidgetOnScreen(test_support::NamedWidget(chooser, name))
+                       : std::optional<test_support::ScreenRect>{};
+    };
+    const auto rgbOf = [](const settings::ColorRgb& c) {
+        return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
+    };
+    // The swatch of an item in a screenshot: a square of the item's height less its margins, at its left.
+    const auto swatchShown = [&](const fs::path& shot, int i) {
+        const ui::WindowHandle list = ui::GetDlgItem(d, 40374);
+        const int height = static_cast<int>(ui::SendMessage(list, ui::LB_GETITEMHEIGHT, 0, 0));
+        ui::Point centre{height / 2, i * height + height / 2};
+        ui::ClientToScreen(list, &centre);
+        return test_support::PngPixel(shot, centre.x, centre.y);
+    };
     ChooseWithSteps({"設定(&O)", "色設定(&C)…"},
-                    {DialogShown(u"色設定", d), testviewer::Ticks(3), [&] {
-                         const ui::WindowHandle list = ui::GetDlgItem(d, 40374);
-                         EXPECT_EQ(ui::SendMessage(list, ui::LB_GETCOUNT, 0, 0), 6);
+                    {DialogShown(u"色設定", d), testviewer::Ticks(3),
+                     [&] {
+                         EXPECT_EQ(ui::SendDlgItemMessage(d, 40374, ui::LB_GETCOUNT, 0, 0), 6);
                          const fs::path shot = Shot("grep_gui_color_dialog.png");
-                         const int height = static_cast<int>(ui::SendMessage(list, ui::LB_GETITEMHEIGHT, 0, 0));
-                         for (int i = 0; i < 6; ++i) {
-                             // The swatch is a square of the item's height less its margins, at its left.
-                             ui::Point centre{height / 2, i * height + height / 2};
-                             ui::ClientToScreen(list, &centre);
-                             const uint32_t rgb = (uint32_t{colours[i].red} << 16) |
-                                                  (uint32_t{colours[i].green} << 8) | colours[i].blue;
-                             EXPECT_EQ(test_support::PngPixel(shot, centre.x, centre.y), rgb) << "swatch " << i;
-                         }
-                         return ClickControl(d, ui::IDCANCEL);
-                     }});
-    EXPECT_FALSE(FindDialog(u"色設定"));
+                         for (int i = 0; i < 6; ++i)
+                             EXPECT_EQ(swatchShown(shot, i), rgbOf(colours[i])) << "swatch " << i;
+                         return true;
+                     },
+                     // The fifth item clicked: the colour chooser; a basic colour clicked and Enter (OK)
+                     // give the item a new colour, and Escape in 色設定 (キャンセル) drops it.
+                     [&] { return test_support::ChooseListRow(d, 40374, 4); },
+                     [&] { return chooserPart("basic-8").has_value(); }, testviewer::Ticks(3),
+                     [&] { return test_support::ClickOn(*chooserPart("basic-8")); }, testviewer::Ticks(3),
+                     [&] { return XdoTool("key Return"); },
+                     [&] { return !test_support::ShownToplevel("色の設定"); }, testviewer::Ticks(3),
+                     [&] {
+                         EXPECT_NE(swatchShown(Shot("grep_gui_color_changed.png"), 4), rgbOf(colours[4]))
+                             << "Enter in the chooser gave the item its new colour";
+                         return XdoTool("key Escape");
+                     },
+                     [&] { return !FindDialog(u"色設定"); }});
+    EXPECT_FALSE(FindDialog(u"色設定")) << "Escape pressed キャンセル";
+    const settings::ColorRgb after[6] = {own.Standard,     own.Header,    own.HeaderBorder,
+                                         own.FooterBorder, own.Highlight, own.Border};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rgbOf(after[i]), rgbOf(colours[i])) << "nothing changed: colour " << i;
 
     // The column search dialog: a text condition finds the lines that begin with "雪".
     const int32_t row = resources::kColumnTextFirst;

@@ -1,5 +1,5 @@
 // "ページ番号指定(&J)" chosen from 編集 › 移動 with the pointer in a viewer window on a display: the user
-// types 3 and clicks "移動"; the view then shows page 3.
+// types a page and clicks "移動" or presses Enter; the view then shows that page. Escape keeps the page.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,42 +35,56 @@ TEST_F(GoToPageGui, TheChosenPageIsShown) {
     std::ofstream(path, std::ios::binary) << test_support::Utf16FileBytes(text);
     viewer::MainWindowState& s = Start({path});
     ASSERT_NE(window_, 0u);
-    ASSERT_GE(s.pageView->pageCount - s.pageView->coverPages, 3);
-    const int before = s.pageView->currentPageNumber - s.pageView->coverPages;
-    std::u16string caption, first;
-    bool shot = false;
-    int phase = 0;
-    RunSteps(
-        [&] {
-            const ui::WindowHandle d = settings::CurrentDialogWindow();
-            if (!d) return phase > 0; // done once the dialog has closed
-            switch (phase) {
-            case 0:
-                caption = ui::GetWindowText(d);
-                first = ui::GetDlgItemText(d, kGoToPageEdit);
-                if (!test_support::TypeInto(d, kGoToPageEdit, "3")) return false;
-                break;
-            case 1:
-                shot = ScreenshotNamed("go_to_page_dialog.png");
-                if (!test_support::ClickControl(d, ui::IDOK)) return false;
-                break;
-            default:
+    ASSERT_GE(s.pageView->pageCount - s.pageView->coverPages, 5);
+    // The page typed, then 移動 clicked or Enter (移動 is the default button); Escape leaves the page.
+    struct Row {
+        const char* how;
+        const char* typed;
+        int expected; // 0: the page before
+    };
+    const Row rows[] = {{"click", "3", 3}, {"Return", "5", 5}, {"Escape", "2", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const int before = s.pageView->currentPageNumber - s.pageView->coverPages;
+        std::u16string caption, first;
+        bool shot = false;
+        int phase = 0;
+        RunSteps(
+            [&] {
+                const ui::WindowHandle d = settings::CurrentDialogWindow();
+                if (!d) return phase > 0; // done once the dialog has closed
+                switch (phase) {
+                case 0:
+                    caption = ui::GetWindowText(d);
+                    first = ui::GetDlgItemText(d, kGoToPageEdit);
+                    if (!test_support::TypeInto(d, kGoToPageEdit, row.typed)) return false;
+                    break;
+                case 1:
+                    shot = ScreenshotNamed(std::string("go_to_page_dialog_") + row.how + ".png");
+                    if (std::string(row.how) == "click"
+                            ? !test_support::ClickControl(d, ui::IDOK)
+                            : !test_support::XdoTool(std::string("key ") + row.how))
+                        return false;
+                    break;
+                default:
+                    return false;
+                }
+                ++phase;
                 return false;
-            }
-            ++phase;
-            return false;
-        },
-        200, std::chrono::milliseconds(700));
-    ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "ページ番号指定(&J)"}));
-    PumpSteps(std::chrono::milliseconds(10000));
+            },
+            200, std::chrono::milliseconds(700));
+        ASSERT_TRUE(Choose({"編集(&E)", "移動(&J)", "ページ番号指定(&J)"}));
+        PumpSteps(std::chrono::milliseconds(10000));
 
-    EXPECT_EQ(caption, u"指定ページへ移動");
-    EXPECT_EQ(first, platform::ToU16(before)); // the box starts at the page shown
-    EXPECT_TRUE(shot) << "no screenshot tool";
-    EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
-    EXPECT_EQ(s.pageView->currentPageNumber - s.pageView->coverPages, 3);
-    EXPECT_EQ(s.view.topPage - s.pageView->coverPages, 3);
-    EXPECT_TRUE(ScreenshotNamed("go_to_page_after.png"));
+        EXPECT_EQ(caption, u"指定ページへ移動");
+        EXPECT_EQ(first, platform::ToU16(before)); // the box starts at the page shown
+        EXPECT_TRUE(shot) << "no screenshot tool";
+        EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
+        const int expected = row.expected ? row.expected : before;
+        EXPECT_EQ(s.pageView->currentPageNumber - s.pageView->coverPages, expected);
+        EXPECT_EQ(s.view.topPage - s.pageView->coverPages, expected);
+        EXPECT_TRUE(ScreenshotNamed(std::string("go_to_page_after_") + row.how + ".png"));
+    }
 }
 
 } // namespace

@@ -93,6 +93,7 @@ constexpr auto& FindTopLevel = test_support::FindVisibleTopLevel;
 using test_support::ClickControl;
 using test_support::TypeInto;
 using test_support::Xdo;
+using test_support::XdoTool;
 
 constexpr uint32_t kGreen = 0x00FF00, kBlue = 0x0000FF;
 
@@ -164,10 +165,18 @@ TEST(SearchGuiTest, FindStepRemoveCountAndClear) {
     // A second text, then the list dropped down and Delete on its second entry.
     Xdo("key ctrl+f");
     PumpFor(w, std::chrono::milliseconds(800));
+    // Enter presses 下検索, the default button: the word is found and the dialog puts itself away.
     ASSERT_TRUE(TypeInto(dialog, resources::kFindText, "歩いた"));
     PumpFor(w, std::chrono::milliseconds(300));
-    ASSERT_TRUE(ClickControl(dialog, resources::kFindDown));
-    PumpFor(w, std::chrono::milliseconds(800));
+    ASSERT_TRUE(XdoTool("key Return"));
+    for (int i = 0; i < 50 && ui::IsWindowVisible(dialog); ++i)
+        PumpFor(w, std::chrono::milliseconds(100));
+    EXPECT_FALSE(ui::IsWindowVisible(dialog)) << "Enter pressed 下検索";
+    EXPECT_NE(s.pageView->hitPage, nullptr) << "Enter found the word";
+    EXPECT_EQ(std::u16string(s.findEngine->block.LastSearchText.data()), u"歩いた") << "the search ran";
+    EXPECT_GE(s.view.position.y, firstY) << "searched downwards";
+    ASSERT_TRUE(Screenshot("search_gui_enter_hit.png"));
+    EXPECT_GT(CountColour("search_gui_enter_hit.png", main, kBlue), 50);
     Xdo("key ctrl+f");
     PumpFor(w, std::chrono::milliseconds(800));
     ASSERT_EQ(ui::SendMessage(combo, ui::CB_GETCOUNT, 0, 0), 2);
