@@ -39,7 +39,10 @@ render::walk::RunWalkSetup SourceUnitsSetup(uint32_t* accentState, bool accent) 
 // markup, marker), and the walk switches accent combining for it.
 class LineTextSink : public render::walk::RunBackEndBase {
 public:
-    LineTextSink(const LineTextOptions& options, LineTextBuffer* out) : options_(options), out_(out) {}
+    LineTextSink(const LineTextOptions& options, LineTextBuffer* out, bool captionOpen)
+        : options_(options), out_(out), captionOpen_(captionOpen) {}
+    // A caption block runs over source lines: its state goes on with the area's state word.
+    bool CaptionOpen() const { return captionOpen_; }
 
     char16_t* Units(int count) {
         units_.resize(static_cast<size_t>(count));
@@ -231,12 +234,12 @@ private:
 
     const LineTextOptions& options_;
     LineTextBuffer* out_;
+    bool captionOpen_;
     bool combining_ = false;
     std::u16string units_;
     std::u16string held_;
     std::u16string hiddenText_; // a hidden run that a caption note after it may show
-    bool captionOpen_ = false;
-    std::u16string accented_; // ordinary units of the accent section not yet combined
+    std::u16string accented_;   // ordinary units of the accent section not yet combined
     int32_t linePosition_ = 0;
     int32_t written_ = 0;
 };
@@ -244,12 +247,14 @@ private:
 int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, uint32_t& state,
              LineTextBuffer* out) {
     if (out && out->sourcePositions.size() > out->text.size()) out->sourcePositions.resize(out->text.size());
-    LineTextSink sink(options, out);
+    constexpr uint32_t kCaption = compose::RangeState::HideText;
+    LineTextSink sink(options, out, !options.all && (state & kCaption));
     // Copying every unit leaves accent sections alone.
     const bool accent = options.accent && (state & compose::RangeState::AccentOpen);
     uint32_t* accentState = options.accent && !options.all ? &state : nullptr;
     render::walk::WalkLineRuns(line, SourceUnitsSetup(accentState, accent), sink);
     sink.Finish();
+    if (!options.all) state = (state & ~kCaption) | (sink.CaptionOpen() ? kCaption : 0);
     if (out) out->sourcePositions.push_back(out->sourceCounter);
     return sink.Written();
 }
@@ -359,7 +364,9 @@ int32_t CopyLineText(const compose::DisplayLine& line, LineTextBuffer& out, cons
 
 int32_t CountLineCharacters(const compose::DisplayLine& line, const LineTextOptions& options,
                             uint32_t& state) {
-    bool mustWalk = options.accent && (state & compose::RangeState::AccentOpen);
+    // A caption's text is a markup run of its own: only the walk tells it from other markup.
+    bool mustWalk = (options.accent && (state & compose::RangeState::AccentOpen)) ||
+                    (!options.all && (state & compose::RangeState::HideText));
     int32_t count = 0;
     bool first = true;
     for (const compose::TextRun* run = line.firstRun.get(); run && !mustWalk; run = run->next.get()) {
@@ -368,7 +375,7 @@ int32_t CountLineCharacters(const compose::DisplayLine& line, const LineTextOpti
         } else if (run->flags & kLineEndRun) {
             if (count > 0 || first) count += run->count;
         } else if (run->flags & kMarkupRun) {
-            if (run->count == 2 || (options.accent && run->count == 1)) mustWalk = true;
+            mustWalk = true;
         } else if (run->flags & kGaijiMarkerRun) {
             mustWalk = true;
         } else {

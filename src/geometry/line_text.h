@@ -2,7 +2,8 @@
 // for every unit, the running source position and its position on the line; CountLineCharacters says
 // how many units CopyLineText writes for the same options and state.
 // The state word is the line-state (range-annotation) word the page view carries from line to line within
-// a text area; only its accent bit is read and cleared here.
+// a text area; only its accent bit and its caption bit (a caption block open over source lines) are read
+// and changed here.
 #pragma once
 
 #include <cstdint>

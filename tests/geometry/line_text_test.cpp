@@ -143,10 +143,13 @@ TEST(LineText, CountEqualsCopyForEveryOptionAndState) {
     add(u"e'〕z\r\n", {{2, kOrdinary}, {1, kMarkup}, {1, kOrdinary}, {2, kLineEnd}});
     add(u"か\u309B\r\n", {{2, kMarkup}, {2, kLineEnd}});
     add(u"※y", {{1, kMarker}, {1, kOrdinary}});
+    add(u"［＃ここからキャプション］\r\n", {{13, kMarkup}, {2, kLineEnd}});
+    add(u"神戸\r\n", {{2, kMarkup}, {2, kLineEnd}});
+    add(u"［＃ここでキャプション終わり］\r\n", {{15, kMarkup}, {2, kLineEnd}});
     for (size_t i = 0; i < lines.size(); ++i) {
         for (int bits = 0; bits < 8; ++bits) {
             LineTextOptions o{.all = (bits & 1) != 0, .gaiji = (bits & 2) != 0, .accent = (bits & 4) != 0};
-            for (uint32_t start : {0u, compose::RangeState::AccentOpen}) {
+            for (uint32_t start : {0u, compose::RangeState::AccentOpen, compose::RangeState::HideText}) {
                 uint32_t countState = start, copyState = start;
                 int32_t counted = CountLineCharacters(lines[i]->line, o, countState);
                 LineTextBuffer out;

@@ -349,22 +349,34 @@ TEST_F(HitLines, TheLineAfterALongLineKeepsItsNumber) {
 // A caption under a picture is drawn under it in vertical writing and in the line in horizontal writing:
 // either way the reader sees it, and both programs find it.
 TEST_F(HitLines, ACaptionUnderAPictureIsFoundInBothDirections) {
-    const std::u16string captions[] = {u"目印の図［＃「目印の図」はキャプション］",
-                                       u"［＃キャプション］目印の図［＃キャプション終わり］"};
+    struct Caption {
+        std::u16string text;
+        int32_t line; // of the caption's text
+    };
+    const Caption captions[] = {
+        {u"目印の図［＃「目印の図」はキャプション］", 6},
+        {u"［＃キャプション］目印の図［＃キャプション終わり］", 6},
+        // The block form runs over source lines.
+        {u"［＃ここからキャプション］\r\n目印の図\r\n［＃ここでキャプション終わり］", 7},
+    };
     for (bool vertical : {true, false}) {
         Load(vertical ? "[Font]\r\nFaceNameMain=@メイリオ\r\n" : "[Font]\r\nFaceNameMain=メイリオ\r\n");
-        for (const std::u16string& caption : captions) {
-            SCOPED_TRACE((vertical ? "vertical " : "horizontal ") + platform::Utf16ToUtf8(caption));
-            WriteBytes(tree.File("a.txt"),
-                       ShiftJis(u"題名\r\n著者\r\n\r\n挿絵の前\r\n［＃挿絵（fig01.png）入る］\r\n" + caption +
-                                u"\r\n挿絵の後\r\n"));
+        for (const Caption& caption : captions) {
+            SCOPED_TRACE((vertical ? "vertical " : "horizontal ") + platform::Utf16ToUtf8(caption.text));
+            const std::u16string text = u"題名\r\n著者\r\n\r\n挿絵の前\r\n［＃挿絵（fig01.png）入る］\r\n" +
+                                        caption.text + u"\r\n挿絵の後\r\n";
+            WriteBytes(tree.File("a.txt"), ShiftJis(text));
             const auto rows = Run(u"目印の図");
             ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0].line, 6);
+            EXPECT_EQ(rows[0].line, caption.line);
+            EXPECT_EQ(LinesHolding(ShiftJis(text), u"目印の図"), std::vector<int32_t>{caption.line});
             EXPECT_EQ(rows[0].text, u"目印の図\r\n");
-            EXPECT_EQ(ViewerHitLines(tree.File("a.txt"), u"目印の図", vertical), std::vector<int32_t>{6});
+            EXPECT_EQ(ViewerHitLines(tree.File("a.txt"), u"目印の図", vertical),
+                      std::vector<int32_t>{caption.line});
             EXPECT_TRUE(Run(u"キャプション").empty());
-            EXPECT_EQ(Run(u"挿絵の後").at(0).line, 7);
+            const auto after = Run(u"挿絵の後");
+            ASSERT_EQ(after.size(), 1u);
+            EXPECT_EQ(after[0].line, LinesHolding(ShiftJis(text), u"挿絵の後").at(0));
         }
     }
 }
