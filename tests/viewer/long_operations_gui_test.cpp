@@ -26,6 +26,10 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using Clock = std::chrono::steady_clock;
@@ -161,6 +165,13 @@ TEST_F(LongOperationsGuiTest, TheProgressWindowComesBackWhereItStood) {
             if (mapped && !watch.mapped) ++watch.mappings;
             watch.mapped = mapped;
             if (!mapped) return G_SOURCE_CONTINUE;
+            // Mapped for the toolkit is not yet on the screen: the window manager may still be framing it
+            // (reparented at the root's corner). Only a viewable window is one a person sees.
+            GdkWindow* gw = gtk_widget_get_window(g->toplevel);
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw), &attributes) ||
+                attributes.map_state != IsViewable)
+                return G_SOURCE_CONTINUE;
             GdkRectangle frame{};
             gdk_window_get_frame_extents(gtk_widget_get_window(g->toplevel), &frame);
             gint ox = 0, oy = 0;
