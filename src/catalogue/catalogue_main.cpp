@@ -98,6 +98,10 @@ platform::WindowHandle StartCatalogueWindow(CatalogueDialogSlots& slots) {
     const int32_t cx = platform::GetPrivateProfileInt(section, u"WindowSizeX", 800, ini);
     const int32_t cy = platform::GetPrivateProfileInt(section, u"WindowSizeY", 600, ini);
     slots.fill(platform::kNoWindow);
+    // A quit left by an earlier window of this process was for the loop that window ran: kept, it would
+    // come first out of every pump of the new window's long operations and starve their timers and input.
+    ui::Message stale;
+    ui::PeekMessage(&stale, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE);
     if (!DialogKeyHook()) DialogKeyHook() = ui::SetWindowsHookEx(ui::WH_KEYBOARD, DialogCommandKeyHook);
     ui::WindowHandle w = ui::CreateWindowEx(ui::WS_EX_LEFT, kCatalogueWindowClass, kProgramName,
                                             ui::WS_OVERLAPPEDWINDOW, x, y, cx, cy, 0, 0, &slots);

@@ -220,10 +220,7 @@ protected:
         ui::DestroyWindow(stepWindow_);
         ReapStartedPrograms();
     }
-    // Catalogue windows made in this test process so far.
-    static inline int windowsMade = 0;
     void Start(std::function<bool()> whileStarting = {}, const char* mode = "-895") {
-        ++windowsMade;
         platform::SetCommandLineArgs(
             std::vector<std::string>{platform::Utf16ToUtf8(folder_.Program()), mode});
         ResetCatalogueCommandTable();
@@ -761,10 +758,6 @@ TEST_F(CatalogueWindowGui, SettingsUpdateStylesRecentFilesAndOtherPrograms) {
 // before the deadline), the user is told, and nothing is kept: at the first start (the window then
 // closes), for a work whose title was clicked, and for the checked works of the Download button.
 TEST_F(CatalogueWindowGui, CancelInTheProgressDialogEndsADownloadAtOnce) {
-    // A first start after other catalogue windows of the same process gets no input while it downloads (a
-    // fault not found yet; the program itself makes one first start per process): the test runs when it
-    // comes first.
-    if (windowsMade > 0) GTEST_SKIP() << "a first start after another catalogue window of this process";
     using Clock = std::chrono::steady_clock;
     // A click on the dialog's キャンセル with the pointer, when it shows; the time of the click.
     struct Press {

@@ -3,19 +3,20 @@
 // commands, the navigation history and the dialogs driven by their control messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "../settings/support/zip_maker.h"
 #include "../support/local_http_server.h"
 #include "catalogue/catalogue_database.h"
-#include "databases/access_history.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
 #include "catalogue/catalogue_main.h"
 #include "catalogue/catalogue_queries.h"
 #include "catalogue/catalogue_registry.h"
+#include "databases/access_history.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/profile/ini_file.h"
@@ -74,7 +75,8 @@ struct Window {
     CatalogueDialogSlots slots{};
     ui::WindowHandle w = 0;
 
-    explicit Window(const std::vector<Work>& works, int mode = 895, const std::string& ini = "[Index]\r\nWindowMax=1\r\n",
+    explicit Window(const std::vector<Work>& works, int mode = 895,
+                    const std::string& ini = "[Index]\r\nWindowMax=1\r\n",
                     const std::function<void(const fs::path&)>& prepare = {}) {
         folder.WriteIni(ini);
         if (prepare) prepare(folder.Path());
@@ -86,13 +88,14 @@ struct Window {
         std::ofstream(folder.Path() / "Index" / "AozoraIndex.zip") << "zip";
         Start(mode);
     }
-    void Start(int mode) {
+    // Without pump, no loop runs after the start (as while a first start downloads).
+    void Start(int mode, bool pump = true) {
         SetCatalogueDeviceDpiForTests(96);
         platform::SetCommandLineArgs(
             std::vector<std::string>{platform::Utf16ToUtf8(folder.Program()), "-" + std::to_string(mode)});
         ResetCatalogueCommandTable();
         w = StartCatalogueWindow(slots);
-        Pump();
+        if (pump) Pump();
     }
     ~Window() {
         if (w && ui::IsWindow(w)) ui::SendMessage(w, ui::WM_CLOSE, 0, 4);
@@ -242,6 +245,34 @@ TEST(CatalogueWindow, ASecondIndexWindowIsRefusedAndTheFirstKeepsItsCell) {
     EXPECT_EQ(ctx.indexWindow, first.w);
 }
 
+// A window started after an earlier one of the process closed, whose quit no loop took, still gets its
+// timers through the pump of its long operations (the first start's download runs in that pump).
+TEST(CatalogueWindow, AWindowAfterAnEarlierOneGetsItsTimersInTheOperationsPump) {
+    Window win(Works(2, 1));
+    ui::SendMessage(win.w, ui::WM_CLOSE, 0, 4);
+    ASSERT_FALSE(ui::IsWindow(win.w));
+    win.Start(895, false);
+    ASSERT_TRUE(ui::IsWindow(win.w));
+    static bool fired;
+    fired = false;
+    ui::WindowClass cls;
+    cls.name = u"REKTA_CATALOGUE_TEST_TICKS";
+    cls.proc = [](ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        fired = fired || msg == ui::WM_TIMER;
+        return ui::DefWindowProc(w, msg, wParam, lParam);
+    };
+    ui::RegisterClass(cls);
+    const ui::WindowHandle ticks = ui::CreateWindowEx(0, cls.name, u"", 0, 0, 0, 10, 10, 0, 0, nullptr);
+    ASSERT_NE(ui::SetTimer(ticks, 1, 10), 0u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fired && std::chrono::steady_clock::now() < end) {
+        ui::WaitMessage(20);
+        win.C().data->progress.pumpMessages();
+    }
+    EXPECT_TRUE(fired);
+    ui::DestroyWindow(ticks);
+}
+
 TEST(CatalogueWindow, CloseWhileBusyWaitsForTheOperation) {
     Window win(Works(2, 1));
     CatalogueContext& ctx = win.C().data->context;
@@ -263,9 +294,11 @@ TEST(CatalogueWindow, ClosingWhileTheIndexIsBuiltStopsTheBuildThenCloses) {
                "[Setting]\r\nIndexServer=" + server.Url("/files") +
                    "\r\nVendaloreDownload=0\r\n[Index]\r\nWindowMax=1\r\n");
     const fs::path zip = win.folder.Path() / "served.zip";
-    ASSERT_TRUE(testzip::MakeZip(zip.string(), {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(Works(300, 5))}}));
+    ASSERT_TRUE(testzip::MakeZip(
+        zip.string(), {{"list_person_all_extended_utf8.csv", cattest::CatalogueCsv(Works(300, 5))}}));
     std::ifstream in(zip, std::ios::binary);
-    server.Put("index_pages/list_person_all_extended_utf8.zip", std::string(std::istreambuf_iterator<char>(in), {}));
+    server.Put("index_pages/list_person_all_extended_utf8.zip",
+               std::string(std::istreambuf_iterator<char>(in), {}));
     CatalogueWindow& c = win.C();
     const std::u16string db = c.data->context.catalogueDatabasePath;
     const ui::WindowHandle w = win.w;
@@ -310,8 +343,8 @@ TEST(CatalogueWindow, TheKeyAssignmentTakesEffectAtOnce) {
         e.key = databases::MakeHistoryKey(platform::Utf8ToUtf16((dir / "読んだ本.txt").string()));
         e.title = u"読んだ本";
         e.openPath = e.key;
-        EXPECT_EQ(databases::SaveHistoryEntry(store, 0, platform::Utf8ToUtf16((dir / "RektaViewer.db").string()), e,
-                                              false),
+        EXPECT_EQ(databases::SaveHistoryEntry(
+                      store, 0, platform::Utf8ToUtf16((dir / "RektaViewer.db").string()), e, false),
                   0);
         databases::DestroyHistoryStore(store);
     });
@@ -405,7 +438,8 @@ TEST(CatalogueWindow, TheStyleBoxFollowsTheStyleFiles) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.styleName);
-        Window win(Works(1, 1), 895, "[Setting]\r\nStyleName=" + k.styleName + "\r\n[Index]\r\nWindowMax=1\r\n",
+        Window win(Works(1, 1), 895,
+                   "[Setting]\r\nStyleName=" + k.styleName + "\r\n[Index]\r\nWindowMax=1\r\n",
                    [&](const fs::path& dir) {
                        fs::create_directories(dir / "Style");
                        for (const std::string& f : k.files)
