@@ -11,7 +11,6 @@ namespace grep {
 
 namespace {
 
-constexpr size_t kTextChunkUnits = size_t(1) << 20; // 2 MiB a chunk
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
 void ResetStorage(ResultList& l) {
@@ -19,7 +18,8 @@ void ResetStorage(ResultList& l) {
     l.count = 0;
     l.records.clear();
     l.files.clear();
-    l.ranges.clear();
+    l.rangeBytes.clear();
+    l.rangeOpen = false;
     l.lineAnchors.clear();
     l.textChunks.clear();
     l.chunkUsed = 0;
@@ -36,10 +36,10 @@ void ResetStorage(ResultList& l) {
 
 const char16_t* StoreText(ResultList& l, std::u16string_view text) {
     const size_t need = text.size() + 1;
-    if (l.textChunks.empty() || l.chunkUsed + need > kTextChunkUnits) {
-        l.textChunks.emplace_back(new char16_t[std::max(kTextChunkUnits, need)]);
+    if (l.textChunks.empty() || l.chunkUsed + need > l.chunkUnits) {
+        l.textChunks.emplace_back(new char16_t[std::max(l.chunkUnits, need)]);
         l.chunkUsed = 0;
-        l.memoryUsed += std::max(kTextChunkUnits, need) * sizeof(char16_t);
+        l.memoryUsed += std::max(l.chunkUnits, need) * sizeof(char16_t);
     }
     char16_t* at = l.textChunks.back().get() + l.chunkUsed;
     std::copy(text.begin(), text.end(), at);
@@ -47,6 +47,64 @@ const char16_t* StoreText(ResultList& l, std::u16string_view text) {
     l.chunkUsed += need;
     l.rowTextUnits += need;
     return at;
+}
+
+void PutNumber(std::vector<uint8_t>& out, int32_t v) {
+    // Zigzag, then seven bits a byte: small distances and lengths take one byte.
+    uint32_t z = (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
+    while (z >= 0x80) {
+        out.push_back(static_cast<uint8_t>(z | 0x80));
+        z >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(z));
+}
+
+int32_t TakeNumber(const uint8_t*& p) {
+    uint32_t z = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        z |= static_cast<uint32_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return static_cast<int32_t>((z >> 1) ^ (0u - (z & 1)));
+}
+
+// Writes the open range after the ranges before it in its row (whose last ends at end).
+void CloseRange(ResultList& l, int32_t end) {
+    if (!l.rangeOpen) return;
+    const size_t before = l.rangeBytes.size();
+    PutNumber(l.rangeBytes, l.openRange.start - end);
+    PutNumber(l.rangeBytes, l.openRange.length);
+    l.memoryUsed += l.rangeBytes.size() - before;
+    l.rangeOpen = false;
+}
+
+// The row's ranges written so far; end is where the last of them ends.
+void DecodeRanges(const ResultList& l, const HitRecord& row, int32_t count, std::vector<MatchRange>* out,
+                  int32_t* end) {
+    const uint8_t* p = l.rangeBytes.data() + row.firstMatch;
+    int32_t at = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        MatchRange m;
+        m.start = at + TakeNumber(p);
+        m.length = TakeNumber(p);
+        at = m.start + m.length;
+        if (out) out->push_back(m);
+    }
+    *end = at;
+}
+
+// The ranges of the row already written (all but the open one of the last row).
+int32_t WrittenRanges(const ResultList& l, const HitRecord& row) {
+    return &row == l.last && l.rangeOpen ? row.matchCount - 1 : row.matchCount;
+}
+
+// Writes the last row's open range.
+void CloseLastRow(ResultList& l) {
+    if (!l.rangeOpen || !l.last) return;
+    int32_t end = 0;
+    DecodeRanges(l, *l.last, l.last->matchCount - 1, nullptr, &end);
+    CloseRange(l, end);
 }
 
 } // namespace
@@ -128,8 +186,8 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
     const size_t units = line.size() + 1;
-    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;
-    const uint64_t textBytes = newChunk ? std::max(kTextChunkUnits, units) * sizeof(char16_t) : 0;
+    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > l.chunkUnits;
+    const uint64_t textBytes = newChunk ? std::max(l.chunkUnits, units) * sizeof(char16_t) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
         return false;
@@ -138,6 +196,7 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
         l.rowCapacity *= 2;
         l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
     }
+    CloseLastRow(l);
     HitRecord& r = l.records.emplace_back();
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
@@ -153,12 +212,13 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
         l.first = &r;
     }
     l.last = &r;
-    r.firstMatch = static_cast<uint32_t>(l.ranges.size());
+    r.firstMatch = static_cast<uint32_t>(l.rangeBytes.size());
     r.matchCount = 1;
-    l.ranges.push_back(first);
+    l.openRange = first;
+    l.rangeOpen = true;
     l.rowIndex.push_back({r.bottom, &r});
     ++l.count;
-    l.memoryUsed += kRowBytes + sizeof(MatchRange);
+    l.memoryUsed += kRowBytes;
     return true;
 }
 
@@ -166,16 +226,17 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
     std::lock_guard<std::recursive_mutex> guard(l.lock);
     HitRecord* r = l.last;
     if (!r) return;
-    if (r->matchCount > 0) {
-        MatchRange& last = l.ranges[r->firstMatch + static_cast<uint32_t>(r->matchCount) - 1];
+    if (r->matchCount > 0 && l.rangeOpen) {
+        MatchRange& last = l.openRange;
         if (m.start < last.start + last.length) {
             last.length = std::max(last.start + last.length, m.start + m.length) - last.start;
             return;
         }
     }
-    l.ranges.push_back(m);
+    CloseLastRow(l);
+    l.openRange = m;
+    l.rangeOpen = true;
     ++r->matchCount;
-    l.memoryUsed += sizeof(MatchRange);
 }
 
 std::u16string_view LineTextOf(const HitRecord& row) {
@@ -188,8 +249,13 @@ const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
 }
 
 std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
-    auto b = l.ranges.begin() + row.firstMatch;
-    return std::vector<MatchRange>(b, b + row.matchCount);
+    std::vector<MatchRange> out;
+    out.reserve(static_cast<size_t>(std::max(row.matchCount, 0)));
+    int32_t end = 0;
+    const int32_t written = WrittenRanges(l, row);
+    DecodeRanges(l, row, written, &out, &end);
+    if (written < row.matchCount) out.push_back(l.openRange);
+    return out;
 }
 
 bool AppendHitRows(const ResultList& from, ResultList& to) {
@@ -198,9 +264,10 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
-        const MatchRange* m = from.ranges.data() + r->firstMatch;
+        const std::vector<MatchRange> m = MatchesOf(from, *r);
+        if (m.empty()) continue;
         if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
-        for (int32_t k = 1; k < r->matchCount; ++k)
+        for (size_t k = 1; k < m.size(); ++k)
             AddMatchToLastRow(to, m[k]);
     }
     return true;

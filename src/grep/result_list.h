@@ -1,7 +1,7 @@
 // ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
-// in large shared chunks, the paths, titles and authors once per file, the ranges in one array, so a row
+// in large shared chunks, the paths, titles and authors once per file, the ranges in one byte array, so a row
 // costs no heap block of its own. The row index reserves its room (5,000,000 entries, doubled when full)
 // without touching it until rows exist. When the rows' memory would pass the limit the list takes no
 // more rows and says so (the run then stops as a user's stop does).
@@ -47,7 +47,7 @@ struct HitRecord {
     uint32_t file = 0;                  // index into the list's files
     const char16_t* lineText = nullptr; // in a text chunk of the list, NUL-terminated
     int32_t lineLength = 0;
-    uint32_t firstMatch = 0; // index into the list's ranges
+    uint32_t firstMatch = 0; // where the row's ranges start in the list's range bytes
     int32_t matchCount = 0;
     uint8_t hovered = 0;
     int32_t top = 0, bottom = 0;
@@ -101,13 +101,18 @@ struct ResultList {
     // Storage behind the rows.
     std::deque<HitRecord> records;
     std::vector<HitFile> files;
-    std::vector<MatchRange> ranges;
+    // Each row's ranges, each as the distance from the previous range's end and its length, in
+    // variable-length bytes; the last row's last range stays open (it may still widen).
+    std::vector<uint8_t> rangeBytes;
+    MatchRange openRange;
+    bool rangeOpen = false;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<std::unique_ptr<char16_t[]>> textChunks;
     size_t chunkUsed = 0;
-    uint64_t rowTextUnits = 0; // line-text units stored (terminators included)
-    uint64_t memoryLimit = 0;  // bytes the rows may take; 0: the default
-    uint64_t memoryUsed = 0;   // bytes the rows take (texts, records, ranges, files)
+    size_t chunkUnits = size_t(1) << 20; // a text chunk's size (2 MiB)
+    uint64_t rowTextUnits = 0;           // line-text units stored (terminators included)
+    uint64_t memoryLimit = 0;            // bytes the rows may take; 0: the default
+    uint64_t memoryUsed = 0;             // bytes the rows take (texts, records, ranges, files)
     // What the run that filled the list passed over: files it could not read, and archives or archive
     // entries it could not expand. Set under the lock when the run ends.
     int32_t unreadableFiles = 0, unexpandedArchives = 0, unexpandedEntries = 0;

@@ -1,5 +1,8 @@
 #include "grep/search_run.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -154,7 +157,7 @@ void TakeFiles(SearchWorkerPool& pool, int holder) {
     std::unique_lock<std::mutex> lock(q.lock);
     for (;;) {
         auto t = Clock::now();
-        q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
+        q.work.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
         if (q.claimed == q.submitted) return;
         TakeNextFile(pool, lock, holder);
@@ -179,6 +182,18 @@ void WorkerLoop(SearchWorkerPool* pool) {
         pool->subEvents[static_cast<size_t>(slot)]->Reset();
         if (pool->figures && command == kCommandLoad) pool->figures->workerWaitMicros += MicrosSince(t);
     }
+}
+
+// The helpers of a free walk: the processors left beside the four workers and the master.
+int HelperCount(const SearchWorkerPool& pool) {
+    int n = pool.helperCount;
+    if (n < 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        n = cpus - (kWorkerCount + 1);
+    }
+    return std::clamp(n, 0, kMostHelpers);
 }
 
 class Run {
@@ -220,6 +235,7 @@ private:
     std::unique_ptr<FileNameMatcher> matcher_;
     std::shared_ptr<platform::NamedEvent> gate_;
     bool multi_ = false;
+    int helpers_ = 0;
     bool free_ = false;     // free workers, while a walk runs
     bool freeStop_ = false; // a search error or a full list: no further file is searched
     int batch_ = 0;
@@ -243,7 +259,10 @@ bool Run::SetUp() {
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
     // Free workers and the master each load with a loader and document of their own.
-    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 : kWorkerCount;
+    helpers_ = multi_ && p_.pacing == WorkerPacing::FreeWorkers ? HelperCount(pool_) : 0;
+    const int slots = !multi_                                  ? 1
+                      : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 + helpers_
+                                                               : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -387,11 +406,21 @@ bool Run::StartFreeWorkers() {
         ConstructResultList(*list);
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        list->chunkUnits = size_t(1) << 14;
         ClearResultList(*list);
     }
     pool_.command = kCommandFree;
     for (auto& e : pool_.subEvents)
         e->Set();
+    // A helper that cannot be started is done without: the others take its files.
+    for (int i = 0; i < helpers_; ++i) {
+        try {
+            pool_.helpers.emplace_back(
+                [pool = &pool_, holder = kWorkerCount + 1 + i] { TakeFiles(*pool, holder); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     free_ = true;
     return true;
 }
@@ -406,9 +435,10 @@ bool Run::SearchNextFree(bool wait) {
         if (q.searched == q.submitted) return false;
         slot = static_cast<int>(q.searched % kSlotCount);
         if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
-        // The master does not wait while a file is left to take: it loads one itself.
+        // Without helpers the master does not wait while a file is left to take: it loads one itself.
+        // With helpers it waits: a file of its own would hold up the walk that feeds them.
         while (!q.loaded[static_cast<size_t>(slot)]) {
-            if (!freeStop_ && q.claimed < q.submitted) {
+            if (!freeStop_ && q.claimed < q.submitted && pool_.helpers.empty()) {
                 TakeNextFile(pool_, lock, kWorkerCount);
             } else {
                 q.changed.wait(lock);
@@ -477,7 +507,7 @@ bool Run::Submit(const std::u16string& path) {
         std::lock_guard<std::mutex> lock(q.lock);
         pool_.paths[static_cast<size_t>(q.submitted % kSlotCount)] = path;
         ++q.submitted;
-        q.changed.notify_all();
+        q.work.notify_one();
     }
     // The status shows a batch's files together, when the batch is full, as with batches.
     if (q.submitted == BatchBoundary())
@@ -497,12 +527,15 @@ void Run::EndFreeWorkers() {
     {
         std::lock_guard<std::mutex> lock(q.lock);
         q.closed = true;
-        q.changed.notify_all();
+        q.work.notify_all();
     }
     for (int i = 0; i < kWorkerCount; ++i) {
         pool_.mainEvents[static_cast<size_t>(i)]->Wait();
         pool_.mainEvents[static_cast<size_t>(i)]->Reset();
     }
+    for (std::thread& t : pool_.helpers)
+        t.join();
+    pool_.helpers.clear();
     pool_.command = kCommandLoad;
     pool_.searchInWorkers = false;
     free_ = false;
