@@ -182,7 +182,7 @@ int RunGrep(const std::vector<std::string>& args) {
                 "skip_mismatches=%lld peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
-                static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
+                static_cast<unsigned long long>(list->rowTextBytes / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
                 static_cast<double>(figures.searchMicros.load()) / 1000.0,
                 static_cast<long long>(figures.laidOut.load()),
@@ -193,7 +193,7 @@ int RunGrep(const std::vector<std::string>& args) {
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);
-            std::u16string line(LineTextOf(*r));
+            std::u16string line = LineTextOf(*list, *r);
             while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
                 line.pop_back();
             std::u16string shown;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/gdi.h"
 
@@ -23,7 +24,9 @@ void ResetStorage(ResultList& l) {
     l.lineAnchors.clear();
     l.textChunks.clear();
     l.chunkUsed = 0;
-    l.rowTextUnits = 0;
+    l.rowTextBytes = 0;
+    l.textCodes.clear();
+    l.codeOfUnit.reset();
     l.memoryUsed = 0;
     l.tooManyHits = 0;
     l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
@@ -34,18 +37,54 @@ void ResetStorage(ResultList& l) {
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
 }
 
-const char16_t* StoreText(ResultList& l, std::u16string_view text) {
-    const size_t need = text.size() + 1;
-    if (l.textChunks.empty() || l.chunkUsed + need > l.chunkUnits) {
-        l.textChunks.emplace_back(new char16_t[std::max(l.chunkUnits, need)]);
-        l.chunkUsed = 0;
-        l.memoryUsed += std::max(l.chunkUnits, need) * sizeof(char16_t);
+constexpr char16_t kByteUnits = 0x3000; // U+3000 .. U+30EF: one byte
+constexpr uint8_t kFirstCodeByte = 0xF0, kWideByte = 0xFF;
+constexpr size_t kMostCodes = size_t(kWideByte - kFirstCodeByte) << 8;
+
+// The bytes a line text is kept as.
+void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!l.compactText) {
+        out.resize(text.size() * sizeof(char16_t));
+        std::memcpy(out.data(), text.data(), out.size());
+        return;
     }
-    char16_t* at = l.textChunks.back().get() + l.chunkUsed;
-    std::copy(text.begin(), text.end(), at);
-    at[text.size()] = 0;
+    if (!l.codeOfUnit) {
+        l.codeOfUnit.reset(new uint16_t[0x10000]());
+        l.memoryUsed += 0x10000 * sizeof(uint16_t) + kMostCodes * sizeof(char16_t);
+    }
+    for (char16_t c : text) {
+        if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
+            out.push_back(static_cast<uint8_t>(c - kByteUnits));
+            continue;
+        }
+        uint16_t& code = l.codeOfUnit[c];
+        if (code == 0 && l.textCodes.size() < kMostCodes) {
+            l.textCodes.push_back(c);
+            code = static_cast<uint16_t>(l.textCodes.size());
+        }
+        if (code != 0) {
+            out.push_back(static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8)));
+            out.push_back(static_cast<uint8_t>((code - 1) & 0xFF));
+        } else {
+            out.push_back(kWideByte);
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    }
+}
+
+const uint8_t* StoreText(ResultList& l, const std::vector<uint8_t>& bytes) {
+    const size_t need = std::max<size_t>(bytes.size(), 1);
+    if (l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes) {
+        l.textChunks.emplace_back(new uint8_t[std::max(l.chunkBytes, need)]);
+        l.chunkUsed = 0;
+        l.memoryUsed += std::max(l.chunkBytes, need);
+    }
+    uint8_t* at = l.textChunks.back().get() + l.chunkUsed;
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
     l.chunkUsed += need;
-    l.rowTextUnits += need;
+    l.rowTextBytes += need;
     return at;
 }
 
@@ -185,9 +224,11 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
-    const size_t units = line.size() + 1;
-    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > l.chunkUnits;
-    const uint64_t textBytes = newChunk ? std::max(l.chunkUnits, units) * sizeof(char16_t) : 0;
+    static thread_local std::vector<uint8_t> bytes;
+    EncodeText(l, line, bytes);
+    const size_t need = std::max<size_t>(bytes.size(), 1);
+    const bool newChunk = l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes;
+    const uint64_t textBytes = newChunk ? std::max(l.chunkBytes, need) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
         return false;
@@ -201,7 +242,7 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    r.lineText = StoreText(l, line);
+    r.lineText = StoreText(l, bytes);
     r.lineLength = static_cast<int32_t>(line.size());
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
@@ -239,9 +280,26 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
     ++r->matchCount;
 }
 
-std::u16string_view LineTextOf(const HitRecord& row) {
-    return row.lineText ? std::u16string_view(row.lineText, static_cast<size_t>(row.lineLength))
-                        : std::u16string_view();
+std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
+    std::u16string text(static_cast<size_t>(std::max(row.lineLength, 0)), u'\0');
+    const uint8_t* p = row.lineText;
+    if (!p) return {};
+    if (!l.compactText) {
+        std::memcpy(text.data(), p, text.size() * sizeof(char16_t));
+        return text;
+    }
+    for (char16_t& c : text) {
+        const uint8_t b = *p++;
+        if (b < kFirstCodeByte) {
+            c = static_cast<char16_t>(kByteUnits + b);
+        } else if (b < kWideByte) {
+            c = l.textCodes[(size_t(b - kFirstCodeByte) << 8) | *p++];
+        } else {
+            c = static_cast<char16_t>(p[0] | (p[1] << 8));
+            p += 2;
+        }
+    }
+    return text;
 }
 
 const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
@@ -266,7 +324,7 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitRecord* r = from.first; r; r = r->next) {
         const std::vector<MatchRange> m = MatchesOf(from, *r);
         if (m.empty()) continue;
-        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(from, *r), m[0])) return false;
         for (size_t k = 1; k < m.size(); ++k)
             AddMatchToLastRow(to, m[k]);
     }

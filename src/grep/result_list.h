@@ -1,10 +1,10 @@
 // ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
-// in large shared chunks, the paths, titles and authors once per file, the ranges in one byte array, so a row
-// costs no heap block of its own. The row index reserves its room (5,000,000 entries, doubled when full)
-// without touching it until rows exist. When the rows' memory would pass the limit the list takes no
-// more rows and says so (the run then stops as a user's stop does).
+// in large shared chunks (one byte for most kana), the paths, titles and authors once per file, the ranges in
+// one byte array, so a row costs no heap block of its own. The row index reserves its room (5,000,000
+// entries, doubled when full) without touching it until rows exist. When the rows' memory would pass the
+// limit the list takes no more rows and says so (the run then stops as a user's stop does).
 #pragma once
 
 #include <cstdint>
@@ -42,10 +42,10 @@ struct HitFile {
 struct HitRecord {
     HitRecord* next = nullptr;
     HitRecord* previous = nullptr;
-    int32_t number = 0;                 // 1-based
-    int32_t lineNumber = 0;             // 1-based source line of the row's first hit
-    uint32_t file = 0;                  // index into the list's files
-    const char16_t* lineText = nullptr; // in a text chunk of the list, NUL-terminated
+    int32_t number = 0;                // 1-based
+    int32_t lineNumber = 0;            // 1-based source line of the row's first hit
+    uint32_t file = 0;                 // index into the list's files
+    const uint8_t* lineText = nullptr; // in a text chunk of the list, as the list writes its texts
     int32_t lineLength = 0;
     uint32_t firstMatch = 0; // where the row's ranges start in the list's range bytes
     int32_t matchCount = 0;
@@ -107,12 +107,17 @@ struct ResultList {
     MatchRange openRange;
     bool rangeOpen = false;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
-    std::vector<std::unique_ptr<char16_t[]>> textChunks;
+    std::vector<std::unique_ptr<uint8_t[]>> textChunks;
     size_t chunkUsed = 0;
-    size_t chunkUnits = size_t(1) << 20; // a text chunk's size (2 MiB)
-    uint64_t rowTextUnits = 0;           // line-text units stored (terminators included)
-    uint64_t memoryLimit = 0;            // bytes the rows may take; 0: the default
-    uint64_t memoryUsed = 0;             // bytes the rows take (texts, records, ranges, files)
+    size_t chunkBytes = size_t(2) << 20; // a text chunk's size
+    uint64_t rowTextBytes = 0;           // line-text bytes stored
+    // Compact texts: a unit from U+3000 to U+30EF takes one byte, one of the first 3,840 other units
+    // the list meets two (textCodes names them), any other three. Otherwise UTF-16 units.
+    bool compactText = true;
+    std::vector<char16_t> textCodes;
+    std::unique_ptr<uint16_t[]> codeOfUnit; // 1 + a unit's code, or 0
+    uint64_t memoryLimit = 0;               // bytes the rows may take; 0: the default
+    uint64_t memoryUsed = 0;                // bytes the rows take (texts, records, ranges, files)
     // What the run that filled the list passed over: files it could not read, and archives or archive
     // entries it could not expand. Set under the lock when the run ends.
     int32_t unreadableFiles = 0, unexpandedArchives = 0, unexpandedEntries = 0;
@@ -147,7 +152,7 @@ bool AppendHitRow(ResultList& list, uint32_t file, int32_t lineNumber, std::u16s
 // Adds a range to the last row: an overlapping range widens the last one, a touching one stays apart.
 void AddMatchToLastRow(ResultList& list, MatchRange range);
 
-std::u16string_view LineTextOf(const HitRecord& row);
+std::u16string LineTextOf(const ResultList& list, const HitRecord& row);
 const HitFile& FileOf(const ResultList& list, const HitRecord& row);
 std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
 

@@ -406,7 +406,8 @@ bool Run::StartFreeWorkers() {
         ConstructResultList(*list);
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
-        list->chunkUnits = size_t(1) << 14;
+        list->chunkBytes = size_t(1) << 15;
+        list->compactText = false; // copied into the run's list, which keeps it compactly
         ClearResultList(*list);
     }
     pool_.command = kCommandFree;

@@ -45,7 +45,7 @@ protected:
         GrepSearchDocument(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
-            Row row{r->lineNumber, std::u16string(LineTextOf(*r)), {}};
+            Row row{r->lineNumber, LineTextOf(list, *r), {}};
             for (const MatchRange& m : MatchesOf(list, *r))
                 row.ranges.push_back({m.start, m.length});
             rows.push_back(row);
@@ -262,12 +262,9 @@ TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
         std::u16string_view line;
         bool hit;
     } kinds[] = {
-        {u"停車の場《ば》に着いた。\r\n", false},
-        {u"場車停、車場の停。\r\n", false},
-        {u"停車《ていしゃ》の場。\r\n", false},
-        {u"停《てい》車場に着いた。\r\n", true},
-        {u"｜停車《ていしゃ》場に。\r\n", true},
-        {u"停車場《ていしゃじょう》へ。\r\n", true},
+        {u"停車の場《ば》に着いた。\r\n", false}, {u"場車停、車場の停。\r\n", false},
+        {u"停車《ていしゃ》の場。\r\n", false},   {u"停《てい》車場に着いた。\r\n", true},
+        {u"｜停車《ていしゃ》場に。\r\n", true},  {u"停車場《ていしゃじょう》へ。\r\n", true},
         {u"停《て｜い》車場。\r\n", true},
     };
     std::u16string text = u"題\r\n著者\r\n\r\n";

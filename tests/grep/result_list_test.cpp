@@ -50,7 +50,7 @@ TEST(ResultList, HeightsRoundUpAndRangesMerge) {
     EXPECT_EQ(ranges[1].start, 4);
     // A long line is kept cut.
     ASSERT_TRUE(AppendHitRow(list, file, 2, std::u16string(20000, u'x'), {19000, 1}));
-    EXPECT_EQ(LineTextOf(*list.last).size(), 16384u);
+    EXPECT_EQ(LineTextOf(list, *list.last).size(), 16384u);
     EXPECT_EQ(MatchesOf(list, *list.last)[0].start, 19000);
 }
 
@@ -101,6 +101,44 @@ TEST(ResultList, EveryRowGivesBackItsRangesAsAddedWhateverTheirDistances) {
             }
         }
         EXPECT_EQ(i, rows.size());
+    }
+}
+
+TEST(ResultList, EveryRowGivesBackItsTextUnitForUnit) {
+    // Units at the edges of the one-byte range, kanji, Latin, line ends, surrogates and the last unit;
+    // then more distinct units than have two-byte codes, so that later ones take three bytes.
+    std::vector<std::u16string> lines = {
+        u"",
+        u"\u2FFF\u3000\u3001\u30EF\u30F0\u30FF\uFFFF\r\n",
+        u"吾輩は猫である。名前はまだ無い。\r\n",
+        u"Cafe' au lait, ＡＢ１２\t\U0001F600\n",
+    };
+    for (char16_t start = 0x4E00; start < 0x4E00 + 5000; start += 500) {
+        std::u16string line;
+        for (char16_t c = start; c < start + 500; ++c)
+            line += c;
+        lines.push_back(line + u"の\r\n");
+    }
+    lines.push_back(lines[2]); // a text of the first units again, after the codes ran out
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        ResultList list;
+        ConstructResultList(list);
+        list.compactText = compact;
+        const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), lines[i], {0, 1}));
+        ResultList copy; // a worker's list taken into the run's, which keeps its texts compactly
+        ConstructResultList(copy);
+        ASSERT_TRUE(AppendHitRows(list, copy));
+        for (const ResultList* l : {&list, &copy}) {
+            size_t i = 0;
+            for (const HitRecord* r = l->first; r; r = r->next, ++i) {
+                ASSERT_LT(i, lines.size());
+                EXPECT_EQ(LineTextOf(*l, *r), lines[i]) << i;
+            }
+            EXPECT_EQ(i, lines.size());
+        }
     }
 }
 
