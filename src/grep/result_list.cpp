@@ -25,9 +25,11 @@ void ResetStorage(ResultList& l) {
     l.textChunks.clear();
     l.chunkUsed = 0;
     l.rowTextBytes = 0;
-    l.textCodes.clear();
-    l.codeOfUnit.reset();
     l.memoryUsed = 0;
+    if (!l.sharesCodes) {
+        l.codes = std::make_shared<TextCodes>();
+        l.memoryUsed += sizeof(TextCodes) + 0x10000 * sizeof(uint16_t);
+    }
     l.tooManyHits = 0;
     l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
     l.expansions.clear();
@@ -40,29 +42,38 @@ void ResetStorage(ResultList& l) {
 constexpr char16_t kByteUnits = 0x3000; // U+3000 .. U+30EF: one byte
 constexpr uint8_t kFirstCodeByte = 0xF0, kWideByte = 0xFF;
 constexpr size_t kMostCodes = size_t(kWideByte - kFirstCodeByte) << 8;
+static_assert(kMostCodes == TextCodes::kMost);
+
+// The code of a unit outside the one-byte range (1 + code), given one if there is room; 0 for none.
+uint16_t CodeOf(TextCodes& codes, char16_t c) {
+    uint16_t code = codes.codeOf[c].load(std::memory_order_acquire);
+    if (code != 0 || codes.count.load(std::memory_order_relaxed) >= kMostCodes) return code;
+    std::lock_guard<std::mutex> guard(codes.lock);
+    code = codes.codeOf[c].load(std::memory_order_relaxed);
+    const uint32_t n = codes.count.load(std::memory_order_relaxed);
+    if (code != 0 || n >= kMostCodes) return code;
+    codes.units[n].store(c, std::memory_order_relaxed);
+    code = static_cast<uint16_t>(n + 1);
+    codes.codeOf[c].store(code, std::memory_order_release);
+    codes.count.store(n + 1, std::memory_order_release);
+    return code;
+}
 
 // The bytes a line text is kept as.
 void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
     out.clear();
-    if (!l.compactText) {
+    if (!l.compactText || !l.codes) {
         out.resize(text.size() * sizeof(char16_t));
         std::memcpy(out.data(), text.data(), out.size());
         return;
     }
-    if (!l.codeOfUnit) {
-        l.codeOfUnit.reset(new uint16_t[0x10000]());
-        l.memoryUsed += 0x10000 * sizeof(uint16_t) + kMostCodes * sizeof(char16_t);
-    }
+    out.reserve(text.size() * 2);
     for (char16_t c : text) {
         if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
             out.push_back(static_cast<uint8_t>(c - kByteUnits));
             continue;
         }
-        uint16_t& code = l.codeOfUnit[c];
-        if (code == 0 && l.textCodes.size() < kMostCodes) {
-            l.textCodes.push_back(c);
-            code = static_cast<uint16_t>(l.textCodes.size());
-        }
+        const uint16_t code = CodeOf(*l.codes, c);
         if (code != 0) {
             out.push_back(static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8)));
             out.push_back(static_cast<uint8_t>((code - 1) & 0xFF));
@@ -74,15 +85,27 @@ void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& o
     }
 }
 
-const uint8_t* StoreText(ResultList& l, const std::vector<uint8_t>& bytes) {
-    const size_t need = std::max<size_t>(bytes.size(), 1);
+// The bytes a stored text takes.
+size_t StoredBytes(const ResultList& l, const HitRecord& row) {
+    const size_t units = static_cast<size_t>(std::max(row.lineLength, 0));
+    if (!l.compactText || !l.codes) return units * sizeof(char16_t);
+    const uint8_t* p = row.lineText;
+    for (size_t i = 0; i < units; ++i) {
+        const uint8_t b = *p;
+        p += b < kFirstCodeByte ? 1 : b < kWideByte ? 2 : 3;
+    }
+    return static_cast<size_t>(p - row.lineText);
+}
+
+const uint8_t* StoreText(ResultList& l, const uint8_t* bytes, size_t size) {
+    const size_t need = std::max<size_t>(size, 2); // UTF-16 texts stay on even offsets
     if (l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes) {
         l.textChunks.emplace_back(new uint8_t[std::max(l.chunkBytes, need)]);
         l.chunkUsed = 0;
         l.memoryUsed += std::max(l.chunkBytes, need);
     }
     uint8_t* at = l.textChunks.back().get() + l.chunkUsed;
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    if (size > 0) std::memcpy(at, bytes, size);
     l.chunkUsed += need;
     l.rowTextBytes += need;
     return at;
@@ -215,18 +238,16 @@ uint32_t AddHitFile(ResultList& l, std::u16string_view path, std::u16string_view
     return static_cast<uint32_t>(l.files.size() - 1);
 }
 
-bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
-                  MatchRange first) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
-    if (l.tooManyHits) return false;
-    line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
+namespace {
+
+// Appends a row whose text of units units is already in the list's form.
+bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t units, const uint8_t* bytes,
+                     size_t size, MatchRange first) {
     // The machine's memory does not change during a run: asked once, not for every row.
     static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
-    static thread_local std::vector<uint8_t> bytes;
-    EncodeText(l, line, bytes);
-    const size_t need = std::max<size_t>(bytes.size(), 1);
+    const size_t need = std::max<size_t>(size, 2);
     const bool newChunk = l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes;
     const uint64_t textBytes = newChunk ? std::max(l.chunkBytes, need) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
@@ -242,11 +263,10 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    r.lineText = StoreText(l, bytes);
-    r.lineLength = static_cast<int32_t>(line.size());
+    r.lineText = StoreText(l, bytes, size);
+    r.lineLength = static_cast<int32_t>(units);
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
-    r.previous = l.last;
     if (l.last) {
         l.last->next = &r;
     } else {
@@ -261,6 +281,18 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     ++l.count;
     l.memoryUsed += kRowBytes;
     return true;
+}
+
+} // namespace
+
+bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
+                  MatchRange first) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    if (l.tooManyHits) return false;
+    line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
+    static thread_local std::vector<uint8_t> bytes;
+    EncodeText(l, line, bytes);
+    return AppendStoredRow(l, file, lineNumber, line.size(), bytes.data(), bytes.size(), first);
 }
 
 void AddMatchToLastRow(ResultList& l, MatchRange m) {
@@ -280,25 +312,42 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
     ++r->matchCount;
 }
 
-std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
-    std::u16string text(static_cast<size_t>(std::max(row.lineLength, 0)), u'\0');
+namespace {
+
+void DecodeText(const ResultList& l, const HitRecord& row, std::u16string& text) {
     const uint8_t* p = row.lineText;
-    if (!p) return {};
-    if (!l.compactText) {
+    text.resize(p ? static_cast<size_t>(std::max(row.lineLength, 0)) : 0);
+    if (!p) return;
+    if (!l.compactText || !l.codes) {
         std::memcpy(text.data(), p, text.size() * sizeof(char16_t));
-        return text;
+        return;
     }
     for (char16_t& c : text) {
         const uint8_t b = *p++;
         if (b < kFirstCodeByte) {
             c = static_cast<char16_t>(kByteUnits + b);
         } else if (b < kWideByte) {
-            c = l.textCodes[(size_t(b - kFirstCodeByte) << 8) | *p++];
+            c = l.codes->units[(size_t(b - kFirstCodeByte) << 8) | *p++].load(std::memory_order_relaxed);
         } else {
             c = static_cast<char16_t>(p[0] | (p[1] << 8));
             p += 2;
         }
     }
+}
+
+void DecodeMatches(const ResultList& l, const HitRecord& row, std::vector<MatchRange>& out) {
+    out.clear();
+    int32_t end = 0;
+    const int32_t written = WrittenRanges(l, row);
+    DecodeRanges(l, row, written, &out, &end);
+    if (written < row.matchCount) out.push_back(l.openRange);
+}
+
+} // namespace
+
+std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
+    std::u16string text;
+    DecodeText(l, row, text);
     return text;
 }
 
@@ -309,10 +358,7 @@ const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
 std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
     std::vector<MatchRange> out;
     out.reserve(static_cast<size_t>(std::max(row.matchCount, 0)));
-    int32_t end = 0;
-    const int32_t written = WrittenRanges(l, row);
-    DecodeRanges(l, row, written, &out, &end);
-    if (written < row.matchCount) out.push_back(l.openRange);
+    DecodeMatches(l, row, out);
     return out;
 }
 
@@ -322,9 +368,21 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
-        const std::vector<MatchRange> m = MatchesOf(from, *r);
+        // Taken through buffers of the thread's own: the master copies every row of a run.
+        static thread_local std::u16string text;
+        static thread_local std::vector<MatchRange> m;
+        DecodeMatches(from, *r, m);
         if (m.empty()) continue;
-        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(from, *r), m[0])) return false;
+        bool added = false;
+        if (from.compactText == to.compactText && from.codes == to.codes) {
+            added = !to.tooManyHits && AppendStoredRow(to, base + r->file, r->lineNumber,
+                                                       static_cast<size_t>(std::max(r->lineLength, 0)),
+                                                       r->lineText, StoredBytes(from, *r), m[0]);
+        } else {
+            DecodeText(from, *r, text);
+            added = AppendHitRow(to, base + r->file, r->lineNumber, text, m[0]);
+        }
+        if (!added) return false;
         for (size_t k = 1; k < m.size(); ++k)
             AddMatchToLastRow(to, m[k]);
     }

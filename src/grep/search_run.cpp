@@ -407,8 +407,14 @@ bool Run::StartFreeWorkers() {
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
         list->chunkBytes = size_t(1) << 15;
-        list->compactText = false; // copied into the run's list, which keeps it compactly
+        list->sharesCodes = true;
         ClearResultList(*list);
+    }
+    // The workers write their texts with the run's codes: the master copies them as they are.
+    {
+        std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+        for (auto& list : pool_.staged)
+            list->codes = p_.list->codes;
     }
     pool_.command = kCommandFree;
     for (auto& e : pool_.subEvents)

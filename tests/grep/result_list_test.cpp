@@ -131,7 +131,13 @@ TEST(ResultList, EveryRowGivesBackItsTextUnitForUnit) {
         ResultList copy; // a worker's list taken into the run's, which keeps its texts compactly
         ConstructResultList(copy);
         ASSERT_TRUE(AppendHitRows(list, copy));
-        for (const ResultList* l : {&list, &copy}) {
+        ResultList shared; // one with the same codes, whose texts are copied as they are
+        ConstructResultList(shared);
+        shared.compactText = compact;
+        shared.sharesCodes = true;
+        shared.codes = list.codes;
+        ASSERT_TRUE(AppendHitRows(list, shared));
+        for (const ResultList* l : {&list, &copy, &shared}) {
             size_t i = 0;
             for (const HitRecord* r = l->first; r; r = r->next, ++i) {
                 ASSERT_LT(i, lines.size());
