@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <system_error>
 
 #include "compose/compose_line.h"
@@ -184,14 +185,25 @@ void WorkerLoop(SearchWorkerPool* pool) {
     }
 }
 
-// The helpers of a free walk: the processors left beside the four workers and the master.
+// Threads of the machine that are running or ready to run now (this one among them); 1 if unknown.
+int RunnableThreads() {
+    std::ifstream in("/proc/loadavg");
+    double load1 = 0, load5 = 0, load15 = 0;
+    int running = 0;
+    char slash = 0;
+    if (!(in >> load1 >> load5 >> load15 >> running >> slash) || running < 1) return 1;
+    return running;
+}
+
+// The helpers of a free walk: the processors free now, less the four workers and the master (a busy
+// machine gains nothing from more threads than it has free).
 int HelperCount(const SearchWorkerPool& pool) {
     int n = pool.helperCount;
     if (n < 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
         const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-        n = cpus - (kWorkerCount + 1);
+        n = cpus - (RunnableThreads() - 1) - (kWorkerCount + 1);
     }
     return std::clamp(n, 0, kMostHelpers);
 }
@@ -428,6 +440,7 @@ bool Run::StartFreeWorkers() {
             break;
         }
     }
+    if (figures_) figures_->helpers = static_cast<int32_t>(pool_.helpers.size());
     free_ = true;
     return true;
 }

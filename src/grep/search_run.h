@@ -92,6 +92,7 @@ struct RunFigures {
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
     std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
     std::atomic<int64_t> laidOut{0};      // files laid out (the others cannot hold a hit)
+    std::atomic<int32_t> helpers{0};      // helpers the last free walk started
 };
 
 // The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.
