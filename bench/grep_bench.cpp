@@ -90,7 +90,7 @@ int SideBySide(RunDriver& driver, int rounds) {
 int RunGrep(const std::vector<std::string>& args) {
     std::string folder, needle, types = "*.txt", iniDir;
     bool regex = false, word = false, caseSensitive = false, zip = false, subfolders = true, hits = false;
-    int threads = 4, rounds = 0;
+    int threads = 4, rounds = 0, helpers = -1;
     WorkerPacing pacing = WorkerPacing::FreeWorkers;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -115,6 +115,8 @@ int RunGrep(const std::vector<std::string>& args) {
             threads = std::atoi(args[++i].c_str());
         else if (a == "--pacing" && i + 1 < args.size())
             pacing = args[++i] == "batches" ? WorkerPacing::Batches : WorkerPacing::FreeWorkers;
+        else if (a == "--helpers" && i + 1 < args.size())
+            helpers = std::atoi(args[++i].c_str());
         else if (a == "--side-by-side" && i + 1 < args.size())
             rounds = std::max(1, std::atoi(args[++i].c_str()));
         else if (a == "--ini" && i + 1 < args.size())
@@ -158,6 +160,7 @@ int RunGrep(const std::vector<std::string>& args) {
     list->style.ascent = 14;
     list->style.descent = 4;
     SearchWorkerPool pool;
+    pool.helperCount = helpers;
     RunDriver driver;
     driver.settings = gs.get();
     driver.state = state.get();
@@ -179,21 +182,21 @@ int RunGrep(const std::vector<std::string>& args) {
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
                 "idle_pct=%.1f search_ms=%.0f laid_out=%lld composed_lines=%llu skipped_lines=%lld "
-                "skip_mismatches=%lld peak_kb=%ld base_kb=%ld%s\n",
+                "skip_mismatches=%lld helpers=%d peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
-                static_cast<unsigned long long>(list->rowTextUnits * 2 / 1024), ms,
+                static_cast<unsigned long long>(list->rowTextBytes / 1024), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
                 static_cast<double>(figures.searchMicros.load()) / 1000.0,
                 static_cast<long long>(figures.laidOut.load()),
                 static_cast<unsigned long long>(pageview::ComposedLineCount() - composedBefore),
                 static_cast<long long>(SkipFigures().skipped.load()),
-                static_cast<long long>(SkipFigures().mismatches.load()), bench::PeakRssKb(), baseKb,
-                list->tooManyHits ? " stopped=too_many_hits" : "");
+                static_cast<long long>(SkipFigures().mismatches.load()), figures.helpers.load(),
+                bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {
         for (const HitRecord* r = list->first; r; r = r->next) {
             const HitFile& f = FileOf(*list, *r);
-            std::u16string line(LineTextOf(*r));
+            std::u16string line = LineTextOf(*list, *r);
             while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r'))
                 line.pop_back();
             std::u16string shown;
@@ -279,7 +282,7 @@ bench::BenchCommand
     grepCommand("grep",
                 "FOLDER TEXT [--regex] [--word] [--case] [--types \"*.txt\"] [--zip] "
                 "[--no-subfolders] [--threads 1|4] [--pacing batches|free] [--ini DIR] [--hits] "
-                "[--side-by-side ROUNDS] [--check-skips]",
+                "[--side-by-side ROUNDS] [--check-skips] [--helpers N]",
                 RunGrep);
 bench::BenchCommand treeCommand("grep-tree", "OUT --files N [--corpus DIR]", RunTree);
 

@@ -43,6 +43,12 @@ public:
     // Whether source units hold the line unit (markup and gaiji markers are the caller's to judge).
     bool UnitsHold(std::u16string_view units, int lineUnit) const;
     bool IsLineUnit(char16_t c, int lineUnit) const { return lineUnit < 0 || unitOf_[c] == lineUnit + 1; }
+    // The search text's first units as a sequence a line's units are run through: Step gives the
+    // matches of its start that end at c, Whole tells one of the whole sequence. None (HasSequence false)
+    // for a single unit or a text with a line end, tab or surrogate.
+    bool HasSequence() const { return length_ > 0; }
+    uint32_t Step(uint32_t partial, char16_t c) const { return ((partial << 1) | 1) & places_[unitOf_[c]]; }
+    bool Whole(uint32_t partial) const { return length_ > 0 && (partial >> (length_ - 1)) & 1; }
     // Different for every filter made in the process (an address may be taken again).
     uint64_t Id() const { return id_; }
     // The search text holds a line end: a hit may take units of two source lines.

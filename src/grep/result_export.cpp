@@ -87,7 +87,8 @@ std::u16string ResultExportRow(const ResultList& list, const HitRecord& row, int
     out += file.author;
     out += u'\t';
     out += settings::FormatIntThousands(row.lineNumber, 15);
-    const std::u16string_view line = LineTextOf(row);
+    const std::u16string whole = LineTextOf(list, row);
+    const std::u16string_view line = whole;
     const size_t lineBody = LineEndStart(line);
     if (matchedOnly) {
         for (const MatchRange& m : MatchesOf(list, row)) {

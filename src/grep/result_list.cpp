@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/gdi.h"
 
@@ -11,7 +12,6 @@ namespace grep {
 
 namespace {
 
-constexpr size_t kTextChunkUnits = size_t(1) << 20; // 2 MiB a chunk
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
 void ResetStorage(ResultList& l) {
@@ -19,12 +19,17 @@ void ResetStorage(ResultList& l) {
     l.count = 0;
     l.records.clear();
     l.files.clear();
-    l.ranges.clear();
+    l.rangeBytes.clear();
+    l.rangeOpen = false;
     l.lineAnchors.clear();
     l.textChunks.clear();
     l.chunkUsed = 0;
-    l.rowTextUnits = 0;
+    l.rowTextBytes = 0;
     l.memoryUsed = 0;
+    if (!l.sharesCodes) {
+        l.codes = std::make_shared<TextCodes>();
+        l.memoryUsed += sizeof(TextCodes) + 0x10000 * sizeof(uint16_t);
+    }
     l.tooManyHits = 0;
     l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
     l.expansions.clear();
@@ -34,19 +39,134 @@ void ResetStorage(ResultList& l) {
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
 }
 
-const char16_t* StoreText(ResultList& l, std::u16string_view text) {
-    const size_t need = text.size() + 1;
-    if (l.textChunks.empty() || l.chunkUsed + need > kTextChunkUnits) {
-        l.textChunks.emplace_back(new char16_t[std::max(kTextChunkUnits, need)]);
-        l.chunkUsed = 0;
-        l.memoryUsed += std::max(kTextChunkUnits, need) * sizeof(char16_t);
+constexpr char16_t kByteUnits = 0x3000; // U+3000 .. U+30EF: one byte
+constexpr uint8_t kFirstCodeByte = 0xF0, kWideByte = 0xFF;
+constexpr size_t kMostCodes = size_t(kWideByte - kFirstCodeByte) << 8;
+static_assert(kMostCodes == TextCodes::kMost);
+
+// The code of a unit outside the one-byte range (1 + code), given one if there is room; 0 for none.
+uint16_t CodeOf(TextCodes& codes, char16_t c) {
+    uint16_t code = codes.codeOf[c].load(std::memory_order_acquire);
+    if (code != 0 || codes.count.load(std::memory_order_relaxed) >= kMostCodes) return code;
+    std::lock_guard<std::mutex> guard(codes.lock);
+    code = codes.codeOf[c].load(std::memory_order_relaxed);
+    const uint32_t n = codes.count.load(std::memory_order_relaxed);
+    if (code != 0 || n >= kMostCodes) return code;
+    codes.units[n].store(c, std::memory_order_relaxed);
+    code = static_cast<uint16_t>(n + 1);
+    codes.codeOf[c].store(code, std::memory_order_release);
+    codes.count.store(n + 1, std::memory_order_release);
+    return code;
+}
+
+// The bytes a line text is kept as.
+void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!l.compactText || !l.codes) {
+        out.resize(text.size() * sizeof(char16_t));
+        std::memcpy(out.data(), text.data(), out.size());
+        return;
     }
-    char16_t* at = l.textChunks.back().get() + l.chunkUsed;
-    std::copy(text.begin(), text.end(), at);
-    at[text.size()] = 0;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
+            out.push_back(static_cast<uint8_t>(c - kByteUnits));
+            continue;
+        }
+        const uint16_t code = CodeOf(*l.codes, c);
+        if (code != 0) {
+            out.push_back(static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8)));
+            out.push_back(static_cast<uint8_t>((code - 1) & 0xFF));
+        } else {
+            out.push_back(kWideByte);
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+            out.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    }
+}
+
+// The bytes a stored text takes.
+size_t StoredBytes(const ResultList& l, const HitRecord& row) {
+    const size_t units = static_cast<size_t>(std::max(row.lineLength, 0));
+    if (!l.compactText || !l.codes) return units * sizeof(char16_t);
+    const uint8_t* p = row.lineText;
+    for (size_t i = 0; i < units; ++i) {
+        const uint8_t b = *p;
+        p += b < kFirstCodeByte ? 1 : b < kWideByte ? 2 : 3;
+    }
+    return static_cast<size_t>(p - row.lineText);
+}
+
+const uint8_t* StoreText(ResultList& l, const uint8_t* bytes, size_t size) {
+    const size_t need = std::max<size_t>(size, 2); // UTF-16 texts stay on even offsets
+    if (l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes) {
+        l.textChunks.emplace_back(new uint8_t[std::max(l.chunkBytes, need)]);
+        l.chunkUsed = 0;
+        l.memoryUsed += std::max(l.chunkBytes, need);
+    }
+    uint8_t* at = l.textChunks.back().get() + l.chunkUsed;
+    if (size > 0) std::memcpy(at, bytes, size);
     l.chunkUsed += need;
-    l.rowTextUnits += need;
+    l.rowTextBytes += need;
     return at;
+}
+
+void PutNumber(std::vector<uint8_t>& out, int32_t v) {
+    // Zigzag, then seven bits a byte: small distances and lengths take one byte.
+    uint32_t z = (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
+    while (z >= 0x80) {
+        out.push_back(static_cast<uint8_t>(z | 0x80));
+        z >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(z));
+}
+
+int32_t TakeNumber(const uint8_t*& p) {
+    uint32_t z = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        z |= static_cast<uint32_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return static_cast<int32_t>((z >> 1) ^ (0u - (z & 1)));
+}
+
+// Writes the open range after the ranges before it in its row (whose last ends at end).
+void CloseRange(ResultList& l, int32_t end) {
+    if (!l.rangeOpen) return;
+    const size_t before = l.rangeBytes.size();
+    PutNumber(l.rangeBytes, l.openRange.start - end);
+    PutNumber(l.rangeBytes, l.openRange.length);
+    l.memoryUsed += l.rangeBytes.size() - before;
+    l.rangeOpen = false;
+}
+
+// The row's ranges written so far; end is where the last of them ends.
+void DecodeRanges(const ResultList& l, const HitRecord& row, int32_t count, std::vector<MatchRange>* out,
+                  int32_t* end) {
+    const uint8_t* p = l.rangeBytes.data() + row.firstMatch;
+    int32_t at = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        MatchRange m;
+        m.start = at + TakeNumber(p);
+        m.length = TakeNumber(p);
+        at = m.start + m.length;
+        if (out) out->push_back(m);
+    }
+    *end = at;
+}
+
+// The ranges of the row already written (all but the open one of the last row).
+int32_t WrittenRanges(const ResultList& l, const HitRecord& row) {
+    return &row == l.last && l.rangeOpen ? row.matchCount - 1 : row.matchCount;
+}
+
+// Writes the last row's open range.
+void CloseLastRow(ResultList& l) {
+    if (!l.rangeOpen || !l.last) return;
+    int32_t end = 0;
+    DecodeRanges(l, *l.last, l.last->matchCount - 1, nullptr, &end);
+    CloseRange(l, end);
 }
 
 } // namespace
@@ -118,18 +238,18 @@ uint32_t AddHitFile(ResultList& l, std::u16string_view path, std::u16string_view
     return static_cast<uint32_t>(l.files.size() - 1);
 }
 
-bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
-                  MatchRange first) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
-    if (l.tooManyHits) return false;
-    line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
+namespace {
+
+// Appends a row whose text of units units is already in the list's form.
+bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t units, const uint8_t* bytes,
+                     size_t size, MatchRange first) {
     // The machine's memory does not change during a run: asked once, not for every row.
     static const uint64_t kDefaultLimit = DefaultRowMemoryLimit();
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
-    const size_t units = line.size() + 1;
-    const bool newChunk = l.textChunks.empty() || l.chunkUsed + units > kTextChunkUnits;
-    const uint64_t textBytes = newChunk ? std::max(kTextChunkUnits, units) * sizeof(char16_t) : 0;
+    const size_t need = std::max<size_t>(size, 2);
+    const bool newChunk = l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes;
+    const uint64_t textBytes = newChunk ? std::max(l.chunkBytes, need) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
         return false;
@@ -138,49 +258,97 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
         l.rowCapacity *= 2;
         l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
     }
+    CloseLastRow(l);
     HitRecord& r = l.records.emplace_back();
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    r.lineText = StoreText(l, line);
-    r.lineLength = static_cast<int32_t>(line.size());
+    r.lineText = StoreText(l, bytes, size);
+    r.lineLength = static_cast<int32_t>(units);
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
-    r.previous = l.last;
     if (l.last) {
         l.last->next = &r;
     } else {
         l.first = &r;
     }
     l.last = &r;
-    r.firstMatch = static_cast<uint32_t>(l.ranges.size());
+    r.firstMatch = static_cast<uint32_t>(l.rangeBytes.size());
     r.matchCount = 1;
-    l.ranges.push_back(first);
+    l.openRange = first;
+    l.rangeOpen = true;
     l.rowIndex.push_back({r.bottom, &r});
     ++l.count;
-    l.memoryUsed += kRowBytes + sizeof(MatchRange);
+    l.memoryUsed += kRowBytes;
     return true;
+}
+
+} // namespace
+
+bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
+                  MatchRange first) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    if (l.tooManyHits) return false;
+    line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
+    static thread_local std::vector<uint8_t> bytes;
+    EncodeText(l, line, bytes);
+    return AppendStoredRow(l, file, lineNumber, line.size(), bytes.data(), bytes.size(), first);
 }
 
 void AddMatchToLastRow(ResultList& l, MatchRange m) {
     std::lock_guard<std::recursive_mutex> guard(l.lock);
     HitRecord* r = l.last;
     if (!r) return;
-    if (r->matchCount > 0) {
-        MatchRange& last = l.ranges[r->firstMatch + static_cast<uint32_t>(r->matchCount) - 1];
+    if (r->matchCount > 0 && l.rangeOpen) {
+        MatchRange& last = l.openRange;
         if (m.start < last.start + last.length) {
             last.length = std::max(last.start + last.length, m.start + m.length) - last.start;
             return;
         }
     }
-    l.ranges.push_back(m);
+    CloseLastRow(l);
+    l.openRange = m;
+    l.rangeOpen = true;
     ++r->matchCount;
-    l.memoryUsed += sizeof(MatchRange);
 }
 
-std::u16string_view LineTextOf(const HitRecord& row) {
-    return row.lineText ? std::u16string_view(row.lineText, static_cast<size_t>(row.lineLength))
-                        : std::u16string_view();
+namespace {
+
+void DecodeText(const ResultList& l, const HitRecord& row, std::u16string& text) {
+    const uint8_t* p = row.lineText;
+    text.resize(p ? static_cast<size_t>(std::max(row.lineLength, 0)) : 0);
+    if (!p) return;
+    if (!l.compactText || !l.codes) {
+        std::memcpy(text.data(), p, text.size() * sizeof(char16_t));
+        return;
+    }
+    for (char16_t& c : text) {
+        const uint8_t b = *p++;
+        if (b < kFirstCodeByte) {
+            c = static_cast<char16_t>(kByteUnits + b);
+        } else if (b < kWideByte) {
+            c = l.codes->units[(size_t(b - kFirstCodeByte) << 8) | *p++].load(std::memory_order_relaxed);
+        } else {
+            c = static_cast<char16_t>(p[0] | (p[1] << 8));
+            p += 2;
+        }
+    }
+}
+
+void DecodeMatches(const ResultList& l, const HitRecord& row, std::vector<MatchRange>& out) {
+    out.clear();
+    int32_t end = 0;
+    const int32_t written = WrittenRanges(l, row);
+    DecodeRanges(l, row, written, &out, &end);
+    if (written < row.matchCount) out.push_back(l.openRange);
+}
+
+} // namespace
+
+std::u16string LineTextOf(const ResultList& l, const HitRecord& row) {
+    std::u16string text;
+    DecodeText(l, row, text);
+    return text;
 }
 
 const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
@@ -188,8 +356,10 @@ const HitFile& FileOf(const ResultList& l, const HitRecord& row) {
 }
 
 std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
-    auto b = l.ranges.begin() + row.firstMatch;
-    return std::vector<MatchRange>(b, b + row.matchCount);
+    std::vector<MatchRange> out;
+    out.reserve(static_cast<size_t>(std::max(row.matchCount, 0)));
+    DecodeMatches(l, row, out);
+    return out;
 }
 
 bool AppendHitRows(const ResultList& from, ResultList& to) {
@@ -198,9 +368,22 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
     for (const HitRecord* r = from.first; r; r = r->next) {
-        const MatchRange* m = from.ranges.data() + r->firstMatch;
-        if (!AppendHitRow(to, base + r->file, r->lineNumber, LineTextOf(*r), m[0])) return false;
-        for (int32_t k = 1; k < r->matchCount; ++k)
+        // Taken through buffers of the thread's own: the master copies every row of a run.
+        static thread_local std::u16string text;
+        static thread_local std::vector<MatchRange> m;
+        DecodeMatches(from, *r, m);
+        if (m.empty()) continue;
+        bool added = false;
+        if (from.compactText == to.compactText && from.codes == to.codes) {
+            added = !to.tooManyHits && AppendStoredRow(to, base + r->file, r->lineNumber,
+                                                       static_cast<size_t>(std::max(r->lineLength, 0)),
+                                                       r->lineText, StoredBytes(from, *r), m[0]);
+        } else {
+            DecodeText(from, *r, text);
+            added = AppendHitRow(to, base + r->file, r->lineNumber, text, m[0]);
+        }
+        if (!added) return false;
+        for (size_t k = 1; k < m.size(); ++k)
             AddMatchToLastRow(to, m[k]);
     }
     return true;

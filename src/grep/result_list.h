@@ -1,12 +1,14 @@
 // ResultList: the search program's one list of hits. The master thread of a run appends a HitRecord per
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
-// in large shared chunks, the paths, titles and authors once per file, the ranges in one array, so a row
-// costs no heap block of its own. The row index reserves its room (5,000,000 entries, doubled when full)
-// without touching it until rows exist. When the rows' memory would pass the limit the list takes no
-// more rows and says so (the run then stops as a user's stop does).
+// in large shared chunks (one byte for most kana), the paths, titles and authors once per file, the ranges in
+// one byte array, so a row costs no heap block of its own. The row index reserves its room (5,000,000
+// entries, doubled when full) without touching it until rows exist. When the rows' memory would pass the
+// limit the list takes no more rows and says so (the run then stops as a user's stop does).
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,20 +43,19 @@ struct HitFile {
 
 struct HitRecord {
     HitRecord* next = nullptr;
-    HitRecord* previous = nullptr;
-    int32_t number = 0;                 // 1-based
-    int32_t lineNumber = 0;             // 1-based source line of the row's first hit
-    uint32_t file = 0;                  // index into the list's files
-    const char16_t* lineText = nullptr; // in a text chunk of the list, NUL-terminated
+    const uint8_t* lineText = nullptr; // in a text chunk of the list, as the list writes its texts
+    int32_t number = 0;                // 1-based
+    int32_t lineNumber = 0;            // 1-based source line of the row's first hit
+    uint32_t file = 0;                 // index into the list's files
     int32_t lineLength = 0;
-    uint32_t firstMatch = 0; // index into the list's ranges
+    uint32_t firstMatch = 0; // where the row's ranges start in the list's range bytes
     int32_t matchCount = 0;
-    uint8_t hovered = 0;
     int32_t top = 0, bottom = 0;
     // Once drawn: the width of the whole line text in the list's font and where its pieces start.
     float textWidth = 0;
     uint32_t firstAnchor = 0; // index into the list's line anchors
     int32_t anchorCount = -1; // -1: not measured yet
+    uint8_t hovered = 0;
 };
 
 // Where a piece of a row's line text starts: its first unit and x in the whole line (the last anchor of a
@@ -83,6 +84,17 @@ struct ResultTextStyle {
     bool ready = false;
 };
 
+// The two-byte codes of compact row texts, taken by any thread that stores a text.
+struct TextCodes {
+    static constexpr size_t kMost = 3840;
+    std::mutex lock; // taken to add a code
+    std::unique_ptr<std::atomic<uint16_t>[]> codeOf {
+        new std::atomic<uint16_t>[ 0x10000 ]()
+    }; // 1 + code, or 0
+    std::array<std::atomic<char16_t>, kMost> units{};
+    std::atomic<uint32_t> count{0};
+};
+
 struct ResultList {
     HitRecord* first = nullptr;
     HitRecord* last = nullptr;
@@ -101,13 +113,25 @@ struct ResultList {
     // Storage behind the rows.
     std::deque<HitRecord> records;
     std::vector<HitFile> files;
-    std::vector<MatchRange> ranges;
+    // Each row's ranges, each as the distance from the previous range's end and its length, in
+    // variable-length bytes; the last row's last range stays open (it may still widen).
+    std::vector<uint8_t> rangeBytes;
+    MatchRange openRange;
+    bool rangeOpen = false;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
-    std::vector<std::unique_ptr<char16_t[]>> textChunks;
+    std::vector<std::unique_ptr<uint8_t[]>> textChunks;
     size_t chunkUsed = 0;
-    uint64_t rowTextUnits = 0; // line-text units stored (terminators included)
-    uint64_t memoryLimit = 0;  // bytes the rows may take; 0: the default
-    uint64_t memoryUsed = 0;   // bytes the rows take (texts, records, ranges, files)
+    size_t chunkBytes = size_t(2) << 20; // a text chunk's size
+    uint64_t rowTextBytes = 0;           // line-text bytes stored
+    // Compact texts: a unit from U+3000 to U+30EF takes one byte, one of the first 3,840 other units
+    // the codes meet two, any other three. Otherwise UTF-16 units.
+    bool compactText = true;
+    // The codes; lists that share them (a run's and its workers') copy texts as they are. A cleared
+    // list takes new codes unless it shares another's.
+    std::shared_ptr<TextCodes> codes;
+    bool sharesCodes = false;
+    uint64_t memoryLimit = 0; // bytes the rows may take; 0: the default
+    uint64_t memoryUsed = 0;  // bytes the rows take (texts, records, ranges, files)
     // What the run that filled the list passed over: files it could not read, and archives or archive
     // entries it could not expand. Set under the lock when the run ends.
     int32_t unreadableFiles = 0, unexpandedArchives = 0, unexpandedEntries = 0;
@@ -142,7 +166,7 @@ bool AppendHitRow(ResultList& list, uint32_t file, int32_t lineNumber, std::u16s
 // Adds a range to the last row: an overlapping range widens the last one, a touching one stays apart.
 void AddMatchToLastRow(ResultList& list, MatchRange range);
 
-std::u16string_view LineTextOf(const HitRecord& row);
+std::u16string LineTextOf(const ResultList& list, const HitRecord& row);
 const HitFile& FileOf(const ResultList& list, const HitRecord& row);
 std::vector<MatchRange> MatchesOf(const ResultList& list, const HitRecord& row);
 

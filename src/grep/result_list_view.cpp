@@ -243,7 +243,8 @@ void DrawLineTextCell(ResultListView& v, dw::ID2D1RenderTarget* target, HitRecor
                       int32_t top, int32_t visibleLeft, int32_t visibleRight, int32_t rowExtent,
                       uint32_t ink) {
     ResultList& l = *v.list;
-    const std::u16string_view text = LineTextOf(row).substr(0, kMaxLineTextUnits);
+    const std::u16string whole = LineTextOf(l, row);
+    const std::u16string_view text = std::u16string_view(whole).substr(0, kMaxLineTextUnits);
     const int32_t n = static_cast<int32_t>(text.size());
     if (v.advances.size() < size_t(n) + 1) {
         v.advances.resize(size_t(n) + 1);

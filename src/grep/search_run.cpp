@@ -1,6 +1,10 @@
 #include "grep/search_run.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <system_error>
 
 #include "compose/compose_line.h"
@@ -154,7 +158,7 @@ void TakeFiles(SearchWorkerPool& pool, int holder) {
     std::unique_lock<std::mutex> lock(q.lock);
     for (;;) {
         auto t = Clock::now();
-        q.changed.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
+        q.work.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
         if (q.claimed == q.submitted) return;
         TakeNextFile(pool, lock, holder);
@@ -179,6 +183,29 @@ void WorkerLoop(SearchWorkerPool* pool) {
         pool->subEvents[static_cast<size_t>(slot)]->Reset();
         if (pool->figures && command == kCommandLoad) pool->figures->workerWaitMicros += MicrosSince(t);
     }
+}
+
+// Threads of the machine that are running or ready to run now (this one among them); 1 if unknown.
+int RunnableThreads() {
+    std::ifstream in("/proc/loadavg");
+    double load1 = 0, load5 = 0, load15 = 0;
+    int running = 0;
+    char slash = 0;
+    if (!(in >> load1 >> load5 >> load15 >> running >> slash) || running < 1) return 1;
+    return running;
+}
+
+// The helpers of a free walk: the processors free now, less the four workers and the master (a busy
+// machine gains nothing from more threads than it has free).
+int HelperCount(const SearchWorkerPool& pool) {
+    int n = pool.helperCount;
+    if (n < 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpus = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        n = cpus - (RunnableThreads() - 1) - (kWorkerCount + 1);
+    }
+    return std::clamp(n, 0, kMostHelpers);
 }
 
 class Run {
@@ -220,6 +247,7 @@ private:
     std::unique_ptr<FileNameMatcher> matcher_;
     std::shared_ptr<platform::NamedEvent> gate_;
     bool multi_ = false;
+    int helpers_ = 0;
     bool free_ = false;     // free workers, while a walk runs
     bool freeStop_ = false; // a search error or a full list: no further file is searched
     int batch_ = 0;
@@ -243,7 +271,10 @@ bool Run::SetUp() {
     pool_.cancel = [this, window] { return run_.closeRequested.load() || window->closeRequested.load(); };
 
     // Free workers and the master each load with a loader and document of their own.
-    const int slots = !multi_ ? 1 : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 : kWorkerCount;
+    helpers_ = multi_ && p_.pacing == WorkerPacing::FreeWorkers ? HelperCount(pool_) : 0;
+    const int slots = !multi_                                  ? 1
+                      : p_.pacing == WorkerPacing::FreeWorkers ? kWorkerCount + 1 + helpers_
+                                                               : kWorkerCount;
     for (int i = 0; i < slots; ++i) {
         auto& loader = pool_.loaders[static_cast<size_t>(i)];
         loader = std::make_unique<GrepTextLoader>();
@@ -387,11 +418,29 @@ bool Run::StartFreeWorkers() {
         ConstructResultList(*list);
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        list->chunkBytes = size_t(1) << 15;
+        list->sharesCodes = true;
         ClearResultList(*list);
+    }
+    // The workers write their texts with the run's codes: the master copies them as they are.
+    {
+        std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
+        for (auto& list : pool_.staged)
+            list->codes = p_.list->codes;
     }
     pool_.command = kCommandFree;
     for (auto& e : pool_.subEvents)
         e->Set();
+    // A helper that cannot be started is done without: the others take its files.
+    for (int i = 0; i < helpers_; ++i) {
+        try {
+            pool_.helpers.emplace_back(
+                [pool = &pool_, holder = kWorkerCount + 1 + i] { TakeFiles(*pool, holder); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (figures_) figures_->helpers = static_cast<int32_t>(pool_.helpers.size());
     free_ = true;
     return true;
 }
@@ -406,9 +455,10 @@ bool Run::SearchNextFree(bool wait) {
         if (q.searched == q.submitted) return false;
         slot = static_cast<int>(q.searched % kSlotCount);
         if (!wait && !q.loaded[static_cast<size_t>(slot)]) return false;
-        // The master does not wait while a file is left to take: it loads one itself.
+        // Without helpers the master does not wait while a file is left to take: it loads one itself.
+        // With helpers it waits: a file of its own would hold up the walk that feeds them.
         while (!q.loaded[static_cast<size_t>(slot)]) {
-            if (!freeStop_ && q.claimed < q.submitted) {
+            if (!freeStop_ && q.claimed < q.submitted && pool_.helpers.empty()) {
                 TakeNextFile(pool_, lock, kWorkerCount);
             } else {
                 q.changed.wait(lock);
@@ -477,7 +527,7 @@ bool Run::Submit(const std::u16string& path) {
         std::lock_guard<std::mutex> lock(q.lock);
         pool_.paths[static_cast<size_t>(q.submitted % kSlotCount)] = path;
         ++q.submitted;
-        q.changed.notify_all();
+        q.work.notify_one();
     }
     // The status shows a batch's files together, when the batch is full, as with batches.
     if (q.submitted == BatchBoundary())
@@ -497,12 +547,15 @@ void Run::EndFreeWorkers() {
     {
         std::lock_guard<std::mutex> lock(q.lock);
         q.closed = true;
-        q.changed.notify_all();
+        q.work.notify_all();
     }
     for (int i = 0; i < kWorkerCount; ++i) {
         pool_.mainEvents[static_cast<size_t>(i)]->Wait();
         pool_.mainEvents[static_cast<size_t>(i)]->Reset();
     }
+    for (std::thread& t : pool_.helpers)
+        t.join();
+    pool_.helpers.clear();
     pool_.command = kCommandLoad;
     pool_.searchInWorkers = false;
     free_ = false;

@@ -4,8 +4,9 @@
 // and lay out four files at a time (a batch, paced by the manual-reset events "kibGrep_ControlMain1..4"
 // and "kibGrep_ControlSub1..4") while the master searches; otherwise the master does every file itself.
 // Free workers instead take the next file as soon as they are free (up to kSlotCount files ahead of the
-// master), lay it out on a document of their own and search it into a list of the slot's own; the master
-// takes a file too rather than wait for one, takes those rows in walk order and a pause, stop or
+// master), lay it out on a document of their own and search it into a list of the slot's own; helpers
+// started for the walk on the processors left do the same; without helpers the master takes a file too
+// rather than wait for one; it takes those rows in walk order and a pause, stop or
 // error takes effect at the same four-file boundary as with batches, so the hits, their order and the list at
 // a pause are the same. A paused walk waits on the gate event "kibGrep_Control" at its next directory entry;
 // an abort or a stop ends the walks there. Every run ends with GrepProgressMessage and then
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "grep/engine/grep_document.h"
 #include "grep/engine/grep_text_loader.h"
@@ -41,6 +43,9 @@ inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
 inline constexpr int kSlotCount = 64; // files taken ahead at most, free workers (their rows held)
+// Free walks add helpers beside the four workers and the master, up to the processors the process may
+// run on; each loads and searches with a document of its own (holder kWorkerCount + 1 + i).
+inline constexpr int kMostHelpers = 27;
 inline constexpr std::u16string_view kGateEventName = u"kibGrep_Control";
 
 struct SearchWorkerPool;
@@ -87,12 +92,14 @@ struct RunFigures {
     std::atomic<int64_t> workerWaitMicros{0}, workerBusyMicros{0};
     std::atomic<int64_t> searchMicros{0}; // the hit searches (the master's share with workers)
     std::atomic<int64_t> laidOut{0};      // files laid out (the others cannot hold a hit)
+    std::atomic<int32_t> helpers{0};      // helpers the last free walk started
 };
 
 // The free workers' queue: files are numbered in walk order; file n uses slot n mod kSlotCount.
 struct FreeWorkerQueue {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable changed; // a file was loaded (the master waits)
+    std::condition_variable work;    // a file was submitted, or the queue closed (the workers wait)
     int64_t submitted = 0, claimed = 0, searched = 0;
     std::array<bool, kSlotCount> loaded{};
     bool closed = false;
@@ -121,6 +128,9 @@ struct SearchWorkerPool {
     std::atomic<int32_t> workerIndex{0};
     std::atomic<int32_t> command{0}; // 0 report your index, 1 load your slot's file, 2 take files, 9 end
     std::array<std::thread, kWorkerCount> threads;
+    std::vector<std::thread> helpers; // during a free walk only
+    // Helpers a free walk starts; -1: the processors the process may use, less the workers and master.
+    int helperCount = -1;
     std::array<std::shared_ptr<platform::NamedEvent>, kWorkerCount> mainEvents, subEvents;
     std::function<bool()> cancel; // the run's and the window's close requests
     // Files that cannot hold a hit of the run's text are not laid out (null: every file is).

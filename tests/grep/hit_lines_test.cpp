@@ -127,7 +127,7 @@ protected:
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
             size_t bodyEnd = 0;
-            rows.push_back({FileOf(list, *r).path, r->lineNumber, std::u16string(LineTextOf(*r)),
+            rows.push_back({FileOf(list, *r).path, r->lineNumber, LineTextOf(list, *r),
                             Fields(ResultExportRow(list, *r, 0, false, &bodyEnd))});
         }
         return rows;

@@ -45,7 +45,7 @@ protected:
         GrepSearchDocument(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
-            Row row{r->lineNumber, std::u16string(LineTextOf(*r)), {}};
+            Row row{r->lineNumber, LineTextOf(list, *r), {}};
             for (const MatchRange& m : MatchesOf(list, *r))
                 row.ranges.push_back({m.start, m.length});
             rows.push_back(row);
@@ -253,6 +253,51 @@ TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsS
         EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
         layout.doc->layoutFilter = nullptr;
     }
+}
+
+TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
+    // Each kind of line stands many times over: lines whose units are the search text's but not in a
+    // row are passed over; a hit across ruby marks and readings is still found at its own line.
+    struct Kind {
+        std::u16string_view line;
+        bool hit;
+    } kinds[] = {
+        {u"停車の場《ば》に着いた。\r\n", false}, {u"場車停、車場の停。\r\n", false},
+        {u"停車《ていしゃ》の場。\r\n", false},   {u"停《てい》車場に着いた。\r\n", true},
+        {u"｜停車《ていしゃ》場に。\r\n", true},  {u"停車場《ていしゃじょう》へ。\r\n", true},
+        {u"停《て｜い》車場。\r\n", true},
+    };
+    std::u16string text = u"題\r\n著者\r\n\r\n";
+    std::vector<int> hitLines; // the independent count: the lines written with a hit
+    int line = 3;
+    for (int round = 0; round < 20; ++round)
+        for (const Kind& k : kinds) {
+            text += k.line;
+            ++line;
+            if (k.hit) hitLines.push_back(line);
+        }
+    text += u"終わり";
+    state.runSearchText = u"停車場";
+    const HitPrefilter filter(u"停車場", false, true, true);
+    layout.doc->layoutFilter = nullptr;
+    layout.Lay(text);
+    const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+    ASSERT_TRUE(v.mayHold);
+    const std::vector<Row> all = Search(nullptr, -1, true, true);
+    std::vector<int> found;
+    for (const Row& r : all)
+        found.push_back(r.line);
+    EXPECT_EQ(found, hitLines);
+
+    layout.doc->lineUnit = v.lineUnit;
+    layout.doc->layoutFilter = &filter;
+    const uint64_t before = pageview::ComposedLineCount();
+    layout.Lay(text);
+    const uint64_t composed = pageview::ComposedLineCount() - before;
+    // The hit lines, the front matter, the last line and the first of each kind (its record).
+    EXPECT_LE(composed, hitLines.size() + 12);
+    EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    layout.doc->layoutFilter = nullptr;
 }
 
 TEST_F(HitPrefilterTest, RegularExpressionsAndColumnSearchesAreNotFiltered) {

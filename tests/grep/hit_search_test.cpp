@@ -37,7 +37,7 @@ protected:
         result = mode == 0 ? GrepSearchDocument(q) : GrepSearchRecords(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
-            Row row{r->lineNumber, std::u16string(LineTextOf(*r)), {}};
+            Row row{r->lineNumber, LineTextOf(list, *r), {}};
             for (const MatchRange& m : MatchesOf(list, *r))
                 row.ranges.push_back({m.start, m.length});
             rows.push_back(row);

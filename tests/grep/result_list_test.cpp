@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "grep/result_list.h"
 
 namespace {
@@ -47,8 +50,102 @@ TEST(ResultList, HeightsRoundUpAndRangesMerge) {
     EXPECT_EQ(ranges[1].start, 4);
     // A long line is kept cut.
     ASSERT_TRUE(AppendHitRow(list, file, 2, std::u16string(20000, u'x'), {19000, 1}));
-    EXPECT_EQ(LineTextOf(*list.last).size(), 16384u);
+    EXPECT_EQ(LineTextOf(list, *list.last).size(), 16384u);
     EXPECT_EQ(MatchesOf(list, *list.last)[0].start, 19000);
+}
+
+TEST(ResultList, EveryRowGivesBackItsRangesAsAddedWhateverTheirDistances) {
+    // Rows of ranges far apart and near, long and empty, widened and touching, each followed by others.
+    const std::vector<std::vector<MatchRange>> rows = {
+        {{0, 1}},
+        {{0, 0}, {0, 2}, {2, 1}},
+        {{63, 1}, {64, 1}, {127, 128}, {300, 1}},
+        {{16383, 1}, {16384, 16384}, {70000, 3}, {2000000000, 1}},
+        {{5, 1}},
+        {{1, 2}, {2, 5}, {7, 0}, {7, 1}, {100000, 70000}},
+    };
+    // The ranges a row keeps: an overlapping one widens the last, a touching one stays apart.
+    auto kept = [](const std::vector<MatchRange>& added) {
+        std::vector<MatchRange> out;
+        for (const MatchRange& m : added) {
+            if (!out.empty() && m.start < out.back().start + out.back().length) {
+                out.back().length =
+                    std::max(out.back().start + out.back().length, m.start + m.length) - out.back().start;
+            } else {
+                out.push_back(m);
+            }
+        }
+        return out;
+    };
+    ResultList list;
+    ConstructResultList(list);
+    const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), u"x", rows[i][0]));
+        for (size_t k = 1; k < rows[i].size(); ++k)
+            AddMatchToLastRow(list, rows[i][k]);
+    }
+    ResultList copy;
+    ConstructResultList(copy);
+    ASSERT_TRUE(AppendHitRows(list, copy));
+    for (const ResultList* l : {&list, &copy}) {
+        size_t i = 0;
+        for (const HitRecord* r = l->first; r; r = r->next, ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_LT(i, rows.size());
+            const std::vector<MatchRange> got = MatchesOf(*l, *r), want = kept(rows[i]);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].start, want[k].start);
+                EXPECT_EQ(got[k].length, want[k].length);
+            }
+        }
+        EXPECT_EQ(i, rows.size());
+    }
+}
+
+TEST(ResultList, EveryRowGivesBackItsTextUnitForUnit) {
+    // Units at the edges of the one-byte range, kanji, Latin, line ends, surrogates and the last unit;
+    // then more distinct units than have two-byte codes, so that later ones take three bytes.
+    std::vector<std::u16string> lines = {
+        u"",
+        u"\u2FFF\u3000\u3001\u30EF\u30F0\u30FF\uFFFF\r\n",
+        u"吾輩は猫である。名前はまだ無い。\r\n",
+        u"Cafe' au lait, ＡＢ１２\t\U0001F600\n",
+    };
+    for (char16_t start = 0x4E00; start < 0x4E00 + 5000; start += 500) {
+        std::u16string line;
+        for (char16_t c = start; c < start + 500; ++c)
+            line += c;
+        lines.push_back(line + u"の\r\n");
+    }
+    lines.push_back(lines[2]); // a text of the first units again, after the codes ran out
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        ResultList list;
+        ConstructResultList(list);
+        list.compactText = compact;
+        const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), lines[i], {0, 1}));
+        ResultList copy; // a worker's list taken into the run's, which keeps its texts compactly
+        ConstructResultList(copy);
+        ASSERT_TRUE(AppendHitRows(list, copy));
+        ResultList shared; // one with the same codes, whose texts are copied as they are
+        ConstructResultList(shared);
+        shared.compactText = compact;
+        shared.sharesCodes = true;
+        shared.codes = list.codes;
+        ASSERT_TRUE(AppendHitRows(list, shared));
+        for (const ResultList* l : {&list, &copy, &shared}) {
+            size_t i = 0;
+            for (const HitRecord* r = l->first; r; r = r->next, ++i) {
+                ASSERT_LT(i, lines.size());
+                EXPECT_EQ(LineTextOf(*l, *r), lines[i]) << i;
+            }
+            EXPECT_EQ(i, lines.size());
+        }
+    }
 }
 
 TEST(ResultList, StopsTakingRowsAtTheMemoryLimit) {

@@ -155,9 +155,9 @@ TEST_F(ResultListViewTest, AMatchPastTheLastKeptUnitIsNotHighlighted) {
     const std::u16string line = std::u16string(16380, u'a') + u"雪の駅まで";
     AppendHitRow(list, file, 1, line, {16383, 1});
     AddMatchToLastRow(list, {16384, 1});
-    EXPECT_EQ(LineTextOf(list.records[0]).size(), size_t(kMaxLineTextUnits));
+    EXPECT_EQ(LineTextOf(list, list.records[0]).size(), size_t(kMaxLineTextUnits));
     double width = 0;
-    const std::vector<float> advances = WholeLineAdvances(LineTextOf(list.records[0]), &width);
+    const std::vector<float> advances = WholeLineAdvances(LineTextOf(list, list.records[0]), &width);
     Paint(0, 0);
     const int32_t scrollX = list.columnPositions[6] - kWidth + 20;
     Paint(scrollX, 0);

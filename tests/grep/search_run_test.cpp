@@ -55,7 +55,7 @@ protected:
         std::vector<Hit> out;
         for (const HitRecord* r = list.first; r; r = r->next) {
             const HitFile& f = FileOf(list, *r);
-            out.push_back({f.path, f.title, f.author, r->lineNumber, std::u16string(LineTextOf(*r))});
+            out.push_back({f.path, f.title, f.author, r->lineNumber, LineTextOf(list, *r)});
         }
         return out;
     }

@@ -101,6 +101,11 @@ void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
         tablesFor_ = filter_->Id();
     }
     if (tables_.size() <= static_cast<size_t>(lineUnit)) tables_.resize(static_cast<size_t>(lineUnit) + 1);
+    bySequence_ = filter_->HasSequence();
+    if (bySequence_) {
+        kinds_ = &QuietKinds();
+        return;
+    }
     auto& table = tables_[static_cast<size_t>(lineUnit)];
     if (!table) {
         // The quiet kinds less the units the search needs a line to hold.
@@ -117,6 +122,10 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     const std::array<uint8_t, 0x10000>& kinds = *kinds_;
     size_t count = 0;
     bool cr = false, lf = false;
+    // The matches of the search text's start, read through with each ruby mark and reading kept and
+    // dropped: every text the line may show is covered.
+    uint32_t partial = 0, beforeReading = 0;
+    bool inReading = false;
     // The loader stores the text in pieces of fixed length: a source line may run on into the next
     // stored line or block, as the composer reads it.
     const text::TextBlock* block = line.textBlock;
@@ -139,6 +148,22 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
             // The first unit is text that shows (a ruby mark there could hide the whole line).
             if (kinds[c] == kNotQuiet || (count == 0 && kinds[c] != kQuiet)) return 0;
             ++count;
+            if (!bySequence_) continue;
+            if (kinds[c] == kRubyMark) {
+                if (c == u'《') {
+                    if (inReading) return 0;
+                    inReading = true;
+                    beforeReading = partial;
+                }
+                partial |= filter_->Step(partial, c);
+                if (c == u'》' && inReading) {
+                    partial |= beforeReading;
+                    inReading = false;
+                }
+            } else {
+                partial = filter_->Step(partial, c);
+            }
+            if (filter_->Whole(partial)) return 0;
         }
         if (lf) break;
         pos = 0;

@@ -4,11 +4,11 @@
 //
 // Only quiet lines are passed over: whole source lines past the front matter, of kana, kanji, Latin
 // letters, digits, punctuation and ruby, with no note, gaiji marker, accent bracket, sound mark, tab or
-// hyphen, that do not hold the unit the search needs. Composing such a line changes the state words the
-// same way whatever its units are, so the first quiet line composed from given words (and of the same
-// shape: empty or not, CR LF or LF) records what the composition did (words after, result, advance,
-// flags) and the later quiet lines met with the same words get that record instead of a composition. A
-// line is composed whenever no record fits, or composing it added a heading or a title line.
+// hyphen, whose text (with or without each ruby mark and reading) cannot hold the search text. Composing such
+// a line changes the state words the same way whatever its units are, so the first quiet line composed from
+// given words (and of the same shape: empty or not, CR LF or LF) records what the composition did (words
+// after, result, advance, flags) and the later quiet lines met with the same words get that record instead of
+// a composition. A line is composed whenever no record fits, or composing it added a heading or a title line.
 #pragma once
 
 #include <array>
@@ -69,6 +69,9 @@ private:
     uint64_t tablesFor_ = 0;
     std::vector<std::unique_ptr<std::array<uint8_t, 0x10000>>> tables_;
     const std::array<uint8_t, 0x10000>* kinds_ = nullptr;
+    // The line unit is quiet too: a line holding it is composed only when its text may hold the
+    // search text's first units in a row (the filter's sequence).
+    bool bySequence_ = false;
     int64_t skipped_ = 0, mismatches_ = 0;
 };
 
