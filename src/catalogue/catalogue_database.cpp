@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,15 +87,6 @@ int OpenFileAt(CatalogueListModel& m, platform::WindowHandle w, int place, const
     // is read through a mapping rather than copied page by page.
     sqlite3_exec(m.database, "PRAGMA cache_size=-98304; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456;",
                  nullptr, nullptr, nullptr);
-    m.utf16Native = false;
-    sqlite3_stmt* encoding = nullptr;
-    if (sqlite3_prepare_v2(m.database, "PRAGMA encoding", -1, &encoding, nullptr) == SQLITE_OK &&
-        sqlite3_step(encoding) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(encoding, 0));
-        m.utf16Native = name && std::string_view(name) ==
-                                    (std::endian::native == std::endian::little ? "UTF-16le" : "UTF-16be");
-    }
-    sqlite3_finalize(encoding);
     return rc;
 }
 
@@ -364,7 +354,6 @@ int CloseCatalogueDatabase(CatalogueListModel& m) {
     int rc = SQLITE_OK;
     if (m.database) rc = sqlite3_close(m.database);
     m.database = nullptr;
-    m.utf16Native = false;
     m.indexesBuilt = false;
     if (!m.rebuildPath.empty()) {
         // A rebuild that did not commit: the catalogue stays as it was.

@@ -104,7 +104,6 @@ struct CatalogueListModel {
     sqlite3_stmt* pageStatement = nullptr;
     std::unique_ptr<platform::NamedMutex> sqlxMutex; // one handle per process
     int sqlxHeld = 0;                                // waits that still need their release
-    bool utf16Native = false; // the open catalogue file stores its texts in this machine's UTF-16
     // A rebuild writes a new file beside the catalogue, renamed over it by the commit (empty: none);
     // indexesBuilt: that commit made the list's indexes with the rows.
     std::string rebuildPath;

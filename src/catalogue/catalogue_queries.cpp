@@ -66,21 +66,13 @@ struct ListRow {
     std::array<std::u16string_view, kListTexts> texts;
 };
 
-// The statement's current row; the texts stay valid until the next step. utf16Native: a text value is
-// taken as the file stores it, without the terminated copy a UTF-16 read makes of each value.
-const ListRow& ReadListRow(sqlite3_stmt* s, ListRow& row, bool utf16Native) {
+// The statement's current row; the texts stay valid until the next step.
+const ListRow& ReadListRow(sqlite3_stmt* s, ListRow& row) {
     row.rowId = sqlite3_column_int64(s, 0);
     row.productId = static_cast<uint32_t>(sqlite3_column_int64(s, 1));
     row.authorId = sqlite3_column_int(s, 2);
     row.authorType = static_cast<int16_t>(sqlite3_column_int(s, 3));
     for (int i = 0; i < kListTexts; ++i) {
-        if (utf16Native && sqlite3_column_type(s, 4 + i) == SQLITE_TEXT) {
-            // An empty value has no data pointer.
-            const auto* p = static_cast<const char16_t*>(sqlite3_column_blob(s, 4 + i));
-            row.texts[i] = p ? std::u16string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, 4 + i) / 2))
-                             : std::u16string_view(u"", 0);
-            continue;
-        }
         const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s, 4 + i));
         row.texts[i] = p ? std::u16string_view(p, static_cast<size_t>(sqlite3_column_bytes16(s, 4 + i) / 2))
                          : std::u16string_view();
@@ -119,7 +111,7 @@ public:
         }
     };
 
-    ListReader(sqlite3_stmt* s, bool utf16Native) : statement_(s), utf16Native_(utf16Native) {
+    explicit ListReader(sqlite3_stmt* s) : statement_(s) {
         for (size_t i = 0; i < kBatches; ++i)
             free_.push_back(&batches_[i]);
         try {
@@ -172,7 +164,7 @@ private:
             b->rows.clear();
             b->units.clear();
             while (b->rows.size() < kBatchRows && (more = sqlite3_step(statement_) == SQLITE_ROW)) {
-                ReadListRow(statement_, row, utf16Native_);
+                ReadListRow(statement_, row);
                 Packed& p = b->rows.emplace_back();
                 p.rowId = row.rowId;
                 p.productId = row.productId;
@@ -193,7 +185,6 @@ private:
     }
 
     sqlite3_stmt* statement_;
-    bool utf16Native_;
     std::array<Batch, kBatches> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -286,7 +277,7 @@ struct Appender {
     int StepAll(sqlite3_stmt* s) {
         ListRow row;
         while (sqlite3_step(s) == SQLITE_ROW)
-            if (int rc = Append(ReadListRow(s, row, m.utf16Native))) return Warned(rc);
+            if (int rc = Append(ReadListRow(s, row))) return Warned(rc);
         return 0;
     }
 
@@ -295,7 +286,7 @@ struct Appender {
     int StepAllBeside(sqlite3_stmt* s) {
         int rc = 0;
         {
-            ListReader reader(s, m.utf16Native);
+            ListReader reader(s);
             if (!reader.Started()) return StepAll(s);
             ListRow row;
             while (ListReader::Batch* b = rc == 0 ? reader.Next() : nullptr) {
