@@ -176,11 +176,12 @@ int Build(const std::vector<std::string>& args) {
     int rc = RecreateIndexTables(m, 0);
     if (rc == 0) rc = PrepareIndexInserts(m, 0);
     if (rc == 0) rc = BuildIndexTables(d->records, 0, m, *d->store);
+    double t4 = bench::NowMs();
+    // The rebuild's commit makes the indexes, writes the new file through and puts it in place.
     if (rc == 0) rc = CommitCatalogueTransaction(m, 0);
     FinalizeCatalogueStatement(m, 0);
     FinalizeCategoryInsert(m, 0);
     FinalizeCategoryLookup(m, 0);
-    double t4 = bench::NowMs();
     if (rc == 0) rc = CreateProductIndex(m, 0);
     double t5 = bench::NowMs();
     const double cpuBuild = CpuMs() - cpu1;

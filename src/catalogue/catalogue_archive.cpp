@@ -1,6 +1,13 @@
 #include "catalogue/catalogue_archive.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_progress.h"
@@ -114,6 +121,76 @@ void CopyCatalogueDetectionSettings(text::DocumentFile& doc, const CatalogueCont
     d.cp1252Rate = s.detectionRates[4];
 }
 
+namespace {
+
+constexpr uint64_t kSplitReadSize = uint64_t{1} << 20;
+
+// A whole UTF-8 text decoded in parts on threads of their own, each part from a line end on (where the
+// decoder's state is always its starting one), into stores appended in order: the text is the one a read
+// in one piece stores, only its store lines are cut from each part's start.
+std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, const std::string& bytes,
+                                       const text::ReadFileHooks& hooks) {
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < parts; ++i) {
+        const size_t lf = bytes.find('\n', std::max(starts.back(), i * bytes.size() / parts));
+        if (lf == std::string::npos || lf + 1 >= bytes.size()) break;
+        starts.push_back(lf + 1);
+    }
+    starts.push_back(bytes.size());
+    struct Part {
+        std::unique_ptr<text::TextReader> reader = std::make_unique<text::TextReader>();
+        text::TextStore store;
+    };
+    std::vector<Part> decoded(starts.size() - 1);
+    auto decode = [&](size_t i) {
+        text::TextReader& p = *decoded[i].reader;
+        p.encoding = r.encoding;
+        text::ResetDecodingState(p);
+        p.skipMark = i == 0; // a mark only at the text's start
+        text::InitTextStore(decoded[i].store);
+        p.store = &decoded[i].store;
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + starts[i];
+        for (size_t at = 0, n = starts[i + 1] - starts[i]; at < n;) {
+            const int chunk = static_cast<int>(std::min<size_t>(n - at, size_t{1} << 24));
+            text::DecodeChunk(p, data + at, chunk);
+            at += static_cast<size_t>(chunk);
+        }
+        text::FlushOpenLine(p);
+    };
+    std::vector<std::thread> threads;
+    size_t inline_ = 0; // parts decoded on this thread: the first, and any no thread could take
+    for (size_t i = 1; i < decoded.size() && inline_ == 0; ++i) {
+        try {
+            threads.emplace_back(decode, i);
+        } catch (const std::system_error&) {
+            inline_ = i;
+        }
+    }
+    decode(0);
+    for (size_t i = inline_ ? inline_ : decoded.size(); i < decoded.size(); ++i)
+        decode(i);
+    for (size_t i = 0; i < threads.size(); ++i) {
+        threads[i].join();
+        // The parts up to this thread's are done.
+        if (hooks.pumpMessages && *hooks.pumpMessages) (*hooks.pumpMessages)();
+        text::SendProgressPercent(
+            hooks.progress, static_cast<int>(starts[i + 2] * 100.0 / static_cast<double>(bytes.size())));
+    }
+    if (hooks.closeRequested && *hooks.closeRequested) return int32_t{text::kReadCancelled};
+    r.bytesProcessed = bytes.size();
+    r.totalUnits = 0;
+    for (Part& p : decoded) {
+        r.totalUnits += p.reader->totalUnits;
+        r.allocationFailed = r.allocationFailed || p.reader->allocationFailed;
+        text::AppendStoreBlocks(*r.store, p.store);
+    }
+    if (r.totalUnits == 0) return int32_t{r.bytesProcessed > 0 ? text::kReadNoText : text::kReadEmptyFile};
+    return int32_t{text::kReadOk};
+}
+
+} // namespace
+
 int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path, int32_t sampleKb,
                               CatalogueContext& context, CatalogueProgress* progress) {
     text::ReadFileHooks hooks;
@@ -128,11 +205,37 @@ int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path,
     if (!ec) large = bytes > kProgressFileSize;
     if (large) EnableCancel(progress, false);
     int32_t lastError = 0;
-    int32_t result = text::ReadTextFile(doc.reader, p, &lastError, sampleBytes, kCatalogueFileLimit,
-                                        text::ReadMode::Whole, text::DetectionVariant::Document, hooks,
-                                        &doc.fileSize);
+    std::optional<int32_t> result;
+    if (!ec && bytes >= kSplitReadSize && bytes < kCatalogueFileLimit && doc.reader.store) {
+        // The encoding as the read decides it, from the head of the file alone.
+        text::TextStore* store = doc.reader.store;
+        text::TextStore head;
+        text::InitTextStore(head);
+        doc.reader.store = &head;
+        const int32_t headRead =
+            text::ReadTextFile(doc.reader, p, &lastError, sampleBytes, kCatalogueFileLimit,
+                               text::ReadMode::Head, text::DetectionVariant::Document, {}, &doc.fileSize);
+        doc.reader.store = store;
+        const bool utf8 =
+            doc.reader.encoding == text::kEncodingUtf8 || doc.reader.encoding == text::kEncodingUtf8Bom;
+        if (headRead == text::kReadOk && utf8) {
+            std::optional<std::string> whole = platform::ReadFileBytes(p, kCatalogueFileLimit);
+            if (whole && whole->size() == bytes) {
+                text::SendProgressCaption(hooks.progress, u"読み込み中");
+                text::ShowProgress(hooks.progress, true);
+                result = ReadUtf8InParts(doc.reader, *whole, hooks);
+                text::ShowProgress(hooks.progress, false);
+            }
+        }
+    }
+    if (!result) {
+        text::ResetDecodingState(doc.reader);
+        result =
+            text::ReadTextFile(doc.reader, p, &lastError, sampleBytes, kCatalogueFileLimit,
+                               text::ReadMode::Whole, text::DetectionVariant::Document, hooks, &doc.fileSize);
+    }
     if (large) ShowProgressWindow(progress, false);
-    return result;
+    return *result;
 }
 
 } // namespace catalogue

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,16 @@ bool TakeCatalogueMutex(CatalogueListModel& m, platform::WindowHandle w, int pla
     return true;
 }
 
-int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
-    std::u16string path = m.context ? m.context->catalogueDatabasePath : std::u16string();
+namespace {
+
+std::string CataloguePath(const CatalogueListModel& m) {
+    return platform::Utf16ToUtf8(m.context ? m.context->catalogueDatabasePath : std::u16string());
+}
+
+int OpenFileAt(CatalogueListModel& m, platform::WindowHandle w, int place, const std::string& path) {
     // The window's thread alone uses the connection, so SQLite need not lock it at every call; a new file
     // is made in UTF-16, as sqlite3_open16 would make it.
-    int rc = sqlite3_open_v2(platform::Utf16ToUtf8(path).c_str(), &m.database,
+    int rc = sqlite3_open_v2(path.c_str(), &m.database,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     // (Ignored on a file that holds a database already; a file that is none fails at the next statement.)
     if (rc == SQLITE_OK) sqlite3_exec(m.database, "PRAGMA encoding='UTF-16';", nullptr, nullptr, nullptr);
@@ -82,6 +88,12 @@ int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place
     sqlite3_exec(m.database, "PRAGMA cache_size=-98304; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=268435456;",
                  nullptr, nullptr, nullptr);
     return rc;
+}
+
+} // namespace
+
+int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
+    return OpenFileAt(m, w, place, CataloguePath(m));
 }
 
 namespace {
@@ -129,12 +141,64 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
     return std::u16string(static_cast<const char16_t*>(p), static_cast<size_t>(bytes / 2));
 }
 
+namespace {
+
+// The bookshelf of the catalogue being replaced, into the new file (nothing when there is no catalogue
+// yet); a file that is no catalogue fails as the dropping of its tables would.
+int CarryBookshelf(CatalogueListModel& m, platform::WindowHandle w, const std::string& catalogue) {
+    std::error_code ec;
+    if (!std::filesystem::exists(catalogue, ec)) return 0;
+    sqlite3_stmt* attach = nullptr;
+    int rc = sqlite3_prepare_v2(m.database, "ATTACH ? AS kept", -1, &attach, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(attach, 1, catalogue.c_str(), -1, SQLITE_STATIC);
+    if (rc == SQLITE_OK) rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(m.database);
+    sqlite3_finalize(attach);
+    if (rc) return Fail(w, sqlite3_errmsg(m.database), 5503, rc);
+    sqlite3_stmt* has = nullptr;
+    rc = sqlite3_prepare_v2(
+        m.database, "SELECT count(*) FROM kept.sqlite_master WHERE type = 'table' AND name = 'bookTable'", -1,
+        &has, nullptr);
+    bool shelf = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(has);
+        shelf = rc == SQLITE_ROW && sqlite3_column_int(has, 0) > 0;
+        rc = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(m.database);
+    } else {
+        rc = sqlite3_errcode(m.database);
+    }
+    sqlite3_finalize(has);
+    if (rc) Fail(w, sqlite3_errmsg(m.database), 5503, rc);
+    if (rc == 0 && shelf) {
+        rc = Exec(m, m.database, w, kBookTableSql, 5509);
+        if (rc == 0)
+            rc = Exec(m, m.database, w,
+                      "INSERT INTO bookTable (productId, filePath, txtUpdDate2) SELECT productId, filePath, "
+                      "txtUpdDate2 FROM kept.bookTable",
+                      5503);
+    }
+    sqlite3_exec(m.database, "DETACH kept", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace
+
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
-    if (int rc = OpenCatalogueFile(m, w, 5502)) return rc;
-    // The rebuild writes: a mapping of the file would only add the whole file to the memory in use. The
-    // dropped index is the public catalogue: its pages need not be overwritten with zeros first.
-    sqlite3_exec(m.database, "PRAGMA mmap_size=0; PRAGMA secure_delete=OFF;", nullptr, nullptr, nullptr);
+    // The new tables go into a new file, renamed over the catalogue when the build commits: the file needs
+    // no journal (a build that does not commit leaves the old catalogue as it was and its file is deleted),
+    // and the old index's pages are neither journaled nor reused.
+    const std::string catalogue = CataloguePath(m);
+    const std::string building = catalogue + "-rebuild";
+    std::error_code ec;
+    std::filesystem::remove(building, ec); // a build a crash left
+    if (int rc = OpenFileAt(m, w, 5502, building)) return rc;
+    m.rebuildPath = building;
+    // A mapping of a file being written would only add it to the memory in use.
+    sqlite3_exec(m.database, "PRAGMA mmap_size=0; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
+    if (int rc = CarryBookshelf(m, w, catalogue)) {
+        CloseCatalogueDatabase(m);
+        return rc;
+    }
     struct Step {
         const char* sql;
         int place;
@@ -221,7 +285,28 @@ int BeginCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
 }
 
 int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
+    const bool rebuild = !m.rebuildPath.empty() && !sqlite3_get_autocommit(m.database);
+    if (rebuild) {
+        // The indexes with the rows, while they are in the cache: after the commit a file without a
+        // journal could not take a failed statement back.
+        if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
+            return rc;
+        if (int rc = Exec(m, m.database, w, kListOrderIndexSql, 5626)) return rc;
+    }
     int rc = sqlite3_exec(m.database, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && rebuild) {
+        // Written through to the disk at the commit (synchronous is left FULL), then put in place whole.
+        std::error_code ec;
+        std::filesystem::rename(m.rebuildPath, CataloguePath(m), ec);
+        if (ec) {
+            rc = SQLITE_CANTOPEN;
+        } else {
+            m.rebuildPath.clear();
+            m.indexesBuilt = true;
+            // The connection goes on on the catalogue itself.
+            sqlite3_exec(m.database, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        }
+    }
     return rc ? Fail(w, "SQLite3 commit error", 5511, rc) : 0;
 }
 
@@ -241,6 +326,7 @@ int FinalizePageCountQuery(CatalogueListModel& m, platform::WindowHandle w) {
 // Built after the rows, as one sort each. The lists come in the order of listOrder: with it they are read
 // in order instead of being sorted whole at every query.
 int CreateProductIndex(CatalogueListModel& m, platform::WindowHandle w) {
+    if (m.indexesBuilt) return 0; // made by the rebuild's commit
     // Both in one transaction: one commit, one wait for the disk.
     const bool own = sqlite3_get_autocommit(m.database) &&
                      sqlite3_exec(m.database, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -268,6 +354,13 @@ int CloseCatalogueDatabase(CatalogueListModel& m) {
     int rc = SQLITE_OK;
     if (m.database) rc = sqlite3_close(m.database);
     m.database = nullptr;
+    m.indexesBuilt = false;
+    if (!m.rebuildPath.empty()) {
+        // A rebuild that did not commit: the catalogue stays as it was.
+        std::error_code ec;
+        std::filesystem::remove(m.rebuildPath, ec);
+        m.rebuildPath.clear();
+    }
     for (; m.sqlxHeld > 0; --m.sqlxHeld)
         if (m.sqlxMutex) m.sqlxMutex->Release();
     return rc;

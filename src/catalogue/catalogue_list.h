@@ -104,6 +104,10 @@ struct CatalogueListModel {
     sqlite3_stmt* pageStatement = nullptr;
     std::unique_ptr<platform::NamedMutex> sqlxMutex; // one handle per process
     int sqlxHeld = 0;                                // waits that still need their release
+    // A rebuild writes a new file beside the catalogue, renamed over it by the commit (empty: none);
+    // indexesBuilt: that commit made the list's indexes with the rows.
+    std::string rebuildPath;
+    bool indexesBuilt = false;
     std::unordered_map<int64_t, int32_t> pageCounts;
     std::unordered_map<uint32_t, int32_t> ranking;
     std::unordered_map<int32_t, uint8_t> expandedAuthors; // authorId -> 1 open

@@ -53,6 +53,24 @@ void FreeTextBlocks(TextStore& store) {
     InitTextStore(store);
 }
 
+void AppendStoreBlocks(TextStore& store, TextStore& from) {
+    for (TextBlock* b = from.firstBlock; b; b = b->next)
+        b->number = store.nextBlockNumber++;
+    if (from.firstBlock) {
+        if (store.lastBlock) {
+            store.lastBlock->next = from.firstBlock;
+            from.firstBlock->previous = store.lastBlock;
+        } else {
+            store.firstBlock = from.firstBlock;
+        }
+        store.lastBlock = store.currentBlock = from.lastBlock;
+    }
+    for (auto& b : from.owned)
+        store.owned.push_back(std::move(b));
+    from.owned.clear();
+    InitTextStore(from);
+}
+
 void DestroyTextStore(std::unique_ptr<TextStore>& store) {
     store.reset();
 }

@@ -43,6 +43,8 @@ void ClearTextStore(TextStore& store);
 bool AppendTextBlock(TextStore& store, int16_t firstLineBytes);
 // Frees every line and block; the holder is left empty.
 void FreeTextBlocks(TextStore& store);
+// Moves the blocks of `from` after the last block of `store`, renumbered; `from` is left empty.
+void AppendStoreBlocks(TextStore& store, TextStore& from);
 void DestroyTextStore(std::unique_ptr<TextStore>& store);
 
 // Adds a line with room for capacity units and a count of 0, following the writers' rule: a new block

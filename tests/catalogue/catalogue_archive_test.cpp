@@ -8,6 +8,7 @@
 #include "platform/base/strings.h"
 #include "settings/work_folder.h"
 #include "support/catalogue_fixture.h"
+#include "text/read_file.h"
 
 using namespace catalogue;
 using cattest::ProgramFolder;
@@ -108,4 +109,74 @@ TEST(CatalogueArchive, ProgressOnlyAboveHalfAMillionBytes) {
     auto data = cattest::MakeWindowData(folder);
     EXPECT_EQ(ReadCatalogueTextFile(*data->document, U(folder.Path() / "none.csv"), 64, data->context, nullptr),
               3002);
+}
+
+// A large catalogue is read as one read of the whole file would read it: the same text (a mark only at the
+// start, every bad byte as that read replaces it), encoding and count, in lines of at most 1024 units
+// that never split a surrogate pair, with the same progress.
+TEST(CatalogueArchive, ALargeCatalogueReadsAsOneRead) {
+    ProgramFolder folder;
+    auto repeat = [](const std::string& piece) {
+        std::string text;
+        while (text.size() < (size_t{3} << 19))
+            text += piece;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int16_t charSelect; // 0 detected, 1 Shift_JIS, 4 UTF-8
+    } cases[] = {
+        {"rows", repeat("1,\"山田\",\"𠮷野\",abc\r\n000002,\"題名\",,\r\n"), 0},
+        {"bad bytes",
+         repeat("あ\xE3\x81\n\x80\x80い\xF5\x80\x80\x80\n\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\r\n\xF0\x9F"),
+         4},
+        {"marks", "\xEF\xBB\xBF" + repeat("行\n\xEF\xBB\xBF"), 4},
+        {"one line", repeat("あ𠮷"), 4},
+        {"shift_jis", repeat("\x8e\x52\x93\x63,\x88\xea\x98\x59\r\n"), 1},
+    };
+    auto text = [](const text::TextStore& store, size_t& lines, bool& sound) {
+        std::u16string all;
+        lines = 0;
+        sound = true;
+        for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+            for (int i = 0; i < b->lineCount; ++i, ++lines) {
+                std::u16string_view line = text::LineText(*b, i);
+                sound = sound && line.size() <= 1024 &&
+                        !(line.size() == 1024 && line.back() >= 0xD800 && line.back() < 0xDC00);
+                all += line;
+            }
+        return all;
+    };
+    for (const Case& c : cases) {
+        auto csv = folder.Path() / "big.csv";
+        std::ofstream(csv, std::ios::binary | std::ios::trunc) << c.text;
+        auto data = cattest::MakeWindowData(folder);
+        data->document->reader.charSelect = c.charSelect;
+        ASSERT_EQ(ReadCatalogueTextFile(*data->document, U(csv), 64, data->context, &data->progress), 0)
+            << c.name;
+        size_t lines = 0;
+        bool sound = false;
+        const std::u16string read = text(*data->store, lines, sound);
+        EXPECT_TRUE(sound) << c.name;
+
+        auto whole = cattest::MakeWindowData(folder);
+        text::TextReader& r = whole->document->reader;
+        r.charSelect = c.charSelect;
+        int32_t lastError = 0;
+        ASSERT_EQ(text::ReadTextFile(r, U(csv), &lastError, 64 * 1024, kCatalogueFileLimit,
+                                     text::ReadMode::Whole, text::DetectionVariant::Document, {}, nullptr),
+                  0);
+        size_t wholeLines = 0;
+        const std::u16string expected = text(*whole->store, wholeLines, sound);
+        EXPECT_EQ(data->document->reader.encoding, r.encoding) << c.name;
+        EXPECT_EQ(data->document->reader.totalUnits, r.totalUnits) << c.name;
+        EXPECT_EQ(read.size(), expected.size()) << c.name;
+        EXPECT_TRUE(read == expected) << c.name;
+        EXPECT_EQ(data->document->fileSize, c.text.size()) << c.name;
+        const auto& captions = data->progress.holder.captions;
+        ASSERT_EQ(captions.size(), 1u) << c.name;
+        EXPECT_EQ(captions[0], u"読み込み中");
+        EXPECT_FALSE(data->progress.holder.shown);
+    }
 }

@@ -243,6 +243,71 @@ TEST(CatalogueQueries, BookshelfListsOnlyShelvedWorks) {
     EXPECT_EQ(count, 1);
 }
 
+// The list's texts are those SQLite gives as UTF-16 whatever the value's type and the file's encoding (a
+// file made in UTF-8 by another program, values that are no text).
+TEST(CatalogueQueries, ListTextsOfEveryValueTypeAndFileEncoding) {
+    const char* values[] = {"NULL", "''", "'あいう'", "42", "1.5", "X'41004200'", "'a' || char(0) || 'b'"};
+    for (const char* encoding : {"UTF-16le", "UTF-8"}) {
+        ProgramFolder folder;
+        auto data = cattest::MakeWindowData(folder);
+        const std::string path = platform::Utf16ToUtf8(data->context.catalogueDatabasePath);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const std::string made =
+            std::string("PRAGMA encoding='") + encoding + "'; CREATE TABLE x(a); DROP TABLE x;";
+        ASSERT_EQ(sqlite3_exec(db, made.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        CatalogueListModel& m = data->model;
+        ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CloseCatalogueDatabase(m);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::vector<std::u16string> expected;
+        int author = 1;
+        for (const char* v : values) {
+            // One author each, in list order; the value in every text column the list reads.
+            std::string sql =
+                "INSERT INTO indexTable (id, productId, authorId, authorType, authorNameSort2, productName, "
+                "productNameKana, productNameSub, productNameSubR, kanaType, authorNameS, authorNameF, "
+                "authorNameSR, authorNameFR, zipUrl, htmlUrl, categoryCode, copyRight, copyRightA, updDate, "
+                "txtUpdDate) VALUES (" +
+                std::to_string(author * 10000000LL + 10) + ", 1, " + std::to_string(author) + ", 1, 'k" +
+                std::to_string(author) + "'";
+            for (int i = 0; i < 16; ++i)
+                sql += std::string(", ") + v;
+            sql += ")";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            // What SQLite's UTF-16 read of the stored value gives.
+            sqlite3_stmt* s = nullptr;
+            const std::string read =
+                "SELECT productName FROM indexTable WHERE authorId = " + std::to_string(author);
+            ASSERT_EQ(sqlite3_prepare_v2(db, read.c_str(), -1, &s, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+            const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(s, 0));
+            expected.push_back(p ? std::u16string(p, sqlite3_column_bytes16(s, 0) / 2) : std::u16string());
+            sqlite3_finalize(s);
+            ++author;
+        }
+        sqlite3_close(db);
+        EXPECT_EQ(expected[2], u"あいう");
+        EXPECT_EQ(expected[3], u"42");
+        EXPECT_EQ(expected[6], std::u16string(u"a\0b", 3));
+        ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CatalogueSession session(m);
+        ASSERT_EQ(QueryCatalogueList(m, 0, data->query, -1, true), 0);
+        const CatalogueRow* r = m.firstRow;
+        for (size_t i = 0; i < std::size(values); ++i) {
+            ASSERT_NE(r, nullptr);
+            for (const std::u16string* t :
+                 {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR, &r->kanaType,
+                  &r->authorNameS, &r->authorNameF, &r->authorNameSR, &r->authorNameFR, &r->zipUrl,
+                  &r->htmlUrl, &r->categoryCode, &r->copyRight, &r->copyRightA, &r->updDate, &r->txtUpdDate})
+                EXPECT_EQ(*t, expected[i]) << encoding << " " << values[i];
+            r = r->next;
+        }
+        EXPECT_EQ(r, nullptr);
+    }
+}
+
 TEST(CatalogueQueries, IntegrityCheckStopsTheList) {
     Catalogue cat;
     static const uint32_t works[] = {12};

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sqlite3.h>
 
+#include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/csv_index.h"
 #include "platform/base/strings.h"
+#include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "support/catalogue_fixture.h"
 
@@ -321,4 +324,87 @@ TEST(IndexBuild, ProductIndexOnceAndIfMissing) {
     EXPECT_EQ(Query(data->context.catalogueDatabasePath,
                     "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
               "bookTable\ncategoryTable\nindexTable\n");
+}
+
+// A rebuild replaces the catalogue whole: the bookshelf comes along, and one that does not commit (or a
+// catalogue file that is no database) leaves the catalogue file exactly as it was, with nothing beside it.
+TEST(IndexBuild, ARebuildKeepsTheBookshelfAndAFailedOneTheWholeCatalogue) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    CatalogueListModel& m = data->model;
+    const std::u16string& db = data->context.catalogueDatabasePath;
+    Work first, second;
+    second.productId = 2;
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({first})), 0);
+    ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(BeginCatalogueTransaction(m, 0), 0);
+        ASSERT_EQ(InsertBook(m, 0, 1, u"/書棚/一.zip", u"2020-01-01"), 101);
+        ASSERT_EQ(InsertBook(m, 0, 7, u"https://example.invalid/7.html", u"2021-02-03"), 101);
+        FinalizeCatalogueStatement(m, 0);
+        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
+    }
+    const std::string shelf =
+        "SELECT productId, filePath, txtUpdDate2, typeof(filePath) FROM bookTable ORDER BY 1";
+    const std::string books = Query(db, shelf);
+    ASSERT_EQ(books, "1|/書棚/一.zip|2020-01-01|text\n7|https://example.invalid/7.html|2021-02-03|text\n");
+    auto beside = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto files = beside();
+    const std::string schema = "SELECT type, name, sql FROM sqlite_master ORDER BY name";
+
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv({first, second})), 0);
+    EXPECT_EQ(Query(db, "SELECT productId FROM indexTable ORDER BY 1"), "1\n2\n");
+    EXPECT_EQ(Query(db, shelf), books);
+    EXPECT_EQ(Query(db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY 1"),
+              "listOrder\nproductIndex\n");
+    EXPECT_EQ(beside(), files);
+    const std::string tables = Query(db, schema);
+
+    // Rows inserted, then the session ends without a commit.
+    const std::string before = platform::ReadFileBytes(db).value_or("");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(RecreateIndexTables(m, 0), 0);
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
+        IndexRowValues v;
+        v.productId = 9;
+        v.authorId = 9;
+        v.authorType = 1;
+        ASSERT_EQ(InsertIndexRow(m, 0, v), 0);
+    }
+    EXPECT_EQ(platform::ReadFileBytes(db).value_or(""), before);
+    EXPECT_EQ(Query(db, schema), tables);
+    EXPECT_EQ(beside(), files);
+
+    // A build stopped by a cancel.
+    cattest::FillStore(*data, {platform::Utf8ToUtf16(cattest::CatalogueCsv({second}))});
+    ASSERT_EQ(RecreateIndexTables(m, 0), 0);
+    {
+        CatalogueSession session(m);
+        ASSERT_EQ(PrepareIndexInserts(m, 0), 0);
+        data->context.cancelRequested = 1;
+        EXPECT_EQ(BuildIndexTables(data->records, 0, m, *data->store), 9999);
+        data->context.cancelRequested = 0;
+    }
+    EXPECT_EQ(platform::ReadFileBytes(db).value_or(""), before);
+    EXPECT_EQ(beside(), files);
+
+    // A catalogue file that is no database fails as its tables' dropping did, and stays.
+    const std::string junk(8192, 'x');
+    ASSERT_TRUE(platform::WriteNewFile(db, junk, false));
+    platform::ClearRecordedMessageBoxes();
+    EXPECT_NE(RecreateIndexTables(m, 0), 0);
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Place=5503"), std::u16string::npos);
+    EXPECT_EQ(platform::ReadFileBytes(db).value_or(""), junk);
+    EXPECT_EQ(beside(), files);
 }
