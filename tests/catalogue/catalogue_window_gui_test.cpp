@@ -900,7 +900,7 @@ TEST_F(CatalogueWindowGui, TheProgramsKeysAndBoxesWhileItsDialogIsOpen) {
     Activate();
     ASSERT_TRUE(Xdo({u"key", u"ctrl+f"}));
     const ui::WindowHandle narrowing = C().narrowing.dialog;
-    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(narrowing); }));
+    ASSERT_TRUE(PumpUntil([&] { return test_support::ViewableOnScreen(narrowing); }));
     EXPECT_TRUE(test_support::ClickControl(narrowing, resources::kNarrowEdit));
     ASSERT_TRUE(PumpUntil([&] { return ActiveWindowName() == "絞り込み検索"; }));
     EXPECT_TRUE(Shot("catalogue_narrowing_focused.png"));

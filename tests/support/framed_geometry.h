@@ -56,6 +56,16 @@ inline std::optional<ScreenRect> XWindowOnScreen(unsigned long xid) {
     return r;
 }
 
+// Whether the window manager has framed the window and put it on the screen, as a person sees it: shown
+// for the layer, a window may still be on its way there, and a click meant for it lands on what is below.
+inline bool ViewableOnScreen(platform::WindowHandle w) {
+    const unsigned long xid = XidOf(w);
+    if (!xid) return false;
+    const std::string id = std::to_string(xid);
+    return CommandOutput("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos &&
+           CommandOutput("xprop -id " + id + " _NET_FRAME_EXTENTS").find(" = ") != std::string::npos;
+}
+
 // A window's client area on the screen: its X window without the menu bar shown above the client.
 inline std::optional<ScreenRect> FramedClientOnScreen(platform::WindowHandle w) {
     auto r = XWindowOnScreen(XidOf(w));
