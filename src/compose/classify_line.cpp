@@ -1,6 +1,7 @@
 #include "compose/classify_line.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -181,8 +182,26 @@ private:
     bool ResolveGaijiNote(int s, int e);
     void ShowNoteAsText(int s, int e);
     void ScriptBreak(int o, char16_t m);
-    void SidewaysRule(int o, char16_t m);
-    void JoinBmpEmoji(int o, char16_t m);
+    // The per-unit rules test in line whether a unit can take part at all; most units cannot.
+    void SidewaysRule(int o, char16_t m) {
+        if (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))) SidewaysListed(o, m);
+    }
+    void SidewaysListed(int o, char16_t m);
+    // A group can end before o only after a Latin letter, a digit or a "！"/"？".
+    void TateChuYokoBefore(int o) {
+        const char16_t before = o > 0 ? buf_[o - 1] : 0;
+        if (before <= 0xFF || before == u'！' || before == u'？')
+            ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    }
+    // Kunojiten end with "＼".
+    void Kunojiten(int o) {
+        if (buf_[o] == u'＼') ConvertKunojiten(buf_.data(), cells_.data(), o);
+    }
+    // Only the selectors, the joiner and the extenders (U+2620-U+2764) join.
+    void JoinBmpEmoji(int o, char16_t m) {
+        if (m >= 0x200D && (m <= 0x2764 || m == 0xFE0E || m == 0xFE0F)) JoinEmojiUnit(o, m);
+    }
+    void JoinEmojiUnit(int o, char16_t m);
     void OpenJoinedCluster(int last);
     void SeparatorAtLineEnd(int lastBodyIndex);
 
@@ -215,10 +234,14 @@ private:
     int scriptClass_ = 0;
     int separator_ = 0; // 0 no line end seen, 1 ordinary line, 2 separator line
     int limit_ = kCellLimit;
+    // A bit per low byte of the sideways characters: most units are passed over without the list.
+    std::array<uint64_t, 4> sidewaysBytes_{};
 };
 
 int16_t LineClassifier::Run() {
     vertical_ = IsVerticalKey(ctx_, cells_[0].fontKey);
+    for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
+        sidewaysBytes_[(ws_.Yokofont[i] >> 6) & 3] |= uint64_t{1} << (ws_.Yokofont[i] & 63);
     range() &= ~rs::PerLineBits;
     accentOpen_ = range() & rs::AccentOpen;
     plain_ = !ws_.Aozora || frontState() == 2;
@@ -316,7 +339,7 @@ void LineClassifier::SeparatorAtLineEnd(int lastBodyIndex) {
 }
 
 bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
-    if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    if (autoTcy()) TateChuYokoBefore(o);
     CharCell& c = cells_[o];
     c.flags = 0;
     c.styleFlags = m == kLF ? cs::LineFeed : cs::CarriageReturn;
@@ -345,7 +368,7 @@ void LineClassifier::ScriptBreak(int o, char16_t m) {
     scriptClass_ = cls;
 }
 
-void LineClassifier::SidewaysRule(int o, char16_t m) {
+void LineClassifier::SidewaysListed(int o, char16_t m) {
     if (range() & rs::TateChuYoko) return;
     for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i) {
         if (ws_.Yokofont[i] == m) {
@@ -363,8 +386,7 @@ void LineClassifier::ClassifyPlain(int o, char16_t m) {
     if (!vertical_) return;
     ScriptBreak(o, m);
     if (frontState() != 2) SidewaysRule(o, m);
-    if (ws_.AutoTate || ws_.TateReplace)
-        ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o);
 }
 
 // The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
@@ -382,7 +404,7 @@ void LineClassifier::OpenJoinedCluster(int last) {
     }
 }
 
-void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
+void LineClassifier::JoinEmojiUnit(int o, char16_t m) {
     if (!ws_.Ligature || o == 0 || (cells_[o].flags & cf::Hidden)) return;
     static constexpr std::u16string_view kZwjExtenders = u"\u2620\u2640\u2642\u2695\u2696\u2708\u2764";
     CharCell& before = cells_[o - 1];
@@ -400,10 +422,9 @@ void LineClassifier::ClassifyVisible(int o, char16_t m) {
     const bool hid = ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
     if (vertical_ && !hid) {
         ScriptBreak(o, m);
-        ConvertKunojiten(buf_.data(), cells_.data(), o);
+        Kunojiten(o);
         SidewaysRule(o, m);
-        if (ws_.AutoTate || ws_.TateReplace)
-            ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o);
     }
     if (ws_.DashReplace && !hid && m == 0x2015) {
         cells_[o].flags = (cells_[o].flags & ~cf::Body) | cf::DashCell;
@@ -467,7 +488,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
         if (hidden()) {
             c.flags = HiddenFlags();
         } else {
-            if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+            if (autoTcy()) TateChuYokoBefore(o);
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         }
         return false;
@@ -493,7 +514,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             if (accentIndex_ >= 0) cells_[accentIndex_].flags = f;
         } else {
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
-            if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+            if (vertical_) TateChuYokoBefore(o);
         }
         accentOpen_ = false;
         accentIndex_ = -1;
@@ -549,11 +570,11 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             --depth_;
             return false;
         }
-        if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (vertical_) TateChuYokoBefore(o);
         ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         return false;
     case u'｜':
-        if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (autoTcy()) TateChuYokoBefore(o);
         if (hidden()) {
             c.flags = cf::Hidden;
         } else {
@@ -568,7 +589,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
     if (accentOpen_ && text::ApplyCombiningSequence(buf_.data(), o)) accentReplaced_ = true;
     if (hidden()) {
         c.flags = HiddenFlags();
-        if (vertical_) ConvertKunojiten(buf_.data(), cells_.data(), o);
+        if (vertical_) Kunojiten(o);
         if (t == u'［') ++depth_;
         return false;
     }

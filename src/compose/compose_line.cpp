@@ -1,5 +1,6 @@
 #include "compose/compose_line.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "compose/classify_line.h"
@@ -55,6 +56,43 @@ void SearchLayoutCells(const DisplayLine& line, const WorkBuffer& buffer, int16_
     }
 }
 
+// The work buffer of one composition: each thread keeps one, all zero between compositions (the units a
+// composition wrote are cleared when it ends), so no composition pays for a fresh 8 KiB buffer. A
+// composition inside another gets a buffer of its own.
+class WorkBufferLease {
+public:
+    WorkBufferLease() {
+        thread_local std::unique_ptr<WorkBuffer> kept;
+        thread_local bool busy = false;
+        if (!busy) {
+            if (!kept) kept = std::make_unique<WorkBuffer>();
+            buffer_ = kept.get();
+            busy_ = &busy;
+            busy = true;
+        } else {
+            own_ = std::make_unique<WorkBuffer>();
+            buffer_ = own_.get();
+        }
+    }
+    ~WorkBufferLease() {
+        if (!busy_) return;
+        std::fill_n(buffer_->begin(), written_, u'\0');
+        *busy_ = false;
+    }
+    WorkBufferLease(const WorkBufferLease&) = delete;
+    WorkBufferLease& operator=(const WorkBufferLease&) = delete;
+
+    WorkBuffer& buffer() { return *buffer_; }
+    // Classification writes the units [0, n) only.
+    void Written(int n) { written_ = std::clamp(n, 0, kCellCapacity); }
+
+private:
+    WorkBuffer* buffer_ = nullptr;
+    std::unique_ptr<WorkBuffer> own_;
+    bool* busy_ = nullptr;
+    int written_ = kCellCapacity; // all, until classification says how many
+};
+
 } // namespace
 
 uint16_t ComposeDisplayLine(const ComposeRequest& q) {
@@ -63,12 +101,14 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     if (q.next) *q.next = SourcePosition{};
     if (q.advance) *q.advance = 0;
     if (!line.textBlock) return 0;
-    auto buffer = std::make_unique<WorkBuffer>();
+    WorkBufferLease lease;
+    WorkBuffer* buffer = &lease.buffer();
     const settings::WindowSettings& ws = *q.settings;
     ComposeContext ctx{line,      *buffer,        *q.cells,       *q.fontSets,
                        ws,        *q.state,       q.documentPath, *q.headings,
                        *q.titles, *q.blockNumber, q.continuation, q.search};
     const int16_t n = ClassifyLineCells(ctx, result);
+    lease.Written(n);
     if (q.search) {
         SearchLayoutCells(line, *buffer, n, *q.cells, *q.scale, q.unit, q.lineLength, ws, *q.state,
                           q.state->layoutState, *q.boxMin, *q.boxMax);
