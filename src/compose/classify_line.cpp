@@ -156,6 +156,8 @@ int SearchPieceLimit(SourceReader reader) {
 // scripts; line ends end the line). Spaces are left out too: a row break looks ahead over them.
 bool AffectsOnlyItsCell(char16_t u) {
     if (u < 0x2000 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0x200B && u <= 0x200D)) return false;
+    // The symbols and dingbats that a joiner before them joins into one emoji.
+    if (u >= 0x2600 && u <= 0x27BF) return false;
     switch (u) {
     case u'\u3000':
     case u'《':
@@ -176,13 +178,6 @@ bool AffectsOnlyItsCell(char16_t u) {
     case 0x309C:
     case 0xFE0E:
     case 0xFE0F:
-    case 0x2620:
-    case 0x2640:
-    case 0x2642:
-    case 0x2695:
-    case 0x2696:
-    case 0x2708:
-    case 0x2764:
         return false;
     default:
         return true;
