@@ -207,8 +207,6 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     ComposeContext ctx{line,      *buffer,        *q.cells,       *q.fontSets,
                        ws,        *q.state,       q.documentPath, *q.headings,
                        *q.titles, *q.blockNumber, q.continuation, q.search};
-    PartialClassification classification(ctx, result);
-
     int rowsBeforeTrim = 0, rowsAfterTrim = 0;
     auto layOut = [&](int16_t n, SourcePosition& next, double& advance) {
         lease.Written(n);
@@ -251,6 +249,14 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     // stand between it and the area's end, and the rest of the line cannot reach back into the start. A
     // start too short for that is tried again at twice the length.
     int stop = FirstStop(q), moves = 0;
+    if (stop >= kCellCapacity) {
+        // Whole, as the search layout always is.
+        SourcePosition next;
+        double advance = 0;
+        layOut(ClassifyLineCells(ctx, result), next, advance);
+        return hand(next, advance);
+    }
+    PartialClassification classification(ctx, result);
     while (classification.Continue(stop)) {
         bool groupsLater = false;
         const int quiet = classification.StoppedQuietly(groupsLater);
