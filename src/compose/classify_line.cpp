@@ -533,7 +533,11 @@ void LineClassifier::JoinEmojiUnit(int o, char16_t m) {
 }
 
 void LineClassifier::ClassifyVisible(int o, char16_t m) {
-    const bool hid = ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+    // Most units stand outside every decoration and range: a plain body cell.
+    const bool plainCell = !(layout() & (LayoutState::EmphasisOpen | LayoutState::SideLineOpen)) &&
+                           !(range() & rs::CellStyleBits);
+    if (plainCell) cells_[o].flags = cf::Body;
+    const bool hid = !plainCell && ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
     if (vertical_ && !hid) {
         ScriptBreak(o, m);
         Kunojiten(o);
