@@ -1,6 +1,7 @@
 #include "compose/classify_line.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -150,13 +151,62 @@ int SearchPieceLimit(SourceReader reader) {
     return cut > 0 ? cut : kCellLimit;
 }
 
+// Whether classifying the unit touches no cell but its own and no state: no notation, no unit that joins or
+// groups with the units before it, nothing below U+2000 (Latin letters, digits and spaces group and break
+// scripts; line ends end the line). Spaces are left out too: a row break looks ahead over them.
+bool AffectsOnlyItsCell(char16_t u) {
+    if (u < 0x2000 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0x200B && u <= 0x200D)) return false;
+    // The symbols and dingbats that a joiner before them joins into one emoji.
+    if (u >= 0x2600 && u <= 0x27BF) return false;
+    switch (u) {
+    case u'\u3000':
+    case u'《':
+    case u'》':
+    case u'［':
+    case u'］':
+    case u'＃':
+    case u'｜':
+    case u'〔':
+    case u'〕':
+    case u'＼':
+    case u'※':
+    case u'！':
+    case u'？':
+    case 0x3099:
+    case 0x309A:
+    case 0x309B:
+    case 0x309C:
+    case 0xFE0E:
+    case 0xFE0F:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// How many units before a stop must affect only their cells: the rules look back at most this far.
+constexpr int kQuietBeforeStop = 4;
+
+} // namespace
+
 class LineClassifier {
 public:
     LineClassifier(ComposeContext& ctx, uint16_t& result)
         : ctx_(ctx), ws_(ctx.settings), buf_(ctx.buffer), cells_(ctx.cells), state_(ctx.state),
           result_(result), reader_(ctx.line.textBlock, ctx.line.lineIndex, ctx.line.charIndex) {}
 
-    int16_t Run();
+    void Begin();
+    // Classifies on from where it stopped, up to stop units or to the line's end; false once the line is
+    // classified whole.
+    bool Continue(int stop);
+    int16_t Finish();
+    int StoppedQuietly(bool& groupsLater);
+    int Count() const { return o_; }
+    int16_t Run() {
+        Begin();
+        Continue(kCellCapacity);
+        return Finish();
+    }
 
 private:
     uint32_t& layout() { return state_.layoutState; }
@@ -180,9 +230,37 @@ private:
     bool CloseNote(int e, SourcePlace from);
     bool ResolveGaijiNote(int s, int e);
     void ShowNoteAsText(int s, int e);
-    void ScriptBreak(int o, char16_t m);
-    void SidewaysRule(int o, char16_t m);
-    void JoinBmpEmoji(int o, char16_t m);
+    void ScriptBreak(int o, char16_t m) {
+        if (!ws_.Separate) return;
+        // The zero-width space an accent sequence leaves belongs to its letter: the word stays one run, so
+        // that whoever re-reads the source sees the whole sequence together.
+        if (m == 0x200B && accentOpen_) return;
+        const int cls = m >= 0x2000 ? 2 : (m == u' ' ? scriptClass_ : 1);
+        if (scriptClass_ != 0 && o > 0 && (cls != scriptClass_ || (m >= 0x2000 && buf_[o - 1] == u' '))) {
+            cells_[o - 1].flags |= cf::ScriptBreak;
+        }
+        scriptClass_ = cls;
+    }
+    // The per-unit rules test in line whether a unit can take part at all; most units cannot.
+    void SidewaysRule(int o, char16_t m) {
+        if (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))) SidewaysListed(o, m);
+    }
+    void SidewaysListed(int o, char16_t m);
+    // A group can end before o only after a Latin letter, a digit or a "！"/"？".
+    void TateChuYokoBefore(int o) {
+        const char16_t before = o > 0 ? buf_[o - 1] : 0;
+        if (before <= 0xFF || before == u'！' || before == u'？')
+            ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    }
+    // Kunojiten end with "＼".
+    void Kunojiten(int o) {
+        if (buf_[o] == u'＼') ConvertKunojiten(buf_.data(), cells_.data(), o);
+    }
+    // Only the selectors, the joiner and the extenders (U+2620-U+2764) join.
+    void JoinBmpEmoji(int o, char16_t m) {
+        if (m >= 0x200D && (m <= 0x2764 || m == 0xFE0E || m == 0xFE0F)) JoinEmojiUnit(o, m);
+    }
+    void JoinEmojiUnit(int o, char16_t m);
     void OpenJoinedCluster(int last);
     void SeparatorAtLineEnd(int lastBodyIndex);
 
@@ -215,24 +293,44 @@ private:
     int scriptClass_ = 0;
     int separator_ = 0; // 0 no line end seen, 1 ordinary line, 2 separator line
     int limit_ = kCellLimit;
+    int o_ = 0;
+    bool afterCR_ = false;
+    bool begun_ = false;
+    bool stopped_ = false; // at the stop of Continue, with units of the line left
+    // A bit per low byte of the sideways characters: most units are passed over without the list.
+    std::array<uint64_t, 4> sidewaysBytes_{};
 };
 
-int16_t LineClassifier::Run() {
+void LineClassifier::Begin() {
+    begun_ = true;
     vertical_ = IsVerticalKey(ctx_, cells_[0].fontKey);
+    for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
+        sidewaysBytes_[(ws_.Yokofont[i] >> 6) & 3] |= uint64_t{1} << (ws_.Yokofont[i] & 63);
     range() &= ~rs::PerLineBits;
     accentOpen_ = range() & rs::AccentOpen;
     plain_ = !ws_.Aozora || frontState() == 2;
-    if (!ctx_.line.textBlock) return 0;
-
+    if (!ctx_.line.textBlock) {
+        begun_ = false;
+        return;
+    }
     if (ctx_.search && !plain_) limit_ = SearchPieceLimit(reader_);
-    int o = 0;
-    bool afterCR = false;
+}
+
+bool LineClassifier::Continue(int stop) {
+    stopped_ = false;
+    if (!begun_) return false;
+    int& o = o_;
+    bool& afterCR = afterCR_;
     while (!reader_.AtEnd()) {
         const char16_t m = reader_.Peek();
         // A CR not followed by an LF ends the line before the next unit.
         if (afterCR && m != kLF) break;
         // The line holds 4,096 units, or 4,097 when the last is a surrogate pair.
         if (o >= limit_ && !(o == kCellLimit && IsHighSurrogate(buf_[o - 1]) && IsLowSurrogate(m))) break;
+        if (o >= stop) {
+            stopped_ = true;
+            return true;
+        }
         const SourcePlace from{reader_.blocksAdvanced(), reader_.line(), reader_.pos()};
         reader_.Next();
         buf_[o] = m;
@@ -245,6 +343,13 @@ int16_t LineClassifier::Run() {
         ++o;
         if (ends) break;
     }
+    begun_ = false;
+    return false;
+}
+
+int16_t LineClassifier::Finish() {
+    int& o = o_;
+    if (!ctx_.line.textBlock) return 0;
     if (o > 0 && reader_.AtEnd()) cells_[o - 1].styleFlags |= cs::TextEnd;
     if (accentOpen_) {
         range() |= rs::AccentOpen;
@@ -254,6 +359,50 @@ int16_t LineClassifier::Run() {
     CollectHeading(o);
     if (ws_.Aozora) FrontMatter(o);
     return static_cast<int16_t>(o);
+}
+
+// Nothing is open at the stop, no rule at the line's end or after it can change the cells classified so
+// far or the carried state, and the units from a few before the stop to a few after it affect only their own
+// cells. Later units of the line may join, group and take ruby among themselves, but carry no note, accent
+// bracket or unit that asks for shaping: the cells so far are those the whole line's classification gives.
+// groupsLater: a later unit may start a tate-chu-yoko group. 1 quiet, 0 not at this stop but perhaps a few
+// units later, -1 not on this line.
+int LineClassifier::StoppedQuietly(bool& groupsLater) {
+    groupsLater = false;
+    if (!stopped_) return -1;
+    constexpr uint32_t kLoud = rs::BoldToLineEnd | rs::PictureInLine | rs::NextHeading1 | rs::NextHeading2 |
+                               rs::NextHeading3 | rs::HideText | rs::CellStyleBits | rs::NeedsShaping |
+                               rs::BlockBox | rs::BlockBoxEnds;
+    if ((range() & kLoud) || (ws_.Aozora && frontState() != 3)) return -1;
+    if (depth_ != 0 || inRuby_ || accentOpen_ || noteStart_ >= 0 || pendingBar_ >= 0 || o_ < kQuietBeforeStop)
+        return 0;
+    for (int k = o_ - kQuietBeforeStop; k < o_; ++k)
+        if (!AffectsOnlyItsCell(buf_[k])) return 0;
+    SourceReader ahead = reader_;
+    for (int o = o_; o < limit_ && !ahead.AtEnd(); ++o) {
+        const char16_t u = ahead.Peek();
+        if (IsLineEnd(u)) return 1;
+        if (o < o_ + kQuietBeforeStop) {
+            if (!AffectsOnlyItsCell(u)) return 0;
+        } else {
+            switch (u) {
+            case u'［':
+            case u'］':
+            case u'〔':
+            case u'〕':
+            case 0x3099:
+            case 0x309A:
+            case 0x309B:
+            case 0x309C:
+                return -1;
+            default:
+                if (u >= 0x0E01 && u <= 0x0E5B) return -1;
+                if (u <= 0xFF || u == u'！' || u == u'？') groupsLater = true;
+            }
+        }
+        ahead.Next();
+    }
+    return 1;
 }
 
 bool LineClassifier::Classify(int o, char16_t m, SourcePlace from) {
@@ -316,7 +465,7 @@ void LineClassifier::SeparatorAtLineEnd(int lastBodyIndex) {
 }
 
 bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
-    if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    if (autoTcy()) TateChuYokoBefore(o);
     CharCell& c = cells_[o];
     c.flags = 0;
     c.styleFlags = m == kLF ? cs::LineFeed : cs::CarriageReturn;
@@ -333,19 +482,7 @@ bool LineClassifier::ClassifyLineEnd(int o, char16_t m) {
     return m == kLF;
 }
 
-void LineClassifier::ScriptBreak(int o, char16_t m) {
-    if (!ws_.Separate) return;
-    // The zero-width space an accent sequence leaves belongs to its letter: the word stays one run, so
-    // that whoever re-reads the source sees the whole sequence together.
-    if (m == 0x200B && accentOpen_) return;
-    const int cls = m >= 0x2000 ? 2 : (m == u' ' ? scriptClass_ : 1);
-    if (scriptClass_ != 0 && o > 0 && (cls != scriptClass_ || (m >= 0x2000 && buf_[o - 1] == u' '))) {
-        cells_[o - 1].flags |= cf::ScriptBreak;
-    }
-    scriptClass_ = cls;
-}
-
-void LineClassifier::SidewaysRule(int o, char16_t m) {
+void LineClassifier::SidewaysListed(int o, char16_t m) {
     if (range() & rs::TateChuYoko) return;
     for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i) {
         if (ws_.Yokofont[i] == m) {
@@ -363,8 +500,7 @@ void LineClassifier::ClassifyPlain(int o, char16_t m) {
     if (!vertical_) return;
     ScriptBreak(o, m);
     if (frontState() != 2) SidewaysRule(o, m);
-    if (ws_.AutoTate || ws_.TateReplace)
-        ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+    if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o);
 }
 
 // The character that ends at cell last takes in the joined emoji unit after it: a cluster loses its end
@@ -382,7 +518,7 @@ void LineClassifier::OpenJoinedCluster(int last) {
     }
 }
 
-void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
+void LineClassifier::JoinEmojiUnit(int o, char16_t m) {
     if (!ws_.Ligature || o == 0 || (cells_[o].flags & cf::Hidden)) return;
     static constexpr std::u16string_view kZwjExtenders = u"\u2620\u2640\u2642\u2695\u2696\u2708\u2764";
     CharCell& before = cells_[o - 1];
@@ -397,13 +533,16 @@ void LineClassifier::JoinBmpEmoji(int o, char16_t m) {
 }
 
 void LineClassifier::ClassifyVisible(int o, char16_t m) {
-    const bool hid = ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
+    // Most units stand outside every decoration and range: a plain body cell.
+    const bool plainCell = !(layout() & (LayoutState::EmphasisOpen | LayoutState::SideLineOpen)) &&
+                           !(range() & rs::CellStyleBits);
+    if (plainCell) cells_[o].flags = cf::Body;
+    const bool hid = !plainCell && ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
     if (vertical_ && !hid) {
         ScriptBreak(o, m);
-        ConvertKunojiten(buf_.data(), cells_.data(), o);
+        Kunojiten(o);
         SidewaysRule(o, m);
-        if (ws_.AutoTate || ws_.TateReplace)
-            ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o);
     }
     if (ws_.DashReplace && !hid && m == 0x2015) {
         cells_[o].flags = (cells_[o].flags & ~cf::Body) | cf::DashCell;
@@ -467,7 +606,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
         if (hidden()) {
             c.flags = HiddenFlags();
         } else {
-            if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+            if (autoTcy()) TateChuYokoBefore(o);
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         }
         return false;
@@ -493,7 +632,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             if (accentIndex_ >= 0) cells_[accentIndex_].flags = f;
         } else {
             ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
-            if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+            if (vertical_) TateChuYokoBefore(o);
         }
         accentOpen_ = false;
         accentIndex_ = -1;
@@ -549,11 +688,11 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
             --depth_;
             return false;
         }
-        if (vertical_) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (vertical_) TateChuYokoBefore(o);
         ApplyRangeStateToCell(buf_, cells_, o, layout(), range());
         return false;
     case u'｜':
-        if (autoTcy()) ApplyTateChuYoko(buf_.data(), cells_.data(), o, range(), ws_, searchBits());
+        if (autoTcy()) TateChuYokoBefore(o);
         if (hidden()) {
             c.flags = cf::Hidden;
         } else {
@@ -568,7 +707,7 @@ bool LineClassifier::ClassifyAozora(int o, char16_t m, SourcePlace from) {
     if (accentOpen_ && text::ApplyCombiningSequence(buf_.data(), o)) accentReplaced_ = true;
     if (hidden()) {
         c.flags = HiddenFlags();
-        if (vertical_) ConvertKunojiten(buf_.data(), cells_.data(), o);
+        if (vertical_) Kunojiten(o);
         if (t == u'［') ++depth_;
         return false;
     }
@@ -767,11 +906,32 @@ void LineClassifier::FrontMatter(int& count) {
     }
 }
 
-} // namespace
-
 int16_t ClassifyLineCells(ComposeContext& ctx, uint16_t& result) {
     LineClassifier classifier(ctx, result);
     return classifier.Run();
+}
+
+PartialClassification::PartialClassification(ComposeContext& ctx, uint16_t& result)
+    : classifier_(std::make_unique<LineClassifier>(ctx, result)) {
+    classifier_->Begin();
+}
+
+PartialClassification::~PartialClassification() = default;
+
+bool PartialClassification::Continue(int stop) {
+    return classifier_->Continue(stop);
+}
+
+int PartialClassification::StoppedQuietly(bool& groupsLater) {
+    return classifier_->StoppedQuietly(groupsLater);
+}
+
+int PartialClassification::Count() const {
+    return classifier_->Count();
+}
+
+int16_t PartialClassification::Finish() {
+    return classifier_->Finish();
 }
 
 } // namespace compose

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "compose/compose_context.h"
 
@@ -12,5 +13,33 @@ namespace compose {
 
 // result is the LineComposeResult of the composition (in and out). Returns the cell count.
 int16_t ClassifyLineCells(ComposeContext& ctx, uint16_t& result);
+
+class LineClassifier;
+
+// The same classification in steps: a composer that needs only the start of a long line classifies that
+// much first and the rest only when it turns out to be needed.
+class PartialClassification {
+public:
+    PartialClassification(ComposeContext& ctx, uint16_t& result);
+    ~PartialClassification();
+    PartialClassification(const PartialClassification&) = delete;
+    PartialClassification& operator=(const PartialClassification&) = delete;
+
+    // Classifies on up to stop cells (or to the line's end); false once the line is classified whole.
+    bool Continue(int stop = kCellCapacity);
+    // After a stop: 1 when the cells so far and the state are those the whole line gives, whatever the
+    // rest of the line is (nothing open, and what follows reaches back no further than the stop's last
+    // units); 0 when not at this stop, but perhaps a few units on; -1 when not on this line. groupsLater:
+    // the rest may hold a tate-chu-yoko group, whose measuring may reach back to an earlier group.
+    int StoppedQuietly(bool& groupsLater);
+    // The cells classified so far.
+    int Count() const;
+    // Ends the classification; the cell count. After a quiet stop it may be called, then Continue and
+    // Finish again.
+    int16_t Finish();
+
+private:
+    std::unique_ptr<LineClassifier> classifier_;
+};
 
 } // namespace compose

@@ -1,5 +1,7 @@
 #include "compose/compose_line.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "compose/classify_line.h"
@@ -9,6 +11,19 @@
 #include "compose/paragraph_format.h"
 
 namespace compose {
+
+namespace {
+std::atomic<bool> g_startFirst{true};
+std::atomic<uint64_t> g_startFirstLines{0};
+} // namespace
+
+void SetStartFirstComposition(bool on) {
+    g_startFirst.store(on, std::memory_order_relaxed);
+}
+
+uint64_t StartFirstLineCount() {
+    return g_startFirstLines.load(std::memory_order_relaxed);
+}
 
 void ResetCharCellFonts(CellArray& cells, fonts::FontSetKey key) {
     for (CharCell& c : cells)
@@ -55,6 +70,129 @@ void SearchLayoutCells(const DisplayLine& line, const WorkBuffer& buffer, int16_
     }
 }
 
+// The work buffer of one composition: each thread keeps one, all zero between compositions (the units a
+// composition wrote are cleared when it ends), so no composition pays for a fresh 8 KiB buffer. A
+// composition inside another gets a buffer of its own.
+class WorkBufferLease {
+public:
+    WorkBufferLease() {
+        thread_local std::unique_ptr<WorkBuffer> kept;
+        thread_local bool busy = false;
+        if (!busy) {
+            if (!kept) kept = std::make_unique<WorkBuffer>();
+            buffer_ = kept.get();
+            busy_ = &busy;
+            busy = true;
+        } else {
+            own_ = std::make_unique<WorkBuffer>();
+            buffer_ = own_.get();
+        }
+    }
+    ~WorkBufferLease() {
+        if (!busy_) return;
+        std::fill_n(buffer_->begin(), written_, u'\0');
+        *busy_ = false;
+    }
+    WorkBufferLease(const WorkBufferLease&) = delete;
+    WorkBufferLease& operator=(const WorkBufferLease&) = delete;
+
+    WorkBuffer& buffer() { return *buffer_; }
+    // Classification writes the units [0, n) only.
+    void Written(int n) { written_ = std::clamp(n, 0, kCellCapacity); }
+
+private:
+    WorkBuffer* buffer_ = nullptr;
+    std::unique_ptr<WorkBuffer> own_;
+    bool* busy_ = nullptr;
+    int written_ = kCellCapacity; // all, until classification says how many
+};
+
+// How a long line's start is laid out alone: the rows the last compositions of this thread took, for a
+// guess at how many units the area can still take.
+struct StartGuess {
+    double unitsPerRow = 0; // a running mean
+    double rowAdvance = 0;
+};
+
+StartGuess& Guess() {
+    thread_local StartGuess guess;
+    return guess;
+}
+
+int RowCount(const DisplayLine& line) {
+    int rows = 0;
+    const TextRun* prev = nullptr;
+    for (const TextRun* r = line.firstRun.get(); r; prev = r, r = r->next.get())
+        if (!prev || r->level != prev->level) ++rows;
+    return rows;
+}
+
+int UnitsKept(const DisplayLine& line);
+
+void LearnRows(const DisplayLine& line, double advance) {
+    const int units = UnitsKept(line);
+    const int rows = RowCount(line);
+    if (rows <= 0 || units <= 0 || advance <= 0) return;
+    StartGuess& g = Guess();
+    g.unitsPerRow =
+        g.unitsPerRow > 0 ? g.unitsPerRow * 0.8 + 0.2 * units / rows : static_cast<double>(units) / rows;
+    g.rowAdvance = advance / rows;
+}
+
+// The units to classify first: what the rows left in the area can take and three rows more; the whole
+// line when there is no guess yet or the advances are not measured unit by unit.
+int FirstStop(const ComposeRequest& q) {
+    const StartGuess& g = Guess();
+    if (q.search || g.rowAdvance <= 0 || q.settings->Cache != 1 ||
+        !g_startFirst.load(std::memory_order_relaxed))
+        return kCellCapacity;
+    const double rows = std::max(0.0, q.extentLeft) / g.rowAdvance + 3;
+    const double units = rows * g.unitsPerRow + 32;
+    return units < kCellLimit / 2 ? static_cast<int>(units) : kCellCapacity;
+}
+
+// Whether measuring a later tate-chu-yoko group could reach back into cells [0, n): only while a group
+// there is left open, that is when the last group there is not one the classifier grouped itself (those
+// close at their last cell).
+bool TateChuYokoLeftOpen(const CellArray& cells, int n) {
+    namespace F = CharCellFlags;
+    for (int i = n - 1; i >= 0; --i) {
+        const uint32_t f = cells[static_cast<size_t>(i)].flags;
+        if (!(f & F::TateChuYoko) || (f & F::Hidden)) continue;
+        const bool closes = (f & F::StyledTarget) &&
+                            (i + 1 >= n || (cells[static_cast<size_t>(i) + 1].flags & F::AutoTateChuYoko) !=
+                                               F::AutoTateChuYoko);
+        return !closes;
+    }
+    return false;
+}
+
+int UnitsKept(const DisplayLine& line) {
+    int units = 0;
+    for (const TextRun* r = line.firstRun.get(); r; r = r->next.get())
+        units += r->count;
+    return units;
+}
+
+// Whether units [from, to) hold a note or an accent bracket: what a cut line's dropped rows are read for.
+bool NotesFrom(const WorkBuffer& buffer, int from, int to) {
+    for (int i = std::max(from, 0); i < to; ++i) {
+        const char16_t u = buffer[static_cast<size_t>(i)];
+        if (u == u'［' || u == u'〔' || u == u'〕') return true;
+    }
+    return false;
+}
+
+// A stop inside a ruby, a note or a group moves on by steps of a few units, a few times at most.
+constexpr int kStopStep = 8;
+constexpr int kStopMoves = 24;
+
+// The cells of a composition tried on a line's start, kept to try the whole line from.
+CellArray& SavedCells() {
+    thread_local std::unique_ptr<CellArray> saved = std::make_unique<CellArray>();
+    return *saved;
+}
+
 } // namespace
 
 uint16_t ComposeDisplayLine(const ComposeRequest& q) {
@@ -63,38 +201,106 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     if (q.next) *q.next = SourcePosition{};
     if (q.advance) *q.advance = 0;
     if (!line.textBlock) return 0;
-    auto buffer = std::make_unique<WorkBuffer>();
+    WorkBufferLease lease;
+    WorkBuffer* buffer = &lease.buffer();
     const settings::WindowSettings& ws = *q.settings;
     ComposeContext ctx{line,      *buffer,        *q.cells,       *q.fontSets,
                        ws,        *q.state,       q.documentPath, *q.headings,
                        *q.titles, *q.blockNumber, q.continuation, q.search};
-    const int16_t n = ClassifyLineCells(ctx, result);
-    if (q.search) {
-        SearchLayoutCells(line, *buffer, n, *q.cells, *q.scale, q.unit, q.lineLength, ws, *q.state,
-                          q.state->layoutState, *q.boxMin, *q.boxMax);
-    } else if (MeasuresWithFlowLayouts(ws, MeasuringFontSet(*q.fontSets, *q.cells))) {
-        MeasureCellsDWrite(*q.measure, *buffer, n, *q.cells, *q.fontSets, q.state->rangeState, ws, *q.scale,
-                           q.sizeFactor);
-    } else {
-        MeasureCellsGdi(*q.measure, *buffer, n, *q.cells, *q.fontSets, q.state->rangeState, *q.scale, ws);
+    int rowsBeforeTrim = 0, rowsAfterTrim = 0;
+    auto layOut = [&](int16_t n, SourcePosition& next, double& advance) {
+        lease.Written(n);
+        if (q.search) {
+            SearchLayoutCells(line, *buffer, n, *q.cells, *q.scale, q.unit, q.lineLength, ws, *q.state,
+                              q.state->layoutState, *q.boxMin, *q.boxMax);
+        } else if (MeasuresWithFlowLayouts(ws, MeasuringFontSet(*q.fontSets, *q.cells))) {
+            MeasureCellsDWrite(*q.measure, *buffer, n, *q.cells, *q.fontSets, q.state->rangeState, ws,
+                               *q.scale, q.sizeFactor);
+        } else {
+            MeasureCellsGdi(*q.measure, *buffer, n, *q.cells, *q.fontSets, q.state->rangeState, *q.scale, ws);
+        }
+        if (!q.search) {
+            ConvertParagraphMetrics(line, *q.tabs, *q.cells, q.unit, *q.scale, q.lineLength, *q.fontSets);
+            FitState fit{q.state->layoutState,    q.state->rangeState, *q.carriedWord,
+                         q.state->paragraphFlags, *q.boxMin,           *q.boxMax};
+            FitLineCells(line, *q.measure, *buffer, n, *q.cells, *q.tabs, *q.fontSets, *q.scale, q.unit,
+                         q.extentLeft, q.areaExtent, q.lineLength, ws, fit, q.sizeFactor);
+        }
+        BuildLineRuns(line, n, *q.cells, *q.fontSets, q.search && q.search->searchCellBits);
+        rowsBeforeTrim = rowsAfterTrim = 0;
+        if (!(result & LineComposeResult::LineEndReached)) {
+            rowsBeforeTrim = RowCount(line);
+            TrimUnfinishedRow(line);
+            rowsAfterTrim = RowCount(line);
+        }
+        ComputeLineMetrics(line, *buffer, *q.cells, *q.scale, q.unit, next, q.extentLeft, q.areaExtent,
+                           advance, result, q.state->layoutState, q.state->rangeState, *q.carriedWord, ws,
+                           *q.blockNumber, q.search);
+    };
+    auto hand = [&](const SourcePosition& next, double advance) {
+        if (q.next) *q.next = next;
+        if (q.advance) *q.advance = advance;
+        if (!q.search) LearnRows(line, advance);
+        return result;
+    };
+
+    // A long line that the area cannot take whole is laid out from its start alone when the rows kept are
+    // sure to be those of the whole line: the start's last row is unfinished and dropped, two finished rows
+    // stand between it and the area's end, and the rest of the line cannot reach back into the start. A
+    // start too short for that is tried again at twice the length.
+    int stop = FirstStop(q), moves = 0;
+    if (stop >= kCellCapacity) {
+        // Whole, as the search layout always is.
+        SourcePosition next;
+        double advance = 0;
+        layOut(ClassifyLineCells(ctx, result), next, advance);
+        return hand(next, advance);
     }
-    if (!q.search) {
-        ConvertParagraphMetrics(line, *q.tabs, *q.cells, q.unit, *q.scale, q.lineLength, *q.fontSets);
-        FitState fit{q.state->layoutState,    q.state->rangeState, *q.carriedWord,
-                     q.state->paragraphFlags, *q.boxMin,           *q.boxMax};
-        FitLineCells(line, *q.measure, *buffer, n, *q.cells, *q.tabs, *q.fontSets, *q.scale, q.unit,
-                     q.extentLeft, q.areaExtent, q.lineLength, ws, fit, q.sizeFactor);
+    PartialClassification classification(ctx, result);
+    while (classification.Continue(stop)) {
+        bool groupsLater = false;
+        const int quiet = classification.StoppedQuietly(groupsLater);
+        if (quiet == 0 && ++moves <= kStopMoves) {
+            // Inside a ruby, a note or a group: a little further on.
+            stop = classification.Count() + kStopStep;
+            continue;
+        }
+        if (stop >= kCellLimit || quiet <= 0 || line.markRanges ||
+            (groupsLater && TateChuYokoLeftOpen(*q.cells, classification.Count())))
+            break;
+        const CarriedState state = *q.state;
+        const uint16_t carriedWord = *q.carriedWord, classified = result;
+        const int16_t boxMin = *q.boxMin, boxMax = *q.boxMax;
+        const int32_t blockNumber = *q.blockNumber;
+        const int16_t n = classification.Finish();
+        CellArray& saved = SavedCells();
+        std::copy_n(q.cells->begin(), n, saved.begin());
+        SourcePosition next;
+        double advance = 0;
+        layOut(n, next, advance);
+        namespace R = LineComposeResult;
+        const int rowsKept = RowCount(line);
+        if ((result & R::RowCut) && !(result & R::DoesNotFit) && rowsAfterTrim < rowsBeforeTrim &&
+            rowsAfterTrim - rowsKept >= 2 && !NotesFrom(*buffer, UnitsKept(line), n)) {
+            g_startFirstLines.fetch_add(1, std::memory_order_relaxed);
+            return hand(next, advance);
+        }
+        // Not sure: on from the state and cells of the start.
+        *q.state = state;
+        *q.carriedWord = carriedWord;
+        *q.boxMin = boxMin;
+        *q.boxMax = boxMax;
+        *q.blockNumber = blockNumber;
+        result = classified;
+        std::copy_n(saved.begin(), n, q.cells->begin());
+        line.firstRun = std::make_unique<TextRun>();
+        stop *= 2;
     }
-    BuildLineRuns(line, n, *q.cells, *q.fontSets, q.search && q.search->searchCellBits);
-    if (!(result & LineComposeResult::LineEndReached)) TrimUnfinishedRow(line);
+    classification.Continue();
     SourcePosition next;
     double advance = 0;
-    ComputeLineMetrics(line, *buffer, *q.cells, *q.scale, q.unit, next, q.extentLeft, q.areaExtent, advance,
-                       result, q.state->layoutState, q.state->rangeState, *q.carriedWord, ws, *q.blockNumber,
-                       q.search);
-    if (q.next) *q.next = next;
-    if (q.advance) *q.advance = advance;
-    return result;
+    layOut(classification.Finish(), next, advance);
+    return hand(next, advance);
 }
 
 } // namespace compose

@@ -45,6 +45,12 @@ struct ComposeRequest {
 // Returns the LineComposeResult. Without a source block at the start the line gets no cells and 0.
 uint16_t ComposeDisplayLine(const ComposeRequest& request);
 
+// Whether a long line that its area cannot take whole may be laid out from its start alone (on unless
+// switched off): the lines are the same either way, which the tests and the pagination bench check.
+void SetStartFirstComposition(bool on);
+// Lines laid out from their start alone since the process began.
+uint64_t StartFirstLineCount();
+
 // Points the fontKey of every cell (all 4,097, so that a surrogate pair's unit 4,097 has a set too) at
 // the key of the set that pagination starts with.
 void ResetCharCellFonts(CellArray& cells, fonts::FontSetKey key);

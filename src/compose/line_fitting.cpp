@@ -164,8 +164,9 @@ int FindRubyBaseStart(char16_t bracket, const WorkBuffer& buffer, int* index, Ce
     if (explicitStart < 0 && attachedLimit >= 0) stop = std::max(stop, attachedLimit);
     const int first = stop + 1;
     if (first >= i) return 0;
-    std::array<uint16_t, kCellCapacity> types{};
-    platform::GetStringTypeCtype3(buffer.data(), i, types.data());
+    // Only the cells from the base's first on are classified below.
+    std::array<uint16_t, kCellCapacity> types;
+    platform::GetStringTypeCtype3(buffer.data() + first, i - first, types.data() + first);
     int lastVisible = -1;
     for (int k = i - 1; k > first; --k) {
         if (!(cells[k].flags & F::Hidden)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "compose/compose_context.h"
 #include "fonts/glyph_metrics.h"
@@ -47,6 +48,20 @@ bool IsSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDFFF;
 }
 
+// The measurer's work arrays, kept from line to line on each thread (a line's measuring writes the entries
+// it reads), and the copy of the units when a gaiji replacement is written over one.
+struct MeasureScratch {
+    WorkBuffer units;
+    std::array<int32_t, kCellCapacity> dx;
+    std::array<float, kCellCapacity> advances;
+    std::array<int32_t, kCellCapacity> glyphs;
+};
+
+MeasureScratch& Scratch() {
+    thread_local std::unique_ptr<MeasureScratch> scratch = std::make_unique<MeasureScratch>();
+    return *scratch;
+}
+
 // One font variant: a GDI font or a flow layout, whichever the path measures with.
 struct Face {
     fonts::GdiFontHandle gdi = nullptr;
@@ -61,8 +76,8 @@ public:
                  FontSet& set, uint32_t rangeState, const settings::ScaleContext& sc,
                  const settings::WindowSettings& ws, float factor)
         : dwrite_(dwrite), backend_(backend), src_(buffer), n_(n), cells_(cells), set_(set), sc_(sc), ws_(ws),
-          factor_(factor) {
-        buf_ = src_;
+          factor_(factor), scratch_(Scratch()), dx_(scratch_.dx), advBuf_(scratch_.advances),
+          glyphBuf_(scratch_.glyphs) {
         S_ = static_cast<float>(set.Spacing);
         vertical_ = fonts::IsVerticalFontSet(set);
         L_ = static_cast<float>(
@@ -180,7 +195,16 @@ private:
     const bool dwrite_;
     MeasureBackend& backend_;
     const WorkBuffer& src_;
-    WorkBuffer buf_; // gaiji replacements are written over the cell's unit
+    // The units measured: the source's, or the scratch copy once a gaiji replacement was written.
+    const WorkBuffer* units_ = &src_;
+    const WorkBuffer& units() const { return *units_; }
+    char16_t* WritableUnits() {
+        if (units_ == &src_) {
+            scratch_.units = src_;
+            units_ = &scratch_.units;
+        }
+        return scratch_.units.data();
+    }
     const int n_;
     CellArray& cells_;
     FontSet& set_;
@@ -198,12 +222,10 @@ private:
     float sideTotal_[2] = {0, 0};
     int sideFirst_[2] = {-1, -1};
     int sideCount_[2] = {0, 0};
-    std::array<int32_t, kCellCapacity> dx_{};
-    std::array<float, kCellCapacity> advBuf_{};
-    std::array<int32_t, kCellCapacity> glyphBuf_{};
-
-public:
-    const WorkBuffer& units() const { return buf_; }
+    MeasureScratch& scratch_;
+    std::array<int32_t, kCellCapacity>& dx_;
+    std::array<float, kCellCapacity>& advBuf_;
+    std::array<int32_t, kCellCapacity>& glyphBuf_;
 };
 
 int CellMeasurer::BodyRun(int i) {
@@ -214,7 +236,7 @@ int CellMeasurer::BodyRun(int i) {
         ++end;
     const int len = end - i;
     const Face face = FaceOf(first);
-    const char16_t* u = buf_.data() + i;
+    const char16_t* u = units().data() + i;
     const bool cached = useCacheAllowed_ && !(first.styleFlags & kStyleMask);
     if (cached) {
         for (int k = 0; k < len; ++k) {
@@ -298,10 +320,10 @@ int CellMeasurer::ClusterGroup(int i) {
     const Face face = FaceOf(cells_[i]);
     float w;
     if (dwrite_) {
-        w = MeasureRunWidthDWrite(backend_, buf_.data() + i, face.layout, advBuf_.data(), glyphBuf_.data(),
+        w = MeasureRunWidthDWrite(backend_, units().data() + i, face.layout, advBuf_.data(), glyphBuf_.data(),
                                   static_cast<int16_t>(size), factor_, false);
     } else if (size == 3 || !vertical_) {
-        w = S_ + Width(face, buf_.data() + i, size);
+        w = S_ + Width(face, units().data() + i, size);
     } else {
         w = S_ + UprightHeight(false);
     }
@@ -340,7 +362,7 @@ void CellMeasurer::GaijiNamed(int i, int& next) {
     const std::u16string_view rep = text::GaijiReplacement(c.code);
     next = i + 1;
     if (!rep.empty()) {
-        buf_[i] = rep[0];
+        WritableUnits()[i] = rep[0];
         const int n = static_cast<int>(rep.size());
         const bool small = c.styleFlags & (St::Warichu | kSmallSide);
         if (dwrite_) {
@@ -388,7 +410,7 @@ void CellMeasurer::SmallSide(int i) {
     CharCell& c = cells_[i];
     const int from = std::min<int>(c.value, kCellCapacity);
     const int len = std::clamp<int>(c.targetLength, 0, kCellCapacity - from);
-    const float w = Width(FaceOf(c), buf_.data() + from, len);
+    const float w = Width(FaceOf(c), units().data() + from, len);
     c.advance = w;
     if (smallIndex_ < 0) {
         smallIndex_ = i;
@@ -407,10 +429,10 @@ void CellMeasurer::KaeriTen(int i, bool okurigana) {
     const int from = std::min<int>(c.value, i);
     float w;
     if (okurigana) {
-        const std::u16string plain = PlainText(buf_, from, i - 1);
+        const std::u16string plain = PlainText(units(), from, i - 1);
         w = Width(face, plain.data(), static_cast<int>(plain.size())) + S_ * static_cast<float>(plain.size());
     } else {
-        w = Width(face, buf_.data() + from, i - from) + S_;
+        w = Width(face, units().data() + from, i - from) + S_;
     }
     c.advance = w;
     if (kaeriIndex_ >= 0) {
@@ -478,7 +500,7 @@ void CellMeasurer::Run() {
             const char16_t* numeral = kRomanNumerals[std::min<int>(c.step & 0xFF, 8)];
             c.advance = S_ + StringWidth(FaceOf(c), numeral, 1);
         } else if (f & (F::Kunojiten | F::DashCell)) {
-            c.advance = StringWidth(FaceOf(c), buf_.data() + i, 1);
+            c.advance = StringWidth(FaceOf(c), units().data() + i, 1);
         } else if (f & F::GaijiNamed) {
             GaijiNamed(i, next);
         } else if (f & F::GaijiPlane1) {
@@ -504,7 +526,7 @@ void CellMeasurer::Run() {
         } else if ((f & F::StyledTarget) && !(f & F::Hidden)) {
             if (c.code == kTargetBold || c.code == kTargetLarger || c.code == kTargetSmaller ||
                 c.code == kTargetItalic) {
-                c.advance = S_ + Width(FaceOf(c), buf_.data() + i, 1);
+                c.advance = S_ + Width(FaceOf(c), units().data() + i, 1);
             } else {
                 c.advance = 0;
                 keepPairing = true;
@@ -515,12 +537,12 @@ void CellMeasurer::Run() {
             } else {
                 const int from = std::min<int>(c.value, kCellCapacity);
                 const int len = std::clamp<int>(c.targetLength, 0, kCellCapacity - from);
-                c.advance = Width(FaceOf(c), buf_.data() + from, len) + static_cast<float>(len) * S_;
+                c.advance = Width(FaceOf(c), units().data() + from, len) + static_cast<float>(len) * S_;
             }
         } else if (s & St::WarichuEnd) {
             Warichu(i);
             keepPairing = true;
-        } else if ((f & F::StyledTarget) && (f & F::Hidden) && buf_[i] != 0x3099 && buf_[i] != 0x309A) {
+        } else if ((f & F::StyledTarget) && (f & F::Hidden) && units()[i] != 0x3099 && units()[i] != 0x309A) {
             c.advance = UprightHeight(false) - L_;
         } else {
             c.advance = 0;
@@ -617,9 +639,9 @@ void MeasureWith(bool dwrite, MeasureBackend& backend, const WorkBuffer& buffer,
     if (count < 1) return;
     FontSet* set = MeasuringFontSet(fontSets, cells);
     if (!set) return;
-    auto m = std::make_unique<CellMeasurer>(dwrite, backend, buffer, std::min<int>(count, kCellCapacity),
-                                            cells, *set, rangeState, sc, ws, factor);
-    m->Run();
+    CellMeasurer m(dwrite, backend, buffer, std::min<int>(count, kCellCapacity), cells, *set, rangeState, sc,
+                   ws, factor);
+    m.Run();
 }
 } // namespace
 

@@ -165,7 +165,10 @@ void TrackRangeAnnotations(DisplayLine& line, const WorkBuffer& buffer, const Ce
         const int count = std::min<int>(run->count, kCellCapacity - p);
         const char16_t* at = buffer.data() + p;
         const bool vertical = run->fontSet && run->fontSet->writingMode == fonts::kVerticalWritingMode;
+        // Every range note is a whole run of at least five units that opens with "［＃".
+        const bool mayBeNote = count >= 5 && at[0] == u'［' && at[1] == u'＃';
         for (const RangeNote& note : kRangeNotes) {
+            if (!mayBeNote) break;
             if (!Matches(note.text, at, count)) continue;
             if (note.group == Group::Bottom) {
                 carriedWord &= 0x00FF;

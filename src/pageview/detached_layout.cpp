@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "compose/display_line.h"
+#include "fonts/font_set.h"
 #include "pageview/line_composer.h"
 #include "pageview/main_font_set.h"
 #include "pageview/page_format_settings.h"
@@ -18,6 +20,27 @@ namespace {
 // The window the layout stands in for: 1280 x 1024 pixels at 96 dpi.
 constexpr int32_t kViewWidth = 1280, kViewHeight = 1024;
 constexpr double kCmPerPixel = 2.54 / 96.0;
+
+// FNV-1a over the bytes of the values added.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    template <class T> void Add(T value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+};
+
+int FontSetIndex(const fonts::FontSet* set) {
+    int index = 0;
+    for (; set && set->prev; set = set->prev)
+        ++index;
+    return set ? index : -1;
+}
+
+int32_t BlockNumber(const compose::DisplayLine* line) {
+    return line && line->textBlock ? line->textBlock->number : -1;
+}
 
 } // namespace
 
@@ -153,6 +176,49 @@ std::u16string DetachedLayout::StoreText() const {
             out += text::LineText(*b, l);
     }
     return out;
+}
+
+uint64_t DetachedLayout::PageStartsDigest() const {
+    Digest d;
+    for (const PageFrame* p = view.firstPage; p; p = p->next) {
+        const compose::DisplayLine* first = nullptr;
+        ForEachPageLine(*p, [&](const compose::DisplayLine& line) {
+            first = &line;
+            return false;
+        });
+        d.Add(BlockNumber(first));
+        d.Add(first ? int{first->lineIndex} : -1);
+        d.Add(first ? int{first->charIndex} : -1);
+    }
+    return d.h;
+}
+
+uint64_t DetachedLayout::LineRecordsDigest() const {
+    Digest d;
+    for (const PageFrame* p = view.firstPage; p; p = p->next) {
+        d.Add(p->left), d.Add(p->top), d.Add(p->right), d.Add(p->bottom), d.Add(p->runningHead);
+        for (const TextArea* a = p->firstArea.get(); a; a = a->next.get()) {
+            d.Add(a->left), d.Add(a->top), d.Add(a->right), d.Add(a->bottom), d.Add(a->usedExtent);
+            d.Add(a->startLayoutState), d.Add(a->startRangeState), d.Add(a->startCarry);
+            d.Add(a->startParagraphFlags), d.Add(a->startExtentMin), d.Add(a->startExtentMax);
+            d.Add(a->extentMin), d.Add(a->extentMax), d.Add(a->lineCount);
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get()) {
+                d.Add(BlockNumber(l)), d.Add(l->lineIndex), d.Add(l->charIndex), d.Add(l->position);
+                d.Add(l->lineFlags);
+                for (const compose::TextRun* r = l->firstRun.get(); r; r = r->next.get()) {
+                    d.Add(r->count), d.Add(r->space), d.Add(r->flags), d.Add(r->targetStyle), d.Add(r->level);
+                    d.Add(FontSetIndex(r->fontSet));
+                }
+                for (const compose::MarkRange* m = l->markRanges.get(); m; m = m->next.get()) {
+                    d.Add(m->start), d.Add(m->length), d.Add(m->kind), d.Add(m->textLength);
+                    for (char16_t c : m->text)
+                        d.Add(c);
+                }
+                d.Add(int8_t{-1});
+            }
+        }
+    }
+    return d.h;
 }
 
 std::u16string DetachedLayout::PagesText() const {

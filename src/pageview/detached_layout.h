@@ -43,6 +43,10 @@ public:
     // Every source unit of the text store and of the laid-out pages, in order.
     std::u16string StoreText() const;
     std::u16string PagesText() const;
+    // Hashes to compare two layouts by: where each page starts in the source, and every record of the
+    // pages, areas, display lines, runs and marks that drawing reads.
+    uint64_t PageStartsDigest() const;
+    uint64_t LineRecordsDigest() const;
 
     settings::WindowSettings ws{};
     settings::ScaleContext scale;
