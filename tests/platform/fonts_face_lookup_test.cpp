@@ -1,4 +1,5 @@
 // Face lookup through fonts.conf and fontconfig, and the face enumeration of the font dialogs.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +69,26 @@ TEST(FaceLookup, WindowsFacesResolveToTheirKind) {
         EXPECT_NE(Utf16ToUtf8(r.family).find(c.familyPart), std::string::npos) << Utf16ToUtf8(r.family);
     }
     EXPECT_TRUE(HasKanaAndKanji(ResolveFace(u"メイリオ", 400, false)));
+}
+
+// The toolkit's text is looked up in fontconfig's current configuration: it is the one the faces resolve
+// in (the system's files are read once), so it knows our aliases.
+TEST(FaceLookup, TheCurrentConfigurationIsTheLookupsOwn) {
+    ASSERT_TRUE(ResolveFace(u"ＭＳ 明朝", 400, false).exactFamily);
+    for (auto [alias, family] :
+         {std::pair{"ＭＳ 明朝", "IPAMincho"}, std::pair{"Segoe UI Emoji", "Noto Color Emoji"}}) {
+        FcPattern* p = FcPatternCreate();
+        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(alias));
+        FcConfigSubstitute(nullptr, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult result;
+        FcPattern* m = FcFontMatch(nullptr, p, &result);
+        FcChar8* s = nullptr;
+        ASSERT_TRUE(m && FcPatternGetString(m, FC_FAMILY, 0, &s) == FcResultMatch) << alias;
+        EXPECT_STREQ(reinterpret_cast<const char*>(s), family) << alias;
+        FcPatternDestroy(m);
+        FcPatternDestroy(p);
+    }
 }
 
 TEST(FaceLookup, BuiltInFallbackFacesAllResolve) {

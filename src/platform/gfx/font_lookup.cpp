@@ -92,7 +92,6 @@ void ReadAliases(const std::string& path, Lookup* lookup) {
 Lookup& GetLookup() {
     static Lookup* lookup = [] {
         auto* l = new Lookup;
-        FcInit();
         l->config = FcInitLoadConfig();
         l->confPath = FindFontsConf(ExeDir());
         if (!l->confPath.empty()) {
@@ -100,6 +99,10 @@ Lookup& GetLookup() {
             ReadAliases(l->confPath, l);
         }
         FcConfigBuildFonts(l->config);
+        // The toolkit's text shares it: the system's files are read once per process, not again for a
+        // default configuration. Our file only adds aliases of Windows face names, which the toolkit is
+        // never asked for.
+        FcConfigSetCurrent(l->config);
         return l;
     }();
     return *lookup;
