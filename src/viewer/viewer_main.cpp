@@ -10,11 +10,13 @@
 #include "platform/base/command_line.h"
 #include "platform/gfx/font_lookup.h"
 #include "platform/profile/ini_file.h"
+#include "platform/regex/standard_regex.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "settings/app_settings.h"
 #include "settings/command_line.h"
 #include "settings/window_geometry.h"
 #include "viewer/key_binding_file.h"
@@ -77,6 +79,29 @@ private:
 
 PaintHeapAhead g_paintHeapAhead;
 
+// The first regular expression a process compiles sets up the library's shared tables (some 2 ms), and
+// the opening pages' links are marked with one: another thread compiles one while the window is made.
+class RegexSetUpAhead {
+public:
+    void Start() {
+        static bool started = false;
+        if (std::exchange(started, true)) return;
+        thread_ = std::thread([] {
+            platform::StandardRegex regex;
+            regex.Compile(settings::kDefaultLinkPattern);
+        });
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    ~RegexSetUpAhead() { Join(); }
+
+private:
+    std::thread thread_;
+};
+
+RegexSetUpAhead g_regexSetUpAhead;
+
 size_t FirstPaintBytes() {
     const ui::Rect area = ui::GetWorkArea();
     const size_t pixels = static_cast<size_t>(std::max(0, area.Width())) * std::max(0, area.Height());
@@ -92,6 +117,7 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
     ui::SetDisplayOpenedWork(platform::gfx::LoadFontLookupAhead);
     ui::IsHeadless();
     platform::gfx::LoadFontLookupAhead();
+    g_regexSetUpAhead.Start();
     if (!ui::IsHeadless()) g_paintHeapAhead.Start(FirstPaintBytes());
     if (!RegisterMainWindowClass()) return 0;
     const std::u16string ini = IniPathFromCommandLine(platform::CommandLine());
@@ -118,10 +144,13 @@ ui::WindowHandle StartViewerWindow(ModelessSlots& slots) {
         if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending)
             ReadFirstDocumentAhead(*s);
         g_paintHeapAhead.Release();
+        g_regexSetUpAhead.Join();
     });
     g_paintHeapAhead.Release();
+    g_regexSetUpAhead.Join();
     // Shown at the size it was made with, the window got no size on showing: its first size comes now.
-    if (MainWindowState* s = CurrentMainWindow(); s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
+    if (MainWindowState* s = CurrentMainWindow();
+        s && s->window == w && s->firstSizePending && ui::IsWindow(w)) {
         ui::Rect client{};
         ui::GetClientRect(w, &client);
         ui::SendMessage(w, ui::WM_SIZE, ui::IsZoomed(w) ? ui::SIZE_MAXIMIZED : ui::SIZE_RESTORED,
