@@ -112,7 +112,15 @@ Lookup& GetLookup() {
 
 void LoadFontLookupAhead() {
     static std::once_flag once;
-    std::call_once(once, [] { std::thread([] { GetLookup(); }).detach(); });
+    std::call_once(once, [] {
+        std::thread([] {
+            // Our file names the Windows faces the settings and their defaults name: the window, made
+            // meanwhile, finds them resolved (some 0.3 ms each), and the face of an empty name too.
+            for (const auto& alias : GetLookup().aliasList)
+                ResolveFace(alias.first, 400, false);
+            ResolveFace(u"", 400, false);
+        }).detach();
+    });
 }
 
 namespace {

@@ -24,7 +24,8 @@ struct ResolvedFace {
 };
 
 // Starts reading the font configuration on a thread of its own, so that a program's start overlaps it
-// with its other work; the first lookup waits for it to finish.
+// with its other work (the first lookup waits for it to finish), and then resolving the faces the alias
+// file names.
 void LoadFontLookupAhead();
 
 // Resolves a face name (with or without '@') at the requested weight and italic.
