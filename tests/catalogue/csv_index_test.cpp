@@ -96,6 +96,8 @@ TEST(CsvRecords, FoldTable) {
         {u'ゖ', u'け'}, {u'ぢ', u'ち'}, {u'ぽ', u'ほ'}, {u'ゔ', u'う'}, {u'ゑ', u'え'}, {u'を', u'を'},
         {u'ヵ', u'カ'}, {u'ド', u'ト'}, {u'パ', u'ハ'}, {u'ヸ', u'イ'}, {u'ヺ', u'オ'}, {u'ヷ', u'ワ'},
         {u'ヴ', u'ヴ'}, {u'澤', u'沢'}, {u'龍', u'竜'}, {u'漢', u'漢'},
+        // The ends of each range.
+        {u'z', u'Z'},  {u'Ａ', u'A'},  {u'Ｚ', u'Z'},  {u'ａ', u'A'},  {u'０', u'0'},  {u'９', u'9'},
     };
     for (auto [in, out] : units)
         EXPECT_EQ(FoldSortKeyText(in), out) << int(in);
