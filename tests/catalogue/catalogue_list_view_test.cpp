@@ -302,7 +302,8 @@ TEST(CatalogueListView, TheFirstVisibleRowAgreesWithAWalk) {
             size_t expected = 0, k = 0;
             for (const CatalogueRow* r = m.firstRow; r; r = r->next, ++k)
                 if (r->bottom - scrollY <= edge) expected = k;
-            ASSERT_EQ(FirstVisibleIndex(m, edge, scrollY), expected) << "edge " << edge << " scroll " << scrollY;
+            ASSERT_EQ(FirstVisibleIndex(m, edge, scrollY), expected)
+                << "edge " << edge << " scroll " << scrollY;
         }
     }
 }

@@ -149,8 +149,9 @@ TEST(Regex, OneSearchHasOneBudgetOverAllItsCalls) {
         slot = nullptr;
         message.clear();
         ::alarm(60);
-        EXPECT_LT(platform::BoMatch(pattern, u"m", as.data(), as.data(), as.data() + as.size(), 0, &slot, &message),
-                  0);
+        EXPECT_LT(
+            platform::BoMatch(pattern, u"m", as.data(), as.data(), as.data() + as.size(), 0, &slot, &message),
+            0);
         ::alarm(0);
         EXPECT_EQ(message, platform::kTooComplexMessage);
         platform::BRegfree(slot);
