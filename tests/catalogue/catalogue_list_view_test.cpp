@@ -287,6 +287,27 @@ TEST(CatalogueListView, HoverFindsNamesTitlesAndDividers) {
     EXPECT_FALSE(IsArrowCursorArea(m, {100, 100}, v.scroll));
 }
 
+// At every edge and two scroll positions, the first row drawn (and looked at under the pointer) is the
+// last one that ends at or above the edge, or the first row: as a walk over the rows finds it.
+TEST(CatalogueListView, TheFirstVisibleRowAgreesWithAWalk) {
+    std::vector<Work> works;
+    for (int i = 1; i <= 12; ++i)
+        works.push_back(MakeWork(i, i, "なし", "なし"));
+    ListView v(works);
+    v.Query(true);
+    const CatalogueListModel& m = v.data->model;
+    ASSERT_EQ(m.rowIndex.size(), 12u);
+    for (int32_t scrollY : {0, 45}) {
+        for (int32_t edge = -5; edge <= m.lastRow->bottom + 5; ++edge) {
+            size_t expected = 0, k = 0;
+            for (const CatalogueRow* r = m.firstRow; r; r = r->next, ++k)
+                if (r->bottom - scrollY <= edge) expected = k;
+            ASSERT_EQ(FirstVisibleIndex(m, edge, scrollY), expected)
+                << "edge " << edge << " scroll " << scrollY;
+        }
+    }
+}
+
 TEST(CatalogueListView, AFontChangeKeepsTheTopRow) {
     std::vector<Work> works;
     for (int i = 1; i <= 30; ++i)

@@ -41,7 +41,8 @@ std::vector<Work> Works() {
     add(11, 1, "山田", "一郎", "やまた", "いちろう", "夏", "なつ", "旧字旧仮名", "著者", "NDC K914 K913", "2001-01-02");
     add(12, 1, "山田", "一郎", "やまた", "いちろう", "秋", "あき", "新字新仮名", "著者", "NDC 913", "2001-01-03");
     add(20, 2, "川上", "花子", "かわかみ", "はなこ", "海", "うみ", "新字新仮名", "翻訳者", "NDC 933", "2001-01-04");
-    add(30, 3, "森", "太郎", "もり", "たろう", "山の歌", "やまのうた", "新字新仮名", "著者", "NDC K916", "2001-01-05");
+    add(30, 3, "森", "太郎", "もり", "たろう", "山の歌", "やまのうた", "新字新仮名", "著者", "NDC K916 000",
+        "2001-01-05");
     return works;
 }
 
@@ -219,6 +220,11 @@ TEST(CatalogueQueries, CountsAndAuthorRange) {
     EXPECT_EQ(t.sections[913].general, 1);  // work 12
     EXPECT_EQ(t.divisions[91].children, 3); // 10, 11 (once), 30
     EXPECT_EQ(t.classes[9].general, 1);     // 12 (20 has a translator only)
+    // Code 000, the first of all, counts as any other: work 30.
+    EXPECT_EQ(t.sections[0].general, 1);
+    EXPECT_EQ(t.divisions[0].general, 1);
+    EXPECT_EQ(t.classes[0].general, 1);
+    EXPECT_EQ(t.classes[0].children, 0);
 }
 
 TEST(CatalogueQueries, BookshelfListsOnlyShelvedWorks) {

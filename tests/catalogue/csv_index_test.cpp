@@ -94,11 +94,13 @@ TEST(CsvRecords, FoldTable) {
         EXPECT_EQ(FoldKanaForSearch(c.text, pattern), c.result) << platform::Utf16ToUtf8(c.text);
         EXPECT_EQ(pattern, c.pattern) << platform::Utf16ToUtf8(c.text);
     }
+    // Units of each range, its two ends among them.
     const std::pair<char16_t, char16_t> units[] = {
-        {u'a', u'A'},  {u'ｚ', u'Z'},  {u'７', u'7'},  {u'〇', u'0'}, {u'九', u'9'}, {u'ぁ', u'あ'},
+        {u'a', u'A'},   {u'ｚ', u'Z'},  {u'７', u'7'},  {u'〇', u'0'},  {u'九', u'9'},  {u'ぁ', u'あ'},
         {u'ゖ', u'け'}, {u'ぢ', u'ち'}, {u'ぽ', u'ほ'}, {u'ゔ', u'う'}, {u'ゑ', u'え'}, {u'を', u'を'},
         {u'ヵ', u'カ'}, {u'ド', u'ト'}, {u'パ', u'ハ'}, {u'ヸ', u'イ'}, {u'ヺ', u'オ'}, {u'ヷ', u'ワ'},
-        {u'ヴ', u'ヴ'}, {u'澤', u'沢'}, {u'龍', u'竜'}, {u'漢', u'漢'},
+        {u'ヴ', u'ヴ'}, {u'澤', u'沢'}, {u'龍', u'竜'}, {u'漢', u'漢'}, {u'z', u'Z'},   {u'Ａ', u'A'},
+        {u'Ｚ', u'Z'},  {u'ａ', u'A'},  {u'０', u'0'},  {u'９', u'9'},
     };
     for (auto [in, out] : units)
         EXPECT_EQ(FoldSortKeyText(in), out) << int(in);

@@ -153,11 +153,16 @@ TEST_F(Fit, HangingPunctuationStaysOnTheRow) {
     EXPECT_EQ((*this)[3].slack, -5);
 }
 
+// The row the break ends keeps the room the moved cells leave as its slack.
 TEST_F(Fit, ProhibitionsMoveTheBreakBackAtMostFourCells) {
     Text(u"漢字ッッッッッ");
     EXPECT_EQ(Rows(65), u"漢字ッッッッ|ッ");
+    EXPECT_TRUE((*this)[5].flags & F::BreakAfter);
+    EXPECT_EQ((*this)[5].slack, 5);
     Text(u"漢字ッッ");
     EXPECT_EQ(Rows(35), u"漢|字ッッ");
+    EXPECT_TRUE((*this)[0].flags & F::BreakAfter);
+    EXPECT_EQ((*this)[0].slack, 25);
 }
 
 TEST_F(Fit, LatinBreaksAtTheSpaceWhichHangs) {
@@ -168,6 +173,12 @@ TEST_F(Fit, LatinBreaksAtTheSpaceWhichHangs) {
     Text(u"abc-def");
     EXPECT_EQ(Rows(55), u"abc-|def");
     EXPECT_TRUE((*this)[3].flags & F::BreakAfter);
+    // Spaces that run over the line into the paragraph's end hang there: no row of their own. Under an
+    // alarm: a fitter that takes the spaces up again never ends.
+    Text(u"hello   \r\n");
+    alarm(20);
+    EXPECT_EQ(Rows(55), u"hello   \r\n");
+    alarm(0);
 }
 
 TEST_F(Fit, WithoutWordwrapASurrogatePairIsNotSplit) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compose/line_metrics.h"
@@ -135,6 +136,26 @@ TEST_F(Metrics, SpacingBeforeCountsOnlyOnANewParagraph) {
     line.lineFlags = kLineContinuesParagraph;
     Compute(u"ab", 10, 10, advance, next);
     EXPECT_NEAR(advance, 0.5, 1e-9);
+}
+
+// Fixed spacing of 1 cm makes the text's 0.4 + 0.1 cm 0.8 + 0.2; the first line of an area goes without
+// the room added above it. Measuring a line ahead and composing it agree.
+TEST_F(Metrics, TheFirstLineOfAnAreaLeavesOutTheSpacingAboveIt) {
+    pf.spacingMode = SpacingFixed;
+    pf.spacingValue = 1.0;
+    Add(F::Body);
+    Add(F::Body);
+    Build();
+    line.lineFlags = kLineContinuesParagraph;
+    for (const auto& [position, expected] : {std::pair{0.0, 0.6}, std::pair{1.0, 1.0}}) {
+        SCOPED_TRACE(position);
+        line.position = position;
+        double advance = 0;
+        SourcePosition next;
+        Compute(u"ab", 10, 10, advance, next);
+        EXPECT_NEAR(advance, expected, 1e-9);
+        EXPECT_NEAR(MeasureLineAdvance(line, sc, 0, ws), expected, 1e-9);
+    }
 }
 
 TEST_F(Metrics, ARowThatNoLongerFitsIsCut) {

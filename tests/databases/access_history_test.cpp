@@ -313,6 +313,18 @@ TEST_F(AccessHistoryTest, RestoreAppliesVersionRulesAndKeepsWindowFields) {
              EXPECT_EQ(w.AutoTateChars, 2);
              EXPECT_FLOAT_EQ(w.Gamma, 1.8f);
          }},
+        {"just past 1030100 the upright figures are kept, the heading choice is not",
+         [](WindowSettings& s) {
+             s.versionStamp = 1030101;
+             s.AutoTate = 0;
+             s.AutoTateChars = 3;
+             s.HeadingPriority = 1;
+         },
+         [](const WindowSettings& w) {
+             EXPECT_EQ(w.AutoTate, 0);
+             EXPECT_EQ(w.AutoTateChars, 3);
+             EXPECT_EQ(w.HeadingPriority, 0);
+         }},
         {"below 2060300 the hyperlink is blue", [](WindowSettings& s) { s.versionStamp = 2060299; },
          [](const WindowSettings& w) {
              EXPECT_EQ(w.NormalColor.Hyperlink, (settings::ColorRgb{0, 0, 255}));

@@ -73,6 +73,7 @@ TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
         {"a line of notes gives no break, an empty line its own",
          u"［＃ここから２字下げ］\n\nあ\n［＃ここで字下げ終わり］", u"\r\nあ\r\n"},
         {"a voiced mark after a character is combined", u"か゛き", u"か\u3099き\r\n"},
+        {"a semi-voiced mark after a character is combined", u"は゜る", u"は\u309Aる\r\n"},
         {"a voiced mark that begins a run stays", u"゛あ", u"゛あ\r\n"},
         {"a named gaiji speaks its character", u"あ※［＃感嘆疑問符、1-8-78］い", u"あ\u2049い\r\n"},
         {"a named gaiji quoting its mark speaks its character", u"あ※［＃「※」は感嘆疑問符、1-8-78］い",

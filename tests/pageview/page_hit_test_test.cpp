@@ -173,18 +173,21 @@ TEST(UpdateSelection, AWindowSizedPageAsksToTurn) {
         int32_t scrollY;
         Point pointer;
         int16_t code;
+        int32_t viewBottom = 405;
     };
     // The text part ends at 405: the second page starts below it.
     const Case cases[] = {
         {"below the page", 0, {300, 402}, 3},
         {"above the page", -50, {300, 20}, 2},
         {"inside", 0, {300, 200}, 0},
+        // A page that starts where the view ends is not in it: the pointer is still below the first.
+        {"below the page, the next at the view's end", 0, {300, 402}, 3, 410},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Doc d(true);
         d.format.PageSizeSel = 6;
-        d.view.viewRect = {0, 0, 1300, 405};
+        d.view.viewRect = {0, 0, 1300, c.viewBottom};
         d.AddPage({0, 0, 600, 400}, {{20, 20, 580, 380}});
         d.AddPage({0, 410, 600, 810}, {{20, 430, 580, 790}});
         d.view.dragAnchor = {300, 200 - c.scrollY};

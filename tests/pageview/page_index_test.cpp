@@ -166,6 +166,36 @@ TEST(PageIndex, FindPageAtPosition) {
     EXPECT_EQ(FindPageAtPosition(s.view, {0, 200}, {0, 194}, n), fourth); // scrolled by a row
 }
 
+// Over many rows, at every pixel and at two scroll positions, the search gives what a walk along the
+// pages gives: the first page of the last row that ends above the point, else the first page.
+TEST(PageIndex, FindPageAtPositionAgreesWithAWalkOverManyRows) {
+    Surface s(0);
+    for (int i = 0; i < 40; ++i)
+        s.Add(); // 14 rows, the last of one page
+    for (int32_t scroll : {0, 97}) {
+        for (int32_t y = -10; y <= s.view.pageIndex.back().bottom + 10; ++y) {
+            const PageFrame* expected = s.view.firstPage;
+            int32_t expectedNumber = 1, number = 1;
+            const PageFrame* rowStart = s.view.firstPage;
+            int32_t rowNumber = 1;
+            for (const PageFrame* p = s.view.firstPage; p; p = p->next, ++number) {
+                if (p->top != rowStart->top) {
+                    rowStart = p;
+                    rowNumber = number;
+                }
+                if (p->bottom - scroll < y) {
+                    expected = rowStart;
+                    expectedNumber = rowNumber;
+                }
+            }
+            int32_t found = 0;
+            ASSERT_EQ(FindPageAtPosition(s.view, {0, y}, {0, scroll}, found), expected)
+                << "y " << y << " scroll " << scroll;
+            ASSERT_EQ(found, expectedNumber) << "y " << y << " scroll " << scroll;
+        }
+    }
+}
+
 TEST(PageIndex, RowSteps) {
     Surface s(0);
     for (int i = 0; i < 5; ++i)

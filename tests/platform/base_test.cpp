@@ -57,6 +57,9 @@ TEST(Strings, NoCaseComparison) {
     EXPECT_TRUE(platform::EqualsNoCase(u"ＡＢＣ", u"ａｂｃ"));
     EXPECT_FALSE(platform::EqualsNoCase(u"abc", u"abcd"));
     EXPECT_LT(platform::CompareNoCase(u"a", u"B"), 0);
+    // A name that begins another sorts before it, either way round.
+    EXPECT_LT(platform::CompareNoCase(u"abc", u"ABCD"), 0);
+    EXPECT_GT(platform::CompareNoCase(u"ABCD", u"abc"), 0);
     EXPECT_TRUE(platform::EndsWithNoCase(u"x.TxT", u".txt"));
     EXPECT_FALSE(platform::EndsWithNoCase(u"xt", u".txt"));
 }

@@ -57,6 +57,7 @@ TEST(Codepage, DecodeTable) {
         {65001, "\xed\xa0\xbd", u"\uFFFD"},        // surrogate
         {65001, "\xf4\x90\x80\x80", u"\uFFFD"},    // above U+10FFFF
         {65001, "\xe3\x81\x41", u"\uFFFD\uFFFDA"}, // cut short: the breaking byte is read again
+        {65001, "a\xe3\x81", u"a\uFFFD"},          // cut by the end of the input: one character
         {65001, "\xff", u"\uFFFD"},
     };
     for (const Case& c : cases)

@@ -371,6 +371,8 @@ TEST(HtmlDocument, AddressesResolveLikeTheEngine) {
         EXPECT_EQ(ResolveUrl(c.base, c.ref), c.want) << platform::Utf16ToUtf8(c.ref);
     EXPECT_EQ(FileUrlFromPath(u"/tmp/a b/章.html"), u"file:///tmp/a%20b/章.html");
     EXPECT_EQ(PathFromFileUrl(u"file:///tmp/a%20b/%E7%AB%A0.html#x"), u"/tmp/a b/章.html");
+    EXPECT_EQ(PathFromFileUrl(u"file:///tmp/%E7%AB%A0"), u"/tmp/章"); // an escape that ends the address
+    EXPECT_EQ(PathFromFileUrl(u"file:///tmp/a%2"), u"/tmp/a%2");      // one cut short stays as it is
     EXPECT_EQ(UrlForTransfer(u"http://h/章 x#f"), "http://h/%E7%AB%A0%20x");
 }
 

@@ -144,13 +144,18 @@ TEST(Regex, OneSearchHasOneBudgetOverAllItsCalls) {
     platform::SetRegexTimeBudgetForTest(std::chrono::milliseconds(50));
     const std::u16string as(30000, u'a');
     slot = nullptr;
-    ::alarm(60);
-    EXPECT_LT(platform::BoMatch(u"a{1000}{1000}", u"m", as.data(), as.data(), as.data() + as.size(), 0, &slot,
-                                &message),
-              0);
-    ::alarm(0);
-    EXPECT_EQ(message, platform::kTooComplexMessage);
-    platform::BRegfree(slot);
+    for (const char16_t* pattern : {u"a{1000}{1000}", u"a{999}{999}"}) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(pattern));
+        slot = nullptr;
+        message.clear();
+        ::alarm(60);
+        EXPECT_LT(
+            platform::BoMatch(pattern, u"m", as.data(), as.data(), as.data() + as.size(), 0, &slot, &message),
+            0);
+        ::alarm(0);
+        EXPECT_EQ(message, platform::kTooComplexMessage);
+        platform::BRegfree(slot);
+    }
     platform::SetRegexTimeBudgetForTest(std::chrono::milliseconds(0));
 }
 

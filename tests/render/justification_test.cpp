@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,8 @@ TEST(BuildRunAdvances, KerningAndHalving) {
     const std::vector<Case> cases = {
         {"closing before opening halves", u"」「", 1, {8, 15}, false},
         {"two closing halve", u"」』", 1, {8, 15}, false},
+        {"the last bracket of the ideographic range", u"」〕", 1, {8, 15}, false},
+        {"a full-width bracket", u"」）", 1, {8, 15}, false},
         {"opening before closing stays", u"「」", 1, {15, 15}, false},
         {"scope 0 never halves", u"」「", 0, {15, 15}, false},
         {"stop before bracket squeezes", u"、「", 1, {8, 15}, true},
@@ -172,13 +175,22 @@ TEST(BuildRunAdvances, KerningPairAndSingleCluster) {
     EXPECT_EQ(advances[0], 7);
     EXPECT_EQ(r.total, 17);
 
-    const std::u16string pair = u"\U00020B9F";
-    const auto pairExtents = Cumulative({0, 16});
-    r = BuildRunAdvances(set, pair.data(), 2, pairExtents.data(), 16, 2.5, carry, false, advances.data());
-    EXPECT_EQ(advances[0], 18);
-    EXPECT_EQ(advances[1], 0);
-    EXPECT_EQ(r.trailingUnits, 1);
-    EXPECT_DOUBLE_EQ(carry, 0);
+    // One character of two, three or four units (a selector after it): its spacing counts once.
+    for (const std::u16string cluster : {u"\U00020B9F", u"葛\U000E0100", u"\U00020B9F\U000E0100"}) {
+        SCOPED_TRACE(cluster.size());
+        const int count = static_cast<int>(cluster.size());
+        std::vector<int32_t> widths(cluster.size(), 0);
+        widths.back() = 16;
+        const auto clusterExtents = Cumulative(widths);
+        std::fill(advances.begin(), advances.end(), -1);
+        r = BuildRunAdvances(set, cluster.data(), count, clusterExtents.data(), 16, 2.5, carry, false,
+                             advances.data());
+        EXPECT_EQ(advances[0], 18);
+        for (int i = 1; i < count; ++i)
+            EXPECT_EQ(advances[i], 0) << i;
+        EXPECT_EQ(r.trailingUnits, count - 1);
+        EXPECT_DOUBLE_EQ(carry, 0);
+    }
 }
 
 } // namespace

@@ -218,6 +218,16 @@ TEST(FindFirstTextFile, DepthFirstInNameOrder) {
     EXPECT_TRUE(settings::FindFirstTextFile(dir.Path16("w/"), count, files));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Names(files, dir.Path16("w/")), "a/z.txt;B.TXT;c.txt;");
+    // Links are passed over: one to a text outside, one back to the folder itself (followed, it would
+    // never end).
+    dir.WriteFile("outside.txt", "x");
+    fs::create_symlink(dir.path() / "outside.txt", dir.path() / "w/link.txt");
+    fs::create_directory_symlink(dir.path() / "w", dir.path() / "w/loop");
+    files.clear();
+    count = 0;
+    EXPECT_TRUE(settings::FindFirstTextFile(dir.Path16("w/"), count, files));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Names(files, dir.Path16("w/")), "a/z.txt;B.TXT;c.txt;");
 }
 
 } // namespace

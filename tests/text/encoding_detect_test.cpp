@@ -43,6 +43,8 @@ TEST(DetectTextEncoding, Table) {
     noUtf8.utf8 = 0;
     DetectionSettings utf16Only = Only(&DetectionSettings::utf16le);
     utf16Only.utf16be = 1;
+    DetectionSettings wide = utf16Only; // UTF-16 and UTF-32 on: UTF-32 is tried first
+    wide.utf32le = wide.utf32be = 1;
     const std::string sjis = "\x82\xa0\x82\xa2\x8a\xbf\x8e\x9a\r\n";
     struct Case {
         const char* name;
@@ -93,6 +95,9 @@ TEST(DetectTextEncoding, Table) {
         {"utf16le without mark", std::string("a\0b\0", 4), utf16Only, 0, 3},
         {"utf16be by its line break", std::string("\0a\0\r", 4), utf16Only, 0, 4},
         {"odd size excludes utf16", std::string("\xff\x00\x01", 3), Only(&DetectionSettings::utf16le), 0, 3},
+        // あい without a mark: each order is valid only read its own way.
+        {"utf32le without mark", std::string("\x42\x30\0\0\x44\x30\0\0", 8), wide, 0, 18},
+        {"utf32be without mark", std::string("\0\0\x30\x42\0\0\x30\x44", 8), wide, 0, 19},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Detect(c.sample, c.settings, c.forced, c.fileSize), c.expected) << c.name;

@@ -224,14 +224,31 @@ TEST_F(ShownDocumentTest, HorizontalScrollCodesMoveTheView) {
         EXPECT_EQ(bar.pos, expected) << "the bar follows, code " << st.code;
     }
     // The columns a move uncovers: on the right after a move right, on the left after a move left.
+    // The paint after a move draws the band again 30 pixels (zoom level 0) into the columns that moved,
+    // on the side the band touches them: the paint's band is taken as the paint begins.
+    static ui::WindowProc viewerProc = nullptr;
+    static pageview::PageView* shownView = nullptr;
+    static ui::Rect paintedBand{};
+    shownView = s.pageView.get();
+    viewerProc = reinterpret_cast<ui::WindowProc>(ui::SetWindowLongPtr(
+        window, ui::GWLP_WNDPROC,
+        reinterpret_cast<intptr_t>(+[](ui::WindowHandle h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+            if (msg == ui::WM_PAINT) paintedBand = shownView->redrawRects[1];
+            return ui::CallWindowProc(viewerProc, h, msg, wParam, lParam);
+        })));
     Send(ui::WM_HSCROLL, ui::SB_LINERIGHT);
     const ui::Rect right = s.view.horizontalBand;
     EXPECT_EQ(right.right - right.left, 63);
+    EXPECT_EQ(paintedBand.left, right.left - 30);
+    EXPECT_EQ(paintedBand.right, right.right);
     Send(ui::WM_HSCROLL, ui::SB_LINELEFT);
     const ui::Rect left = s.view.horizontalBand;
     EXPECT_EQ(left.left, s.pageView->pageAreaOffsetX);
     EXPECT_EQ(left.right - left.left, 64);
     EXPECT_GT(right.left, left.right);
+    EXPECT_EQ(paintedBand.left, left.left);
+    EXPECT_EQ(paintedBand.right, left.right + 30);
+    ui::SetWindowLongPtr(window, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(viewerProc));
     // Keys and wheel.
     Send(ui::WM_COMMAND, 40227);
     EXPECT_EQ(x(), 63);
