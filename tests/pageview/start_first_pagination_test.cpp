@@ -130,6 +130,23 @@ std::u16string GroupsEarlyAndLate() {
     return text;
 }
 
+// Long paragraphs, every other one with combining and spacing voiced marks from a little way in to its
+// end: those are laid out whole, the plain ones from their start.
+std::u16string VoicedMarksLater() {
+    std::u16string text = u"題\n\n";
+    for (size_t k = 0; k < 20; ++k) {
+        std::u16string paragraph = u"　" + Plain(600 + k * 13);
+        for (size_t j = 0; j < 12; ++j) {
+            if (k % 2)
+                paragraph += u"か゛" + Plain(17 + j) + u"は\u3099" + Plain(5) + u"カ\u309A";
+            else
+                paragraph += Plain(30 + j);
+        }
+        text += paragraph + u"\n\n";
+    }
+    return text;
+}
+
 struct Setting {
     bool vertical;
     uint8_t dwrite;
@@ -186,6 +203,7 @@ TEST(StartFirstPagination, GivesTheLinesOfWholeLines) {
          {six[0], six[1], six[2], six[3]},
          10},
         {"tate-chu-yoko early and late", GroupsEarlyAndLate(), vertical, 10},
+        {"voiced marks later", VoicedMarksLater(), {six[0], six[1], six[2], six[3]}, 10},
     };
     for (const Case& k : cases) {
         for (const Setting& c : k.settings) {
