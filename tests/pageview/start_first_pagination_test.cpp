@@ -72,53 +72,154 @@ std::u16string LongParagraphs() {
     return text;
 }
 
+// n units of plain text with no notation and no unit below U+2000 but the line end.
+std::u16string Plain(size_t n) {
+    static const std::u16string kText = u"雪の降る駅に着いたのは夜もすっかり更けてからのことであった";
+    std::u16string s;
+    while (s.size() < n)
+        s += kText;
+    s.resize(n);
+    return s;
+}
+
+// Many one-unit lines teach the guess a handful of units per row: the long line after them is first tried
+// on far too short a start, and again from the cells of that try. Its ruby bases fall across row breaks,
+// where fitting moves a break before the base and leaves its mark on the cells.
+std::u16string RubyAfterShortLines() {
+    std::u16string text = u"題\n\n";
+    for (int k = 0; k < 12; ++k) {
+        for (int i = 0; i < 8; ++i)
+            text += u"あ\n";
+        std::u16string paragraph = u"　";
+        for (int i = 0; paragraph.size() < 1500; ++i)
+            paragraph += Plain((i * 7 + k) % 29) + u"国境長大隧道《こっきょうちょうだいずいどう》";
+        text += paragraph + u"\n";
+    }
+    return text;
+}
+
+// Each paragraph on a page of its own opens a range at its start and closes it a little further on each
+// time, so that on some page the close lands in the rows past the area's end and on some in the row that
+// the start leaves unfinished; the rest of the paragraph is plain. Under a block indent the size of the
+// range's letters sets the indent of every row.
+std::u16string RangeClosingPastTheArea(const char16_t* open, const char16_t* close, bool indented,
+                                       size_t from, size_t to, size_t step, size_t rest) {
+    std::u16string text = u"題\n\n";
+    if (indented) text += u"［＃ここから２字下げ］\n";
+    for (size_t x = from; x < to; x += step)
+        text += u"［＃改ページ］\n　" + std::u16string(open) + Plain(x) + close + Plain(rest) + u"\n";
+    if (indented) text += u"［＃ここで字下げ終わり］\n";
+    return text;
+}
+
+// A tate-chu-yoko group near the start of a long line, made by each of its forms, and later in the same
+// line digits, an exclamation pair or a Latin word that the classifier may group.
+std::u16string GroupsEarlyAndLate() {
+    static const char16_t* const kEarly[] = {u"［＃縦中横］34［＃縦中横終わり］", u"56［＃「56」は縦中横］",
+                                             u"12時", u"なんだって！？"};
+    static const char16_t* const kLate[] = {u"12時", u"なんだって！？", u"ABC station"};
+    std::u16string text = u"題\n\n";
+    for (const char16_t* early : kEarly) {
+        for (const char16_t* late : kLate) {
+            for (size_t k = 0; k < 3; ++k) {
+                std::u16string paragraph = u"　" + Plain(k * 5) + early + Plain(900);
+                text += paragraph + late + Plain(500) + u"\n\n";
+            }
+        }
+    }
+    return text;
+}
+
+// Long paragraphs, every other one with combining and spacing voiced marks from a little way in to its
+// end: those are laid out whole, the plain ones from their start.
+std::u16string VoicedMarksLater() {
+    std::u16string text = u"題\n\n";
+    for (size_t k = 0; k < 20; ++k) {
+        std::u16string paragraph = u"　" + Plain(600 + k * 13);
+        for (size_t j = 0; j < 12; ++j) {
+            if (k % 2)
+                paragraph += u"か゛" + Plain(17 + j) + u"は\u3099" + Plain(5) + u"カ\u309A";
+            else
+                paragraph += Plain(30 + j);
+        }
+        text += paragraph + u"\n\n";
+    }
+    return text;
+}
+
+struct Setting {
+    bool vertical;
+    uint8_t dwrite;
+    double width, height;
+    uint8_t kerning;
+};
+
+struct Layout {
+    int32_t pages = 0;
+    uint64_t starts = 0, records = 0;
+};
+
+Layout LayOut(const std::u16string& text, const Setting& c, bool startFirst) {
+    compose::SetStartFirstComposition(startFirst);
+    DetachedLayout layout;
+    layout.SetText(text);
+    layout.SetVertical(c.vertical);
+    layout.ws.DWriteFlag = c.dwrite;
+    layout.ws.Kerning = c.kerning;
+    layout.ws.PageSizeSel = kPaperCustom;
+    layout.ws.PageSizeX = c.width;
+    layout.ws.PageSizeY = c.height;
+    layout.ws.PageUnit = 0;
+    layout.Build();
+    layout.Paginate();
+    compose::SetStartFirstComposition(true);
+    EXPECT_TRUE(layout.PagesText() == layout.StoreText());
+    return {layout.PageCount(), layout.PageStartsDigest(), layout.LineRecordsDigest()};
+}
+
 // A long line that its area cannot take whole is laid out from its start alone when that gives the same
 // rows: pages, areas, lines, runs and marks are those of composing every line whole, on every setting.
 TEST(StartFirstPagination, GivesTheLinesOfWholeLines) {
-    const std::u16string text = LongParagraphs();
+    const std::vector<Setting> six = {{true, 1, 10.5, 14.8, 0}, {false, 1, 10.5, 14.8, 0},
+                                      {true, 0, 7.0, 9.0, 0},   {false, 0, 7.0, 9.0, 1},
+                                      {true, 1, 7.0, 9.0, 1},   {false, 1, 14.8, 21.0, 0}};
+    const std::vector<Setting> small = {
+        {true, 0, 7.0, 9.0, 0}, {false, 0, 7.0, 9.0, 1}, {true, 1, 7.0, 9.0, 1}, {false, 1, 7.0, 9.0, 0}};
+    const std::vector<Setting> vertical = {
+        {true, 1, 10.5, 14.8, 0}, {true, 0, 10.5, 14.8, 0}, {true, 0, 7.0, 9.0, 0}, {true, 1, 7.0, 9.0, 1}};
     struct Case {
-        bool vertical;
-        uint8_t dwrite;
-        double width, height;
-        uint8_t kerning;
-    } cases[] = {{true, 1, 10.5, 14.8, 0}, {false, 1, 10.5, 14.8, 0}, {true, 0, 7.0, 9.0, 0},
-                 {false, 0, 7.0, 9.0, 1},  {true, 1, 7.0, 9.0, 1},    {false, 1, 14.8, 21.0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "vertical " << c.vertical << " dwrite " << int(c.dwrite) << " paper " << c.width
-                     << "x" << c.height << " kerning " << int(c.kerning));
-        struct Layout {
-            int32_t pages = 0;
-            uint64_t starts = 0, records = 0;
-            std::u16string pagesText;
-        } whole, startFirst;
-        const uint64_t before = compose::StartFirstLineCount();
-        for (Layout* out : {&whole, &startFirst}) {
-            compose::SetStartFirstComposition(out == &startFirst);
-            DetachedLayout layout;
-            layout.SetText(text);
-            layout.SetVertical(c.vertical);
-            layout.ws.DWriteFlag = c.dwrite;
-            layout.ws.Kerning = c.kerning;
-            layout.ws.PageSizeSel = kPaperCustom;
-            layout.ws.PageSizeX = c.width;
-            layout.ws.PageSizeY = c.height;
-            layout.ws.PageUnit = 0;
-            layout.Build();
-            layout.Paginate();
-            out->pages = layout.PageCount();
-            out->starts = layout.PageStartsDigest();
-            out->records = layout.LineRecordsDigest();
-            out->pagesText = layout.PagesText();
-            EXPECT_TRUE(out->pagesText == layout.StoreText());
+        const char* name;
+        std::u16string text;
+        std::vector<Setting> settings;
+        int32_t minPages;
+    } cases[] = {
+        {"mixed paragraphs", LongParagraphs(), six, 10},
+        {"ruby after short lines", RubyAfterShortLines(), {six[0], six[1], six[2], six[3]}, 10},
+        {"bold closing past the area",
+         RangeClosingPastTheArea(u"［＃太字］", u"［＃太字終わり］", false, 120, 720, 5, 400), small, 100},
+        {"larger letters closing past the area, indented",
+         RangeClosingPastTheArea(u"［＃２段階大きな文字］", u"［＃大きな文字終わり］", true, 120, 420, 25,
+                                 400),
+         {six[0], six[1], six[2], six[3]},
+         10},
+        {"tate-chu-yoko early and late", GroupsEarlyAndLate(), vertical, 10},
+        {"voiced marks later", VoicedMarksLater(), {six[0], six[1], six[2], six[3]}, 10},
+    };
+    for (const Case& k : cases) {
+        for (const Setting& c : k.settings) {
+            SCOPED_TRACE(testing::Message()
+                         << k.name << ": vertical " << c.vertical << " dwrite " << int(c.dwrite) << " paper "
+                         << c.width << "x" << c.height << " kerning " << int(c.kerning));
+            const uint64_t before = compose::StartFirstLineCount();
+            const Layout whole = LayOut(k.text, c, false);
+            const Layout startFirst = LayOut(k.text, c, true);
+            // The shortcut was taken, or the comparison shows nothing.
+            EXPECT_GT(compose::StartFirstLineCount(), before);
+            EXPECT_GT(whole.pages, k.minPages);
+            EXPECT_EQ(startFirst.pages, whole.pages);
+            EXPECT_EQ(startFirst.starts, whole.starts);
+            EXPECT_EQ(startFirst.records, whole.records);
         }
-        compose::SetStartFirstComposition(true);
-        // The shortcut was taken, or the comparison shows nothing.
-        EXPECT_GT(compose::StartFirstLineCount(), before);
-        EXPECT_GT(whole.pages, 10);
-        EXPECT_EQ(startFirst.pages, whole.pages);
-        EXPECT_EQ(startFirst.starts, whole.starts);
-        EXPECT_EQ(startFirst.records, whole.records);
     }
 }
 
