@@ -82,6 +82,22 @@ TEST(FilterCharacterTypes, VoicedMarksBecomeAnOverlayInVerticalWriting) {
     n = FilterCharacterTypes(in.data(), static_cast<int>(in.size()), out, marks, 16, false, overlay);
     EXPECT_EQ(std::u16string(out, n), u"か\u3099な\u200B");
     EXPECT_FALSE(overlay);
+    // Only a kana (or 井 for the voiced mark) takes the overlay; a mark after a mark stands on its own.
+    struct Case {
+        std::u16string_view in, out, marks;
+    } cases[] = {
+        {u"か\u3099\u3099", u"か\u3099", u"゛\u3000"},
+        {u"か\u309A\u309A", u"か\u309A", u"゜\u3000"},
+        {u"か\u309B\u3099", u"か\u3099", u"゛\u3000"},
+        {u"井\u3099", u"井", u"゛"},
+        {u"井\u309A", u"井\u309A", u"\u3000\u3000"},
+        {u"漢\u3099", u"漢\u3099", u"\u3000\u3000"},
+    };
+    for (const Case& c : cases) {
+        n = FilterCharacterTypes(c.in.data(), static_cast<int>(c.in.size()), out, marks, 16, true, overlay);
+        EXPECT_EQ(std::u16string(out, n), c.out) << n;
+        EXPECT_EQ(std::u16string(marks, n), c.marks);
+    }
 }
 
 // Texts drawn in the ruby font: (text, along the line, across).
