@@ -120,6 +120,17 @@ TEST_F(Fit, RubyBaseMovesToTheNextRowWhole) {
     EXPECT_EQ((*this)[1].slack, 5 + 10);
     EXPECT_FALSE((*this)[2].flags & F::BreakAfter);
     EXPECT_EQ((*this)[2].slack, 0);
+    // A base opened by a hidden ｜ takes the ｜ along to the next row.
+    Text(u"ああ｜漢字《かんじ》");
+    for (int i = 2; i < n; ++i) {
+        if (i == 3 || i == 4) continue;
+        (*this)[i].flags = F::Hidden;
+        (*this)[i].advance = 0;
+    }
+    (*this)[9].flags |= F::GroupEnd;
+    EXPECT_EQ(Rows(35), u"ああ|｜漢字《かんじ》");
+    EXPECT_TRUE((*this)[1].flags & F::BreakAfter);
+    EXPECT_FALSE((*this)[2].flags & F::BreakAfter);
 }
 
 // Characters that fill the line to its last pixel stay on the row; one pixel less and the last moves down.

@@ -109,6 +109,8 @@ TEST(PageSetupNumbers, ReadingStepsAndUnits) {
     };
     for (const Adjust& c : std::vector<Adjust>{{-0.12, true, -0.1},
                                                {-0.12, false, -0.15},
+                                               {-0.1, true, -0.05},
+                                               {-0.1, false, -0.15},
                                                {29.98, true, 30.0},
                                                {30.0, true, 30.0},
                                                {-30.0, false, -30.0}}) {

@@ -82,6 +82,19 @@ TEST(FilterCharacterTypes, VoicedMarksBecomeAnOverlayInVerticalWriting) {
     n = FilterCharacterTypes(in.data(), static_cast<int>(in.size()), out, marks, 16, false, overlay);
     EXPECT_EQ(std::u16string(out, n), u"か\u3099な\u200B");
     EXPECT_FALSE(overlay);
+    // Only a kana (or 井 for the voiced mark) takes the overlay; a mark after a mark stands on its own.
+    struct Case {
+        std::u16string_view in, out, marks;
+    } cases[] = {
+        {u"か\u3099\u3099", u"か\u3099", u"゛\u3000"}, {u"か\u309A\u309A", u"か\u309A", u"゜\u3000"},
+        {u"か\u309B\u3099", u"か\u3099", u"゛\u3000"}, {u"井\u3099", u"井", u"゛"},
+        {u"井\u309A", u"井\u309A", u"\u3000\u3000"},   {u"漢\u3099", u"漢\u3099", u"\u3000\u3000"},
+    };
+    for (const Case& c : cases) {
+        n = FilterCharacterTypes(c.in.data(), static_cast<int>(c.in.size()), out, marks, 16, true, overlay);
+        EXPECT_EQ(std::u16string(out, n), c.out) << n;
+        EXPECT_EQ(std::u16string(marks, n), c.marks);
+    }
 }
 
 // Texts drawn in the ruby font: (text, along the line, across).
@@ -147,7 +160,7 @@ TEST(DrawDisplayLine, RubyBesideItsBase) {
 TEST(DrawDisplayLine, EmptyRubyDrawsNothingButStillEndsTheBase) {
     // The bar's explicit base ends with the empty ruby; the next ruby finds its own base.
     LineFixture f(u"｜字《［＃注］》本《ほん》", {{1, 0x40}, {1}, {6, 0x40}, {1}, {4, 0x40}});
-        RubySettings(f);
+    RubySettings(f);
     f.Draw();
     EXPECT_EQ(RubyCalls(f), (std::vector<Drawn>{{u"ほん", 16 - 12, 0}}));
 }
@@ -174,7 +187,6 @@ TEST(DrawDisplayLine, SideNotesOnQuotedTargets) {
     }
 }
 
-
 TEST(DrawDisplayLine, SourceTextNoteOnTheOtherSide) {
     struct Case {
         const char* name;
@@ -186,7 +198,11 @@ TEST(DrawDisplayLine, SourceTextNoteOnTheOtherSide) {
     const std::vector<Case> cases = {
         {"quoted", u"誤字", u"［＃「誤字」は底本では「誤事」］", false, {{u"底本では「誤事」", 0, 19}}},
         {"without quotes", u"誤字", u"［＃「誤字」は底本では誤事］", false, {{u"底本では誤事", 0, 19}}},
-        {"only the tail agrees", u"前字", u"［＃「誤字」は底本では「事」］", false, {{u"底本では「事」", 16, 19}}},
+        {"only the tail agrees",
+         u"前字",
+         u"［＃「誤字」は底本では「事」］",
+         false,
+         {{u"底本では「事」", 16, 19}}},
         {"switched off", u"誤字", u"［＃「誤字」は底本では「誤事」］", true, {}},
         {"said twice: no such note", u"誤字", u"［＃「誤字」は底本では「」は底本では」］", false, {}},
     };
@@ -197,7 +213,9 @@ TEST(DrawDisplayLine, SourceTextNoteOnTheOtherSide) {
         f.settings.TeihonOff = c.teihonOff;
         f.Draw();
         EXPECT_EQ(RubyCalls(f), c.drawn);
-        if (!c.drawn.empty()) { EXPECT_EQ(f.surface.textAligns.back(), platform::gfx::TA_LEFT); }
+        if (!c.drawn.empty()) {
+            EXPECT_EQ(f.surface.textAligns.back(), platform::gfx::TA_LEFT);
+        }
     }
 }
 

@@ -100,6 +100,13 @@ TEST(NavigationHistoryTest, KeepsThePlacesTheReaderOpened) {
          0,
          true,
          false},
+        {"trimming keeps a run that starts the history",
+         false,
+         {{"push", "/t/A.txt", 0}, {"push", "/t/A.txt", 3}, {"push", "/t/B.txt", 0}, {"back"}, {"trim"}},
+         "/t/A.txt|/t/A.txt",
+         1,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
