@@ -287,7 +287,10 @@ intptr_t OnPaint(MainWindowState& s) {
         const settings::WindowSettings& ws = app.windowSettings;
         platform::Rect client{};
         ui::GetClientRect(s.window, &client);
-        pv.viewRect = client;
+        // A paint inside a running layout draws in the rectangle the layout places its pages in: the
+        // client may meanwhile have taken or lost a bar, and the pages still to come must be placed as the
+        // pages before them were.
+        if (s.paginating == 0) pv.viewRect = client;
         if (!opening) FitScrollBars(s, client, scrap);
 
         if (!PaintsWithDirect2D(app) || !DrawWindowPagesD2D(s)) {
