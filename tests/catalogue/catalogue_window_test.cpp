@@ -173,6 +173,51 @@ TEST(CatalogueWindow, TheBookshelfWindowHasItsTitleAndDeleteButton) {
     EXPECT_EQ(win.Rows(), 0); // nothing downloaded
 }
 
+// 削除 of a single checked work with the category dialog open: the tree shows the shelf's counts after
+// it, as after deleting several.
+TEST(CatalogueWindow, DeletingOneWorkRecountsTheOpenCategoryTree) {
+    Window win(Works(2, 1), 896, "[Bookshelf]\r\nWindowMax=1\r\n");
+    const std::u16string db = win.C().data->context.catalogueDatabasePath;
+    const std::string download = platform::Utf16ToUtf8(win.C().data->context.downloadFolder);
+    fs::create_directories(download + "作家1");
+    fs::create_directories(download + "作家2");
+    std::ofstream(download + "作家1/one.zip") << "a work";
+    std::ofstream(download + "作家2/two.zip") << "a work";
+    cattest::Sqlite(db, "CREATE TABLE IF NOT EXISTS bookTable (productId INTEGER PRIMARY KEY, filePath TEXT, "
+                        "txtUpdDate2 TEXT); INSERT INTO bookTable VALUES (1, '" +
+                            download + "作家1/one.zip', 'd'), (2, '" + download + "作家2/two.zip', 'd');");
+    ui::SendMessage(win.w, ui::WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_FALSE(ui::IsWindow(win.w));
+    win.Start(896);
+    ASSERT_TRUE(win.M().filled);
+    win.Command(resources::kCatCategoryCommand);
+    const ui::WindowHandle tree = ui::GetDlgItem(win.C().category.dialog, resources::kCategoryTree);
+    ASSERT_NE(tree, 0u);
+    // 一般書 holds the first work (913), 児童書 the second (K916).
+    auto classes = [&] {
+        std::vector<std::u16string> texts;
+        for (const ui::TreeNode& root : ui::TreeViewNodes(tree))
+            for (const ui::TreeNode& c : root.children)
+                texts.push_back(root.text + u"/" + c.text);
+        return texts;
+    };
+    ASSERT_EQ(classes(), (std::vector<std::u16string>{u"一般書/9 文学(1)", u"児童書/9 文学(1)"}));
+    int works = 0;
+    for (CatalogueRow* r = win.M().firstRow; r; r = r->next)
+        if (r->productId == 1u) {
+            r->workChecked = 1;
+            ++works;
+        }
+    ASSERT_EQ(works, 1);
+    platform::SetMessageBoxReply(platform::kIdOk);
+    win.Command(105);
+    platform::SetMessageBoxReply(0);
+    EXPECT_FALSE(fs::exists(download + "作家1/one.zip"));
+    EXPECT_EQ(cattest::Sqlite(db, "SELECT productId FROM bookTable"), "2\n");
+    EXPECT_EQ(classes(), (std::vector<std::u16string>{u"児童書/9 文学(1)"}));
+}
+
 TEST(CatalogueWindow, WheelAndRightButtonScrollByLineAndPage) {
     Window win(Works(120, 1));
     ui::SendMessage(win.w, ui::WM_PAINT, 0, 0);
