@@ -12,6 +12,7 @@
 #include "../platform/support/window_clicks.h"
 #include "../settings/support/zip_maker.h"
 #include "../support/desktop_input.h"
+#include "../support/framed_geometry.h"
 #include "../support/local_http_server.h"
 #include "catalogue/catalogue_bookshelf.h"
 #include "catalogue/catalogue_database.h"
@@ -172,10 +173,9 @@ TEST(CatalogueGui, ProgressDialogShowsTheBatchAndCancelStopsIt) {
     const std::string shown = "xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1";
     EXPECT_TRUE(PumpUntil([&] { return std::system(shown.c_str()) == 0; }));
     // The user closes it with Alt+F4 (the window manager asks it to close).
-    ASSERT_TRUE(test_support::ClickTitleBar(dialog));
-    EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == title; })) << title;
-    test_support::Xdo("key alt+F4");
-    EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(dialog); }));
+    EXPECT_TRUE(test_support::CloseByHand(dialog, [](const std::function<bool()>& done) {
+        return cattest::PumpUntil(done, std::chrono::seconds(5), PumpFor);
+    })) << title;
     EXPECT_TRUE(ui::IsWindow(dialog));
     DestroyCatalogueProgressDialog(data->progress);
     ui::DestroyWindow(owner);

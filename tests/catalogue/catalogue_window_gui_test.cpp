@@ -276,11 +276,9 @@ protected:
     }
     // A modeless dialog closed as a person does: its title bar clicked, then Alt+F4.
     void CloseByHand(ui::WindowHandle dialog) {
-        const std::string title = platform::Utf16ToUtf8(ui::GetWindowText(dialog));
-        EXPECT_TRUE(test_support::ClickTitleBar(dialog));
-        EXPECT_TRUE(PumpUntil([&] { return ActiveWindowName() == title; })) << title;
-        test_support::Xdo("key alt+F4");
-        EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(dialog); })) << title;
+        EXPECT_TRUE(test_support::CloseByHand(dialog, [](const std::function<bool()>& done) {
+            return PumpUntil(done, 5s);
+        })) << platform::Utf16ToUtf8(ui::GetWindowText(dialog));
     }
     // The window's title bar clicked (again when the click did not give it the keyboard): the window has
     // the keyboard.

@@ -6,11 +6,13 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../platform/support/window_clicks.h"
 #include "desktop_input.h"
 #include "platform/ui/gtk_internal.h"
 
@@ -104,6 +106,28 @@ inline bool StackedAbove(platform::WindowHandle a, platform::WindowHandle b) {
 // centred over the width less the vertical scroll bar's.
 inline std::pair<int, int> DefaultBarPlace(const ScreenRect& client, int vbar, int barWidth) {
     return {client.x + (client.width - vbar) / 2 - barWidth / 2, client.y};
+}
+
+// Whether the window manager gives this window the keyboard (its _NET_ACTIVE_WINDOW).
+inline bool ActiveOnScreen(platform::WindowHandle w) {
+    const unsigned long xid = XidOf(w);
+    return xid && std::strtoul(CommandOutput("xdotool getactivewindow").c_str(), nullptr, 10) == xid;
+}
+
+// A top-level window closed as a person closes it: once the window manager has put it on the screen, a
+// click on its title bar, then Alt+F4; the click again when it did not give the window the keyboard, the
+// key again when it did not reach the window. No key is pressed while another window has the keyboard
+// (Alt+F4 would close that one). pumpUntil(done) runs the program until done or a few seconds passed.
+// False when the window stayed shown.
+template <class PumpUntil> bool CloseByHand(platform::WindowHandle w, PumpUntil pumpUntil) {
+    const auto hidden = [&] { return !platform::ui::IsWindowVisible(w); };
+    if (!pumpUntil([&] { return ViewableOnScreen(w); })) return hidden();
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!ActiveOnScreen(w) && !(ClickTitleBar(w) && pumpUntil([&] { return ActiveOnScreen(w); })))
+            continue;
+        if (XdoTool("key alt+F4") && pumpUntil(hidden)) return true;
+    }
+    return hidden();
 }
 
 } // namespace test_support
