@@ -93,8 +93,8 @@ bool NeedsNewChunk(const ResultList& l, size_t need) {
     return l.textChunks.empty() || l.textChunks.back().used + need > l.textChunks.back().room;
 }
 
-// Writes the last chunk to the scratch file (made when first needed) and gives its memory back; false
-// when it stays in memory.
+// Writes the last chunk to the scratch file (made when first needed) and hands its memory back; null when
+// the chunk stays in memory.
 std::unique_ptr<uint8_t[]> WriteOutLastChunk(ResultList& l) {
     if (l.textChunks.empty() || l.scratchFailed) return nullptr;
     TextChunk& c = l.textChunks.back();
