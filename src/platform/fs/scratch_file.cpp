@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/base/last_error.h"
-#include "platform/base/strings.h"
 #include "platform/fs/files.h"
 
 namespace platform {
@@ -73,9 +72,8 @@ bool ScratchFile::Append(const void* bytes, size_t size) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
-            // Nothing half written stays behind the end.
-            if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
-            }
+            // Nothing half written stays behind the end; if even that fails, no offset given out reaches it.
+            [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(size_));
             return false;
         }
         done += static_cast<size_t>(n);
