@@ -91,6 +91,7 @@ int RunGrep(const std::vector<std::string>& args) {
     std::string folder, needle, types = "*.txt", iniDir;
     bool regex = false, word = false, caseSensitive = false, zip = false, subfolders = true, hits = false;
     int threads = 4, rounds = 0, helpers = -1;
+    long textMemoryKb = -1;
     WorkerPacing pacing = WorkerPacing::FreeWorkers;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -117,6 +118,8 @@ int RunGrep(const std::vector<std::string>& args) {
             pacing = args[++i] == "batches" ? WorkerPacing::Batches : WorkerPacing::FreeWorkers;
         else if (a == "--helpers" && i + 1 < args.size())
             helpers = std::atoi(args[++i].c_str());
+        else if (a == "--text-memory" && i + 1 < args.size())
+            textMemoryKb = std::atol(args[++i].c_str());
         else if (a == "--side-by-side" && i + 1 < args.size())
             rounds = std::max(1, std::atoi(args[++i].c_str()));
         else if (a == "--ini" && i + 1 < args.size())
@@ -159,6 +162,7 @@ int RunGrep(const std::vector<std::string>& args) {
     ConstructResultList(*list);
     list->style.ascent = 14;
     list->style.descent = 4;
+    if (textMemoryKb >= 0) list->textMemoryBytes = static_cast<size_t>(textMemoryKb) << 10;
     SearchWorkerPool pool;
     pool.helperCount = helpers;
     RunDriver driver;
@@ -180,12 +184,14 @@ int RunGrep(const std::vector<std::string>& args) {
     const double busy = static_cast<double>(figures.workerBusyMicros),
                  wait = static_cast<double>(figures.workerWaitMicros);
     const double idle = busy + wait > 0 ? wait * 100.0 / (busy + wait) : 0;
-    std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu ms=%.0f mb_per_s=%.2f "
+    std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu text_on_disk_kb=%llu "
+                "ms=%.0f mb_per_s=%.2f "
                 "idle_pct=%.1f search_ms=%.0f laid_out=%lld composed_lines=%llu skipped_lines=%lld "
                 "skip_mismatches=%lld helpers=%d peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
-                static_cast<unsigned long long>(list->rowTextBytes / 1024), ms,
+                static_cast<unsigned long long>(list->rowTextBytes / 1024),
+                static_cast<unsigned long long>(list->scratch ? list->scratch->Size() / 1024 : 0), ms,
                 ms > 0 ? static_cast<double>(figures.bytes.load()) / 1048576.0 / (ms / 1000.0) : 0.0, idle,
                 static_cast<double>(figures.searchMicros.load()) / 1000.0,
                 static_cast<long long>(figures.laidOut.load()),
@@ -282,7 +288,7 @@ bench::BenchCommand
     grepCommand("grep",
                 "FOLDER TEXT [--regex] [--word] [--case] [--types \"*.txt\"] [--zip] "
                 "[--no-subfolders] [--threads 1|4] [--pacing batches|free] [--ini DIR] [--hits] "
-                "[--side-by-side ROUNDS] [--check-skips] [--helpers N]",
+                "[--side-by-side ROUNDS] [--check-skips] [--helpers N] [--text-memory KB]",
                 RunGrep);
 bench::BenchCommand treeCommand("grep-tree", "OUT --files N [--corpus DIR]", RunTree);
 

@@ -23,7 +23,11 @@ void ResetStorage(ResultList& l) {
     l.rangeOpen = false;
     l.lineAnchors.clear();
     l.textChunks.clear();
-    l.chunkUsed = 0;
+    l.chunksInMemory = 0;
+    l.scratch.reset();
+    l.scratchFailed = false;
+    std::vector<uint8_t>().swap(l.readBack);
+    l.readBackAt = 0;
     l.rowTextBytes = 0;
     l.memoryUsed = 0;
     if (!l.sharesCodes) {
@@ -85,30 +89,78 @@ void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& o
     }
 }
 
-// The bytes a stored text takes.
-size_t StoredBytes(const ResultList& l, const HitRecord& row) {
-    const size_t units = static_cast<size_t>(std::max(row.lineLength, 0));
-    if (!l.compactText || !l.codes) return units * sizeof(char16_t);
-    const uint8_t* p = row.lineText;
-    for (size_t i = 0; i < units; ++i) {
-        const uint8_t b = *p;
-        p += b < kFirstCodeByte ? 1 : b < kWideByte ? 2 : 3;
-    }
-    return static_cast<size_t>(p - row.lineText);
+bool NeedsNewChunk(const ResultList& l, size_t need) {
+    return l.textChunks.empty() || l.textChunks.back().used + need > l.textChunks.back().room;
 }
 
-const uint8_t* StoreText(ResultList& l, const uint8_t* bytes, size_t size) {
-    const size_t need = std::max<size_t>(size, 2); // UTF-16 texts stay on even offsets
-    if (l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes) {
-        l.textChunks.emplace_back(new uint8_t[std::max(l.chunkBytes, need)]);
-        l.chunkUsed = 0;
-        l.memoryUsed += std::max(l.chunkBytes, need);
+// Writes the last chunk to the scratch file (made when first needed) and hands its memory back; null when
+// the chunk stays in memory.
+std::unique_ptr<uint8_t[]> WriteOutLastChunk(ResultList& l) {
+    if (l.textChunks.empty() || l.scratchFailed) return nullptr;
+    TextChunk& c = l.textChunks.back();
+    if (!l.scratch && l.openScratchFile) l.scratch = l.openScratchFile();
+    if (!l.scratch) {
+        l.scratchFailed = true;
+        return nullptr;
     }
-    uint8_t* at = l.textChunks.back().get() + l.chunkUsed;
-    if (size > 0) std::memcpy(at, bytes, size);
-    l.chunkUsed += need;
+    const uint64_t at = l.scratch->Size();
+    if (!l.scratch->Append(c.bytes.get(), c.used)) {
+        l.scratchFailed = true; // a full disk: the texts stay in memory from here on
+        return nullptr;
+    }
+    c.fileOffset = at;
+    l.chunksInMemory -= c.room;
+    return std::move(c.bytes);
+}
+
+uint32_t StoreText(ResultList& l, const uint8_t* bytes, size_t size) {
+    const size_t need = std::max<size_t>(size, 2); // UTF-16 texts stay on even offsets
+    if (NeedsNewChunk(l, need)) {
+        const size_t room = std::max(l.chunkBytes, need);
+        std::unique_ptr<uint8_t[]> memory;
+        // The chunk that is full goes to disk once the texts in memory reach their share; its memory
+        // serves the next chunk.
+        if (l.chunksInMemory + room > l.textMemoryBytes) {
+            const size_t freedRoom = l.textChunks.empty() ? 0 : l.textChunks.back().room;
+            memory = WriteOutLastChunk(l);
+            if (memory && freedRoom < room) memory.reset();
+        }
+        TextChunk& c = l.textChunks.emplace_back();
+        c.room = room;
+        c.bytes = memory ? std::move(memory) : std::unique_ptr<uint8_t[]>(new uint8_t[room]);
+        l.chunksInMemory += room;
+        l.memoryUsed += room;
+    }
+    TextChunk& c = l.textChunks.back();
+    const uint32_t at = static_cast<uint32_t>(c.used);
+    if (size > 0) std::memcpy(c.bytes.get() + at, bytes, size);
+    c.used += need;
     l.rowTextBytes += need;
     return at;
+}
+
+// The stored bytes of a row's text (row.textBytes of them), or null when they cannot be read back.
+// Texts on disk are read a piece at a time: rows are drawn and exported in order, so the next ones are
+// mostly in the same piece.
+const uint8_t* StoredText(const ResultList& l, const HitRecord& row) {
+    if (row.textChunk >= l.textChunks.size()) return nullptr;
+    const TextChunk& c = l.textChunks[row.textChunk];
+    if (c.bytes) return c.bytes.get() + row.textOffset;
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    if (!l.scratch) return nullptr;
+    constexpr size_t kReadPiece = size_t(64) << 10;
+    const uint64_t at = c.fileOffset + row.textOffset;
+    if (at >= l.readBackAt && at + row.textBytes <= l.readBackAt + l.readBack.size())
+        return l.readBack.data() + (at - l.readBackAt);
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(
+        std::max<size_t>(kReadPiece, row.textBytes), l.scratch->Size() - std::min(at, l.scratch->Size())));
+    l.readBack.resize(size);
+    l.readBackAt = at;
+    if (size < row.textBytes || !l.scratch->Read(at, l.readBack.data(), size)) {
+        l.readBack.clear();
+        return nullptr;
+    }
+    return l.readBack.data();
 }
 
 void PutNumber(std::vector<uint8_t>& out, int32_t v) {
@@ -248,7 +300,7 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
     const uint64_t limit = l.memoryLimit ? l.memoryLimit : kDefaultLimit;
     // A new text chunk is counted whole when it is taken.
     const size_t need = std::max<size_t>(size, 2);
-    const bool newChunk = l.textChunks.empty() || l.chunkUsed + need > l.chunkBytes;
+    const bool newChunk = NeedsNewChunk(l, need);
     const uint64_t textBytes = newChunk ? std::max(l.chunkBytes, need) : 0;
     if (l.memoryUsed + kRowBytes + sizeof(MatchRange) + textBytes > limit) {
         l.tooManyHits = 1;
@@ -263,7 +315,9 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
-    r.lineText = StoreText(l, bytes, size);
+    r.textOffset = StoreText(l, bytes, size);
+    r.textChunk = static_cast<uint32_t>(l.textChunks.size() - 1);
+    r.textBytes = static_cast<uint16_t>(size);
     r.lineLength = static_cast<int32_t>(units);
     r.top = l.last ? l.last->bottom : l.headerHeight;
     r.bottom = r.top + RowHeight(l);
@@ -315,7 +369,7 @@ void AddMatchToLastRow(ResultList& l, MatchRange m) {
 namespace {
 
 void DecodeText(const ResultList& l, const HitRecord& row, std::u16string& text) {
-    const uint8_t* p = row.lineText;
+    const uint8_t* p = row.lineLength > 0 ? StoredText(l, row) : nullptr;
     text.resize(p ? static_cast<size_t>(std::max(row.lineLength, 0)) : 0);
     if (!p) return;
     if (!l.compactText || !l.codes) {
@@ -375,9 +429,11 @@ bool AppendHitRows(const ResultList& from, ResultList& to) {
         if (m.empty()) continue;
         bool added = false;
         if (from.compactText == to.compactText && from.codes == to.codes) {
+            // A text that cannot be read back is taken empty.
+            const uint8_t* bytes = r->lineLength > 0 ? StoredText(from, *r) : nullptr;
             added = !to.tooManyHits && AppendStoredRow(to, base + r->file, r->lineNumber,
-                                                       static_cast<size_t>(std::max(r->lineLength, 0)),
-                                                       r->lineText, StoredBytes(from, *r), m[0]);
+                                                       bytes ? static_cast<size_t>(r->lineLength) : 0, bytes,
+                                                       bytes ? r->textBytes : 0, m[0]);
         } else {
             DecodeText(from, *r, text);
             added = AppendHitRow(to, base + r->file, r->lineNumber, text, m[0]);

@@ -2,15 +2,19 @@
 // source line with hits (and a MatchRange per match) while it holds the list's recursive lock; the window
 // thread paints, hit-tests and exports under the same lock. Rows are kept compactly: the line texts live
 // in large shared chunks (one byte for most kana), the paths, titles and authors once per file, the ranges in
-// one byte array, so a row costs no heap block of its own. The row index reserves its room (5,000,000
-// entries, doubled when full) without touching it until rows exist. When the rows' memory would pass the
-// limit the list takes no more rows and says so (the run then stops as a user's stop does).
+// one byte array, so a row costs no heap block of its own. Past the first 64 MiB of texts, each chunk that
+// is full goes to a scratch file of the list's own on disk, and its texts are read back from there when
+// they are drawn or exported: a search of a common word keeps only the rows themselves in memory. The row
+// index reserves its room (5,000,000 entries, doubled when full) without touching it until rows exist.
+// When the rows' memory (the texts counted wherever they are) would pass the limit the list takes no more
+// rows and says so (the run then stops as a user's stop does).
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,12 +25,14 @@
 #include "fonts/flow_layout.h"
 #include "fonts/flow_layout_sink.h"
 #include "fonts/flow_layout_source.h"
+#include "platform/fs/scratch_file.h"
 #include "platform/gfx/log_font.h"
 
 namespace grep {
 
 inline constexpr int32_t kRowIndexFirstCapacity = 5000000;
 inline constexpr int32_t kMaxLineTextUnits = 16384;
+inline constexpr size_t kTextMemoryBytes = size_t(64) << 20; // texts kept in memory before chunks go to disk
 inline constexpr std::u16string_view kTooManyHitsMessage = u"ヒット数が多すぎるため検索を中止しました";
 inline constexpr int kColumnCount = 7;
 // Column edges in 1/144 inch: №, path, title, author, line, text, the text column's right end.
@@ -43,10 +49,12 @@ struct HitFile {
 
 struct HitRecord {
     HitRecord* next = nullptr;
-    const uint8_t* lineText = nullptr; // in a text chunk of the list, as the list writes its texts
-    int32_t number = 0;                // 1-based
-    int32_t lineNumber = 0;            // 1-based source line of the row's first hit
-    uint32_t file = 0;                 // index into the list's files
+    // The line text: in the list's text chunk textChunk at textOffset, textBytes bytes as the list writes
+    // its texts.
+    uint32_t textChunk = 0, textOffset = 0;
+    int32_t number = 0;     // 1-based
+    int32_t lineNumber = 0; // 1-based source line of the row's first hit
+    uint32_t file = 0;      // index into the list's files
     int32_t lineLength = 0;
     uint32_t firstMatch = 0; // where the row's ranges start in the list's range bytes
     int32_t matchCount = 0;
@@ -55,7 +63,15 @@ struct HitRecord {
     float textWidth = 0;
     uint32_t firstAnchor = 0; // index into the list's line anchors
     int32_t anchorCount = -1; // -1: not measured yet
+    uint16_t textBytes = 0;
     uint8_t hovered = 0;
+};
+
+// A chunk of row texts: in memory, or written to the list's scratch file.
+struct TextChunk {
+    std::unique_ptr<uint8_t[]> bytes; // null once written out
+    uint64_t fileOffset = 0;          // where it was written
+    size_t room = 0, used = 0;
 };
 
 // Where a piece of a row's line text starts: its first unit and x in the whole line (the last anchor of a
@@ -106,7 +122,7 @@ struct ResultList {
     std::vector<RowIndexEntry> rowIndex;               // size = count; room reserved to rowCapacity
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
-    std::recursive_mutex lock;
+    mutable std::recursive_mutex lock;
     int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
     ResultTextStyle style;
     int32_t headerHeight = 0;
@@ -119,10 +135,19 @@ struct ResultList {
     MatchRange openRange;
     bool rangeOpen = false;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
-    std::vector<std::unique_ptr<uint8_t[]>> textChunks;
-    size_t chunkUsed = 0;
+    std::vector<TextChunk> textChunks;
     size_t chunkBytes = size_t(2) << 20; // a text chunk's size
     uint64_t rowTextBytes = 0;           // line-text bytes stored
+    // Texts past this many bytes in memory go to the scratch file, a full chunk at a time (a chunk that
+    // cannot be written stays in memory, and so do the later ones).
+    size_t textMemoryBytes = kTextMemoryBytes;
+    size_t chunksInMemory = 0; // bytes of the chunks in memory
+    std::function<std::unique_ptr<platform::ScratchFile>()> openScratchFile = platform::ScratchFile::Create;
+    std::unique_ptr<platform::ScratchFile> scratch;
+    bool scratchFailed = false;
+    // The last piece read back from the scratch file (readers hold the lock).
+    mutable std::vector<uint8_t> readBack;
+    mutable uint64_t readBackAt = 0;
     // Compact texts: a unit from U+3000 to U+30EF takes one byte, one of the first 3,840 other units
     // the codes meet two, any other three. Otherwise UTF-16 units.
     bool compactText = true;

@@ -86,6 +86,42 @@ TEST_F(ResultExport, MatchedPiecesLineEndsAndPathModes) {
     }
 }
 
+TEST_F(ResultExport, RowsWhoseTextsWentToDiskExportAsRowsInMemory) {
+    // Lines long and short, with hits at their start, middle and end, one past the units kept.
+    std::vector<std::pair<std::u16string, std::vector<MatchRange>>> rows;
+    for (int i = 0; i < 200; ++i) {
+        std::u16string line;
+        for (int k = 0; k < i * 29 % 900; ++k)
+            line += static_cast<char16_t>(k % 4 ? 0x3042 + k % 70 : 0x4E00 + (i + k) % 5000);
+        const int32_t n = static_cast<int32_t>(line.size());
+        line += i % 3 == 0 ? u"猫\r\n" : i % 3 == 1 ? u"猫\n" : u"猫";
+        rows.push_back({line, {{0, 1}, {n / 2, 2}, {n, 1}}});
+    }
+    rows.push_back({std::u16string(17000, u'\u732B') + u"\r\n", {{5, 3}, {16383, 5}}});
+    std::string inMemory[2], onDisk[2];
+    for (uint8_t matched : {0, 1}) {
+        ResultExportChoices c;
+        c.matchedOnly = matched;
+        ClearResultList(list);
+        list.chunkBytes = size_t(2) << 20;
+        list.textMemoryBytes = kTextMemoryBytes;
+        AddRows(u"/d/a.txt", rows);
+        inMemory[matched] = Export(c);
+        ClearResultList(list);
+        KeepTextsOnDisk(list, folder, 1024);
+        AddRows(u"/d/a.txt", rows);
+        ASSERT_TRUE(list.scratch);
+        EXPECT_GT(list.scratch->Size(), uint64_t(100000));
+        onDisk[matched] = Export(c);
+    }
+    EXPECT_NE(inMemory[0].find("\t199\t" +
+                               platform::Utf16ToUtf8(rows[198].first.substr(0, rows[198].first.size() - 2)) +
+                               "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(onDisk[0], inMemory[0]);
+    EXPECT_EQ(onDisk[1], inMemory[1]);
+}
+
 TEST_F(ResultExport, EncodingsAndTheirMarks) {
     AddRows(u"p", {{u"A\U0001F600", {{0, 1}}}});
     struct Case {

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "grep/result_list.h"
+#include "support/grep_fixtures.h"
 
 namespace {
 
 using namespace grep;
+using grep::testing::KeepTextsOnDisk;
+using grep::testing::TempFolder;
 
 TEST(ResultList, RowsGrowPastTheIndexCapacity) {
     ResultList list;
@@ -146,6 +149,126 @@ TEST(ResultList, EveryRowGivesBackItsTextUnitForUnit) {
             EXPECT_EQ(i, lines.size());
         }
     }
+}
+
+// Lines of every kind of unit, empty and cut ones, longer than a chunk and shorter.
+std::vector<std::u16string> VariedLines() {
+    std::vector<std::u16string> lines = {u"", u"吾輩は猫である。名前はまだ無い。\r\n",
+                                         u"Cafe' au lait\t\U0001F600\n", u"\u2FFF\u3000\u30EF\u30F0\uFFFF\r"};
+    for (int i = 0; i < 120; ++i) {
+        std::u16string line;
+        for (int k = 0; k < i * 13 % 700; ++k)
+            line += static_cast<char16_t>(k % 3 == 0 ? 0x3042 + k % 80 : 0x4E00 + (i * 31 + k) % 9000);
+        lines.push_back(line + (i % 2 ? u"\r\n" : u"の"));
+    }
+    lines.push_back(std::u16string(20000, u'\u6F22')); // kept as its first 16384 units
+    lines.push_back(u"終\r\n");
+    return lines;
+}
+
+std::u16string Kept(const std::u16string& line) {
+    return line.substr(0, kMaxLineTextUnits);
+}
+
+TEST(ResultList, TextsWrittenToDiskComeBackUnitForUnitInAnyOrder) {
+    const std::vector<std::u16string> lines = VariedLines();
+    TempFolder folder;
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        ResultList list;
+        ConstructResultList(list);
+        list.compactText = compact;
+        KeepTextsOnDisk(list, folder);
+        const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), lines[i], {0, 1}));
+            // The rows so far read back while later ones are still being added.
+            if (i % 40 == 0) EXPECT_EQ(LineTextOf(list, *list.first), lines[0]);
+        }
+        ASSERT_TRUE(list.scratch);
+        EXPECT_GT(list.scratch->Size(), uint64_t(lines.size()) * 100);
+        EXPECT_LE(list.chunksInMemory, size_t(3 * kMaxLineTextUnits)); // the open chunk alone
+        std::vector<const HitRecord*> rows;
+        for (const HitRecord* r = list.first; r; r = r->next)
+            rows.push_back(r);
+        ASSERT_EQ(rows.size(), lines.size());
+        // Forward as the export reads, backward as a list scrolled up draws, and in strides.
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(LineTextOf(list, *rows[i]), Kept(lines[i])) << i;
+        for (size_t i = rows.size(); i-- > 0;)
+            EXPECT_EQ(LineTextOf(list, *rows[i]), Kept(lines[i])) << i;
+        for (size_t i = 0, k = 0; i < rows.size(); ++i, k = (k + 47) % rows.size())
+            EXPECT_EQ(LineTextOf(list, *rows[k]), Kept(lines[k])) << k;
+        // A list on disk taken into another on disk (a worker's into the run's) and one in memory.
+        ResultList onDisk, inMemory;
+        ConstructResultList(onDisk);
+        ConstructResultList(inMemory);
+        KeepTextsOnDisk(onDisk, folder, 4096);
+        onDisk.compactText = inMemory.compactText = compact;
+        onDisk.sharesCodes = true;
+        onDisk.codes = list.codes;
+        ASSERT_TRUE(AppendHitRows(list, onDisk));
+        ASSERT_TRUE(AppendHitRows(list, inMemory));
+        EXPECT_FALSE(inMemory.scratch);
+        for (const ResultList* l : {&onDisk, &inMemory}) {
+            size_t i = 0;
+            for (const HitRecord* r = l->first; r; r = r->next, ++i)
+                EXPECT_EQ(LineTextOf(*l, *r), Kept(lines[i])) << i;
+            EXPECT_EQ(i, lines.size());
+        }
+        // A cleared list starts again in memory, with a new scratch file when it needs one.
+        ClearResultList(list);
+        EXPECT_FALSE(list.scratch);
+        ASSERT_TRUE(AppendHitRow(list, file, 1, lines[1], {0, 1}));
+        EXPECT_EQ(LineTextOf(list, *list.first), lines[1]);
+    }
+}
+
+TEST(ResultList, WithoutAScratchFileTheTextsStayInMemory) {
+    const std::vector<std::u16string> lines = VariedLines();
+    TempFolder folder;
+    ResultList list;
+    ConstructResultList(list);
+    KeepTextsOnDisk(list, folder);
+    int opened = 0;
+    list.openScratchFile = [&opened] {
+        ++opened;
+        return std::unique_ptr<platform::ScratchFile>();
+    };
+    const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), lines[i], {0, 1}));
+    EXPECT_EQ(opened, 1); // tried once, not at every chunk
+    EXPECT_TRUE(list.scratchFailed);
+    size_t i = 0;
+    for (const HitRecord* r = list.first; r; r = r->next, ++i)
+        EXPECT_EQ(LineTextOf(list, *r), Kept(lines[i])) << i;
+    EXPECT_EQ(i, lines.size());
+}
+
+TEST(ResultList, TheMemoryLimitStopsAtTheSameRowWhereverTheTextsAre) {
+    TempFolder folder;
+    int counts[2] = {};
+    uint64_t used[2] = {};
+    for (bool onDisk : {false, true}) {
+        ResultList list;
+        ConstructResultList(list);
+        list.chunkBytes = 64 << 10;
+        if (onDisk) {
+            KeepTextsOnDisk(list, folder, 64 << 10);
+            list.textMemoryBytes = 128 << 10;
+        }
+        list.memoryLimit = 3u << 20;
+        const uint32_t file = AddHitFile(list, u"/a", u"", u"");
+        while (AppendHitRow(list, file, counts[onDisk] + 1, std::u16string(700, u'\u732B'), {0, 1}))
+            ++counts[onDisk];
+        EXPECT_TRUE(list.tooManyHits);
+        EXPECT_EQ(bool(list.scratch), onDisk);
+        used[onDisk] = list.memoryUsed;
+    }
+    EXPECT_GT(counts[0], 1000);
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(used[1], used[0]);
 }
 
 TEST(ResultList, StopsTakingRowsAtTheMemoryLimit) {

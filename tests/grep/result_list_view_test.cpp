@@ -200,5 +200,32 @@ TEST_F(ResultListViewTest, AScrolledPaintShowsWhatAFullPaintShows) {
     }
 }
 
+TEST_F(ResultListViewTest, RowsWhoseTextsAreOnDiskPaintAsRowsInMemory) {
+    const int32_t columns[kColumnCount] = {0, 40, 120, 160, 200, 240, 600};
+    const int32_t line = RowHeight(list);
+    // Down the list, then far to the right where the long lines end.
+    const std::pair<int32_t, int32_t> places[] = {{0, 0}, {0, line * 20}, {0, line * 55}, {1500, line * 30}};
+    std::vector<std::vector<uint32_t>> pictures[2];
+    for (bool onDisk : {false, true}) {
+        ClearResultList(list);
+        std::copy(std::begin(columns), std::end(columns), list.columnPositions);
+        if (onDisk) KeepTextsOnDisk(list, folder, 2048);
+        const uint32_t file = AddHitFile(list, u"/t/a.txt", u"題", u"作");
+        for (int i = 0; i < 80; ++i) {
+            AppendHitRow(list, file, i + 1, LongLine(20 + size_t(i) * 53), {i % 20, 3});
+            AddMatchToLastRow(list, {20 + i * 50, 4});
+        }
+        list.runFinished = 1;
+        EXPECT_EQ(bool(list.scratch), onDisk);
+        for (const auto& [x, y] : places) {
+            Paint(x, y);
+            pictures[onDisk].push_back(Picture());
+        }
+    }
+    for (size_t k = 0; k < std::size(places); ++k)
+        EXPECT_TRUE(pictures[1][k] == pictures[0][k]) << k;
+    EXPECT_NE(pictures[0][0], pictures[0][1]);
+}
+
 } // namespace
 } // namespace grep::testing

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "../settings/support/zip_maker.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace grep;
+using grep::testing::KeepTextsOnDisk;
 using grep::testing::ShiftJis;
 using grep::testing::TempFolder;
 using grep::testing::WriteBytes;
@@ -104,6 +106,7 @@ protected:
                         std::u16string(static_cast<size_t>(k * 50), u'字') + u"猫\r\n犬\r\n";
             const std::string folder = k < 5 ? "p/" : k < 9 ? "p/q/" : "r/";
             WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + ".txt"), ShiftJis(text));
+            sources[tree.U16File(folder + "t" + std::to_string(k + 10) + ".txt")] = text;
             WriteBytes(tree.File(folder + "t" + std::to_string(k + 10) + "x.dat"), ShiftJis(u"猫\r\n"));
         }
         WriteBytes(tree.File("r/u.txt"), ShiftJis(u"犬だけ\r\n"));
@@ -129,7 +132,37 @@ protected:
     }
 
     std::vector<Hit> single;
+    std::map<std::u16string, std::u16string> sources; // the texts of the 14 files, by path
 };
+
+TEST_F(SearchRunPacing, RowsWhoseTextsGoToDiskAreTheLinesOfTheirFiles) {
+    TempFolder scratch;
+    KeepTextsOnDisk(list, scratch, 512);
+    const std::pair<uint8_t, WorkerPacing> ways[] = {
+        {0, WorkerPacing::Batches}, {1, WorkerPacing::Batches}, {1, WorkerPacing::FreeWorkers}};
+    for (const auto& [multi, pacing] : ways) {
+        SCOPED_TRACE(int(multi) * 2 + int(pacing));
+        settings.own.MultiThread = multi;
+        driver.pacing = pacing;
+        RunToEnd(driver);
+        ASSERT_TRUE(list.scratch);
+        EXPECT_GT(list.scratch->Size(), uint64_t(4000));
+        const std::vector<Hit> hits = Hits();
+        EXPECT_EQ(hits, single);
+        // Each row's text is its source line with its line end, as the file has it.
+        size_t compared = 0;
+        for (const Hit& h : hits) {
+            auto it = sources.find(h.path);
+            if (it == sources.end()) continue;
+            size_t at = 0;
+            for (int32_t n = 1; n < h.line; ++n)
+                at = it->second.find(u"\r\n", at) + 2;
+            EXPECT_EQ(h.text, it->second.substr(at, it->second.find(u"\r\n", at) + 2 - at)) << h.line;
+            ++compared;
+        }
+        EXPECT_GT(compared, 20u);
+    }
+}
 
 TEST_F(SearchRunPacing, BatchesAndFreeWorkersFindTheHitsOfOneThread) {
     ASSERT_EQ(FilesIn(single), 17u); // the fixture of the base class and the 14 texts here

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grep/engine/grep_document.h"
+#include "grep/result_list.h"
 #include "platform/base/strings.h"
 #include "platform/codepage/codepage.h"
 #include "settings/ini_keys.h"
@@ -46,6 +47,16 @@ public:
 private:
     std::string path_;
 };
+
+// Makes the list write its texts to a scratch file in folder from its second chunk of chunkBytes on
+// (the folder may be kept in memory: the test reads the texts back, it does not save memory).
+inline void KeepTextsOnDisk(ResultList& list, const TempFolder& folder, size_t chunkBytes = 256) {
+    list.chunkBytes = chunkBytes;
+    list.textMemoryBytes = 0;
+    list.openScratchFile = [path = folder.U16File("")] {
+        return platform::ScratchFile::CreateIn(path, true);
+    };
+}
 
 inline std::string WriteBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
