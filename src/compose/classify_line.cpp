@@ -366,7 +366,8 @@ int16_t LineClassifier::Finish() {
 // cells. Later units of the line may join, group and take ruby among themselves, but carry no note, accent
 // bracket or unit that asks for shaping: the cells so far are those the whole line's classification gives.
 // groupsLater: a later unit may start a tate-chu-yoko group. 1 quiet, 0 not at this stop but perhaps a few
-// units later, -1 not on this line.
+// units later, -1 not on this line, 2 quiet but for the notes later, which may reach back or change the
+// state: the cells so far are the whole line's once the rest is classified too.
 int LineClassifier::StoppedQuietly(bool& groupsLater) {
     groupsLater = false;
     if (!stopped_) return -1;
@@ -379,15 +380,18 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
     for (int k = o_ - kQuietBeforeStop; k < o_; ++k)
         if (!AffectsOnlyItsCell(buf_[k])) return 0;
     SourceReader ahead = reader_;
+    bool notesLater = false;
     for (int o = o_; o < limit_ && !ahead.AtEnd(); ++o) {
         const char16_t u = ahead.Peek();
-        if (IsLineEnd(u)) return 1;
+        if (IsLineEnd(u)) break;
         if (o < o_ + kQuietBeforeStop) {
             if (!AffectsOnlyItsCell(u)) return 0;
         } else {
             switch (u) {
             case u'［':
             case u'］':
+                notesLater = true;
+                break;
             case u'〔':
             case u'〕':
             case 0x3099:
@@ -402,7 +406,7 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
         }
         ahead.Next();
     }
-    return 1;
+    return notesLater ? 2 : 1;
 }
 
 bool LineClassifier::Classify(int o, char16_t m, SourcePlace from) {
