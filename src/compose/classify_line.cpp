@@ -187,6 +187,35 @@ bool AffectsOnlyItsCell(char16_t u) {
 // How many units before a stop must affect only their cells: the rules look back at most this far.
 constexpr int kQuietBeforeStop = 4;
 
+// Units that classify as a plain body cell, or as a hidden one inside a ruby or a note, with no rule of
+// their own: no notation, no line end, nothing below U+2000 (scripts, tate-chu-yoko, spaces), no surrogate,
+// joiner, selector or emoji symbol, no dash, kunojiten or "！"/"？". The classifier takes runs of them in
+// one step.
+class SimpleUnits {
+public:
+    constexpr SimpleUnits() {
+        for (uint32_t u = 0x2000; u <= 0xFFFF; ++u)
+            bits_[u >> 6] |= uint64_t{1} << (u & 63);
+        auto drop = [this](uint32_t from, uint32_t to) {
+            for (uint32_t u = from; u <= to; ++u)
+                bits_[u >> 6] &= ~(uint64_t{1} << (u & 63));
+        };
+        drop(0x200B, 0x200D);
+        drop(0x2015, 0x2015);
+        drop(0x2600, 0x27BF);
+        drop(0xD800, 0xDFFF);
+        drop(0xFE0E, 0xFE0F);
+        for (char16_t u : {u'《', u'》', u'「', u'」', u'［', u'］', u'＃', u'｜', u'〔', u'〕', u'＼', u'※',
+                           u'！', u'？', u'\u3000', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
+            drop(u, u);
+    }
+    constexpr bool operator()(char16_t u) const { return bits_[u >> 6] & (uint64_t{1} << (u & 63)); }
+
+private:
+    std::array<uint64_t, 1024> bits_{};
+};
+constexpr SimpleUnits kSimpleUnit;
+
 } // namespace
 
 class LineClassifier {
@@ -221,6 +250,8 @@ private:
 
     // Returns true when the display line ends after the unit at o.
     bool Classify(int o, char16_t m, SourcePlace from);
+    // Classifies the simple units from the reader on, while o stays below end.
+    void ClassifySimpleUnits(int end);
     void ClassifyPair(int o);
     bool ClassifyLineEnd(int o, char16_t m);
     void ClassifyPlain(int o, char16_t m);
@@ -322,6 +353,10 @@ bool LineClassifier::Continue(int stop) {
     int& o = o_;
     bool& afterCR = afterCR_;
     while (!reader_.AtEnd()) {
+        if (!afterCR) {
+            ClassifySimpleUnits(std::min(limit_, stop));
+            if (reader_.AtEnd()) break;
+        }
         const char16_t m = reader_.Peek();
         // A CR not followed by an LF ends the line before the next unit.
         if (afterCR && m != kLF) break;
@@ -345,6 +380,46 @@ bool LineClassifier::Continue(int stop) {
     }
     begun_ = false;
     return false;
+}
+
+// What Classify gives these units, without its dispatch: a body cell outside every decoration and range
+// (scripts broken, sideways and tate-chu-yoko rules as for any visible unit), or the hidden cell of a ruby or
+// a note that no "［" before it nests.
+void LineClassifier::ClassifySimpleUnits(int end) {
+    if (plain_ || accentOpen_ || o_ >= end) return;
+    const bool visible = !hidden();
+    if (visible && ((layout() & (LayoutState::EmphasisOpen | LayoutState::SideLineOpen)) ||
+                    (range() & rs::CellStyleBits)))
+        return;
+    const uint32_t hiddenFlags = HiddenFlags();
+    const bool tcy = ws_.AutoTate || ws_.TateReplace;
+    while (o_ < end && !reader_.AtEnd()) {
+        const std::u16string_view rest = reader_.RestOfLine();
+        const int take = std::min<int>(static_cast<int>(rest.size()), end - o_);
+        int k = 0;
+        for (; k < take; ++k) {
+            const char16_t m = rest[static_cast<size_t>(k)];
+            if (!kSimpleUnit(m) || (!visible && o_ > 0 && buf_[o_ - 1] == u'［')) break;
+            buf_[o_] = m;
+            CharCell& c = cells_[o_];
+            const fonts::FontSetKey key = c.fontKey;
+            c = CharCell{};
+            c.fontKey = key;
+            if (visible) {
+                c.flags = cf::Body;
+                if (vertical_) {
+                    ScriptBreak(o_, m);
+                    SidewaysRule(o_, m);
+                    if (tcy) TateChuYokoBefore(o_);
+                }
+            } else {
+                c.flags = hiddenFlags;
+            }
+            ++o_;
+        }
+        reader_.Skip(k);
+        if (k < static_cast<int>(rest.size()) || k == 0) return;
+    }
 }
 
 int16_t LineClassifier::Finish() {
