@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -216,6 +217,31 @@ private:
 };
 constexpr SimpleUnits kSimpleUnit;
 
+// The sideways characters of a settings list as a bit set. One set is made for each list content a thread
+// meets, a few at most, and never changed: a composition inside another may hold one.
+class SidewaysSet {
+public:
+    static const SidewaysSet* For(const char16_t (&list)[128]) {
+        thread_local std::vector<std::unique_ptr<SidewaysSet>> made;
+        for (const std::unique_ptr<SidewaysSet>& s : made)
+            if (std::equal(s->list_.begin(), s->list_.end(), list)) return s.get();
+        if (made.size() >= 4) return nullptr;
+        auto s = std::make_unique<SidewaysSet>();
+        std::copy_n(list, 128, s->list_.begin());
+        for (char16_t u : s->list_) {
+            if (u == 0) break;
+            s->bits_[u >> 6] |= uint64_t{1} << (u & 63);
+        }
+        made.push_back(std::move(s));
+        return made.back().get();
+    }
+    bool Has(char16_t u) const { return bits_[u >> 6] & (uint64_t{1} << (u & 63)); }
+
+private:
+    std::array<char16_t, 128> list_{};
+    std::array<uint64_t, 1024> bits_{};
+};
+
 } // namespace
 
 class LineClassifier {
@@ -274,7 +300,8 @@ private:
     }
     // The per-unit rules test in line whether a unit can take part at all; most units cannot.
     void SidewaysRule(int o, char16_t m) {
-        if (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))) SidewaysListed(o, m);
+        if (sideways_ ? sideways_->Has(m) : (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))))
+            SidewaysListed(o, m);
     }
     void SidewaysListed(int o, char16_t m);
     // A group can end before o only after a Latin letter, a digit or a "！"/"？".
@@ -328,14 +355,17 @@ private:
     bool afterCR_ = false;
     bool begun_ = false;
     bool stopped_ = false; // at the stop of Continue, with units of the line left
-    // A bit per low byte of the sideways characters: most units are passed over without the list.
+    // The sideways characters; without a set, a bit per low byte of them: most units are passed over without
+    // the list.
+    const SidewaysSet* sideways_ = nullptr;
     std::array<uint64_t, 4> sidewaysBytes_{};
 };
 
 void LineClassifier::Begin() {
     begun_ = true;
     vertical_ = IsVerticalKey(ctx_, cells_[0].fontKey);
-    for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
+    sideways_ = SidewaysSet::For(ws_.Yokofont);
+    for (size_t i = 0; !sideways_ && i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
         sidewaysBytes_[(ws_.Yokofont[i] >> 6) & 3] |= uint64_t{1} << (ws_.Yokofont[i] & 63);
     range() &= ~rs::PerLineBits;
     accentOpen_ = range() & rs::AccentOpen;
@@ -384,39 +414,48 @@ bool LineClassifier::Continue(int stop) {
 
 // What Classify gives these units, without its dispatch: a body cell outside every decoration and range
 // (scripts broken, sideways and tate-chu-yoko rules as for any visible unit), or the hidden cell of a ruby or
-// a note that no "［" before it nests.
+// a note that no "［" before it nests. The rules that look at the unit before act on the first unit only:
+// after a simple unit they find nothing to do.
 void LineClassifier::ClassifySimpleUnits(int end) {
-    if (plain_ || accentOpen_ || o_ >= end) return;
+    if (plain_ || accentOpen_ || o_ >= end || reader_.AtEnd()) return;
     const bool visible = !hidden();
     if (visible && ((layout() & (LayoutState::EmphasisOpen | LayoutState::SideLineOpen)) ||
                     (range() & rs::CellStyleBits)))
         return;
-    const uint32_t hiddenFlags = HiddenFlags();
-    const bool tcy = ws_.AutoTate || ws_.TateReplace;
+    const uint32_t flags = visible ? cf::Body : HiddenFlags();
+    const bool rules = visible && vertical_;
+    auto classify = [&](int o, char16_t m) {
+        buf_[o] = m;
+        CharCell& c = cells_[o];
+        const fonts::FontSetKey key = c.fontKey;
+        c = CharCell{};
+        c.fontKey = key;
+        c.flags = flags;
+    };
+    // The first unit.
+    {
+        const char16_t m = reader_.Peek();
+        if (!kSimpleUnit(m) || (!visible && o_ > 0 && buf_[o_ - 1] == u'［')) return;
+        classify(o_, m);
+        if (rules) {
+            ScriptBreak(o_, m);
+            SidewaysRule(o_, m);
+            if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o_);
+        }
+        ++o_;
+        reader_.Next();
+    }
     while (o_ < end && !reader_.AtEnd()) {
         const std::u16string_view rest = reader_.RestOfLine();
         const int take = std::min<int>(static_cast<int>(rest.size()), end - o_);
-        int k = 0;
-        for (; k < take; ++k) {
+        int k = 0, o = o_;
+        for (; k < take; ++k, ++o) {
             const char16_t m = rest[static_cast<size_t>(k)];
-            if (!kSimpleUnit(m) || (!visible && o_ > 0 && buf_[o_ - 1] == u'［')) break;
-            buf_[o_] = m;
-            CharCell& c = cells_[o_];
-            const fonts::FontSetKey key = c.fontKey;
-            c = CharCell{};
-            c.fontKey = key;
-            if (visible) {
-                c.flags = cf::Body;
-                if (vertical_) {
-                    ScriptBreak(o_, m);
-                    SidewaysRule(o_, m);
-                    if (tcy) TateChuYokoBefore(o_);
-                }
-            } else {
-                c.flags = hiddenFlags;
-            }
-            ++o_;
+            if (!kSimpleUnit(m)) break;
+            classify(o, m);
+            if (rules) SidewaysRule(o, m);
         }
+        o_ = o;
         reader_.Skip(k);
         if (k < static_cast<int>(rest.size()) || k == 0) return;
     }
