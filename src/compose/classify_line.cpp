@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -188,34 +189,52 @@ bool AffectsOnlyItsCell(char16_t u) {
 // How many units before a stop must affect only their cells: the rules look back at most this far.
 constexpr int kQuietBeforeStop = 4;
 
-// Units that classify as a plain body cell, or as a hidden one inside a ruby or a note, with no rule of
-// their own: no notation, no line end, nothing below U+2000 (scripts, tate-chu-yoko, spaces), no surrogate,
-// joiner, selector or emoji symbol, no dash, kunojiten or "！"/"？". The classifier takes runs of them in
-// one step.
-class SimpleUnits {
+// A set of units, made at compile time.
+class UnitSet {
 public:
-    constexpr SimpleUnits() {
-        for (uint32_t u = 0x2000; u <= 0xFFFF; ++u)
+    constexpr UnitSet& Add(uint32_t from, uint32_t to) {
+        for (uint32_t u = from; u <= to; ++u)
             bits_[u >> 6] |= uint64_t{1} << (u & 63);
-        auto drop = [this](uint32_t from, uint32_t to) {
-            for (uint32_t u = from; u <= to; ++u)
-                bits_[u >> 6] &= ~(uint64_t{1} << (u & 63));
-        };
-        drop(0x200B, 0x200D);
-        drop(0x2015, 0x2015);
-        drop(0x2600, 0x27BF);
-        drop(0xD800, 0xDFFF);
-        drop(0xFE0E, 0xFE0F);
-        for (char16_t u : {u'《', u'》', u'「', u'」', u'［', u'］', u'＃', u'｜', u'〔', u'〕', u'＼', u'※',
-                           u'！', u'？', u'\u3000', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
-            drop(u, u);
+        return *this;
+    }
+    constexpr UnitSet& Drop(uint32_t from, uint32_t to) {
+        for (uint32_t u = from; u <= to; ++u)
+            bits_[u >> 6] &= ~(uint64_t{1} << (u & 63));
+        return *this;
+    }
+    constexpr UnitSet& Drop(std::initializer_list<char16_t> units) {
+        for (char16_t u : units)
+            Drop(u, u);
+        return *this;
     }
     constexpr bool operator()(char16_t u) const { return bits_[u >> 6] & (uint64_t{1} << (u & 63)); }
 
 private:
     std::array<uint64_t, 1024> bits_{};
 };
-constexpr SimpleUnits kSimpleUnit;
+
+// Units that classify as a plain body cell, or as a hidden one inside a ruby or a note, with no rule of
+// their own: no notation, no line end, nothing below U+2000 (scripts, tate-chu-yoko, spaces), no surrogate,
+// joiner, selector or emoji symbol, no dash, kunojiten or "！"/"？". The classifier takes runs of them in
+// one step.
+constexpr UnitSet kSimpleUnit =
+    UnitSet()
+        .Add(0x2000, 0xFFFF)
+        .Drop(0x200B, 0x200D)
+        .Drop(0x2015, 0x2015)
+        .Drop(0x2600, 0x27BF)
+        .Drop(0xD800, 0xDFFF)
+        .Drop(0xFE0E, 0xFE0F)
+        .Drop({u'《', u'》', u'「', u'」', u'［', u'］', u'＃', u'｜', u'〔', u'〕', u'＼', u'※', u'！',
+               u'？', u'\u3000', u'\u3099', u'\u309A', u'\u309B', u'\u309C'});
+
+// Units that the look past a stop passes over: none that ends the line, may reach back, asks for shaping or
+// may begin a tate-chu-yoko group.
+constexpr UnitSet kPassedAhead = UnitSet()
+                                     .Add(0x100, 0xFFFF)
+                                     .Drop(0x0E01, 0x0E5B)
+                                     .Drop(0x3099, 0x309C)
+                                     .Drop({u'［', u'］', u'〔', u'〕', u'！', u'？'});
 
 // The sideways characters of a settings list as a bit set. One set is made for each list content a thread
 // meets, a few at most, and never changed: a composition inside another may hold one.
@@ -495,12 +514,20 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
         if (!AffectsOnlyItsCell(buf_[k])) return 0;
     SourceReader ahead = reader_;
     bool notesLater = false;
-    for (int o = o_; o < limit_ && !ahead.AtEnd(); ++o) {
+    int o = o_;
+    for (; o < limit_ && o < o_ + kQuietBeforeStop && !ahead.AtEnd(); ++o, ahead.Next()) {
         const char16_t u = ahead.Peek();
-        if (IsLineEnd(u)) break;
-        if (o < o_ + kQuietBeforeStop) {
-            if (!AffectsOnlyItsCell(u)) return 0;
-        } else {
+        if (IsLineEnd(u)) return 1;
+        if (!AffectsOnlyItsCell(u)) return 0;
+    }
+    // The rest a store line at a time; most units are passed over at a glance.
+    while (o < limit_ && !ahead.AtEnd()) {
+        const std::u16string_view rest = ahead.RestOfLine();
+        const int take = std::min<int>(static_cast<int>(rest.size()), limit_ - o);
+        for (int k = 0; k < take; ++k) {
+            const char16_t u = rest[static_cast<size_t>(k)];
+            if (kPassedAhead(u)) continue;
+            if (IsLineEnd(u)) return notesLater ? 2 : 1;
             switch (u) {
             case u'［':
             case u'］':
@@ -518,7 +545,8 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
                 if (u <= 0xFF || u == u'！' || u == u'？') groupsLater = true;
             }
         }
-        ahead.Next();
+        o += take;
+        ahead.Skip(take);
     }
     return notesLater ? 2 : 1;
 }
