@@ -1,9 +1,6 @@
 #include "compose/kinsoku.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <memory>
 
 namespace compose {
 namespace {
@@ -72,56 +69,7 @@ struct Breaker {
 
 } // namespace
 
-namespace {
-
-// The lists of the outermost scope as bit sets, with the contents they were made from.
-struct KinsokuBits {
-    static constexpr int kLists = 3;
-    const char16_t* source[kLists] = {};
-    std::array<char16_t, 128> made[kLists] = {};
-    std::array<uint64_t, 1024> bits[kLists] = {};
-    bool valid[kLists] = {};
-    int depth = 0;
-};
-
-KinsokuBits& Bits() {
-    thread_local std::unique_ptr<KinsokuBits> bits = std::make_unique<KinsokuBits>();
-    return *bits;
-}
-
-} // namespace
-
-KinsokuListScope::KinsokuListScope(const settings::WindowSettings& ws) {
-    KinsokuBits& b = Bits();
-    if (b.depth++ > 0) return;
-    outermost_ = true;
-    const char16_t* const lists[KinsokuBits::kLists] = {ws.KinsokuT, ws.KinsokuB, ws.KinsokuH};
-    for (int i = 0; i < KinsokuBits::kLists; ++i) {
-        if (!b.valid[i] || !std::equal(b.made[i].begin(), b.made[i].end(), lists[i])) {
-            std::copy_n(lists[i], 128, b.made[i].begin());
-            b.bits[i].fill(0);
-            for (char16_t l : b.made[i]) {
-                if (l == 0) break;
-                b.bits[i][l >> 6] |= uint64_t{1} << (l & 63);
-            }
-            b.valid[i] = true;
-        }
-        b.source[i] = lists[i];
-    }
-}
-
-KinsokuListScope::~KinsokuListScope() {
-    KinsokuBits& b = Bits();
-    --b.depth;
-    if (!outermost_) return;
-    for (const char16_t*& s : b.source)
-        s = nullptr;
-}
-
 bool InKinsokuList(const char16_t (&list)[128], char16_t u) {
-    const KinsokuBits& b = Bits();
-    for (int i = 0; i < KinsokuBits::kLists; ++i)
-        if (b.source[i] == list) return (b.bits[i][u >> 6] >> (u & 63)) & 1;
     for (char16_t l : list) {
         if (l == 0) return false;
         if (l == u) return true;

@@ -19,20 +19,6 @@ inline constexpr int kBreakNone = 4; // spaces running into the paragraph's end
 // Whether u occurs in a 128-unit settings list before its terminating 0.
 bool InKinsokuList(const char16_t (&list)[128], char16_t u);
 
-// While one lives on a thread (the outermost, when they nest), InKinsokuList answers for the three lists of
-// these settings from bit sets, made once for each content the lists take, instead of reading the list:
-// fitting asks several times for every row break. The settings' lists must not change meanwhile.
-class KinsokuListScope {
-public:
-    explicit KinsokuListScope(const settings::WindowSettings& ws);
-    ~KinsokuListScope();
-    KinsokuListScope(const KinsokuListScope&) = delete;
-    KinsokuListScope& operator=(const KinsokuListScope&) = delete;
-
-private:
-    bool outermost_ = false;
-};
-
 // position: after the overflowing cell; limit: the row limit; candidate: in the overflowing cell, out
 // the first cell of the next row. Returns 1, 2 or 4.
 int FindWordBreak(const WorkBuffer& buffer, int16_t count, float position, float limit, int16_t* candidate,

@@ -683,7 +683,6 @@ void FitLineCells(DisplayLine& line, MeasureBackend& backend, const WorkBuffer& 
                   const settings::ScaleContext& sc, int16_t unit, double extentLeft, double areaExtent,
                   double lineLength, const settings::WindowSettings& ws, FitState state, float sizeFactor) {
     if (count < 1) return;
-    const KinsokuListScope lists(ws);
     Fitter fitter(line, backend, buffer, std::min<int>(count, kCellCapacity), cells, tabs, fontSets, sc, unit,
                   extentLeft, areaExtent, lineLength, ws, state, sizeFactor);
     fitter.Run();

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -177,41 +176,6 @@ TEST_F(Fit, ProhibitionsMoveTheBreakBackAtMostFourCells) {
     EXPECT_EQ((*this)[0].slack, 25);
 }
 
-// Fitting reads the lists as they are at each line: one changed in place between two lines of the same
-// thread (as a settings dialog does to the window's settings) is not answered from what it held before.
-TEST_F(Fit, AListChangedInPlaceIsReadAnew) {
-    auto remove = [](char16_t(&list)[128], char16_t u) {
-        char16_t* end = std::remove(list, list + 128, u);
-        std::fill(end, list + 128, u'\0');
-    };
-    auto insert = [](char16_t(&list)[128], char16_t u) {
-        std::copy_backward(list, list + 127, list + 128);
-        list[0] = u;
-    };
-    struct Case {
-        char16_t (settings::WindowSettings::*list)[128];
-        char16_t unit;
-        std::u16string_view text, listed, unlisted;
-        int px;
-    } cases[] = {
-        {&settings::WindowSettings::KinsokuT, u'ッ', u"漢字ッッ", u"漢|字ッッ", u"漢字ッ|ッ", 35},
-        {&settings::WindowSettings::KinsokuB, u'「', u"漢字「字", u"漢字|「字", u"漢字「|字", 35},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Describe(std::u16string(c.text)));
-        char16_t(&list)[128] = ws.*(c.list);
-        ASSERT_TRUE(InKinsokuList(list, c.unit));
-        Text(c.text);
-        EXPECT_EQ(Rows(c.px), c.listed);
-        remove(list, c.unit);
-        Text(c.text);
-        EXPECT_EQ(Rows(c.px), c.unlisted);
-        insert(list, c.unit);
-        Text(c.text);
-        EXPECT_EQ(Rows(c.px), c.listed);
-    }
-}
-
 TEST_F(Fit, LatinBreaksAtTheSpaceWhichHangs) {
     Text(u"hello world");
     EXPECT_EQ(Rows(85), u"hello |world");
@@ -302,8 +266,8 @@ TEST_F(Fit, LeaderPairsAreNeverSplit) {
         {1, 0, u"漢字漢―—字", u"漢字漢|―—字"}, // the two dashes are one run
         {1, 0, u"漢字……………字", u"漢字|……………|字", 55},
         {1, 0, u"漢字漢「……字", u"漢字漢|「……字", 55}, // and the bracket before it stays with it
-        {1, 0, u"……………", u"………|……", 35},               // a run longer than the row
-        {1, 0, u"漢字漢…―字", u"漢字漢…|―字"},         // different leaders may part
+        {1, 0, u"……………", u"………|……", 35},             // a run longer than the row
+        {1, 0, u"漢字漢…―字", u"漢字漢…|―字"},            // different leaders may part
         {0, 0, u"漢字漢……字", u"漢字漢|……字"},
         {0, 0, u"漢字漢――字", u"漢字漢|――字"},
         {1, 5, u"漢字漢字……漢字漢字\r", u"漢字漢字|……漢字漢|字\r", 200},
