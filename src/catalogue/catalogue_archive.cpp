@@ -1,6 +1,12 @@
 #include "catalogue/catalogue_archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -125,10 +131,96 @@ namespace {
 
 constexpr uint64_t kSplitReadSize = uint64_t{1} << 20;
 
+// The file in one buffer of its size, read at once (a buffer grown as the bytes come copies them again
+// and again); nothing when it cannot be read or its size is not the one expected.
+std::unique_ptr<char[]> ReadWholeFile(std::u16string_view path, uint64_t expected) {
+    uint64_t size = 0;
+    const int fd = platform::OpenInputFile(path, O_RDONLY, kCatalogueFileLimit, &size);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<char[]> bytes;
+    if (size == expected) bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+    uint64_t got = 0;
+    while (bytes && got < size) {
+        const ssize_t n = ::read(fd, bytes.get() + got, static_cast<size_t>(size - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) bytes.reset();
+        else got += static_cast<uint64_t>(n);
+    }
+    char extra;
+    if (bytes && ::read(fd, &extra, 1) != 0) bytes.reset(); // grown meanwhile
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+bool DecodeWellFormedUtf8(std::string_view bytes, text::TextStore& store, uint64_t& units) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    constexpr size_t kLine = text::kLineUnits;
+    bool startsBlock = true;
+    std::array<char16_t, kLine> line;
+    size_t used = 0;
+    auto emit = [&] {
+        if (!text::AddStoreLine(store, startsBlock, std::u16string_view(line.data(), used))) return false;
+        units += used;
+        used = 0;
+        return true;
+    };
+    auto trail = [&](size_t at) { return (s[at] & 0xC0) == 0x80; };
+    size_t i = 0;
+    while (i < n) {
+        if (used == kLine && !emit()) return false;
+        // Eight bytes of ASCII at a time.
+        while (i + 8 <= n && used + 8 <= kLine) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080u) break;
+            for (size_t k = 0; k < 8; ++k)
+                line[used + k] = s[i + k];
+            i += 8;
+            used += 8;
+        }
+        if (used == kLine || i >= n) continue;
+        const uint8_t b = s[i];
+        if (b < 0x80) {
+            line[used++] = b;
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || !trail(i + 1)) return false;
+            line[used++] = static_cast<char16_t>((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            // Not overlong, not a surrogate.
+            if (i + 2 >= n || !trail(i + 2)) return false;
+            const uint8_t c = s[i + 1];
+            if (c < (b == 0xE0 ? 0xA0 : 0x80) || c > (b == 0xED ? 0x9F : 0xBF)) return false;
+            line[used++] = static_cast<char16_t>((b & 0x0F) << 12 | (c & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            // U+10000 to U+10FFFF: a pair, which moves whole to the next line when one unit is left.
+            if (i + 3 >= n || !trail(i + 2) || !trail(i + 3)) return false;
+            const uint8_t c = s[i + 1];
+            if (c < (b == 0xF0 ? 0x90 : 0x80) || c > (b == 0xF4 ? 0x8F : 0xBF)) return false;
+            const uint32_t cp = uint32_t{b & 0x07u} << 18 | uint32_t{c & 0x3Fu} << 12 |
+                                uint32_t{s[i + 2] & 0x3Fu} << 6 | (s[i + 3] & 0x3Fu);
+            if (used + 2 > kLine && !emit()) return false;
+            line[used++] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+            line[used++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return used == 0 || emit();
+}
+
+namespace {
+
 // A whole UTF-8 text decoded in parts on threads of their own, each part from a line end on (where the
 // decoder's state is always its starting one), into stores appended in order: the text is the one a read
 // in one piece stores, only its store lines are cut from each part's start.
-std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, const std::string& bytes,
+std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, std::string_view bytes,
                                        const text::ReadFileHooks& hooks) {
     const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::vector<size_t> starts{0};
@@ -147,8 +239,15 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, const std::string& b
         text::TextReader& p = *decoded[i].reader;
         p.encoding = r.encoding;
         text::ResetDecodingState(p);
-        p.skipMark = i == 0; // a mark only at the text's start
         text::InitTextStore(decoded[i].store);
+        std::string_view part = bytes.substr(starts[i], starts[i + 1] - starts[i]);
+        // The mark, only at the text's start, is skipped as the reader skips it.
+        if (i == 0 && r.encoding == text::kEncodingUtf8Bom) part.remove_prefix(std::min<size_t>(part.size(), 3));
+        // A catalogue is well-formed UTF-8 throughout, which needs none of the reader's repairs.
+        if (DecodeWellFormedUtf8(part, decoded[i].store, p.totalUnits)) return;
+        text::FreeTextBlocks(decoded[i].store);
+        text::ResetDecodingState(p);
+        p.skipMark = i == 0; // a mark only at the text's start
         p.store = &decoded[i].store;
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + starts[i];
         for (size_t at = 0, n = starts[i + 1] - starts[i]; at < n;) {
@@ -219,11 +318,10 @@ int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path,
         const bool utf8 =
             doc.reader.encoding == text::kEncodingUtf8 || doc.reader.encoding == text::kEncodingUtf8Bom;
         if (headRead == text::kReadOk && utf8) {
-            std::optional<std::string> whole = platform::ReadFileBytes(p, kCatalogueFileLimit);
-            if (whole && whole->size() == bytes) {
+            if (std::unique_ptr<char[]> whole = ReadWholeFile(p, bytes)) {
                 text::SendProgressCaption(hooks.progress, u"読み込み中");
                 text::ShowProgress(hooks.progress, true);
-                result = ReadUtf8InParts(doc.reader, *whole, hooks);
+                result = ReadUtf8InParts(doc.reader, std::string_view(whole.get(), bytes), hooks);
                 text::ShowProgress(hooks.progress, false);
             }
         }

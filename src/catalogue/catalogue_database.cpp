@@ -6,6 +6,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_context.h"
@@ -182,7 +184,12 @@ int CarryBookshelf(CatalogueListModel& m, platform::WindowHandle w, const std::s
 
 } // namespace
 
+void RetireReplacedCatalogue(CatalogueListModel& m) {
+    if (m.retiring.joinable()) m.retiring.join();
+}
+
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
+    RetireReplacedCatalogue(m);
     if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
     // The new tables go into a new file, renamed over the catalogue when the build commits: the file needs
     // no journal (a build that does not commit leaves the old catalogue as it was and its file is deleted),
@@ -193,8 +200,10 @@ int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     std::filesystem::remove(building, ec); // a build a crash left
     if (int rc = OpenFileAt(m, w, 5502, building)) return rc;
     m.rebuildPath = building;
-    // A mapping of a file being written would only add it to the memory in use.
-    sqlite3_exec(m.database, "PRAGMA mmap_size=0; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
+    // A mapping of a file being written would only add it to the memory in use. Large pages: the commit
+    // writes the whole file a page a call, and a catalogue is read whole by its lists.
+    sqlite3_exec(m.database, "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF;", nullptr,
+                 nullptr, nullptr);
     if (int rc = CarryBookshelf(m, w, catalogue)) {
         CloseCatalogueDatabase(m);
         return rc;
@@ -296,8 +305,26 @@ int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) 
     int rc = sqlite3_exec(m.database, "COMMIT;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && rebuild) {
         // Written through to the disk at the commit (synchronous is left FULL), then put in place whole.
+        // The old file is freed on a thread of its own: a rename over it would free its pages in the
+        // call. A link keeps it until then, so the catalogue's name always holds a whole catalogue.
+        const std::string catalogue = CataloguePath(m), replaced = catalogue + "-replaced";
         std::error_code ec;
-        std::filesystem::rename(m.rebuildPath, CataloguePath(m), ec);
+        RetireReplacedCatalogue(m);
+        std::filesystem::remove(replaced, ec); // one a crash left
+        const bool linked = std::filesystem::exists(catalogue, ec) &&
+                            (std::filesystem::create_hard_link(catalogue, replaced, ec), !ec);
+        std::filesystem::rename(m.rebuildPath, catalogue, ec);
+        if (linked) {
+            try {
+                m.retiring = std::thread([replaced] {
+                    std::error_code e;
+                    std::filesystem::remove(replaced, e);
+                });
+            } catch (const std::system_error&) {
+                std::error_code e;
+                std::filesystem::remove(replaced, e);
+            }
+        }
         if (ec) {
             rc = SQLITE_CANTOPEN;
         } else {

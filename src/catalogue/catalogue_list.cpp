@@ -14,6 +14,7 @@ CatalogueListModel::CatalogueListModel() = default;
 CatalogueListModel::~CatalogueListModel() {
     CloseCatalogueDatabase(*this);
     ClosePageCountDatabase(*this);
+    RetireReplacedCatalogue(*this);
 }
 
 CatalogueListModel& CreateCatalogueListModel(CatalogueListModel& model) {
@@ -37,6 +38,7 @@ void DestroyCatalogueListModel(CatalogueListModel& model) {
     FreeCatalogueRows(model);
     CloseCatalogueDatabase(model);
     ClosePageCountDatabase(model);
+    RetireReplacedCatalogue(model);
     model.sqlxMutex.reset();
     model.pageCounts.clear();
     model.ranking.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,6 +109,7 @@ struct CatalogueListModel {
     // indexesBuilt: that commit made the list's indexes with the rows.
     std::string rebuildPath;
     bool indexesBuilt = false;
+    std::thread retiring; // frees the catalogue a rebuild replaced
     std::unordered_map<int64_t, int32_t> pageCounts;
     std::unordered_map<uint32_t, int32_t> ranking;
     std::unordered_map<int32_t, uint8_t> expandedAuthors; // authorId -> 1 open

@@ -520,7 +520,7 @@ public:
 
     struct Row {
         CsvRecordList scratch; // the record, its gathered values and its sort keys
-        IndexRowValues values;
+        IndexRowValues values; // texts in the batch's units
         int32_t order = 0;
     };
 
@@ -577,18 +577,49 @@ private:
     struct Batch {
         std::array<Row, kBatch> rows;
         size_t count = 0;
+        // The texts of the rows one after another: the inserting thread reads them in order, instead of
+        // from all over the store where another processor's cache holds them.
+        std::u16string units;
     };
+
+    static constexpr size_t kTexts = 20;
+    static std::array<std::u16string_view*, kTexts> Texts(IndexRowValues& v) {
+        return {&v.productName,     &v.productNameKana, &v.productNameSub,  &v.productNameSubR,
+                &v.productNameSort1, &v.productNameSort2, &v.kanaType,      &v.authorNameS,
+                &v.authorNameF,     &v.authorNameSR,    &v.authorNameFR,    &v.authorNameSort1,
+                &v.authorNameSort2, &v.zipUrl,          &v.htmlUrl,         &v.categoryCode,
+                &v.copyRight,       &v.copyRightA,      &v.updDate,         &v.txtUpdDate};
+    }
 
     void Fill(Batch& batch) {
         batch.count = 0;
+        batch.units.clear();
+        // Where each text lies in the units (the views are made once the units no longer move).
+        std::array<std::array<std::pair<size_t, size_t>, kTexts>, kBatch> at;
+        constexpr size_t kAbsentText = SIZE_MAX;
         for (; next_ < rows_.size() && batch.count < kBatch; ++next_) {
-            Row& r = batch.rows[batch.count++];
-            CsvPosition at = rows_[next_].start;
-            SplitCsvRecord(r.scratch.current, at);
+            Row& r = batch.rows[batch.count];
+            CsvPosition from = rows_[next_].start;
+            SplitCsvRecord(r.scratch.current, from);
             ReadRecordValues(r.scratch, values_);
             r.values = RowValues(r.scratch, values_);
             r.order = rows_[next_].order;
             CollectCategoryRows(r.values, r.order, categories_);
+            const auto texts = Texts(r.values);
+            for (size_t t = 0; t < kTexts; ++t) {
+                const std::u16string_view v = *texts[t];
+                at[batch.count][t] = {v.data() ? batch.units.size() : kAbsentText, v.size()};
+                batch.units.append(v);
+            }
+            ++batch.count;
+        }
+        for (size_t i = 0; i < batch.count; ++i) {
+            const auto texts = Texts(batch.rows[i].values);
+            for (size_t t = 0; t < kTexts; ++t) {
+                const auto [start, length] = at[i][t];
+                *texts[t] = start == kAbsentText ? std::u16string_view()
+                                                 : std::u16string_view(batch.units.data() + start, length);
+            }
         }
     }
 
