@@ -4,6 +4,7 @@
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -513,10 +514,11 @@ std::vector<KeyStretch> CutStretches(const CsvPosition& first, int64_t firstBloc
     return out;
 }
 
-// Rows split and mapped on a thread of their own, in batches, while the window's thread inserts them.
+// Rows split and mapped on threads of their own, in batches taken in row order, while the window's thread
+// inserts them.
 class RowProducer {
 public:
-    static constexpr size_t kBatch = 64, kBatches = 4;
+    static constexpr size_t kBatch = 64, kBatches = 12, kThreads = 3;
 
     struct Row {
         CsvRecordList scratch; // the record, its gathered values and its sort keys
@@ -531,41 +533,44 @@ public:
                 r.scratch.columnMap = columnMap;
         for (size_t i = 0; i < kBatches; ++i)
             free_.push_back(i);
-        try {
-            thread_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the batches are filled when asked for.
+        const size_t wanted = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kThreads + 1) - 1;
+        for (size_t t = 0; t < wanted; ++t) {
+            try {
+                workers_.emplace_back([this, t] { Run(t); });
+            } catch (const std::system_error&) {
+                break; // the batches are filled by the threads there are, or when asked for
+            }
         }
     }
-    ~RowProducer() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~RowProducer() { Stop(); }
     RowProducer(const RowProducer&) = delete;
     RowProducer& operator=(const RowProducer&) = delete;
 
     // The next batch in row order, empty after the last; handed back with Done.
     std::span<Row> Next() {
-        if (!thread_.joinable()) {
-            Fill(batches_[0]);
-            if (batches_[0].count == 0) SortCategoryRows(categories_);
+        if (workers_.empty()) {
+            Fill(batches_[0], taken_++, categories_[0]);
             return {batches_[0].rows.data(), batches_[0].count};
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !filled_.empty(); });
-        current_ = filled_.front();
-        filled_.pop_front();
+        changed_.wait(lock, [&] { return filled_.count(taken_) > 0; });
+        current_ = filled_[taken_];
+        filled_.erase(taken_++);
         return {batches_[current_].rows.data(), batches_[current_].count};
     }
     // The categoryTable rows of every row, sorted, once the empty batch has been handed out.
-    std::vector<CategoryRow>& Categories() { return categories_; }
+    std::vector<CategoryRow>& Categories() {
+        Stop();
+        for (size_t t = 1; t < categories_.size(); ++t) {
+            categories_[0].insert(categories_[0].end(), categories_[t].begin(), categories_[t].end());
+            categories_[t] = {};
+        }
+        SortCategoryRows(categories_[0]);
+        return categories_[0];
+    }
 
     void Done() {
-        if (!thread_.joinable()) return;
+        if (workers_.empty()) return;
         {
             std::lock_guard lock(mutex_);
             free_.push_back(current_);
@@ -591,20 +596,33 @@ private:
                 &v.copyRight,       &v.copyRightA,      &v.updDate,         &v.txtUpdDate};
     }
 
-    void Fill(Batch& batch) {
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+        workers_.clear();
+    }
+
+    // The rows of batch number `sequence`.
+    void Fill(Batch& batch, size_t sequence, std::vector<CategoryRow>& categories) {
         batch.count = 0;
         batch.units.clear();
+        RecordValues values;
         // Where each text lies in the units (the views are made once the units no longer move).
         std::array<std::array<std::pair<size_t, size_t>, kTexts>, kBatch> at;
         constexpr size_t kAbsentText = SIZE_MAX;
-        for (; next_ < rows_.size() && batch.count < kBatch; ++next_) {
+        for (size_t next = sequence * kBatch; next < rows_.size() && batch.count < kBatch; ++next) {
             Row& r = batch.rows[batch.count];
-            CsvPosition from = rows_[next_].start;
+            CsvPosition from = rows_[next].start;
             SplitCsvRecord(r.scratch.current, from);
-            ReadRecordValues(r.scratch, values_);
-            r.values = RowValues(r.scratch, values_);
-            r.order = rows_[next_].order;
-            CollectCategoryRows(r.values, r.order, categories_);
+            ReadRecordValues(r.scratch, values);
+            r.values = RowValues(r.scratch, values);
+            r.order = rows_[next].order;
+            CollectCategoryRows(r.values, r.order, categories);
             const auto texts = Texts(r.values);
             for (size_t t = 0; t < kTexts; ++t) {
                 const std::u16string_view v = *texts[t];
@@ -623,39 +641,40 @@ private:
         }
     }
 
-    void Run() {
+    void Run(size_t thread) {
+        const size_t last = (rows_.size() + kBatch - 1) / kBatch + 1; // the batches, the empty one included
         for (;;) {
-            size_t b;
+            size_t b, sequence;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
-                if (stop_) return;
+                // Only as many batches ahead of the one handed out as there are buffers.
+                changed_.wait(lock, [&] { return stop_ || (!free_.empty() && next_ < last); });
+                if (stop_ || next_ >= last) return;
                 b = free_.front();
                 free_.pop_front();
+                sequence = next_++;
             }
-            Batch& batch = batches_[b];
-            Fill(batch);
-            if (batch.count == 0) SortCategoryRows(categories_);
+            Fill(batches_[b], sequence, categories_[thread]);
             {
                 std::lock_guard lock(mutex_);
-                filled_.push_back(b);
+                filled_[sequence] = b;
             }
             changed_.notify_all();
-            if (batch.count == 0) return;
         }
     }
 
     const std::vector<Pending>& rows_;
-    size_t next_ = 0; // the next row to fill
-    RecordValues values_;
-    std::vector<CategoryRow> categories_;
+    std::array<std::vector<CategoryRow>, kThreads> categories_; // of each thread
     std::array<Batch, kBatches> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<size_t> free_, filled_;
+    std::deque<size_t> free_;
+    std::map<size_t, size_t> filled_; // batch number -> batch
+    size_t next_ = 0;                 // the next batch number to fill
+    size_t taken_ = 0;                // the next batch number to hand out
     size_t current_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace
