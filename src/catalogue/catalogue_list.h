@@ -110,6 +110,7 @@ struct CatalogueListModel {
     std::string rebuildPath;
     bool indexesBuilt = false;
     std::thread retiring; // frees the catalogue a rebuild replaced
+    int buildParts = 0;   // parts of the rebuild attached to the connection
     std::unordered_map<int64_t, int32_t> pageCounts;
     std::unordered_map<uint32_t, int32_t> ranking;
     std::unordered_map<int32_t, uint8_t> expandedAuthors; // authorId -> 1 open

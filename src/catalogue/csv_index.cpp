@@ -1,6 +1,10 @@
 #include "catalogue/csv_index.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +15,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_database.h"
@@ -336,6 +341,11 @@ void MapHeader(CsvRecordList& list) {
     }
 }
 
+// The columns the first pass reads: the key's and the category codes'.
+bool KeyColumn(int i) {
+    return i == kProductId || i == kAuthorId || i == kAuthorType || i == kCategoryCode;
+}
+
 // The record's value of each column (of the key's columns alone with keyOnly), absent where no field of
 // the record is the column's.
 void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = false) {
@@ -348,12 +358,12 @@ void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = 
     bool scanAll = false;
     for (int i = 0; i < kCsvColumnCount; ++i) {
         const int f = list.columnMap[i];
-        if (f <= 0 || f >= 64 || (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType)) continue;
+        if (f <= 0 || f >= 64 || (keyOnly && !KeyColumn(i))) continue;
         if (columnOf[f] >= 0) scanAll = true;
         columnOf[f] = static_cast<int8_t>(i);
     }
     auto take = [&](const CsvFieldEntry& e, int i) {
-        if (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType) return;
+        if (keyOnly && !KeyColumn(i)) return;
         values[i] = QuoteRule(RunUnits(e, list.gathered[i], cache));
         // An empty view of a present value must stay distinguishable from an absent one.
         if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
@@ -415,13 +425,17 @@ IndexRowValues RowValues(CsvRecordList& list, const RecordValues& values) {
     return v;
 }
 
-// The indexTable key of the record just split.
-int64_t RecordKey(CsvRecordList& list) {
+// The indexTable key of the record just split; its categoryTable rows are gathered with `order`.
+int64_t RecordKey(CsvRecordList& list, int64_t order, std::vector<CategoryRow>& categories) {
     RecordValues values;
     ReadRecordValues(list, values, true);
-    const int32_t productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
-    const int32_t authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
-    return IndexRowId(authorId, productId, AuthorTypeOf(values[kAuthorType]));
+    IndexRowValues v;
+    v.productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
+    v.authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
+    v.authorType = AuthorTypeOf(values[kAuthorType]);
+    v.categoryCode = values[kCategoryCode];
+    CollectCategoryRows(v, order, categories);
+    return IndexRowId(v.authorId, v.productId, v.authorType);
 }
 
 } // namespace
@@ -455,6 +469,7 @@ struct KeyStretch {
     int64_t fromBlock = 0; // the index of from.block
     std::vector<Pending> rows;
     std::vector<int8_t> percents; // after each record; -1 after the last
+    std::vector<CategoryRow> categories; // ordered within the stretch
     bool overflow = false;        // stopped at a field too long
 };
 
@@ -472,7 +487,7 @@ void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch&
             k.overflow = true;
             return;
         }
-        k.rows.push_back({RecordKey(scratch), 0, start});
+        k.rows.push_back({RecordKey(scratch, static_cast<int64_t>(k.rows.size()), k.categories), 0, start});
         int percent = -1;
         if (shown && pos.block) {
             while (counted && counted != pos.block) {
@@ -536,7 +551,7 @@ public:
         const size_t wanted = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kThreads + 1) - 1;
         for (size_t t = 0; t < wanted; ++t) {
             try {
-                workers_.emplace_back([this, t] { Run(t); });
+                workers_.emplace_back([this] { Run(); });
             } catch (const std::system_error&) {
                 break; // the batches are filled by the threads there are, or when asked for
             }
@@ -549,7 +564,7 @@ public:
     // The next batch in row order, empty after the last; handed back with Done.
     std::span<Row> Next() {
         if (workers_.empty()) {
-            Fill(batches_[0], taken_++, categories_[0]);
+            Fill(batches_[0], taken_++);
             return {batches_[0].rows.data(), batches_[0].count};
         }
         std::unique_lock lock(mutex_);
@@ -558,17 +573,6 @@ public:
         filled_.erase(taken_++);
         return {batches_[current_].rows.data(), batches_[current_].count};
     }
-    // The categoryTable rows of every row, sorted, once the empty batch has been handed out.
-    std::vector<CategoryRow>& Categories() {
-        Stop();
-        for (size_t t = 1; t < categories_.size(); ++t) {
-            categories_[0].insert(categories_[0].end(), categories_[t].begin(), categories_[t].end());
-            categories_[t] = {};
-        }
-        SortCategoryRows(categories_[0]);
-        return categories_[0];
-    }
-
     void Done() {
         if (workers_.empty()) return;
         {
@@ -608,7 +612,7 @@ private:
     }
 
     // The rows of batch number `sequence`.
-    void Fill(Batch& batch, size_t sequence, std::vector<CategoryRow>& categories) {
+    void Fill(Batch& batch, size_t sequence) {
         batch.count = 0;
         batch.units.clear();
         RecordValues values;
@@ -622,7 +626,6 @@ private:
             ReadRecordValues(r.scratch, values);
             r.values = RowValues(r.scratch, values);
             r.order = rows_[next].order;
-            CollectCategoryRows(r.values, r.order, categories);
             const auto texts = Texts(r.values);
             for (size_t t = 0; t < kTexts; ++t) {
                 const std::u16string_view v = *texts[t];
@@ -641,7 +644,7 @@ private:
         }
     }
 
-    void Run(size_t thread) {
+    void Run() {
         const size_t last = (rows_.size() + kBatch - 1) / kBatch + 1; // the batches, the empty one included
         for (;;) {
             size_t b, sequence;
@@ -654,7 +657,7 @@ private:
                 free_.pop_front();
                 sequence = next_++;
             }
-            Fill(batches_[b], sequence, categories_[thread]);
+            Fill(batches_[b], sequence);
             {
                 std::lock_guard lock(mutex_);
                 filled_[sequence] = b;
@@ -664,7 +667,6 @@ private:
     }
 
     const std::vector<Pending>& rows_;
-    std::array<std::vector<CategoryRow>, kThreads> categories_; // of each thread
     std::array<Batch, kBatches> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -674,6 +676,113 @@ private:
     size_t taken_ = 0;                // the next batch number to hand out
     size_t current_ = 0;
     bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// The rows of a rebuild in parts of a few thousand rows, each built into a database of its own in memory on
+// one of a few threads, in key order, and the categoryTable rows in a part of their own after them.
+class PartBuilder {
+public:
+    static constexpr size_t kThreads = 4, kIndexParts = 6;
+
+    struct Part {
+        size_t from = 0, to = 0; // rows
+        bool categories = false;
+        bool done = false;
+        unsigned char* image = nullptr; // the part's database, when built
+        int64_t size = 0;
+        int rc = 0;
+        SqlFailure failure;
+    };
+
+    PartBuilder(const std::array<int16_t, kCsvColumnCount>& columnMap, const std::vector<Pending>& rows,
+                const std::vector<CategoryRow>& categories)
+        : columnMap_(columnMap), rows_(rows), categories_(categories) {
+        // Parts of about equal size whose bounds never part the rows of one key, so that a key twice in
+        // the catalogue fails inside a part as it fails in one table.
+        size_t from = 0;
+        for (size_t i = 1; i <= kIndexParts && from < rows.size(); ++i) {
+            size_t to = i == kIndexParts ? rows.size() : std::max(from + 1, rows.size() * i / kIndexParts);
+            while (to < rows.size() && rows[to].key == rows[to - 1].key)
+                ++to;
+            Part& p = parts_.emplace_back();
+            p.from = from;
+            p.to = to;
+            from = to;
+        }
+        parts_.emplace_back().categories = true;
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads);
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                workers_.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~PartBuilder() {
+        stop_ = true;
+        for (std::thread& t : workers_)
+            t.join();
+        for (Part& p : parts_)
+            sqlite3_free(p.image);
+    }
+    PartBuilder(const PartBuilder&) = delete;
+    PartBuilder& operator=(const PartBuilder&) = delete;
+
+    bool Started() const { return !workers_.empty(); }
+    size_t Count() const { return parts_.size(); }
+    // Part i once built, or null when it is not built within the time.
+    Part* Wait(size_t i, std::chrono::milliseconds time) {
+        std::unique_lock lock(mutex_);
+        return built_.wait_for(lock, time, [&] { return parts_[i].done; }) ? &parts_[i] : nullptr;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            const size_t i = next_.fetch_add(1);
+            if (i >= parts_.size() || stop_) return;
+            Part& p = parts_[i];
+            Build(p);
+            {
+                std::lock_guard lock(mutex_);
+                p.done = true;
+            }
+            built_.notify_all();
+        }
+    }
+
+    void Build(Part& p) {
+        BuildPart part;
+        if ((p.rc = OpenBuildPart(part, p.categories, p.failure))) return;
+        if (p.categories) {
+            p.rc = InsertPartCategoryRows(part.insert, categories_, p.failure);
+        } else {
+            CsvRecordList scratch;
+            scratch.columnMap = columnMap_;
+            RecordValues values;
+            for (size_t r = p.from; r < p.to && p.rc == 0 && !stop_; ++r) {
+                CsvPosition at = rows_[r].start;
+                SplitCsvRecord(scratch.current, at);
+                ReadRecordValues(scratch, values);
+                p.rc = InsertPartIndexRow(part.insert, RowValues(scratch, values), p.failure);
+            }
+        }
+        if (p.rc == 0 && !stop_)
+            p.rc = FinishBuildPart(part, p.image, p.size, p.failure);
+        else
+            CloseBuildPart(part);
+    }
+
+    const std::array<int16_t, kCsvColumnCount> columnMap_;
+    const std::vector<Pending>& rows_;
+    const std::vector<CategoryRow>& categories_;
+    std::vector<Part> parts_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable built_;
     std::vector<std::thread> workers_;
 };
 
@@ -705,6 +814,7 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     // it, which keeps the file smaller and its rows of one person together. So every record is split once
     // for its key and the percentage shown after it, and again, in key order, for its values.
     std::vector<Pending> rows;
+    std::vector<CategoryRow> categories;
     std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
     bool overflow = false;
     CsvPosition pos{store.firstBlock, 0, 0};
@@ -739,6 +849,10 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         }
         // In catalogue order, up to the first field too long.
         for (KeyStretch& k : stretches) {
+            for (CategoryRow& c : k.categories) {
+                c.order += static_cast<int64_t>(rows.size()) * 32;
+                categories.push_back(std::move(c));
+            }
             for (Pending& p : k.rows) {
                 p.order = static_cast<int32_t>(rows.size());
                 rows.push_back(p);
@@ -770,8 +884,36 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     };
     if (!percentAfter.empty())
         if (int rc = afterRecord(0)) return rc;
-    std::vector<CategoryRow> categories;
-    {
+    SortCategoryRows(categories);
+    std::optional<int> built;
+    if (RebuildTakesParts(model)) {
+        // A new file's tables: built in parts on threads of their own, moved into it in key order.
+        PartBuilder parts(list.columnMap, rows, categories);
+        if (parts.Started()) {
+            built = 0;
+            size_t record = 0;
+            for (size_t i = 0; i < parts.Count() && *built == 0; ++i) {
+                PartBuilder::Part* part = nullptr;
+                while (!(part = parts.Wait(i, std::chrono::milliseconds(50)))) {
+                    if (context && (context->closeRequested || context->cancelRequested)) break;
+                    if (shown) PumpMessages(progress);
+                }
+                if (!part) {
+                    built = 9999;
+                } else if (part->rc) {
+                    ShowCatalogueSqlError(window, part->failure.text.c_str(), part->failure.place, part->rc);
+                    built = failed(part->rc);
+                } else if (int rc = MoveBuildPart(model, window, std::exchange(part->image, nullptr), part->size,
+                                                  part->categories)) {
+                    built = failed(rc);
+                } else if (!part->categories) {
+                    record += part->to - part->from;
+                    built = afterRecord(record);
+                }
+            }
+        }
+    }
+    if (!built) {
         // Its batches hold a few hundred kilobytes: not on the stack.
         auto producer = std::make_unique<RowProducer>(list.columnMap, rows);
         size_t record = 1;
@@ -782,9 +924,10 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
             }
             producer->Done();
         }
-        categories.swap(producer->Categories());
+        if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
+    } else if (*built) {
+        return *built;
     }
-    if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
     if (overflow) {
         ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");
