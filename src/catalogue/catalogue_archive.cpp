@@ -131,25 +131,27 @@ namespace {
 
 constexpr uint64_t kSplitReadSize = uint64_t{1} << 20;
 
-// The file in one buffer of its size, read at once (a buffer grown as the bytes come copies them again
-// and again); nothing when it cannot be read or its size is not the one expected.
-std::unique_ptr<char[]> ReadWholeFile(std::u16string_view path, uint64_t expected) {
-    uint64_t size = 0;
-    const int fd = platform::OpenInputFile(path, O_RDONLY, kCatalogueFileLimit, &size);
-    if (fd < 0) return nullptr;
-    std::unique_ptr<char[]> bytes;
-    if (size == expected) bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
-    uint64_t got = 0;
-    while (bytes && got < size) {
-        const ssize_t n = ::read(fd, bytes.get() + got, static_cast<size_t>(size - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) bytes.reset();
-        else got += static_cast<uint64_t>(n);
+// Reads n bytes at offset (retrying short reads); false on an error or at the file's end.
+bool ReadAt(int fd, uint64_t offset, char* buffer, size_t n) {
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = ::pread(fd, buffer + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
     }
-    char extra;
-    if (bytes && ::read(fd, &extra, 1) != 0) bytes.reset(); // grown meanwhile
-    ::close(fd);
-    return bytes;
+    return true;
+}
+
+// The offset of the first line feed at or after `from`, or size when there is none (or on an error).
+uint64_t FindLineFeed(int fd, uint64_t from, uint64_t size) {
+    std::array<char, 16384> window;
+    for (uint64_t at = from; at < size; at += window.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(window.size(), size - at));
+        if (!ReadAt(fd, at, window.data(), n)) return size;
+        if (const void* lf = std::memchr(window.data(), '\n', n))
+            return at + static_cast<uint64_t>(static_cast<const char*>(lf) - window.data());
+    }
+    return size;
 }
 
 } // namespace
@@ -220,27 +222,32 @@ namespace {
 // A whole UTF-8 text decoded in parts on threads of their own, each part from a line end on (where the
 // decoder's state is always its starting one), into stores appended in order: the text is the one a read
 // in one piece stores, only its store lines are cut from each part's start.
-std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, std::string_view bytes,
+std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, int fd, uint64_t size,
                                        const text::ReadFileHooks& hooks) {
     const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<size_t> starts{0};
+    std::vector<uint64_t> starts{0};
     for (size_t i = 1; i < parts; ++i) {
-        const size_t lf = bytes.find('\n', std::max(starts.back(), i * bytes.size() / parts));
-        if (lf == std::string::npos || lf + 1 >= bytes.size()) break;
+        const uint64_t lf = FindLineFeed(fd, std::max(starts.back(), i * size / parts), size);
+        if (lf + 1 >= size) break;
         starts.push_back(lf + 1);
     }
-    starts.push_back(bytes.size());
+    starts.push_back(size);
     struct Part {
         std::unique_ptr<text::TextReader> reader = std::make_unique<text::TextReader>();
         text::TextStore store;
+        bool read = false;
     };
     std::vector<Part> decoded(starts.size() - 1);
+    // Each part is read by the thread that decodes it.
     auto decode = [&](size_t i) {
         text::TextReader& p = *decoded[i].reader;
         p.encoding = r.encoding;
         text::ResetDecodingState(p);
         text::InitTextStore(decoded[i].store);
-        std::string_view part = bytes.substr(starts[i], starts[i + 1] - starts[i]);
+        const size_t n = static_cast<size_t>(starts[i + 1] - starts[i]);
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(n);
+        if (!(decoded[i].read = ReadAt(fd, starts[i], bytes.get(), n))) return;
+        std::string_view part(bytes.get(), n);
         // The mark, only at the text's start, is skipped as the reader skips it.
         if (i == 0 && r.encoding == text::kEncodingUtf8Bom) part.remove_prefix(std::min<size_t>(part.size(), 3));
         // A catalogue is well-formed UTF-8 throughout, which needs none of the reader's repairs.
@@ -249,8 +256,8 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, std::string_view byt
         text::ResetDecodingState(p);
         p.skipMark = i == 0; // a mark only at the text's start
         p.store = &decoded[i].store;
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + starts[i];
-        for (size_t at = 0, n = starts[i + 1] - starts[i]; at < n;) {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
+        for (size_t at = 0; at < n;) {
             const int chunk = static_cast<int>(std::min<size_t>(n - at, size_t{1} << 24));
             text::DecodeChunk(p, data + at, chunk);
             at += static_cast<size_t>(chunk);
@@ -273,11 +280,17 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, std::string_view byt
         threads[i].join();
         // The parts up to this thread's are done.
         if (hooks.pumpMessages && *hooks.pumpMessages) (*hooks.pumpMessages)();
-        text::SendProgressPercent(
-            hooks.progress, static_cast<int>(starts[i + 2] * 100.0 / static_cast<double>(bytes.size())));
+        text::SendProgressPercent(hooks.progress,
+                                  static_cast<int>(static_cast<double>(starts[i + 2]) * 100.0 /
+                                                   static_cast<double>(size)));
     }
+    // A part that could not be read, or a file grown meanwhile: read again the reader's way.
+    char extra;
+    for (const Part& p : decoded)
+        if (!p.read) return std::nullopt;
+    if (::pread(fd, &extra, 1, static_cast<off_t>(size)) != 0) return std::nullopt;
     if (hooks.closeRequested && *hooks.closeRequested) return int32_t{text::kReadCancelled};
-    r.bytesProcessed = bytes.size();
+    r.bytesProcessed = size;
     r.totalUnits = 0;
     for (Part& p : decoded) {
         r.totalUnits += p.reader->totalUnits;
@@ -318,12 +331,15 @@ int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path,
         const bool utf8 =
             doc.reader.encoding == text::kEncodingUtf8 || doc.reader.encoding == text::kEncodingUtf8Bom;
         if (headRead == text::kReadOk && utf8) {
-            if (std::unique_ptr<char[]> whole = ReadWholeFile(p, bytes)) {
+            uint64_t size = 0;
+            const int fd = platform::OpenInputFile(p, O_RDONLY, kCatalogueFileLimit, &size);
+            if (fd >= 0 && size == bytes) {
                 text::SendProgressCaption(hooks.progress, u"読み込み中");
                 text::ShowProgress(hooks.progress, true);
-                result = ReadUtf8InParts(doc.reader, std::string_view(whole.get(), bytes), hooks);
+                result = ReadUtf8InParts(doc.reader, fd, size, hooks);
                 text::ShowProgress(hooks.progress, false);
             }
+            if (fd >= 0) ::close(fd);
         }
     }
     if (!result) {
