@@ -94,6 +94,18 @@ int OpenFileAt(CatalogueListModel& m, platform::WindowHandle w, int place, const
 
 } // namespace
 
+int OpenCatalogueReader(const CatalogueListModel& m, sqlite3** db) {
+    *db = nullptr;
+    int rc = sqlite3_open_v2(CataloguePath(m).c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(*db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(*db);
+        *db = nullptr;
+    }
+    return rc;
+}
+
 int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
     return OpenFileAt(m, w, place, CataloguePath(m));
 }

@@ -123,6 +123,9 @@ private:
     CatalogueListModel& model_;
 };
 
+// Opens another connection to the open catalogue, for reading on a thread of its own (the mutex held by
+// the model's); SQLite's code, the connection closed again on failure.
+int OpenCatalogueReader(const CatalogueListModel& model, sqlite3** db);
 // Prepare through the UTF-16 interface; the statement slot receives the statement or null.
 int PrepareStatement(sqlite3* db, std::u16string_view sql, sqlite3_stmt** slot);
 // Binds a text without a copy, or NULL for an absent view.

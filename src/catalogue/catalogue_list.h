@@ -131,6 +131,10 @@ struct CatalogueListModel {
 CatalogueListModel& CreateCatalogueListModel(CatalogueListModel& model);
 void DestroyCatalogueListModel(CatalogueListModel& model);
 CatalogueRow* AppendCatalogueRow(CatalogueListModel& model);
+// Appends a row made elsewhere (its links are set here).
+CatalogueRow* AdoptCatalogueRow(CatalogueListModel& model, std::unique_ptr<CatalogueRow> row);
+// A row as new, its strings emptied but keeping their memory.
+void ResetCatalogueRow(CatalogueRow& row);
 // Frees every row and the row index.
 void FreeCatalogueRows(CatalogueListModel& model);
 // Ends the list as FreeCatalogueRows does, keeping its rows for the rows appended next.

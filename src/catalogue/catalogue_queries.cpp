@@ -5,7 +5,9 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <algorithm>
 #include <ctime>
+#include <memory>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -208,22 +210,32 @@ struct Appender {
     Appender(CatalogueListModel& model, platform::WindowHandle w, Layout l)
         : m(model), window(w), layout(l), y(model.headerHeight) {}
 
-    int Append(const ListRow& row) {
-        CatalogueRow* r = AppendCatalogueRow(m);
-        r->rowId = row.rowId;
-        r->productId = row.productId;
-        r->authorId = row.authorId;
-        r->authorType = row.authorType;
-        std::u16string* texts[] = {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR,
-                                   &r->kanaType,    &r->authorNameS,     &r->authorNameF,    &r->authorNameSR,
-                                   &r->authorNameFR, &r->zipUrl,         &r->htmlUrl,        &r->categoryCode,
-                                   &r->copyRight,   &r->copyRightA,      &r->updDate,        &r->txtUpdDate};
+    // The row's values from the statement's row and the model's maps (only read: also on other threads).
+    static void Fill(const CatalogueListModel& m, const ListRow& row, CatalogueRow& r) {
+        r.rowId = row.rowId;
+        r.productId = row.productId;
+        r.authorId = row.authorId;
+        r.authorType = row.authorType;
+        std::u16string* texts[] = {&r.productName, &r.productNameKana, &r.productNameSub, &r.productNameSubR,
+                                   &r.kanaType,    &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
+                                   &r.authorNameFR, &r.zipUrl,         &r.htmlUrl,        &r.categoryCode,
+                                   &r.copyRight,   &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
         for (int i = 0; i < kListTexts; ++i)
             if (row.texts[i].data()) texts[i]->assign(row.texts[i]);
-        auto pc = m.pageCounts.find(r->rowId);
-        r->pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
-        auto rk = m.ranking.find(r->productId);
-        r->rank = rk == m.ranking.end() ? -1 : rk->second;
+        auto pc = m.pageCounts.find(r.rowId);
+        r.pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
+        auto rk = m.ranking.find(r.productId);
+        r.rank = rk == m.ranking.end() ? -1 : rk->second;
+    }
+
+    int Append(const ListRow& row) {
+        CatalogueRow* r = AppendCatalogueRow(m);
+        Fill(m, row, *r);
+        return Place(r);
+    }
+
+    // Lays out a filled row appended to the list.
+    int Place(CatalogueRow* r) {
         r->stripe = lines;
         bool newAuthor = !havePrevious || r->authorId != previousAuthor;
         havePrevious = true;
@@ -297,6 +309,107 @@ struct Appender {
         }
         return Warned(rc);
     }
+};
+
+// A list in the order of an index, read in slices of that order (LIMIT and OFFSET), each by a connection
+// and a thread of its own that also makes the slice's rows: a long list is read and made by a few
+// processors at once. The rows are those of one statement, in its order; a slice whose statement had to
+// sort (no index gave the order) makes the whole list be read again the one way.
+class SlicedList {
+public:
+    static constexpr size_t kThreads = 4;
+    static constexpr int64_t kLeast = 20000; // rows a list needs to be read so
+
+    SlicedList(CatalogueListModel& m, std::u16string_view sql, int64_t total) : m_(m) {
+        const size_t n = std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads),
+                                          static_cast<size_t>(total / (kLeast / 4) + 1));
+        slices_.resize(n);
+        std::u16string sliced = std::u16string(sql) + u" LIMIT ? OFFSET ?";
+        for (size_t i = 0; i < n; ++i) {
+            Slice& s = slices_[i];
+            s.offset = total * static_cast<int64_t>(i) / static_cast<int64_t>(n);
+            // The last takes all that is left.
+            s.limit = i + 1 == n ? -1 : total * static_cast<int64_t>(i + 1) / static_cast<int64_t>(n) - s.offset;
+            // The rows of the lists before, shared out for their strings' memory.
+            for (int64_t k = 0; k < total / static_cast<int64_t>(n) + 1 && !m.spareRows.empty(); ++k) {
+                s.spare.push_back(std::move(m.spareRows.back()));
+                m.spareRows.pop_back();
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            try {
+                threads_.emplace_back([this, i, sliced] { Read(slices_[i], sliced); });
+            } catch (const std::system_error&) {
+                slices_[i].failed = true;
+            }
+        }
+    }
+    ~SlicedList() {
+        Join();
+        // What was not taken serves the next list.
+        for (Slice& s : slices_)
+            for (auto* rows : {&s.rows, &s.spare})
+                for (auto& r : *rows)
+                    m_.spareRows.push_back(std::move(r));
+    }
+    SlicedList(const SlicedList&) = delete;
+    SlicedList& operator=(const SlicedList&) = delete;
+
+    // The slices' rows in order, or false when a slice could not be read so.
+    bool Take(std::vector<std::unique_ptr<CatalogueRow>>& out) {
+        Join();
+        for (const Slice& s : slices_)
+            if (s.failed) return false;
+        for (Slice& s : slices_) {
+            for (auto& r : s.rows)
+                out.push_back(std::move(r));
+            s.rows.clear();
+        }
+        return true;
+    }
+
+private:
+    struct Slice {
+        int64_t offset = 0, limit = -1;
+        std::vector<std::unique_ptr<CatalogueRow>> spare, rows;
+        bool failed = false;
+    };
+
+    void Join() {
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+    }
+
+    void Read(Slice& slice, const std::u16string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        slice.failed = true;
+        if (OpenCatalogueReader(m_, &db) == SQLITE_OK && PrepareStatement(db, sql, &s) == SQLITE_OK &&
+            sqlite3_bind_int64(s, 1, slice.limit) == SQLITE_OK && sqlite3_bind_int64(s, 2, slice.offset) == SQLITE_OK) {
+            ListRow row;
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                std::unique_ptr<CatalogueRow> r;
+                if (slice.spare.empty()) {
+                    r = std::make_unique<CatalogueRow>();
+                } else {
+                    r = std::move(slice.spare.back());
+                    slice.spare.pop_back();
+                    ResetCatalogueRow(*r);
+                }
+                Appender::Fill(m_, ReadListRow(s, row), *r);
+                slice.rows.push_back(std::move(r));
+            }
+            slice.failed = rc != SQLITE_DONE || sqlite3_stmt_status(s, SQLITE_STMTSTATUS_SORT, 0) != 0;
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+
+    CatalogueListModel& m_;
+    std::vector<Slice> slices_;
+    std::vector<std::thread> threads_;
 };
 
 void StartList(CatalogueListModel& m) {
@@ -409,6 +522,35 @@ int QueryCatalogueList(CatalogueListModel& m, platform::WindowHandle w, Catalogu
     q.authorId = authorId;
     Appender appender(m, w, reset ? Layout::kReset : Layout::kByFlag);
     appender.resetOpen = q.querySelect != 0 || q.queryString.size() > 2 || authorId >= 0;
+    if (c == 1 && !Bookshelf(m)) {
+        // The whole index, the longest list: read in slices of the order listOrder gives.
+        int64_t total = 0;
+        sqlite3_stmt* count = nullptr;
+        if (PrepareStatement(m.database, u"SELECT count(*) FROM indexTable", &count) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            total = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        if (total >= SlicedList::kLeast) {
+            std::vector<std::unique_ptr<CatalogueRow>> rows;
+            bool read;
+            {
+                SlicedList sliced(m, sql, total);
+                read = sliced.Take(rows);
+            }
+            if (read) {
+                m.rowIndex.reserve(rows.size());
+                for (auto& r : rows) {
+                    if (int rc = appender.Place(AdoptCatalogueRow(m, std::move(r)))) {
+                        // The rows not appended serve the next list.
+                        for (auto& rest : rows)
+                            if (rest) m.spareRows.push_back(std::move(rest));
+                        return appender.Warned(rc);
+                    }
+                }
+                return 0;
+            }
+        }
+    }
     return RunList(m, w, sql, appender, 5541, 5547, [&](sqlite3_stmt* s) {
         int rc = 0;
         if (c == 2 || c == 3) {
