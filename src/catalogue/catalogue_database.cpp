@@ -406,6 +406,8 @@ int CloseCatalogueDatabase(CatalogueListModel& m) {
         std::filesystem::remove(m.rebuildPath, ec);
         m.rebuildPath.clear();
     }
+    // The catalogue a rebuild replaced is gone once the catalogue is given up.
+    RetireReplacedCatalogue(m);
     for (; m.sqlxHeld > 0; --m.sqlxHeld)
         if (m.sqlxMutex) m.sqlxMutex->Release();
     return rc;

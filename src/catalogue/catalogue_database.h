@@ -41,7 +41,7 @@ int NewKanaOf(std::u16string_view kanaType);
 bool TakeCatalogueMutex(CatalogueListModel& model, platform::WindowHandle window, int place);
 // Opens the catalogue file (the mutex held); on failure the box with the place, and closed again.
 int OpenCatalogueFile(CatalogueListModel& model, platform::WindowHandle window, int place);
-// Waits until the catalogue file the last rebuild replaced has been freed.
+// Waits until the catalogue file the last rebuild replaced has been freed (the close waits for it too).
 void RetireReplacedCatalogue(CatalogueListModel& model);
 // Takes the mutex, opens the catalogue, begins the rebuild's transaction and drops and creates indexTable
 // and categoryTable inside it, so that a rebuild that does not commit leaves the old index.

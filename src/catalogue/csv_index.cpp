@@ -907,8 +907,13 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
                                                   part->categories)) {
                     built = failed(rc);
                 } else if (!part->categories) {
+                    // The percentage of the part's last record that has one.
+                    const size_t before = record;
                     record += part->to - part->from;
-                    built = afterRecord(record);
+                    size_t at = record;
+                    while (at > before && percentAfter[at] < 0)
+                        --at;
+                    built = afterRecord(at);
                 }
             }
         }

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <tuple>
+
 #include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_queries.h"
@@ -326,6 +328,61 @@ TEST(CatalogueQueries, IntegrityCheckStopsTheList) {
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"データベースが改変された可能性があるので、プログラムを終了します。");
+}
+
+// The whole index's list, long enough to be read in slices on several connections, comes out as the same
+// list read by one statement: every row, its values and its layout, in order (rows whose order keys are
+// all equal by their id), also a second time, when it reuses the rows of the first, and with the authors'
+// lines opened or closed by the list before.
+TEST(CatalogueQueries, ALongListReadInSlicesIsTheOneStatementsList) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    std::vector<Work> works;
+    for (int i = 0; i < 21000; ++i) {
+        Work w;
+        w.productId = 1 + i / 2;
+        w.authorId = 1 + (i * 7919) % 3001;
+        w.role = i % 2 ? "翻訳者" : "著者"; // a work's two rows may be of one person
+        if (i % 2 && i % 5 == 1) w.authorId = 1 + ((i - 1) * 7919) % 3001;
+        w.surnameSort = std::string(w.authorId % 3 ? "や" : "か") + std::to_string(w.authorId % 50);
+        w.titleSort = "た" + std::to_string(w.productId % 17);
+        w.title = "題" + std::to_string(i);
+        w.subtitleKana = w.productId % 4 ? "" : "ふ";
+        works.push_back(w);
+    }
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
+    CatalogueListModel& m = data->model;
+    m.lineHeight = 10;
+    m.headerHeight = 20;
+    CatalogueQueryState& q = data->query;
+    using Row = std::tuple<int64_t, uint32_t, int32_t, int16_t, std::u16string, std::u16string, std::u16string,
+                           int32_t, int32_t, int32_t, uint8_t, uint8_t>;
+    // Every work is 新字新仮名: the new-kana list holds the same rows, read by one statement.
+    auto list = [&](bool newKana, bool reset) {
+        q.queryString.clear();
+        q.queryNewKana = newKana ? 1 : 0;
+        EXPECT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CatalogueSession session(m);
+        EXPECT_EQ(QueryCatalogueList(m, 0, q, -1, reset), 0);
+        std::vector<Row> rows;
+        for (const CatalogueRow* r = m.firstRow; r; r = r->next)
+            rows.emplace_back(r->rowId, r->productId, r->authorId, r->authorType, r->productName, r->authorNameS,
+                              r->productNameSubR, r->top, r->bottom, r->stripe, r->authorRow, r->expanded);
+        std::vector<std::pair<int32_t, int64_t>> index;
+        for (const auto& [bottom, r] : m.rowIndex)
+            index.emplace_back(bottom, r->rowId);
+        return std::make_pair(rows, index);
+    };
+    const auto once = list(true, true);
+    ASSERT_EQ(once.first.size(), works.size());
+    EXPECT_TRUE(list(false, true) == once);
+    EXPECT_TRUE(list(false, true) == once);
+    q.querySelect = 1; // every author open
+    const auto open = list(true, true);
+    EXPECT_TRUE(list(false, true) == open);
+    q.querySelect = 0;
+    const auto byFlags = list(true, false);
+    EXPECT_TRUE(list(false, false) == byFlags);
 }
 
 TEST(CatalogueListModelTest, AuthorsOpenCloseAndChecks) {
