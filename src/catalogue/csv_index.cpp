@@ -683,7 +683,7 @@ private:
 // one of a few threads, in key order, and the categoryTable rows in a part of their own after them.
 class PartBuilder {
 public:
-    static constexpr size_t kThreads = 4, kIndexParts = 6;
+    static constexpr size_t kThreads = 6, kIndexParts = 8;
 
     struct Part {
         size_t from = 0, to = 0; // rows
@@ -696,7 +696,7 @@ public:
     };
 
     PartBuilder(const std::array<int16_t, kCsvColumnCount>& columnMap, const std::vector<Pending>& rows,
-                const std::vector<CategoryRow>& categories)
+                std::vector<CategoryRow>& categories)
         : columnMap_(columnMap), rows_(rows), categories_(categories) {
         // Parts of about equal size whose bounds never part the rows of one key, so that a key twice in
         // the catalogue fails inside a part as it fails in one table.
@@ -757,6 +757,7 @@ private:
         BuildPart part;
         if ((p.rc = OpenBuildPart(part, p.categories, p.failure))) return;
         if (p.categories) {
+            SortCategoryRows(categories_);
             p.rc = InsertPartCategoryRows(part.insert, categories_, p.failure);
         } else {
             CsvRecordList scratch;
@@ -777,7 +778,7 @@ private:
 
     const std::array<int16_t, kCsvColumnCount> columnMap_;
     const std::vector<Pending>& rows_;
-    const std::vector<CategoryRow>& categories_;
+    std::vector<CategoryRow>& categories_; // sorted by the part that inserts them
     std::vector<Part> parts_;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
@@ -884,7 +885,6 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     };
     if (!percentAfter.empty())
         if (int rc = afterRecord(0)) return rc;
-    SortCategoryRows(categories);
     std::optional<int> built;
     if (RebuildTakesParts(model)) {
         // A new file's tables: built in parts on threads of their own, moved into it in key order.
@@ -929,6 +929,7 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
             }
             producer->Done();
         }
+        SortCategoryRows(categories);
         if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     } else if (*built) {
         return *built;
