@@ -98,7 +98,7 @@ int OpenCatalogueReader(const CatalogueListModel& m, sqlite3** db) {
     *db = nullptr;
     int rc = sqlite3_open_v2(CataloguePath(m).c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(*db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(*db, "PRAGMA cache_size=-8192; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(*db);
         *db = nullptr;
