@@ -383,7 +383,18 @@ private:
         threads_.clear();
     }
 
+    // A new thread's heap grows a page at a time as its rows are made, each growth a call that holds up
+    // the other threads' page faults; grown once for about the slice's rows, it is taken from after.
+    static void GrowHeap(size_t bytes) {
+        constexpr size_t kPiece = 64 * 1024; // served from the heap, not mapped alone
+        std::vector<std::unique_ptr<char[]>> pieces(bytes / kPiece);
+        for (auto& p : pieces)
+            p = std::make_unique_for_overwrite<char[]>(kPiece);
+    }
+
     void Read(Slice& slice, const std::u16string& sql) {
+        if (slice.spare.size() < slice.to - slice.from)
+            GrowHeap((slice.to - slice.from - slice.spare.size()) * 1024);
         sqlite3* db = nullptr;
         sqlite3_stmt* s = nullptr;
         size_t next = slice.from;
