@@ -214,8 +214,9 @@ int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     m.rebuildPath = building;
     // A mapping of a file being written would only add it to the memory in use. Large pages: the commit
     // writes the whole file a page a call, and a catalogue is read whole by its lists.
-    sqlite3_exec(m.database, "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF;", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(m.database,
+                 "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+                 nullptr, nullptr, nullptr);
     if (int rc = CarryBookshelf(m, w, catalogue)) {
         CloseCatalogueDatabase(m);
         return rc;
@@ -312,6 +313,9 @@ void DetachBuildParts(CatalogueListModel& m);
 int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
     const bool rebuild = !m.rebuildPath.empty() && !sqlite3_get_autocommit(m.database);
     if (rebuild) {
+        // The rebuild's commits so far wrote the file without waiting for the disk; the last one, which
+        // also makes the indexes, writes all of it through (the setting counts from a transaction's start).
+        if (int rc = Exec(m, m.database, w, "COMMIT; PRAGMA synchronous=FULL; BEGIN;", 5511)) return rc;
         // The indexes with the rows, while they are in the cache: after the commit a file without a
         // journal could not take a failed statement back.
         if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
@@ -321,7 +325,7 @@ int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) 
     int rc = sqlite3_exec(m.database, "COMMIT;", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) DetachBuildParts(m);
     if (rc == SQLITE_OK && rebuild) {
-        // Written through to the disk at the commit (synchronous is left FULL), then put in place whole.
+        // Written through to the disk at the commit, then put in place whole.
         // The old file is freed on a thread of its own: a rename over it would free its pages in the
         // call. A link keeps it until then, so the catalogue's name always holds a whole catalogue.
         const std::string catalogue = CataloguePath(m), replaced = catalogue + "-replaced";
@@ -676,7 +680,9 @@ void CloseBuildPart(BuildPart& part) {
 int MoveBuildPart(CatalogueListModel& m, platform::WindowHandle w, unsigned char* image, int64_t size,
                   bool categories) {
     const int place = categories ? 5616 : 5540;
-    // Read inside the rebuild's transaction, a part stays attached until the commit.
+    // Read inside a transaction, a part stays attached until its commit: the rows moved are committed
+    // to the new file (not synced, see CommitCatalogueTransaction) and the part let go, so that the parts
+    // do not all stay in memory to the end. A build that does not end is deleted with its file all the same.
     const std::string name = kPartSchema + std::to_string(m.buildParts);
     int rc = Exec(m, m.database, w, ("ATTACH ':memory:' AS " + name).c_str(), place);
     if (rc) {
@@ -688,8 +694,11 @@ int MoveBuildPart(CatalogueListModel& m, platform::WindowHandle w, unsigned char
                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
     if (rc) return Fail(w, "SQLite3 step error", place, rc);
     const std::string table = categories ? "categoryTable" : "indexTable";
-    return Exec(m, m.database, w, ("INSERT INTO main." + table + " SELECT * FROM " + name + "." + table).c_str(),
-                place);
+    rc = Exec(m, m.database, w, ("INSERT INTO main." + table + " SELECT * FROM " + name + "." + table).c_str(),
+              place);
+    if (rc == 0) rc = Exec(m, m.database, w, ("COMMIT; DETACH " + name + "; BEGIN;").c_str(), place);
+    if (rc == 0) --m.buildParts;
+    return rc;
 }
 
 namespace {
