@@ -249,7 +249,8 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, int fd, uint64_t siz
         if (!(decoded[i].read = ReadAt(fd, starts[i], bytes.get(), n))) return;
         std::string_view part(bytes.get(), n);
         // The mark, only at the text's start, is skipped as the reader skips it.
-        if (i == 0 && r.encoding == text::kEncodingUtf8Bom) part.remove_prefix(std::min<size_t>(part.size(), 3));
+        if (i == 0 && r.encoding == text::kEncodingUtf8Bom)
+            part.remove_prefix(std::min<size_t>(part.size(), 3));
         // A catalogue is well-formed UTF-8 throughout, which needs none of the reader's repairs.
         if (DecodeWellFormedUtf8(part, decoded[i].store, p.totalUnits)) return;
         text::FreeTextBlocks(decoded[i].store);
@@ -280,9 +281,8 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, int fd, uint64_t siz
         threads[i].join();
         // The parts up to this thread's are done.
         if (hooks.pumpMessages && *hooks.pumpMessages) (*hooks.pumpMessages)();
-        text::SendProgressPercent(hooks.progress,
-                                  static_cast<int>(static_cast<double>(starts[i + 2]) * 100.0 /
-                                                   static_cast<double>(size)));
+        text::SendProgressPercent(hooks.progress, static_cast<int>(static_cast<double>(starts[i + 2]) *
+                                                                   100.0 / static_cast<double>(size)));
     }
     // A part that could not be read, or a file grown meanwhile: read again the reader's way.
     char extra;

@@ -96,9 +96,11 @@ int OpenFileAt(CatalogueListModel& m, platform::WindowHandle w, int place, const
 
 int OpenCatalogueReader(const CatalogueListModel& m, sqlite3** db) {
     *db = nullptr;
-    int rc = sqlite3_open_v2(CataloguePath(m).c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(CataloguePath(m).c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(*db, "PRAGMA cache_size=-8192; PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(*db, "PRAGMA cache_size=-8192; PRAGMA mmap_size=268435456;", nullptr, nullptr,
+                          nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(*db);
         *db = nullptr;
@@ -214,9 +216,10 @@ int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     m.rebuildPath = building;
     // A mapping of a file being written would only add it to the memory in use. Large pages: the commit
     // writes the whole file a page a call, and a catalogue is read whole by its lists.
-    sqlite3_exec(m.database,
-                 "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        m.database,
+        "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+        nullptr, nullptr, nullptr);
     if (int rc = CarryBookshelf(m, w, catalogue)) {
         CloseCatalogueDatabase(m);
         return rc;
@@ -621,8 +624,8 @@ bool RebuildTakesParts(const CatalogueListModel& m) {
 }
 
 int OpenBuildPart(BuildPart& part, bool categories, SqlFailure& f) {
-    int rc = sqlite3_open_v2(":memory:", &part.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(":memory:", &part.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc) return PartFail(part, f, "SQLite3 open error", 5502, rc);
     // As the rebuild's file: a table moves whole only between files of one encoding.
     const std::string sql = std::string("PRAGMA encoding='UTF-16'; PRAGMA page_size=65536; ") +
@@ -694,8 +697,8 @@ int MoveBuildPart(CatalogueListModel& m, platform::WindowHandle w, unsigned char
                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
     if (rc) return Fail(w, "SQLite3 step error", place, rc);
     const std::string table = categories ? "categoryTable" : "indexTable";
-    rc = Exec(m, m.database, w, ("INSERT INTO main." + table + " SELECT * FROM " + name + "." + table).c_str(),
-              place);
+    rc = Exec(m, m.database, w,
+              ("INSERT INTO main." + table + " SELECT * FROM " + name + "." + table).c_str(), place);
     if (rc == 0) rc = Exec(m, m.database, w, ("COMMIT; DETACH " + name + "; BEGIN;").c_str(), place);
     if (rc == 0) --m.buildParts;
     return rc;
@@ -705,7 +708,8 @@ namespace {
 
 void DetachBuildParts(CatalogueListModel& m) {
     for (; m.buildParts > 0; --m.buildParts)
-        sqlite3_exec(m.database, ("DETACH " + std::string(kPartSchema) + std::to_string(m.buildParts - 1)).c_str(),
+        sqlite3_exec(m.database,
+                     ("DETACH " + std::string(kPartSchema) + std::to_string(m.buildParts - 1)).c_str(),
                      nullptr, nullptr, nullptr);
 }
 

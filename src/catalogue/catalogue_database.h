@@ -108,8 +108,8 @@ int FinishBuildPart(BuildPart& part, unsigned char*& image, int64_t& size, SqlFa
 void CloseBuildPart(BuildPart& part);
 // Moves the rows of a part's image (taken over, freed in any case) into the rebuild's indexTable (or
 // categoryTable); 0, or the code after the box of a failed insert.
-int MoveBuildPart(CatalogueListModel& model, platform::WindowHandle window, unsigned char* image, int64_t size,
-                  bool categories);
+int MoveBuildPart(CatalogueListModel& model, platform::WindowHandle window, unsigned char* image,
+                  int64_t size, bool categories);
 
 // Closes the catalogue database at the end of the scope.
 class CatalogueSession {

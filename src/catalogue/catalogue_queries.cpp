@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <algorithm>
 #include <ctime>
-#include <memory>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -216,10 +216,10 @@ struct Appender {
         r.productId = row.productId;
         r.authorId = row.authorId;
         r.authorType = row.authorType;
-        std::u16string* texts[] = {&r.productName, &r.productNameKana, &r.productNameSub, &r.productNameSubR,
-                                   &r.kanaType,    &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
-                                   &r.authorNameFR, &r.zipUrl,         &r.htmlUrl,        &r.categoryCode,
-                                   &r.copyRight,   &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
+        std::u16string* texts[] = {&r.productName,  &r.productNameKana, &r.productNameSub, &r.productNameSubR,
+                                   &r.kanaType,     &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
+                                   &r.authorNameFR, &r.zipUrl,          &r.htmlUrl,        &r.categoryCode,
+                                   &r.copyRight,    &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
         for (int i = 0; i < kListTexts; ++i)
             if (row.texts[i].data()) texts[i]->assign(row.texts[i]);
         auto pc = m.pageCounts.find(r.rowId);
@@ -324,8 +324,9 @@ public:
     SlicedList(CatalogueListModel& m, std::u16string sql, const std::vector<int64_t>& ids)
         : m_(m), ids_(ids), byId_(ids.size()), placed_(ids.size()) {
         const auto total = static_cast<int64_t>(ids.size());
-        const size_t n = std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads),
-                                          static_cast<size_t>(total / (kLeast / 4) + 1));
+        const size_t n =
+            std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads),
+                             static_cast<size_t>(total / (kLeast / 4) + 1));
         for (size_t i = 0; i < byId_.size(); ++i)
             byId_[i] = static_cast<uint32_t>(i);
         std::sort(byId_.begin(), byId_.end(), [&](uint32_t a, uint32_t b) { return ids[a] < ids[b]; });
@@ -434,8 +435,8 @@ private:
 // (where that order needs a sort, the sort moves small records), then the rows by ranges of ids in
 // slices. Rows whose order keys are all equal keep their order, the one the table gives them, as in the
 // one statement. False, with nothing appended, when the list is shorter than `least` or was not read so.
-bool AppendById(CatalogueListModel& m, Appender& appender, std::u16string_view idSql, std::u16string_view bound,
-                int64_t least, int& result) {
+bool AppendById(CatalogueListModel& m, Appender& appender, std::u16string_view idSql,
+                std::u16string_view bound, int64_t least, int& result) {
     std::vector<int64_t> ids;
     sqlite3_stmt* order = nullptr;
     if (PrepareStatement(m.database, idSql, &order) == SQLITE_OK &&
@@ -449,8 +450,9 @@ bool AppendById(CatalogueListModel& m, Appender& appender, std::u16string_view i
     if (static_cast<int64_t>(ids.size()) < least) return false;
     std::vector<std::unique_ptr<CatalogueRow>> rows;
     {
-        SlicedList sliced(m, std::u16string(kIndexColumns) + u" FROM indexTable WHERE id >= ? AND id <= ? ORDER BY id",
-                          ids);
+        SlicedList sliced(
+            m, std::u16string(kIndexColumns) + u" FROM indexTable WHERE id >= ? AND id <= ? ORDER BY id",
+            ids);
         if (!sliced.Take(rows)) return false;
     }
     result = 0;
@@ -580,8 +582,8 @@ int QueryCatalogueList(CatalogueListModel& m, platform::WindowHandle w, Catalogu
     if (c == 1 && !Bookshelf(m)) {
         // The whole index, the longest list.
         int result = 0;
-        if (AppendById(m, appender, u"SELECT id FROM indexTable" + std::u16string(kOrder), {}, SlicedList::kLeast,
-                       result))
+        if (AppendById(m, appender, u"SELECT id FROM indexTable" + std::u16string(kOrder), {},
+                       SlicedList::kLeast, result))
             return result;
     }
     return RunList(m, w, sql, appender, 5541, 5547, [&](sqlite3_stmt* s) {
@@ -659,10 +661,11 @@ int QueryNewWorks(CatalogueListModel& m, platform::WindowHandle w, CatalogueQuer
     Appender appender(m, w, expand ? Layout::kOpen : Layout::kByFlag);
     if (!Bookshelf(m)) {
         int result = 0;
-        if (AppendById(m, appender,
-                       u"SELECT id FROM indexTable WHERE updDate >= ? ORDER BY updDate DESC, authorNameSort2 ASC, "
-                       u"authorId ASC, productNameSort2 ASC, productNameSubR ASC",
-                       since, SlicedList::kLeast / 4, result))
+        if (AppendById(
+                m, appender,
+                u"SELECT id FROM indexTable WHERE updDate >= ? ORDER BY updDate DESC, authorNameSort2 ASC, "
+                u"authorId ASC, productNameSort2 ASC, productNameSubR ASC",
+                since, SlicedList::kLeast / 4, result))
             return result;
     }
     return RunList(m, w, sql, appender, 5619, 5621, [&](sqlite3_stmt* s) {

@@ -593,11 +593,11 @@ private:
 
     static constexpr size_t kTexts = 20;
     static std::array<std::u16string_view*, kTexts> Texts(IndexRowValues& v) {
-        return {&v.productName,     &v.productNameKana, &v.productNameSub,  &v.productNameSubR,
-                &v.productNameSort1, &v.productNameSort2, &v.kanaType,      &v.authorNameS,
-                &v.authorNameF,     &v.authorNameSR,    &v.authorNameFR,    &v.authorNameSort1,
-                &v.authorNameSort2, &v.zipUrl,          &v.htmlUrl,         &v.categoryCode,
-                &v.copyRight,       &v.copyRightA,      &v.updDate,         &v.txtUpdDate};
+        return {&v.productName,      &v.productNameKana,  &v.productNameSub, &v.productNameSubR,
+                &v.productNameSort1, &v.productNameSort2, &v.kanaType,       &v.authorNameS,
+                &v.authorNameF,      &v.authorNameSR,     &v.authorNameFR,   &v.authorNameSort1,
+                &v.authorNameSort2,  &v.zipUrl,           &v.htmlUrl,        &v.categoryCode,
+                &v.copyRight,        &v.copyRightA,       &v.updDate,        &v.txtUpdDate};
     }
 
     void Stop() {
@@ -903,8 +903,8 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
                 } else if (part->rc) {
                     ShowCatalogueSqlError(window, part->failure.text.c_str(), part->failure.place, part->rc);
                     built = failed(part->rc);
-                } else if (int rc = MoveBuildPart(model, window, std::exchange(part->image, nullptr), part->size,
-                                                  part->categories)) {
+                } else if (int rc = MoveBuildPart(model, window, std::exchange(part->image, nullptr),
+                                                  part->size, part->categories)) {
                     built = failed(rc);
                 } else if (!part->categories) {
                     // The percentage of the part's last record that has one.

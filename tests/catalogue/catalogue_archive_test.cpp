@@ -195,11 +195,21 @@ TEST(CatalogueArchive, WellFormedUtf8DecodesAsTheReader) {
         a1022 + "𠮷b",
         a1023 + "𠮷b",
         a1021 + "é𠮷" + a1023 + "𠮷",
-        std::string("a\0b\xEF\xBB\xBF" "c\r\n", 9),
+        std::string("a\0b\xEF\xBB\xBF"
+                    "c\r\n",
+                    9),
         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
     };
-    const std::string invalid[] = {"\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
-                                   "\x80",     "\xE3\x81",     "\xC2" "a",    "\xF0\x9F\x98"};
+    const std::string invalid[] = {"\xC0\xAF",
+                                   "\xE0\x80\x80",
+                                   "\xED\xA0\x80",
+                                   "\xF4\x90\x80\x80",
+                                   "\xF5\x80\x80\x80",
+                                   "\x80",
+                                   "\xE3\x81",
+                                   "\xC2"
+                                   "a",
+                                   "\xF0\x9F\x98"};
     auto lines = [](const text::TextStore& store) {
         std::vector<std::u16string> out;
         for (const text::TextBlock* b = store.firstBlock; b; b = b->next)

@@ -4,9 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <tuple>
-#include <sstream>
 #include <functional>
+#include <sstream>
+#include <tuple>
 
 #include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_database.h"
@@ -351,7 +351,8 @@ TEST(CatalogueQueries, ALongListReadInSlicesIsTheOneStatementsList) {
         w.titleSort = "た" + std::to_string(w.productId % 17);
         w.title = "題" + std::to_string(i);
         w.subtitleKana = w.productId % 4 ? "" : "ふ";
-        w.published = "20" + std::to_string(10 + w.productId % 15) + "-0" + std::to_string(1 + w.productId % 9) + "-11";
+        w.published =
+            "20" + std::to_string(10 + w.productId % 15) + "-0" + std::to_string(1 + w.productId % 9) + "-11";
         works.push_back(w);
     }
     ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
@@ -359,17 +360,17 @@ TEST(CatalogueQueries, ALongListReadInSlicesIsTheOneStatementsList) {
     m.lineHeight = 10;
     m.headerHeight = 20;
     CatalogueQueryState& q = data->query;
-    using Row = std::tuple<int64_t, uint32_t, int32_t, int16_t, std::u16string, std::u16string, std::u16string,
-                           std::u16string, int32_t, int32_t, int32_t, uint8_t, uint8_t>;
+    using Row = std::tuple<int64_t, uint32_t, int32_t, int16_t, std::u16string, std::u16string,
+                           std::u16string, std::u16string, int32_t, int32_t, int32_t, uint8_t, uint8_t>;
     auto rows = [&](const std::function<int()>& query) {
         EXPECT_EQ(OpenCatalogueDatabase(m, 0), 0);
         CatalogueSession session(m);
         EXPECT_EQ(query(), 0);
         std::vector<Row> out;
         for (const CatalogueRow* r = m.firstRow; r; r = r->next)
-            out.emplace_back(r->rowId, r->productId, r->authorId, r->authorType, r->productName, r->authorNameS,
-                             r->productNameSubR, r->updDate, r->top, r->bottom, r->stripe, r->authorRow,
-                             r->expanded);
+            out.emplace_back(r->rowId, r->productId, r->authorId, r->authorType, r->productName,
+                             r->authorNameS, r->productNameSubR, r->updDate, r->top, r->bottom, r->stripe,
+                             r->authorRow, r->expanded);
         std::vector<std::pair<int32_t, int64_t>> index;
         for (const auto& [bottom, r] : m.rowIndex)
             index.emplace_back(bottom, r->rowId);
@@ -418,8 +419,8 @@ TEST(CatalogueQueries, ALongListReadInSlicesIsTheOneStatementsList) {
     for (bool expand : {true, false}) {
         const auto fresh = rows([&] { return QueryNewWorks(m, 0, q, expand); });
         EXPECT_GT(fresh.first.size(), 5000u);
-        EXPECT_TRUE(idsOf(fresh.first) ==
-                    statementIds(" WHERE updDate >= '" + since + "' ORDER BY updDate DESC," + order.substr(9)))
+        EXPECT_TRUE(idsOf(fresh.first) == statementIds(" WHERE updDate >= '" + since +
+                                                       "' ORDER BY updDate DESC," + order.substr(9)))
             << expand;
     }
 }

@@ -473,6 +473,7 @@ TEST(IndexBuild, PartsGiveTheTablesOfOneByOne) {
         EXPECT_EQ(boxes[0].text, boxes[1].text) << twice;
         EXPECT_EQ(a->context.closeRequested, 1) << twice;
         // The failed rebuild leaves no catalogue where there was none.
-        EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(a->context.catalogueDatabasePath))) << twice;
+        EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(a->context.catalogueDatabasePath)))
+            << twice;
     }
 }
