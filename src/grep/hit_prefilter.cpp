@@ -249,7 +249,7 @@ bool HitPrefilter::NotesMake(const text::TextStore& store) const {
 // (never into the line unit); only a gaiji marker, resolved through its note, writes a unit the line's
 // source does not hold.
 bool HitPrefilter::LineMayHold(const compose::DisplayLine& line, int lineUnit) const {
-    if (lineUnit < 0) return true;
+    if (lineUnit < 0 || (line.lineFlags & compose::kLineTextFromSource)) return true;
     if (gaiji_)
         for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
             if (run->flags & render::walk::kRunFlagGaijiMarker) return true;

@@ -53,6 +53,9 @@ public:
     uint64_t Id() const { return id_; }
     // The search text holds a line end: a hit may take units of two source lines.
     bool SpansLines() const { return spansLines_; }
+    // The run's expansion options.
+    bool Gaiji() const { return gaiji_; }
+    bool Accent() const { return accent_; }
 
 private:
     bool NotesMake(const text::TextStore& store) const;

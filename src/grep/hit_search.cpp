@@ -83,6 +83,10 @@ void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visi
         options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
             return q.prefilter->LineMayHold(line, unit);
         };
+    // Lines the layout left uncomposed for their text to be read from their source.
+    options.sourceText = [](const compose::DisplayLine& line, geometry::LineTextBuffer& out) {
+        return CopySourceLineText(line, out, true);
+    };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },
         [&](int32_t) { return !(q.cancel && q.cancel()); });

@@ -22,9 +22,8 @@ bool IsMiddleLine(const compose::DisplayLine& l) {
 
 class UnitBuilder {
 public:
-    UnitBuilder(SearchUnit& unit, const geometry::LineTextOptions& options,
-                const text::SourceLineIndex* sourceLines)
-        : unit_(unit), options_(options), sourceLines_(sourceLines) {}
+    UnitBuilder(SearchUnit& unit, const SearchWalkOptions& options, const text::SourceLineIndex* sourceLines)
+        : unit_(unit), options_(options.text), sourceText_(options.sourceText), sourceLines_(sourceLines) {}
 
     void Reset(PageFrame* page, TextArea* area, int64_t ordinal) {
         unit_.page = page;
@@ -41,7 +40,9 @@ public:
         // A display line never runs past its source line's end, so its units share the line's number.
         if (sourceLines_)
             unit_.buffer.lineCounter = sourceLines_->LineAt(line.textBlock, line.lineIndex, line.charIndex);
-        const int32_t n = geometry::CopyLineText(line, unit_.buffer, options_, state);
+        const int32_t n = sourceText_ && (line.lineFlags & compose::kLineTextFromSource)
+                              ? sourceText_(line, unit_.buffer)
+                              : geometry::CopyLineText(line, unit_.buffer, options_, state);
         s.endCounter = unit_.buffer.sourceCounter;
         const int32_t index = static_cast<int32_t>(unit_.segments.size());
         unit_.segments.push_back(s);
@@ -70,6 +71,7 @@ public:
 private:
     SearchUnit& unit_;
     const geometry::LineTextOptions& options_;
+    const std::function<int32_t(const compose::DisplayLine&, geometry::LineTextBuffer&)>& sourceText_;
     const text::SourceLineIndex* sourceLines_;
 };
 
@@ -224,7 +226,7 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
     SearchUnit unit;
     std::optional<text::SourceLineIndex> sourceLines;
     if (options.text.lineNumbers && view.textStore) sourceLines.emplace(*view.textStore);
-    UnitBuilder builder(unit, options.text, sourceLines ? &*sourceLines : nullptr);
+    UnitBuilder builder(unit, options, sourceLines ? &*sourceLines : nullptr);
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
     int32_t pageIndex = 0;

@@ -242,13 +242,14 @@ TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsS
 
         layout.doc->lineUnit = v.lineUnit;
         layout.doc->layoutFilter = &filter;
-        const uint64_t skippedBefore = SkipFigures().skipped.load();
+        const int64_t skippedBefore = SkipFigures().skipped.load() + SkipFigures().fromSource.load();
         const uint64_t before = pageview::ComposedLineCount();
         layout.Lay(text);
         const uint64_t composed = pageview::ComposedLineCount() - before;
         EXPECT_LT(composed * 2, composedAll) << "most quiet lines are passed over";
-        EXPECT_EQ(composed + static_cast<uint64_t>(SkipFigures().skipped.load() - skippedBefore),
-                  composedAll);
+        const int64_t skipped =
+            SkipFigures().skipped.load() + SkipFigures().fromSource.load() - skippedBefore;
+        EXPECT_EQ(composed + static_cast<uint64_t>(skipped), composedAll);
         EXPECT_EQ(AreaStarts(*layout.doc, filter, v.lineUnit), starts);
         EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
         layout.doc->layoutFilter = nullptr;
@@ -297,6 +298,69 @@ TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
     // The hit lines, the front matter, the last line and the first of each kind (its record).
     EXPECT_LE(composed, hitLines.size() + 12);
     EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    layout.doc->layoutFilter = nullptr;
+}
+
+TEST_F(HitPrefilterTest, QuietHitLinesWithSimpleRubiesAreReadFromTheirSource) {
+    // Each kind stands many times over, so that its state words have a record. Lines with a ruby on a
+    // kanji or a barred base are read from their source; lines whose ruby marks show (an empty reading,
+    // a bar or a closing bracket alone, a reading after kana), lines in a caption block or an open accent
+    // section are composed.
+    struct Kind {
+        std::u16string_view line;
+        bool fromSource;
+    } kinds[] = {
+        {u"駅の停車場に着いた。\r\n", true},     {u"停車場《ていしゃじょう》へ。\r\n", true},
+        {u"｜停車《ていしゃ》場に。\r\n", true}, {u"その｜ＡＢ停車場《えーびー》。\n", true},
+        {u"場所と車と駅。\r\n", false},          {u"停車場の《》記号。\r\n", false},
+        {u"停車場｜の記号。\r\n", false},        {u"停車場》の記号。\r\n", false},
+        {u"あ《い》停車場。\r\n", false},        {u"停《て｜い》車場。\r\n", false},
+        {u"停車場Cafe' e'te\r\n", true},
+    };
+    auto rounds = [&](std::u16string& text, int n) {
+        for (int round = 0; round < n; ++round)
+            for (const Kind& k : kinds)
+                text += k.line;
+    };
+    std::u16string text = u"題\r\n著者\r\n\r\n";
+    rounds(text, 8);
+    text += u"［＃ここからキャプション］\r\n";
+    rounds(text, 3);
+    text += u"［＃ここでキャプション終わり］\r\n〔e'\r\n";
+    rounds(text, 3);
+    text += u"〕\r\n";
+    rounds(text, 3);
+    text += u"終わり";
+    size_t sourceKinds = 0;
+    for (const Kind& k : kinds)
+        sourceKinds += k.fromSource;
+    state.runSearchText = u"停車場";
+    const HitPrefilter filter(u"停車場", false, true, true);
+    layout.doc->layoutFilter = nullptr;
+    layout.Lay(text);
+    const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+    ASSERT_TRUE(v.mayHold);
+    const std::vector<Row> all = Search(nullptr, -1, true, true);
+    ASSERT_GE(all.size(), 8u * 10u);
+    std::u16string barred = all[2].text;
+    while (!barred.empty() && (barred.back() == u'\r' || barred.back() == u'\n'))
+        barred.pop_back();
+    EXPECT_EQ(barred, u"停車場に。");
+
+    layout.doc->lineUnit = v.lineUnit;
+    layout.doc->layoutFilter = &filter;
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "checked" : "read");
+        SkipFigures().check = check;
+        const int64_t fromSource = SkipFigures().fromSource.load();
+        const int64_t mismatches = SkipFigures().mismatches.load();
+        layout.Lay(text);
+        SkipFigures().check = false;
+        // Every line of those kinds after the first of its state words, outside the caption and accent.
+        EXPECT_GE(SkipFigures().fromSource.load() - fromSource, static_cast<int64_t>(sourceKinds * 9));
+        EXPECT_EQ(SkipFigures().mismatches.load() - mismatches, 0);
+        EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    }
     layout.doc->layoutFilter = nullptr;
 }
 

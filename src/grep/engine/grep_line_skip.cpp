@@ -1,10 +1,12 @@
 #include "grep/engine/grep_line_skip.h"
 
 #include <array>
+#include <numeric>
 
 #include "compose/display_line.h"
 #include "compose/line_flags.h"
 #include "compose/source_reader.h"
+#include "geometry/line_text.h"
 #include "grep/hit_prefilter.h"
 #include "pageview/page_view.h"
 #include "settings/window_settings.h"
@@ -23,6 +25,7 @@ enum QuietKind : uint8_t {
     kNotQuiet = 0,
     kQuiet = 1,    // composed as plain text whatever stands around it
     kRubyMark = 2, // 《》｜: hides the reading within its own line only
+    kHeld = 3,     // quiet, and the unit the search needs a line to hold
 };
 
 // Units whose classification reads no state word and writes none: it sets the flags of their own
@@ -72,7 +75,86 @@ size_t Recorded(const pageview::PageView& view) {
     return view.headings.entries.size() + static_cast<size_t>(view.titleLines.count);
 }
 
+// A reading without a bar takes the kanji before it as its base.
+bool IsKanji(char16_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || c == u'々';
+}
+
+// Neither a caption that hides text nor an accent section that combines letters is open.
+bool TextIsUnits(const pageview::ComposerState& s) {
+    return !(s.rangeState & (compose::RangeState::HideText | compose::RangeState::AccentOpen));
+}
+
+// Calls span(units, shown) for the pieces of a line marked kLineTextFromSource through its LF, in order:
+// its bars and readings (with their brackets) are not shown.
+template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, Span&& span) {
+    const text::TextBlock* block = line.textBlock;
+    int index = line.lineIndex;
+    size_t pos = line.charIndex < 0 ? 0 : static_cast<size_t>(line.charIndex);
+    bool reading = false;
+    while (block) {
+        const std::u16string_view units = text::LineText(*block, index);
+        size_t from = pos;
+        for (; pos < units.size(); ++pos) {
+            const char16_t c = units[pos];
+            if (c == u'\n') {
+                span(units.substr(from, pos + 1 - from), true);
+                return;
+            }
+            if (reading) {
+                if (c != u'》') continue;
+                span(units.substr(from, pos + 1 - from), false);
+                reading = false;
+                from = pos + 1;
+            } else if (c == u'《' || c == u'｜') {
+                span(units.substr(from, pos - from), true);
+                from = pos;
+                if (c == u'《') {
+                    reading = true;
+                } else {
+                    span(units.substr(pos, 1), false);
+                    from = pos + 1;
+                }
+            }
+        }
+        span(units.substr(from), !reading);
+        pos = 0;
+        if (++index >= block->lineCount) {
+            block = block->next;
+            index = 0;
+        }
+    }
+}
+
 } // namespace
+
+int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextBuffer& out,
+                           bool lineNumbers) {
+    if (out.sourcePositions.size() > out.text.size()) out.sourcePositions.resize(out.text.size());
+    int32_t linePosition = 0, written = 0;
+    ForEachSourceSpan(line, [&](std::u16string_view units, bool shown) {
+        const auto n = static_cast<int32_t>(units.size());
+        if (n == 0) return;
+        if (shown) {
+            out.text.append(units);
+            const size_t at = out.sourcePositions.size();
+            out.sourcePositions.resize(at + static_cast<size_t>(n));
+            std::iota(out.sourcePositions.begin() + static_cast<std::ptrdiff_t>(at),
+                      out.sourcePositions.end(), out.sourceCounter);
+            const size_t lineAt = out.linePositions.size();
+            out.linePositions.resize(lineAt + static_cast<size_t>(n));
+            std::iota(out.linePositions.begin() + static_cast<std::ptrdiff_t>(lineAt),
+                      out.linePositions.end(), linePosition);
+            if (lineNumbers)
+                out.lineNumbers.insert(out.lineNumbers.end(), static_cast<size_t>(n), out.lineCounter);
+            written += n;
+        }
+        out.sourceCounter += n;
+        linePosition += n;
+    });
+    out.sourcePositions.push_back(out.sourceCounter);
+    return written;
+}
 
 LineSkipFigures& SkipFigures() {
     static LineSkipFigures figures;
@@ -88,8 +170,9 @@ bool LineSkipper::Key::operator==(const Key& o) const {
 
 void LineSkipper::Finish() {
     SkipFigures().skipped.fetch_add(skipped_, std::memory_order_relaxed);
+    SkipFigures().fromSource.fetch_add(fromSource_, std::memory_order_relaxed);
     SkipFigures().mismatches.fetch_add(mismatches_, std::memory_order_relaxed);
-    skipped_ = mismatches_ = 0;
+    skipped_ = mismatches_ = fromSource_ = 0;
 }
 
 void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
@@ -108,15 +191,21 @@ void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
     }
     auto& table = tables_[static_cast<size_t>(lineUnit)];
     if (!table) {
-        // The quiet kinds less the units the search needs a line to hold.
+        // The quiet kinds with the units the search needs a line to hold told apart (a ruby mark among them
+        // is not quiet: its line's text is not its units).
         table = std::make_unique<std::array<uint8_t, 0x10000>>(QuietKinds());
-        for (uint32_t c = 0; c < 0x10000; ++c)
-            if (filter_->IsLineUnit(static_cast<char16_t>(c), lineUnit)) (*table)[c] = kNotQuiet;
+        for (uint32_t c = 0; c < 0x10000; ++c) {
+            uint8_t& k = (*table)[c];
+            if (filter_->IsLineUnit(static_cast<char16_t>(c), lineUnit)) k = k == kQuiet ? kHeld : kNotQuiet;
+        }
     }
     kinds_ = table.get();
 }
 
-uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next) const {
+uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next, bool& holds,
+                           bool& fromSource) const {
+    holds = false;
+    fromSource = true;
     // The rest of a source line cut at the cell limit belongs to the hits of its first part.
     if (line.lineFlags & compose::kLineContinuesParagraph) return 0;
     const std::array<uint8_t, 0x10000>& kinds = *kinds_;
@@ -126,6 +215,10 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     // dropped: every text the line may show is covered.
     uint32_t partial = 0, beforeReading = 0;
     bool inReading = false;
+    // The simple rubies: a bar, the base after it and the reading.
+    bool bar = false;
+    size_t base = 0, reading = 0;
+    char16_t before = 0;
     // The loader stores the text in pieces of fixed length: a source line may run on into the next
     // stored line or block, as the composer reads it.
     const text::TextBlock* block = line.textBlock;
@@ -145,16 +238,40 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
                 cr = true;
                 continue;
             }
+            const uint8_t kind = kinds[c];
             // The first unit is text that shows (a ruby mark there could hide the whole line).
-            if (kinds[c] == kNotQuiet || (count == 0 && kinds[c] != kQuiet)) return 0;
+            if (kind == kNotQuiet || (count == 0 && kind == kRubyMark)) return 0;
             ++count;
-            if (!bySequence_) continue;
-            if (kinds[c] == kRubyMark) {
+            if (kind == kRubyMark) {
                 if (c == u'《') {
-                    if (inReading) return 0;
+                    if (inReading && bySequence_) return 0;
+                    fromSource = fromSource && !inReading;
                     inReading = true;
                     beforeReading = partial;
+                    fromSource = fromSource && (bar ? base > 0 : IsKanji(before));
+                    bar = false;
+                    reading = 0;
+                } else if (c == u'》') {
+                    fromSource = fromSource && inReading && reading > 0;
+                } else {
+                    fromSource = fromSource && !inReading && !bar;
+                    bar = true;
+                    base = 0;
                 }
+            } else {
+                holds = holds || kind == kHeld;
+                if (inReading) {
+                    ++reading;
+                } else if (bar) {
+                    ++base;
+                }
+            }
+            before = c;
+            if (!bySequence_) {
+                if (c == u'》') inReading = false;
+                continue;
+            }
+            if (kind == kRubyMark) {
                 partial |= filter_->Step(partial, c);
                 if (c == u'》' && inReading) {
                     partial |= beforeReading;
@@ -163,7 +280,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
             } else {
                 partial = filter_->Step(partial, c);
             }
-            if (filter_->Whole(partial)) return 0;
+            holds = holds || filter_->Whole(partial);
         }
         if (lf) break;
         pos = 0;
@@ -173,6 +290,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
         }
     }
     if (!lf) return 0;
+    fromSource = fromSource && !inReading && !bar;
     const compose::SourceReader after(block, index, static_cast<int>(pos));
     // The text's last line ends the layout.
     if (after.AtEnd()) return 0;
@@ -188,8 +306,10 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
     // always composed.
     const bool settled =
         r.settings && (!r.settings->Aozora || (s.layoutState & compose::LayoutState::FrontMatterMask) == 3);
-    const uint8_t shape = filter_ && settled ? Shape(line, next) : 0;
-    if (shape == 0) return compose(line, r, s);
+    bool holds = false, simple = false;
+    const uint8_t shape = filter_ && settled ? Shape(line, next, holds, simple) : 0;
+    const bool fromSource = holds && simple && TextIsUnits(s);
+    if (shape == 0 || (holds && !fromSource)) return compose(line, r, s);
     const Key key{s,
                   line.position,
                   r.extentLeft,
@@ -210,18 +330,39 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
         line.lineFlags = found->lineFlags;
         r.next = next;
         r.advance = found->advance;
-        ++skipped_;
+        if (fromSource) {
+            line.lineFlags |= compose::kLineTextFromSource;
+            ++fromSource_;
+        } else {
+            ++skipped_;
+        }
         return found->result;
     }
     const size_t before = Recorded(view);
+    const uint32_t rangeBefore = s.rangeState;
     const uint16_t result = compose(line, r, s);
     const bool plain = Recorded(view) == before && !line.markRanges && r.next.block == next.block &&
                        r.next.line == next.line && r.next.column == next.column;
     if (found) {
-        const bool same = plain && SameState(s, found->state) && result == found->result &&
-                          line.lineFlags == found->lineFlags && r.advance == found->advance;
+        bool same = plain && SameState(s, found->state) && result == found->result &&
+                    line.lineFlags == found->lineFlags && r.advance == found->advance;
+        if (fromSource) {
+            // The composed line's text against its units less the rubies.
+            geometry::LineTextOptions options;
+            options.gaiji = filter_->Gaiji();
+            options.accent = filter_->Accent();
+            geometry::LineTextBuffer composed, units;
+            uint32_t state = rangeBefore;
+            const int32_t n = geometry::CopyLineText(line, composed, options, state);
+            same = same && state == rangeBefore && n == CopySourceLineText(line, units, false) &&
+                   composed.text == units.text && composed.sourcePositions == units.sourcePositions &&
+                   composed.linePositions == units.linePositions;
+            line.lineFlags |= compose::kLineTextFromSource;
+            ++fromSource_;
+        } else {
+            ++skipped_;
+        }
         if (!same) ++mismatches_;
-        ++skipped_;
     } else if (plain && records_.size() < kMostRecords) {
         records_.push_back({key, s, result, line.lineFlags, r.advance});
     }
