@@ -96,10 +96,12 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     }
     count_ = static_cast<int>(distinct.size());
     all_ = (1u << count_) - 1;
+    passed_.assign(0x10000 / 64, 0);
     for (uint32_t u = 0; u < 0x10000; ++u) {
         const auto c = static_cast<char16_t>(u);
         const size_t k = distinct.find(caseSensitive ? c : FoldSearchUnit(c));
         if (k != std::u16string::npos) unitOf_[u] = static_cast<uint8_t>(k + 1);
+        if (unitOf_[u] == 0 && UnitKinds()[u] == 0) passed_[u >> 6] |= uint64_t{1} << (u & 63);
     }
     // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
     // other, or with a unit between that may begin unread text.
@@ -157,16 +159,24 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
     uint32_t partial = 0, before = 0; // matches of the text's start ending at the last unit, one earlier
     const uint32_t whole = length_ > 0 ? 1u << (length_ - 1) : 0;
     int64_t place = 0;
+    const uint64_t* passed = passed_.data();
     ForEachLine(store, [&](std::u16string_view line) {
-        for (char16_t c : line) {
+        const size_t n = line.size();
+        for (size_t i = 0; i < n; ++i) {
+            // Most units: no match goes on through them.
+            size_t end = i;
+            while (end < n && (passed[line[end] >> 6] >> (line[end] & 63)) & 1)
+                ++end;
+            if (end > i) {
+                before = end - i == 1 ? partial : 0;
+                partial = 0;
+                place += static_cast<int64_t>(end - i);
+                i = end;
+                if (i == n) break;
+            }
+            const char16_t c = line[i];
             const uint8_t k = unitOf_[c];
             const uint8_t kind = kinds[c];
-            if ((k | kind) == 0) { // most units: no match goes on through them
-                before = partial;
-                partial = 0;
-                ++place;
-                continue;
-            }
             ++counts[k];
             if (kind) {
                 kindsSeen |= kind;

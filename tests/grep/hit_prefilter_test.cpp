@@ -293,10 +293,13 @@ TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
     layout.doc->lineUnit = v.lineUnit;
     layout.doc->layoutFilter = &filter;
     const uint64_t before = pageview::ComposedLineCount();
+    const int64_t fromSource = SkipFigures().fromSource.load();
     layout.Lay(text);
     const uint64_t composed = pageview::ComposedLineCount() - before;
-    // The hit lines, the front matter, the last line and the first of each kind (its record).
+    // The hit lines, the front matter, the last line and the first of each kind (its record); only hit
+    // lines are read from their source.
     EXPECT_LE(composed, hitLines.size() + 12);
+    EXPECT_LE(SkipFigures().fromSource.load() - fromSource, static_cast<int64_t>(hitLines.size()));
     EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
     layout.doc->layoutFilter = nullptr;
 }

@@ -183,20 +183,22 @@ void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
         tables_.clear();
         tablesFor_ = filter_->Id();
     }
-    if (tables_.size() <= static_cast<size_t>(lineUnit)) tables_.resize(static_cast<size_t>(lineUnit) + 1);
     bySequence_ = filter_->HasSequence();
-    if (bySequence_) {
-        kinds_ = &QuietKinds();
-        return;
-    }
-    auto& table = tables_[static_cast<size_t>(lineUnit)];
+    const size_t slot = bySequence_ ? 0 : static_cast<size_t>(lineUnit);
+    if (tables_.size() <= slot) tables_.resize(slot + 1);
+    auto& table = tables_[slot];
     if (!table) {
         // The quiet kinds with the units the search needs a line to hold told apart (a ruby mark among them
-        // is not quiet: its line's text is not its units).
-        table = std::make_unique<std::array<uint8_t, 0x10000>>(QuietKinds());
-        for (uint32_t c = 0; c < 0x10000; ++c) {
-            uint8_t& k = (*table)[c];
-            if (filter_->IsLineUnit(static_cast<char16_t>(c), lineUnit)) k = k == kQuiet ? kHeld : kNotQuiet;
+        // is not quiet: its line's text is not its units); with a sequence, the quiet kinds alone.
+        table = std::make_unique<Tables>();
+        table->kinds = QuietKinds();
+        table->plain.fill(0);
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            const auto c = static_cast<char16_t>(u);
+            uint8_t& k = table->kinds[u];
+            if (!bySequence_ && filter_->IsLineUnit(c, lineUnit)) k = k == kQuiet ? kHeld : kNotQuiet;
+            if (k == kQuiet && !(bySequence_ && filter_->IsSearchUnit(c)))
+                table->plain[u >> 6] |= uint64_t{1} << (u & 63);
         }
     }
     kinds_ = table.get();
@@ -208,7 +210,8 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     fromSource = true;
     // The rest of a source line cut at the cell limit belongs to the hits of its first part.
     if (line.lineFlags & compose::kLineContinuesParagraph) return 0;
-    const std::array<uint8_t, 0x10000>& kinds = *kinds_;
+    const std::array<uint8_t, 0x10000>& kinds = kinds_->kinds;
+    const std::array<uint64_t, 0x10000 / 64>& plain = kinds_->plain;
     size_t count = 0;
     bool cr = false, lf = false;
     // The matches of the search text's start, read through with each ruby mark and reading kept and
@@ -227,6 +230,23 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     while (block && !lf) {
         const std::u16string_view units = text::LineText(*block, index);
         for (; pos < units.size(); ++pos) {
+            // A run of plain units: each counts, sits in a base or a reading, and ends any match.
+            size_t end = pos;
+            while (end < units.size() && (plain[units[end] >> 6] >> (units[end] & 63)) & 1)
+                ++end;
+            if (end > pos) {
+                if (cr || count + (end - pos) > kLongestQuietLine) return 0;
+                count += end - pos;
+                if (inReading) {
+                    reading += end - pos;
+                } else if (bar) {
+                    base += end - pos;
+                }
+                before = units[end - 1];
+                partial = 0;
+                pos = end;
+                if (pos == units.size()) break;
+            }
             const char16_t c = units[pos];
             if (c == u'\n') {
                 lf = true;

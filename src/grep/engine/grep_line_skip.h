@@ -72,11 +72,14 @@ private:
 
     const HitPrefilter* filter_ = nullptr;
     std::vector<Record> records_;
-    // Per line unit of the filter the tables were made for: the kind of each unit, 0 when it stops a
-    // line from being passed over.
+    struct Tables {
+        std::array<uint8_t, 0x10000> kinds;       // 0 when the unit stops a line from being passed over
+        std::array<uint64_t, 0x10000 / 64> plain; // a bit per quiet unit neither a ruby mark nor needed
+    };
+    // Per line unit of the filter the tables were made for (one for all with a sequence).
     uint64_t tablesFor_ = 0;
-    std::vector<std::unique_ptr<std::array<uint8_t, 0x10000>>> tables_;
-    const std::array<uint8_t, 0x10000>* kinds_ = nullptr;
+    std::vector<std::unique_ptr<Tables>> tables_;
+    const Tables* kinds_ = nullptr;
     // The line unit is quiet too: a line holding it is composed only when its text may hold the
     // search text's first units in a row (the filter's sequence).
     bool bySequence_ = false;
