@@ -79,13 +79,16 @@ void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visi
     options.text.gaiji = q.gaiji;
     options.text.accent = q.accent;
     options.text.lineNumbers = true;
+    // The hits need the text and its line numbers only.
+    options.text.positions = false;
+    options.unitSegments = false;
     if (lineFilter && q.prefilter && doc.lineUnit >= 0)
         options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
             return q.prefilter->LineMayHold(line, unit);
         };
     // Lines the layout left uncomposed for their text to be read from their source.
     options.sourceText = [](const compose::DisplayLine& line, geometry::LineTextBuffer& out) {
-        return CopySourceLineText(line, out, true);
+        return CopySourceLineText(line, out, true, false);
     };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },

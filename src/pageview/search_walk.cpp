@@ -23,7 +23,8 @@ bool IsMiddleLine(const compose::DisplayLine& l) {
 class UnitBuilder {
 public:
     UnitBuilder(SearchUnit& unit, const SearchWalkOptions& options, const text::SourceLineIndex* sourceLines)
-        : unit_(unit), options_(options.text), sourceText_(options.sourceText), sourceLines_(sourceLines) {}
+        : unit_(unit), options_(options.text), unitSegments_(options.unitSegments),
+          sourceText_(options.sourceText), sourceLines_(sourceLines) {}
 
     void Reset(PageFrame* page, TextArea* area, int64_t ordinal) {
         unit_.page = page;
@@ -46,7 +47,7 @@ public:
         s.endCounter = unit_.buffer.sourceCounter;
         const int32_t index = static_cast<int32_t>(unit_.segments.size());
         unit_.segments.push_back(s);
-        unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
+        if (unitSegments_) unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
     }
 
     int32_t Size() const { return unit_.Size(); }
@@ -71,6 +72,7 @@ public:
 private:
     SearchUnit& unit_;
     const geometry::LineTextOptions& options_;
+    const bool unitSegments_;
     const std::function<int32_t(const compose::DisplayLine&, geometry::LineTextBuffer&)>& sourceText_;
     const text::SourceLineIndex* sourceLines_;
 };

@@ -60,6 +60,9 @@ struct SearchWalkOptions {
     geometry::LineTextOptions text;
     // When set, a unit none of whose display lines may hit is passed over without building its text.
     std::function<bool(const compose::DisplayLine&)> lineMayHit;
+    // Off: segmentOf is left empty (SegmentAt and ForEachPiece cannot be used), for a search that needs
+    // only the text and its line numbers.
+    bool unitSegments = true;
     // Copies the text of a line marked compose::kLineTextFromSource, as CopyLineText copies a composed
     // line's, and returns the units written.
     std::function<int32_t(const compose::DisplayLine&, geometry::LineTextBuffer&)> sourceText;

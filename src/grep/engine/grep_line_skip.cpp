@@ -128,23 +128,26 @@ template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, S
 
 } // namespace
 
-int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextBuffer& out,
-                           bool lineNumbers) {
-    if (out.sourcePositions.size() > out.text.size()) out.sourcePositions.resize(out.text.size());
+int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextBuffer& out, bool lineNumbers,
+                           bool positions) {
+    if (positions && out.sourcePositions.size() > out.text.size())
+        out.sourcePositions.resize(out.text.size());
     int32_t linePosition = 0, written = 0;
     ForEachSourceSpan(line, [&](std::u16string_view units, bool shown) {
         const auto n = static_cast<int32_t>(units.size());
         if (n == 0) return;
         if (shown) {
             out.text.append(units);
-            const size_t at = out.sourcePositions.size();
-            out.sourcePositions.resize(at + static_cast<size_t>(n));
-            std::iota(out.sourcePositions.begin() + static_cast<std::ptrdiff_t>(at),
-                      out.sourcePositions.end(), out.sourceCounter);
-            const size_t lineAt = out.linePositions.size();
-            out.linePositions.resize(lineAt + static_cast<size_t>(n));
-            std::iota(out.linePositions.begin() + static_cast<std::ptrdiff_t>(lineAt),
-                      out.linePositions.end(), linePosition);
+            if (positions) {
+                const size_t at = out.sourcePositions.size();
+                out.sourcePositions.resize(at + static_cast<size_t>(n));
+                std::iota(out.sourcePositions.begin() + static_cast<std::ptrdiff_t>(at),
+                          out.sourcePositions.end(), out.sourceCounter);
+                const size_t lineAt = out.linePositions.size();
+                out.linePositions.resize(lineAt + static_cast<size_t>(n));
+                std::iota(out.linePositions.begin() + static_cast<std::ptrdiff_t>(lineAt),
+                          out.linePositions.end(), linePosition);
+            }
             if (lineNumbers)
                 out.lineNumbers.insert(out.lineNumbers.end(), static_cast<size_t>(n), out.lineCounter);
             written += n;
@@ -152,7 +155,7 @@ int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextB
         out.sourceCounter += n;
         linePosition += n;
     });
-    out.sourcePositions.push_back(out.sourceCounter);
+    if (positions) out.sourcePositions.push_back(out.sourceCounter);
     return written;
 }
 

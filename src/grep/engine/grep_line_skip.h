@@ -87,8 +87,9 @@ private:
 };
 
 // The text of a line marked compose::kLineTextFromSource, appended as geometry::CopyLineText appends a
-// composed line's (positions, line numbers when asked); returns the units written.
-int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextBuffer& out, bool lineNumbers);
+// composed line's (positions and line numbers when asked); returns the units written.
+int32_t CopySourceLineText(const compose::DisplayLine& line, geometry::LineTextBuffer& out, bool lineNumbers,
+                           bool positions = true);
 
 // Developer figures (the benchmark): lines passed over, lines read from their source, and, with checking
 // on, the lines composed anyway whose composition (or text) did not match the record (or the source
