@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
@@ -35,6 +40,38 @@ const std::array<char16_t, 0x10000>& FoldTable() {
         return t;
     }();
     return table;
+}
+
+// Per unit: whether it is the only unit FoldSearchUnit maps to its fold (a search for it is a search for
+// the unit itself).
+const std::array<bool, 0x10000>& AloneInItsFold() {
+    static const auto table = [] {
+        const std::array<char16_t, 0x10000>& folds = FoldTable();
+        std::array<uint8_t, 0x10000> count{};
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            count[folds[c]] = static_cast<uint8_t>(std::min(count[folds[c]] + 1, 2));
+        std::array<bool, 0x10000> t{};
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            t[c] = folds[c] == c && count[c] == 1;
+        return t;
+    }();
+    return table;
+}
+
+// The first place in [from, to) that holds unit, or to.
+int32_t FindUnit(const char16_t* text, int32_t from, int32_t to, char16_t unit) {
+    int32_t p = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; p + 8 <= to; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask) return p + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; p < to; ++p)
+        if (text[p] == unit) return p;
+    return to;
 }
 
 // One unit of the shared search walk as the searches read it: prefix [0, a), the area's own text
@@ -164,11 +201,18 @@ int GrepSearchDocument(const HitSearchRequest& q) {
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
         const std::array<char16_t, 0x10000>& folds = FoldTable();
+        // A first unit that only itself folds to is looked for directly, eight units at a time.
+        const bool direct = caseSensitive || AloneInItsFold()[folded[0]];
         WalkAreas(q, true, true, [&](const AreaText& t) {
             const int32_t size = t.Size();
+            const char16_t* text = t.buffer.text.data();
             // The line of the last hit: the next hits of a line need not look for its ends again.
             int32_t lineStart = 0, lineEnd = 0;
             for (int32_t d = 0; d < t.b;) {
+                if (direct) {
+                    d = FindUnit(text, t.a + d, t.a + t.b, folded[0]) - t.a;
+                    if (d >= t.b) break;
+                }
                 const int32_t p = t.a + d;
                 int32_t i = 0;
                 while (i < n && p + i < size) {
