@@ -306,19 +306,29 @@ TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
 
 TEST_F(HitPrefilterTest, QuietHitLinesWithSimpleRubiesAreReadFromTheirSource) {
     // Each kind stands many times over, so that its state words have a record. Lines with a ruby on a
-    // kanji or a barred base are read from their source; lines whose ruby marks show (an empty reading,
-    // a bar or a closing bracket alone, a reading after kana), lines in a caption block or an open accent
-    // section are composed.
+    // kanji or a barred base, or an emphasis note right after its target, are read from their source;
+    // lines whose ruby marks show (an empty reading, a bar or a closing bracket alone, a reading after
+    // kana), other notes, lines in a caption block or an open accent section are composed.
     struct Kind {
         std::u16string_view line;
         bool fromSource;
     } kinds[] = {
-        {u"駅の停車場に着いた。\r\n", true},     {u"停車場《ていしゃじょう》へ。\r\n", true},
-        {u"｜停車《ていしゃ》場に。\r\n", true}, {u"その｜ＡＢ停車場《えーびー》。\n", true},
-        {u"場所と車と駅。\r\n", false},          {u"停車場の《》記号。\r\n", false},
-        {u"停車場｜の記号。\r\n", false},        {u"停車場》の記号。\r\n", false},
-        {u"あ《い》停車場。\r\n", false},        {u"停《て｜い》車場。\r\n", false},
+        {u"駅の停車場に着いた。\r\n", true},
+        {u"停車場《ていしゃじょう》へ。\r\n", true},
+        {u"｜停車《ていしゃ》場に。\r\n", true},
+        {u"その｜ＡＢ停車場《えーびー》。\n", true},
+        {u"場所と車と駅。\r\n", false},
+        {u"停車場の《》記号。\r\n", false},
+        {u"停車場｜の記号。\r\n", false},
+        {u"停車場》の記号。\r\n", false},
+        {u"あ《い》停車場。\r\n", false},
+        {u"停《て｜い》車場。\r\n", false},
         {u"停車場Cafe' e'te\r\n", true},
+        {u"停車場に着いた［＃「着いた」に傍点］。\r\n", true},
+        {u"駅の停車場［＃「停車場」に傍点］、\r\n", true},
+        {u"場所と［＃「場所と」に傍点］車。\r\n", false},
+        {u"停車場の［＃「別の」に傍点］駅。\r\n", false},
+        {u"停車場［＃「停車場」に白ゴマ傍点］\r\n", false},
     };
     auto rounds = [&](std::u16string& text, int n) {
         for (int round = 0; round < n; ++round)
@@ -344,7 +354,7 @@ TEST_F(HitPrefilterTest, QuietHitLinesWithSimpleRubiesAreReadFromTheirSource) {
     const HitPrefilter::FileVerdict v = filter.Check(layout.store);
     ASSERT_TRUE(v.mayHold);
     const std::vector<Row> all = Search(nullptr, -1, true, true);
-    ASSERT_GE(all.size(), 8u * 10u);
+    ASSERT_GE(all.size(), 8u * 14u);
     std::u16string barred = all[2].text;
     while (!barred.empty() && (barred.back() == u'\r' || barred.back() == u'\n'))
         barred.pop_back();

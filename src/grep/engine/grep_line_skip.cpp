@@ -80,18 +80,38 @@ bool IsKanji(char16_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || c == u'々';
 }
 
+// The length of an emphasis note "［＃「X」に傍点］" at units[at] whose X, of quiet units other than
+// brackets, stands right before it, from units[from] on; 0 for none. Its target found, the note only
+// marks the target's cells and shows nothing.
+size_t EmphasisNoteAt(std::u16string_view units, size_t at, size_t from,
+                      const std::array<uint8_t, 0x10000>& kinds) {
+    constexpr std::u16string_view kOpen = u"［＃「", kClose = u"」に傍点］";
+    if (units.substr(at, kOpen.size()) != kOpen) return 0;
+    const size_t target = at + kOpen.size();
+    const size_t close = units.find(kClose, target);
+    if (close == std::u16string_view::npos) return 0;
+    const size_t n = close - target;
+    if (n == 0 || at < from + n) return 0;
+    for (size_t k = target; k < close; ++k) {
+        const uint8_t kind = kinds[units[k]];
+        if ((kind != kQuiet && kind != kHeld) || units[k] == u'「' || units[k] == u'」') return 0;
+    }
+    if (units.substr(at - n, n) != units.substr(target, n)) return 0;
+    return close + kClose.size() - at;
+}
+
 // Neither a caption that hides text nor an accent section that combines letters is open.
 bool TextIsUnits(const pageview::ComposerState& s) {
     return !(s.rangeState & (compose::RangeState::HideText | compose::RangeState::AccentOpen));
 }
 
 // Calls span(units, shown) for the pieces of a line marked kLineTextFromSource through its LF, in order:
-// its bars and readings (with their brackets) are not shown.
+// its bars, readings (with their brackets) and emphasis notes are not shown.
 template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, Span&& span) {
     const text::TextBlock* block = line.textBlock;
     int index = line.lineIndex;
     size_t pos = line.charIndex < 0 ? 0 : static_cast<size_t>(line.charIndex);
-    bool reading = false;
+    char16_t closing = 0; // of the reading or the note not shown
     while (block) {
         const std::u16string_view units = text::LineText(*block, index);
         size_t from = pos;
@@ -101,23 +121,23 @@ template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, S
                 span(units.substr(from, pos + 1 - from), true);
                 return;
             }
-            if (reading) {
-                if (c != u'》') continue;
+            if (closing) {
+                if (c != closing) continue;
                 span(units.substr(from, pos + 1 - from), false);
-                reading = false;
+                closing = 0;
                 from = pos + 1;
-            } else if (c == u'《' || c == u'｜') {
+            } else if (c == u'《' || c == u'［' || c == u'｜') {
                 span(units.substr(from, pos - from), true);
                 from = pos;
-                if (c == u'《') {
-                    reading = true;
+                if (c != u'｜') {
+                    closing = c == u'《' ? u'》' : u'］';
                 } else {
                     span(units.substr(pos, 1), false);
                     from = pos + 1;
                 }
             }
         }
-        span(units.substr(from), !reading);
+        span(units.substr(from), !closing);
         pos = 0;
         if (++index >= block->lineCount) {
             block = block->next;
@@ -180,6 +200,7 @@ void LineSkipper::Finish() {
 
 void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
     filter_ = lineUnit >= 0 && filter && !filter->SpansLines() ? filter : nullptr;
+    lineUnit_ = lineUnit;
     records_.clear();
     if (!filter_) return;
     if (filter_->Id() != tablesFor_) {
@@ -225,6 +246,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     bool bar = false;
     size_t base = 0, reading = 0;
     char16_t before = 0;
+    bool marks = false; // an emphasis note
     // The loader stores the text in pieces of fixed length: a source line may run on into the next
     // stored line or block, as the composer reads it.
     const text::TextBlock* block = line.textBlock;
@@ -232,6 +254,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     size_t pos = line.charIndex < 0 ? 0 : static_cast<size_t>(line.charIndex);
     while (block && !lf) {
         const std::u16string_view units = text::LineText(*block, index);
+        const size_t pieceStart = pos; // where the line's units begin in this stored line
         for (; pos < units.size(); ++pos) {
             // A run of plain units: each counts, sits in a base or a reading, and ends any match.
             size_t end = pos;
@@ -259,6 +282,26 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
             if (cr || count >= kLongestQuietLine) return 0; // a CR alone ends a line; a long one may be cut
             if (c == u'\r') {
                 cr = true;
+                continue;
+            }
+            if (c == u'［') {
+                // An emphasis note: its units are read through kept and dropped, as a reading's are.
+                const size_t note = !inReading && !bar ? EmphasisNoteAt(units, pos, pieceStart, kinds) : 0;
+                if (note == 0 || count + note > kLongestQuietLine) return 0;
+                marks = true;
+                count += note;
+                const uint32_t beforeNote = partial;
+                for (size_t k = pos; k < pos + note; ++k) {
+                    if (bySequence_) {
+                        partial = filter_->Step(partial, units[k]);
+                        holds = holds || filter_->Whole(partial);
+                    } else {
+                        holds = holds || filter_->IsLineUnit(units[k], lineUnit_);
+                    }
+                }
+                partial |= beforeNote;
+                before = u'］';
+                pos += note - 1;
                 continue;
             }
             const uint8_t kind = kinds[c];
@@ -318,7 +361,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
     // The text's last line ends the layout.
     if (after.AtEnd()) return 0;
     next = {after.block(), static_cast<int16_t>(after.line()), static_cast<int16_t>(after.pos())};
-    return static_cast<uint8_t>((count == 0 ? 1 : 2) + (cr ? 0 : 2));
+    return static_cast<uint8_t>((count == 0 ? 1 : 2) + (cr ? 0 : 2) + (marks ? 4 : 0));
 }
 
 uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeRequest& r,

@@ -65,12 +65,14 @@ private:
         int16_t lineFlags;
         double advance;
     };
-    // 0: the line may not be passed over; else the shape of its text (1 empty, 2 not). holds: the text
+    // 0: the line may not be passed over; else the shape of its text (1 empty, 2 not, 2 more without a
+    // CR, 4 more with an emphasis note). holds: the text
     // may hold the search text; fromSource: the text is the units less simple rubies.
     uint8_t Shape(const compose::DisplayLine& line, pageview::SourcePosition& next, bool& holds,
                   bool& fromSource) const;
 
     const HitPrefilter* filter_ = nullptr;
+    int lineUnit_ = -1;
     std::vector<Record> records_;
     struct Tables {
         std::array<uint8_t, 0x10000> kinds;       // 0 when the unit stops a line from being passed over
