@@ -86,9 +86,15 @@ public:
 
     int32_t Size() const { return unit_.Size(); }
     char16_t At(int32_t i) const { return unit_.At(i); }
+    // The number of the source line of the display line that unit i came from.
     int32_t LineNumber(int32_t i) const {
-        return buffer.lineNumbers.empty() ? 1
-                                          : buffer.lineNumbers[static_cast<size_t>(std::min(i, Size() - 1))];
+        const std::vector<pageview::SearchSegment>& segments = unit_.segments;
+        if (segments.empty()) return 1;
+        const int32_t at = std::min(i, Size() - 1);
+        auto after =
+            std::upper_bound(segments.begin(), segments.end(), at,
+                             [](int32_t v, const pageview::SearchSegment& s) { return v < s.textStart; });
+        return after == segments.begin() ? segments.front().lineNumber : (after - 1)->lineNumber;
     }
     int32_t LineStart(int32_t p) const {
         int32_t i = p - 1;
@@ -115,17 +121,17 @@ void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visi
     options.withPrefix = withPrefix;
     options.text.gaiji = q.gaiji;
     options.text.accent = q.accent;
-    options.text.lineNumbers = true;
-    // The hits need the text and its line numbers only.
+    // The hits need the text and its lines' numbers only.
     options.text.positions = false;
     options.unitSegments = false;
+    options.segmentLineNumbers = true;
     if (lineFilter && q.prefilter && doc.lineUnit >= 0)
         options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
             return q.prefilter->LineMayHold(line, unit);
         };
     // Lines the layout left uncomposed for their text to be read from their source.
     options.sourceText = [](const compose::DisplayLine& line, geometry::LineTextBuffer& out) {
-        return CopySourceLineText(line, out, true, false);
+        return CopySourceLineText(line, out, false, false);
     };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },

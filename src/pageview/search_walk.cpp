@@ -45,6 +45,7 @@ public:
                               ? sourceText_(line, unit_.buffer)
                               : geometry::CopyLineText(line, unit_.buffer, options_, state);
         s.endCounter = unit_.buffer.sourceCounter;
+        s.lineNumber = unit_.buffer.lineCounter;
         const int32_t index = static_cast<int32_t>(unit_.segments.size());
         unit_.segments.push_back(s);
         if (unitSegments_) unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
@@ -227,7 +228,8 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                      const std::function<bool(int32_t)>& pageDone) {
     SearchUnit unit;
     std::optional<text::SourceLineIndex> sourceLines;
-    if (options.text.lineNumbers && view.textStore) sourceLines.emplace(*view.textStore);
+    if ((options.text.lineNumbers || options.segmentLineNumbers) && view.textStore)
+        sourceLines.emplace(*view.textStore);
     UnitBuilder builder(unit, options, sourceLines ? &*sourceLines : nullptr);
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
