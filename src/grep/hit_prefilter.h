@@ -60,6 +60,7 @@ public:
 
 private:
     bool NotesMake(const text::TextStore& store) const;
+    bool CaptionHides(const text::TextStore& store) const;
     bool AccentMayMake(int unit) const;
 
     // Per UTF-16 unit: 1 + the distinct unit of the search text it matches, or 0.
