@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -87,7 +91,17 @@ struct OpenArea {
 } // namespace
 
 int32_t SearchUnit::LineEnd(int32_t p) const {
-    for (int32_t i = p; i < Size(); ++i) {
+    int32_t i = p;
+#if defined(__SSE2__)
+    // Eight units without a CR or an LF at a time.
+    const char16_t* units = buffer.text.data();
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= Size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)))) break;
+    }
+#endif
+    for (; i < Size(); ++i) {
         if (At(i) == u'\r') return i + 1 < Size() && At(i + 1) == u'\n' ? i + 2 : i + 1;
         if (At(i) == u'\n') return i + 1;
     }

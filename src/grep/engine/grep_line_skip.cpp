@@ -1,6 +1,7 @@
 #include "grep/engine/grep_line_skip.h"
 
 #include <array>
+#include <bit>
 #include <numeric>
 
 #include "compose/display_line.h"
@@ -11,6 +12,10 @@
 #include "pageview/page_view.h"
 #include "settings/window_settings.h"
 #include "text/gaiji_tables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace grep {
 
@@ -105,6 +110,23 @@ bool TextIsUnits(const pageview::ComposerState& s) {
     return !(s.rangeState & (compose::RangeState::HideText | compose::RangeState::AccentOpen));
 }
 
+// The first place from pos on that holds one of the units, or the size.
+template <class... Units> size_t NextOf(std::u16string_view units, size_t pos, Units... wanted) {
+#if defined(__SSE2__)
+    const char16_t* p = units.data();
+    for (; pos + 8 <= units.size(); pos += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+        __m128i any = _mm_setzero_si128();
+        ((any = _mm_or_si128(any, _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(wanted))))), ...);
+        if (const int mask = _mm_movemask_epi8(any))
+            return pos + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; pos < units.size(); ++pos)
+        if (((units[pos] == wanted) || ...)) return pos;
+    return units.size();
+}
+
 // Calls span(units, shown) for the pieces of a line marked kLineTextFromSource through its LF, in order:
 // its bars, readings (with their brackets) and emphasis notes are not shown.
 template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, Span&& span) {
@@ -116,6 +138,10 @@ template <class Span> void ForEachSourceSpan(const compose::DisplayLine& line, S
         const std::u16string_view units = text::LineText(*block, index);
         size_t from = pos;
         for (; pos < units.size(); ++pos) {
+            // The units that change nothing, passed eight at a time.
+            pos = closing ? NextOf(units, pos, u'\n', closing, closing)
+                          : NextOf(units, pos, u'\n', u'《', u'［', u'｜');
+            if (pos >= units.size()) break;
             const char16_t c = units[pos];
             if (c == u'\n') {
                 span(units.substr(from, pos + 1 - from), true);
