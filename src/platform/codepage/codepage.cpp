@@ -23,9 +23,6 @@ struct ByteTable {
     std::vector<char16_t> pairs; // lead << 8 | trail -> unit, 0 = no character
     char16_t substitute = u'?';
     std::vector<uint16_t> reverse; // unit -> byte (< 0x100) or lead << 8 | trail; kNoCode = none
-    // A table with leads: per byte and the byte after it, the unit they give and the bytes it takes
-    // (unit | count << 16).
-    std::vector<uint32_t> steps;
 };
 
 struct IcuConverter {
@@ -123,20 +120,6 @@ void AddLeadReverse(ByteTable& t, int from, int to) {
             if (char16_t u = t.pairs[l << 8 | tr]) AddReverse(t, u, static_cast<uint16_t>(l << 8 | tr));
 }
 
-// The steps of a table with leads, once its single bytes are final.
-void AddSteps(ByteTable& t) {
-    t.steps.assign(0x10000, 0);
-    for (uint32_t b = 0; b < 256; ++b)
-        for (uint32_t next = 0; next < 256; ++next) {
-            uint32_t step = t.single[b] | 1u << 16;
-            if (t.isLead[b]) {
-                const char16_t u = t.pairs[b << 8 | next];
-                step = t.isTrail[next] ? (u ? u : t.substitute) | 2u << 16 : t.substitute | 1u << 16;
-            }
-            t.steps[b << 8 | next] = step;
-        }
-}
-
 bool Is932Lead(int b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
@@ -169,7 +152,6 @@ const ByteTable& Table932() {
         AddLeadReverse(*t, 0xFA, 0xFC);
         AddLeadReverse(*t, 0xED, 0xEE);
         AddLeadReverse(*t, 0x81, 0xFC);
-        AddSteps(*t);
         return t;
     }();
     return *table;
@@ -180,7 +162,6 @@ const ByteTable& Table949() {
         auto t = BuildTable("windows-949", Is949Lead, Is949Trail, u'?');
         AddSingleReverse(*t);
         AddLeadReverse(*t, 0x81, 0xFE);
-        AddSteps(*t);
         return t;
     }();
     return *table;
@@ -220,21 +201,12 @@ void DecodeTable(const ByteTable& t, const uint8_t* s, int n, Sink<char16_t>& ou
         // Room for a unit per byte, the most a table gives: write without the sink's checks. The tables are
         // read through locals: the units written could otherwise be taken to change them.
         char16_t* d = out.dst;
-        int i = 0;
-        if (!t.steps.empty()) {
-            // A byte and the one after it give a unit and the bytes it took, in one look.
-            const uint32_t* steps = t.steps.data();
-            while (i + 1 < n) {
-                const uint32_t step = steps[s[i] << 8 | s[i + 1]];
-                *d++ = static_cast<char16_t>(step);
-                i += static_cast<int>(step >> 16);
-            }
-        }
         const char16_t* single = t.single.data();
         const bool* isLead = t.isLead.data();
         const bool* isTrail = t.isTrail.data();
         const char16_t* pairs = t.pairs.empty() ? nullptr : t.pairs.data();
         const char16_t substitute = t.substitute;
+        int i = 0;
         while (i + 1 < n) {
             const uint8_t b = s[i];
             if (!isLead[b]) {
