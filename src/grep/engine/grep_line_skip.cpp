@@ -227,10 +227,10 @@ void LineSkipper::Finish() {
 void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
     filter_ = lineUnit >= 0 && filter && !filter->SpansLines() ? filter : nullptr;
     lineUnit_ = lineUnit;
-    records_.clear();
     if (!filter_) return;
     if (filter_->Id() != tablesFor_) {
         tables_.clear();
+        records_.clear();
         tablesFor_ = filter_->Id();
     }
     bySequence_ = filter_->HasSequence();

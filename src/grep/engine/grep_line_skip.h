@@ -3,15 +3,16 @@
 // layout gives it, or read from its source where composing could not change its text.
 //
 // Only quiet lines are passed over: whole source lines past the front matter, of kana, kanji, Latin
-// letters, digits, punctuation and ruby, with no note, gaiji marker, accent bracket, sound mark, tab or
-// hyphen. Composing such a line changes the state words the same way whatever its units are, so the first
-// quiet line composed from given words (and of the same shape: empty or not, CR LF or LF) records what the
-// composition did (words after, result, advance, flags) and the later quiet lines met with the same words
-// get that record instead of a composition. A line is composed whenever no record fits, or composing it
-// added a heading or a title line. A quiet line whose text (with or without each ruby mark and reading)
-// may hold the search text is composed too, unless its rubies are simple (a kanji or a barred base, then
-// a reading that is not empty) and no caption or accent section is open: then it takes the record and is
-// marked kLineTextFromSource, and the search reads its units less the bars and readings.
+// letters, digits, punctuation and ruby, with no note (but emphasis notes right after their targets, which
+// mark cells and show nothing), gaiji marker, accent bracket, sound mark, tab or hyphen. Composing such a
+// line changes the state words the same way whatever its units are, so the first quiet line composed from
+// given words (and of the same shape: empty or not, CR LF or LF) records what the composition did (words
+// after, result, advance, flags) and the later quiet lines met with the same words get that record instead of
+// a composition; the records serve every file laid out with the same filter. A line is composed whenever no
+// record fits, or composing it added a heading or a title line. A quiet line whose text (with or without each
+// ruby mark and reading) may hold the search text is composed too, unless its rubies are simple (a kanji or a
+// barred base, then a reading that is not empty) and no caption or accent section is open: then it takes the
+// record and is marked kLineTextFromSource, and the search reads its units less the bars and readings.
 #pragma once
 
 #include <array>
