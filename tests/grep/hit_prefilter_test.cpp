@@ -3,6 +3,7 @@
 // display lines it names finds the rows a search of every line finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,21 @@ protected:
     }
     void TearDown() override { DestroyResultList(list); }
 
-    std::vector<Row> Search(const HitPrefilter* filter, int lineUnit, bool gaiji, bool accent) {
+    std::vector<Row> Search(const HitPrefilter* filter, int lineUnit, bool gaiji, bool accent,
+                            SearchLayout* in = nullptr) {
+        SearchLayout& l = in ? *in : layout;
         ClearResultList(list);
         HitSearchRequest q;
-        q.document = layout.doc.get();
+        q.document = l.doc.get();
         q.state = &state;
         q.path = u"/t/a.txt";
         q.list = &list;
         q.gaiji = gaiji;
         q.accent = accent;
         q.prefilter = filter;
-        layout.doc->startNewRecord = 1;
-        layout.doc->lastHitLine = 0;
-        layout.doc->lineUnit = lineUnit;
+        l.doc->startNewRecord = 1;
+        l.doc->lastHitLine = 0;
+        l.doc->lineUnit = lineUnit;
         GrepSearchDocument(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
@@ -375,6 +378,18 @@ TEST_F(HitPrefilterTest, QuietHitLinesWithSimpleRubiesAreReadFromTheirSource) {
         EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
     }
     layout.doc->layoutFilter = nullptr;
+
+    // Without the notation the rubies and notes are text, read from the composed lines.
+    SearchLayout plain{true, 0};
+    plain.Lay(text);
+    const std::vector<Row> shown = Search(nullptr, -1, true, true, &plain);
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Row& r) {
+        return r.text.find(u"《ていしゃじょう》") != std::u16string::npos;
+    }));
+    plain.doc->lineUnit = v.lineUnit;
+    plain.doc->layoutFilter = &filter;
+    plain.Lay(text);
+    EXPECT_EQ(Search(&filter, v.lineUnit, true, true, &plain), shown);
 }
 
 TEST_F(HitPrefilterTest, RegularExpressionsAndColumnSearchesAreNotFiltered) {

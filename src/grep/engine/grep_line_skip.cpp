@@ -255,9 +255,10 @@ void LineSkipper::Start(const HitPrefilter* filter, int lineUnit) {
 }
 
 uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePosition& next, bool& holds,
-                           bool& fromSource) const {
+                           bool& fromSource, bool& marked) const {
     holds = false;
     fromSource = true;
+    marked = false;
     // The rest of a source line cut at the cell limit belongs to the hits of its first part.
     if (line.lineFlags & compose::kLineContinuesParagraph) return 0;
     const std::array<uint8_t, 0x10000>& kinds = kinds_->kinds;
@@ -315,6 +316,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
                 const size_t note = !inReading && !bar ? EmphasisNoteAt(units, pos, pieceStart, kinds) : 0;
                 if (note == 0 || count + note > kLongestQuietLine) return 0;
                 marks = true;
+                marked = true;
                 count += note;
                 const uint32_t beforeNote = partial;
                 for (size_t k = pos; k < pos + note; ++k) {
@@ -335,6 +337,7 @@ uint8_t LineSkipper::Shape(const compose::DisplayLine& line, pageview::SourcePos
             if (kind == kNotQuiet || (count == 0 && kind == kRubyMark)) return 0;
             ++count;
             if (kind == kRubyMark) {
+                marked = true;
                 if (c == u'《') {
                     if (inReading && bySequence_) return 0;
                     fromSource = fromSource && !inReading;
@@ -398,9 +401,10 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
     // always composed.
     const bool settled =
         r.settings && (!r.settings->Aozora || (s.layoutState & compose::LayoutState::FrontMatterMask) == 3);
-    bool holds = false, simple = false;
-    const uint8_t shape = filter_ && settled ? Shape(line, next, holds, simple) : 0;
-    const bool fromSource = holds && simple && TextIsUnits(s);
+    bool holds = false, simple = false, marked = false;
+    const uint8_t shape = filter_ && settled ? Shape(line, next, holds, simple, marked) : 0;
+    // Without the notation a line's rubies and notes are text.
+    const bool fromSource = holds && simple && TextIsUnits(s) && (!marked || r.settings->Aozora);
     if (shape == 0 || (holds && !fromSource)) return compose(line, r, s);
     const Key key{s,
                   line.position,

@@ -68,9 +68,10 @@ private:
     };
     // 0: the line may not be passed over; else the shape of its text (1 empty, 2 not, 2 more without a
     // CR, 4 more with an emphasis note). holds: the text
-    // may hold the search text; fromSource: the text is the units less simple rubies.
+    // may hold the search text; fromSource: the text is the units less simple rubies (and emphasis
+    // notes); marked: the line holds a ruby mark or a note (shown as they stand without the notation).
     uint8_t Shape(const compose::DisplayLine& line, pageview::SourcePosition& next, bool& holds,
-                  bool& fromSource) const;
+                  bool& fromSource, bool& marked) const;
 
     const HitPrefilter* filter_ = nullptr;
     int lineUnit_ = -1;
