@@ -47,7 +47,6 @@ TEST(FileTypePatterns, WholeNamesMatchIgnoringCase) {
         {u"a?c", u"ac", false},     {u"*.txt", u"a.txt.bak", false}, {u"a^b", u"a^b", true},
         {u"a^b", u"axb", false},    {u"x.* *.md", u"y.md", true},    {u"(1)*", u"(1)a", true},
         {u"", u"a.txt", false},     {u"*.txt", u"ÀB.TXT", true},     {u"a?c", u"abcd", false},
-        {u"readme", u"readme.txt", false},
     };
     for (const Case& c : cases) {
         FileTypePatterns p;

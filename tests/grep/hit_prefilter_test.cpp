@@ -97,7 +97,8 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
         {"cut display line", std::u16string(4095, u'x') + u"ab\r\n", u"xab", false, true, true, true, true},
         {"two units apart", u"停の車\r\n", u"停車", false, true, true, false, false},
         {"two units in the other order", u"車停\r\n", u"停車", false, true, true, false, false},
-        {"a hit longer than 32 units", u"前" + longNeedle + u"後\r\n", longNeedle, false, true, true, true, true},
+        {"a hit longer than 32 units", u"前" + longNeedle + u"後\r\n", longNeedle, false, true, true, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
