@@ -53,9 +53,9 @@ std::vector<Work> Works() {
 struct Catalogue {
     ProgramFolder folder;
     std::unique_ptr<CatalogueWindowData> data;
-    explicit Catalogue(int mode = 895) {
+    explicit Catalogue(int mode = 895, const std::vector<Work>& works = Works()) {
         data = cattest::MakeWindowData(folder, mode);
-        EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(Works())), 0);
+        EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
         data->model.lineHeight = 10;
         data->model.headerHeight = 20;
     }
@@ -229,6 +229,23 @@ TEST(CatalogueQueries, CountsAndAuthorRange) {
     EXPECT_EQ(t.divisions[0].general, 1);
     EXPECT_EQ(t.classes[0].general, 1);
     EXPECT_EQ(t.classes[0].children, 0);
+}
+
+// A work's codes count once in each section, division and class they reach: a second code of a class
+// the work already has still counts in its own division.
+TEST(CatalogueQueries, EachCodeCountsInTheDivisionItOpens) {
+    std::vector<Work> works = Works();
+    works.resize(1);
+    works[0].category = "NDC 913 926 914";
+    Catalogue cat(895, works);
+    cat.Run([&](CatalogueListModel& m) { return LoadCategoryFlags(m, 0); });
+    EXPECT_EQ(cat.last, 0);
+    const CategoryCountTables& t = CategoryCounts();
+    for (int section : {913, 926, 914})
+        EXPECT_EQ(t.sections[section].general, 1) << section;
+    EXPECT_EQ(t.divisions[91].general, 1); // 913 and 914 once
+    EXPECT_EQ(t.divisions[92].general, 1);
+    EXPECT_EQ(t.classes[9].general, 1);
 }
 
 TEST(CatalogueQueries, BookshelfListsOnlyShelvedWorks) {

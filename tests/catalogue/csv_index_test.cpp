@@ -80,6 +80,28 @@ TEST(CsvRecords, SplitTable) {
         EXPECT_EQ(Records(folder, c.text), c.records) << platform::Utf16ToUtf8(c.text);
 }
 
+// A field holds up to 65,535 units, however the store cuts them into lines; one more is too long.
+TEST(CsvRecords, AFieldOfTheLongestLengthSplits) {
+    ProgramFolder folder;
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        auto data = cattest::MakeWindowData(folder);
+        std::vector<std::u16string> store{u"1,"};
+        for (int i = 0; i < 65; ++i)
+            store.push_back(std::u16string(1000, u'あ'));
+        store.push_back(std::u16string(535 + extra, u'あ') + u",x\n");
+        cattest::FillStore(*data, store);
+        CsvPosition pos{data->store->firstBlock, 0, 0};
+        CsvRecord record;
+        ASSERT_EQ(SplitCsvRecord(record, pos), extra == 0);
+        if (extra) continue;
+        int32_t second = 0;
+        for (const CsvFieldEntry& e : record.entries)
+            if (e.field == 2 && (e.kind & ~kCsvAtEnd) == kCsvText) second += e.length;
+        EXPECT_EQ(second, 65535);
+    }
+}
+
 TEST(CsvRecords, FoldTable) {
     struct Case {
         std::u16string text;

@@ -63,6 +63,10 @@ protected:
 
 TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
     const std::u16string longLine = std::u16string(1020, u'x') + u"※［＃「口＋世」、U+546D］y\r\n";
+    std::u16string longNeedle;
+    for (int i = 0; i < 8; ++i)
+        longNeedle += u"あいうえお"; // 40 units of five distinct ones
+
     struct Case {
         const char* name;
         std::u16string text, needle;
@@ -94,6 +98,10 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
         {"folded case", u"Lois\r\n", u"LOIS", false, true, true, true, true},
         {"case kept", u"Lois\r\n", u"LOIS", true, true, true, false, false},
         {"cut display line", std::u16string(4095, u'x') + u"ab\r\n", u"xab", false, true, true, true, true},
+        {"two units apart", u"停の車\r\n", u"停車", false, true, true, false, false},
+        {"two units in the other order", u"車停\r\n", u"停車", false, true, true, false, false},
+        {"a hit longer than 32 units", u"前" + longNeedle + u"後\r\n", longNeedle, false, true, true, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
