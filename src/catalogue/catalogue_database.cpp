@@ -478,6 +478,31 @@ bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
     return true;
 }
 
+int Failed(SqlFailure& f, std::string text, int place, int rc) {
+    f.text = std::move(text);
+    f.place = place;
+    f.rc = rc;
+    return rc;
+}
+
+// One category row inserted by the statement, left reset (its bindings stay).
+int StepCategoryRow(sqlite3_stmt* s, const CategoryRow& c, SqlFailure& f) {
+    int rc = sqlite3_bind_int64(s, 1, c.catId);
+    if (rc) return Failed(f, "SQLite3 bind error 1", 5610, rc);
+    if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Failed(f, "SQLite3 bind error 2", 5611, rc);
+    if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Failed(f, "SQLite3 bind error 3", 5612, rc);
+    if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Failed(f, "SQLite3 bind error 4", 5613, rc);
+    if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Failed(f, "SQLite3 bind error 5", 5614, rc);
+    if ((rc = BindText(s, 6, c.code))) return Failed(f, "SQLite3 bind error 6", 5615, rc);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        return Failed(f, "SQLite3 step error", 5616, rc);
+    }
+    if ((rc = sqlite3_reset(s))) return Failed(f, "SQLite3 reset error", 5617, rc);
+    return 0;
+}
+
 // A category row is taken only when its key is not in the table yet: the first row of a work wins.
 int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c,
                       bool lookUp = true) {
@@ -491,20 +516,9 @@ int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const Cat
         if (found) return 0;
     }
     sqlite3_stmt* s = m.categoryInsert;
-    int rc = sqlite3_bind_int64(s, 1, c.catId);
-    if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
-    if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Fail(w, "SQLite3 bind error 2", 5611, rc);
-    if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
-    if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
-    if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
-    if ((rc = BindText(s, 6, c.code))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(s);
-        return Fail(w, "SQLite3 step error", 5616, rc);
-    }
-    if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5617, rc);
-    if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
+    SqlFailure f;
+    if (int rc = StepCategoryRow(s, c, f)) return Fail(w, f.text.c_str(), f.place, rc);
+    if (int rc = sqlite3_clear_bindings(s)) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
     return 0;
 }
 
@@ -551,17 +565,6 @@ int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w,
     }
     return 0;
 }
-
-namespace {
-
-int Failed(SqlFailure& f, std::string text, int place, int rc) {
-    f.text = std::move(text);
-    f.place = place;
-    f.rc = rc;
-    return rc;
-}
-
-} // namespace
 
 int InsertIndexTableRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
     SqlFailure f;
@@ -640,20 +643,7 @@ int OpenBuildPart(BuildPart& part, bool categories, SqlFailure& f) {
 int InsertPartCategoryRows(sqlite3_stmt* s, const std::vector<CategoryRow>& rows, SqlFailure& f) {
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && rows[i].catId == rows[i - 1].catId) continue;
-        const CategoryRow& c = rows[i];
-        int rc = sqlite3_bind_int64(s, 1, c.catId);
-        if (rc) return Failed(f, "SQLite3 bind error 1", 5610, rc);
-        if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Failed(f, "SQLite3 bind error 2", 5611, rc);
-        if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Failed(f, "SQLite3 bind error 3", 5612, rc);
-        if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Failed(f, "SQLite3 bind error 4", 5613, rc);
-        if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Failed(f, "SQLite3 bind error 5", 5614, rc);
-        if ((rc = BindText(s, 6, c.code))) return Failed(f, "SQLite3 bind error 6", 5615, rc);
-        rc = sqlite3_step(s);
-        if (rc != SQLITE_DONE) {
-            sqlite3_reset(s);
-            return Failed(f, "SQLite3 step error", 5616, rc);
-        }
-        if ((rc = sqlite3_reset(s))) return Failed(f, "SQLite3 reset error", 5617, rc);
+        if (int rc = StepCategoryRow(s, rows[i], f)) return rc;
     }
     return 0;
 }
