@@ -134,7 +134,8 @@ struct ResultList {
     std::vector<uint8_t> rangeBytes;
     MatchRange openRange;
     bool rangeOpen = false;
-    int32_t writtenEnd = 0; // where the last row's last written range ends (a row's ranges are written in turn)
+    int32_t writtenEnd =
+        0; // where the last row's last written range ends (a row's ranges are written in turn)
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<TextChunk> textChunks;
     size_t chunkBytes = size_t(2) << 20; // a text chunk's size
@@ -169,6 +170,9 @@ struct ResultList {
 void ConstructResultList(ResultList& list);
 // Frees every row and empties the list (no run may be active).
 void ClearResultList(ResultList& list);
+// As ClearResultList, but the list keeps its first text chunk and the room of its ranges and row index
+// for the rows that follow (a list filled and emptied file after file).
+void EmptyResultList(ResultList& list);
 void DestroyResultList(ResultList& list);
 
 // 1 GiB, or half the machine's memory when that is smaller.

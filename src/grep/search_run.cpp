@@ -140,6 +140,8 @@ void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock, in
     const size_t s = static_cast<size_t>(slot), h = static_cast<size_t>(holder);
     auto& store = pool.stores[s];
     if (store) {
+        // What the slot held before was taken by the master before this file could be claimed.
+        EmptyResultList(*pool.staged[s]);
         pool.stagedResult[s] = SearchFile(pool, *pool.documents[h], *pool.loaders[h], pool.paths[s],
                                           *pool.staged[s], &pool.stagedMessage[s]);
         pool.stagedHeld[s] = true;
@@ -160,7 +162,13 @@ void TakeFiles(SearchWorkerPool& pool, int holder) {
         auto t = Clock::now();
         q.work.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
-        if (q.claimed == q.submitted) return;
+        if (q.claimed == q.submitted) {
+            // The walk is over: the workers hand back what the slots' lists still hold.
+            lock.unlock();
+            for (int k; (k = q.emptied++) < kSlotCount;)
+                ClearResultList(*pool.staged[static_cast<size_t>(k)]);
+            return;
+        }
         TakeNextFile(pool, lock, holder);
     }
 }
@@ -415,13 +423,13 @@ bool Run::StartFreeWorkers() {
     for (auto& list : pool_.staged) {
         if (list) continue;
         list = std::make_unique<ResultList>();
-        list->sharesCodes = true; // the run's codes, set below: no table of its own
-        ConstructResultList(*list);
+        list->sharesCodes = true;       // the run's codes, set below: no table of its own
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
-        list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        list->firstRowCapacity = 256;   // one file's rows: no room for millions, emptied per file
         list->chunkBytes = size_t(1) << 15;
-        ClearResultList(*list);
+        ConstructResultList(*list);
     }
+    pool_.queue.emptied = 0;
     // The workers write their texts with the run's codes: the master copies them as they are.
     {
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
@@ -488,7 +496,6 @@ bool Run::SearchNextFree(bool wait) {
             }
         }
         if (pool_.searchInWorkers) {
-            ClearResultList(*pool_.staged[s]);
             pool_.stagedMessage[s].clear();
             pool_.stagedResult[s] = kSearchDone;
             pool_.stagedHeld[s] = false;

@@ -105,6 +105,7 @@ struct FreeWorkerQueue {
     int64_t submitted = 0, claimed = 0, searched = 0;
     std::array<bool, kSlotCount> loaded{};
     bool closed = false;
+    std::atomic<int> emptied{0}; // slots whose lists the workers cleared once the queue closed
 };
 
 struct SearchWorkerPool {
