@@ -275,6 +275,19 @@ void DestroyResultList(ResultList& l) {
     std::vector<RowIndexEntry>().swap(l.rowIndex);
 }
 
+std::unique_lock<std::recursive_mutex> LockResultListForWindow(const ResultList& l) {
+    l.windowWaiting.fetch_add(1);
+    std::unique_lock<std::recursive_mutex> lock(l.lock);
+    l.windowWaiting.fetch_sub(1);
+    l.windowWaiting.notify_all();
+    return lock;
+}
+
+void LetWindowTakeResultList(const ResultList& l) {
+    for (int32_t waiting; (waiting = l.windowWaiting.load()) != 0;)
+        l.windowWaiting.wait(waiting);
+}
+
 int32_t RoundUpHeight(double height) {
     return static_cast<int32_t>(height + 0.99999999);
 }

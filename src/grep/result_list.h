@@ -123,6 +123,7 @@ struct ResultList {
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
     mutable std::recursive_mutex lock;
+    mutable std::atomic<int32_t> windowWaiting{0}; // window threads waiting for the lock
     int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
     ResultTextStyle style;
     int32_t headerHeight = 0;
@@ -134,8 +135,8 @@ struct ResultList {
     std::vector<uint8_t> rangeBytes;
     MatchRange openRange;
     bool rangeOpen = false;
-    int32_t writtenEnd =
-        0; // where the last row's last written range ends (a row's ranges are written in turn)
+    // Where the last row's last written range ends (a row's ranges are written in turn).
+    int32_t writtenEnd = 0;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<TextChunk> textChunks;
     size_t chunkBytes = size_t(2) << 20; // a text chunk's size
@@ -174,6 +175,16 @@ void ClearResultList(ResultList& list);
 // for the rows that follow (a list filled and emptied file after file).
 void EmptyResultList(ResultList& list);
 void DestroyResultList(ResultList& list);
+
+// The window thread's hold of the list. A run appends file after file and would take the lock back
+// before a waiting window wakes; so the window waits for the file being appended only, and the run
+// lets it in before it takes the list again (LetWindowTakeResultList).
+std::unique_lock<std::recursive_mutex> LockResultListForWindow(const ResultList& list);
+// The run's side: returns once no window waits for the list.
+void LetWindowTakeResultList(const ResultList& list);
+inline bool WindowWaitsForResultList(const ResultList& list) {
+    return list.windowWaiting.load() != 0;
+}
 
 // 1 GiB, or half the machine's memory when that is smaller.
 uint64_t DefaultRowMemoryLimit();

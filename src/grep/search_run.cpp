@@ -385,6 +385,7 @@ bool Run::RunBatch() {
         pool_.mainEvents[static_cast<size_t>(i)]->Reset();
     }
     batch_ = 0;
+    LetWindowTakeResultList(*p_.list);
     std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
     bool goOn = true;
     for (int i = 0; i < n; ++i) {
@@ -397,6 +398,7 @@ bool Run::RunBatch() {
                  : kSearchDone;
         text::FreeTextBlocks(*store);
         store.reset();
+        if (pool_.rowsTaken) pool_.rowsTaken();
         if (result == kSearchRegexFailed) {
             state().stop = 1;
             goOn = false;
@@ -481,10 +483,12 @@ bool Run::SearchNextFree(bool wait) {
         if (!freeStop_) {
             // Without wait, a list the window holds (a repaint) is left for later: the master walks on
             // and hands the workers more files meanwhile.
+            // A window waiting for the list (a progress repaint) takes it first.
             std::unique_lock<std::recursive_mutex> guard(p_.list->lock, std::defer_lock);
             if (wait) {
+                LetWindowTakeResultList(*p_.list);
                 guard.lock();
-            } else if (!guard.try_lock()) {
+            } else if (WindowWaitsForResultList(*p_.list) || !guard.try_lock()) {
                 return false;
             }
             if (pool_.searchInWorkers) {
@@ -494,6 +498,7 @@ bool Run::SearchNextFree(bool wait) {
             } else {
                 result = SearchLoaded(*pool_.documents[s], *pool_.loaders[s], pool_.paths[s]);
             }
+            if (pool_.rowsTaken) pool_.rowsTaken();
         }
         if (pool_.searchInWorkers) {
             pool_.stagedMessage[s].clear();
@@ -587,8 +592,10 @@ bool Run::HandleSingle(const std::u16string& path) {
     if (IsUnreadable(result)) ReportUnreadable(pool_, path);
     if (result == text::kReadOk && WorthLayingOut(pool_, store, doc)) {
         GrepPaginateDocument(doc, store, run_.windowSettings, path);
+        LetWindowTakeResultList(*p_.list);
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
         int r = SearchLoaded(doc, loader, path);
+        if (pool_.rowsTaken) pool_.rowsTaken();
         if (r == kSearchRegexFailed) {
             state().stop = 1;
             goOn = false;

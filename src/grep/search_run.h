@@ -141,6 +141,8 @@ struct SearchWorkerPool {
     RunFigures* figures = nullptr;
     // For tests: a worker that cannot be started.
     bool failWorkerStart = false;
+    // For tests: called on the master, the run's list held, after each file's rows went into it.
+    std::function<void()> rowsTaken;
 
     SearchWorkerPool();
     ~SearchWorkerPool(); // ends the workers (command 9)
