@@ -82,30 +82,35 @@ uint16_t CodeOf(TextCodes& codes, char16_t c) {
     return code;
 }
 
-// The bytes a line text is kept as.
+// The bytes a line text is kept as: written through a pointer into room for the longest form, as every
+// row's text passes here.
 void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
-    out.clear();
     if (!l.compactText || !l.codes) {
         out.resize(text.size() * sizeof(char16_t));
         std::memcpy(out.data(), text.data(), out.size());
         return;
     }
-    out.reserve(text.size() * 2);
+    out.resize(text.size() * 3);
+    uint8_t* p = out.data();
+    TextCodes& codes = *l.codes;
     for (char16_t c : text) {
         if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
-            out.push_back(static_cast<uint8_t>(c - kByteUnits));
+            *p++ = static_cast<uint8_t>(c - kByteUnits);
             continue;
         }
-        const uint16_t code = CodeOf(*l.codes, c);
+        const uint16_t code = CodeOf(codes, c);
         if (code != 0) {
-            out.push_back(static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8)));
-            out.push_back(static_cast<uint8_t>((code - 1) & 0xFF));
+            p[0] = static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8));
+            p[1] = static_cast<uint8_t>((code - 1) & 0xFF);
+            p += 2;
         } else {
-            out.push_back(kWideByte);
-            out.push_back(static_cast<uint8_t>(c & 0xFF));
-            out.push_back(static_cast<uint8_t>(c >> 8));
+            p[0] = kWideByte;
+            p[1] = static_cast<uint8_t>(c & 0xFF);
+            p[2] = static_cast<uint8_t>(c >> 8);
+            p += 3;
         }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 bool NeedsNewChunk(const ResultList& l, size_t need) {
