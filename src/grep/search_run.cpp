@@ -320,9 +320,9 @@ bool Run::SetUp() {
     for (int i = 0; i < slots; ++i) {
         auto& doc = pool_.documents[static_cast<size_t>(i)];
         if (!doc) doc = CreateGrepDocument();
-        // A document keeps the context of the run that created it.
-        if (!doc->contextBuilt)
-            BuildGrepLayoutContext(*doc, nullptr, scale, run_.windowSettings, *pool_.formats);
+        // A document keeps the context of the run that created it. Each is built by its first layout,
+        // on the thread that owns it: the workers build theirs side by side while the walk begins.
+        RequestGrepLayoutContext(*doc, scale, run_.windowSettings, *pool_.formats);
         doc->cancel = pool_.cancel;
     }
     gate_ = platform::NamedEvent::Open(kGateEventName);
