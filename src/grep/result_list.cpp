@@ -18,7 +18,7 @@ constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 void ResetStorage(ResultList& l, bool keepRoom = false) {
     l.first = l.last = l.hovered = nullptr;
     l.count = 0;
-    l.records.clear();
+    l.records.Clear(keepRoom);
     l.files.clear();
     l.rangeOpen = false;
     l.writtenEnd = 0;
@@ -355,7 +355,7 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
         l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
     }
     CloseLastRow(l);
-    HitRecord& r = l.records.emplace_back();
+    HitRecord& r = l.records.Add();
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;

@@ -81,6 +81,47 @@ struct LineAnchor {
     float x = 0;
 };
 
+// The rows' records, in blocks that never move (rows link to each other and the index points at them).
+// Emptied with its blocks kept, a list filled file after file takes no memory again.
+class RowRecords {
+public:
+    HitRecord& Add() {
+        if (used_ == blocks_.size() * kBlockRows)
+            blocks_.push_back(std::make_unique<HitRecord[]>(kBlockRows));
+        HitRecord& r = blocks_[used_ / kBlockRows][used_ % kBlockRows];
+        r = HitRecord{};
+        ++used_;
+        return r;
+    }
+    void Clear(bool keepBlocks) {
+        used_ = 0;
+        if (!keepBlocks) blocks_.clear();
+    }
+    size_t size() const { return used_; }
+    HitRecord& operator[](size_t i) { return blocks_[i / kBlockRows][i % kBlockRows]; }
+    const HitRecord& operator[](size_t i) const { return blocks_[i / kBlockRows][i % kBlockRows]; }
+    // The rows in order.
+    template <class Records, class Row> struct Iterator {
+        Records* records;
+        size_t i;
+        Row& operator*() const { return (*records)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return i != o.i; }
+    };
+    Iterator<RowRecords, HitRecord> begin() { return {this, 0}; }
+    Iterator<RowRecords, HitRecord> end() { return {this, used_}; }
+    Iterator<const RowRecords, const HitRecord> begin() const { return {this, 0}; }
+    Iterator<const RowRecords, const HitRecord> end() const { return {this, used_}; }
+
+private:
+    static constexpr size_t kBlockRows = 128;
+    std::vector<std::unique_ptr<HitRecord[]>> blocks_;
+    size_t used_ = 0;
+};
+
 struct RowIndexEntry {
     int32_t bottom = 0;
     HitRecord* record = nullptr;
@@ -128,7 +169,7 @@ struct ResultList {
     ResultTextStyle style;
     int32_t headerHeight = 0;
     // Storage behind the rows.
-    std::deque<HitRecord> records;
+    RowRecords records;
     std::vector<HitFile> files;
     // Each row's ranges, each as the distance from the previous range's end and its length, in
     // variable-length bytes; the last row's last range stays open (it may still widen).

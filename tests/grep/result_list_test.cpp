@@ -285,7 +285,7 @@ std::vector<FileRows> RowsOfFiles() {
     const std::vector<std::u16string> lines = VariedLines();
     for (int f = 0; f < 5; ++f) {
         FileRows file{u"/t/" + std::u16string(1, char16_t(u'a' + f)) + u".txt", {}};
-        for (int r = 0; r < 3 + f * 7; ++r) {
+        for (int r = 0; r < (f == 3 ? 300 : 3 + f * 7); ++r) { // one file of rows past a block of records
             std::vector<MatchRange> ranges;
             for (int k = 0; k <= (f + r) % 4; ++k)
                 ranges.push_back({k * (40 + f * 300) + (k % 2), 1 + (r + k) % 3});
