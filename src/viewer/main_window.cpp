@@ -172,6 +172,7 @@ void CreateObjects(MainWindowState& s) {
 }
 
 void DestroyObjects(MainWindowState& s) {
+    FinishReadingAhead(s);
     g_teardown.clear();
     auto note = [](const char16_t* name) { g_teardown.emplace_back(name); };
     if (s.scale) {
@@ -554,6 +555,26 @@ bool IsListedPrivateMessage(uint32_t m) {
     return false;
 }
 
+namespace {
+
+// What the window handles while its start text is read on another thread without waiting for it: what
+// the window manager sends while it puts the window on screen, none of which reads the document.
+bool HarmlessWhileReadingAhead(const MainWindowState& s, uint32_t msg) {
+    switch (msg) {
+    case ui::WM_PAINT:
+        return !s.pageView || !s.pageView->pagesPlaced;
+    case ui::WM_ERASEBKGND:
+    case ui::WM_ACTIVATE:
+    case ui::WM_MOVE:
+    case ui::WM_DRAWCLIPBOARD: // the clipboard viewer's first notice: the menu's clipboard item
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool RegisterMainWindowClass() {
     resources::RegisterViewerResources();
     ui::WindowClass cls;
@@ -576,6 +597,7 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
         return OnCreate(*g_state, reinterpret_cast<const ui::CreateStruct*>(lParam));
     }
     MainWindowState* s = g_state && g_state->window == w ? g_state.get() : nullptr;
+    if (s && s->readingAhead && !HarmlessWhileReadingAhead(*s, msg)) FinishReadingAhead(*s);
     const bool complete = ui::GetWindowLongPtr(w, ui::GWLP_USERDATA) == kCreationComplete;
     // Only the message SendSelf is sending is the window's own, not what arrives while it is handled.
     const bool own = s && std::exchange(s->ownMessagePending, false);

@@ -12,6 +12,7 @@
 #include "resources/viewer_resources.h"
 #include "settings/window_state.h"
 #include "support/viewer_fixture.h"
+#include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -85,6 +86,60 @@ TEST_F(MainWindowTest, StyleNamingNoFileEndsTheStartUp) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(u"スタイルファイル オープンエラー Place=2102 ", 0), 0u);
     EXPECT_EQ(CurrentMainWindow(), nullptr);
+}
+
+// The start text is read on another thread while the window manager puts the window on screen: what the
+// window manager sends meanwhile is handled without waiting for it, anything else waits for the read and
+// finds the document whole, and the first size lays out what was read. A close before the first size
+// waits for the read before the document goes (a fault here is a use after free under the sanitizer).
+TEST_F(MainWindowTest, TheStartTextReadAheadIsWaitedForByAnythingThatCouldTouchIt) {
+    std::string text = "\xEF\xBB\xBF\xE5\x85\x88\xE8\xAA\xAD\xE3\x81\xBF\r\n\r\n"; // "先読み", a blank line
+    while (text.size() < 600'000) // large enough that a read on the window's thread reports progress
+        text += "\xE6\x9C\xAC\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n"; // "本文です。"
+    dir.WriteFile("start.txt", text);
+    dir.UseCommandLine({(dir.path() / "start.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed before the first size" : "shown");
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        text::ProgressHolder* const progress = s.documentFile->progress;
+        ASSERT_NE(progress, nullptr);
+        ReadFirstDocumentAhead(s);
+        ASSERT_NE(s.readingAhead, nullptr);
+        EXPECT_EQ(s.documentFile->progress, nullptr); // the thread reports none
+        for (uint32_t msg : {ui::WM_ACTIVATE, ui::WM_MOVE, ui::WM_ERASEBKGND, ui::WM_PAINT}) {
+            ui::SendMessage(window, msg, 0, 0);
+            EXPECT_NE(s.readingAhead, nullptr) << msg;
+        }
+        if (closeFirst) {
+            ui::SendMessage(window, ui::WM_CLOSE, 0, kCloseByUser);
+            EXPECT_FALSE(ui::IsWindow(window));
+            EXPECT_EQ(Pump(), 0);
+            viewer::DiscardMainWindowState();
+            continue;
+        }
+        ui::SendMessage(window, kWindowListChangedMessage, 0, 0);
+        EXPECT_EQ(s.readingAhead, nullptr);
+        ASSERT_TRUE(s.readAhead.has_value());
+        EXPECT_EQ(s.readAhead->result, 0);
+        EXPECT_EQ(s.documentFile->progress, progress);
+        EXPECT_TRUE(text::GetDisplayFileName(*s.documentFile).starts_with(u"先読み"));
+        EXPECT_TRUE(progress->captions.empty());
+
+        ui::ShowWindow(window, ui::SW_SHOW);
+        if (s.firstSizePending) {
+            ui::Rect client{};
+            ui::GetClientRect(window, &client);
+            ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED,
+                            ui::MakeLParam(client.right, client.bottom));
+        }
+        EXPECT_FALSE(s.readAhead.has_value()); // taken by the first open
+        EXPECT_GT(s.pageView->pageCount, 1);
+        EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    }
 }
 
 TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
