@@ -684,6 +684,7 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
 void CreateToolWindows(MainWindowState& s) {
     if (!s.toolWindowsPending || !s.app || !s.findEngine) return;
     s.toolWindowsPending = false;
+    CreateNavigationBar(s);
     settings::AppSettings& app = *s.app;
     const bool scrap = IsScrapbook(s);
     // Where they would have been had they been made with the window (the first places, saved since).

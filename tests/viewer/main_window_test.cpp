@@ -142,6 +142,39 @@ TEST_F(MainWindowTest, TheStartTextReadAheadIsWaitedForByAnythingThatCouldTouchI
     }
 }
 
+// The navigation bar is made with the tool windows that start hidden, once the first pages are on screen:
+// none while the window is made, one at the end of the first size, placed and shown as the settings say,
+// in its modeless slot, with the buttons of the history (the opened document can be reloaded).
+TEST_F(MainWindowTest, TheNavigationBarIsMadeWithTheHiddenToolWindows) {
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF\xE8\xB5\xB0\xE3\x82\x8C\r\n\r\n\xE6\x9C\xAC\xE6\x96\x87\r\n");
+    dir.UseCommandLine({(dir.path() / "story.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                600, 0, 0, &slots);
+    ASSERT_NE(window, 0u);
+    MainWindowState& s = *CurrentMainWindow();
+    EXPECT_TRUE(s.toolWindowsPending);
+    EXPECT_EQ(s.navigationBar, 0u);
+    EXPECT_EQ(s.navigation.bar, 0u);
+    EXPECT_EQ(slots[2], 0u);
+
+    ui::ShowWindow(window, ui::SW_SHOW);
+    if (s.firstSizePending) {
+        ui::Rect client{};
+        ui::GetClientRect(window, &client);
+        ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(client.right, client.bottom));
+    }
+    EXPECT_FALSE(s.toolWindowsPending);
+    ASSERT_TRUE(ui::IsWindow(s.navigationBar));
+    EXPECT_EQ(s.navigation.bar, s.navigationBar);
+    EXPECT_EQ(slots[2], s.navigationBar);
+    EXPECT_EQ(ui::IsWindowVisible(s.navigationBar), s.app->sharedSettings.NavigationBar != 0);
+    EXPECT_GE(s.navigation.current, 0);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(s.navigationBar, 40441)));  // reload
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(s.navigationBar, 40439))); // back: nowhere to go
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
 TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     ASSERT_NE(Start(), 0u);
     settings::AppSettings& app = *CurrentMainWindow()->app;
