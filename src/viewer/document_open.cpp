@@ -274,6 +274,8 @@ void RunFirstOpen(MainWindowState& s) {
         result = ahead->result;
         lastError = ahead->lastError;
     } else {
+        // A read here (a large text, a book, a page) shows its progress.
+        EnsureProgressDialog(s);
         result = ReadStartDocument(s, lastError);
     }
     if (result != 0) {
@@ -302,6 +304,9 @@ void RunFirstOpen(MainWindowState& s) {
                 // What the first pages did not wait for.
                 if (done) CreateToolWindows(s);
             };
+        // Without opening pages the whole layout runs before the tool windows are made: it shows its
+        // progress in the dialog made now.
+        if (!opening) EnsureProgressDialog(s);
         PaginateWindowDocument(s, dc.dc, std::move(opening));
     }
     if (Gone(s)) return;

@@ -373,7 +373,9 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     ui::GetWindowRect(s.window, &s.createdRect);
     if (scrap || app.sharedSettings.Favorite == 1 || app.sharedSettings.Folder == 1) CreateToolWindows(s);
 
-    frame::CreateProgressDialog(*s.progress, s.window);
+    // The progress dialog is made with the tool windows that start hidden, or when the first open shows
+    // progress before the first pages (see EnsureProgressDialog).
+    if (!s.toolWindowsPending) EnsureProgressDialog(s);
     JoinDocumentSwitching(s);
 
     ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, kCreationComplete);
@@ -681,10 +683,35 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     }
 }
 
+void EnsureProgressDialog(MainWindowState& s) {
+    if (!s.progress || !s.window || s.progress->dialogWindow) return;
+    text::ProgressHolder& p = *s.progress;
+    {
+        // Made after the window, it stands where it would have been had it been made with it.
+        std::optional<ui::CentreDialogsOver> centre;
+        if (ui::GetWindowLongPtr(s.window, ui::GWLP_USERDATA) == kCreationComplete)
+            centre.emplace(s.window, s.createdRect);
+        if (!frame::CreateProgressDialog(p, s.window)) return;
+    }
+    // What was sent while there was no dialog: the last caption and percentage, and the dialog shown
+    // (after the delay, counted from now).
+    if (!p.captions.empty())
+        ui::SendMessage(p.dialogWindow, text::kProgressCaptionMessage, 0,
+                        reinterpret_cast<intptr_t>(p.captions.back().c_str()));
+    if (!p.percents.empty())
+        ui::SendMessage(p.dialogWindow, text::kProgressPercentMessage, 0, p.percents.back());
+    if (p.shown) text::ShowProgress(&p, true);
+}
+
 void CreateToolWindows(MainWindowState& s) {
     if (!s.toolWindowsPending || !s.app || !s.findEngine) return;
     s.toolWindowsPending = false;
-    CreateNavigationBar(s);
+    // Made after the window, the progress dialog and the navigation bar come first, as they did when they
+    // were made with it (made while it is made, they follow these as before).
+    if (ui::GetWindowLongPtr(s.window, ui::GWLP_USERDATA) == kCreationComplete) {
+        EnsureProgressDialog(s);
+        CreateNavigationBar(s);
+    }
     settings::AppSettings& app = *s.app;
     const bool scrap = IsScrapbook(s);
     // Where they would have been had they been made with the window (the first places, saved since).

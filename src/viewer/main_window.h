@@ -202,6 +202,8 @@ intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t l
 void RunFirstOpen(MainWindowState& s);
 // Makes the tool windows creation left for later (see OnCreate); nothing when they exist.
 void CreateToolWindows(MainWindowState& s);
+// Makes the progress dialog when there is none yet, showing what its holder was sent meanwhile.
+void EnsureProgressDialog(MainWindowState& s);
 // Reads the text the window starts with while the window is being put on screen, on another thread;
 // RunFirstOpen then lays out what was read (nothing is done for other documents, or when the text is
 // large).

@@ -175,6 +175,63 @@ TEST_F(MainWindowTest, TheNavigationBarIsMadeWithTheHiddenToolWindows) {
     EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
 
+// The progress dialog is made with the tool windows that start hidden, or before a start read that shows
+// progress (a text not read ahead): that read's percentages reach a shown dialog. A dialog made after
+// progress was sent shows the last caption and percentage, and shows when the holder is shown.
+TEST_F(MainWindowTest, TheProgressDialogIsMadeWhenFirstNeeded) {
+    std::string text = "\xEF\xBB\xBF";
+    while (text.size() < 600'000) // past the size whose read shows progress
+        text += "\xE6\x9C\xAC\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n";
+    dir.WriteFile("large.txt", text);
+    dir.UseCommandLine({(dir.path() / "large.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    for (const bool readOnShow : {true, false}) {
+        SCOPED_TRACE(readOnShow ? "read at the first size" : "sent before the dialog");
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        text::ProgressHolder& p = *s.progress;
+        EXPECT_EQ(p.dialogWindow, 0u);
+        if (readOnShow) {
+            ui::ShowWindow(window, ui::SW_SHOW);
+            if (s.firstSizePending) {
+                ui::Rect client{};
+                ui::GetClientRect(window, &client);
+                ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED,
+                                ui::MakeLParam(client.right, client.bottom));
+            }
+            ASSERT_TRUE(ui::IsWindow(p.dialogWindow));
+            ASSERT_FALSE(p.captions.empty());
+            EXPECT_EQ(p.captions.front(), u"読み込み中");
+            ASSERT_EQ(p.percents.size(), p.shownPositions.size());
+            int readPercents = 0;
+            for (size_t i = 0; i < p.percents.size() && p.percents[i] < 100; ++i, ++readPercents)
+                EXPECT_EQ(p.shownPositions[i], p.percents[i]) << i; // on the dialog, not only recorded
+            EXPECT_GE(readPercents, 2);
+            EXPECT_GT(s.pageView->pageCount, 1);
+            ui::DestroyWindow(window);
+            Pump();
+            DiscardMainWindowState();
+            continue;
+        }
+        text::SendProgressCaption(&p, u"ページ作成中");
+        text::SendProgressPercent(&p, 40);
+        text::ShowProgress(&p, true);
+        EXPECT_EQ(p.shownPositions.back(), -1); // recorded only
+        EnsureProgressDialog(s);
+        ASSERT_TRUE(ui::IsWindow(p.dialogWindow));
+        EXPECT_EQ(ui::GetDlgItemText(p.dialogWindow, resources::kProgressCaption), u"ページ作成中");
+        EXPECT_EQ(ui::SendDlgItemMessage(p.dialogWindow, resources::kProgressBar, ui::PBM_GETPOS, 0, 0), 40);
+        EXPECT_TRUE(ui::IsWindowVisible(p.dialogWindow));
+        const uint64_t made = p.dialogWindow;
+        EnsureProgressDialog(s); // made once
+        EXPECT_EQ(p.dialogWindow, made);
+        text::ShowProgress(&p, false);
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
 TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     ASSERT_NE(Start(), 0u);
     settings::AppSettings& app = *CurrentMainWindow()->app;
@@ -189,9 +246,9 @@ TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     settings::LeaveBusyState(app, window);
     EXPECT_FALSE(ui::IsWindow(window));
     EXPECT_EQ(Pump(), 0);
-    const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",      u"DocumentFile",
-                                               u"PageFormatList",    u"PageView",       u"AppSettings",
-                                               u"FindEngine",        u"ProgressHolder", u"HistoryStore",
+    const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",        u"DocumentFile",
+                                               u"PageFormatList",    u"PageView",         u"AppSettings",
+                                               u"FindEngine",        u"ProgressHolder",   u"HistoryStore",
                                                u"FontFallbackStore", u"FavoritesManager", u"FolderManager"};
     EXPECT_EQ(LastTeardownOrder(), order);
 }
