@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -239,10 +240,17 @@ void ReadFirstDocumentAhead(MainWindowState& s) {
     ahead->pumpMessages = std::exchange(doc.pumpMessages, nullptr);
     ahead->progress = std::exchange(doc.progress, nullptr);
     ReadAhead* result = &ahead->result;
-    ahead->thread = std::thread(
-        [&doc, path, sampleKb = app.windowSettings.CheckSize, closeRequested = &app.closeRequested, result] {
+    try {
+        ahead->thread = std::thread([&doc, path, sampleKb = app.windowSettings.CheckSize,
+                                     closeRequested = &app.closeRequested, result] {
             result->result = text::LoadDocumentText(doc, path, &result->lastError, sampleKb, closeRequested);
         });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first open reads the text itself.
+        doc.pumpMessages = std::move(ahead->pumpMessages);
+        doc.progress = ahead->progress;
+        return;
+    }
     s.readingAhead = std::move(ahead);
 }
 
