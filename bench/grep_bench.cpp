@@ -187,7 +187,7 @@ int RunGrep(const std::vector<std::string>& args) {
     std::printf("folder=%s files=%lld bytes=%lld rows=%d ranges=%lld row_text_kb=%llu text_on_disk_kb=%llu "
                 "ms=%.0f mb_per_s=%.2f "
                 "idle_pct=%.1f search_ms=%.0f laid_out=%lld composed_lines=%llu skipped_lines=%lld "
-                "skip_mismatches=%lld helpers=%d peak_kb=%ld base_kb=%ld%s\n",
+                "source_lines=%lld skip_mismatches=%lld helpers=%d peak_kb=%ld base_kb=%ld%s\n",
                 folder.c_str(), static_cast<long long>(figures.files.load()),
                 static_cast<long long>(figures.bytes.load()), list->count, static_cast<long long>(ranges),
                 static_cast<unsigned long long>(list->rowTextBytes / 1024),
@@ -197,6 +197,7 @@ int RunGrep(const std::vector<std::string>& args) {
                 static_cast<long long>(figures.laidOut.load()),
                 static_cast<unsigned long long>(pageview::ComposedLineCount() - composedBefore),
                 static_cast<long long>(SkipFigures().skipped.load()),
+                static_cast<long long>(SkipFigures().fromSource.load()),
                 static_cast<long long>(SkipFigures().mismatches.load()), figures.helpers.load(),
                 bench::PeakRssKb(), baseKb, list->tooManyHits ? " stopped=too_many_hits" : "");
     if (hits) {

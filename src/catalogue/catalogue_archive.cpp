@@ -1,6 +1,12 @@
 #include "catalogue/catalogue_archive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -125,33 +131,134 @@ namespace {
 
 constexpr uint64_t kSplitReadSize = uint64_t{1} << 20;
 
+// Reads n bytes at offset (retrying short reads); false on an error or at the file's end.
+bool ReadAt(int fd, uint64_t offset, char* buffer, size_t n) {
+    for (size_t got = 0; got < n;) {
+        const ssize_t r = ::pread(fd, buffer + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// The offset of the first line feed at or after `from`, or size when there is none (or on an error).
+uint64_t FindLineFeed(int fd, uint64_t from, uint64_t size) {
+    std::array<char, 16384> window;
+    for (uint64_t at = from; at < size; at += window.size()) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(window.size(), size - at));
+        if (!ReadAt(fd, at, window.data(), n)) return size;
+        if (const void* lf = std::memchr(window.data(), '\n', n))
+            return at + static_cast<uint64_t>(static_cast<const char*>(lf) - window.data());
+    }
+    return size;
+}
+
+} // namespace
+
+bool DecodeWellFormedUtf8(std::string_view bytes, text::TextStore& store, uint64_t& units) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    constexpr size_t kLine = text::kLineUnits;
+    bool startsBlock = true;
+    std::array<char16_t, kLine> line;
+    size_t used = 0;
+    auto emit = [&] {
+        if (!text::AddStoreLine(store, startsBlock, std::u16string_view(line.data(), used))) return false;
+        units += used;
+        used = 0;
+        return true;
+    };
+    auto trail = [&](size_t at) { return (s[at] & 0xC0) == 0x80; };
+    size_t i = 0;
+    while (i < n) {
+        if (used == kLine && !emit()) return false;
+        // Eight bytes of ASCII at a time.
+        while (i + 8 <= n && used + 8 <= kLine) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if (word & 0x8080808080808080u) break;
+            for (size_t k = 0; k < 8; ++k)
+                line[used + k] = s[i + k];
+            i += 8;
+            used += 8;
+        }
+        if (used == kLine || i >= n) continue;
+        const uint8_t b = s[i];
+        if (b < 0x80) {
+            line[used++] = b;
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || !trail(i + 1)) return false;
+            line[used++] = static_cast<char16_t>((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            // Not overlong, not a surrogate.
+            if (i + 2 >= n || !trail(i + 2)) return false;
+            const uint8_t c = s[i + 1];
+            if (c < (b == 0xE0 ? 0xA0 : 0x80) || c > (b == 0xED ? 0x9F : 0xBF)) return false;
+            line[used++] = static_cast<char16_t>((b & 0x0F) << 12 | (c & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            // U+10000 to U+10FFFF: a pair, which moves whole to the next line when one unit is left.
+            if (i + 3 >= n || !trail(i + 2) || !trail(i + 3)) return false;
+            const uint8_t c = s[i + 1];
+            if (c < (b == 0xF0 ? 0x90 : 0x80) || c > (b == 0xF4 ? 0x8F : 0xBF)) return false;
+            const uint32_t cp = uint32_t{b & 0x07u} << 18 | uint32_t{c & 0x3Fu} << 12 |
+                                uint32_t{s[i + 2] & 0x3Fu} << 6 | (s[i + 3] & 0x3Fu);
+            if (used + 2 > kLine && !emit()) return false;
+            line[used++] = static_cast<char16_t>(0xD7C0 + (cp >> 10));
+            line[used++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return used == 0 || emit();
+}
+
+namespace {
+
 // A whole UTF-8 text decoded in parts on threads of their own, each part from a line end on (where the
 // decoder's state is always its starting one), into stores appended in order: the text is the one a read
 // in one piece stores, only its store lines are cut from each part's start.
-std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, const std::string& bytes,
+std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, int fd, uint64_t size,
                                        const text::ReadFileHooks& hooks) {
     const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<size_t> starts{0};
+    std::vector<uint64_t> starts{0};
     for (size_t i = 1; i < parts; ++i) {
-        const size_t lf = bytes.find('\n', std::max(starts.back(), i * bytes.size() / parts));
-        if (lf == std::string::npos || lf + 1 >= bytes.size()) break;
+        const uint64_t lf = FindLineFeed(fd, std::max(starts.back(), i * size / parts), size);
+        if (lf + 1 >= size) break;
         starts.push_back(lf + 1);
     }
-    starts.push_back(bytes.size());
+    starts.push_back(size);
     struct Part {
         std::unique_ptr<text::TextReader> reader = std::make_unique<text::TextReader>();
         text::TextStore store;
+        bool read = false;
     };
     std::vector<Part> decoded(starts.size() - 1);
+    // Each part is read by the thread that decodes it.
     auto decode = [&](size_t i) {
         text::TextReader& p = *decoded[i].reader;
         p.encoding = r.encoding;
         text::ResetDecodingState(p);
-        p.skipMark = i == 0; // a mark only at the text's start
         text::InitTextStore(decoded[i].store);
+        const size_t n = static_cast<size_t>(starts[i + 1] - starts[i]);
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(n);
+        if (!(decoded[i].read = ReadAt(fd, starts[i], bytes.get(), n))) return;
+        std::string_view part(bytes.get(), n);
+        // The mark, only at the text's start, is skipped as the reader skips it.
+        if (i == 0 && r.encoding == text::kEncodingUtf8Bom)
+            part.remove_prefix(std::min<size_t>(part.size(), 3));
+        // A catalogue is well-formed UTF-8 throughout, which needs none of the reader's repairs.
+        if (DecodeWellFormedUtf8(part, decoded[i].store, p.totalUnits)) return;
+        text::FreeTextBlocks(decoded[i].store);
+        text::ResetDecodingState(p);
+        p.skipMark = i == 0; // a mark only at the text's start
         p.store = &decoded[i].store;
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + starts[i];
-        for (size_t at = 0, n = starts[i + 1] - starts[i]; at < n;) {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.get());
+        for (size_t at = 0; at < n;) {
             const int chunk = static_cast<int>(std::min<size_t>(n - at, size_t{1} << 24));
             text::DecodeChunk(p, data + at, chunk);
             at += static_cast<size_t>(chunk);
@@ -174,11 +281,16 @@ std::optional<int32_t> ReadUtf8InParts(text::TextReader& r, const std::string& b
         threads[i].join();
         // The parts up to this thread's are done.
         if (hooks.pumpMessages && *hooks.pumpMessages) (*hooks.pumpMessages)();
-        text::SendProgressPercent(
-            hooks.progress, static_cast<int>(starts[i + 2] * 100.0 / static_cast<double>(bytes.size())));
+        text::SendProgressPercent(hooks.progress, static_cast<int>(static_cast<double>(starts[i + 2]) *
+                                                                   100.0 / static_cast<double>(size)));
     }
+    // A part that could not be read, or a file grown meanwhile: read again the reader's way.
+    char extra;
+    for (const Part& p : decoded)
+        if (!p.read) return std::nullopt;
+    if (::pread(fd, &extra, 1, static_cast<off_t>(size)) != 0) return std::nullopt;
     if (hooks.closeRequested && *hooks.closeRequested) return int32_t{text::kReadCancelled};
-    r.bytesProcessed = bytes.size();
+    r.bytesProcessed = size;
     r.totalUnits = 0;
     for (Part& p : decoded) {
         r.totalUnits += p.reader->totalUnits;
@@ -219,13 +331,15 @@ int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path,
         const bool utf8 =
             doc.reader.encoding == text::kEncodingUtf8 || doc.reader.encoding == text::kEncodingUtf8Bom;
         if (headRead == text::kReadOk && utf8) {
-            std::optional<std::string> whole = platform::ReadFileBytes(p, kCatalogueFileLimit);
-            if (whole && whole->size() == bytes) {
+            uint64_t size = 0;
+            const int fd = platform::OpenInputFile(p, O_RDONLY, kCatalogueFileLimit, &size);
+            if (fd >= 0 && size == bytes) {
                 text::SendProgressCaption(hooks.progress, u"読み込み中");
                 text::ShowProgress(hooks.progress, true);
-                result = ReadUtf8InParts(doc.reader, *whole, hooks);
+                result = ReadUtf8InParts(doc.reader, fd, size, hooks);
                 text::ShowProgress(hooks.progress, false);
             }
+            if (fd >= 0) ::close(fd);
         }
     }
     if (!result) {

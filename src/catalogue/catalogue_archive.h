@@ -41,6 +41,10 @@ int MakeDirectoryTree(std::u16string_view path);
 void SetDocumentFilePath(text::DocumentFile& doc, std::u16string_view path);
 // Copies the catalogue's [Encode] settings into the reader.
 void CopyCatalogueDetectionSettings(text::DocumentFile& doc, const CatalogueContext& context);
+// Well-formed UTF-8 into a new store, cut into lines as the reader's UTF-8 decoder cuts them (1024
+// units, a surrogate pair never split) and the units counted; false at the first sequence that decoder
+// would repair, or when a line cannot be stored (the store then holds what came before).
+bool DecodeWellFormedUtf8(std::string_view bytes, text::TextStore& store, uint64_t& units);
 // 0 text read, 1 empty, 2 no text, 3002 cannot open, 3003 2 GiB or more, 3004 read error, 9999 close
 // request. Above 500000 bytes the progress shows "読み込み中" with Cancel disabled.
 int32_t ReadCatalogueTextFile(text::DocumentFile& doc, std::u16string_view path, int32_t sampleKb,

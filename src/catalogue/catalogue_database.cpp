@@ -6,6 +6,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_context.h"
@@ -91,6 +93,20 @@ int OpenFileAt(CatalogueListModel& m, platform::WindowHandle w, int place, const
 }
 
 } // namespace
+
+int OpenCatalogueReader(const CatalogueListModel& m, sqlite3** db) {
+    *db = nullptr;
+    int rc =
+        sqlite3_open_v2(CataloguePath(m).c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(*db, "PRAGMA cache_size=-8192; PRAGMA mmap_size=268435456;", nullptr, nullptr,
+                          nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(*db);
+        *db = nullptr;
+    }
+    return rc;
+}
 
 int OpenCatalogueFile(CatalogueListModel& m, platform::WindowHandle w, int place) {
     return OpenFileAt(m, w, place, CataloguePath(m));
@@ -182,7 +198,12 @@ int CarryBookshelf(CatalogueListModel& m, platform::WindowHandle w, const std::s
 
 } // namespace
 
+void RetireReplacedCatalogue(CatalogueListModel& m) {
+    if (m.retiring.joinable()) m.retiring.join();
+}
+
 int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
+    RetireReplacedCatalogue(m);
     if (!TakeCatalogueMutex(m, w, 5501)) return 9999;
     // The new tables go into a new file, renamed over the catalogue when the build commits: the file needs
     // no journal (a build that does not commit leaves the old catalogue as it was and its file is deleted),
@@ -193,8 +214,12 @@ int RecreateIndexTables(CatalogueListModel& m, platform::WindowHandle w) {
     std::filesystem::remove(building, ec); // a build a crash left
     if (int rc = OpenFileAt(m, w, 5502, building)) return rc;
     m.rebuildPath = building;
-    // A mapping of a file being written would only add it to the memory in use.
-    sqlite3_exec(m.database, "PRAGMA mmap_size=0; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
+    // A mapping of a file being written would only add it to the memory in use. Large pages: the commit
+    // writes the whole file a page a call, and a catalogue is read whole by its lists.
+    sqlite3_exec(
+        m.database,
+        "PRAGMA page_size=65536; PRAGMA mmap_size=0; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;",
+        nullptr, nullptr, nullptr);
     if (int rc = CarryBookshelf(m, w, catalogue)) {
         CloseCatalogueDatabase(m);
         return rc;
@@ -284,9 +309,16 @@ int BeginCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
     return rc ? Fail(w, "SQLite3 begin error", 5510, rc) : 0;
 }
 
+namespace {
+void DetachBuildParts(CatalogueListModel& m);
+} // namespace
+
 int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) {
     const bool rebuild = !m.rebuildPath.empty() && !sqlite3_get_autocommit(m.database);
     if (rebuild) {
+        // The rebuild's commits so far wrote the file without waiting for the disk; the last one, which
+        // also makes the indexes, writes all of it through (the setting counts from a transaction's start).
+        if (int rc = Exec(m, m.database, w, "COMMIT; PRAGMA synchronous=FULL; BEGIN;", 5511)) return rc;
         // The indexes with the rows, while they are in the cache: after the commit a file without a
         // journal could not take a failed statement back.
         if (int rc = Exec(m, m.database, w, "CREATE INDEX productIndex ON indexTable(productId);", 5626))
@@ -294,10 +326,29 @@ int CommitCatalogueTransaction(CatalogueListModel& m, platform::WindowHandle w) 
         if (int rc = Exec(m, m.database, w, kListOrderIndexSql, 5626)) return rc;
     }
     int rc = sqlite3_exec(m.database, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) DetachBuildParts(m);
     if (rc == SQLITE_OK && rebuild) {
-        // Written through to the disk at the commit (synchronous is left FULL), then put in place whole.
+        // Written through to the disk at the commit, then put in place whole.
+        // The old file is freed on a thread of its own: a rename over it would free its pages in the
+        // call. A link keeps it until then, so the catalogue's name always holds a whole catalogue.
+        const std::string catalogue = CataloguePath(m), replaced = catalogue + "-replaced";
         std::error_code ec;
-        std::filesystem::rename(m.rebuildPath, CataloguePath(m), ec);
+        RetireReplacedCatalogue(m);
+        std::filesystem::remove(replaced, ec); // one a crash left
+        const bool linked = std::filesystem::exists(catalogue, ec) &&
+                            (std::filesystem::create_hard_link(catalogue, replaced, ec), !ec);
+        std::filesystem::rename(m.rebuildPath, catalogue, ec);
+        if (linked) {
+            try {
+                m.retiring = std::thread([replaced] {
+                    std::error_code e;
+                    std::filesystem::remove(replaced, e);
+                });
+            } catch (const std::system_error&) {
+                std::error_code e;
+                std::filesystem::remove(replaced, e);
+            }
+        }
         if (ec) {
             rc = SQLITE_CANTOPEN;
         } else {
@@ -354,6 +405,7 @@ int CloseCatalogueDatabase(CatalogueListModel& m) {
     int rc = SQLITE_OK;
     if (m.database) rc = sqlite3_close(m.database);
     m.database = nullptr;
+    m.buildParts = 0;
     m.indexesBuilt = false;
     if (!m.rebuildPath.empty()) {
         // A rebuild that did not commit: the catalogue stays as it was.
@@ -361,6 +413,8 @@ int CloseCatalogueDatabase(CatalogueListModel& m) {
         std::filesystem::remove(m.rebuildPath, ec);
         m.rebuildPath.clear();
     }
+    // The catalogue a rebuild replaced is gone once the catalogue is given up.
+    RetireReplacedCatalogue(m);
     for (; m.sqlxHeld > 0; --m.sqlxHeld)
         if (m.sqlxMutex) m.sqlxMutex->Release();
     return rc;
@@ -424,6 +478,31 @@ bool ReadCategoryCodes(std::u16string_view t, std::vector<Code>& codes) {
     return true;
 }
 
+int Failed(SqlFailure& f, std::string text, int place, int rc) {
+    f.text = std::move(text);
+    f.place = place;
+    f.rc = rc;
+    return rc;
+}
+
+// One category row inserted by the statement, left reset (its bindings stay).
+int StepCategoryRow(sqlite3_stmt* s, const CategoryRow& c, SqlFailure& f) {
+    int rc = sqlite3_bind_int64(s, 1, c.catId);
+    if (rc) return Failed(f, "SQLite3 bind error 1", 5610, rc);
+    if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Failed(f, "SQLite3 bind error 2", 5611, rc);
+    if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Failed(f, "SQLite3 bind error 3", 5612, rc);
+    if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Failed(f, "SQLite3 bind error 4", 5613, rc);
+    if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Failed(f, "SQLite3 bind error 5", 5614, rc);
+    if ((rc = BindText(s, 6, c.code))) return Failed(f, "SQLite3 bind error 6", 5615, rc);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(s);
+        return Failed(f, "SQLite3 step error", 5616, rc);
+    }
+    if ((rc = sqlite3_reset(s))) return Failed(f, "SQLite3 reset error", 5617, rc);
+    return 0;
+}
+
 // A category row is taken only when its key is not in the table yet: the first row of a work wins.
 int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const CategoryRow& c,
                       bool lookUp = true) {
@@ -437,20 +516,9 @@ int InsertCategoryRow(CatalogueListModel& m, platform::WindowHandle w, const Cat
         if (found) return 0;
     }
     sqlite3_stmt* s = m.categoryInsert;
-    int rc = sqlite3_bind_int64(s, 1, c.catId);
-    if (rc) return Fail(w, "SQLite3 bind error 1", 5610, rc);
-    if ((rc = sqlite3_bind_int64(s, 2, c.id))) return Fail(w, "SQLite3 bind error 2", 5611, rc);
-    if ((rc = sqlite3_bind_int(s, 3, c.productId))) return Fail(w, "SQLite3 bind error 3", 5612, rc);
-    if ((rc = sqlite3_bind_int(s, 4, c.nFlag))) return Fail(w, "SQLite3 bind error 4", 5613, rc);
-    if ((rc = sqlite3_bind_int(s, 5, c.nnFlag))) return Fail(w, "SQLite3 bind error 5", 5614, rc);
-    if ((rc = BindText(s, 6, c.code))) return Fail(w, "SQLite3 bind error 6", 5615, rc);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(s);
-        return Fail(w, "SQLite3 step error", 5616, rc);
-    }
-    if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5617, rc);
-    if ((rc = sqlite3_clear_bindings(s))) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
+    SqlFailure f;
+    if (int rc = StepCategoryRow(s, c, f)) return Fail(w, f.text.c_str(), f.place, rc);
+    if (int rc = sqlite3_clear_bindings(s)) return Fail(w, "SQLite3 clear_bindings error", 5618, rc);
     return 0;
 }
 
@@ -499,7 +567,12 @@ int InsertCategoryRows(CatalogueListModel& m, platform::WindowHandle w,
 }
 
 int InsertIndexTableRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
-    sqlite3_stmt* s = m.statement;
+    SqlFailure f;
+    const int rc = InsertPartIndexRow(m.statement, v, f);
+    return rc ? Fail(w, f.text.c_str(), f.place, rc) : 0;
+}
+
+int InsertPartIndexRow(sqlite3_stmt* s, const IndexRowValues& v, SqlFailure& f) {
     const int64_t id = IndexRowId(v.authorId, v.productId, v.authorType);
     const std::u16string_view texts[] = {
         v.productName,      v.productNameKana, v.productNameSub,  v.productNameSubR, v.productNameSort1,
@@ -507,8 +580,7 @@ int InsertIndexTableRow(CatalogueListModel& m, platform::WindowHandle w, const I
         v.authorNameFR,     v.authorNameSort1, v.authorNameSort2, v.copyRight,       v.copyRightA,
         v.zipUrl,           v.htmlUrl,         v.categoryCode,    v.updDate};
     auto bindFail = [&](int number, int rc) {
-        std::string text = "SQLite3 bind error " + std::to_string(number);
-        return Fail(w, text.c_str(), 5514 + number, rc);
+        return Failed(f, "SQLite3 bind error " + std::to_string(number), 5514 + number, rc);
     };
     // The texts are bound as UTF-16, the catalogue file's own encoding, so SQLite stores them unconverted.
     int rc = sqlite3_bind_int64(s, 1, id);
@@ -523,12 +595,115 @@ int InsertIndexTableRow(CatalogueListModel& m, platform::WindowHandle w, const I
     rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) {
         sqlite3_reset(s);
-        return Fail(w, "SQLite3 step error", 5540, rc);
+        return Failed(f, "SQLite3 step error", 5540, rc);
     }
     // Every parameter is bound again for the next row, so the bindings need no clearing.
-    if ((rc = sqlite3_reset(s))) return Fail(w, "SQLite3 reset error", 5513, rc);
+    if ((rc = sqlite3_reset(s))) return Failed(f, "SQLite3 reset error", 5513, rc);
     return 0;
 }
+
+namespace {
+
+constexpr char16_t kIndexInsertSql[] =
+    u"INSERT INTO indexTable ( id, productId, authorId, authorType, productName, productNameKana, "
+    u"productNameSub, productNameSubR, productNameSort1, productNameSort2, kanaType, authorNameS, "
+    u"authorNameF, authorNameSR, authorNameFR, authorNameSort1, authorNameSort2, copyRight, copyRightA, "
+    u"zipUrl, htmlUrl, categoryCode, updDate, newKana, txtUpdDate) VALUES "
+    u"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+constexpr char16_t kCategoryInsertSql[] =
+    u"INSERT INTO categoryTable ( catId, id, productId, nFlag, nnFlag, categoryCode2) VALUES (?,?,?,?,?,?);";
+constexpr const char* kPartSchema = "rebuildPart";
+
+int PartFail(BuildPart& part, SqlFailure& f, const char* text, int place, int rc) {
+    Failed(f, part.db ? sqlite3_errmsg(part.db) : text, place, rc);
+    CloseBuildPart(part);
+    return rc;
+}
+
+} // namespace
+
+bool RebuildTakesParts(const CatalogueListModel& m) {
+    return m.database && !m.rebuildPath.empty() && !sqlite3_get_autocommit(m.database);
+}
+
+int OpenBuildPart(BuildPart& part, bool categories, SqlFailure& f) {
+    int rc = sqlite3_open_v2(":memory:", &part.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc) return PartFail(part, f, "SQLite3 open error", 5502, rc);
+    // As the rebuild's file: a table moves whole only between files of one encoding.
+    const std::string sql = std::string("PRAGMA encoding='UTF-16'; PRAGMA page_size=65536; ") +
+                            (categories ? kCategoryTableSql : kIndexTableSql) + "; BEGIN;";
+    if ((rc = sqlite3_exec(part.db, sql.c_str(), nullptr, nullptr, nullptr)))
+        return PartFail(part, f, "SQLite3 exec error", categories ? 5602 : 5504, rc);
+    if ((rc = PrepareStatement(part.db, categories ? kCategoryInsertSql : kIndexInsertSql, &part.insert)))
+        return PartFail(part, f, "SQLite3 prepare error", categories ? 5603 : 5505, rc);
+    return 0;
+}
+
+int InsertPartCategoryRows(sqlite3_stmt* s, const std::vector<CategoryRow>& rows, SqlFailure& f) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows[i].catId == rows[i - 1].catId) continue;
+        if (int rc = StepCategoryRow(s, rows[i], f)) return rc;
+    }
+    return 0;
+}
+
+int FinishBuildPart(BuildPart& part, unsigned char*& image, int64_t& size, SqlFailure& f) {
+    image = nullptr;
+    size = 0;
+    sqlite3_finalize(part.insert);
+    part.insert = nullptr;
+    int rc = sqlite3_exec(part.db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc) return PartFail(part, f, "SQLite3 commit error", 5511, rc);
+    sqlite3_int64 bytes = 0;
+    image = sqlite3_serialize(part.db, "main", &bytes, 0);
+    if (!image) return PartFail(part, f, "SQLite3 serialize error", 5511, SQLITE_NOMEM);
+    size = bytes;
+    CloseBuildPart(part);
+    return 0;
+}
+
+void CloseBuildPart(BuildPart& part) {
+    sqlite3_finalize(part.insert);
+    part.insert = nullptr;
+    sqlite3_close(part.db);
+    part.db = nullptr;
+}
+
+int MoveBuildPart(CatalogueListModel& m, platform::WindowHandle w, unsigned char* image, int64_t size,
+                  bool categories) {
+    const int place = categories ? 5616 : 5540;
+    // Read inside a transaction, a part stays attached until its commit: the rows moved are committed
+    // to the new file (not synced, see CommitCatalogueTransaction) and the part let go, so that the parts
+    // do not all stay in memory to the end. A build that does not end is deleted with its file all the same.
+    const std::string name = kPartSchema + std::to_string(m.buildParts);
+    int rc = Exec(m, m.database, w, ("ATTACH ':memory:' AS " + name).c_str(), place);
+    if (rc) {
+        sqlite3_free(image);
+        return rc;
+    }
+    ++m.buildParts;
+    rc = sqlite3_deserialize(m.database, name.c_str(), image, size, size,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    if (rc) return Fail(w, "SQLite3 step error", place, rc);
+    const std::string table = categories ? "categoryTable" : "indexTable";
+    rc = Exec(m, m.database, w,
+              ("INSERT INTO main." + table + " SELECT * FROM " + name + "." + table).c_str(), place);
+    if (rc == 0) rc = Exec(m, m.database, w, ("COMMIT; DETACH " + name + "; BEGIN;").c_str(), place);
+    if (rc == 0) --m.buildParts;
+    return rc;
+}
+
+namespace {
+
+void DetachBuildParts(CatalogueListModel& m) {
+    for (; m.buildParts > 0; --m.buildParts)
+        sqlite3_exec(m.database,
+                     ("DETACH " + std::string(kPartSchema) + std::to_string(m.buildParts - 1)).c_str(),
+                     nullptr, nullptr, nullptr);
+}
+
+} // namespace
 
 int InsertIndexRow(CatalogueListModel& m, platform::WindowHandle w, const IndexRowValues& v) {
     if (int rc = InsertIndexTableRow(m, w, v)) return rc;

@@ -41,6 +41,8 @@ int NewKanaOf(std::u16string_view kanaType);
 bool TakeCatalogueMutex(CatalogueListModel& model, platform::WindowHandle window, int place);
 // Opens the catalogue file (the mutex held); on failure the box with the place, and closed again.
 int OpenCatalogueFile(CatalogueListModel& model, platform::WindowHandle window, int place);
+// Waits until the catalogue file the last rebuild replaced has been freed (the close waits for it too).
+void RetireReplacedCatalogue(CatalogueListModel& model);
 // Takes the mutex, opens the catalogue, begins the rebuild's transaction and drops and creates indexTable
 // and categoryTable inside it, so that a rebuild that does not commit leaves the old index.
 int RecreateIndexTables(CatalogueListModel& model, platform::WindowHandle window);
@@ -80,6 +82,35 @@ void SortCategoryRows(std::vector<CategoryRow>& rows);
 int InsertCategoryRows(CatalogueListModel& model, platform::WindowHandle window,
                        const std::vector<CategoryRow>& rows);
 
+// A rebuild's rows can be built on other threads into databases of their own in memory ("parts"), whose
+// tables are then moved whole into the rebuild's (the rows' records copied as they are). A part's failures
+// cannot show a box on its thread: they are kept with their text and place for the window's thread.
+struct SqlFailure {
+    std::string text;
+    int place = 0;
+    int rc = 0;
+};
+struct BuildPart {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+};
+// True while a rebuild's transaction is open, so that parts can be moved into it.
+bool RebuildTakesParts(const CatalogueListModel& model);
+// Opens an empty part with indexTable (or categoryTable) as the catalogue creates it and its insert.
+int OpenBuildPart(BuildPart& part, bool categories, SqlFailure& failure);
+// The indexTable insert of InsertIndexTableRow on a part's statement.
+int InsertPartIndexRow(sqlite3_stmt* insert, const IndexRowValues& values, SqlFailure& failure);
+// The first row of each key of the sorted rows into a part's empty categoryTable.
+int InsertPartCategoryRows(sqlite3_stmt* insert, const std::vector<CategoryRow>& rows, SqlFailure& failure);
+// Ends the part: its image (freed with sqlite3_free) and size, the part closed.
+int FinishBuildPart(BuildPart& part, unsigned char*& image, int64_t& size, SqlFailure& failure);
+// Closes a part that is not finished.
+void CloseBuildPart(BuildPart& part);
+// Moves the rows of a part's image (taken over, freed in any case) into the rebuild's indexTable (or
+// categoryTable); 0, or the code after the box of a failed insert.
+int MoveBuildPart(CatalogueListModel& model, platform::WindowHandle window, unsigned char* image,
+                  int64_t size, bool categories);
+
 // Closes the catalogue database at the end of the scope.
 class CatalogueSession {
 public:
@@ -92,6 +123,9 @@ private:
     CatalogueListModel& model_;
 };
 
+// Opens another connection to the open catalogue, for reading on a thread of its own (the mutex held by
+// the model's); SQLite's code, the connection closed again on failure.
+int OpenCatalogueReader(const CatalogueListModel& model, sqlite3** db);
 // Prepare through the UTF-16 interface; the statement slot receives the statement or null.
 int PrepareStatement(sqlite3* db, std::u16string_view sql, sqlite3_stmt** slot);
 // Binds a text without a copy, or NULL for an absent view.

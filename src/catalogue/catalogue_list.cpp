@@ -14,6 +14,7 @@ CatalogueListModel::CatalogueListModel() = default;
 CatalogueListModel::~CatalogueListModel() {
     CloseCatalogueDatabase(*this);
     ClosePageCountDatabase(*this);
+    RetireReplacedCatalogue(*this);
 }
 
 CatalogueListModel& CreateCatalogueListModel(CatalogueListModel& model) {
@@ -37,14 +38,12 @@ void DestroyCatalogueListModel(CatalogueListModel& model) {
     FreeCatalogueRows(model);
     CloseCatalogueDatabase(model);
     ClosePageCountDatabase(model);
+    RetireReplacedCatalogue(model);
     model.sqlxMutex.reset();
     model.pageCounts.clear();
     model.ranking.clear();
 }
 
-namespace {
-
-// A row as new, its strings emptied but keeping their memory.
 void ResetCatalogueRow(CatalogueRow& r) {
     std::u16string* texts[] = {&r.productName,  &r.productNameKana, &r.productNameSub, &r.productNameSubR,
                                &r.kanaType,     &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
@@ -60,16 +59,16 @@ void ResetCatalogueRow(CatalogueRow& r) {
         texts[i]->swap(kept[i]);
 }
 
-} // namespace
-
 CatalogueRow* AppendCatalogueRow(CatalogueListModel& model) {
-    if (model.spareRows.empty()) {
-        model.ownedRows.push_back(std::make_unique<CatalogueRow>());
-    } else {
-        ResetCatalogueRow(*model.spareRows.back());
-        model.ownedRows.push_back(std::move(model.spareRows.back()));
-        model.spareRows.pop_back();
-    }
+    if (model.spareRows.empty()) return AdoptCatalogueRow(model, std::make_unique<CatalogueRow>());
+    ResetCatalogueRow(*model.spareRows.back());
+    std::unique_ptr<CatalogueRow> row = std::move(model.spareRows.back());
+    model.spareRows.pop_back();
+    return AdoptCatalogueRow(model, std::move(row));
+}
+
+CatalogueRow* AdoptCatalogueRow(CatalogueListModel& model, std::unique_ptr<CatalogueRow> owned) {
+    model.ownedRows.push_back(std::move(owned));
     CatalogueRow* row = model.ownedRows.back().get();
     if (!model.currentRow) {
         model.firstRow = model.lastRow = row;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -108,6 +109,8 @@ struct CatalogueListModel {
     // indexesBuilt: that commit made the list's indexes with the rows.
     std::string rebuildPath;
     bool indexesBuilt = false;
+    std::thread retiring; // frees the catalogue a rebuild replaced
+    int buildParts = 0;   // parts of the rebuild attached to the connection
     std::unordered_map<int64_t, int32_t> pageCounts;
     std::unordered_map<uint32_t, int32_t> ranking;
     std::unordered_map<int32_t, uint8_t> expandedAuthors; // authorId -> 1 open
@@ -128,6 +131,10 @@ struct CatalogueListModel {
 CatalogueListModel& CreateCatalogueListModel(CatalogueListModel& model);
 void DestroyCatalogueListModel(CatalogueListModel& model);
 CatalogueRow* AppendCatalogueRow(CatalogueListModel& model);
+// Appends a row made elsewhere (its links are set here).
+CatalogueRow* AdoptCatalogueRow(CatalogueListModel& model, std::unique_ptr<CatalogueRow> row);
+// A row as new, its strings emptied but keeping their memory.
+void ResetCatalogueRow(CatalogueRow& row);
 // Frees every row and the row index.
 void FreeCatalogueRows(CatalogueListModel& model);
 // Ends the list as FreeCatalogueRows does, keeping its rows for the rows appended next.

@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -208,22 +210,32 @@ struct Appender {
     Appender(CatalogueListModel& model, platform::WindowHandle w, Layout l)
         : m(model), window(w), layout(l), y(model.headerHeight) {}
 
-    int Append(const ListRow& row) {
-        CatalogueRow* r = AppendCatalogueRow(m);
-        r->rowId = row.rowId;
-        r->productId = row.productId;
-        r->authorId = row.authorId;
-        r->authorType = row.authorType;
-        std::u16string* texts[] = {&r->productName, &r->productNameKana, &r->productNameSub, &r->productNameSubR,
-                                   &r->kanaType,    &r->authorNameS,     &r->authorNameF,    &r->authorNameSR,
-                                   &r->authorNameFR, &r->zipUrl,         &r->htmlUrl,        &r->categoryCode,
-                                   &r->copyRight,   &r->copyRightA,      &r->updDate,        &r->txtUpdDate};
+    // The row's values from the statement's row and the model's maps (only read: also on other threads).
+    static void Fill(const CatalogueListModel& m, const ListRow& row, CatalogueRow& r) {
+        r.rowId = row.rowId;
+        r.productId = row.productId;
+        r.authorId = row.authorId;
+        r.authorType = row.authorType;
+        std::u16string* texts[] = {&r.productName,  &r.productNameKana, &r.productNameSub, &r.productNameSubR,
+                                   &r.kanaType,     &r.authorNameS,     &r.authorNameF,    &r.authorNameSR,
+                                   &r.authorNameFR, &r.zipUrl,          &r.htmlUrl,        &r.categoryCode,
+                                   &r.copyRight,    &r.copyRightA,      &r.updDate,        &r.txtUpdDate};
         for (int i = 0; i < kListTexts; ++i)
             if (row.texts[i].data()) texts[i]->assign(row.texts[i]);
-        auto pc = m.pageCounts.find(r->rowId);
-        r->pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
-        auto rk = m.ranking.find(r->productId);
-        r->rank = rk == m.ranking.end() ? -1 : rk->second;
+        auto pc = m.pageCounts.find(r.rowId);
+        r.pageCount = pc == m.pageCounts.end() ? 0 : pc->second;
+        auto rk = m.ranking.find(r.productId);
+        r.rank = rk == m.ranking.end() ? -1 : rk->second;
+    }
+
+    int Append(const ListRow& row) {
+        CatalogueRow* r = AppendCatalogueRow(m);
+        Fill(m, row, *r);
+        return Place(r);
+    }
+
+    // Lays out a filled row appended to the list.
+    int Place(CatalogueRow* r) {
         r->stripe = lines;
         bool newAuthor = !havePrevious || r->authorId != previousAuthor;
         havePrevious = true;
@@ -298,6 +310,164 @@ struct Appender {
         return Warned(rc);
     }
 };
+
+// A long list read in slices, each by a connection and a thread of its own that also makes the slice's
+// rows, so that the list is read and made by a few processors at once. The list's ids are known in its
+// order; each slice walks a range of them in the table (the slices read apart parts of it) and puts its
+// rows in their places in the list.
+class SlicedList {
+public:
+    static constexpr size_t kThreads = 6;
+    static constexpr int64_t kLeast = 20000; // rows a list needs to be read so
+
+    // `sql` reads the rows of a range of ids, bound as its first and last, in the order of the ids.
+    SlicedList(CatalogueListModel& m, std::u16string sql, const std::vector<int64_t>& ids)
+        : m_(m), ids_(ids), byId_(ids.size()), placed_(ids.size()) {
+        const auto total = static_cast<int64_t>(ids.size());
+        const size_t n =
+            std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads),
+                             static_cast<size_t>(total / (kLeast / 4) + 1));
+        for (size_t i = 0; i < byId_.size(); ++i)
+            byId_[i] = static_cast<uint32_t>(i);
+        std::sort(byId_.begin(), byId_.end(), [&](uint32_t a, uint32_t b) { return ids[a] < ids[b]; });
+        slices_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            Slice& s = slices_[i];
+            s.from = static_cast<size_t>(total * static_cast<int64_t>(i) / static_cast<int64_t>(n));
+            s.to = static_cast<size_t>(total * static_cast<int64_t>(i + 1) / static_cast<int64_t>(n));
+            // The rows of the lists before, shared out for their strings' memory.
+            for (size_t k = s.from; k < s.to && !m.spareRows.empty(); ++k) {
+                s.spare.push_back(std::move(m.spareRows.back()));
+                m.spareRows.pop_back();
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            try {
+                threads_.emplace_back([this, i, sql] { Read(slices_[i], sql); });
+            } catch (const std::system_error&) {
+                slices_[i].failed = true;
+            }
+        }
+    }
+    ~SlicedList() {
+        Join();
+        // What was not taken serves the next list.
+        for (Slice& s : slices_)
+            for (auto& r : s.spare)
+                m_.spareRows.push_back(std::move(r));
+        for (auto& r : placed_)
+            if (r) m_.spareRows.push_back(std::move(r));
+    }
+    SlicedList(const SlicedList&) = delete;
+    SlicedList& operator=(const SlicedList&) = delete;
+
+    // The rows in the list's order, or false when a slice could not be read.
+    bool Take(std::vector<std::unique_ptr<CatalogueRow>>& out) {
+        Join();
+        for (const Slice& s : slices_)
+            if (s.failed) return false;
+        out.swap(placed_);
+        placed_.clear();
+        return true;
+    }
+
+private:
+    struct Slice {
+        size_t from = 0, to = 0; // in byId_
+        std::vector<std::unique_ptr<CatalogueRow>> spare;
+        bool failed = false;
+    };
+
+    void Join() {
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+    }
+
+    // A new thread's heap grows a page at a time as its rows are made, each growth a call that holds up
+    // the other threads' page faults; grown once for about the slice's rows, it is taken from after.
+    static void GrowHeap(size_t bytes) {
+        constexpr size_t kPiece = 64 * 1024; // served from the heap, not mapped alone
+        std::vector<std::unique_ptr<char[]>> pieces(bytes / kPiece);
+        for (auto& p : pieces)
+            p = std::make_unique_for_overwrite<char[]>(kPiece);
+    }
+
+    void Read(Slice& slice, const std::u16string& sql) {
+        if (slice.spare.size() < slice.to - slice.from)
+            GrowHeap((slice.to - slice.from - slice.spare.size()) * 1024);
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        size_t next = slice.from;
+        if (slice.from < slice.to && OpenCatalogueReader(m_, &db) == SQLITE_OK &&
+            PrepareStatement(db, sql, &s) == SQLITE_OK &&
+            sqlite3_bind_int64(s, 1, ids_[byId_[slice.from]]) == SQLITE_OK &&
+            sqlite3_bind_int64(s, 2, ids_[byId_[slice.to - 1]]) == SQLITE_OK) {
+            ListRow row;
+            while (next < slice.to && sqlite3_step(s) == SQLITE_ROW) {
+                if (sqlite3_column_int64(s, 0) != ids_[byId_[next]]) continue; // a row the list does not hold
+                std::unique_ptr<CatalogueRow> r;
+                if (slice.spare.empty()) {
+                    r = std::make_unique<CatalogueRow>();
+                } else {
+                    r = std::move(slice.spare.back());
+                    slice.spare.pop_back();
+                    ResetCatalogueRow(*r);
+                }
+                Appender::Fill(m_, ReadListRow(s, row), *r);
+                placed_[byId_[next++]] = std::move(r);
+            }
+        }
+        slice.failed = next != slice.to;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+
+    CatalogueListModel& m_;
+    const std::vector<int64_t>& ids_;
+    std::vector<uint32_t> byId_;                        // positions in the list, by id
+    std::vector<std::unique_ptr<CatalogueRow>> placed_; // the rows, in the list's order
+    std::vector<Slice> slices_;
+    std::vector<std::thread> threads_;
+};
+
+// A long list of the index window read in two steps: its ids in its order by its own condition and order
+// (where that order needs a sort, the sort moves small records), then the rows by ranges of ids in
+// slices. Rows whose order keys are all equal keep their order, the one the table gives them, as in the
+// one statement. False, with nothing appended, when the list is shorter than `least` or was not read so.
+bool AppendById(CatalogueListModel& m, Appender& appender, std::u16string_view idSql,
+                std::u16string_view bound, int64_t least, int& result) {
+    std::vector<int64_t> ids;
+    sqlite3_stmt* order = nullptr;
+    if (PrepareStatement(m.database, idSql, &order) == SQLITE_OK &&
+        (bound.data() == nullptr || BindText(order, 1, bound) == SQLITE_OK)) {
+        int rc;
+        while ((rc = sqlite3_step(order)) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(order, 0));
+        if (rc != SQLITE_DONE) ids.clear();
+    }
+    sqlite3_finalize(order);
+    if (static_cast<int64_t>(ids.size()) < least) return false;
+    std::vector<std::unique_ptr<CatalogueRow>> rows;
+    {
+        SlicedList sliced(
+            m, std::u16string(kIndexColumns) + u" FROM indexTable WHERE id >= ? AND id <= ? ORDER BY id",
+            ids);
+        if (!sliced.Take(rows)) return false;
+    }
+    result = 0;
+    m.rowIndex.reserve(rows.size());
+    for (auto& r : rows) {
+        if (int rc = appender.Place(AdoptCatalogueRow(m, std::move(r)))) {
+            // The rows not appended serve the next list.
+            for (auto& rest : rows)
+                if (rest) m.spareRows.push_back(std::move(rest));
+            result = appender.Warned(rc);
+            break;
+        }
+    }
+    return true;
+}
 
 void StartList(CatalogueListModel& m) {
     RecycleCatalogueRows(m);
@@ -409,6 +579,13 @@ int QueryCatalogueList(CatalogueListModel& m, platform::WindowHandle w, Catalogu
     q.authorId = authorId;
     Appender appender(m, w, reset ? Layout::kReset : Layout::kByFlag);
     appender.resetOpen = q.querySelect != 0 || q.queryString.size() > 2 || authorId >= 0;
+    if (c == 1 && !Bookshelf(m)) {
+        // The whole index, the longest list.
+        int result = 0;
+        if (AppendById(m, appender, u"SELECT id FROM indexTable" + std::u16string(kOrder), {},
+                       SlicedList::kLeast, result))
+            return result;
+    }
     return RunList(m, w, sql, appender, 5541, 5547, [&](sqlite3_stmt* s) {
         int rc = 0;
         if (c == 2 || c == 3) {
@@ -482,6 +659,15 @@ int QueryNewWorks(CatalogueListModel& m, platform::WindowHandle w, CatalogueQuer
     q.categoryQuery = 2;
     q.authorId = -1;
     Appender appender(m, w, expand ? Layout::kOpen : Layout::kByFlag);
+    if (!Bookshelf(m)) {
+        int result = 0;
+        if (AppendById(
+                m, appender,
+                u"SELECT id FROM indexTable WHERE updDate >= ? ORDER BY updDate DESC, authorNameSort2 ASC, "
+                u"authorId ASC, productNameSort2 ASC, productNameSubR ASC",
+                since, SlicedList::kLeast / 4, result))
+            return result;
+    }
     return RunList(m, w, sql, appender, 5619, 5621, [&](sqlite3_stmt* s) {
         int rc = BindText(s, 1, since);
         return rc ? Fail(w, "SQLite3 bind error", 5620, rc) : 0;

@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_update.h"
 
+#include <sqlite3.h>
+
 #include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_database.h"
@@ -16,6 +18,9 @@ CatalogueWindowData::CatalogueWindowData() = default;
 CatalogueWindowData::~CatalogueWindowData() = default;
 
 void PrepareCatalogueWindowData(CatalogueWindowData& d) {
+    // The index build's parts allocate on several threads at once: SQLite's memory statistics would pass
+    // every allocation through one lock. (Only before SQLite's first use; later it changes nothing.)
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     d.model.context = &d.context;
     d.model.progress = &d.progress;
     CreateCatalogueListModel(d.model);

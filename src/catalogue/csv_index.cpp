@@ -1,15 +1,21 @@
 #include "catalogue/csv_index.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "catalogue/catalogue_context.h"
 #include "catalogue/catalogue_database.h"
@@ -335,6 +341,11 @@ void MapHeader(CsvRecordList& list) {
     }
 }
 
+// The columns the first pass reads: the key's and the category codes'.
+bool KeyColumn(int i) {
+    return i == kProductId || i == kAuthorId || i == kAuthorType || i == kCategoryCode;
+}
+
 // The record's value of each column (of the key's columns alone with keyOnly), absent where no field of
 // the record is the column's.
 void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = false) {
@@ -347,12 +358,12 @@ void ReadRecordValues(CsvRecordList& list, RecordValues& values, bool keyOnly = 
     bool scanAll = false;
     for (int i = 0; i < kCsvColumnCount; ++i) {
         const int f = list.columnMap[i];
-        if (f <= 0 || f >= 64 || (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType)) continue;
+        if (f <= 0 || f >= 64 || (keyOnly && !KeyColumn(i))) continue;
         if (columnOf[f] >= 0) scanAll = true;
         columnOf[f] = static_cast<int8_t>(i);
     }
     auto take = [&](const CsvFieldEntry& e, int i) {
-        if (keyOnly && i != kProductId && i != kAuthorId && i != kAuthorType) return;
+        if (keyOnly && !KeyColumn(i)) return;
         values[i] = QuoteRule(RunUnits(e, list.gathered[i], cache));
         // An empty view of a present value must stay distinguishable from an absent one.
         if (values[i].data() == nullptr) values[i] = std::u16string_view(u"", 0);
@@ -414,13 +425,17 @@ IndexRowValues RowValues(CsvRecordList& list, const RecordValues& values) {
     return v;
 }
 
-// The indexTable key of the record just split.
-int64_t RecordKey(CsvRecordList& list) {
+// The indexTable key of the record just split; its categoryTable rows are gathered with `order`.
+int64_t RecordKey(CsvRecordList& list, int64_t order, std::vector<CategoryRow>& categories) {
     RecordValues values;
     ReadRecordValues(list, values, true);
-    const int32_t productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
-    const int32_t authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
-    return IndexRowId(authorId, productId, AuthorTypeOf(values[kAuthorType]));
+    IndexRowValues v;
+    v.productId = values[kProductId].data() ? ParseId(values[kProductId]) : 0;
+    v.authorId = values[kAuthorId].data() ? ParseId(values[kAuthorId]) : 0;
+    v.authorType = AuthorTypeOf(values[kAuthorType]);
+    v.categoryCode = values[kCategoryCode];
+    CollectCategoryRows(v, order, categories);
+    return IndexRowId(v.authorId, v.productId, v.authorType);
 }
 
 } // namespace
@@ -454,6 +469,7 @@ struct KeyStretch {
     int64_t fromBlock = 0; // the index of from.block
     std::vector<Pending> rows;
     std::vector<int8_t> percents; // after each record; -1 after the last
+    std::vector<CategoryRow> categories; // ordered within the stretch
     bool overflow = false;        // stopped at a field too long
 };
 
@@ -471,7 +487,7 @@ void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch&
             k.overflow = true;
             return;
         }
-        k.rows.push_back({RecordKey(scratch), 0, start});
+        k.rows.push_back({RecordKey(scratch, static_cast<int64_t>(k.rows.size()), k.categories), 0, start});
         int percent = -1;
         if (shown && pos.block) {
             while (counted && counted != pos.block) {
@@ -513,14 +529,15 @@ std::vector<KeyStretch> CutStretches(const CsvPosition& first, int64_t firstBloc
     return out;
 }
 
-// Rows split and mapped on a thread of their own, in batches, while the window's thread inserts them.
+// Rows split and mapped on threads of their own, in batches taken in row order, while the window's thread
+// inserts them.
 class RowProducer {
 public:
-    static constexpr size_t kBatch = 64, kBatches = 4;
+    static constexpr size_t kBatch = 64, kBatches = 12, kThreads = 3;
 
     struct Row {
         CsvRecordList scratch; // the record, its gathered values and its sort keys
-        IndexRowValues values;
+        IndexRowValues values; // texts in the batch's units
         int32_t order = 0;
     };
 
@@ -531,41 +548,33 @@ public:
                 r.scratch.columnMap = columnMap;
         for (size_t i = 0; i < kBatches; ++i)
             free_.push_back(i);
-        try {
-            thread_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the batches are filled when asked for.
+        const size_t wanted = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, kThreads + 1) - 1;
+        for (size_t t = 0; t < wanted; ++t) {
+            try {
+                workers_.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                break; // the batches are filled by the threads there are, or when asked for
+            }
         }
     }
-    ~RowProducer() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~RowProducer() { Stop(); }
     RowProducer(const RowProducer&) = delete;
     RowProducer& operator=(const RowProducer&) = delete;
 
     // The next batch in row order, empty after the last; handed back with Done.
     std::span<Row> Next() {
-        if (!thread_.joinable()) {
-            Fill(batches_[0]);
-            if (batches_[0].count == 0) SortCategoryRows(categories_);
+        if (workers_.empty()) {
+            Fill(batches_[0], taken_++);
             return {batches_[0].rows.data(), batches_[0].count};
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !filled_.empty(); });
-        current_ = filled_.front();
-        filled_.pop_front();
+        changed_.wait(lock, [&] { return filled_.count(taken_) > 0; });
+        current_ = filled_[taken_];
+        filled_.erase(taken_++);
         return {batches_[current_].rows.data(), batches_[current_].count};
     }
-    // The categoryTable rows of every row, sorted, once the empty batch has been handed out.
-    std::vector<CategoryRow>& Categories() { return categories_; }
-
     void Done() {
-        if (!thread_.joinable()) return;
+        if (workers_.empty()) return;
         {
             std::lock_guard lock(mutex_);
             free_.push_back(current_);
@@ -577,54 +586,205 @@ private:
     struct Batch {
         std::array<Row, kBatch> rows;
         size_t count = 0;
+        // The texts of the rows one after another: the inserting thread reads them in order, instead of
+        // from all over the store where another processor's cache holds them.
+        std::u16string units;
     };
 
-    void Fill(Batch& batch) {
+    static constexpr size_t kTexts = 20;
+    static std::array<std::u16string_view*, kTexts> Texts(IndexRowValues& v) {
+        return {&v.productName,      &v.productNameKana,  &v.productNameSub, &v.productNameSubR,
+                &v.productNameSort1, &v.productNameSort2, &v.kanaType,       &v.authorNameS,
+                &v.authorNameF,      &v.authorNameSR,     &v.authorNameFR,   &v.authorNameSort1,
+                &v.authorNameSort2,  &v.zipUrl,           &v.htmlUrl,        &v.categoryCode,
+                &v.copyRight,        &v.copyRightA,       &v.updDate,        &v.txtUpdDate};
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : workers_)
+            t.join();
+        workers_.clear();
+    }
+
+    // The rows of batch number `sequence`.
+    void Fill(Batch& batch, size_t sequence) {
         batch.count = 0;
-        for (; next_ < rows_.size() && batch.count < kBatch; ++next_) {
-            Row& r = batch.rows[batch.count++];
-            CsvPosition at = rows_[next_].start;
-            SplitCsvRecord(r.scratch.current, at);
-            ReadRecordValues(r.scratch, values_);
-            r.values = RowValues(r.scratch, values_);
-            r.order = rows_[next_].order;
-            CollectCategoryRows(r.values, r.order, categories_);
+        batch.units.clear();
+        RecordValues values;
+        // Where each text lies in the units (the views are made once the units no longer move).
+        std::array<std::array<std::pair<size_t, size_t>, kTexts>, kBatch> at;
+        constexpr size_t kAbsentText = SIZE_MAX;
+        for (size_t next = sequence * kBatch; next < rows_.size() && batch.count < kBatch; ++next) {
+            Row& r = batch.rows[batch.count];
+            CsvPosition from = rows_[next].start;
+            SplitCsvRecord(r.scratch.current, from);
+            ReadRecordValues(r.scratch, values);
+            r.values = RowValues(r.scratch, values);
+            r.order = rows_[next].order;
+            const auto texts = Texts(r.values);
+            for (size_t t = 0; t < kTexts; ++t) {
+                const std::u16string_view v = *texts[t];
+                at[batch.count][t] = {v.data() ? batch.units.size() : kAbsentText, v.size()};
+                batch.units.append(v);
+            }
+            ++batch.count;
+        }
+        for (size_t i = 0; i < batch.count; ++i) {
+            const auto texts = Texts(batch.rows[i].values);
+            for (size_t t = 0; t < kTexts; ++t) {
+                const auto [start, length] = at[i][t];
+                *texts[t] = start == kAbsentText ? std::u16string_view()
+                                                 : std::u16string_view(batch.units.data() + start, length);
+            }
         }
     }
 
     void Run() {
+        const size_t last = (rows_.size() + kBatch - 1) / kBatch + 1; // the batches, the empty one included
         for (;;) {
-            size_t b;
+            size_t b, sequence;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || !free_.empty(); });
-                if (stop_) return;
+                // Only as many batches ahead of the one handed out as there are buffers.
+                changed_.wait(lock, [&] { return stop_ || (!free_.empty() && next_ < last); });
+                if (stop_ || next_ >= last) return;
                 b = free_.front();
                 free_.pop_front();
+                sequence = next_++;
             }
-            Batch& batch = batches_[b];
-            Fill(batch);
-            if (batch.count == 0) SortCategoryRows(categories_);
+            Fill(batches_[b], sequence);
             {
                 std::lock_guard lock(mutex_);
-                filled_.push_back(b);
+                filled_[sequence] = b;
             }
             changed_.notify_all();
-            if (batch.count == 0) return;
         }
     }
 
     const std::vector<Pending>& rows_;
-    size_t next_ = 0; // the next row to fill
-    RecordValues values_;
-    std::vector<CategoryRow> categories_;
     std::array<Batch, kBatches> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<size_t> free_, filled_;
+    std::deque<size_t> free_;
+    std::map<size_t, size_t> filled_; // batch number -> batch
+    size_t next_ = 0;                 // the next batch number to fill
+    size_t taken_ = 0;                // the next batch number to hand out
     size_t current_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> workers_;
+};
+
+// The rows of a rebuild in parts of a few thousand rows, each built into a database of its own in memory on
+// one of a few threads, in key order, and the categoryTable rows in a part of their own after them.
+class PartBuilder {
+public:
+    static constexpr size_t kThreads = 6, kIndexParts = 8;
+
+    struct Part {
+        size_t from = 0, to = 0; // rows
+        bool categories = false;
+        bool done = false;
+        unsigned char* image = nullptr; // the part's database, when built
+        int64_t size = 0;
+        int rc = 0;
+        SqlFailure failure;
+    };
+
+    PartBuilder(const std::array<int16_t, kCsvColumnCount>& columnMap, const std::vector<Pending>& rows,
+                std::vector<CategoryRow>& categories)
+        : columnMap_(columnMap), rows_(rows), categories_(categories) {
+        // Parts of about equal size whose bounds never part the rows of one key, so that a key twice in
+        // the catalogue fails inside a part as it fails in one table.
+        size_t from = 0;
+        for (size_t i = 1; i <= kIndexParts && from < rows.size(); ++i) {
+            size_t to = i == kIndexParts ? rows.size() : std::max(from + 1, rows.size() * i / kIndexParts);
+            while (to < rows.size() && rows[to].key == rows[to - 1].key)
+                ++to;
+            Part& p = parts_.emplace_back();
+            p.from = from;
+            p.to = to;
+            from = to;
+        }
+        parts_.emplace_back().categories = true;
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kThreads);
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                workers_.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~PartBuilder() {
+        stop_ = true;
+        for (std::thread& t : workers_)
+            t.join();
+        for (Part& p : parts_)
+            sqlite3_free(p.image);
+    }
+    PartBuilder(const PartBuilder&) = delete;
+    PartBuilder& operator=(const PartBuilder&) = delete;
+
+    bool Started() const { return !workers_.empty(); }
+    size_t Count() const { return parts_.size(); }
+    // Part i once built, or null when it is not built within the time.
+    Part* Wait(size_t i, std::chrono::milliseconds time) {
+        std::unique_lock lock(mutex_);
+        return built_.wait_for(lock, time, [&] { return parts_[i].done; }) ? &parts_[i] : nullptr;
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            const size_t i = next_.fetch_add(1);
+            if (i >= parts_.size() || stop_) return;
+            Part& p = parts_[i];
+            Build(p);
+            {
+                std::lock_guard lock(mutex_);
+                p.done = true;
+            }
+            built_.notify_all();
+        }
+    }
+
+    void Build(Part& p) {
+        BuildPart part;
+        if ((p.rc = OpenBuildPart(part, p.categories, p.failure))) return;
+        if (p.categories) {
+            SortCategoryRows(categories_);
+            p.rc = InsertPartCategoryRows(part.insert, categories_, p.failure);
+        } else {
+            CsvRecordList scratch;
+            scratch.columnMap = columnMap_;
+            RecordValues values;
+            for (size_t r = p.from; r < p.to && p.rc == 0 && !stop_; ++r) {
+                CsvPosition at = rows_[r].start;
+                SplitCsvRecord(scratch.current, at);
+                ReadRecordValues(scratch, values);
+                p.rc = InsertPartIndexRow(part.insert, RowValues(scratch, values), p.failure);
+            }
+        }
+        if (p.rc == 0 && !stop_)
+            p.rc = FinishBuildPart(part, p.image, p.size, p.failure);
+        else
+            CloseBuildPart(part);
+    }
+
+    const std::array<int16_t, kCsvColumnCount> columnMap_;
+    const std::vector<Pending>& rows_;
+    std::vector<CategoryRow>& categories_; // sorted by the part that inserts them
+    std::vector<Part> parts_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable built_;
+    std::vector<std::thread> workers_;
 };
 
 } // namespace
@@ -655,6 +815,7 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     // it, which keeps the file smaller and its rows of one person together. So every record is split once
     // for its key and the percentage shown after it, and again, in key order, for its values.
     std::vector<Pending> rows;
+    std::vector<CategoryRow> categories;
     std::vector<int8_t> percentAfter; // of each record, the header's first; -1 after the last
     bool overflow = false;
     CsvPosition pos{store.firstBlock, 0, 0};
@@ -689,6 +850,10 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
         }
         // In catalogue order, up to the first field too long.
         for (KeyStretch& k : stretches) {
+            for (CategoryRow& c : k.categories) {
+                c.order += static_cast<int64_t>(rows.size()) * 32;
+                categories.push_back(std::move(c));
+            }
             for (Pending& p : k.rows) {
                 p.order = static_cast<int32_t>(rows.size());
                 rows.push_back(p);
@@ -720,8 +885,40 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
     };
     if (!percentAfter.empty())
         if (int rc = afterRecord(0)) return rc;
-    std::vector<CategoryRow> categories;
-    {
+    std::optional<int> built;
+    if (RebuildTakesParts(model)) {
+        // A new file's tables: built in parts on threads of their own, moved into it in key order.
+        PartBuilder parts(list.columnMap, rows, categories);
+        if (parts.Started()) {
+            built = 0;
+            size_t record = 0;
+            for (size_t i = 0; i < parts.Count() && *built == 0; ++i) {
+                PartBuilder::Part* part = nullptr;
+                while (!(part = parts.Wait(i, std::chrono::milliseconds(50)))) {
+                    if (context && (context->closeRequested || context->cancelRequested)) break;
+                    if (shown) PumpMessages(progress);
+                }
+                if (!part) {
+                    built = 9999;
+                } else if (part->rc) {
+                    ShowCatalogueSqlError(window, part->failure.text.c_str(), part->failure.place, part->rc);
+                    built = failed(part->rc);
+                } else if (int rc = MoveBuildPart(model, window, std::exchange(part->image, nullptr),
+                                                  part->size, part->categories)) {
+                    built = failed(rc);
+                } else if (!part->categories) {
+                    // The percentage of the part's last record that has one.
+                    const size_t before = record;
+                    record += part->to - part->from;
+                    size_t at = record;
+                    while (at > before && percentAfter[at] < 0)
+                        --at;
+                    built = afterRecord(at);
+                }
+            }
+        }
+    }
+    if (!built) {
         // Its batches hold a few hundred kilobytes: not on the stack.
         auto producer = std::make_unique<RowProducer>(list.columnMap, rows);
         size_t record = 1;
@@ -732,9 +929,11 @@ int BuildIndexTables(CsvRecordList& list, platform::WindowHandle window, Catalog
             }
             producer->Done();
         }
-        categories.swap(producer->Categories());
+        SortCategoryRows(categories);
+        if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
+    } else if (*built) {
+        return *built;
     }
-    if (int rc = InsertCategoryRows(model, window, categories)) return failed(rc);
     if (shown) ShowProgressWindow(progress, false);
     if (overflow) {
         ShowCatalogueMessage(window, u"バッファオーバーフロー。プログラムを終了します。");

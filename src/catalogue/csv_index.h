@@ -3,8 +3,10 @@
 // maps the 22 column names to field numbers, and every further record becomes one indexTable row with
 // its categoryTable rows. Fields are not copied while splitting: the entries hold where each run starts
 // and how long it is, and a run inside one store line is bound straight from the store. The rows go into
-// the table in key order: the records' keys are read first (on up to four threads), then the records are
-// split again in key order on a thread beside the window's, which alone uses the database.
+// the table in key order: the records' keys (and category codes) are read first, on up to four threads;
+// then a rebuild's records are split again and built in key order into parts, databases of their own in
+// memory on up to six threads, which the window's thread moves into the new file whole; a build on an open
+// catalogue inserts them one by one, split beside the window's thread, which alone uses the database.
 #pragma once
 
 #include <array>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -187,6 +189,78 @@ bool AffectsOnlyItsCell(char16_t u) {
 // How many units before a stop must affect only their cells: the rules look back at most this far.
 constexpr int kQuietBeforeStop = 4;
 
+// A set of units, made at compile time.
+class UnitSet {
+public:
+    constexpr UnitSet& Add(uint32_t from, uint32_t to) {
+        for (uint32_t u = from; u <= to; ++u)
+            bits_[u >> 6] |= uint64_t{1} << (u & 63);
+        return *this;
+    }
+    constexpr UnitSet& Drop(uint32_t from, uint32_t to) {
+        for (uint32_t u = from; u <= to; ++u)
+            bits_[u >> 6] &= ~(uint64_t{1} << (u & 63));
+        return *this;
+    }
+    constexpr UnitSet& Drop(std::initializer_list<char16_t> units) {
+        for (char16_t u : units)
+            Drop(u, u);
+        return *this;
+    }
+    constexpr bool operator()(char16_t u) const { return bits_[u >> 6] & (uint64_t{1} << (u & 63)); }
+
+private:
+    std::array<uint64_t, 1024> bits_{};
+};
+
+// Units that classify as a plain body cell, or as a hidden one inside a ruby or a note, with no rule of
+// their own: no notation, no line end, nothing below U+2000 (scripts, tate-chu-yoko, spaces), no surrogate,
+// joiner, selector or emoji symbol, no dash, kunojiten or "！"/"？". The classifier takes runs of them in
+// one step.
+constexpr UnitSet kSimpleUnit =
+    UnitSet()
+        .Add(0x2000, 0xFFFF)
+        .Drop(0x200B, 0x200D)
+        .Drop(0x2015, 0x2015)
+        .Drop(0x2600, 0x27BF)
+        .Drop(0xD800, 0xDFFF)
+        .Drop(0xFE0E, 0xFE0F)
+        .Drop({u'《', u'》', u'「', u'」', u'［', u'］', u'＃', u'｜', u'〔', u'〕', u'＼', u'※', u'！',
+               u'？', u'\u3000', u'\u3099', u'\u309A', u'\u309B', u'\u309C'});
+
+// Units that the look past a stop passes over: none that ends the line, may reach back, asks for shaping or
+// may begin a tate-chu-yoko group.
+constexpr UnitSet kPassedAhead = UnitSet()
+                                     .Add(0x100, 0xFFFF)
+                                     .Drop(0x0E01, 0x0E5B)
+                                     .Drop(0x3099, 0x309C)
+                                     .Drop({u'［', u'］', u'〔', u'〕', u'！', u'？'});
+
+// The sideways characters of a settings list as a bit set. One set is made for each list content a thread
+// meets, a few at most, and never changed: a composition inside another may hold one.
+class SidewaysSet {
+public:
+    static const SidewaysSet* For(const char16_t (&list)[128]) {
+        thread_local std::vector<std::unique_ptr<SidewaysSet>> made;
+        for (const std::unique_ptr<SidewaysSet>& s : made)
+            if (std::equal(s->list_.begin(), s->list_.end(), list)) return s.get();
+        if (made.size() >= 4) return nullptr;
+        auto s = std::make_unique<SidewaysSet>();
+        std::copy_n(list, 128, s->list_.begin());
+        for (char16_t u : s->list_) {
+            if (u == 0) break;
+            s->bits_[u >> 6] |= uint64_t{1} << (u & 63);
+        }
+        made.push_back(std::move(s));
+        return made.back().get();
+    }
+    bool Has(char16_t u) const { return bits_[u >> 6] & (uint64_t{1} << (u & 63)); }
+
+private:
+    std::array<char16_t, 128> list_{};
+    std::array<uint64_t, 1024> bits_{};
+};
+
 } // namespace
 
 class LineClassifier {
@@ -221,6 +295,8 @@ private:
 
     // Returns true when the display line ends after the unit at o.
     bool Classify(int o, char16_t m, SourcePlace from);
+    // Classifies the simple units from the reader on, while o stays below end.
+    void ClassifySimpleUnits(int end);
     void ClassifyPair(int o);
     bool ClassifyLineEnd(int o, char16_t m);
     void ClassifyPlain(int o, char16_t m);
@@ -243,7 +319,8 @@ private:
     }
     // The per-unit rules test in line whether a unit can take part at all; most units cannot.
     void SidewaysRule(int o, char16_t m) {
-        if (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))) SidewaysListed(o, m);
+        if (sideways_ ? sideways_->Has(m) : (sidewaysBytes_[(m >> 6) & 3] & (uint64_t{1} << (m & 63))))
+            SidewaysListed(o, m);
     }
     void SidewaysListed(int o, char16_t m);
     // A group can end before o only after a Latin letter, a digit or a "！"/"？".
@@ -297,14 +374,17 @@ private:
     bool afterCR_ = false;
     bool begun_ = false;
     bool stopped_ = false; // at the stop of Continue, with units of the line left
-    // A bit per low byte of the sideways characters: most units are passed over without the list.
+    // The sideways characters; without a set, a bit per low byte of them: most units are passed over without
+    // the list.
+    const SidewaysSet* sideways_ = nullptr;
     std::array<uint64_t, 4> sidewaysBytes_{};
 };
 
 void LineClassifier::Begin() {
     begun_ = true;
     vertical_ = IsVerticalKey(ctx_, cells_[0].fontKey);
-    for (size_t i = 0; i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
+    sideways_ = SidewaysSet::For(ws_.Yokofont);
+    for (size_t i = 0; !sideways_ && i < std::size(ws_.Yokofont) && ws_.Yokofont[i]; ++i)
         sidewaysBytes_[(ws_.Yokofont[i] >> 6) & 3] |= uint64_t{1} << (ws_.Yokofont[i] & 63);
     range() &= ~rs::PerLineBits;
     accentOpen_ = range() & rs::AccentOpen;
@@ -322,6 +402,10 @@ bool LineClassifier::Continue(int stop) {
     int& o = o_;
     bool& afterCR = afterCR_;
     while (!reader_.AtEnd()) {
+        if (!afterCR) {
+            ClassifySimpleUnits(std::min(limit_, stop));
+            if (reader_.AtEnd()) break;
+        }
         const char16_t m = reader_.Peek();
         // A CR not followed by an LF ends the line before the next unit.
         if (afterCR && m != kLF) break;
@@ -347,6 +431,55 @@ bool LineClassifier::Continue(int stop) {
     return false;
 }
 
+// What Classify gives these units, without its dispatch: a body cell outside every decoration and range
+// (scripts broken, sideways and tate-chu-yoko rules as for any visible unit), or the hidden cell of a ruby or
+// a note that no "［" before it nests. The rules that look at the unit before act on the first unit only:
+// after a simple unit they find nothing to do.
+void LineClassifier::ClassifySimpleUnits(int end) {
+    if (plain_ || accentOpen_ || o_ >= end || reader_.AtEnd()) return;
+    const bool visible = !hidden();
+    if (visible && ((layout() & (LayoutState::EmphasisOpen | LayoutState::SideLineOpen)) ||
+                    (range() & rs::CellStyleBits)))
+        return;
+    const uint32_t flags = visible ? cf::Body : HiddenFlags();
+    const bool rules = visible && vertical_;
+    auto classify = [&](int o, char16_t m) {
+        buf_[o] = m;
+        CharCell& c = cells_[o];
+        const fonts::FontSetKey key = c.fontKey;
+        c = CharCell{};
+        c.fontKey = key;
+        c.flags = flags;
+    };
+    // The first unit.
+    {
+        const char16_t m = reader_.Peek();
+        if (!kSimpleUnit(m) || (!visible && o_ > 0 && buf_[o_ - 1] == u'［')) return;
+        classify(o_, m);
+        if (rules) {
+            ScriptBreak(o_, m);
+            SidewaysRule(o_, m);
+            if (ws_.AutoTate || ws_.TateReplace) TateChuYokoBefore(o_);
+        }
+        ++o_;
+        reader_.Next();
+    }
+    while (o_ < end && !reader_.AtEnd()) {
+        const std::u16string_view rest = reader_.RestOfLine();
+        const int take = std::min<int>(static_cast<int>(rest.size()), end - o_);
+        int k = 0, o = o_;
+        for (; k < take; ++k, ++o) {
+            const char16_t m = rest[static_cast<size_t>(k)];
+            if (!kSimpleUnit(m)) break;
+            classify(o, m);
+            if (rules) SidewaysRule(o, m);
+        }
+        o_ = o;
+        reader_.Skip(k);
+        if (k < static_cast<int>(rest.size()) || k == 0) return;
+    }
+}
+
 int16_t LineClassifier::Finish() {
     int& o = o_;
     if (!ctx_.line.textBlock) return 0;
@@ -366,7 +499,8 @@ int16_t LineClassifier::Finish() {
 // cells. Later units of the line may join, group and take ruby among themselves, but carry no note, accent
 // bracket or unit that asks for shaping: the cells so far are those the whole line's classification gives.
 // groupsLater: a later unit may start a tate-chu-yoko group. 1 quiet, 0 not at this stop but perhaps a few
-// units later, -1 not on this line.
+// units later, -1 not on this line, 2 quiet but for the notes later, which may reach back or change the
+// state: the cells so far are the whole line's once the rest is classified too.
 int LineClassifier::StoppedQuietly(bool& groupsLater) {
     groupsLater = false;
     if (!stopped_) return -1;
@@ -379,15 +513,26 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
     for (int k = o_ - kQuietBeforeStop; k < o_; ++k)
         if (!AffectsOnlyItsCell(buf_[k])) return 0;
     SourceReader ahead = reader_;
-    for (int o = o_; o < limit_ && !ahead.AtEnd(); ++o) {
+    bool notesLater = false;
+    int o = o_;
+    for (; o < limit_ && o < o_ + kQuietBeforeStop && !ahead.AtEnd(); ++o, ahead.Next()) {
         const char16_t u = ahead.Peek();
         if (IsLineEnd(u)) return 1;
-        if (o < o_ + kQuietBeforeStop) {
-            if (!AffectsOnlyItsCell(u)) return 0;
-        } else {
+        if (!AffectsOnlyItsCell(u)) return 0;
+    }
+    // The rest a store line at a time; most units are passed over at a glance.
+    while (o < limit_ && !ahead.AtEnd()) {
+        const std::u16string_view rest = ahead.RestOfLine();
+        const int take = std::min<int>(static_cast<int>(rest.size()), limit_ - o);
+        for (int k = 0; k < take; ++k) {
+            const char16_t u = rest[static_cast<size_t>(k)];
+            if (kPassedAhead(u)) continue;
+            if (IsLineEnd(u)) return notesLater ? 2 : 1;
             switch (u) {
             case u'［':
             case u'］':
+                notesLater = true;
+                break;
             case u'〔':
             case u'〕':
             case 0x3099:
@@ -400,9 +545,10 @@ int LineClassifier::StoppedQuietly(bool& groupsLater) {
                 if (u <= 0xFF || u == u'！' || u == u'？') groupsLater = true;
             }
         }
-        ahead.Next();
+        o += take;
+        ahead.Skip(take);
     }
-    return 1;
+    return notesLater ? 2 : 1;
 }
 
 bool LineClassifier::Classify(int o, char16_t m, SourcePlace from) {

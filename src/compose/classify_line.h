@@ -29,8 +29,10 @@ public:
     bool Continue(int stop = kCellCapacity);
     // After a stop: 1 when the cells so far and the state are those the whole line gives, whatever the
     // rest of the line is (nothing open, and what follows reaches back no further than the stop's last
-    // units); 0 when not at this stop, but perhaps a few units on; -1 when not on this line. groupsLater:
-    // the rest may hold a tate-chu-yoko group, whose measuring may reach back to an earlier group.
+    // units); 0 when not at this stop, but perhaps a few units on; -1 when not on this line; 2 when quiet
+    // but for notes later in the line, which may reach back or change the state: the cells so far are the
+    // whole line's only once the rest is classified too. groupsLater: the rest may hold a tate-chu-yoko
+    // group, whose measuring may reach back to an earlier group.
     int StoppedQuietly(bool& groupsLater);
     // The cells classified so far.
     int Count() const;

@@ -9,6 +9,7 @@
 #include "compose/line_runs.h"
 #include "compose/measure_cells.h"
 #include "compose/paragraph_format.h"
+#include "compose/range_tracking.h"
 
 namespace compose {
 
@@ -90,21 +91,21 @@ public:
     }
     ~WorkBufferLease() {
         if (!busy_) return;
-        std::fill_n(buffer_->begin(), written_, u'\0');
+        std::fill_n(buffer_->begin(), written_ < 0 ? kCellCapacity : written_, u'\0');
         *busy_ = false;
     }
     WorkBufferLease(const WorkBufferLease&) = delete;
     WorkBufferLease& operator=(const WorkBufferLease&) = delete;
 
     WorkBuffer& buffer() { return *buffer_; }
-    // Classification writes the units [0, n) only.
-    void Written(int n) { written_ = std::clamp(n, 0, kCellCapacity); }
+    // Classification wrote the units [0, n) (of every count told, the largest).
+    void Written(int n) { written_ = std::max(written_, std::clamp(n, 0, kCellCapacity)); }
 
 private:
     WorkBuffer* buffer_ = nullptr;
     std::unique_ptr<WorkBuffer> own_;
     bool* busy_ = nullptr;
-    int written_ = kCellCapacity; // all, until classification says how many
+    int written_ = -1; // all, until classification says how many
 };
 
 // How a long line's start is laid out alone: the rows the last compositions of this thread took, for a
@@ -129,24 +130,41 @@ int RowCount(const DisplayLine& line) {
 
 int UnitsKept(const DisplayLine& line);
 
-void LearnRows(const DisplayLine& line, double advance) {
-    const int units = UnitsKept(line);
-    const int rows = RowCount(line);
+// Units per row are learnt from full rows only: a paragraph's last row, short as it mostly is, would
+// make the guess too small, and a start too short for the area is laid out twice.
+void LearnRows(const DisplayLine& line, double advance, bool cut) {
+    int units = 0, rows = 0, lastRow = 0;
+    const TextRun* prev = nullptr;
+    for (const TextRun* r = line.firstRun.get(); r; prev = r, r = r->next.get()) {
+        if (!prev || r->level != prev->level) {
+            ++rows;
+            lastRow = 0;
+        }
+        units += r->count;
+        lastRow += r->count;
+    }
     if (rows <= 0 || units <= 0 || advance <= 0) return;
     StartGuess& g = Guess();
-    g.unitsPerRow =
-        g.unitsPerRow > 0 ? g.unitsPerRow * 0.8 + 0.2 * units / rows : static_cast<double>(units) / rows;
     g.rowAdvance = advance / rows;
+    if (!cut) {
+        units -= lastRow;
+        --rows;
+    }
+    if (rows <= 0 || units <= 0) return;
+    const double perRow = static_cast<double>(units) / rows;
+    g.unitsPerRow = g.unitsPerRow > 0 ? g.unitsPerRow * 0.8 + 0.2 * perRow : perRow;
 }
 
 // The units to classify first: what the rows left in the area can take and three rows more; the whole
 // line when there is no guess yet or the advances are not measured unit by unit.
 int FirstStop(const ComposeRequest& q) {
     const StartGuess& g = Guess();
-    if (q.search || g.rowAdvance <= 0 || q.settings->Cache != 1 ||
+    if (q.search || g.rowAdvance <= 0 || g.unitsPerRow <= 0 || q.settings->Cache != 1 ||
         !g_startFirst.load(std::memory_order_relaxed))
         return kCellCapacity;
-    const double rows = std::max(0.0, q.extentLeft) / g.rowAdvance + 3;
+    // Room for less than a row: the line opens the next area, and it is laid out for a whole area.
+    const double extent = q.extentLeft < g.rowAdvance ? q.areaExtent : q.extentLeft;
+    const double rows = std::max(0.0, extent) / g.rowAdvance + 3;
     const double units = rows * g.unitsPerRow + 32;
     return units < kCellLimit / 2 ? static_cast<int>(units) : kCellCapacity;
 }
@@ -174,15 +192,6 @@ int UnitsKept(const DisplayLine& line) {
     return units;
 }
 
-// Whether units [from, to) hold a note or an accent bracket: what a cut line's dropped rows are read for.
-bool NotesFrom(const WorkBuffer& buffer, int from, int to) {
-    for (int i = std::max(from, 0); i < to; ++i) {
-        const char16_t u = buffer[static_cast<size_t>(i)];
-        if (u == u'［' || u == u'〔' || u == u'〕') return true;
-    }
-    return false;
-}
-
 // A stop inside a ruby, a note or a group moves on by steps of a few units, a few times at most.
 constexpr int kStopStep = 8;
 constexpr int kStopMoves = 24;
@@ -191,6 +200,22 @@ constexpr int kStopMoves = 24;
 CellArray& SavedCells() {
     thread_local std::unique_ptr<CellArray> saved = std::make_unique<CellArray>();
     return *saved;
+}
+
+// The units past the start of a line classified whole whose start is tried alone.
+WorkBuffer& SavedUnits() {
+    thread_local std::unique_ptr<WorkBuffer> saved = std::make_unique<WorkBuffer>();
+    return *saved;
+}
+
+// Whether cells [from, to) hold one that fitting reads beyond its own room: a one-place indent or raise,
+// a picture.
+bool FittingNotesFrom(const CellArray& cells, int from, int to) {
+    namespace F = CharCellFlags;
+    for (int i = from; i < to; ++i)
+        if (cells[static_cast<size_t>(i)].flags & (F::LineIndent | F::LineRaise | F::InlineImage))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -240,14 +265,15 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
     auto hand = [&](const SourcePosition& next, double advance) {
         if (q.next) *q.next = next;
         if (q.advance) *q.advance = advance;
-        if (!q.search) LearnRows(line, advance);
+        if (!q.search) LearnRows(line, advance, result & LineComposeResult::RowCut);
         return result;
     };
 
     // A long line that the area cannot take whole is laid out from its start alone when the rows kept are
     // sure to be those of the whole line: the start's last row is unfinished and dropped, two finished rows
-    // stand between it and the area's end, and the rest of the line cannot reach back into the start. A
-    // start too short for that is tried again at twice the length.
+    // stand between it and the area's end, and the rest of the line cannot reach back into the start (a rest
+    // with notes is classified first, and the start laid out from the whole line's cells). A start too
+    // short for that is tried again at twice the length.
     int stop = FirstStop(q), moves = 0;
     if (stop >= kCellCapacity) {
         // Whole, as the search layout always is.
@@ -274,14 +300,42 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
         const int32_t blockNumber = *q.blockNumber;
         const int16_t n = classification.Finish();
         CellArray& saved = SavedCells();
-        std::copy_n(q.cells->begin(), n, saved.begin());
+        if (quiet != 2) std::copy_n(q.cells->begin(), n, saved.begin());
+        int16_t whole = n;
+        CarriedState wholeState;
+        uint16_t classifiedWhole = 0;
+        if (quiet == 2) {
+            // Notes later may reach back into the start or change the state: the rest is classified, and
+            // the start is laid out alone from the whole line's cells and state, as long as the rest holds
+            // nothing that fitting or the cut's tracking reads and leaves no group open into it.
+            classification.Continue();
+            whole = classification.Finish();
+            lease.Written(whole);
+            wholeState = *q.state;
+            classifiedWhole = result;
+            if (whole <= n || line.markRanges ||
+                ((result ^ classified) & ~LineComposeResult::LineEndReached) != 0 ||
+                (groupsLater && TateChuYokoLeftOpen(*q.cells, n)) || FittingNotesFrom(*q.cells, n, whole) ||
+                MayHoldTrackedNote(*buffer, n, whole)) {
+                SourcePosition next;
+                double advance = 0;
+                layOut(whole, next, advance);
+                return hand(next, advance);
+            }
+            // Laid out as the start alone is: the units past it are not there.
+            std::copy(q.cells->begin(), q.cells->begin() + whole, saved.begin());
+            WorkBuffer& units = SavedUnits();
+            std::copy(buffer->begin() + n, buffer->begin() + whole, units.begin() + n);
+            std::fill(buffer->begin() + n, buffer->begin() + whole, u'\0');
+            result = classified;
+        }
         SourcePosition next;
         double advance = 0;
         layOut(n, next, advance);
         namespace R = LineComposeResult;
         const int rowsKept = RowCount(line);
-        if ((result & R::RowCut) && !(result & R::DoesNotFit) && rowsAfterTrim < rowsBeforeTrim &&
-            rowsAfterTrim - rowsKept >= 2 && !NotesFrom(*buffer, UnitsKept(line), n)) {
+        if ((result & R::RowCut) && rowsAfterTrim < rowsBeforeTrim && rowsAfterTrim - rowsKept >= 2 &&
+            !MayHoldTrackedNote(*buffer, UnitsKept(line), n)) {
             g_startFirstLines.fetch_add(1, std::memory_order_relaxed);
             return hand(next, advance);
         }
@@ -292,8 +346,19 @@ uint16_t ComposeDisplayLine(const ComposeRequest& q) {
         *q.boxMax = boxMax;
         *q.blockNumber = blockNumber;
         result = classified;
-        std::copy_n(saved.begin(), n, q.cells->begin());
+        std::copy_n(saved.begin(), whole, q.cells->begin());
         line.firstRun = std::make_unique<TextRun>();
+        if (whole > n) {
+            // The rest is classified already: the whole line, as the classification left it.
+            const WorkBuffer& units = SavedUnits();
+            std::copy(units.begin() + n, units.begin() + whole, buffer->begin() + n);
+            *q.state = wholeState;
+            result = classifiedWhole;
+            SourcePosition wholeNext;
+            double wholeAdvance = 0;
+            layOut(whole, wholeNext, wholeAdvance);
+            return hand(wholeNext, wholeAdvance);
+        }
         stop *= 2;
     }
     classification.Continue();

@@ -105,6 +105,8 @@ struct SelectionRange {
 // DisplayLine::lineFlags.
 inline constexpr int16_t kLineNotParagraphEnd = 0x1;
 inline constexpr int16_t kLineContinuesParagraph = 0x2;
+// A search layout's line left uncomposed whose text is its source units less its rubies (no runs).
+inline constexpr int16_t kLineTextFromSource = 0x4;
 
 struct DisplayLine {
     std::unique_ptr<DisplayLine> next;

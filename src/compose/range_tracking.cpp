@@ -1,5 +1,6 @@
 #include "compose/range_tracking.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -147,6 +148,29 @@ bool BeginsWith(const char16_t* at, int count, std::u16string_view prefix, int m
 }
 
 } // namespace
+
+bool MayHoldTrackedNote(const WorkBuffer& buffer, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, kCellCapacity);
+    for (int p = from; p < to; ++p) {
+        const char16_t u = buffer[static_cast<size_t>(p)];
+        if (u == u'〔' || u == u'〕') return true;
+        if (u != u'［') continue;
+        if (p + 1 >= to) return true;
+        if (buffer[static_cast<size_t>(p) + 1] != u'＃') continue;
+        const char16_t* at = buffer.data() + p;
+        const int left = to - p;
+        if (BeginsWith(at, left, u"［＃a ", 4) || BeginsWith(at, left, u"［＃label", 7)) return true;
+        // A range note is a run of its own, closed by the first "］"; one not closed here may be any.
+        int count = 2;
+        while (count < left && at[count - 1] != u'］')
+            ++count;
+        if (at[count - 1] != u'］') return true;
+        for (const RangeNote& note : kRangeNotes)
+            if (Matches(note.text, at, count)) return true;
+    }
+    return false;
+}
 
 void TrackRangeAnnotations(DisplayLine& line, const WorkBuffer& buffer, const CellArray& cells,
                            int16_t firstIndex, const TextRun* firstRun, uint32_t& layoutState,

@@ -13,4 +13,8 @@ void TrackRangeAnnotations(DisplayLine& line, const WorkBuffer& buffer, const Ce
                            int16_t firstIndex, const TextRun* firstRun, uint32_t& layoutState,
                            uint32_t& rangeState, uint16_t& carriedWord, uint16_t result);
 
+// Whether units [from, to) may hold an annotation that the tracking acts on: a range note, a link, anchor
+// or label note, or an accent bracket. Errs on the side of yes.
+bool MayHoldTrackedNote(const WorkBuffer& buffer, int from, int to);
+
 } // namespace compose

@@ -26,6 +26,11 @@ public:
         if (++pos_ < static_cast<int>(units_.size())) return;
         Settle();
     }
+    // k steps at once, k at most the units left in the store line at hand.
+    void Skip(int k) {
+        pos_ += k;
+        if (pos_ >= static_cast<int>(units_.size())) Settle();
+    }
     const text::TextBlock* block() const { return block_; }
     int blocksAdvanced() const { return blocksAdvanced_; }
     int line() const { return line_; }

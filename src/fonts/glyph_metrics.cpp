@@ -94,8 +94,10 @@ void ReadKerningPairs(FontSet& set, gfx::HDC dc) {
     std::vector<gfx::KerningPair> pairs;
     uint32_t n = 0;
     try {
-        pairs.resize(kMaxKerningPairs);
-        n = dc ? gfx::GetKerningPairsW(dc, kMaxKerningPairs, pairs.data()) : 0;
+        // Room for the pairs the font has (most have none), not for the most that are read.
+        const uint32_t count = dc ? std::min(gfx::GetKerningPairsW(dc, 0, nullptr), kMaxKerningPairs) : 0;
+        pairs.resize(count);
+        n = count > 0 ? gfx::GetKerningPairsW(dc, count, pairs.data()) : 0;
     } catch (...) {
         n = 0;
     }

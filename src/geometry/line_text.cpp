@@ -102,8 +102,10 @@ private:
     void Emit(char16_t c) {
         if (out_) {
             out_->text.push_back(c);
-            out_->sourcePositions.push_back(out_->sourceCounter);
-            out_->linePositions.push_back(linePosition_);
+            if (options_.positions) {
+                out_->sourcePositions.push_back(out_->sourceCounter);
+                out_->linePositions.push_back(linePosition_);
+            }
             if (options_.lineNumbers) out_->lineNumbers.push_back(out_->lineCounter);
             ++out_->sourceCounter;
         }
@@ -194,12 +196,15 @@ private:
         if (n == 0) return;
         if (out_) {
             out_->text.append(units);
-            const size_t at = out_->sourcePositions.size();
-            out_->sourcePositions.resize(at + n);
-            std::iota(out_->sourcePositions.begin() + at, out_->sourcePositions.end(), out_->sourceCounter);
-            const size_t lineAt = out_->linePositions.size();
-            out_->linePositions.resize(lineAt + n);
-            std::iota(out_->linePositions.begin() + lineAt, out_->linePositions.end(), linePosition_);
+            if (options_.positions) {
+                const size_t at = out_->sourcePositions.size();
+                out_->sourcePositions.resize(at + n);
+                std::iota(out_->sourcePositions.begin() + at, out_->sourcePositions.end(),
+                          out_->sourceCounter);
+                const size_t lineAt = out_->linePositions.size();
+                out_->linePositions.resize(lineAt + n);
+                std::iota(out_->linePositions.begin() + lineAt, out_->linePositions.end(), linePosition_);
+            }
             if (options_.lineNumbers) out_->lineNumbers.insert(out_->lineNumbers.end(), n, out_->lineCounter);
             out_->sourceCounter += n;
         }
@@ -246,7 +251,9 @@ private:
 
 int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, uint32_t& state,
              LineTextBuffer* out) {
-    if (out && out->sourcePositions.size() > out->text.size()) out->sourcePositions.resize(out->text.size());
+    const bool positions = out && options.positions;
+    if (positions && out->sourcePositions.size() > out->text.size())
+        out->sourcePositions.resize(out->text.size());
     constexpr uint32_t kCaption = compose::RangeState::HideText;
     LineTextSink sink(options, out, !options.all && (state & kCaption));
     // Copying every unit leaves accent sections alone.
@@ -255,7 +262,7 @@ int32_t Walk(const compose::DisplayLine& line, const LineTextOptions& options, u
     render::walk::WalkLineRuns(line, SourceUnitsSetup(accentState, accent), sink);
     sink.Finish();
     if (!options.all) state = (state & ~kCaption) | (sink.CaptionOpen() ? kCaption : 0);
-    if (out) out->sourcePositions.push_back(out->sourceCounter);
+    if (positions) out->sourcePositions.push_back(out->sourceCounter);
     return sink.Written();
 }
 

@@ -26,6 +26,7 @@ struct LineTextOptions {
     bool gaiji = false;       // resolve a gaiji marker and its note into the character named
     bool accent = false;      // combine letter sequences inside accent sections
     bool lineNumbers = false; // record each unit's source line number (the search program's hits)
+    bool positions = true;    // record each unit's source and line positions (off: the counter alone)
 };
 
 // Text collected line after line. sourcePositions holds one entry more than text: the source counter

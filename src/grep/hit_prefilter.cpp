@@ -96,10 +96,13 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     }
     count_ = static_cast<int>(distinct.size());
     all_ = (1u << count_) - 1;
+    passed_.assign(0x10000 / 64, 0);
     for (uint32_t u = 0; u < 0x10000; ++u) {
         const auto c = static_cast<char16_t>(u);
         const size_t k = distinct.find(caseSensitive ? c : FoldSearchUnit(c));
         if (k != std::u16string::npos) unitOf_[u] = static_cast<uint8_t>(k + 1);
+        // The words of captions are looked for apart, only when a file needs them.
+        if (unitOf_[u] == 0 && (UnitKinds()[u] & ~kWordUnit) == 0) passed_[u >> 6] |= uint64_t{1} << (u & 63);
     }
     // A hit is a run of read units; its first 32 units must stand in the decoded text one after the
     // other, or with a unit between that may begin unread text.
@@ -141,6 +144,24 @@ std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& stat
     return std::make_unique<HitPrefilter>(state.runSearchText, state.Uppercase != 0, gaiji, accent);
 }
 
+// Both words of a caption under a picture stand in the text.
+bool HitPrefilter::CaptionHides(const text::TextStore& store) const {
+    const std::array<uint8_t, 0x10000>& kinds = UnitKinds();
+    WordSeen caption(kCaptionWord), picture(kPictureEnd);
+    int64_t place = 0;
+    ForEachLine(store, [&](std::u16string_view line) {
+        for (char16_t c : line) {
+            if (kinds[c] & kWordUnit) {
+                caption.Feed(c, place);
+                picture.Feed(c, place);
+            }
+            ++place;
+        }
+        return !(caption.Seen() && picture.Seen());
+    });
+    return caption.Seen() && picture.Seen();
+}
+
 // Accent sections combine letters into units from U+00A1 to U+017F only.
 bool HitPrefilter::AccentMayMake(int unit) const {
     for (uint32_t u = 0xA0; u < 0x180; ++u)
@@ -153,28 +174,31 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
     std::array<int64_t, kMostUnits + 1> counts{};
     uint8_t kindsSeen = 0;
     bool found = length_ == 0;
-    WordSeen caption(kCaptionWord), picture(kPictureEnd);
     uint32_t partial = 0, before = 0; // matches of the text's start ending at the last unit, one earlier
     const uint32_t whole = length_ > 0 ? 1u << (length_ - 1) : 0;
     int64_t place = 0;
+    const uint64_t* passed = passed_.data();
     ForEachLine(store, [&](std::u16string_view line) {
-        for (char16_t c : line) {
+        const size_t n = line.size();
+        for (size_t i = 0; i < n; ++i) {
+            // Most units: no match goes on through them.
+            size_t end = i;
+            while (end < n && (passed[line[end] >> 6] >> (line[end] & 63)) & 1)
+                ++end;
+            if (end > i) {
+                before = end - i == 1 ? partial : 0;
+                partial = 0;
+                place += static_cast<int64_t>(end - i);
+                i = end;
+                if (i == n) break;
+            }
+            const char16_t c = line[i];
             const uint8_t k = unitOf_[c];
             const uint8_t kind = kinds[c];
-            if ((k | kind) == 0) { // most units: no match goes on through them
-                before = partial;
-                partial = 0;
-                ++place;
-                continue;
-            }
             ++counts[k];
             if (kind) {
                 kindsSeen |= kind;
                 found = found || (partial && (kind & kOpensGap)) || (before && (kind & kSoundMark));
-                if (kind & kWordUnit) {
-                    caption.Feed(c, place);
-                    picture.Feed(c, place);
-                }
             }
             before = partial;
             partial = ((partial << 1) | 1) & places_[k];
@@ -189,8 +213,7 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
         if (counts[static_cast<size_t>(k) + 1] > 0) seen |= 1u << k;
     FileVerdict v;
     // A caption under a picture hides the text it names, which may stand between two units read.
-    const bool hides = caption.Seen() && picture.Seen();
-    const bool inText = seen == all_ && (found || hides);
+    const bool inText = seen == all_ && (found || CaptionHides(store));
     // An accent section makes letters (and drops the marks it combines) only around a unit it makes.
     // Without a needed unit in the gaiji tables only code-point notes can make one.
     const bool notesMay = notes && (tableMakes_ || (kindsSeen & kLetterU));
@@ -249,7 +272,7 @@ bool HitPrefilter::NotesMake(const text::TextStore& store) const {
 // (never into the line unit); only a gaiji marker, resolved through its note, writes a unit the line's
 // source does not hold.
 bool HitPrefilter::LineMayHold(const compose::DisplayLine& line, int lineUnit) const {
-    if (lineUnit < 0) return true;
+    if (lineUnit < 0 || (line.lineFlags & compose::kLineTextFromSource)) return true;
     if (gaiji_)
         for (const compose::TextRun* run = line.firstRun.get(); run; run = run->next.get())
             if (run->flags & render::walk::kRunFlagGaijiMarker) return true;

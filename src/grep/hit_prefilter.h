@@ -43,6 +43,7 @@ public:
     // Whether source units hold the line unit (markup and gaiji markers are the caller's to judge).
     bool UnitsHold(std::u16string_view units, int lineUnit) const;
     bool IsLineUnit(char16_t c, int lineUnit) const { return lineUnit < 0 || unitOf_[c] == lineUnit + 1; }
+    bool IsSearchUnit(char16_t c) const { return unitOf_[c] != 0; }
     // The search text's first units as a sequence a line's units are run through: Step gives the
     // matches of its start that end at c, Whole tells one of the whole sequence. None (HasSequence false)
     // for a single unit or a text with a line end, tab or surrogate.
@@ -53,13 +54,19 @@ public:
     uint64_t Id() const { return id_; }
     // The search text holds a line end: a hit may take units of two source lines.
     bool SpansLines() const { return spansLines_; }
+    // The run's expansion options.
+    bool Gaiji() const { return gaiji_; }
+    bool Accent() const { return accent_; }
 
 private:
     bool NotesMake(const text::TextStore& store) const;
+    bool CaptionHides(const text::TextStore& store) const;
     bool AccentMayMake(int unit) const;
 
     // Per UTF-16 unit: 1 + the distinct unit of the search text it matches, or 0.
     std::vector<uint8_t> unitOf_;
+    // A bit per unit that is none of the search text's and that the scan of a file looks at no further.
+    std::vector<uint64_t> passed_;
     int count_ = 0;
     uint32_t all_ = 0;
     // The search text's first units as a bit-parallel pattern: for each distinct unit, the places it

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
@@ -37,6 +42,38 @@ const std::array<char16_t, 0x10000>& FoldTable() {
     return table;
 }
 
+// Per unit: whether it is the only unit FoldSearchUnit maps to its fold (a search for it is a search for
+// the unit itself).
+const std::array<bool, 0x10000>& AloneInItsFold() {
+    static const auto table = [] {
+        const std::array<char16_t, 0x10000>& folds = FoldTable();
+        std::array<uint8_t, 0x10000> count{};
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            count[folds[c]] = static_cast<uint8_t>(std::min(count[folds[c]] + 1, 2));
+        std::array<bool, 0x10000> t{};
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            t[c] = folds[c] == c && count[c] == 1;
+        return t;
+    }();
+    return table;
+}
+
+// The first place in [from, to) that holds unit, or to.
+int32_t FindUnit(const char16_t* text, int32_t from, int32_t to, char16_t unit) {
+    int32_t p = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; p + 8 <= to; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask) return p + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; p < to; ++p)
+        if (text[p] == unit) return p;
+    return to;
+}
+
 // One unit of the shared search walk as the searches read it: prefix [0, a), the area's own text
 // [a, a + b), continuation [a + b, size), each unit with its source line number.
 class AreaText {
@@ -49,9 +86,15 @@ public:
 
     int32_t Size() const { return unit_.Size(); }
     char16_t At(int32_t i) const { return unit_.At(i); }
+    // The number of the source line of the display line that unit i came from.
     int32_t LineNumber(int32_t i) const {
-        return buffer.lineNumbers.empty() ? 1
-                                          : buffer.lineNumbers[static_cast<size_t>(std::min(i, Size() - 1))];
+        const std::vector<pageview::SearchSegment>& segments = unit_.segments;
+        if (segments.empty()) return 1;
+        const int32_t at = std::min(i, Size() - 1);
+        auto after =
+            std::upper_bound(segments.begin(), segments.end(), at,
+                             [](int32_t v, const pageview::SearchSegment& s) { return v < s.textStart; });
+        return after == segments.begin() ? segments.front().lineNumber : (after - 1)->lineNumber;
     }
     int32_t LineStart(int32_t p) const {
         int32_t i = p - 1;
@@ -78,11 +121,18 @@ void WalkAreas(const HitSearchRequest& q, bool withPrefix, bool lineFilter, Visi
     options.withPrefix = withPrefix;
     options.text.gaiji = q.gaiji;
     options.text.accent = q.accent;
-    options.text.lineNumbers = true;
+    // The hits need the text and its lines' numbers only.
+    options.text.positions = false;
+    options.unitSegments = false;
+    options.segmentLineNumbers = true;
     if (lineFilter && q.prefilter && doc.lineUnit >= 0)
         options.lineMayHit = [&q, unit = doc.lineUnit](const compose::DisplayLine& line) {
             return q.prefilter->LineMayHold(line, unit);
         };
+    // Lines the layout left uncomposed for their text to be read from their source.
+    options.sourceText = [](const compose::DisplayLine& line, geometry::LineTextBuffer& out) {
+        return CopySourceLineText(line, out, false, false);
+    };
     pageview::WalkSearchUnits(
         doc.view, options, [&](pageview::SearchUnit& unit) { return visit(AreaText(unit)); },
         [&](int32_t) { return !(q.cancel && q.cancel()); });
@@ -157,11 +207,18 @@ int GrepSearchDocument(const HitSearchRequest& q) {
                 c = FoldSearchUnit(c);
         const int32_t n = static_cast<int32_t>(folded.size());
         const std::array<char16_t, 0x10000>& folds = FoldTable();
+        // A first unit that only itself folds to is looked for directly, eight units at a time.
+        const bool direct = caseSensitive || AloneInItsFold()[folded[0]];
         WalkAreas(q, true, true, [&](const AreaText& t) {
             const int32_t size = t.Size();
+            const char16_t* text = t.buffer.text.data();
             // The line of the last hit: the next hits of a line need not look for its ends again.
             int32_t lineStart = 0, lineEnd = 0;
             for (int32_t d = 0; d < t.b;) {
+                if (direct) {
+                    d = FindUnit(text, t.a + d, t.a + t.b, folded[0]) - t.a;
+                    if (d >= t.b) break;
+                }
                 const int32_t p = t.a + d;
                 int32_t i = 0;
                 while (i < n && p + i < size) {

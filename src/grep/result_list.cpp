@@ -21,6 +21,7 @@ void ResetStorage(ResultList& l) {
     l.files.clear();
     l.rangeBytes.clear();
     l.rangeOpen = false;
+    l.writtenEnd = 0;
     l.lineAnchors.clear();
     l.textChunks.clear();
     l.chunksInMemory = 0;
@@ -216,9 +217,9 @@ int32_t WrittenRanges(const ResultList& l, const HitRecord& row) {
 // Writes the last row's open range.
 void CloseLastRow(ResultList& l) {
     if (!l.rangeOpen || !l.last) return;
-    int32_t end = 0;
-    DecodeRanges(l, *l.last, l.last->matchCount - 1, nullptr, &end);
-    CloseRange(l, end);
+    const int32_t end = l.openRange.start + l.openRange.length;
+    CloseRange(l, l.writtenEnd);
+    l.writtenEnd = end;
 }
 
 } // namespace
@@ -331,6 +332,7 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
     r.matchCount = 1;
     l.openRange = first;
     l.rangeOpen = true;
+    l.writtenEnd = 0;
     l.rowIndex.push_back({r.bottom, &r});
     ++l.count;
     l.memoryUsed += kRowBytes;

@@ -134,6 +134,7 @@ struct ResultList {
     std::vector<uint8_t> rangeBytes;
     MatchRange openRange;
     bool rangeOpen = false;
+    int32_t writtenEnd = 0; // where the last row's last written range ends (a row's ranges are written in turn)
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<TextChunk> textChunks;
     size_t chunkBytes = size_t(2) << 20; // a text chunk's size

@@ -415,11 +415,11 @@ bool Run::StartFreeWorkers() {
     for (auto& list : pool_.staged) {
         if (list) continue;
         list = std::make_unique<ResultList>();
+        list->sharesCodes = true; // the run's codes, set below: no table of its own
         ConstructResultList(*list);
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
         list->chunkBytes = size_t(1) << 15;
-        list->sharesCodes = true;
         ClearResultList(*list);
     }
     // The workers write their texts with the run's codes: the master copies them as they are.

@@ -42,7 +42,9 @@ inline constexpr uint32_t GrepFinishedMessage = 32952;
 inline constexpr uint32_t SearchStatusTextMessage = 32957;
 inline constexpr uint32_t SearchStatusPathMessage = 32958;
 inline constexpr int kWorkerCount = 4;
-inline constexpr int kSlotCount = 64; // files taken ahead at most, free workers (their rows held)
+// Files taken ahead at most, free workers (their rows held): room for a long file's search to go on while
+// every helper takes the files after it.
+inline constexpr int kSlotCount = 256;
 // Free walks add helpers beside the four workers and the master, up to the processors the process may
 // run on; each loads and searches with a document of its own (holder kWorkerCount + 1 + i).
 inline constexpr int kMostHelpers = 27;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/display_line.h"
 #include "pageview/page_frame.h"
 #include "pageview/page_view.h"
@@ -22,9 +26,9 @@ bool IsMiddleLine(const compose::DisplayLine& l) {
 
 class UnitBuilder {
 public:
-    UnitBuilder(SearchUnit& unit, const geometry::LineTextOptions& options,
-                const text::SourceLineIndex* sourceLines)
-        : unit_(unit), options_(options), sourceLines_(sourceLines) {}
+    UnitBuilder(SearchUnit& unit, const SearchWalkOptions& options, const text::SourceLineIndex* sourceLines)
+        : unit_(unit), options_(options.text), unitSegments_(options.unitSegments),
+          sourceText_(options.sourceText), sourceLines_(sourceLines) {}
 
     void Reset(PageFrame* page, TextArea* area, int64_t ordinal) {
         unit_.page = page;
@@ -41,11 +45,14 @@ public:
         // A display line never runs past its source line's end, so its units share the line's number.
         if (sourceLines_)
             unit_.buffer.lineCounter = sourceLines_->LineAt(line.textBlock, line.lineIndex, line.charIndex);
-        const int32_t n = geometry::CopyLineText(line, unit_.buffer, options_, state);
+        const int32_t n = sourceText_ && (line.lineFlags & compose::kLineTextFromSource)
+                              ? sourceText_(line, unit_.buffer)
+                              : geometry::CopyLineText(line, unit_.buffer, options_, state);
         s.endCounter = unit_.buffer.sourceCounter;
+        s.lineNumber = unit_.buffer.lineCounter;
         const int32_t index = static_cast<int32_t>(unit_.segments.size());
         unit_.segments.push_back(s);
-        unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
+        if (unitSegments_) unit_.segmentOf.insert(unit_.segmentOf.end(), static_cast<size_t>(n), index);
     }
 
     int32_t Size() const { return unit_.Size(); }
@@ -70,6 +77,8 @@ public:
 private:
     SearchUnit& unit_;
     const geometry::LineTextOptions& options_;
+    const bool unitSegments_;
+    const std::function<int32_t(const compose::DisplayLine&, geometry::LineTextBuffer&)>& sourceText_;
     const text::SourceLineIndex* sourceLines_;
 };
 
@@ -82,7 +91,17 @@ struct OpenArea {
 } // namespace
 
 int32_t SearchUnit::LineEnd(int32_t p) const {
-    for (int32_t i = p; i < Size(); ++i) {
+    int32_t i = p;
+#if defined(__SSE2__)
+    // Eight units without a CR or an LF at a time.
+    const char16_t* units = buffer.text.data();
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= Size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)))) break;
+    }
+#endif
+    for (; i < Size(); ++i) {
         if (At(i) == u'\r') return i + 1 < Size() && At(i + 1) == u'\n' ? i + 2 : i + 1;
         if (At(i) == u'\n') return i + 1;
     }
@@ -223,8 +242,9 @@ bool WalkSearchUnits(PageView& view, const SearchWalkOptions& options,
                      const std::function<bool(int32_t)>& pageDone) {
     SearchUnit unit;
     std::optional<text::SourceLineIndex> sourceLines;
-    if (options.text.lineNumbers && view.textStore) sourceLines.emplace(*view.textStore);
-    UnitBuilder builder(unit, options.text, sourceLines ? &*sourceLines : nullptr);
+    if ((options.text.lineNumbers || options.segmentLineNumbers) && view.textStore)
+        sourceLines.emplace(*view.textStore);
+    UnitBuilder builder(unit, options, sourceLines ? &*sourceLines : nullptr);
     std::vector<OpenArea> open; // the areas holding the part of the paragraph open at the next area
     int64_t ordinal = 0;
     int32_t pageIndex = 0;

@@ -30,7 +30,8 @@ struct SearchSegment {
     int64_t ordinal = 0;      // the area's place in document order, from 0
     int32_t startCounter = 0; // the buffer's source counter where the line begins and ends
     int32_t endCounter = 0;
-    int32_t textStart = 0; // where the line's units begin in the unit's text
+    int32_t textStart = 0;  // where the line's units begin in the unit's text
+    int32_t lineNumber = 1; // with SearchWalkOptions::segmentLineNumbers: the file's number of its line
 };
 
 struct SearchUnit {
@@ -60,6 +61,15 @@ struct SearchWalkOptions {
     geometry::LineTextOptions text;
     // When set, a unit none of whose display lines may hit is passed over without building its text.
     std::function<bool(const compose::DisplayLine&)> lineMayHit;
+    // Off: segmentOf is left empty (SegmentAt and ForEachPiece cannot be used), for a search that needs
+    // only the text and its line numbers.
+    bool unitSegments = true;
+    // Each segment's lineNumber is the file's own number of its source line (as text.lineNumbers gives
+    // each unit).
+    bool segmentLineNumbers = false;
+    // Copies the text of a line marked compose::kLineTextFromSource, as CopyLineText copies a composed
+    // line's, and returns the units written.
+    std::function<int32_t(const compose::DisplayLine&, geometry::LineTextBuffer&)> sourceText;
 };
 
 // The extraction options of the searches: [OtherSetting] FindOptionGaiji and FindOptionAccent of the

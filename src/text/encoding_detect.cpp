@@ -151,6 +151,22 @@ void ScoreShiftJis(const uint8_t* s, size_t n, DetectionScores& sc) {
     sc.sjisValidity = Percent(double(chars - bad), double(chars));
 }
 
+// The shift rate of UTF-7 alone, as ScoreUtf7 gives it.
+void ScoreUtf7Shifts(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t shifts = 0;
+    for (size_t i = 0; i < n; ++i)
+        shifts += s[i] == 0x2B || s[i] == 0x2D;
+    sc.utf7ShiftRate = Percent(double(shifts), double(n));
+}
+
+// The escape rate of JIS alone, as ScoreJis gives it.
+void ScoreJisEscapes(const uint8_t* s, size_t n, DetectionScores& sc) {
+    size_t escapes = 0;
+    for (size_t i = 0; i < n; ++i)
+        escapes += s[i] == 0x1B;
+    sc.jisEscapeRate = Percent(double(escapes), double(n));
+}
+
 void ScoreJis(const uint8_t* s, size_t n, DetectionScores& sc) {
     size_t bad = 0, escapes = 0;
     int16_t state = 0;
@@ -310,22 +326,51 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
         return kEncodingUtf7Bom;
     if (n == 0) return forced ? kEncodingNone : kEncodingShiftJis;
 
-    // Step 2: scores.
-    ScoreUtf7(s, n, sc);
+    // Step 2: scores. The search program keeps only the chosen encoding's validity: the scores the
+    // decisions do not reach are left out (UTF-7's and JIS's validity when their rate is too low, the
+    // UTF-16 probe and UTF-32's validities until a decision needs them).
+    const bool all = variant != DetectionVariant::Grep;
+    bool utf7 = all, jis = all, utf16 = all, utf32 = all;
+    if (all) {
+        ScoreUtf7(s, n, sc);
+        ScoreJis(s, n, sc);
+        ScoreUtf16Probe(s, n, sc);
+        ScoreUtf32(s, n, sc);
+    } else {
+        ScoreUtf7Shifts(s, n, sc);
+        ScoreJisEscapes(s, n, sc);
+    }
     ScoreUtf8(s, n, sc);
     ScoreShiftJis(s, n, sc);
-    ScoreJis(s, n, sc);
     ScoreEucJp(s, n, sc);
     ScoreUhc(s, n, sc);
-    ScoreUtf16Probe(s, n, sc);
-    ScoreUtf32(s, n, sc);
+    auto utf7Validity = [&] {
+        if (!utf7) ScoreUtf7(s, n, sc);
+        utf7 = true;
+        return sc.utf7Validity;
+    };
+    auto jisValidity = [&] {
+        if (!jis) ScoreJis(s, n, sc);
+        jis = true;
+        return sc.jisValidity;
+    };
+    auto utf16Probe = [&] {
+        if (!utf16) ScoreUtf16Probe(s, n, sc);
+        utf16 = true;
+        return sc.utf16Probe;
+    };
+    auto utf32Scores = [&]() -> const DetectionScores& {
+        if (!utf32) ScoreUtf32(s, n, sc);
+        utf32 = true;
+        return sc;
+    };
 
     // Step 3: ordered decisions.
     bool sjisValid = sc.sjisValidity >= kValid, eucValid = sc.eucjpValidity >= kValid,
          uhcValid = sc.uhcValidity >= kValid;
-    if (admitted(st.utf7, 7) && sc.utf7ShiftRate > st.utf7Rate && sc.utf7Validity >= kValid)
+    if (admitted(st.utf7, 7) && sc.utf7ShiftRate > st.utf7Rate && utf7Validity() >= kValid)
         return kEncodingUtf7;
-    if (admitted(st.jis, 3) && sc.jisEscapeRate > st.jisRate && sc.jisValidity >= kValid) return kEncodingJis;
+    if (admitted(st.jis, 3) && sc.jisEscapeRate > st.jisRate && jisValidity() >= kValid) return kEncodingJis;
     if (admitted(st.utf8, 4) && sc.utf8Validity >= kValid) return kEncodingUtf8;
     if (st.encodeFix == 0) {
         bool kana = sc.eucjpKanaRate >= st.eucjpRate, hangul = sc.uhcHangulRate >= st.uhcRate;
@@ -347,8 +392,8 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
         nul += s[i] == 0;
     sc.nulRate = Percent(double(nul), double(n));
     if (admitted(st.cp1252, 8) && st.cp1252Rate > sc.nulRate) return kEncodingWindows1252;
-    if (admitted(st.utf32le, 11) && sc.utf32LeValidity >= kValid) return kEncodingUtf32Le;
-    if (admitted(st.utf32be, 12) && sc.utf32BeValidity >= kValid) return kEncodingUtf32Be;
+    if (admitted(st.utf32le, 11) && utf32Scores().utf32LeValidity >= kValid) return kEncodingUtf32Le;
+    if (admitted(st.utf32be, 12) && utf32Scores().utf32BeValidity >= kValid) return kEncodingUtf32Be;
     if (variant == DetectionVariant::Grep) {
         for (size_t i = 0; i + 1 < n; i += 2) {
             if (s[i] == 0 && s[i + 1] == 0) {
@@ -357,9 +402,12 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
             }
         }
     }
-    if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && sc.utf16Probe == 2) return kEncodingUtf16Le;
+    if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && utf16Probe() == 2) return kEncodingUtf16Le;
     if (admitted(st.utf16be, 6) && fileSize % 2 == 0) return kEncodingUtf16Be;
     if (forced != 0) return kEncodingNone;
+    utf7Validity();
+    jisValidity();
+    utf32Scores();
 
     struct Candidate {
         uint8_t enabled;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace text {
 
 namespace {
@@ -10,10 +14,27 @@ namespace {
 // Breaks ended in units[0, end), given whether the unit before them was a CR; afterCr is updated.
 int32_t CountBreaks(std::u16string_view units, size_t end, bool& afterCr) {
     int32_t n = 0;
-    for (size_t i = 0; i < end && i < units.size(); ++i) {
-        const char16_t c = units[i];
+    end = std::min(end, units.size());
+    const char16_t* p = units.data();
+    size_t i = 0;
+    while (i < end) {
+#if defined(__SSE2__)
+        // Eight units without a CR or an LF at a time: they end nothing and leave no CR before.
+        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+        bool skipped = false;
+        while (i + 8 <= end) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)))) break;
+            i += 8;
+            skipped = true;
+        }
+        if (skipped) afterCr = false;
+        if (i >= end) break;
+#endif
+        const char16_t c = p[i];
         if (c == u'\r' || (c == u'\n' && !afterCr)) ++n;
         afterCr = c == u'\r';
+        ++i;
     }
     return n;
 }
@@ -34,11 +55,17 @@ SourceLineIndex::SourceLineIndex(const TextStore& store) {
 }
 
 int32_t SourceLineIndex::LineAt(const TextBlock* block, int32_t line, int32_t column) const {
-    const auto it = firstOfBlock_.find(block);
-    if (it == firstOfBlock_.end() || line < 0 || line >= block->lineCount) return 1;
+    // Lines are asked for in text order: mostly of the block asked for last.
+    if (block != lastBlock_) {
+        const auto it = firstOfBlock_.find(block);
+        if (it == firstOfBlock_.end()) return 1;
+        lastBlock_ = block;
+        lastFirst_ = it->second;
+    }
+    if (line < 0 || line >= block->lineCount) return 1;
     // A column past the stored line's end goes on into the lines after it (a long line is stored in
     // pieces).
-    for (size_t k = it->second + static_cast<size_t>(line);; ++k) {
+    for (size_t k = lastFirst_ + static_cast<size_t>(line);; ++k) {
         const StoredLine& s = lines_[k];
         const std::u16string_view units = LineText(*s.block, s.index);
         bool afterCr = s.afterCr;

@@ -40,6 +40,9 @@ private:
         bool afterCr = false;
     };
     mutable Counted last_;
+    // The block LineAt was last asked about and its first stored line.
+    mutable const TextBlock* lastBlock_ = nullptr;
+    mutable size_t lastFirst_ = 0;
 };
 
 } // namespace text

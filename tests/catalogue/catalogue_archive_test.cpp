@@ -180,3 +180,68 @@ TEST(CatalogueArchive, ALargeCatalogueReadsAsOneRead) {
         EXPECT_FALSE(data->progress.holder.shown);
     }
 }
+
+// The catalogue's own decoding of well-formed UTF-8 gives the reader's lines (1024 units, a pair moved
+// whole to the next line) and count; a sequence the reader would repair is refused, whatever precedes it.
+TEST(CatalogueArchive, WellFormedUtf8DecodesAsTheReader) {
+    const std::string a1021(1021, 'a'), a1022(1022, 'a'), a1023(1023, 'a');
+    std::string kana;
+    for (int i = 0; i < 1500; ++i)
+        kana += "あ";
+    const std::string valid[] = {
+        "",
+        std::string(3000, 'x'),
+        kana,
+        a1022 + "𠮷b",
+        a1023 + "𠮷b",
+        a1021 + "é𠮷" + a1023 + "𠮷",
+        std::string("a\0b\xEF\xBB\xBF"
+                    "c\r\n",
+                    9),
+        "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+    };
+    const std::string invalid[] = {"\xC0\xAF",
+                                   "\xE0\x80\x80",
+                                   "\xED\xA0\x80",
+                                   "\xF4\x90\x80\x80",
+                                   "\xF5\x80\x80\x80",
+                                   "\x80",
+                                   "\xE3\x81",
+                                   "\xC2"
+                                   "a",
+                                   "\xF0\x9F\x98"};
+    auto lines = [](const text::TextStore& store) {
+        std::vector<std::u16string> out;
+        for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+            for (int i = 0; i < b->lineCount; ++i)
+                out.emplace_back(text::LineText(*b, i));
+        return out;
+    };
+    for (const std::string& bytes : valid) {
+        text::TextStore fast;
+        text::InitTextStore(fast);
+        uint64_t units = 0;
+        ASSERT_TRUE(DecodeWellFormedUtf8(bytes, fast, units)) << bytes.size();
+        text::TextStore read;
+        text::InitTextStore(read);
+        auto r = std::make_unique<text::TextReader>();
+        r->encoding = text::kEncodingUtf8;
+        text::ResetDecodingState(*r);
+        r->store = &read;
+        text::DecodeChunk(*r, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+        text::FlushOpenLine(*r);
+        EXPECT_TRUE(lines(fast) == lines(read)) << bytes.size();
+        EXPECT_EQ(units, r->totalUnits) << bytes.size();
+        text::FreeTextBlocks(fast);
+        text::FreeTextBlocks(read);
+    }
+    for (const std::string& bad : invalid) {
+        for (const std::string& before : {std::string(), std::string("ok "), a1023}) {
+            text::TextStore store;
+            text::InitTextStore(store);
+            uint64_t units = 0;
+            EXPECT_FALSE(DecodeWellFormedUtf8(before + bad + "z", store, units)) << before.size();
+            text::FreeTextBlocks(store);
+        }
+    }
+}

@@ -692,6 +692,11 @@ TEST(RowClicks, DividersBoxesMarksNamesAndTitles) {
     CatalogueQueryState& q = s.data->query;
     EXPECT_EQ(HandleCatalogueRowClick(m, window, 104, 5, scroll, rect, q), 0); // within 5 px of divider 2
     EXPECT_EQ(m.dragDivider, 2);
+    // The last divider too, where the list is scrolled to.
+    const int32_t scrolled[2] = {30, 0};
+    EXPECT_EQ(HandleCatalogueRowClick(m, window, 425, 5, scrolled, rect, q), 0);
+    EXPECT_EQ(m.dragDivider, 9);
+    EXPECT_EQ(HandleCatalogueRowClick(m, window, 426, 5, scrolled, rect, q), 2);
     EXPECT_EQ(HandleCatalogueRowClick(m, window, 75, 5, scroll, rect, q), 2);
     CatalogueRow* author1 = m.firstRow;
     ASSERT_EQ(author1->authorId, 1);

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <sstream>
+#include <tuple>
+
 #include "catalogue/bookshelf_table.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_queries.h"
@@ -49,9 +53,9 @@ std::vector<Work> Works() {
 struct Catalogue {
     ProgramFolder folder;
     std::unique_ptr<CatalogueWindowData> data;
-    explicit Catalogue(int mode = 895) {
+    explicit Catalogue(int mode = 895, const std::vector<Work>& works = Works()) {
         data = cattest::MakeWindowData(folder, mode);
-        EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(Works())), 0);
+        EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
         data->model.lineHeight = 10;
         data->model.headerHeight = 20;
     }
@@ -227,6 +231,23 @@ TEST(CatalogueQueries, CountsAndAuthorRange) {
     EXPECT_EQ(t.classes[0].children, 0);
 }
 
+// A work's codes count once in each section, division and class they reach: a second code of a class
+// the work already has still counts in its own division.
+TEST(CatalogueQueries, EachCodeCountsInTheDivisionItOpens) {
+    std::vector<Work> works = Works();
+    works.resize(1);
+    works[0].category = "NDC 913 926 914";
+    Catalogue cat(895, works);
+    cat.Run([&](CatalogueListModel& m) { return LoadCategoryFlags(m, 0); });
+    EXPECT_EQ(cat.last, 0);
+    const CategoryCountTables& t = CategoryCounts();
+    for (int section : {913, 926, 914})
+        EXPECT_EQ(t.sections[section].general, 1) << section;
+    EXPECT_EQ(t.divisions[91].general, 1); // 913 and 914 once
+    EXPECT_EQ(t.divisions[92].general, 1);
+    EXPECT_EQ(t.classes[9].general, 1);
+}
+
 TEST(CatalogueQueries, BookshelfListsOnlyShelvedWorks) {
     Catalogue cat(896);
     CatalogueListModel& m = cat.data->model;
@@ -326,6 +347,99 @@ TEST(CatalogueQueries, IntegrityCheckStopsTheList) {
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"データベースが改変された可能性があるので、プログラムを終了します。");
+}
+
+// The whole index's list and a long list of new works, long enough to be read in slices on several
+// connections, come out as the one statement lists them: every row, its values and its layout, in order
+// (rows whose order keys are all equal as the statement orders them), also a second time, when the rows
+// of the first are reused, and with the authors' lines opened or closed by the list before.
+TEST(CatalogueQueries, ALongListReadInSlicesIsTheOneStatementsList) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    std::vector<Work> works;
+    for (int i = 0; i < 21000; ++i) {
+        Work w;
+        w.productId = 1 + i / 2;
+        w.authorId = 1 + (i * 7919) % 3001;
+        w.role = i % 2 ? "翻訳者" : "著者";
+        // Some works' two rows are of one person: all their order keys are equal.
+        if (i % 2 && i % 5 == 1) w.authorId = 1 + ((i - 1) * 7919) % 3001;
+        w.surnameSort = std::string(w.authorId % 3 ? "や" : "か") + std::to_string(w.authorId % 50);
+        w.titleSort = "た" + std::to_string(w.productId % 17);
+        w.title = "題" + std::to_string(i);
+        w.subtitleKana = w.productId % 4 ? "" : "ふ";
+        w.published =
+            "20" + std::to_string(10 + w.productId % 15) + "-0" + std::to_string(1 + w.productId % 9) + "-11";
+        works.push_back(w);
+    }
+    ASSERT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
+    CatalogueListModel& m = data->model;
+    m.lineHeight = 10;
+    m.headerHeight = 20;
+    CatalogueQueryState& q = data->query;
+    using Row = std::tuple<int64_t, uint32_t, int32_t, int16_t, std::u16string, std::u16string,
+                           std::u16string, std::u16string, int32_t, int32_t, int32_t, uint8_t, uint8_t>;
+    auto rows = [&](const std::function<int()>& query) {
+        EXPECT_EQ(OpenCatalogueDatabase(m, 0), 0);
+        CatalogueSession session(m);
+        EXPECT_EQ(query(), 0);
+        std::vector<Row> out;
+        for (const CatalogueRow* r = m.firstRow; r; r = r->next)
+            out.emplace_back(r->rowId, r->productId, r->authorId, r->authorType, r->productName,
+                             r->authorNameS, r->productNameSubR, r->updDate, r->top, r->bottom, r->stripe,
+                             r->authorRow, r->expanded);
+        std::vector<std::pair<int32_t, int64_t>> index;
+        for (const auto& [bottom, r] : m.rowIndex)
+            index.emplace_back(bottom, r->rowId);
+        return std::make_pair(out, index);
+    };
+    // The ids as the one statement of the list gives them.
+    const std::string columns =
+        "SELECT id, productId, authorId, authorType, productName, productNameKana, productNameSub, "
+        "productNameSubR, kanaType, authorNameS, authorNameF, authorNameSR, authorNameFR, zipUrl, htmlUrl, "
+        "categoryCode, copyRight, copyRightA, updDate, txtUpdDate FROM indexTable";
+    auto statementIds = [&](const std::string& rest) {
+        std::vector<int64_t> ids;
+        std::istringstream lines(cattest::Sqlite(data->context.catalogueDatabasePath, columns + rest));
+        for (std::string line; std::getline(lines, line);)
+            ids.push_back(std::stoll(line.substr(0, line.find('|'))));
+        return ids;
+    };
+    auto idsOf = [](const std::vector<Row>& list) {
+        std::vector<int64_t> ids;
+        for (const Row& r : list)
+            ids.push_back(std::get<0>(r));
+        return ids;
+    };
+    const std::string order =
+        " ORDER BY authorNameSort2 ASC, authorId ASC, productNameSort2 ASC, productNameSubR ASC";
+    auto list = [&](bool newKana, bool reset) {
+        q.queryString.clear();
+        q.queryNewKana = newKana ? 1 : 0;
+        return rows([&] { return QueryCatalogueList(m, 0, q, -1, reset); });
+    };
+    // Every work is 新字新仮名: the new-kana list holds the same rows, read by one statement.
+    const auto once = list(true, true);
+    ASSERT_EQ(once.first.size(), works.size());
+    EXPECT_TRUE(idsOf(once.first) == statementIds(order));
+    EXPECT_TRUE(list(false, true) == once);
+    EXPECT_TRUE(list(false, true) == once);
+    q.querySelect = 1; // every author open
+    const auto open = list(true, true);
+    EXPECT_TRUE(list(false, true) == open);
+    q.querySelect = 0;
+    const auto byFlags = list(true, false);
+    EXPECT_TRUE(list(false, false) == byFlags);
+
+    data->context.settings.newProductDay = 365 * 30;
+    const std::string since = platform::Utf16ToUtf8(NewWorksSince(data->context.settings.newProductDay));
+    for (bool expand : {true, false}) {
+        const auto fresh = rows([&] { return QueryNewWorks(m, 0, q, expand); });
+        EXPECT_GT(fresh.first.size(), 5000u);
+        EXPECT_TRUE(idsOf(fresh.first) == statementIds(" WHERE updDate >= '" + since +
+                                                       "' ORDER BY updDate DESC," + order.substr(9)))
+            << expand;
+    }
 }
 
 TEST(CatalogueListModelTest, AuthorsOpenCloseAndChecks) {

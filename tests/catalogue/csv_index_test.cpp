@@ -80,6 +80,28 @@ TEST(CsvRecords, SplitTable) {
         EXPECT_EQ(Records(folder, c.text), c.records) << platform::Utf16ToUtf8(c.text);
 }
 
+// A field holds up to 65,535 units, however the store cuts them into lines; one more is too long.
+TEST(CsvRecords, AFieldOfTheLongestLengthSplits) {
+    ProgramFolder folder;
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        auto data = cattest::MakeWindowData(folder);
+        std::vector<std::u16string> store{u"1,"};
+        for (int i = 0; i < 65; ++i)
+            store.push_back(std::u16string(1000, u'あ'));
+        store.push_back(std::u16string(535 + extra, u'あ') + u",x\n");
+        cattest::FillStore(*data, store);
+        CsvPosition pos{data->store->firstBlock, 0, 0};
+        CsvRecord record;
+        ASSERT_EQ(SplitCsvRecord(record, pos), extra == 0);
+        if (extra) continue;
+        int32_t second = 0;
+        for (const CsvFieldEntry& e : record.entries)
+            if (e.field == 2 && (e.kind & ~kCsvAtEnd) == kCsvText) second += e.length;
+        EXPECT_EQ(second, 65535);
+    }
+}
+
 TEST(CsvRecords, FoldTable) {
     struct Case {
         std::u16string text;
@@ -409,4 +431,71 @@ TEST(IndexBuild, ARebuildKeepsTheBookshelfAndAFailedOneTheWholeCatalogue) {
     EXPECT_NE(boxes[0].text.find(u"Place=5503"), std::u16string::npos);
     EXPECT_EQ(platform::ReadFileBytes(db).value_or(""), junk);
     EXPECT_EQ(beside(), files);
+}
+
+// A rebuild builds its rows in parts on other threads and moves them into the new file; a build on an
+// open catalogue inserts them one by one. Both give the same tables, also for works whose persons fall
+// into different parts and share category rows, and both fail the same way on a key the catalogue holds
+// twice, wherever in it the two rows stand.
+TEST(IndexBuild, PartsGiveTheTablesOfOneByOne) {
+    std::vector<Work> works;
+    for (int i = 0; i < 90; ++i) {
+        Work w;
+        w.productId = 1 + i / 3;
+        w.authorId = 1 + (i * 37) % 41;
+        w.role = i % 3 == 1 ? "翻訳者" : "著者";
+        w.category = i % 4 == 0 ? "NDC 913 K913 914" : i % 4 == 1 ? "NDC K726 913" : "NDC 210";
+        w.title = "題" + std::to_string(i);
+        w.subtitle = i % 5 == 0 ? "副" : "";
+        w.surname = "姓" + std::to_string(w.authorId);
+        works.push_back(w);
+    }
+    const std::string tables[] = {"SELECT * FROM indexTable ORDER BY id",
+                                  "SELECT * FROM categoryTable ORDER BY catId"};
+    auto oneByOne = [&](CatalogueWindowData& data, const std::string& csv) {
+        const std::u16string all = U(csv);
+        std::vector<std::u16string> lines;
+        for (size_t i = 0; i < all.size(); i += 1000)
+            lines.push_back(all.substr(i, 1000));
+        cattest::FillStore(data, lines);
+        CatalogueListModel& m = data.model;
+        if (int rc = OpenCatalogueDatabase(m, 0)) return rc;
+        CatalogueSession session(m);
+        EXPECT_FALSE(RebuildTakesParts(m));
+        if (int rc = BeginCatalogueTransaction(m, 0)) return rc;
+        if (int rc = PrepareIndexInserts(m, 0)) return rc;
+        if (int rc = BuildIndexTables(data.records, 0, m, *data.store)) return rc;
+        return CommitCatalogueTransaction(m, 0);
+    };
+    {
+        ProgramFolder inParts, single;
+        auto a = cattest::MakeWindowData(inParts), b = cattest::MakeWindowData(single);
+        const std::string csv = cattest::CatalogueCsv(works);
+        ASSERT_EQ(cattest::BuildCatalogue(*a, csv), 0);
+        ASSERT_EQ(oneByOne(*b, csv), 0);
+        for (const std::string& t : tables) {
+            const std::string rows = Query(a->context.catalogueDatabasePath, t);
+            EXPECT_EQ(rows, Query(b->context.catalogueDatabasePath, t)) << t;
+            EXPECT_GT(std::count(rows.begin(), rows.end(), '\n'), 40) << t;
+        }
+        EXPECT_EQ(Query(a->context.catalogueDatabasePath, "SELECT count(*) FROM indexTable"), "90\n");
+    }
+    for (size_t twice : {size_t{0}, size_t{44}, size_t{89}}) {
+        std::vector<Work> doubled = works;
+        doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(twice), works[twice]);
+        const std::string csv = cattest::CatalogueCsv(doubled);
+        ProgramFolder inParts, single;
+        auto a = cattest::MakeWindowData(inParts), b = cattest::MakeWindowData(single);
+        platform::ClearRecordedMessageBoxes();
+        EXPECT_EQ(cattest::BuildCatalogue(*a, csv), SQLITE_CONSTRAINT) << twice;
+        EXPECT_EQ(oneByOne(*b, csv), SQLITE_CONSTRAINT) << twice;
+        auto boxes = platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u) << twice;
+        EXPECT_NE(boxes[0].text.find(u"Place=5540"), std::u16string::npos) << twice;
+        EXPECT_EQ(boxes[0].text, boxes[1].text) << twice;
+        EXPECT_EQ(a->context.closeRequested, 1) << twice;
+        // The failed rebuild leaves no catalogue where there was none.
+        EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(a->context.catalogueDatabasePath)))
+            << twice;
+    }
 }

@@ -190,5 +190,27 @@ TEST(AnnotationForms, EveryKnownFormIsRecognisedWithItsEffect) {
     }
 }
 
+// The closing cell of a kanbun mark points at the mark's first unit, that of an okurigana note at the
+// first unit of its reading: the renderer draws from there up to the closing cell.
+TEST(AnnotationForms, KanbunNotesPointAtTheFirstUnitTheyDraw) {
+    struct Case {
+        const char16_t* text;
+        uint32_t flag;
+        int value;
+    } cases[] = {
+        {u"自［＃二］女", cf::KaeriTen, 3},        // 二
+        {u"所［＃一レ］敬", cf::KaeriTen, 3},      // 一
+        {u"山城［＃（ノ）］國", cf::Okurigana, 5}, // ノ
+    };
+    for (const Case& c : cases) {
+        testing::Harness h;
+        testing::LineSnapshot line = h.Line(c.text);
+        SCOPED_TRACE(testing::Describe(c.text));
+        const CharCell& closing = line.LastClosing();
+        EXPECT_EQ(closing.flags & c.flag, c.flag) << std::hex << closing.flags;
+        EXPECT_EQ(closing.value, c.value);
+    }
+}
+
 } // namespace
 } // namespace compose

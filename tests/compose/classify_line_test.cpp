@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "compose/cell_rules.h"
@@ -203,6 +204,27 @@ TEST(Classification, SidewaysScriptBreaksDashesAndTabs) {
     EXPECT_EQ(line.Cell(u'\t').flags, cf::Tab);
     h.vertical = false;
     EXPECT_FALSE(h.Line(u"：").Cell(u'：').flags & cf::Sideways);
+}
+
+// The sideways list is read as it is at each line, wherever the unit stands in a run of plain units: a list
+// changed in place between two lines of the same thread is not answered from what it held before.
+TEST(Classification, SidewaysFollowTheListAsItIs) {
+    Harness h;
+    auto sideways = [&](std::u16string_view text) {
+        const LineSnapshot line = h.Line(text);
+        std::u16string out;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (line.cells[i].flags & cf::Sideways) out += text[i];
+        return out;
+    };
+    char16_t(&list)[128] = h.settings.Yokofont;
+    ASSERT_NE(std::find(list, list + 128, u'：'), list + 128);
+    EXPECT_EQ(sideways(u"：漢字：字漢："), u"：：：");
+    std::fill(std::remove(list, list + 128, u'：'), list + 128, u'\0');
+    EXPECT_EQ(sideways(u"：漢字：字漢："), u"");
+    std::copy_backward(list, list + 127, list + 128);
+    list[0] = u'字';
+    EXPECT_EQ(sideways(u"：漢字：字漢："), u"字字");
 }
 
 TEST(Classification, ClustersOfSurrogatesSelectorsAndEmoji) {

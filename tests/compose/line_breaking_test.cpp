@@ -315,6 +315,26 @@ namespace {
 // A tab width of a tiny fraction of a pixel once took LPos ÷ width steps to pass the indent's stop; it is
 // the default width of four characters now, and the steps start past the indent. Run under an alarm, so
 // that a loop that never ends fails the test instead of hanging it.
+// A one-line raise holds for every composition of its source line: the note raises the first piece by
+// N characters and leaves N + 1 in the carried word's high byte, which raises a later piece, composed
+// without the note, by as much.
+TEST_F(Fit, ACarriedRaiseRaisesALaterPieceAsTheNoteDid) {
+    for (int n : {0, 2}) {
+        SCOPED_TRACE(n);
+        carried = 0;
+        Text(u"］漢字漢"); // the note's closing cell, then the text
+        (*this)[0].flags = F::Hidden | F::LineRaise;
+        (*this)[0].advance = 0;
+        (*this)[0].value = static_cast<uint16_t>(n);
+        Rows(100);
+        EXPECT_EQ(carried, (n + 1) << 8);
+        EXPECT_EQ((*this)[3].slack, 100 - 30 - 10 * n);
+        Text(u"漢字漢");
+        Rows(100);
+        EXPECT_EQ((*this)[2].slack, 100 - 30 - 10 * n);
+    }
+}
+
 TEST_F(Fit, TabWidthBelowAPixelTakesTheDefaultWidth) {
     struct Case {
         double tabWidth; // inches

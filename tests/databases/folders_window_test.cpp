@@ -380,6 +380,37 @@ TEST_F(FoldersWindowTest, FileListSortsNumbersWhole) {
     EXPECT_EQ(Column(Files(), 4), Rows({"11", "2", "4"}));
 }
 
+// A notice from a list makes the window read that list's column widths: a change in any column, the
+// first as the last, stores the list's adjustments and tells the main window; no change tells nothing.
+TEST_F(FoldersWindowTest, AColumnWidthChangedAnywhereIsStored) {
+    Open();
+    auto notice = [&](ui::WindowHandle list) {
+        Received().clear();
+        ui::NmListView nm{};
+        nm.hdr.from = list;
+        nm.hdr.idFrom = static_cast<uintptr_t>(list == Folders() ? kFolderList : kFolderFileList);
+        nm.hdr.code = ui::NM_KILLFOCUS;
+        ui::SendMessage(d_, ui::WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<intptr_t>(&nm));
+        return Sent(kSaveFolderColumnsMessage);
+    };
+    auto widen = [](ui::WindowHandle list, int32_t column, int32_t by) {
+        const int32_t width = ListColumnWidth(list, column);
+        ui::SendMessage(list, ui::LVM_SETCOLUMNWIDTH, static_cast<uintptr_t>(column), width + by);
+    };
+    EXPECT_FALSE(notice(Folders()));
+    widen(Folders(), 0, 25);
+    EXPECT_TRUE(notice(Folders()));
+    EXPECT_EQ(f_.geometry[4], 25);
+    EXPECT_FALSE(notice(Folders()));
+    widen(Folders(), 3, -10);
+    EXPECT_TRUE(notice(Folders()));
+    EXPECT_EQ(f_.geometry[4], 25);
+    EXPECT_EQ(f_.geometry[7], -10);
+    widen(Files(), 1, 8);
+    EXPECT_TRUE(notice(Files()));
+    EXPECT_EQ(f_.geometry[9], 8);
+}
+
 TEST_F(FoldersWindowTest, GeometryIsStoredWithTheCentredPlaceAsUnplaced) {
     Open();
     platform::Rect r{};

@@ -40,6 +40,8 @@ TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
     bool shown = false, shot = false, wasDisabled = false;
     std::u16string caption, xText;
     int phase = 0;
+    auto pickPreset = test_support::ComboEntryStep([] { return settings::CurrentDialogWindow(); },
+                                                   kDpiPresetList, 3);
     RunSteps(
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
@@ -49,10 +51,9 @@ TEST_F(DpiDialogGui, ExplicitResolutionLaysThePagesOutAgain) {
                 shown = ui::IsWindowVisible(d);
                 caption = ui::GetWindowText(d);
                 wasDisabled = !ui::IsWindowEnabled(ui::GetDlgItem(d, kDpiXEdit));
-                if (!test_support::ClickControl(d, kDpiPresetList)) return false;
                 break;
             case 1:
-                if (!test_support::ClickOpenComboEntry(d, kDpiPresetList, 3)) return false;
+                if (!pickPreset()) return false;
                 break;
             case 2:
                 if (!test_support::TypeInto(d, kDpiXEdit, "143.5")) return false;

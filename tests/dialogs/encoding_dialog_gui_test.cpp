@@ -39,6 +39,8 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
     bool shown = false, shot = false, shareOff = false, listOn = false;
     std::u16string caption;
     int phase = 0;
+    auto pickUtf8 = test_support::ComboEntryStep([] { return settings::CurrentDialogWindow(); },
+                                                 kFixedEncodeList, 3);
     RunSteps(
         [&] {
             const ui::WindowHandle d = settings::CurrentDialogWindow();
@@ -59,10 +61,9 @@ TEST_F(EncodingDialogGui, FixedEncodingReachesTheReaderTheFileAndTheReopenMenu) 
                 break;
             case 3:
                 listOn = ui::IsWindowEnabled(ui::GetDlgItem(d, kFixedEncodeList));
-                if (!test_support::ClickControl(d, kFixedEncodeList)) return false;
                 break;
             case 4:
-                if (!test_support::ClickOpenComboEntry(d, kFixedEncodeList, 3)) return false; // UTF-8
+                if (!pickUtf8()) return false;
                 break;
             case 5:
                 ScreenshotNamed("encoding_dialog_fixed.png");

@@ -127,6 +127,11 @@ TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNum
     const int fontBuilds = s.fontBuilds.pageNumber;
     std::u16string caption;
     int shots = 0, phase = 0;
+    const auto sheet = [] { return settings::CurrentDialogWindow(); };
+    auto toKinsoku = test_support::SheetTabStep(sheet, 1), toFonts = test_support::SheetTabStep(sheet, 2),
+         toAutotate = test_support::SheetTabStep(sheet, 3);
+    auto pickFourteen = test_support::ComboEntryStep([] { return SheetPage(settings::CurrentDialogWindow()); },
+                                                     kPageNumberSizeList, 10); // "14"
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return phase > 0; // done once the dialog has closed
@@ -140,24 +145,26 @@ TEST_F(SettingsDialogsGui, DisplaySheetSwitchesTheRulersOffAndEnlargesThePageNum
             break;
         case 2:
             shots += ScreenshotNamed("display_sheet_options.png");
-            done = ClickSheetTab(d, 1);
             break;
         case 3:
-            shots += ScreenshotNamed("display_sheet_kinsoku.png");
-            done = ClickSheetTab(d, 2);
+            done = toKinsoku();
             break;
         case 4:
-            done = ClickControl(SheetPage(d), kPageNumberSizeList);
+            shots += ScreenshotNamed("display_sheet_kinsoku.png");
             break;
         case 5:
-            done = test_support::ClickOpenComboEntry(SheetPage(d), kPageNumberSizeList,
-                                                     10); // "14"
+            done = toFonts();
             break;
         case 6:
-            shots += ScreenshotNamed("display_sheet_fonts.png");
-            done = ClickSheetTab(d, 3);
+            done = pickFourteen();
             break;
         case 7:
+            shots += ScreenshotNamed("display_sheet_fonts.png");
+            break;
+        case 8:
+            done = toAutotate();
+            break;
+        case 9:
             shots += ScreenshotNamed("display_sheet_autotate.png");
             done = ClickControl(d, ui::IDOK);
             break;
@@ -186,6 +193,9 @@ TEST_F(SettingsDialogsGui, AozoraSheetMakesTheRubySmaller) {
     ScreenshotNamed("aozora_before.png");
     std::u16string caption;
     int shots = 0, phase = 0;
+    const auto sheet = [] { return settings::CurrentDialogWindow(); };
+    auto toRuby = test_support::SheetTabStep(sheet, 1), toFonts = test_support::SheetTabStep(sheet, 2),
+         toHashira = test_support::SheetTabStep(sheet, 3);
     Steps([&] {
         const ui::WindowHandle d = settings::CurrentDialogWindow();
         if (!d) return phase > 0; // done once the dialog has closed
@@ -196,20 +206,26 @@ TEST_F(SettingsDialogsGui, AozoraSheetMakesTheRubySmaller) {
             break;
         case 1:
             shots += ScreenshotNamed("aozora_sheet_options.png");
-            done = ClickSheetTab(d, 1);
             break;
         case 2:
-            done = TypeInto(SheetPage(d), kRubySizeEdit, "40.0");
+            done = toRuby();
             break;
         case 3:
-            shots += ScreenshotNamed("aozora_sheet_ruby.png");
-            done = ClickSheetTab(d, 2);
+            done = TypeInto(SheetPage(d), kRubySizeEdit, "40.0");
             break;
         case 4:
-            shots += ScreenshotNamed("aozora_sheet_fonts.png");
-            done = ClickSheetTab(d, 3);
+            shots += ScreenshotNamed("aozora_sheet_ruby.png");
             break;
         case 5:
+            done = toFonts();
+            break;
+        case 6:
+            shots += ScreenshotNamed("aozora_sheet_fonts.png");
+            break;
+        case 7:
+            done = toHashira();
+            break;
+        case 8:
             shots += ScreenshotNamed("aozora_sheet_hashira.png");
             done = ClickControl(d, ui::IDOK);
             break;

@@ -3,13 +3,16 @@
 // folder. Holds: the update's test of a whole text
 // passes only a text ending with a line end, whatever its store lines; the build ends with 0, 1 (a field too
 // long) or an SQLite code of a refused row; every row's id is its person, work and role; every
-// classification row belongs to a row of a work of its own.
+// classification row belongs to a row of a work of its own. The fast decoder of well-formed UTF-8 that a
+// large catalogue takes either refuses the bytes or stores the lines and units the reader stores.
 #include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue_archive.h"
 #include "catalogue/catalogue_database.h"
@@ -19,6 +22,7 @@
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
 #include "support/scratch_folder.h"
+#include "text/decoders.h"
 #include "text/text_store.h"
 
 namespace {
@@ -32,6 +36,34 @@ long long Count(sqlite3* db, const char* sql) {
     return n;
 }
 
+std::vector<std::u16string> Lines(const text::TextStore& store) {
+    std::vector<std::u16string> out;
+    for (const text::TextBlock* b = store.firstBlock; b; b = b->next)
+        for (int i = 0; i < b->lineCount; ++i)
+            out.emplace_back(text::LineText(*b, i));
+    return out;
+}
+
+void CheckFastUtf8(std::string_view bytes) {
+    text::TextStore fast;
+    text::InitTextStore(fast);
+    uint64_t units = 0;
+    if (catalogue::DecodeWellFormedUtf8(bytes, fast, units)) {
+        text::TextStore read;
+        text::InitTextStore(read);
+        auto r = std::make_unique<text::TextReader>();
+        r->encoding = text::kEncodingUtf8;
+        text::ResetDecodingState(*r);
+        r->store = &read;
+        text::DecodeChunk(*r, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+        text::FlushOpenLine(*r);
+        FUZZ_CHECK(Lines(fast) == Lines(read));
+        FUZZ_CHECK(units == static_cast<uint64_t>(r->totalUnits));
+        text::FreeTextBlocks(read);
+    }
+    text::FreeTextBlocks(fast);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto d = std::make_unique<catalogue::CatalogueWindowData>();
     catalogue::InitCatalogueContext(d->context, platform::Utf8ToUtf16("\"" + folder + "/catalogue\" -895"));
     catalogue::PrepareCatalogueWindowData(*d);
+    CheckFastUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     std::u16string all;
     if (data[0] & 0x80) {
         // The file as the update reads it: detected, decoded, in the reader's store lines.

@@ -214,6 +214,7 @@ TEST(CopyColumnText, AGaijiIsCopiedWhereItIsHighlighted) {
         {"the marker", {{0, 1}}, u"あ"},
         {"marker and note", {{0, 15}}, u"あ"},
         {"inside the note only", {{5, 2}}, u""},
+        {"from the note's second unit on", {{2, 3}}, u""},
         {"after the character", {{15, 3}}, u"x\r\n"},
         {"before and after it", {{0, 0}, {15, 1}}, u"x"},
     };
@@ -234,15 +235,17 @@ TEST(CopyColumnText, AGaijiIsCopiedWhereItIsHighlighted) {
         EXPECT_EQ(out, c.text);
         EXPECT_EQ(copied, counted);
     }
-    // A marker no note follows is copied as written when selected.
-    Line bare({u"※x"}, {{1, kMarker}, {1, kOrdinary}});
-    bare.line.firstRun->fontSet = &set;
-    compose::AddSelectionRange(bare.line, 0, 2, nullptr, 0);
-    uint32_t state = 0;
-    int32_t index = 0;
-    std::u16string out;
-    CopyColumnText(bare.line, &out, index, state, ws);
-    EXPECT_EQ(out, u"※x");
+    // A marker no note follows is copied as written when selected, and only then.
+    for (const auto& [start, text] : {std::pair{0, u"※x"}, std::pair{1, u"x"}}) {
+        Line bare({u"※x"}, {{1, kMarker}, {1, kOrdinary}});
+        bare.line.firstRun->fontSet = &set;
+        compose::AddSelectionRange(bare.line, start, 2 - start, nullptr, 0);
+        uint32_t state = 0;
+        int32_t index = 0;
+        std::u16string out;
+        CopyColumnText(bare.line, &out, index, state, ws);
+        EXPECT_EQ(out, text) << "a range from " << start;
+    }
 }
 
 TEST(CopyColumnText, ALineWithoutContentGivesNothing) {

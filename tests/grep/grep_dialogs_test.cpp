@@ -69,7 +69,9 @@ TEST_F(GrepDialogs, TheSettingsDialogChecksItsNumbersOnOk) {
 
 TEST_F(GrepDialogs, OnlyANewIntervalKeepsTheListFont) {
     ASSERT_NE(Start(), 0u);
-    const fonts::FlowLayout* before = G().list->style.layout.Get();
+    // Held, so that a new layout cannot take the old one's address.
+    const platform::ComPtr<fonts::FlowLayout> held = G().list->style.layout;
+    const fonts::FlowLayout* before = held.Get();
     int result = -1;
     ui::SetModalDriver([&](ui::WindowHandle d) {
         Edit(d, kSetSecond, u"1.0");

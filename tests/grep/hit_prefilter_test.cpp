@@ -3,6 +3,7 @@
 // display lines it names finds the rows a search of every line finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,21 @@ protected:
     }
     void TearDown() override { DestroyResultList(list); }
 
-    std::vector<Row> Search(const HitPrefilter* filter, int lineUnit, bool gaiji, bool accent) {
+    std::vector<Row> Search(const HitPrefilter* filter, int lineUnit, bool gaiji, bool accent,
+                            SearchLayout* in = nullptr) {
+        SearchLayout& l = in ? *in : layout;
         ClearResultList(list);
         HitSearchRequest q;
-        q.document = layout.doc.get();
+        q.document = l.doc.get();
         q.state = &state;
         q.path = u"/t/a.txt";
         q.list = &list;
         q.gaiji = gaiji;
         q.accent = accent;
         q.prefilter = filter;
-        layout.doc->startNewRecord = 1;
-        layout.doc->lastHitLine = 0;
-        layout.doc->lineUnit = lineUnit;
+        l.doc->startNewRecord = 1;
+        l.doc->lastHitLine = 0;
+        l.doc->lineUnit = lineUnit;
         GrepSearchDocument(q);
         std::vector<Row> rows;
         for (const HitRecord* r = list.first; r; r = r->next) {
@@ -60,6 +63,10 @@ protected:
 
 TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
     const std::u16string longLine = std::u16string(1020, u'x') + u"※［＃「口＋世」、U+546D］y\r\n";
+    std::u16string longNeedle;
+    for (int i = 0; i < 8; ++i)
+        longNeedle += u"あいうえお"; // 40 units of five distinct ones
+
     struct Case {
         const char* name;
         std::u16string text, needle;
@@ -91,6 +98,10 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
         {"folded case", u"Lois\r\n", u"LOIS", false, true, true, true, true},
         {"case kept", u"Lois\r\n", u"LOIS", true, true, true, false, false},
         {"cut display line", std::u16string(4095, u'x') + u"ab\r\n", u"xab", false, true, true, true, true},
+        {"two units apart", u"停の車\r\n", u"停車", false, true, true, false, false},
+        {"two units in the other order", u"車停\r\n", u"停車", false, true, true, false, false},
+        {"a hit longer than 32 units", u"前" + longNeedle + u"後\r\n", longNeedle, false, true, true, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,13 +253,14 @@ TEST_F(HitPrefilterTest, LinesThatCannotHoldTheLineUnitAreNotComposedAndTheHitsS
 
         layout.doc->lineUnit = v.lineUnit;
         layout.doc->layoutFilter = &filter;
-        const uint64_t skippedBefore = SkipFigures().skipped.load();
+        const int64_t skippedBefore = SkipFigures().skipped.load() + SkipFigures().fromSource.load();
         const uint64_t before = pageview::ComposedLineCount();
         layout.Lay(text);
         const uint64_t composed = pageview::ComposedLineCount() - before;
         EXPECT_LT(composed * 2, composedAll) << "most quiet lines are passed over";
-        EXPECT_EQ(composed + static_cast<uint64_t>(SkipFigures().skipped.load() - skippedBefore),
-                  composedAll);
+        const int64_t skipped =
+            SkipFigures().skipped.load() + SkipFigures().fromSource.load() - skippedBefore;
+        EXPECT_EQ(composed + static_cast<uint64_t>(skipped), composedAll);
         EXPECT_EQ(AreaStarts(*layout.doc, filter, v.lineUnit), starts);
         EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
         layout.doc->layoutFilter = nullptr;
@@ -292,12 +304,100 @@ TEST_F(HitPrefilterTest, QuietLinesHoldingTheUnitsButNotTheTextAreNotComposed) {
     layout.doc->lineUnit = v.lineUnit;
     layout.doc->layoutFilter = &filter;
     const uint64_t before = pageview::ComposedLineCount();
+    const int64_t fromSource = SkipFigures().fromSource.load();
     layout.Lay(text);
     const uint64_t composed = pageview::ComposedLineCount() - before;
-    // The hit lines, the front matter, the last line and the first of each kind (its record).
+    // The hit lines, the front matter, the last line and the first of each kind (its record); only hit
+    // lines are read from their source.
     EXPECT_LE(composed, hitLines.size() + 12);
+    EXPECT_LE(SkipFigures().fromSource.load() - fromSource, static_cast<int64_t>(hitLines.size()));
     EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
     layout.doc->layoutFilter = nullptr;
+}
+
+TEST_F(HitPrefilterTest, QuietHitLinesWithSimpleRubiesAreReadFromTheirSource) {
+    // Each kind stands many times over, so that its state words have a record. Lines with a ruby on a
+    // kanji or a barred base, or an emphasis note right after its target, are read from their source;
+    // lines whose ruby marks show (an empty reading, a bar or a closing bracket alone, a reading after
+    // kana), other notes, lines in a caption block or an open accent section are composed.
+    struct Kind {
+        std::u16string_view line;
+        bool fromSource;
+    } kinds[] = {
+        {u"駅の停車場に着いた。\r\n", true},
+        {u"停車場《ていしゃじょう》へ。\r\n", true},
+        {u"｜停車《ていしゃ》場に。\r\n", true},
+        {u"その｜ＡＢ停車場《えーびー》。\n", true},
+        {u"場所と車と駅。\r\n", false},
+        {u"停車場の《》記号。\r\n", false},
+        {u"停車場｜の記号。\r\n", false},
+        {u"停車場》の記号。\r\n", false},
+        {u"あ《い》停車場。\r\n", false},
+        {u"停《て｜い》車場。\r\n", false},
+        {u"停車場Cafe' e'te\r\n", true},
+        {u"停車場に着いた［＃「着いた」に傍点］。\r\n", true},
+        {u"駅の停車場［＃「停車場」に傍点］、\r\n", true},
+        {u"場所と［＃「場所と」に傍点］車。\r\n", false},
+        {u"停車場の［＃「別の」に傍点］駅。\r\n", false},
+        {u"停車場［＃「停車場」に白ゴマ傍点］\r\n", false},
+    };
+    auto rounds = [&](std::u16string& text, int n) {
+        for (int round = 0; round < n; ++round)
+            for (const Kind& k : kinds)
+                text += k.line;
+    };
+    std::u16string text = u"題\r\n著者\r\n\r\n";
+    rounds(text, 8);
+    text += u"［＃ここからキャプション］\r\n";
+    rounds(text, 3);
+    text += u"［＃ここでキャプション終わり］\r\n〔e'\r\n";
+    rounds(text, 3);
+    text += u"〕\r\n";
+    rounds(text, 3);
+    text += u"終わり";
+    size_t sourceKinds = 0;
+    for (const Kind& k : kinds)
+        sourceKinds += k.fromSource;
+    state.runSearchText = u"停車場";
+    const HitPrefilter filter(u"停車場", false, true, true);
+    layout.doc->layoutFilter = nullptr;
+    layout.Lay(text);
+    const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+    ASSERT_TRUE(v.mayHold);
+    const std::vector<Row> all = Search(nullptr, -1, true, true);
+    ASSERT_GE(all.size(), 8u * 14u);
+    std::u16string barred = all[2].text;
+    while (!barred.empty() && (barred.back() == u'\r' || barred.back() == u'\n'))
+        barred.pop_back();
+    EXPECT_EQ(barred, u"停車場に。");
+
+    layout.doc->lineUnit = v.lineUnit;
+    layout.doc->layoutFilter = &filter;
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check ? "checked" : "read");
+        SkipFigures().check = check;
+        const int64_t fromSource = SkipFigures().fromSource.load();
+        const int64_t mismatches = SkipFigures().mismatches.load();
+        layout.Lay(text);
+        SkipFigures().check = false;
+        // Every line of those kinds after the first of its state words, outside the caption and accent.
+        EXPECT_GE(SkipFigures().fromSource.load() - fromSource, static_cast<int64_t>(sourceKinds * 9));
+        EXPECT_EQ(SkipFigures().mismatches.load() - mismatches, 0);
+        EXPECT_EQ(Search(&filter, v.lineUnit, true, true), all);
+    }
+    layout.doc->layoutFilter = nullptr;
+
+    // Without the notation the rubies and notes are text, read from the composed lines.
+    SearchLayout plain{true, 0};
+    plain.Lay(text);
+    const std::vector<Row> shown = Search(nullptr, -1, true, true, &plain);
+    ASSERT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Row& r) {
+        return r.text.find(u"《ていしゃじょう》") != std::u16string::npos;
+    }));
+    plain.doc->lineUnit = v.lineUnit;
+    plain.doc->layoutFilter = &filter;
+    plain.Lay(text);
+    EXPECT_EQ(Search(&filter, v.lineUnit, true, true, &plain), shown);
 }
 
 TEST_F(HitPrefilterTest, RegularExpressionsAndColumnSearchesAreNotFiltered) {

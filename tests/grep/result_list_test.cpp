@@ -183,7 +183,9 @@ TEST(ResultList, TextsWrittenToDiskComeBackUnitForUnitInAnyOrder) {
         for (size_t i = 0; i < lines.size(); ++i) {
             ASSERT_TRUE(AppendHitRow(list, file, int32_t(i + 1), lines[i], {0, 1}));
             // The rows so far read back while later ones are still being added.
-            if (i % 40 == 0) EXPECT_EQ(LineTextOf(list, *list.first), lines[0]);
+            if (i % 40 == 0) {
+                EXPECT_EQ(LineTextOf(list, *list.first), lines[0]);
+            }
         }
         ASSERT_TRUE(list.scratch);
         EXPECT_GT(list.scratch->Size(), uint64_t(lines.size()) * 100);

@@ -86,6 +86,9 @@ TEST(LinkNotes, SameWorkLinksAndTheNextPage) {
         {u"https://h/novel/123/1/", u"https://h/novel/456/1/", 2, false},
         {u"https://h/novel/123/1/", u"https://h/novel/123/1/", 2, false},
         {u"https://h/novel/123/", u"https://h/novel/123/1/", 2, true},
+        {u"https://h/novel/", u"https://h/novel/123/1", 2, true}, // a document that ends first: any depth
+        {u"https://h/novel/123/1/", u"https://h/novel/123/", 2, true},
+        {u"https://h/novel/123/1/2", u"https://h/novel/", 2, false}, // a link that ends first: one level
         {u"https://h/works/1/episodes/2", u"https://h/works/1/episodes/3", 3, true},
         {u"https://h/works/1", u"https://h/works/2", 3, false},
         {u"https://h/novel/1/2.html", u"https://h/novel/1/3.html", 4, true},

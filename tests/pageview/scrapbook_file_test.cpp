@@ -535,6 +535,10 @@ TEST(ScrapbookFile, NotedPicturesAreCopiedInsideTheirFolders) {
     Put(scrapDir / "img" / "a.png", "kept");
     EXPECT_EQ(copy(u"［＃挿絵（img/a.png、横100×縦50）入る］"), 0); // never overwritten
     EXPECT_EQ(Bytes(scrapDir / "img" / "a.png"), "kept");
+    // The name ends with its extension, in either case, whatever follows it in the note.
+    Put(docs / "img" / "c.JPG", "upper");
+    EXPECT_EQ(copy(u"［＃挿絵（img/c.JPG入る］"), 1);
+    EXPECT_EQ(Bytes(scrapDir / "img" / "c.JPG"), "upper");
     for (std::u16string_view hostile : {std::u16string_view(u"［＃挿絵（../secret.png）入る］"),
                                         std::u16string_view(u"［＃挿絵(img/../../secret.png)入る］"),
                                         std::u16string_view(u"［＃挿絵（/etc/x.png）入る］"),

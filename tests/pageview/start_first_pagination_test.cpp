@@ -147,6 +147,67 @@ std::u16string VoicedMarksLater() {
     return text;
 }
 
+// Notes of each kind that the classifier meets after the start of a long line: backward notes near their
+// target and one whose target reaches back to the paragraph's first units, forward notes that change the
+// state from there on (block indent, bold, larger letters left open), an inline note, one-place indents,
+// a range note, a heading and a page break. In the first text they stand in the last units of paragraphs a
+// few pages long, so that every page's start has them later; in the second they come from a little way in.
+const char16_t* const kLaterNotes[] = {
+    u"灯り［＃「灯り」に傍点］",
+    u"駅［＃「停車場駅」に白ゴマ傍点］",
+    u"［＃「駅」は太字］",
+    u"［＃割り注］注の文［＃割り注終わり］",
+    u"［＃ここから２字下げ］",
+    u"［＃太字］",
+    u"［＃２段階大きな文字］",
+    u"［＃地付き］",
+    u"［＃７字下げ］",
+    u"［＃傍点］寒い夜［＃傍点終わり］",
+    u"［＃縦中横］34［＃縦中横終わり］",
+    u"第二章［＃「第二章」は中見出し］",
+    u"［＃改ページ］",
+    u"［＃ルビの「ていしゃば」はママ］",
+};
+
+std::u16string NotesAtTheEnd() {
+    std::u16string text = u"題\n\n";
+    for (size_t k = 0; k < std::size(kLaterNotes); ++k)
+        text += u"　停車場" + Plain(1400 + k * 37) + kLaterNotes[k] + Plain(20) + u"\n\n";
+    return text;
+}
+
+std::u16string NotesFromAWayIn() {
+    std::u16string text = u"題\n\n";
+    for (size_t k = 0; k < std::size(kLaterNotes); ++k)
+        for (size_t at : {size_t{90}, size_t{380}, size_t{700}})
+            text += u"　停車場" + Plain(at + k) + kLaterNotes[k] + Plain(900) + u"\n\n";
+    return text;
+}
+
+// A digit in a paragraph's first rows that a tate-chu-yoko note near the paragraph's end takes as its
+// target, with digits the classifier groups between them: the note leaves that group open, and measuring
+// the later groups takes its advance.
+std::u16string GroupOpenedByANoteLater() {
+    std::u16string text = u"題\n\n";
+    for (size_t k = 0; k < 12; ++k)
+        text += u"　" + Plain(k * 3) + u"5" + Plain(700 + k * 29) + u"12時" + Plain(300) +
+                u"［＃「5」は縦中横］" + Plain(20) + u"\n\n";
+    return text;
+}
+
+// Pages filled by one-unit lines up to each count of rows, then a long paragraph: on some count the room
+// left is less than a row, and the paragraph is laid out for the next area.
+std::u16string LongLinesOpeningTheNextArea() {
+    std::u16string text = u"題\n\n";
+    for (int k = 1; k <= 24; ++k) {
+        text += u"［＃改ページ］\n";
+        for (int i = 0; i < k; ++i)
+            text += u"あ\n";
+        text += u"　" + Plain(1200) + u"\n";
+    }
+    return text;
+}
+
 struct Setting {
     bool vertical;
     uint8_t dwrite;
@@ -204,6 +265,13 @@ TEST(StartFirstPagination, GivesTheLinesOfWholeLines) {
          10},
         {"tate-chu-yoko early and late", GroupsEarlyAndLate(), vertical, 10},
         {"voiced marks later", VoicedMarksLater(), {six[0], six[1], six[2], six[3]}, 10},
+        {"notes at the ends of long lines", NotesAtTheEnd(), {six[0], six[1], six[2], six[3]}, 10},
+        {"notes from a way in", NotesFromAWayIn(), {six[0], six[1], six[2], six[3]}, 10},
+        {"a group opened by a note later", GroupOpenedByANoteLater(), vertical, 10},
+        {"long lines opening the next area",
+         LongLinesOpeningTheNextArea(),
+         {six[0], six[1], six[2], six[3]},
+         40},
     };
     for (const Case& k : cases) {
         for (const Setting& c : k.settings) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../support/scoped_env.h"
+#include "../support/test_folder.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/scratch_file.h"
@@ -17,11 +18,7 @@ namespace {
 
 class ScratchFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("rekta-scratch-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = rekta_test::FreshTestFolder("rekta-scratch"); }
     void TearDown() override { fs::remove_all(dir_); }
     std::u16string Dir() const { return platform::Utf8ToUtf16(dir_.string()); }
     fs::path dir_;

@@ -319,13 +319,13 @@ TEST_F(UiControls, ProgressClampsToItsRangeAndReturnsThePreviousPosition) {
 TEST_F(UiControls, ComboAndListBoxItemOperations) {
     struct Case {
         const char16_t* cls;
-        uint32_t style, add, find, findExact, getCur, setCur, del, count, getData, setData;
+        uint32_t style, add, find, findExact, getCur, setCur, del, count, getData, setData, insert;
     };
     const Case cases[] = {
         {kComboBoxClass, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_FINDSTRING, CB_FINDSTRINGEXACT, CB_GETCURSEL,
-         CB_SETCURSEL, CB_DELETESTRING, CB_GETCOUNT, CB_GETITEMDATA, CB_SETITEMDATA},
+         CB_SETCURSEL, CB_DELETESTRING, CB_GETCOUNT, CB_GETITEMDATA, CB_SETITEMDATA, CB_INSERTSTRING},
         {kListBoxClass, LBS_NOTIFY, LB_ADDSTRING, LB_FINDSTRING, LB_FINDSTRINGEXACT, LB_GETCURSEL,
-         LB_SETCURSEL, LB_DELETESTRING, LB_GETCOUNT, LB_GETITEMDATA, LB_SETITEMDATA},
+         LB_SETCURSEL, LB_DELETESTRING, LB_GETCOUNT, LB_GETITEMDATA, LB_SETITEMDATA, LB_INSERTSTRING},
     };
     for (const Case& c : cases) {
         WindowHandle h = Make(c.cls, c.style);
@@ -345,6 +345,14 @@ TEST_F(UiControls, ComboAndListBoxItemOperations) {
         EXPECT_EQ(SendMessage(h, c.setCur, 2, 0), 2);
         SendMessage(h, c.del, 0, 0);
         EXPECT_EQ(SendMessage(h, c.getCur, 0, 0), 1); // the selection follows its item
+        // An item inserted at the selection's place or before it pushes the selection down with its item;
+        // one after it leaves the selection where it is.
+        EXPECT_EQ(SendMessage(h, c.insert, 1, reinterpret_cast<intptr_t>(u"gamma")), 1);
+        EXPECT_EQ(SendMessage(h, c.getCur, 0, 0), 2);
+        EXPECT_EQ(SendMessage(h, c.insert, 0, reinterpret_cast<intptr_t>(u"delta")), 0);
+        EXPECT_EQ(SendMessage(h, c.getCur, 0, 0), 3);
+        EXPECT_EQ(SendMessage(h, c.insert, 4, reinterpret_cast<intptr_t>(u"omega")), 4);
+        EXPECT_EQ(SendMessage(h, c.getCur, 0, 0), 3);
         EXPECT_EQ(SendMessage(h, c.setCur, 7, 0), -1);
         EXPECT_TRUE(notes.got.empty()); // set by message: no notification
     }

@@ -160,6 +160,33 @@ TEST(UiWindow, PaintDrawsIntoTheWindowSurface) {
     DestroyWindow(w);
 }
 
+// The invalid area is one rectangle: a validation that covers it, also exactly, ends it; one that covers
+// only a part leaves all of it.
+TEST(UiWindow, AValidationEndsTheInvalidAreaOnlyWhenItCoversIt) {
+    WindowHandle w = MakeWindow();
+    const Rect area{5, 6, 40, 30};
+    struct Case {
+        Rect valid;
+        bool stillInvalid;
+    } cases[] = {
+        {{5, 6, 40, 30}, false}, {{0, 0, 300, 200}, false}, {{6, 6, 40, 30}, true},
+        {{5, 7, 40, 30}, true},  {{5, 6, 39, 30}, true},    {{5, 6, 40, 29}, true},
+    };
+    for (const Case& c : cases) {
+        ValidateRect(w, nullptr);
+        ASSERT_TRUE(InvalidateRect(w, &area, false));
+        ValidateRect(w, &c.valid);
+        Rect update{};
+        EXPECT_EQ(GetUpdateRect(w, &update), c.stillInvalid)
+            << c.valid.left << "," << c.valid.top << "," << c.valid.right << "," << c.valid.bottom;
+        if (c.stillInvalid) {
+            EXPECT_EQ(update.left, area.left);
+            EXPECT_EQ(update.bottom, area.bottom);
+        }
+    }
+    DestroyWindow(w);
+}
+
 // The picture inside the scroll area moves by (dx, dy); outside it nothing changes; the band the move
 // uncovers is reported and invalidated.
 TEST(UiWindow, ScrollWindowExMovesThePictureOfTheAreaAndReportsTheUncoveredBand) {

@@ -15,6 +15,8 @@ TEST(EmphasisGlyphForKind, MarksAndCombiningMarks) {
     EXPECT_EQ(marks, u"﹅﹅ ﹅");
     ASSERT_TRUE(EmphasisGlyphForKind(text.data(), marks.data(), 12, 4));
     EXPECT_EQ(marks[0], u'○');
+    ASSERT_TRUE(EmphasisGlyphForKind(text.data(), marks.data(), 17, 4)); // the last kind
+    EXPECT_EQ(marks, u"×× ×");
     std::u16string untouched(4, u'?');
     EXPECT_FALSE(EmphasisGlyphForKind(text.data(), untouched.data(), 18, 4));
     EXPECT_FALSE(EmphasisGlyphForKind(text.data(), untouched.data(), -1, 4));

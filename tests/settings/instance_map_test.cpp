@@ -419,6 +419,37 @@ TEST_F(RegistryTest, MappingDumpHasTheFieldsAtTheirOffsets) {
     EXPECT_EQ(slot1, starter->Window());
 }
 
+// A block file cut short is made whole again: the windows of the slots the cut went through are freed,
+// a slot that ends at the cut keeps its window.
+TEST_F(RegistryTest, ACutFreesTheSlotsItWentThroughOnly) {
+    const size_t slotEnd = offsetof(InstanceMap, slots) + sizeof(InstanceSlot);
+    for (size_t cut : {slotEnd, slotEnd + 16}) {
+        SCOPED_TRACE(cut);
+        AppSettings holder;
+        SetText(holder.documentPath, u"/t/a.txt");
+        ASSERT_EQ(RegisterInstance(holder, platform::CreateWindowHandle()), 0u);
+        const platform::WindowHandle first = platform::CreateWindowHandle(),
+                                     second = platform::CreateWindowHandle();
+        {
+            Block block;
+            block->slots[0].window = first;
+            block->slots[1].window = second;
+            block->registeredCount = 2;
+        }
+        const std::filesystem::path map = base_ / "rekta" / "REKTAVIEWER_MAP.map";
+        std::filesystem::resize_file(map, cut);
+        {
+            RegistryAccess access(holder, true, 1, 2);
+            ASSERT_TRUE(access.Ok());
+            EXPECT_EQ(access.Map().slots[0].window, first);
+            EXPECT_EQ(access.Map().slots[1].window, 0u);
+            EXPECT_EQ(access.Map().registeredCount, 1);
+        }
+        EXPECT_EQ(std::filesystem::file_size(map), sizeof(InstanceMap));
+        UnregisterInstance(holder);
+    }
+}
+
 // Fields another program left unterminated are cut at their capacity, never read past.
 TEST_F(RegistryTest, UnterminatedFieldsAreCutAtCapacity) {
     auto w = StartRegistered({u"/t/a.txt"});

@@ -85,6 +85,27 @@ TEST(ScaleContextTest, ScaleAppliesToLengthsButNotToPoints) {
     EXPECT_DOUBLE_EQ(PixelsToInchesX(sc, 192), 1.0);
 }
 
+// Every conversion takes its own axis's resolution and zoom, the unrounded ones as the rounded.
+TEST(ScaleContextTest, EachAxisHasItsOwnResolutionAndZoom) {
+    ScaleContext sc = AtDpi(96, 96);
+    SetConversionDpi(sc, 300, 600);
+    sc.scaleX = 2.0;
+    sc.scaleY = 3.0;
+    EXPECT_EQ(InchesToPixelsX(sc, 1.0), 600);
+    EXPECT_EQ(InchesToPixelsY(sc, 1.0), 1800);
+    EXPECT_FLOAT_EQ(InchesToPixelsXF(sc, 0.5), 300.0f);
+    EXPECT_FLOAT_EQ(InchesToPixelsYF(sc, 0.5), 900.0f);
+    EXPECT_EQ(CentimetersToPixelsX(sc, 2.54), 600);
+    EXPECT_EQ(CentimetersToPixelsY(sc, 2.54), 1800);
+    EXPECT_FLOAT_EQ(CentimetersToPixelsXF(sc, 1.27), 300.0f);
+    EXPECT_FLOAT_EQ(CentimetersToPixelsYF(sc, 1.27), 900.0f);
+    EXPECT_DOUBLE_EQ(PixelsToInchesX(sc, 600), 1.0);
+    EXPECT_DOUBLE_EQ(PixelsToInchesY(sc, 1800), 1.0);
+    EXPECT_DOUBLE_EQ(PixelsToCentimetersX(sc, 600), 2.54);
+    EXPECT_DOUBLE_EQ(PixelsToCentimetersY(sc, 1800), 2.54);
+    EXPECT_EQ(PointsToPixelsY(sc, 72.0), 600); // points ignore the zoom
+}
+
 TEST(ScaleContextTest, DeviceAndConversionResolutions) {
     ScaleContext sc = AtDpi(144, 144);
     double rx = 0, ry = 0;

@@ -302,6 +302,29 @@ inline bool ClickSheetTab(platform::WindowHandle sheet, int index) {
     return page && ClickWidget(gtk_notebook_get_tab_label(nb, page));
 }
 
+// Whether a property sheet shows its page `index`.
+inline bool SheetShowsTab(platform::WindowHandle sheet, int index) {
+    namespace ui = platform::ui;
+    ui::SendMessage(sheet, ui::PSM_GETTABCONTROL, 0, 0);
+    auto tab = static_cast<platform::WindowHandle>(ui::GetWindowLongPtr(sheet, ui::DWLP_MSGRESULT));
+    ui::gtk::GtkWin* g = ui::gtk::Of(tab);
+    return g && g->widget && GTK_IS_NOTEBOOK(g->widget) &&
+           gtk_notebook_get_current_page(GTK_NOTEBOOK(g->widget)) == index;
+}
+
+// A step for a script's timer that brings page `index` of a property sheet forward by a click on its
+// tab (again when the page has not come two seconds after a click); true once the page is shown.
+inline std::function<bool()> SheetTabStep(std::function<platform::WindowHandle()> sheet, int index) {
+    return [sheet = std::move(sheet), index, clicked = std::chrono::steady_clock::time_point{}]() mutable {
+        const platform::WindowHandle d = sheet();
+        if (!d) return false;
+        if (SheetShowsTab(d, index)) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - clicked >= std::chrono::seconds(2) && ClickSheetTab(d, index)) clicked = now;
+        return false;
+    };
+}
+
 // The page a property sheet shows now.
 inline platform::WindowHandle SheetPage(platform::WindowHandle sheet) {
     namespace ui = platform::ui;
@@ -430,15 +453,28 @@ inline bool ClickOpenComboEntry(platform::WindowHandle dialog, int id, int index
 }
 
 // A step for a script's timer that chooses entry `index` of a dialog's drop-down list with the pointer:
-// a click opens the list (again when a click did not open it) and, on a later tick, a click on the entry
-// chooses it; true once it is chosen.
+// a click opens the list and, on a later tick, a click on the entry chooses it; true once the list is
+// closed with the entry chosen. A click that did not open the list in two seconds is made again, and so
+// is one on the entry that left it unchosen; none is made while the list closes (it would land on what
+// lies below).
 inline std::function<bool()> ComboEntryStep(std::function<platform::WindowHandle()> dialog, int id,
                                             int index) {
-    return [dialog = std::move(dialog), id, index, ticks = 0]() mutable {
+    using Clock = std::chrono::steady_clock;
+    return [dialog = std::move(dialog), id, index, opened = Clock::time_point{},
+            chose = Clock::time_point{}]() mutable {
+        namespace ui = platform::ui;
         const platform::WindowHandle d = dialog();
         if (!d) return false;
-        if (ClickOpenComboEntry(d, id, index)) return true;
-        if (ticks++ % 5 == 0) ClickControl(d, id);
+        const auto now = Clock::now();
+        GtkWidget* entry = OpenComboEntry(ControlWidget(d, id), index);
+        if (entry) {
+            if (now - chose >= std::chrono::seconds(2) && ClickWidget(entry)) chose = now;
+            return false;
+        }
+        if (ui::SendDlgItemMessage(d, id, ui::CB_GETCURSEL, 0, 0) == index) return true;
+        if (now - opened >= std::chrono::seconds(2) && now - chose >= std::chrono::seconds(1) &&
+            ClickControl(d, id))
+            opened = now;
         return false;
     };
 }

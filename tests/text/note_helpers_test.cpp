@@ -172,7 +172,9 @@ TEST(ParseJisPlaneNote, Cases) {
         {u"［＃「ＡＢ」、第3水準1-14-1］", 1, 3, 0, 1},
         {u"［＃「ＡＢ」、第4水準2-94-86］", 1, 4, 25, 86},
         {u"［＃「ＡＢ」、第３水準1-47-52］", 1, 3, 2, 52},
-        {u"［＃「ＡＢ」、第3水準1-16-1］", 0, 0, 0, 0}, // row 16 not listed
+        {u"［＃「ＡＢ」、第3水準1-16-1］", 0, 0, 0, 0},   // row 16 not listed
+        {u"［＃「ＡＢ」、第3水準1-14-95］", 1, 3, 0, 95}, // a row's cells are 0 to 95
+        {u"［＃「ＡＢ」、第3水準1-14-96］", 0, 0, 0, 0},
         {u"［＃「ＡＢ」、第3水準2-12-5］", 1, 4, 5, 5},
         {u"［＃「ＡＢ」、第3水準1-14-1", 0, 0, 0, 0},     // cell not followed by 、 or ］
         {u"［＃「ＡＢ」］［第3水準1-14-1］", 0, 0, 0, 0}, // outside the first bracket
@@ -187,6 +189,7 @@ TEST(ParseJisPlaneNote, Cases) {
         }
     }
     EXPECT_EQ(JisPlaneCell(3, 2, 52), u"\U00020B9F");
+    EXPECT_EQ(JisPlaneCell(3, 0, 95), u"\u3000");
 }
 
 TEST(ParseUnicodeNote, Cases) {

@@ -101,6 +101,16 @@ TEST(TextExport, MarksOnlyWhereTheEncodingHasOne) {
     }
 }
 
+// CESU-8 writes each unit on its own, in one, two or three bytes by its value; a surrogate pair is two
+// three-byte sequences.
+TEST(TextExport, Cesu8WritesEachUnitByItsValue) {
+    TempFolder dir;
+    Exporter e(dir.File("o.txt"), kExportCesu8, 0, false);
+    ASSERT_EQ(e.ExportAll(u"\u007F\u0080\u07FF\u0800\uFFFD\U0001F600"), 0);
+    EXPECT_EQ(testing::ReadBytes(dir.File("o.txt")),
+              "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBD\xED\xA0\xBD\xED\xB8\x80");
+}
+
 TEST(TextExport, SurrogatePairAtThePieceEndStaysWhole) {
     TempFolder dir;
     std::u16string text = std::u16string(2047, u'a') + u"\U0001F600" + std::u16string(951, u'b');

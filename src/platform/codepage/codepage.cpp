@@ -198,22 +198,33 @@ template <typename T> struct Sink {
 
 void DecodeTable(const ByteTable& t, const uint8_t* s, int n, Sink<char16_t>& out) {
     if (out.dst && out.cap >= n && out.n == 0) {
-        // Room for a unit per byte, the most a table gives: write without the sink's checks.
+        // Room for a unit per byte, the most a table gives: write without the sink's checks. The tables are
+        // read through locals: the units written could otherwise be taken to change them.
         char16_t* d = out.dst;
-        for (int i = 0; i < n;) {
+        const char16_t* single = t.single.data();
+        const bool* isLead = t.isLead.data();
+        const bool* isTrail = t.isTrail.data();
+        const char16_t* pairs = t.pairs.empty() ? nullptr : t.pairs.data();
+        const char16_t substitute = t.substitute;
+        int i = 0;
+        while (i + 1 < n) {
             const uint8_t b = s[i];
-            if (!t.isLead[b]) {
-                *d++ = t.single[b];
+            if (!isLead[b]) {
+                *d++ = single[b];
                 ++i;
-            } else if (i + 1 < n && t.isTrail[s[i + 1]]) {
-                const char16_t u = t.pairs[b << 8 | s[i + 1]];
-                *d++ = u ? u : t.substitute;
+                continue;
+            }
+            const uint8_t trail = s[i + 1];
+            if (isTrail[trail]) {
+                const char16_t u = pairs[b << 8 | trail];
+                *d++ = u ? u : substitute;
                 i += 2;
             } else {
-                *d++ = t.substitute;
+                *d++ = substitute;
                 ++i;
             }
         }
+        if (i < n) *d++ = isLead[s[i]] ? substitute : single[s[i]];
         out.n = static_cast<int>(d - out.dst);
         return;
     }
