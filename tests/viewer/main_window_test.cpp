@@ -2,6 +2,9 @@
 // commands and private messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -140,6 +143,98 @@ TEST_F(MainWindowTest, TheStartTextReadAheadIsWaitedForByAnythingThatCouldTouchI
         EXPECT_GT(s.pageView->pageCount, 1);
         EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
     }
+}
+
+// Whatever reaches the window first while the start text is read on another thread (its first size, a
+// size before it is shown, a page key, the end key) finds the text whole: the start shows the pages, the
+// page number, the place (the one an earlier session stored) and the title of a start that read the text
+// before that event.
+TEST_F(MainWindowTest, AnEventDuringTheStartReadFindsTheTextWhole) {
+    std::string text = "\xEF\xBB\xBF\xE5\x85\x88\xE8\xAA\xAD\xE3\x81\xBF\r\n\r\n"; // "先読み", a blank line
+    for (int line = 0; text.size() < 600'000; ++line) // long enough that the events land during the read
+        text += "\xE6\x9C\xAC\xE6\x96\x87" + std::to_string(line) + "\xE3\x80\x82\r\n"; // "本文<n>。"
+    dir.WriteFile("start.txt", text);
+    dir.UseCommandLine({(dir.path() / "start.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    {
+        // Where an earlier session left the text: far past its first pages.
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(testviewer::StoreReadingPosition(
+            *CurrentMainWindow(), platform::Utf8ToUtf16((dir.path() / "start.txt").string()), 200'000));
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+    }
+    viewer::BuildAcceleratorTable();
+    for (uint16_t key : {ui::VK_NEXT, ui::VK_END}) {
+        bool bound = false;
+        for (const ui::Accel& a : CurrentAccelerators())
+            bound = bound || (a.key == key && (a.fVirt & (ui::FVIRTKEY | ui::FSHIFT | ui::FCONTROL | ui::FALT)) == ui::FVIRTKEY);
+        ASSERT_TRUE(bound) << key;
+    }
+    struct Outcome {
+        int pages = 0, pageNumber = 0;
+        int64_t top = 0;
+        std::u16string title;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto start = [&](bool waitAtOnce, const std::function<void()>& event) {
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        EXPECT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        ReadFirstDocumentAhead(s);
+        EXPECT_NE(s.readingAhead, nullptr);
+        if (waitAtOnce) FinishReadingAhead(s);
+        event();
+        ui::ShowWindow(window, ui::SW_SHOW);
+        if (s.firstSizePending) {
+            ui::Rect client{};
+            ui::GetClientRect(window, &client);
+            ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(client.right, client.bottom));
+        }
+        Pump();
+        EXPECT_EQ(s.readingAhead, nullptr);
+        EXPECT_FALSE(s.readAhead.has_value()); // taken by the first open
+        const Outcome o{s.pageView->pageCount, s.pageView->currentPageNumber, s.view.topPosition,
+                        std::u16string(text::GetDisplayFileName(*s.documentFile))};
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        return o;
+    };
+    const auto key = [&](uint16_t vk) {
+        return [&, vk] {
+            ui::Message m;
+            m.window = window;
+            m.message = ui::WM_KEYDOWN;
+            m.wParam = vk;
+            ui::TranslateAccelerator(window, CurrentAcceleratorTable(), &m);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> event;
+    } events[] = {
+        {"the first size", [] {}},
+        {"a size before the window is shown",
+         [&] { ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(640, 480)); }},
+        {"a page key", key(ui::VK_NEXT)},
+        {"the end key", key(ui::VK_END)},
+    };
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.name);
+        const Outcome whole = start(true, e.event);
+        const Outcome during = start(false, e.event);
+        EXPECT_EQ(during, whole);
+        EXPECT_GT(whole.pages, 1);
+        EXPECT_GT(whole.pageNumber, 1); // at the stored place, not the first page
+        EXPECT_GT(whole.top, 100'000);
+        EXPECT_TRUE(whole.title.starts_with(u"先読み"));
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
 
 // The navigation bar is made with the tool windows that start hidden, once the first pages are on screen:
