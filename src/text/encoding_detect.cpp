@@ -90,9 +90,11 @@ void ScoreUtf7(const uint8_t* s, size_t n, DetectionScores& sc) {
     sc.utf7ShiftRate = Percent(double(shifts), double(n));
 }
 
-void ScoreUtf8(const uint8_t* s, size_t n, DetectionScores& sc) {
+// A quick scorer stops at its first bad byte (the score then counts the bytes read so far): where one bad
+// byte makes a sample invalid, that tells validity as the whole scan would.
+void ScoreUtf8(const uint8_t* s, size_t n, DetectionScores& sc, bool quick = false) {
     size_t bad = 0;
-    for (size_t i = 0; i < n;) {
+    for (size_t i = 0; i < n && !(quick && bad);) {
         uint8_t b = s[i];
         if (b <= 0x7F) {
             ++i;
@@ -184,11 +186,11 @@ bool EucLead(uint8_t b) {
     return InRange(b, 0xA1, 0xA8) || b == 0xAD || InRange(b, 0xB0, 0xF4) || InRange(b, 0xF9, 0xFC);
 }
 
-void ScoreEucJp(const uint8_t* s, size_t n, DetectionScores& sc) {
+void ScoreEucJp(const uint8_t* s, size_t n, DetectionScores& sc, bool quick = false) {
     size_t chars = 0, bad = 0, kana = 0;
     int state = 0;
     uint8_t prev = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !(quick && bad); ++i) {
         uint8_t b = s[i];
         switch (state) {
         case 1:
@@ -228,14 +230,14 @@ void ScoreEucJp(const uint8_t* s, size_t n, DetectionScores& sc) {
     sc.eucjpKanaRate = Percent(double(kana), double(chars));
 }
 
-void ScoreUhc(const uint8_t* s, size_t n, DetectionScores& sc) {
+void ScoreUhc(const uint8_t* s, size_t n, DetectionScores& sc, bool quick = false) {
     size_t chars = 0, bad = 0, hangul = 0;
     int state = 0;
     uint8_t prev = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !(quick && bad); ++i) {
         // 64 bytes at a time, as for Shift_JIS; a pair is Hangul when it leads with B0-C8 and ends with
         // A1-FE.
-        while (state != 1 && i + kScanBlock <= n) {
+        while (state != 1 && i + kScanBlock <= n && !(quick && bad)) {
             const uint8_t* p = s + i;
             const DoubleByteBlock d =
                 ScanDoubleBytes(ByteRangeMask(p, {{0x81, 0xFE}}),
@@ -305,6 +307,16 @@ void ScoreUtf32(const uint8_t* s, size_t n, DetectionScores& sc) {
     sc.utf32BeValidity = Percent(double(units - badBe), double(units));
 }
 
+// The search program's refusal of UTF-16 without a mark: an aligned pair of NUL bytes.
+void ScoreNulPair(const uint8_t* s, size_t n, DetectionScores& sc) {
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        if (s[i] == 0 && s[i + 1] == 0) {
+            sc.nulPair = 1;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, const DetectionSettings& st,
@@ -329,8 +341,10 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
     // Step 2: scores. The search program keeps only the chosen encoding's validity: the scores the
     // decisions do not reach are left out (UTF-7's and JIS's validity when their rate is too low, the
     // UTF-16 probe and UTF-32's validities until a decision needs them).
-    const bool all = variant != DetectionVariant::Grep;
+    // A forced choice is checked by its own validity, whichever rule decided: all of them are kept.
+    const bool all = variant != DetectionVariant::Grep || forced != 0;
     bool utf7 = all, jis = all, utf16 = all, utf32 = all;
+    if (variant == DetectionVariant::Grep && forced != 0) ScoreNulPair(s, n, sc);
     if (all) {
         ScoreUtf7(s, n, sc);
         ScoreJis(s, n, sc);
@@ -340,10 +354,13 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
         ScoreUtf7Shifts(s, n, sc);
         ScoreJisEscapes(s, n, sc);
     }
-    ScoreUtf8(s, n, sc);
+    // The search program scans UTF-8, EUC-JP and UHC only to their first bad byte while one bad byte
+    // decides (a sample below 100,000 bytes), and whole again if the ranking of the last rule needs them.
+    const bool quick = !all && n < 65536;
+    ScoreUtf8(s, n, sc, quick);
     ScoreShiftJis(s, n, sc);
-    ScoreEucJp(s, n, sc);
-    ScoreUhc(s, n, sc);
+    ScoreEucJp(s, n, sc, quick);
+    ScoreUhc(s, n, sc, quick);
     auto utf7Validity = [&] {
         if (!utf7) ScoreUtf7(s, n, sc);
         utf7 = true;
@@ -394,20 +411,18 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
     if (admitted(st.cp1252, 8) && st.cp1252Rate > sc.nulRate) return kEncodingWindows1252;
     if (admitted(st.utf32le, 11) && utf32Scores().utf32LeValidity >= kValid) return kEncodingUtf32Le;
     if (admitted(st.utf32be, 12) && utf32Scores().utf32BeValidity >= kValid) return kEncodingUtf32Be;
-    if (variant == DetectionVariant::Grep) {
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            if (s[i] == 0 && s[i + 1] == 0) {
-                sc.nulPair = 1;
-                break;
-            }
-        }
-    }
+    if (variant == DetectionVariant::Grep) ScoreNulPair(s, n, sc);
     if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && utf16Probe() == 2) return kEncodingUtf16Le;
     if (admitted(st.utf16be, 6) && fileSize % 2 == 0) return kEncodingUtf16Be;
     if (forced != 0) return kEncodingNone;
     utf7Validity();
     jisValidity();
     utf32Scores();
+    if (quick) {
+        ScoreUtf8(s, n, sc);
+        ScoreEucJp(s, n, sc);
+        ScoreUhc(s, n, sc);
+    }
 
     struct Candidate {
         uint8_t enabled;

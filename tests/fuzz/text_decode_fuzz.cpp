@@ -1,7 +1,8 @@
 // Text decoding as a file read does it: detection over the sample, then the chosen decoder in 4096-byte
 // chunks and the final flush. The first byte forces charSelect 1-12 (0 and 13 and above: detection alone).
 // Holds: no stored line exceeds 1024 units, a full line never ends inside a surrogate pair, and the
-// units stored equal the units the reader counted; Shift_JIS stores the same lines decoded a byte at a time.
+// units stored equal the units the reader counted; Shift_JIS stores the same lines decoded a byte at a time;
+// the search program's detection decides as the document read's.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text::EncodingCode detected =
             text::DetectTextEncoding(data, sample, size, reader->detection, charSelect, reader->scores);
         reader->encoding = text::ApplyForcedChoice(charSelect, detected);
+        // The search program's shortened scan decides alike, and passes or refuses the choice alike.
+        text::DetectionScores grep;
+        FUZZ_CHECK(text::DetectTextEncoding(data, sample, size, reader->detection, charSelect, grep,
+                                            text::DetectionVariant::Grep) == detected);
+        if (reader->encoding != text::kEncodingUtf16Le && reader->encoding != text::kEncodingUtf16Be)
+            FUZZ_CHECK(text::PassesGrepValidityCheck(reader->encoding, grep) ==
+                       text::PassesGrepValidityCheck(reader->encoding, reader->scores));
     }
     FUZZ_CHECK(reader->encoding >= 0 && reader->encoding <= 19);
     for (size_t at = 0; at < size; at += text::kChunkBytes) {

@@ -81,6 +81,31 @@ TEST(GrepTextLoader, RefusesTextsOfAnInvalidEncoding) {
     EXPECT_EQ(marked.result, 0);
 }
 
+TEST(GrepTextLoader, AForcedEncodingReadsItsValidTextWhicheverRuleDecidedFirst) {
+    // Mostly ASCII, so detection alone takes UTF-8 at once and never weighs the forced encoding; the
+    // forced choice is still judged by its own validity, and these are valid.
+    TempFolder dir;
+    const std::string ascii(1000, 'a');
+    std::string utf32;
+    for (char c : ascii + "z")
+        utf32 += std::string(1, c) + std::string(3, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int16_t charSelect;
+        std::u16string tail;
+    } cases[] = {
+        {"utf7.txt", ascii + "+MEIwRA-", 7, u"あい"},
+        {"jis.txt", ascii + "\x1b$B$\"\x1b(B", 3, u"あ"},
+        {"utf32.txt", utf32, 11, u"az"},
+    };
+    for (const Case& c : cases) {
+        Loaded read = Read(WriteBytes(dir.File(c.name), c.bytes), c.charSelect);
+        EXPECT_EQ(read.result, 0) << c.name;
+        EXPECT_TRUE(read.text.ends_with(c.tail)) << c.name;
+    }
+}
+
 TEST(GrepTextLoader, SampleSizeAndCancelBetweenChunks) {
     TempFolder dir;
     // ASCII for 1 KB, then Japanese: a 1 KB sample sees only ASCII (UTF-8), yet the whole file is

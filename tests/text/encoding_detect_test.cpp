@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "text/encoding.h"
 
 namespace text {
 namespace {
@@ -70,7 +74,10 @@ TEST(DetectTextEncoding, Table) {
         {"ascii only", "Hello world 123\r\n", {}, 0, 7},
         // Full-width forms lead with EF as a mark does: ［＃改ページ］ is UTF-8 without one.
         {"utf8 without mark, first bytes EF",
-         "\xef\xbc\xbb\xef\xbc\x83\xe6\x94\xb9\xe3\x83\x9a\xe3\x83\xbc\xe3\x82\xb8\xef\xbc\xbd\r\n", {}, 0, 7},
+         "\xef\xbc\xbb\xef\xbc\x83\xe6\x94\xb9\xe3\x83\x9a\xe3\x83\xbc\xe3\x82\xb8\xef\xbc\xbd\r\n",
+         {},
+         0,
+         7},
         {"utf8 mark, then full-width forms", "\xef\xbb\xbf\xef\xbc\xbb\xef\xbc\xbd", {}, 0, 6},
         {"shift_jis", sjis, {}, 0, 5},
         {"jis", "\x1b$B$\"$$\x1b(B\r\n", {}, 0, 9},
@@ -188,6 +195,93 @@ TEST(DetectTextEncoding, DoubleByteScoresCountEveryCharacterOfALongSample) {
     EXPECT_DOUBLE_EQ(scores.sjisValidity, double(sjisChars - sjisBad) / sjisChars * 100.0);
     EXPECT_DOUBLE_EQ(scores.uhcValidity, double(uhcChars - uhcBad) / uhcChars * 100.0);
     EXPECT_DOUBLE_EQ(scores.uhcHangulRate, double(hangul) / uhcChars * 100.0);
+}
+
+TEST(DetectTextEncoding, TheSearchProgramDecidesAsADocumentReadDoes) {
+    // The search program's scan leaves out or shortens scores its decisions do not reach: its choice, and
+    // whether the chosen encoding's validity passes, must be a document read's for any sample. Samples of
+    // one encoding with a single odd byte at any place, mixtures, and long samples.
+    const std::string pieces[] = {"\x82\xa0",
+                                  "\x88\x9f",
+                                  "\x81\x40",
+                                  "\xa4\xa2",
+                                  "\xb0\xa1",
+                                  "\xd0\xd0",
+                                  "\xe3\x81\x82",
+                                  "\xef\xbc\xbb",
+                                  "\xc3\xa9",
+                                  "\x8e\xb1",
+                                  "\x8f\xa1\xa1",
+                                  "a",
+                                  "\r\n",
+                                  "+",
+                                  "-",
+                                  "\x1b$B",
+                                  "\x1b(B",
+                                  std::string(1, '\0'),
+                                  "\xff",
+                                  "\x80",
+                                  "\xe0\x40",
+                                  "\xa0"};
+    auto sample = [&](uint32_t& seed, int length, std::initializer_list<int> kinds) {
+        std::string s;
+        while (static_cast<int>(s.size()) < length) {
+            seed = seed * 1103515245u + 12345u;
+            s += pieces[*(kinds.begin() + (seed >> 16) % kinds.size())];
+        }
+        return s;
+    };
+    std::vector<std::string> samples;
+    uint32_t seed = 11;
+    for (int length : {1, 3, 40, 700, 4096}) {
+        for (auto kinds : {std::initializer_list<int>{0, 1, 2, 11, 12},
+                           {3, 5, 11, 12},
+                           {4, 5, 12},
+                           {6, 7, 8, 11, 12},
+                           {9, 10, 3},
+                           {11, 12, 13, 14},
+                           {15, 3, 16, 11}}) {
+            std::string s = sample(seed, length, kinds);
+            samples.push_back(s);
+            for (const char* odd : {"\xff", "\x80", "\0", "\xa0", "\x82"})
+                for (size_t at : {size_t{0}, s.size() / 2, s.size() - 1}) {
+                    std::string t = s;
+                    t[at] = odd[0];
+                    samples.push_back(t);
+                }
+        }
+        samples.push_back(sample(seed, length, {0, 1, 3, 4, 6, 9, 13, 17, 18, 19, 20, 21}));
+    }
+    // Long samples, where one odd byte among 100,000 still leaves the encoding valid.
+    for (int length : {70000, 120000})
+        for (auto kinds : {std::initializer_list<int>{0, 1, 2, 11, 12}, {3, 5, 12}, {6, 7, 11, 12}}) {
+            std::string s = sample(seed, length, kinds);
+            s[s.size() / 2] = '\xff';
+            samples.push_back(s);
+        }
+    DetectionSettings settings[] = {{},
+                                    Only(&DetectionSettings::sjis),
+                                    Only(&DetectionSettings::eucjp),
+                                    Only(&DetectionSettings::uhc),
+                                    Only(&DetectionSettings::utf8),
+                                    {}};
+    settings[5].encodeFix = 1;
+    for (const std::string& s : samples)
+        for (const DetectionSettings& st : settings)
+            for (int16_t forced : {0, 1, 2, 4, 9}) {
+                if (forced && !st.encodeFix) continue;
+                DetectionScores doc, grep;
+                const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+                const EncodingCode a = DetectTextEncoding(p, s.size(), s.size(), st, forced, doc);
+                const EncodingCode b =
+                    DetectTextEncoding(p, s.size(), s.size(), st, forced, grep, DetectionVariant::Grep);
+                ASSERT_EQ(a, b) << s.size() << " bytes, forced " << forced;
+                const EncodingCode code = ApplyForcedChoice(forced, a);
+                if (code == kEncodingUtf16Le || code == kEncodingUtf16Be)
+                    continue; // the search program's own rule
+                EXPECT_EQ(PassesGrepValidityCheck(code, doc), PassesGrepValidityCheck(code, grep))
+                    << s.size() << " bytes, code " << code << ", forced " << forced;
+            }
 }
 
 } // namespace
