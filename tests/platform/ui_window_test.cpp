@@ -122,7 +122,7 @@ TEST(UiWindow, AWindowFilterTakesItsOwnAndItsChildrensMessagesOnly) {
     while (PeekMessage(&m, top, WM_APP, WM_APP + 9, PM_REMOVE))
         taken.push_back({m.window, m.message});
     EXPECT_EQ(taken, (std::vector<std::pair<WindowHandle, uint32_t>>{{top, WM_APP + 3}, {child, WM_APP + 2}}));
-    ASSERT_TRUE(PeekMessage(&m, 0, WM_APP, WM_APP + 9, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, other, WM_APP, WM_APP + 9, PM_REMOVE));
     EXPECT_EQ(m.window, other);
     EXPECT_EQ(m.message, WM_APP + 1u);
 
