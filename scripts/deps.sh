@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libicu-dev icu-devtools libonig-dev libxml2-dev libgumbo-dev libfontconfig-dev
   libfreetype-dev libharfbuzz-dev libcairo2-dev libpng-dev libjpeg62-turbo-dev libgif-dev libgtk-3-dev
   libcurl4-openssl-dev ca-certificates fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont fonts-noto-cjk
-  fonts-noto-color-emoji fonts-dejavu-core xdg-utils xvfb xauth xdotool openbox imagemagick zip unzip poppler-utils
+  fonts-noto-color-emoji fonts-dejavu-core xdg-utils xvfb xauth xdotool openbox x11-utils imagemagick zip unzip poppler-utils
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

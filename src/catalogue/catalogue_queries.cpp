@@ -638,7 +638,7 @@ std::u16string NewWorksSince(int32_t days) {
     t.tm_mday -= days;
     t.tm_hour = 12; // away from any change of clock time
     std::mktime(&t);
-    char buffer[16];
+    char buffer[48]; // room for any int the days setting can reach
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     return std::u16string(buffer, buffer + 10);
 }

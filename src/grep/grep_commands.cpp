@@ -154,9 +154,8 @@ void StartColumnSearch(GrepWindow& g) {
 }
 
 void OnProgress(GrepWindow& g) {
-    // The master holds the lock while it searches a document; the next tick tries again.
-    std::unique_lock<std::recursive_mutex> lock(g.list->lock, std::try_to_lock);
-    if (!lock.owns_lock()) return;
+    // A run holds the list while it takes a file's rows: the window waits for that file, not the run.
+    const auto lock = LockResultListForWindow(*g.list);
     if (g.list->count != g.list->shownCount) {
         ui::InvalidateRect(g.window, nullptr, false);
         ui::UpdateWindow(g.window);
@@ -169,7 +168,7 @@ void OnProgress(GrepWindow& g) {
 // for a file without hits.
 std::u16string FinishedText(const GrepWindow& g) {
     std::u16string text = g.state->aborted ? u"Grep 中止しました！" : u"Grep 完了しました！";
-    std::lock_guard<std::recursive_mutex> guard(g.list->lock);
+    const auto guard = LockResultListForWindow(*g.list);
     auto add = [&](std::u16string_view what, int32_t count) {
         if (count <= 0) return;
         text += u"\r\n";
@@ -229,7 +228,7 @@ void SetPathMode(GrepWindow& g, int16_t mode) {
         m.pathMode = mode;
     g.settings->own.FileNameS = g.settings->own.FileNameC = mode;
     if (g.state->fileDialog) ui::SendMessage(g.state->fileDialog, kPathDisplayModeMessage, 0, 0);
-    std::lock_guard<std::recursive_mutex> guard(g.list->lock);
+    const auto guard = LockResultListForWindow(*g.list);
     ui::InvalidateRect(g.window, nullptr, false);
     ui::UpdateWindow(g.window);
 }

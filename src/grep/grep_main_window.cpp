@@ -146,7 +146,7 @@ void Paint(GrepWindow& g) {
     if (!Busy(g)) {
         UpdateGrepScrollRanges(g);
         if (EnsureRenderTarget(g)) {
-            std::lock_guard<std::recursive_mutex> guard(g.list->lock);
+            const auto guard = LockResultListForWindow(*g.list);
             g.target->BeginDraw();
             DrawResultListHeader(g.view, g.target.Get(), g.horizontal.applied);
             const int32_t textEnd = g.list->columnPositions[kColumnCount - 1];
@@ -349,7 +349,7 @@ intptr_t OnCreate(ui::WindowHandle w, intptr_t lParam) {
         // A viewer is never handed a path that is gone: a file from an archive is expanded again.
         std::u16string file;
         {
-            std::lock_guard<std::recursive_mutex> guard(listOfHits->lock);
+            const auto guard = LockResultListForWindow(*listOfHits);
             file = RestoreHitFile(path, listOfHits->expansions);
         }
         if (file.empty()) {
@@ -479,7 +479,7 @@ void LayOutGrepControls(GrepWindow& g) {
 
 void UpdateGrepScrollRanges(GrepWindow& g) {
     ResultList& l = *g.list;
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = LockResultListForWindow(l);
     const int32_t bottom = l.last ? l.last->bottom : 0;
     g.vertical.max = l.last ? std::max(0, bottom - l.headerHeight - 1) : 0;
     g.horizontal.max = std::max(0, l.columnPositions[kColumnCount - 1] - 1);

@@ -17,6 +17,9 @@ namespace {
 // A note longer than this is not followed: the file is laid out.
 constexpr size_t kLongestNote = 4096;
 
+// Units a file that may hold a hit is counted over before its line unit is chosen.
+constexpr int64_t kUnitsToChooseBy = 16384;
+
 constexpr std::u16string_view kCaptionWord = u"キャプション", kPictureEnd = u"入る］";
 
 // Tells whether a word occurred in the units fed, each with its place in the text; the units between
@@ -204,6 +207,14 @@ HitPrefilter::FileVerdict HitPrefilter::Check(const text::TextStore& store) cons
             partial = ((partial << 1) | 1) & places_[k];
             found = found || (partial & whole) != 0;
             ++place;
+        }
+        // Once the text may hold a hit the rest only counts units to choose the line unit by, which
+        // any unit serves (every hit holds them all): a long stretch counted is enough to choose.
+        if (found && place >= kUnitsToChooseBy) {
+            uint32_t seen = 0;
+            for (int k = 0; k < count_; ++k)
+                if (counts[static_cast<size_t>(k) + 1] > 0) seen |= 1u << k;
+            if (seen == all_) return false;
         }
         return true;
     });

@@ -14,15 +14,21 @@ namespace {
 
 constexpr uint64_t kRowBytes = sizeof(HitRecord) + sizeof(RowIndexEntry);
 
-void ResetStorage(ResultList& l) {
+// With keepRoom the first text chunk, the ranges' and the row index's room stay for the next rows.
+void ResetStorage(ResultList& l, bool keepRoom = false) {
     l.first = l.last = l.hovered = nullptr;
     l.count = 0;
-    l.records.clear();
+    l.records.Clear(keepRoom);
     l.files.clear();
-    l.rangeBytes.clear();
     l.rangeOpen = false;
     l.writtenEnd = 0;
     l.lineAnchors.clear();
+    std::unique_ptr<uint8_t[]> kept;
+    size_t keptRoom = 0;
+    if (keepRoom && !l.textChunks.empty() && l.textChunks.front().bytes) {
+        kept = std::move(l.textChunks.front().bytes);
+        keptRoom = l.textChunks.front().room;
+    }
     l.textChunks.clear();
     l.chunksInMemory = 0;
     l.scratch.reset();
@@ -31,6 +37,13 @@ void ResetStorage(ResultList& l) {
     l.readBackAt = 0;
     l.rowTextBytes = 0;
     l.memoryUsed = 0;
+    if (kept) {
+        TextChunk& c = l.textChunks.emplace_back();
+        c.bytes = std::move(kept);
+        c.room = keptRoom;
+        l.chunksInMemory = keptRoom;
+        l.memoryUsed = keptRoom;
+    }
     if (!l.sharesCodes) {
         l.codes = std::make_shared<TextCodes>();
         l.memoryUsed += sizeof(TextCodes) + 0x10000 * sizeof(uint16_t);
@@ -39,6 +52,11 @@ void ResetStorage(ResultList& l) {
     l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
     l.expansions.clear();
     l.rowCapacity = l.firstRowCapacity;
+    l.rangeBytes.clear();
+    if (keepRoom) {
+        l.rowIndex.clear();
+        return;
+    }
     // The room is reserved, not touched: untouched pages cost no memory.
     std::vector<RowIndexEntry>().swap(l.rowIndex);
     l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
@@ -64,30 +82,35 @@ uint16_t CodeOf(TextCodes& codes, char16_t c) {
     return code;
 }
 
-// The bytes a line text is kept as.
+// The bytes a line text is kept as: written through a pointer into room for the longest form, as every
+// row's text passes here.
 void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
-    out.clear();
     if (!l.compactText || !l.codes) {
         out.resize(text.size() * sizeof(char16_t));
         std::memcpy(out.data(), text.data(), out.size());
         return;
     }
-    out.reserve(text.size() * 2);
+    out.resize(text.size() * 3);
+    uint8_t* p = out.data();
+    TextCodes& codes = *l.codes;
     for (char16_t c : text) {
         if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
-            out.push_back(static_cast<uint8_t>(c - kByteUnits));
+            *p++ = static_cast<uint8_t>(c - kByteUnits);
             continue;
         }
-        const uint16_t code = CodeOf(*l.codes, c);
+        const uint16_t code = CodeOf(codes, c);
         if (code != 0) {
-            out.push_back(static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8)));
-            out.push_back(static_cast<uint8_t>((code - 1) & 0xFF));
+            p[0] = static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8));
+            p[1] = static_cast<uint8_t>((code - 1) & 0xFF);
+            p += 2;
         } else {
-            out.push_back(kWideByte);
-            out.push_back(static_cast<uint8_t>(c & 0xFF));
-            out.push_back(static_cast<uint8_t>(c >> 8));
+            p[0] = kWideByte;
+            p[1] = static_cast<uint8_t>(c & 0xFF);
+            p[2] = static_cast<uint8_t>(c >> 8);
+            p += 3;
         }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 bool NeedsNewChunk(const ResultList& l, size_t need) {
@@ -244,10 +267,30 @@ void ClearResultList(ResultList& l) {
     l.shownCount = 0;
 }
 
+void EmptyResultList(ResultList& l) {
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    ResetStorage(l, true);
+    l.runFinished = 0;
+    l.shownCount = 0;
+}
+
 void DestroyResultList(ResultList& l) {
     std::lock_guard<std::recursive_mutex> guard(l.lock);
     ResetStorage(l);
     std::vector<RowIndexEntry>().swap(l.rowIndex);
+}
+
+std::unique_lock<std::recursive_mutex> LockResultListForWindow(const ResultList& l) {
+    l.windowWaiting.fetch_add(1);
+    std::unique_lock<std::recursive_mutex> lock(l.lock);
+    l.windowWaiting.fetch_sub(1);
+    l.windowWaiting.notify_all();
+    return lock;
+}
+
+void LetWindowTakeResultList(const ResultList& l) {
+    for (int32_t waiting; (waiting = l.windowWaiting.load()) != 0;)
+        l.windowWaiting.wait(waiting);
 }
 
 int32_t RoundUpHeight(double height) {
@@ -312,7 +355,7 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
         l.rowIndex.reserve(static_cast<size_t>(l.rowCapacity));
     }
     CloseLastRow(l);
-    HitRecord& r = l.records.emplace_back();
+    HitRecord& r = l.records.Add();
     r.number = l.count + 1;
     r.lineNumber = lineNumber;
     r.file = file;
@@ -418,29 +461,69 @@ std::vector<MatchRange> MatchesOf(const ResultList& l, const HitRecord& row) {
     return out;
 }
 
+namespace {
+
+// Appends row (of from, whose texts are in to's form) with all its ranges to to, exactly as
+// AppendStoredRow and AddMatchToLastRow one range at a time would: from keeps a row's ranges apart
+// already, so every range but the last is written as it stands in from.
+bool AppendStoredRowWithRanges(const ResultList& from, const HitRecord& r, ResultList& to, uint32_t file,
+                               const uint8_t* bytes) {
+    const int32_t written = WrittenRanges(from, r);
+    const uint8_t* const begin = from.rangeBytes.data() + r.firstMatch;
+    // The row's ranges: the first, the last and where the bytes of the last written one start.
+    const uint8_t* p = begin;
+    const uint8_t* lastAt = begin;
+    MatchRange first, last;
+    int32_t at = 0, beforeLast = 0;
+    for (int32_t k = 0; k < written; ++k) {
+        lastAt = p;
+        MatchRange m;
+        m.start = at + TakeNumber(p);
+        m.length = TakeNumber(p);
+        beforeLast = at;
+        at = m.start + m.length;
+        if (k == 0) first = m;
+        last = m;
+    }
+    const bool open = written < r.matchCount; // from's last row: its last range is still open there
+    if (written == 0) first = from.openRange;
+    if (!AppendStoredRow(to, file, r.lineNumber, bytes ? static_cast<size_t>(r.lineLength) : 0, bytes,
+                         bytes ? r.textBytes : 0, first))
+        return false;
+    if (r.matchCount == 1) return true;
+    // Every range but the last is written, the last stays open.
+    const uint8_t* end = open ? p : lastAt;
+    to.rangeBytes.insert(to.rangeBytes.end(), begin, end);
+    to.memoryUsed += static_cast<uint64_t>(end - begin);
+    to.openRange = open ? from.openRange : last;
+    to.writtenEnd = open ? at : beforeLast;
+    to.last->matchCount = r.matchCount;
+    return true;
+}
+
+} // namespace
+
 bool AppendHitRows(const ResultList& from, ResultList& to) {
     std::lock_guard<std::recursive_mutex> guard(to.lock);
     const uint32_t base = static_cast<uint32_t>(to.files.size());
     for (const HitFile& f : from.files)
         AddHitFile(to, f.path, f.title, f.author);
+    const bool asStored = from.compactText == to.compactText && from.codes == to.codes;
     for (const HitRecord* r = from.first; r; r = r->next) {
-        // Taken through buffers of the thread's own: the master copies every row of a run.
+        if (r->matchCount <= 0) continue;
+        if (asStored) {
+            // A text that cannot be read back is taken empty.
+            const uint8_t* bytes = r->lineLength > 0 ? StoredText(from, *r) : nullptr;
+            if (to.tooManyHits || !AppendStoredRowWithRanges(from, *r, to, base + r->file, bytes))
+                return false;
+            continue;
+        }
+        // Taken through buffers of the thread's own.
         static thread_local std::u16string text;
         static thread_local std::vector<MatchRange> m;
         DecodeMatches(from, *r, m);
-        if (m.empty()) continue;
-        bool added = false;
-        if (from.compactText == to.compactText && from.codes == to.codes) {
-            // A text that cannot be read back is taken empty.
-            const uint8_t* bytes = r->lineLength > 0 ? StoredText(from, *r) : nullptr;
-            added = !to.tooManyHits && AppendStoredRow(to, base + r->file, r->lineNumber,
-                                                       bytes ? static_cast<size_t>(r->lineLength) : 0, bytes,
-                                                       bytes ? r->textBytes : 0, m[0]);
-        } else {
-            DecodeText(from, *r, text);
-            added = AppendHitRow(to, base + r->file, r->lineNumber, text, m[0]);
-        }
-        if (!added) return false;
+        DecodeText(from, *r, text);
+        if (!AppendHitRow(to, base + r->file, r->lineNumber, text, m[0])) return false;
         for (size_t k = 1; k < m.size(); ++k)
             AddMatchToLastRow(to, m[k]);
     }

@@ -81,6 +81,47 @@ struct LineAnchor {
     float x = 0;
 };
 
+// The rows' records, in blocks that never move (rows link to each other and the index points at them).
+// Emptied with its blocks kept, a list filled file after file takes no memory again.
+class RowRecords {
+public:
+    HitRecord& Add() {
+        if (used_ == blocks_.size() * kBlockRows)
+            blocks_.push_back(std::make_unique<HitRecord[]>(kBlockRows));
+        HitRecord& r = blocks_[used_ / kBlockRows][used_ % kBlockRows];
+        r = HitRecord{};
+        ++used_;
+        return r;
+    }
+    void Clear(bool keepBlocks) {
+        used_ = 0;
+        if (!keepBlocks) blocks_.clear();
+    }
+    size_t size() const { return used_; }
+    HitRecord& operator[](size_t i) { return blocks_[i / kBlockRows][i % kBlockRows]; }
+    const HitRecord& operator[](size_t i) const { return blocks_[i / kBlockRows][i % kBlockRows]; }
+    // The rows in order.
+    template <class Records, class Row> struct Iterator {
+        Records* records;
+        size_t i;
+        Row& operator*() const { return (*records)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return i != o.i; }
+    };
+    Iterator<RowRecords, HitRecord> begin() { return {this, 0}; }
+    Iterator<RowRecords, HitRecord> end() { return {this, used_}; }
+    Iterator<const RowRecords, const HitRecord> begin() const { return {this, 0}; }
+    Iterator<const RowRecords, const HitRecord> end() const { return {this, used_}; }
+
+private:
+    static constexpr size_t kBlockRows = 128;
+    std::vector<std::unique_ptr<HitRecord[]>> blocks_;
+    size_t used_ = 0;
+};
+
 struct RowIndexEntry {
     int32_t bottom = 0;
     HitRecord* record = nullptr;
@@ -123,18 +164,20 @@ struct ResultList {
     uint8_t runFinished = 0;
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
     mutable std::recursive_mutex lock;
+    mutable std::atomic<int32_t> windowWaiting{0}; // window threads waiting for the lock
     int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
     ResultTextStyle style;
     int32_t headerHeight = 0;
     // Storage behind the rows.
-    std::deque<HitRecord> records;
+    RowRecords records;
     std::vector<HitFile> files;
     // Each row's ranges, each as the distance from the previous range's end and its length, in
     // variable-length bytes; the last row's last range stays open (it may still widen).
     std::vector<uint8_t> rangeBytes;
     MatchRange openRange;
     bool rangeOpen = false;
-    int32_t writtenEnd = 0; // where the last row's last written range ends (a row's ranges are written in turn)
+    // Where the last row's last written range ends (a row's ranges are written in turn).
+    int32_t writtenEnd = 0;
     std::deque<LineAnchor> lineAnchors; // made by the drawing, under the lock
     std::vector<TextChunk> textChunks;
     size_t chunkBytes = size_t(2) << 20; // a text chunk's size
@@ -169,7 +212,20 @@ struct ResultList {
 void ConstructResultList(ResultList& list);
 // Frees every row and empties the list (no run may be active).
 void ClearResultList(ResultList& list);
+// As ClearResultList, but the list keeps its first text chunk and the room of its ranges and row index
+// for the rows that follow (a list filled and emptied file after file).
+void EmptyResultList(ResultList& list);
 void DestroyResultList(ResultList& list);
+
+// The window thread's hold of the list. A run appends file after file and would take the lock back
+// before a waiting window wakes; so the window waits for the file being appended only, and the run
+// lets it in before it takes the list again (LetWindowTakeResultList).
+std::unique_lock<std::recursive_mutex> LockResultListForWindow(const ResultList& list);
+// The run's side: returns once no window waits for the list.
+void LetWindowTakeResultList(const ResultList& list);
+inline bool WindowWaitsForResultList(const ResultList& list) {
+    return list.windowWaiting.load() != 0;
+}
 
 // 1 GiB, or half the machine's memory when that is smaller.
 uint64_t DefaultRowMemoryLimit();

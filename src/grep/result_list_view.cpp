@@ -483,7 +483,7 @@ void FillResultListFooter(ResultListView& v, dw::ID2D1RenderTarget* target) {
 int TrackResultListMouse(ResultListView& v, ui::Point p, int32_t scrollX, int32_t scrollY, ui::Rect* out,
                          bool busy) {
     ResultList& l = *v.list;
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = LockResultListForWindow(l);
     *out = {};
     ClearHovered(v, scrollY, out);
     if (v.dragging && v.dragMode >= 2 && v.dragMode <= 7) {
@@ -516,7 +516,7 @@ int TrackResultListMouse(ResultListView& v, ui::Point p, int32_t scrollX, int32_
 int HitTestResultList(ResultListView& v, ui::Point p, int32_t scrollX, int32_t scrollY, ui::Rect* out,
                       bool refuse) {
     ResultList& l = *v.list;
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = LockResultListForWindow(l);
     *out = {};
     ClearHovered(v, scrollY, out);
     if (p.y >= HeaderBottom(v)) {
@@ -539,7 +539,7 @@ int HitTestResultList(ResultListView& v, ui::Point p, int32_t scrollX, int32_t s
 
 bool MarkLastResultRow(ResultListView& v, int32_t scrollY, ui::Rect* out) {
     ResultList& l = *v.list;
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = LockResultListForWindow(l);
     *out = {};
     ClearHovered(v, scrollY, out);
     if (!l.last) return false;

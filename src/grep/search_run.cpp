@@ -140,6 +140,8 @@ void TakeNextFile(SearchWorkerPool& pool, std::unique_lock<std::mutex>& lock, in
     const size_t s = static_cast<size_t>(slot), h = static_cast<size_t>(holder);
     auto& store = pool.stores[s];
     if (store) {
+        // What the slot held before was taken by the master before this file could be claimed.
+        EmptyResultList(*pool.staged[s]);
         pool.stagedResult[s] = SearchFile(pool, *pool.documents[h], *pool.loaders[h], pool.paths[s],
                                           *pool.staged[s], &pool.stagedMessage[s]);
         pool.stagedHeld[s] = true;
@@ -160,7 +162,13 @@ void TakeFiles(SearchWorkerPool& pool, int holder) {
         auto t = Clock::now();
         q.work.wait(lock, [&] { return q.closed || q.claimed < q.submitted; });
         if (pool.figures) pool.figures->workerWaitMicros += MicrosSince(t);
-        if (q.claimed == q.submitted) return;
+        if (q.claimed == q.submitted) {
+            // The walk is over: the workers hand back what the slots' lists still hold.
+            lock.unlock();
+            for (int k; (k = q.emptied++) < kSlotCount;)
+                ClearResultList(*pool.staged[static_cast<size_t>(k)]);
+            return;
+        }
         TakeNextFile(pool, lock, holder);
     }
 }
@@ -312,9 +320,9 @@ bool Run::SetUp() {
     for (int i = 0; i < slots; ++i) {
         auto& doc = pool_.documents[static_cast<size_t>(i)];
         if (!doc) doc = CreateGrepDocument();
-        // A document keeps the context of the run that created it.
-        if (!doc->contextBuilt)
-            BuildGrepLayoutContext(*doc, nullptr, scale, run_.windowSettings, *pool_.formats);
+        // A document keeps the context of the run that created it. Each is built by its first layout,
+        // on the thread that owns it: the workers build theirs side by side while the walk begins.
+        RequestGrepLayoutContext(*doc, scale, run_.windowSettings, *pool_.formats);
         doc->cancel = pool_.cancel;
     }
     gate_ = platform::NamedEvent::Open(kGateEventName);
@@ -377,6 +385,7 @@ bool Run::RunBatch() {
         pool_.mainEvents[static_cast<size_t>(i)]->Reset();
     }
     batch_ = 0;
+    LetWindowTakeResultList(*p_.list);
     std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
     bool goOn = true;
     for (int i = 0; i < n; ++i) {
@@ -389,6 +398,7 @@ bool Run::RunBatch() {
                  : kSearchDone;
         text::FreeTextBlocks(*store);
         store.reset();
+        if (pool_.rowsTaken) pool_.rowsTaken();
         if (result == kSearchRegexFailed) {
             state().stop = 1;
             goOn = false;
@@ -415,13 +425,13 @@ bool Run::StartFreeWorkers() {
     for (auto& list : pool_.staged) {
         if (list) continue;
         list = std::make_unique<ResultList>();
-        list->sharesCodes = true; // the run's codes, set below: no table of its own
-        ConstructResultList(*list);
+        list->sharesCodes = true;       // the run's codes, set below: no table of its own
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
-        list->firstRowCapacity = 256;   // one file's rows: no room for millions, cleared per file
+        list->firstRowCapacity = 256;   // one file's rows: no room for millions, emptied per file
         list->chunkBytes = size_t(1) << 15;
-        ClearResultList(*list);
+        ConstructResultList(*list);
     }
+    pool_.queue.emptied = 0;
     // The workers write their texts with the run's codes: the master copies them as they are.
     {
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
@@ -473,10 +483,12 @@ bool Run::SearchNextFree(bool wait) {
         if (!freeStop_) {
             // Without wait, a list the window holds (a repaint) is left for later: the master walks on
             // and hands the workers more files meanwhile.
+            // A window waiting for the list (a progress repaint) takes it first.
             std::unique_lock<std::recursive_mutex> guard(p_.list->lock, std::defer_lock);
             if (wait) {
+                LetWindowTakeResultList(*p_.list);
                 guard.lock();
-            } else if (!guard.try_lock()) {
+            } else if (WindowWaitsForResultList(*p_.list) || !guard.try_lock()) {
                 return false;
             }
             if (pool_.searchInWorkers) {
@@ -486,9 +498,9 @@ bool Run::SearchNextFree(bool wait) {
             } else {
                 result = SearchLoaded(*pool_.documents[s], *pool_.loaders[s], pool_.paths[s]);
             }
+            if (pool_.rowsTaken) pool_.rowsTaken();
         }
         if (pool_.searchInWorkers) {
-            ClearResultList(*pool_.staged[s]);
             pool_.stagedMessage[s].clear();
             pool_.stagedResult[s] = kSearchDone;
             pool_.stagedHeld[s] = false;
@@ -580,8 +592,10 @@ bool Run::HandleSingle(const std::u16string& path) {
     if (IsUnreadable(result)) ReportUnreadable(pool_, path);
     if (result == text::kReadOk && WorthLayingOut(pool_, store, doc)) {
         GrepPaginateDocument(doc, store, run_.windowSettings, path);
+        LetWindowTakeResultList(*p_.list);
         std::lock_guard<std::recursive_mutex> guard(p_.list->lock);
         int r = SearchLoaded(doc, loader, path);
+        if (pool_.rowsTaken) pool_.rowsTaken();
         if (r == kSearchRegexFailed) {
             state().stop = 1;
             goOn = false;

@@ -105,6 +105,7 @@ struct FreeWorkerQueue {
     int64_t submitted = 0, claimed = 0, searched = 0;
     std::array<bool, kSlotCount> loaded{};
     bool closed = false;
+    std::atomic<int> emptied{0}; // slots whose lists the workers cleared once the queue closed
 };
 
 struct SearchWorkerPool {
@@ -140,6 +141,8 @@ struct SearchWorkerPool {
     RunFigures* figures = nullptr;
     // For tests: a worker that cannot be started.
     bool failWorkerStart = false;
+    // For tests: called on the master, the run's list held, after each file's rows went into it.
+    std::function<void()> rowsTaken;
 
     SearchWorkerPool();
     ~SearchWorkerPool(); // ends the workers (command 9)

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "compose/navigation_records.h"
 #include "import/document_host.h"
@@ -218,23 +221,52 @@ constexpr int64_t kReadAheadBytes = 8 << 20;
 void ReadFirstDocumentAhead(MainWindowState& s) {
     settings::AppSettings& app = *s.app;
     const std::u16string path(settings::Text(app.documentPath));
-    if (s.readAhead || settings::IsScrapbookWindow(app) || path.empty() || IsClipboardPath(path) ||
-        settings::ClassifyPath(path) != settings::kPathOther)
+    if (s.readAhead || s.readingAhead || settings::IsScrapbookWindow(app) || path.empty() ||
+        IsClipboardPath(path) || settings::ClassifyPath(path) != settings::kPathOther)
         return;
     struct stat st {};
     if (::stat(platform::NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size > kReadAheadBytes)
         return;
-    const StartProgressDelay delay(s);
-    std::function<void()> pump;
-    std::swap(pump, s.documentFile->pumpMessages);
-    ReadAhead ahead;
-    ahead.result = ReadStartDocument(s, ahead.lastError);
-    std::swap(pump, s.documentFile->pumpMessages);
-    s.readAhead = ahead;
+    // What ReadStartDocument and ReadDocumentByKind set for a plain text, here on the window's thread; the
+    // thread only reads the file into the document's reader, which nothing else touches until
+    // FinishReadingAhead (the window waits for it at any message that could).
+    text::DocumentFile& doc = *s.documentFile;
+    doc.reader.charSelect = FirstOpenEncodingChoice(s);
+    app.accessTime = platform::GetLocalTime();
+    compose::NavigationMode = false;
+    s.view.titlePageRole = 0;
+    auto ahead = std::make_unique<ReadingAhead>();
+    ahead->pumpMessages = std::exchange(doc.pumpMessages, nullptr);
+    ahead->progress = std::exchange(doc.progress, nullptr);
+    ReadAhead* result = &ahead->result;
+    try {
+        ahead->thread = std::thread([&doc, path, sampleKb = app.windowSettings.CheckSize,
+                                     closeRequested = &app.closeRequested, result] {
+            result->result = text::LoadDocumentText(doc, path, &result->lastError, sampleKb, closeRequested);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first open reads the text itself.
+        doc.pumpMessages = std::move(ahead->pumpMessages);
+        doc.progress = ahead->progress;
+        return;
+    }
+    s.readingAhead = std::move(ahead);
+}
+
+void FinishReadingAhead(MainWindowState& s) {
+    if (!s.readingAhead) return;
+    const std::unique_ptr<ReadingAhead> ahead = std::move(s.readingAhead);
+    ahead->thread.join();
+    if (s.documentFile) {
+        s.documentFile->pumpMessages = std::move(ahead->pumpMessages);
+        s.documentFile->progress = ahead->progress;
+    }
+    s.readAhead = ahead->result;
 }
 
 void RunFirstOpen(MainWindowState& s) {
+    FinishReadingAhead(s);
     const StartProgressDelay delay(s);
     settings::AppSettings& app = *s.app;
     pageview::PageView& pv = *s.pageView;
@@ -250,6 +282,8 @@ void RunFirstOpen(MainWindowState& s) {
         result = ahead->result;
         lastError = ahead->lastError;
     } else {
+        // A read here (a large text, a book, a page) shows its progress.
+        EnsureProgressDialog(s);
         result = ReadStartDocument(s, lastError);
     }
     if (result != 0) {
@@ -278,6 +312,9 @@ void RunFirstOpen(MainWindowState& s) {
                 // What the first pages did not wait for.
                 if (done) CreateToolWindows(s);
             };
+        // Without opening pages the whole layout runs before the tool windows are made: it shows its
+        // progress in the dialog made now.
+        if (!opening) EnsureProgressDialog(s);
         PaginateWindowDocument(s, dc.dc, std::move(opening));
     }
     if (Gone(s)) return;

@@ -32,9 +32,12 @@ intptr_t OnDropFiles(MainWindowState& s, uintptr_t drop);
 intptr_t OnDrawClipboard(MainWindowState& s, uintptr_t wParam, intptr_t lParam);
 intptr_t OnChangeClipboardChain(MainWindowState& s, uintptr_t wParam, intptr_t lParam);
 
-// Joins what the window creation makes for document switching: the history, the navigation bar
-// (placed and shown at the first size) and the clipboard chain; LeaveDocumentSwitching undoes it.
+// Joins what the window creation makes for document switching: the history, the navigation bar (made
+// with the tool windows that start hidden, placed and shown at the first size) and the clipboard chain;
+// LeaveDocumentSwitching undoes it.
 void JoinDocumentSwitching(MainWindowState& s);
+// Makes the navigation bar that JoinDocumentSwitching left for later (see CreateToolWindows).
+void CreateNavigationBar(MainWindowState& s);
 void PlaceNavigationBar(MainWindowState& s);
 // Once placed, a bar on its default place keeps to the window's client area as the window manager moves,
 // sizes, maximises or fills the screen with the window.

@@ -172,6 +172,7 @@ void CreateObjects(MainWindowState& s) {
 }
 
 void DestroyObjects(MainWindowState& s) {
+    FinishReadingAhead(s);
     g_teardown.clear();
     auto note = [](const char16_t* name) { g_teardown.emplace_back(name); };
     if (s.scale) {
@@ -372,7 +373,9 @@ intptr_t OnCreate(MainWindowState& s, const ui::CreateStruct* cs) {
     ui::GetWindowRect(s.window, &s.createdRect);
     if (scrap || app.sharedSettings.Favorite == 1 || app.sharedSettings.Folder == 1) CreateToolWindows(s);
 
-    frame::CreateProgressDialog(*s.progress, s.window);
+    // The progress dialog is made with the tool windows that start hidden, or when the first open shows
+    // progress before the first pages (see EnsureProgressDialog).
+    if (!s.toolWindowsPending) EnsureProgressDialog(s);
     JoinDocumentSwitching(s);
 
     ui::SetWindowLongPtr(s.window, ui::GWLP_USERDATA, kCreationComplete);
@@ -554,6 +557,26 @@ bool IsListedPrivateMessage(uint32_t m) {
     return false;
 }
 
+namespace {
+
+// What the window handles while its start text is read on another thread without waiting for it: what
+// the window manager sends while it puts the window on screen, none of which reads the document.
+bool HarmlessWhileReadingAhead(const MainWindowState& s, uint32_t msg) {
+    switch (msg) {
+    case ui::WM_PAINT:
+        return !s.pageView || !s.pageView->pagesPlaced;
+    case ui::WM_ERASEBKGND:
+    case ui::WM_ACTIVATE:
+    case ui::WM_MOVE:
+    case ui::WM_DRAWCLIPBOARD: // the clipboard viewer's first notice: the menu's clipboard item
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool RegisterMainWindowClass() {
     resources::RegisterViewerResources();
     ui::WindowClass cls;
@@ -576,6 +599,7 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
         return OnCreate(*g_state, reinterpret_cast<const ui::CreateStruct*>(lParam));
     }
     MainWindowState* s = g_state && g_state->window == w ? g_state.get() : nullptr;
+    if (s && s->readingAhead && !HarmlessWhileReadingAhead(*s, msg)) FinishReadingAhead(*s);
     const bool complete = ui::GetWindowLongPtr(w, ui::GWLP_USERDATA) == kCreationComplete;
     // Only the message SendSelf is sending is the window's own, not what arrives while it is handled.
     const bool own = s && std::exchange(s->ownMessagePending, false);
@@ -659,9 +683,35 @@ intptr_t MainWindowProc(platform::WindowHandle w, uint32_t msg, uintptr_t wParam
     }
 }
 
+void EnsureProgressDialog(MainWindowState& s) {
+    if (!s.progress || !s.window || s.progress->dialogWindow) return;
+    text::ProgressHolder& p = *s.progress;
+    {
+        // Made after the window, it stands where it would have been had it been made with it.
+        std::optional<ui::CentreDialogsOver> centre;
+        if (ui::GetWindowLongPtr(s.window, ui::GWLP_USERDATA) == kCreationComplete)
+            centre.emplace(s.window, s.createdRect);
+        if (!frame::CreateProgressDialog(p, s.window)) return;
+    }
+    // What was sent while there was no dialog: the last caption and percentage, and the dialog shown
+    // (after the delay, counted from now).
+    if (!p.captions.empty())
+        ui::SendMessage(p.dialogWindow, text::kProgressCaptionMessage, 0,
+                        reinterpret_cast<intptr_t>(p.captions.back().c_str()));
+    if (!p.percents.empty())
+        ui::SendMessage(p.dialogWindow, text::kProgressPercentMessage, 0, p.percents.back());
+    if (p.shown) text::ShowProgress(&p, true);
+}
+
 void CreateToolWindows(MainWindowState& s) {
     if (!s.toolWindowsPending || !s.app || !s.findEngine) return;
     s.toolWindowsPending = false;
+    // Made after the window, the progress dialog and the navigation bar come first, as they did when they
+    // were made with it (made while it is made, they follow these as before).
+    if (ui::GetWindowLongPtr(s.window, ui::GWLP_USERDATA) == kCreationComplete) {
+        EnsureProgressDialog(s);
+        CreateNavigationBar(s);
+    }
     settings::AppSettings& app = *s.app;
     const bool scrap = IsScrapbook(s);
     // Where they would have been had they been made with the window (the first places, saved since).

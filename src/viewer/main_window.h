@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "databases/access_history.h"
@@ -90,6 +92,15 @@ struct ReadAhead {
     int32_t lastError = 0;
 };
 
+// The start's text being read on another thread, and what the document's reader gives up meanwhile: it
+// pumps no messages and reports no progress off the window's thread.
+struct ReadingAhead {
+    std::thread thread;
+    ReadAhead result;
+    std::function<void()> pumpMessages;
+    text::ProgressHolder* progress = nullptr;
+};
+
 struct MainWindowState {
     // The long-lived objects, in creation order.
     std::unique_ptr<settings::ScaleContext> scale;
@@ -167,6 +178,7 @@ struct MainWindowState {
     bool openingPaint = false;    // the pages the first open shows, drawn while the rest is laid out
     // The start's text read while the window was put on screen: the reader's result and system error code.
     std::optional<ReadAhead> readAhead;
+    std::unique_ptr<ReadingAhead> readingAhead; // while that read runs
     // The DirectWrite and imaging factories the page view borrows (null when they could not be made).
     platform::ComPtr<platform::dwrite::IDWriteFactory> dwriteFactory;
     platform::ComPtr<platform::image::IWICImagingFactory> wicFactory;
@@ -190,9 +202,14 @@ intptr_t SendSelf(MainWindowState& s, uint32_t msg, uintptr_t wParam, intptr_t l
 void RunFirstOpen(MainWindowState& s);
 // Makes the tool windows creation left for later (see OnCreate); nothing when they exist.
 void CreateToolWindows(MainWindowState& s);
-// Reads the text the window starts with while the window is being put on screen; RunFirstOpen then lays
-// out what was read (nothing is done for other documents, or when the text is large).
+// Makes the progress dialog when there is none yet, showing what its holder was sent meanwhile.
+void EnsureProgressDialog(MainWindowState& s);
+// Reads the text the window starts with while the window is being put on screen, on another thread;
+// RunFirstOpen then lays out what was read (nothing is done for other documents, or when the text is
+// large).
 void ReadFirstDocumentAhead(MainWindowState& s);
+// Waits for that read when it runs: before anything that could read or replace the document.
+void FinishReadingAhead(MainWindowState& s);
 // What an opening takes besides the paths: whether 32816 was asked already, and a forced encoding
 // choice (-1: the history's, else the command line's).
 struct OpenOptions {

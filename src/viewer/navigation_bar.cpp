@@ -108,7 +108,13 @@ void JoinDocumentSwitching(MainWindowState& s) {
         {.activated = [state](int slot, platform::WindowHandle w,
                               bool active) { NoteToolWindowActivation(*state, slot, w, active); },
          .mouseMoved = [state] { ShowCursorOverToolWindow(*state); }});
-    if (settings::IsScrapbookWindow(*s.app)) return;
+    // The bar is made with the tool windows that start hidden, once the first pages are on screen (it is
+    // placed and shown at the end of the first size), or now when they are made already.
+    if (!s.toolWindowsPending) CreateNavigationBar(s);
+}
+
+void CreateNavigationBar(MainWindowState& s) {
+    if (s.navigationBar || !s.navigation.owner || !s.app || settings::IsScrapbookWindow(*s.app)) return;
     static bool registered = false;
     if (!registered) {
         ui::AddDialogTemplate(BarTemplate());
@@ -119,6 +125,11 @@ void JoinDocumentSwitching(MainWindowState& s) {
     s.navigationBar = ui::CreateDialogParam(kNavigationBarTemplate, s.window, BarProc, 0);
     s.navigation.bar = s.navigationBar;
     if (s.modeless) (*s.modeless)[2] = s.navigationBar;
+    // What the history told the window alone before the bar was there.
+    if (s.navigationBar && s.navigation.current >= 0) {
+        ui::SendMessage(s.navigationBar, kReloadPossibleMessage, 0, 0);
+        UpdateNavigationButtons(s.navigation);
+    }
 }
 
 namespace {

@@ -256,8 +256,8 @@ void FitScrollBars(MainWindowState& s, const platform::Rect& client, bool scrap)
     ui::SetScrollInfo(s.window, ui::SB_HORZ, &s.view.horizontal, true);
 }
 
-// Developer's figures: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages,
-// and how long each later paint took (the page turn's share).
+// Developer's figures: with REKTA_TIMING set, the wall-clock time of the first paint that showed pages and
+// the processor time up to it, and how long each later paint took (the page turn's share).
 void ReportPaint(MainWindowState& s, double startMs) {
     if (!std::getenv("REKTA_TIMING")) return;
     if (s.firstPaintReported) {
@@ -265,10 +265,15 @@ void ReportPaint(MainWindowState& s, double startMs) {
         return;
     }
     s.firstPaintReported = 1;
-    timespec t{};
+    timespec t{}, own{}, all{};
     clock_gettime(CLOCK_REALTIME, &t);
-    std::fprintf(stderr, "first_paint_realtime_ms=%.3f pages=%d\n", t.tv_sec * 1000.0 + t.tv_nsec / 1e6,
-                 s.pageView->pageCount);
+    // On a busy machine the wall clock also counts the waits for a processor; these are the work alone.
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &all);
+    const auto ms = [](const timespec& v) { return v.tv_sec * 1000.0 + v.tv_nsec / 1e6; };
+    std::fprintf(stderr,
+                 "first_paint_realtime_ms=%.3f pages=%d main_thread_cpu_ms=%.2f process_cpu_ms=%.2f\n", ms(t),
+                 s.pageView->pageCount, ms(own), ms(all));
 }
 
 } // namespace

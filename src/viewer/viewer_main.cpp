@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/base/command_line.h"
+#include "platform/chartype/chartype.h"
 #include "platform/gfx/font_lookup.h"
 #include "platform/profile/ini_file.h"
 #include "platform/regex/standard_regex.h"
@@ -80,7 +81,9 @@ private:
 PaintHeapAhead g_paintHeapAhead;
 
 // The first regular expression a process compiles sets up the library's shared tables (some 2 ms), and
-// the opening pages' links are marked with one: another thread compiles one while the window is made.
+// the opening pages' links are marked with one; the layout of the opening pages classifies every unit
+// through a table of all 65,536 units filled at its first use (some 3 ms): another thread does both while
+// the window is made.
 class RegexSetUpAhead {
 public:
     void Start() {
@@ -89,6 +92,7 @@ public:
         thread_ = std::thread([] {
             platform::StandardRegex regex;
             regex.Compile(settings::kDefaultLinkPattern);
+            platform::CharTypeCtype3(u'\0');
         });
     }
     void Join() {

@@ -251,6 +251,39 @@ TEST(Headings, EntriesFromBackwardForwardAndBlockNotes) {
     EXPECT_EQ(c.headings[2].position, startOfName);
 }
 
+// Each heading word gives its level, written before, after or around its text, on its own line or in
+// the same line as the text that follows.
+TEST(Headings, EachFormGivesItsLevel) {
+    struct Case {
+        const char16_t* text;
+        int16_t level;
+    } cases[] = {
+        {u"甲［＃「甲」は大見出し］", 1},
+        {u"甲［＃「甲」は中見出し］", 2},
+        {u"甲［＃「甲」は小見出し］", 3},
+        {u"甲［＃「甲」は同行大見出し］", 1},
+        {u"甲［＃「甲」は同行中見出し］", 2},
+        {u"甲［＃「甲」は同行小見出し］", 3},
+        {u"［＃大見出し］甲［＃大見出し終わり］", 1},
+        {u"［＃中見出し］甲［＃中見出し終わり］", 2},
+        {u"［＃小見出し］甲［＃小見出し終わり］", 3},
+        {u"［＃同行大見出し］甲［＃同行大見出し終わり］", 1},
+        {u"［＃同行中見出し］甲［＃同行中見出し終わり］", 2},
+        {u"［＃同行小見出し］甲［＃同行小見出し終わり］", 3},
+        {u"［＃ここから大見出し］\n甲\n［＃ここで大見出し終わり］", 1},
+        {u"［＃ここから中見出し］\n甲\n［＃ここで中見出し終わり］", 2},
+        {u"［＃ここから小見出し］\n甲\n［＃ここで小見出し終わり］", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.text));
+        Harness h;
+        testing::Composition out = h.Run(c.text);
+        ASSERT_EQ(out.headings.size(), 1u);
+        EXPECT_EQ(out.headings[0].level, c.level);
+        EXPECT_EQ(out.headings[0].text, u"甲");
+    }
+}
+
 // The library writes its own specials as gaiji notes; they show as the character and never open a ruby
 // or a note.
 TEST(EscapedSpecials, ShowAsTheCharacter) {
@@ -315,6 +348,23 @@ TEST(ProgramNotes, LinksAnchorsAndLabels) {
     EXPECT_EQ(third[1].length, 13); // from its note up to the end note
     EXPECT_EQ(third[2].kind, kMarkLabel);
     EXPECT_EQ(third[2].text, u"p$1");
+}
+
+// An anchor whose end note is on a later line covers its own note on its line; the later line gets a
+// continuation up to the end note.
+TEST(ProgramNotes, AnAnchorOpenAtTheLineEndCoversItsNote) {
+    Harness h;
+    testing::Composition c = h.Run(u"印［＃a name=n2］\n続き［＃a name終わり］");
+    ASSERT_EQ(c.lines[0].marks.size(), 1u);
+    const testing::MarkSnapshot& anchor = c.lines[0].marks[0];
+    EXPECT_EQ(anchor.kind, kMarkAnchor);
+    EXPECT_EQ(anchor.text, u"n2");
+    EXPECT_EQ(anchor.start, 1);
+    EXPECT_EQ(anchor.length, static_cast<int>(std::u16string_view(u"［＃a name=n2］").size()));
+    ASSERT_EQ(c.lines[1].marks.size(), 1u);
+    EXPECT_EQ(c.lines[1].marks[0].kind, kMarkAnchorContinued);
+    EXPECT_EQ(c.lines[1].marks[0].start, 0);
+    EXPECT_EQ(c.lines[1].marks[0].length, 2);
 }
 
 TEST(ProgramNotes, NavigationRecordsOfAnEpubBook) {

@@ -107,6 +107,35 @@ TEST_F(Fit, IndentInCharactersBecomesInches) {
     EXPECT_DOUBLE_EQ(pf.lineFirstLineIndent, 0.2);
 }
 
+// The paragraph's indents narrow the rows: the first-line indent the first row, the following indent
+// every later one, the end indent all of them.
+TEST_F(Fit, ParagraphIndentsNarrowTheRows) {
+    struct Case {
+        double first, following, end;
+        std::vector<size_t> rows; // characters in each row
+    } cases[] = {
+        {0, 0, 0, {10, 10}},     {0, 0, 0.3, {7, 7, 6}},        {0.2, 0, 0, {8, 10, 2}},
+        {0, 0.2, 0, {10, 8, 2}}, {0.2, 0.1, 0.3, {5, 6, 6, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " " << c.following << " " << c.end);
+        pf.indentUnit = UnitInches;
+        pf.firstLineIndent = c.first;
+        pf.followingIndent = c.following;
+        pf.endIndent = c.end;
+        Text(std::u16string(20, u'漢'));
+        const std::u16string rows = Rows(100);
+        std::vector<size_t> counts{0};
+        for (char16_t u : rows) {
+            if (u == u'|')
+                counts.push_back(0);
+            else
+                ++counts.back();
+        }
+        EXPECT_EQ(counts, c.rows);
+    }
+}
+
 TEST_F(Fit, RubyBaseMovesToTheNextRowWhole) {
     ws.Wordwrap = 0;
     Text(u"ああ漢字《かんじ》");
@@ -131,6 +160,18 @@ TEST_F(Fit, RubyBaseMovesToTheNextRowWhole) {
     EXPECT_EQ(Rows(35), u"ああ|｜漢字《かんじ》");
     EXPECT_TRUE((*this)[1].flags & F::BreakAfter);
     EXPECT_FALSE((*this)[2].flags & F::BreakAfter);
+}
+
+// A cell is visible when its advance is not 0, a negative one too (letter spacing below the width): an
+// overflowing first cell keeps only the invisible cells after it on its row.
+TEST_F(Fit, AnOverflowingFirstCellKeepsOnlyInvisibleCellsWithIt) {
+    ws.Wordwrap = 0;
+    for (int width : {0, -2, 2}) {
+        SCOPED_TRACE(width);
+        measure.widths = {{u'漢', 50}, {u'a', width}};
+        Text(u"漢ab");
+        EXPECT_EQ(Rows(30), width == 0 ? u"漢a|b" : u"漢|ab");
+    }
 }
 
 // Characters that fill the line to its last pixel stay on the row; one pixel less and the last moves down.
@@ -229,6 +270,21 @@ TEST_F(Fit, BlockBoxRecordsTheExtentOfItsRows) {
         EXPECT_EQ(boxMax, c.max) << c.chars;
         EXPECT_EQ((rangeState & RangeState::BoxExtentsUpdated) != 0, c.updated) << c.chars;
     }
+}
+
+// The work cells serve every line: what a longer line left past the end of this text never counts, also
+// when the last row breaks right at the end (a block raised to the bottom takes the least slack).
+TEST_F(Fit, ABoxIgnoresCellsLeftPastTheText) {
+    rangeState = RangeState::BlockBox;
+    layoutState |= LayoutState::BlockRaise;
+    ws.Wordwrap = 0;
+    measure.widths = {{u'字', 50}};
+    Text(u"ab字");
+    (*cells)[n].flags = F::Body | F::BreakAfter;
+    (*cells)[n].slack = 7;
+    EXPECT_EQ(Rows(30), u"ab|字");
+    EXPECT_EQ(boxMin, 0); // the overflowing character's row leaves no room
+    EXPECT_EQ(boxMax, 30);
 }
 
 // 字詰め: rows end after N characters though the line has room for more; a comma that may hang stays on

@@ -57,6 +57,25 @@ TEST_F(Runs, JustifiedRowSharesItsSlackInProportion) {
     EXPECT_EQ(runs[0]->flags & 0x80, 0x80);
 }
 
+// The last character's advance that the share leaves out is that of the last cell taking room: a cell of
+// no width at the row's end changes nothing.
+TEST_F(Runs, ACellOfNoWidthAtTheRowEndSharesAsTheCharacterBeforeIt) {
+    for (int i = 0; i < 3; ++i)
+        Add(F::Body | F::Emphasis);
+    for (int i = 0; i < 3; ++i)
+        Add(F::Body);
+    for (int i = 0; i < 4; ++i)
+        Add(F::Body | F::Emphasis);
+    Add(F::Body | F::Emphasis, 0); // a combining mark after the last letter
+    (*cells)[n - 1].flags |= F::BreakAfter;
+    (*cells)[n - 1].slack = 10;
+    const auto runs = Build();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->space, 4);
+    EXPECT_EQ(runs[1]->space, 4);
+    EXPECT_EQ(runs[2]->space, 2);
+}
+
 TEST_F(Runs, TabsAndLineEndsMakeRunsOfTheirOwn) {
     for (char16_t u : std::u16string_view(u"abc\tdef")) {
         CharCell& c = Add(u == u'\t' ? F::Tab : F::Body);

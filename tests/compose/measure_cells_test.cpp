@@ -159,6 +159,37 @@ TEST_F(MeasureTest, NamedGaijiWithoutACodeMeasuresItsNamesLastCharacterReduced) 
     EXPECT_EQ(none[0].advance, 0);
 }
 
+// A character named by its JIS code is measured as text, except a supplementary one on a vertical set:
+// it stands upright in one cell.
+TEST_F(MeasureTest, GaijiByJisCodeIsMeasuredAsItsCharacter) {
+    struct Case {
+        std::u16string_view note;
+        bool vertical;
+        float advance;
+    } cases[] = {
+        {u"※［＃「試し一」、第3水準1-14-1］", false, 2 + 30},
+        {u"※［＃「試し一」、第3水準1-14-1］", true, 2 + 30},
+        {u"※［＃「試し二」、第3水準1-14-2］", false, 2 + 15 + 15}, // its two halves, one spacing
+        {u"※［＃「試し二」、第3水準1-14-2］", true, 20 + 2},
+    };
+    measure.widths = {{u'俱', 30}, {0xD840, 15}, {0xDC0B, 15}}; // U+2000B
+    testing::Harness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.note));
+        testing::LineSnapshot snap = h.Line(c.note);
+        ASSERT_TRUE(snap.cells[0].flags & F::GaijiPlane1);
+        TestFontSet set(c.vertical);
+        set.set.Spacing = 2;
+        Line l(snap.units, set.set);
+        for (int i = 0; i < l.n; ++i) {
+            l[i] = snap.cells[i];
+            l[i].fontKey = fonts::KeyOf(set.set);
+        }
+        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
+        EXPECT_EQ(l[0].advance, c.advance);
+    }
+}
+
 ShapedText OneCluster(int units, float width) {
     ShapedText s;
     s.runs.assign(1, fonts::LayoutRun{});

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entry.key = key;
     entry.settings = *settings;
     entry.openPath = document;
-    entry.title = u"題";
+    entry.title = std::u16string(1, u'題'); // not from a literal: GCC 12 warns falsely on that copy
     entry.bookmarks[0] = 12;
     entry.descriptions[0][0] = u'印';
     databases::SaveHistoryEntry(store, 0, path, entry, true);

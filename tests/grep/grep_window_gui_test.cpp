@@ -6,6 +6,7 @@
 
 #include <array>
 #include <signal.h>
+#include <thread>
 
 #include "../platform/support/window_clicks.h"
 #include "../support/desktop_input.h"
@@ -393,6 +394,47 @@ TEST_F(GrepWindowGui, TheStripPausesResumesAndAbortsARun) {
     EXPECT_GE(G().list->count, atSecondPause);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(Enabled(i)) << i;
+}
+
+// A run that holds the list a long while for each file it takes, as a run of a common word over many
+// files takes their rows: the rows show on the window while it goes on, and its buttons still answer.
+TEST_F(GrepWindowGui, RowsShowWhileARunTakesTheListFileAfterFile) {
+    constexpr int kFiles = 30;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n歩いた\r\n雪がふる夜\r\n"));
+    WriteFile(dir / "kibGrep.ini", Utf16Le(u"[Setting]\r\nSecond=0.1\r\nWindowMax=0\r\nWindowPositionX=40\r\n"
+                                           u"WindowPositionY=30\r\nWindowSizeX=900\r\nWindowSizeY=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    Show(std::chrono::milliseconds(1500));
+    // The run takes one file after another at once: every tick of the progress timer comes while it
+    // holds the list.
+    G().pool->rowsTaken = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    SearchByHand("雪", "*.txt");
+    int32_t inkWhileRunning = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (inkWhileRunning == 0 && std::chrono::steady_clock::now() < deadline) {
+        Show(std::chrono::milliseconds(50));
+        if (!G().runActive) break;
+        // Rows of the files taken so far, before the last (whose rows the run's own end shows).
+        if (G().list->shownCount > 0 && G().list->shownCount < 2 * kFiles)
+            inkWhileRunning = Ink(ResultListArea(G().view));
+    }
+    EXPECT_GT(inkWhileRunning, 200) << "rows were drawn while the run went on";
+    Shot("grep_gui_rows_while_running.png");
+    // The window answers meanwhile: 中断 is taken at once, 再開 lets the run finish.
+    ASSERT_TRUE(G().runActive);
+    ASSERT_TRUE(ClickButton(G().buttons[0]));
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(1) || !G().runActive; }));
+    if (G().runActive) {
+        EXPECT_TRUE(G().state->paused);
+        ASSERT_TRUE(ClickButton(G().buttons[1]));
+    }
+    ASSERT_TRUE(WaitForRunEnd());
+    G().pool->rowsTaken = nullptr;
+    Show();
+    EXPECT_EQ(G().list->count, 2 * kFiles);
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
 }
 
 // The search dialog's check boxes clicked change what a search finds: letters of either case match

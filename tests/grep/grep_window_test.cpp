@@ -210,6 +210,29 @@ TEST_F(GrepWindow_, APausedRunWaitsUntilItIsResumed) {
     EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
 }
 
+// A run that holds the list a long while for each file it takes (as a run of a common word takes file
+// after file of rows): every progress tick waits for the file being taken and shows the rows so far, so
+// rows reach the window long before the run ends.
+TEST_F(GrepWindow_, RowsReachTheWindowWhileARunTakesTheListFileAfterFile) {
+    MakeTexts(30);
+    WriteFile(dir / "kibGrep.ini", Utf16Le(u"[Setting]\r\nSecond=0.1\r\n"));
+    ASSERT_NE(Start(), 0u);
+    ASSERT_EQ(G().timerMs, 100u);
+    // The run takes one file after another at once: every tick comes while it holds the list.
+    G().pool->rowsTaken = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+    SearchFor(u"雪");
+    int32_t firstShown = 0; // the rows the window showed first while the run went on
+    ASSERT_TRUE(WaitUntil([&] {
+        if (G().runActive && firstShown == 0) firstShown = G().list->shownCount;
+        return !G().runActive;
+    }));
+    G().pool->rowsTaken = nullptr;
+    EXPECT_GE(firstShown, 2) << "the rows of the first file at least";
+    EXPECT_LT(firstShown, 60) << "before the last file (the run's own last repaint comes then)";
+    EXPECT_EQ(G().list->count, 60);
+    EXPECT_EQ(BoxTexts().back(), u"Grep 完了しました！");
+}
+
 TEST_F(GrepWindow_, TheStatusDialogShowsTheLatestReportWithoutTheMasterWaiting) {
     ASSERT_NE(Start(), 0u);
     StatusDialogHolder& holder = G().status;
@@ -288,7 +311,9 @@ TEST_F(GrepWindow_, TheFileSearchDialogRefusesUnusableFields) {
         Type(resources::kFsFileTypes, c.types);
         PressSearch();
         EXPECT_EQ(G().runActive, c.starts) << platform::Utf16ToUtf8(c.types);
-        if (G().runActive) { ASSERT_TRUE(WaitForRunEnd()); }
+        if (G().runActive) {
+            ASSERT_TRUE(WaitForRunEnd());
+        }
     }
 }
 

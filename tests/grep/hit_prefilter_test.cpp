@@ -173,6 +173,26 @@ TEST_F(HitPrefilterTest, OnlyTheLinesThatMayHoldTheRarestUnitAreSearched) {
     EXPECT_LE(read, 4); // 停 is the rarest unit: the two lines that hold it (and their neighbours at most)
 }
 
+// A long file whose start holds the text: its line unit is chosen from a stretch of it, and whichever
+// unit of the text is chosen, the lines that hold it give every row.
+TEST_F(HitPrefilterTest, AnyUnitOfTheTextChosenForALongFileFindsEveryRow) {
+    std::u16string text = u"題\r\n著者\r\n\r\n停車場に着いた。\r\n";
+    for (int i = 0; i < 2500; ++i)
+        text += i % 97 == 0   ? u"その停《てい》車場で降りた。\r\n"
+                : i % 13 == 0 ? u"車の停まる場所。\r\n"
+                              : u"場所と車と駅。\r\n";
+    layout.Lay(text);
+    state.runSearchText = u"停車場";
+    const std::vector<Row> all = Search(nullptr, -1, true, true);
+    ASSERT_EQ(all.size(), 27u);
+    const HitPrefilter filter(u"停車場", false, true, true);
+    const HitPrefilter::FileVerdict v = filter.Check(layout.store);
+    ASSERT_TRUE(v.mayHold);
+    EXPECT_EQ(v.lineUnit, 0) << "停, the rarest in the stretch counted";
+    for (int unit = 0; unit < 3; ++unit)
+        EXPECT_EQ(Search(&filter, unit, true, true), all) << unit;
+}
+
 // The words an area starts from, as the text copy and the next lines read them.
 struct AreaStart {
     uint32_t layout, range;

@@ -273,6 +273,147 @@ TEST(ResultList, TheMemoryLimitStopsAtTheSameRowWhereverTheTextsAre) {
     EXPECT_EQ(used[1], used[0]);
 }
 
+// Rows with ranges far apart, touching and overlapping, as a file's search adds them; each file its own
+// list (a worker's), taken into one list in turn.
+struct FileRows {
+    std::u16string path;
+    std::vector<std::pair<std::u16string, std::vector<MatchRange>>> rows;
+};
+
+std::vector<FileRows> RowsOfFiles() {
+    std::vector<FileRows> files;
+    const std::vector<std::u16string> lines = VariedLines();
+    for (int f = 0; f < 5; ++f) {
+        FileRows file{u"/t/" + std::u16string(1, char16_t(u'a' + f)) + u".txt", {}};
+        for (int r = 0; r < (f == 3 ? 300 : 3 + f * 7); ++r) { // one file of rows past a block of records
+            std::vector<MatchRange> ranges;
+            for (int k = 0; k <= (f + r) % 4; ++k)
+                ranges.push_back({k * (40 + f * 300) + (k % 2), 1 + (r + k) % 3});
+            if (r % 5 == 2) ranges.push_back({ranges.back().start + 1, 2}); // overlaps: widens the last
+            file.rows.push_back({lines[size_t(f * 31 + r) % lines.size()], ranges});
+        }
+        files.push_back(file);
+    }
+    files[2].rows.resize(1); // a file of one row of one range
+    files[2].rows[0].second.resize(1);
+    return files;
+}
+
+void AddRows(ResultList& list, const FileRows& file, bool* stopped = nullptr) {
+    const uint32_t id = AddHitFile(list, file.path, u"題", u"作者");
+    for (size_t i = 0; i < file.rows.size(); ++i) {
+        const auto& [line, ranges] = file.rows[i];
+        if (!AppendHitRow(list, id, int32_t(i + 1), line, ranges[0])) {
+            if (stopped) *stopped = true;
+            return;
+        }
+        for (size_t k = 1; k < ranges.size(); ++k)
+            AddMatchToLastRow(list, ranges[k]);
+    }
+}
+
+struct RowSeen {
+    std::u16string path, text;
+    int32_t number, line, top;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    bool operator==(const RowSeen&) const = default;
+};
+
+std::vector<RowSeen> RowsOf(const ResultList& list) {
+    std::vector<RowSeen> out;
+    for (const HitRecord* r = list.first; r; r = r->next) {
+        RowSeen seen{FileOf(list, *r).path, LineTextOf(list, *r), r->number, r->lineNumber, r->top, {}};
+        for (const MatchRange& m : MatchesOf(list, *r))
+            seen.ranges.push_back({m.start, m.length});
+        out.push_back(seen);
+    }
+    return out;
+}
+
+TEST(ResultList, RowsTakenFromAListPerFileAreTheRowsAddedOneByOne) {
+    const std::vector<FileRows> files = RowsOfFiles();
+    ResultList direct, taken, worker;
+    for (ResultList* l : {&direct, &taken}) {
+        ConstructResultList(*l);
+        l->style.ascent = 12;
+        l->style.descent = 4;
+    }
+    worker.sharesCodes = true;
+    worker.firstRowCapacity = 4;
+    worker.chunkBytes = 4096; // files of several chunks
+    ConstructResultList(worker);
+    worker.codes = taken.codes;
+    for (const FileRows& f : files) {
+        AddRows(direct, f);
+        EmptyResultList(worker); // one list for every file, as a worker's slot is
+        AddRows(worker, f);
+        ASSERT_TRUE(AppendHitRows(worker, taken));
+    }
+    const std::vector<RowSeen> want = RowsOf(direct);
+    ASSERT_GT(want.size(), 40u);
+    EXPECT_EQ(RowsOf(taken), want);
+    EXPECT_EQ(taken.memoryUsed, direct.memoryUsed);
+    // The last row's last range is still open: a further range widens it in either list.
+    for (ResultList* l : {&direct, &taken})
+        AddMatchToLastRow(*l, {MatchesOf(*l, *l->last).back().start, 50});
+    EXPECT_EQ(RowsOf(taken), RowsOf(direct));
+
+    // With a memory limit, both stop at the same row with the same memory counted.
+    ResultList whole;
+    whole.chunkBytes = 8192;
+    ConstructResultList(whole);
+    for (const FileRows& f : files)
+        AddRows(whole, f);
+    for (uint64_t cut : {uint64_t(1), uint64_t(3000), whole.memoryUsed / 3}) {
+        SCOPED_TRACE(cut);
+        ResultList limitedDirect, limitedTaken;
+        for (ResultList* l : {&limitedDirect, &limitedTaken}) {
+            l->chunkBytes = 8192;
+            ConstructResultList(*l);
+            l->memoryLimit = whole.memoryUsed - cut;
+        }
+        bool stoppedDirect = false, stoppedTaken = false;
+        for (const FileRows& f : files) {
+            if (!stoppedDirect) AddRows(limitedDirect, f, &stoppedDirect);
+            EmptyResultList(worker);
+            worker.codes = limitedTaken.codes;
+            AddRows(worker, f);
+            if (!stoppedTaken && !AppendHitRows(worker, limitedTaken)) stoppedTaken = true;
+        }
+        EXPECT_TRUE(stoppedDirect || cut == 1);
+        EXPECT_EQ(stoppedTaken, stoppedDirect);
+        EXPECT_EQ(limitedTaken.tooManyHits, limitedDirect.tooManyHits);
+        EXPECT_EQ(RowsOf(limitedTaken), RowsOf(limitedDirect));
+        EXPECT_EQ(limitedTaken.memoryUsed, limitedDirect.memoryUsed);
+    }
+}
+
+TEST(ResultList, AnEmptiedListTakesRowsAsAFreshOne) {
+    const std::vector<FileRows> files = RowsOfFiles();
+    TempFolder folder;
+    ResultList reused;
+    reused.chunkBytes = 4096;
+    ConstructResultList(reused);
+    KeepTextsOnDisk(reused, folder, 4096); // its texts go to disk
+    for (const FileRows& f : files)
+        AddRows(reused, f);
+    ASSERT_TRUE(reused.scratch);
+    EmptyResultList(reused);
+    EXPECT_EQ(reused.count, 0);
+    EXPECT_FALSE(reused.first);
+    EXPECT_FALSE(reused.scratch);
+    EXPECT_TRUE(reused.files.empty());
+    for (const FileRows& f : {files[3], files[1]}) {
+        ResultList fresh;
+        fresh.chunkBytes = 4096;
+        ConstructResultList(fresh);
+        AddRows(fresh, f);
+        AddRows(reused, f);
+        EXPECT_EQ(RowsOf(reused), RowsOf(fresh));
+        EmptyResultList(reused);
+    }
+}
+
 TEST(ResultList, StopsTakingRowsAtTheMemoryLimit) {
     ResultList list;
     ConstructResultList(list);

@@ -257,6 +257,43 @@ TEST_F(SearchRunPacing, ARegexErrorIsShownOnceAndTheFullListStopsAtTheSameRow) {
     list.memoryLimit = 0;
 }
 
+// More files than the free workers hold at once: each slot's list is used again and again, files of
+// many rows and of none between them, and the rows come out in walk order with their numbers.
+TEST_F(SearchRun, FreeWorkersPassingMoreFilesThanTheirSlotsKeepTheWalkOrder) {
+    for (int k = 0; k < kSlotCount + 90; ++k) {
+        std::u16string text = u"題" + platform::ToU16(k) + u"\r\n作者\r\n\r\n";
+        for (int line = 0; line < k % 9; ++line)
+            text += u"行" + platform::ToU16(line) + (line % 3 ? u"の猫と猫\r\n" : u"犬\r\n");
+        WriteBytes(tree.File("many/f" + std::to_string(1000 + k) + ".txt"), ShiftJis(text));
+    }
+    settings.own.MultiThread = 0;
+    RunToEnd(driver);
+    const std::vector<Hit> single = Hits();
+    ASSERT_GT(single.size(), size_t(kSlotCount) * 2);
+    std::vector<std::vector<int32_t>> ranges;
+    for (const HitRecord* r = list.first; r; r = r->next) {
+        std::vector<int32_t> row{r->number};
+        for (const MatchRange& m : MatchesOf(list, *r))
+            row.insert(row.end(), {m.start, m.length});
+        ranges.push_back(row);
+    }
+    settings.own.MultiThread = 1;
+    driver.pacing = WorkerPacing::FreeWorkers;
+    for (int helpers : {0, 3}) {
+        SCOPED_TRACE(helpers);
+        pool.helperCount = helpers;
+        RunToEnd(driver);
+        EXPECT_EQ(Hits(), single);
+        size_t i = 0;
+        for (const HitRecord* r = list.first; r && i < ranges.size(); r = r->next, ++i) {
+            std::vector<int32_t> row{r->number};
+            for (const MatchRange& m : MatchesOf(list, *r))
+                row.insert(row.end(), {m.start, m.length});
+            EXPECT_EQ(row, ranges[i]) << i;
+        }
+    }
+}
+
 TEST_F(SearchRun, NoMatchingFileEndsAtOnce) {
     BuildFileTypePatterns(u"*.none", state.modes[0].patterns);
     RunToEnd(driver);

@@ -320,6 +320,111 @@ TEST(HtmlWalk, WebTwinDiffers) {
               "［＃label id=p.html$top］menu本文いいね\n［＃縦中横］12［＃縦中横終わり］");
 }
 
+// Each web-novel site names its author its own way; a site's rule is no other site's.
+TEST(HtmlWalk, EachSiteFindsItsAuthor) {
+    using Build = void (*)(WalkHarness&);
+    static const Build kClassLink = [](WalkHarness& h) {
+        HtmlNode* d = h.E(h.body(), u"div", {{u"class", u"novel_writername"}});
+        h.T(d, u"作者：");
+        h.T(h.E(d, u"a", {{u"href", u"https://x/u/1"}}), u"水木");
+    };
+    static const Build kClassText = [](WalkHarness& h) {
+        h.T(h.E(h.body(), u"div", {{u"class", u"novel_writername"}}), u"作者：水木");
+    };
+    static const Build kSpanId = [](WalkHarness& h) {
+        HtmlNode* s = h.E(h.body(), u"span", {{u"id", u"workAuthor-activityName"}});
+        h.T(h.E(s, u"a", {{u"href", u"https://x/u/1"}}), u"水木");
+    };
+    static const Build kText = [](WalkHarness& h) { h.T(h.E(h.body(), u"p"), u"作者：水木"); };
+    static const Build kWordThenLink = [](WalkHarness& h) {
+        HtmlNode* p = h.E(h.body(), u"p");
+        h.T(p, u"作者：");
+        h.T(h.E(p, u"a", {{u"href", u"https://x/u/1"}}), u"水木");
+    };
+    static const Build kAuthorClass = [](WalkHarness& h) {
+        HtmlNode* d = h.E(h.body(), u"div", {{u"class", u"author"}});
+        h.T(h.E(d, u"a", {{u"href", u"https://x/u/1"}}), u"水木");
+    };
+    struct Case {
+        const char* what;
+        int32_t site;
+        Build build;
+        const char* author;
+    } cases[] = {
+        {"site 2: the writer's box and its link", 2, kClassLink, "水木"},
+        {"site 2: the writer's box and its text", 2, kClassText, "水木"},
+        {"site 2 does not read site 5's box", 2, kAuthorClass, ""},
+        {"site 3: the author's span", 3, kSpanId, "水木"},
+        {"site 2 does not read site 3's span", 2, kSpanId, ""},
+        {"site 4: the author's line", 4, kText, "水木"},
+        {"site 4: the word and a link", 4, kWordThenLink, "水木"},
+        {"site 3 does not read site 4's line", 3, kText, ""},
+        {"site 5: the author's box", 5, kAuthorClass, "水木"},
+        {"site 5 does not read site 2's box", 5, kClassLink, ""},
+    };
+    for (const Case& c : cases) {
+        WalkHarness h;
+        c.build(h);
+        h.RunWeb(u"https://h/w/1/2", c.site);
+        EXPECT_EQ(S(std::u16string(platform::FixedView(h.file().captureA.text))), c.author) << c.what;
+    }
+}
+
+// The parts of a site's pages that are not the work are passed over with what they hold, on that site
+// only, in the walks the rule is for.
+TEST(HtmlWalk, EachSiteDropsItsOwnParts) {
+    struct Row {
+        int32_t site;
+        const char16_t *tag, *attribute, *value;
+        bool book, web;
+    } rows[] = {
+        {2, u"div", u"id", u"novel_header", true, false},
+        {2, u"div", u"id", u"toaster_success", false, true},
+        {2, u"div", u"id", u"toaster_error", false, true},
+        {2, u"div", u"id", u"novel_hyouka", true, true},
+        {3, u"div", u"id", u"displaySetting-modalContainer", true, true},
+        {4, u"div", u"id", u"header", true, true},
+        {5, u"div", u"id", u"navbar", true, true},
+        {5, u"div", u"id", u"header", true, true},
+        {5, u"div", u"id", u"broadcrubs", true, true},
+        {2, u"div", u"class", u"c-menu__item c-menu__item--bookmark", false, true},
+        {2, u"div", u"class", u"c-menu__item c-menu__item--xpost", false, true},
+        {2, u"div", u"class", u"p-adjust-layout js-adjust-layout", false, true},
+        {2, u"div", u"class", u"c-modal c-modal--bookmark", false, true},
+        {2, u"div", u"class", u"c-modal c-modal--small", false, true},
+        {2, u"div", u"class", u"c-announce c-announce--note", false, true},
+        {2, u"div", u"class", u"p-reaction", false, true},
+        {2, u"div", u"class", u"l-foot-contents", false, true},
+        {3, u"div", u"class", u"float-parent", true, true},
+        {2, u"div", u"class", u"contents2", true, true},
+        {2, u"div", u"class", u"narou_modal_x", true, true},
+        {2, u"div", u"class", u"toaster x", true, true},
+        {5, u"div", u"class", u"novel-header section", true, true},
+        {3, u"p", u"id", u"workColor", true, true},
+        {3, u"p", u"id", u"worksEpisodesEpisodeHeader-logo", true, true},
+        {2, u"a", u"id", u"pageBottom", true, true},
+    };
+    for (const Row& r : rows) {
+        for (const bool web : {false, true}) {
+            // Its own site, and another one.
+            for (const int32_t site : {r.site, r.site == 2 ? 3 : 2}) {
+                SCOPED_TRACE(::testing::Message() << S(r.attribute) << "=" << S(r.value)
+                                                  << (web ? " web" : " book") << " site " << site);
+                WalkHarness h(web);
+                std::u16string tag(r.tag);
+                if (web)
+                    for (char16_t& u : tag)
+                        u = static_cast<char16_t>(u - u'a' + u'A');
+                h.T(h.E(h.body(), tag, {{r.attribute, r.value}}), u"消");
+                const std::u16string out = web ? h.RunWeb(u"https://h/w/1/2", site)
+                                               : h.RunBook(u"/book/OEBPS/chap01.xhtml", {}, site);
+                const bool dropped = out.find(u"消") == std::u16string::npos;
+                EXPECT_EQ(dropped, site == r.site && (web ? r.web : r.book));
+            }
+        }
+    }
+}
+
 TEST(HtmlWalk, DeepDocumentsAreWalkedAsText) {
     WalkHarness h;
     HtmlNode* n = h.body();

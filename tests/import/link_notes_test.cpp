@@ -108,6 +108,38 @@ TEST(LinkNotes, SameWorkLinksAndTheNextPage) {
     EXPECT_EQ(h.file().importerFlag2, 0);
 }
 
+TEST(LinkNotes, EachSitesNextAndPreviousPagesAreKept) {
+    // The site's default link texts: a same-work link whose text begins with one keeps its address.
+    struct Case {
+        int32_t site;
+        const char16_t *page, *link, *text;
+        int kept; // 1 next, 2 previous, 0 neither
+    } cases[] = {
+        {2, u"https://h/n1/2/", u"https://h/n1/3/", u"次へ >>", 1},
+        {2, u"https://h/n1/2/", u"https://h/n1/1/", u"前へ", 2},
+        {2, u"https://h/n1/2/", u"https://h/n1/1/", u"<< 前へ", 0},
+        {2, u"https://h/n1/2/", u"https://h/n1/3/", u"目次", 0},
+        {3, u"https://h/works/1/episodes/2", u"https://h/works/1/episodes/3", u"次のエピソード", 1},
+        {3, u"https://h/works/1/episodes/2", u"https://h/works/1/episodes/1", u"前のエピソード", 2},
+        {4, u"https://h/novel/1/2.html", u"https://h/novel/1/3.html", u"次の話 >>", 1},
+        {4, u"https://h/novel/1/2.html", u"https://h/novel/1/1.html", u"<< 前の話", 2},
+        {5, u"https://h/novels/1/2/episode/3", u"https://h/novels/1/2/episode/4", u"次の話", 1},
+        {5, u"https://h/novels/1/2/episode/3", u"https://h/novels/1/2/episode/2", u"前の話", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.text));
+        WalkHarness h;
+        h.T(h.E(h.body(), u"a", {{u"href", c.link}}), c.text);
+        EXPECT_EQ(S(h.RunWeb(c.page, c.site)),
+                  "［＃a href=1" + S(c.link) + "］" + S(c.text) + "［＃a href終わり］");
+        const text::DocumentFile& f = h.file();
+        EXPECT_EQ(f.importerFlag1, c.kept == 1 ? 1 : 0);
+        EXPECT_EQ(f.importerFlag2, c.kept == 2 ? 1 : 0);
+        EXPECT_EQ(S(std::u16string(platform::FixedView(f.importerText1))), c.kept == 1 ? S(c.link) : "");
+        EXPECT_EQ(S(std::u16string(platform::FixedView(f.importerText2))), c.kept == 2 ? S(c.link) : "");
+    }
+}
+
 TEST(LinkNotes, PicturesAndGaiji) {
     struct Case {
         const char* what;

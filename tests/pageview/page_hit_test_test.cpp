@@ -301,6 +301,32 @@ TEST(HitTestLink, LoadingWinsButTheLinkStillLights) {
     EXPECT_EQ(hit.kind, compose::kMarkPatternLink);
 }
 
+TEST(HitTestLink, ALinkThatEndsOnItsLineLightsAlone) {
+    // Two areas side by side on the first page, a link on each of their lines; one more on the next page.
+    Doc d;
+    PageFrame& first = d.AddPage(PageAt(0), {Rect{20, 20, 280, 380}, Rect{300, 20, 580, 380}});
+    PageFrame& second = d.AddPage(PageAt(1), {AreaAt(1)});
+    DisplayLine& left = *first.firstArea->firstLine;
+    DisplayLine& right = *first.firstArea->next->firstLine;
+    compose::MarkRange* links[] = {
+        &AddLink(left, compose::kMarkLink, 3, u"http://a/", {30, 30, 60, 40}),
+        &AddLink(*left.next, compose::kMarkLink, 3, u"http://b/", {30, 80, 60, 90}),
+        &AddLink(right, compose::kMarkLink, 3, u"http://c/", {310, 30, 340, 40}),
+        &AddLink(*right.next, compose::kMarkLink, 3, u"http://d/", {310, 80, 340, 90}),
+        &AddLink(*second.firstArea->firstLine, compose::kMarkLink, 3, u"http://e/", {30, 530, 60, 540}),
+    };
+    const Point points[] = {{40, 35}, {40, 85}, {320, 35}, {320, 85}, {40, 535}};
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(i);
+        LinkHit hit;
+        EXPECT_EQ(HitTestLink(d.view, points[i], {0, 0}, hit), kOnLink);
+        EXPECT_EQ(hit.target, links[i]->text);
+        EXPECT_EQ(d.view.hoveredLinkCount, 1);
+        for (size_t k = 0; k < std::size(links); ++k)
+            EXPECT_EQ((links[k]->kind & 0x10) != 0, k == i) << "link " << k;
+    }
+}
+
 TEST(GetTextAreaCorner, EndsAndBeginningsOfTheVisibleText) {
     Doc d;
     d.view.viewRect = {0, 0, 1300, 950};
@@ -317,6 +343,46 @@ TEST(GetTextAreaCorner, EndsAndBeginningsOfTheVisibleText) {
         ASSERT_TRUE(GetTextAreaCorner(d.view, c.kind, {0, 0}, out));
         EXPECT_EQ(out.x, c.corner.x);
         EXPECT_EQ(out.y, c.corner.y);
+    }
+}
+
+TEST(GetTextAreaCorner, OnlyAreasOfPagesStartingInTheTextPartCount) {
+    Doc d;
+    d.view.viewRect = {0, 0, 1300, 950};
+    for (int n = 0; n < 3; ++n)
+        d.AddPage(PageAt(n), {AreaAt(n)});
+    struct Case {
+        int32_t scrollY, viewBottom;
+        int kind;
+        bool found;
+        Point corner;
+    };
+    const Case cases[] = {
+        // Scrolled by 100: the first page starts above the text part and is passed over; the third starts
+        // inside it, so its area counts though it runs past the bottom.
+        {100, 950, 3, true, {580, 420}},
+        {100, 950, 1, true, {580, 1280}},
+        {100, 950, 2, true, {20, 1280}},
+        // A page whose top is on the bottom edge is not in view.
+        {0, 1000, 1, true, {580, 880}},
+        {0, 1001, 1, true, {580, 880}}, // its area starts below the bottom
+        {0, 1021, 1, true, {580, 1380}},
+        // No page starts inside the text part: there is no corner.
+        {1100, 950, 1, false, {}},
+        {1100, 950, 2, false, {}},
+        {1100, 950, 3, false, {}},
+        {1100, 950, 4, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "scroll " << c.scrollY << " bottom " << c.viewBottom << " kind " << c.kind);
+        d.view.viewRect.bottom = c.viewBottom;
+        Point out{-7, -7};
+        EXPECT_EQ(GetTextAreaCorner(d.view, c.kind, {0, c.scrollY}, out), c.found);
+        if (c.found) {
+            EXPECT_EQ(out.x, c.corner.x);
+            EXPECT_EQ(out.y, c.corner.y);
+        }
     }
 }
 

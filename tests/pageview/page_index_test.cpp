@@ -119,6 +119,21 @@ TEST(PageIndex, ScrollBarWidthNarrowsTheRow) {
     EXPECT_EQ(Rects(s.view)[2].top, 0);
 }
 
+// A page that ends exactly at the page area's right edge still belongs to the row; one pixel less and
+// it starts the next row (from the left in horizontal writing, from the right in vertical writing).
+TEST(PageIndex, APageEndingAtTheRightEdgeStaysInTheRow) {
+    for (int16_t direction : {0, 1}) {
+        for (int32_t right : {577, 576}) {
+            SCOPED_TRACE(::testing::Message() << "direction " << direction << ", right edge " << right);
+            Surface s(direction);
+            s.view.viewRect.right = right;
+            for (int i = 0; i < 3; ++i)
+                s.Add();
+            EXPECT_EQ(Rects(s.view)[2].top, right == 577 ? 0 : 194);
+        }
+    }
+}
+
 TEST(PageIndex, AnotherFormatOrDirectionStartsARow) {
     Surface s(1);
     PageFormat other = *GetCurrentEntry(s.formats); // same geometry, another record

@@ -322,5 +322,69 @@ TEST_F(PageSetupSheetTest, OkWithAutoAdjustmentAsksForAFitAndCancelLeavesTheForm
     EXPECT_EQ(settings::CurrentDialogWindow(), 0u);
 }
 
+TEST_F(PageSetupSheetTest, AnyOneLengthChangedAsksForARelayout) {
+    // Every length differs from the others, and each case types the value of another one into it.
+    struct Case {
+        int32_t edit;
+        std::u16string text;
+        double PageFormat::*field;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {kLeftEdit, u"2", &PageFormat::PageMargineLeft, 2.0},
+        {kTopEdit, u"3", &PageFormat::PageMargineTop, 3.0},
+        {kRightEdit, u"1.5", &PageFormat::PageMargineRight, 1.5},
+        {kBottomEdit, u"1", &PageFormat::PageMargineBottom, 1.0},
+        {kIntervalXEdit, u"0.75", &PageFormat::IntervalX, 0.75},
+        {kIntervalYEdit, u"0.5", &PageFormat::IntervalY, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        f.PageMargineLeft = 1.0;
+        f.PageMargineTop = 2.0;
+        f.PageMargineRight = 3.0;
+        f.PageMargineBottom = 1.5;
+        f.IntervalX = 0.5;
+        f.IntervalY = 0.75;
+        ComputeTextAreaSize(f);
+        EXPECT_TRUE(Run([&](Sheet& s) {
+            s.Type(s.Page(0), c.edit, c.text);
+            s.Ok();
+            EXPECT_FALSE(s.Open());
+        }));
+        EXPECT_EQ(f.*c.field, c.value);
+    }
+    EXPECT_TRUE(Boxes().empty());
+    // Typing the values that are there already is no change.
+    EXPECT_FALSE(Run([&](Sheet& s) {
+        s.Type(s.Page(0), kLeftEdit, u"1");
+        s.Type(s.Page(0), kTopEdit, u"2");
+        s.Ok();
+    }));
+}
+
+TEST_F(PageSetupSheetTest, MarginSwapIsOfferedOnlyForStandardPrinting) {
+    for (int16_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        f.PrintMode = mode;
+        f.MargineSwap = mode != 0;
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Page(0);
+            EXPECT_EQ(ui::IsWindowEnabled(ui::GetDlgItem(p, kMarginSwapCheck)), mode == 0);
+            EXPECT_EQ(ui::IsDlgButtonChecked(p, kMarginSwapCheck) != 0, mode != 0);
+        });
+    }
+    // A print mode chosen on the print page is what the first page offers when it is shown again.
+    f.PrintMode = 0;
+    f.MargineSwap = 0;
+    Run([&](Sheet& s) {
+        ui::UserSelect(ui::GetDlgItem(s.Page(2), kPrintModeList), 1);
+        ui::WindowHandle p = s.Page(0);
+        EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(p, kMarginSwapCheck)));
+        ui::UserSelect(ui::GetDlgItem(s.Page(2), kPrintModeList), 0);
+        EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(s.Page(0), kMarginSwapCheck)));
+    });
+}
+
 } // namespace
 } // namespace pageview

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -304,6 +305,43 @@ TEST(ScrapbookFile, StoredValuesOutOfRangeAreReplaced) {
     NormalizeScrapFontRecord(font, false);
     EXPECT_EQ(font.writingMode, 42);
     EXPECT_EQ(font.DWriteFlag, 0);
+}
+
+TEST(ScrapbookFile, StoredValuesAtTheirLimitsAreKept) {
+    // Each limited field: the largest value kept, and one more replaced.
+    struct Case {
+        const char* field;
+        std::function<void(ScrapPageFormatRecord&, int)> set;
+        std::function<int(const PageFormat&)> get;
+        int limit, replacement;
+    };
+    const Case cases[] = {
+        {"PrintMode", [](auto& r, int v) { r.PrintMode = static_cast<int16_t>(v); },
+         [](auto& f) { return int{f.PrintMode}; }, 3, 0},
+        {"NumOfPage", [](auto& r, int v) { r.NumOfPage = static_cast<int16_t>(v); },
+         [](auto& f) { return int{f.NumOfPage}; }, 10, 0},
+        {"MargineSwap", [](auto& r, int v) { r.MargineSwap = static_cast<uint8_t>(v); },
+         [](auto& f) { return int{f.MargineSwap}; }, 1, 0},
+        {"TotalPageNumber", [](auto& r, int v) { r.TotalPageNumber = static_cast<uint8_t>(v); },
+         [](auto& f) { return int{f.TotalPageNumber}; }, 1, 0},
+        {"AutoAdjustment", [](auto& r, int v) { r.AutoAdjustment = static_cast<uint8_t>(v); },
+         [](auto& f) { return int{f.AutoAdjustment}; }, 1, 0},
+        {"NumOfDigits", [](auto& r, int v) { r.NumOfDigits = static_cast<uint16_t>(v); },
+         [](auto& f) { return int{f.NumOfDigits}; }, 4096, 33},
+        {"NumOfLines", [](auto& r, int v) { r.NumOfLines = static_cast<uint16_t>(v); },
+         [](auto& f) { return int{f.NumOfLines}; }, 4096, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ScrapPageFormatRecord r{};
+        PageFormat f;
+        c.set(r, c.limit);
+        ReadScrapPageFormatRecord(r, 0, f);
+        EXPECT_EQ(c.get(f), c.limit);
+        c.set(r, c.limit + 1);
+        ReadScrapPageFormatRecord(r, 0, f);
+        EXPECT_EQ(c.get(f), c.replacement);
+    }
 }
 
 TEST(ScrapbookFile, OldStyleRecordAndMatchingFontSet) {

@@ -16,6 +16,7 @@
 #include "settings/ini_settings.h"
 #include "settings/numbers.h"
 #include "support/drawn_layout.h"
+#include "support/test_folder.h"
 
 namespace pageview {
 namespace {
@@ -92,7 +93,8 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
     };
     const std::string base = ReadAll(REKTA_FIXTURES "/pageview/overflow_base.ini");
     ASSERT_FALSE(base.empty());
-    const std::filesystem::path ini = std::filesystem::path(::testing::TempDir()) / "overflow.ini";
+    const std::filesystem::path folder = rekta_test::FreshTestFolder("overflow");
+    const std::filesystem::path ini = folder / "overflow.ini";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         // The key goes first into its section (of duplicate keys the first counts).
@@ -116,7 +118,7 @@ TEST(SettingsOverflow, OutOfRangeValuesGetTheirDefaultsAndThePageDraws) {
         EXPECT_TRUE(drawn.textKept);
         EXPECT_EQ(ReadAll(ini), bytes); // loading never rewrites the file
     }
-    std::filesystem::remove(ini);
+    std::filesystem::remove_all(folder);
 }
 
 // Values a page can hold stay as they are, the edges included.

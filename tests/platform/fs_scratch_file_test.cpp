@@ -62,7 +62,9 @@ TEST_F(ScratchFileTest, AFolderKeptInMemoryIsRefusedUnlessAsked) {
     // The temporary folder named first is passed over for the next one that is on disk.
     rekta::testing::ScopedEnv tmp("TMPDIR", "/dev/shm");
     auto file = platform::ScratchFile::Create();
-    if (::statfs("/var/tmp", &s) == 0 && s.f_type != 0x01021994 && s.f_type != 0x858458f6) ASSERT_TRUE(file);
+    if (::statfs("/var/tmp", &s) == 0 && s.f_type != 0x01021994 && s.f_type != 0x858458f6) {
+        ASSERT_TRUE(file);
+    }
 }
 
 // Open files of the process whose path lies in folder (an unnamed file shows its folder there too).
@@ -89,8 +91,9 @@ TEST_F(ScratchFileTest, TheTemporaryFolderIsTakenFirstAndAMissingOneIsPassedOver
     tmp.Set((dir_ / "missing").string());
     EXPECT_FALSE(platform::ScratchFile::CreateIn(Dir() + u"/missing", true));
     EXPECT_EQ(platform::GetLastError(), platform::kErrorFileNotFound);
-    if (::statfs("/var/tmp", &s) == 0 && s.f_type != 0x01021994 && s.f_type != 0x858458f6)
+    if (::statfs("/var/tmp", &s) == 0 && s.f_type != 0x01021994 && s.f_type != 0x858458f6) {
         EXPECT_TRUE(platform::ScratchFile::Create());
+    }
 }
 
 } // namespace

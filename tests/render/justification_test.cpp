@@ -193,5 +193,59 @@ TEST(BuildRunAdvances, KerningPairAndSingleCluster) {
     }
 }
 
+TEST(BuildRunAdvances, AnEmptyRunMeasuresNothing) {
+    // The text lies at the start of its own allocation: a look before it is out of bounds.
+    const fonts::FontSet set = KerningSet(1);
+    const std::vector<char16_t> text(1, u'あ');
+    const std::vector<int32_t> extents(1, 0);
+    const std::vector<float> measured(1, 0.f);
+    std::vector<int32_t> advances(1, -1);
+    std::vector<float> advancesD2D(1, -1.f);
+    double carry = 0.5;
+    const RunAdvances r =
+        BuildRunAdvances(set, text.data(), 0, extents.data(), 9, 1.5, carry, false, advances.data());
+    EXPECT_EQ(r.total, 9);
+    EXPECT_EQ(r.trailingUnits, 0);
+    EXPECT_EQ(advances[0], -1);
+    EXPECT_DOUBLE_EQ(carry, 0.5);
+    const RunAdvancesD2D f =
+        BuildRunAdvancesD2D(set, text.data(), 0, measured.data(), 9.f, 1.5, false, advancesD2D.data());
+    EXPECT_FLOAT_EQ(f.total, 9.f);
+    EXPECT_EQ(advancesD2D[0], -1.f);
+}
+
+TEST(BuildRunAdvances, OnlyTwoToFourUnitsEndingInALowHalfAreOneCharacter) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        bool oneCharacter;
+    };
+    const std::vector<Case> cases = {
+        {"the first supplementary character", u"\U00010000", true},
+        {"the last one", u"\U0010FFFF", true},
+        {"a lone low half", u"\xDC00", false},
+        {"two characters and a selector", u"あ\U00020B9F\U000E0100", false},
+        {"a high half last", u"あ\xDBFF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = static_cast<int>(c.text.size());
+        std::vector<int32_t> widths(c.text.size(), 10);
+        const auto extents = Cumulative(widths);
+        std::vector<int32_t> advances(c.text.size(), -1);
+        double carry = 0;
+        const RunAdvances r = BuildRunAdvances(fonts::FontSet{}, c.text.data(), count, extents.data(),
+                                               extents.back(), 2, carry, false, advances.data());
+        if (c.oneCharacter) {
+            EXPECT_EQ(advances[0], extents.back() + 2);
+            EXPECT_EQ(r.trailingUnits, count - 1);
+        } else {
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(advances[i], 12) << i;
+            EXPECT_EQ(r.trailingUnits, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace render

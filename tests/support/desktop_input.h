@@ -113,6 +113,17 @@ inline bool UseKeyboardLayout(const std::string& layout, guint base, guint shift
     return arrived();
 }
 
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p))
+            out += line;
+        ::pclose(p);
+    }
+    return out;
+}
+
 // The window manager the display's windows are framed, placed and focused by, from Start (false when it
 // or xdotool is missing) for as long as this lives.
 class WindowManager {
@@ -122,20 +133,37 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
     bool Start() {
         if (!HaveRealInput()) return false;
-        if (!wm_) {
-            wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (wm_) return true;
+        // --replace: the last test's window manager may still be on its way out, and a second one
+        // started beside it would leave at once and the display unmanaged.
+        wm_ = platform::StartProcess({u"/usr/bin/openbox", u"--sm-disable", u"--replace"});
+        if (!wm_) return false;
+        // Managing once it names itself on the root window; the old one's name may linger till then.
+        const std::string own = "= " + std::to_string(wm_->Id()) + "\n";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (CommandOutput("xprop -root _OPENBOX_PID").find(own) == std::string::npos) {
+            if (wm_->Wait(0) != platform::WaitResult::kTimeout || std::chrono::steady_clock::now() > end) {
+                Stop();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return wm_.has_value();
+        // Its first decorations and focus settle a moment after it takes the screen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
     }
-    ~WindowManager() {
-        if (wm_) {
-            wm_->Kill(SIGTERM);
-            wm_->Wait(5000);
-        }
-    }
+    ~WindowManager() { Stop(); }
 
 private:
+    void Stop() {
+        if (!wm_) return;
+        wm_->Kill(SIGTERM);
+        if (wm_->Wait(5000) == platform::WaitResult::kTimeout) {
+            wm_->Kill(SIGKILL);
+            wm_->Wait(5000);
+        }
+        wm_.reset();
+    }
     std::optional<platform::Process> wm_;
 };
 

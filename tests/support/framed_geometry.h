@@ -31,17 +31,6 @@ inline unsigned long XidOf(platform::WindowHandle w) {
                : 0;
 }
 
-inline std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p))
-            out += line;
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The rectangle of an X window on the screen as xwininfo reports it.
 inline std::optional<ScreenRect> XWindowOnScreen(unsigned long xid) {
     if (!xid) return std::nullopt;

@@ -77,6 +77,47 @@ TEST(Decoders, ByteCases) {
     }
 }
 
+// Outside a base64 run every character below 80 is stored as itself, except the control characters
+// other than TAB, LF and CR, and 5C, 7E and 7F, which become spaces.
+TEST(Decoders, Utf7KeepsDirectAndOptionalCharacters) {
+    TempFolder dir;
+    std::string bytes;
+    std::u16string want;
+    for (int b = 0; b < 0x80; ++b) {
+        if (b == '+') continue;
+        const bool other =
+            (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) || b == 0x5C || b == 0x7E || b == 0x7F;
+        bytes += 'x';
+        bytes += static_cast<char>(b);
+        want += u'x';
+        want += other ? u' ' : static_cast<char16_t>(b);
+    }
+    Reader r;
+    EXPECT_EQ(r.Read(WriteBytes(dir, "f.txt", bytes), 7), 0);
+    EXPECT_EQ(r.Text(), want);
+}
+
+// A run that ends without "-": the character that ends it is kept when a unit was complete and it is a
+// direct or optional one, else dropped.
+TEST(Decoders, Utf7RunEndedByACharacter) {
+    TempFolder dir;
+    struct Case {
+        const char* bytes;
+        std::u16string text;
+    } cases[] = {
+        {"+ZeV.a", u"日.a"}, // a unit complete, a direct character
+        {"+ZeV!a", u"日!a"}, // an optional one
+        {"+ZeV~a", u"日a"},  // neither
+        {"+Ze.a", u"a"},     // no unit complete yet
+        {"+ZeVn-a", u"日a"}, // "-" ends it and goes; left-over bits are dropped
+    };
+    for (const Case& c : cases) {
+        Reader r;
+        EXPECT_EQ(r.Read(WriteBytes(dir, "f.txt", c.bytes), 7), 0) << c.bytes;
+        EXPECT_EQ(r.Text(), c.text) << c.bytes;
+    }
+}
+
 TEST(Decoders, LinesStayWithinLimitsAndPairsWhole) {
     TempFolder dir;
     std::string as(1023, 'a');

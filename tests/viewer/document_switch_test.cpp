@@ -11,6 +11,7 @@
 
 #include "../settings/support/zip_maker.h"
 #include "../support/local_http_server.h"
+#include "databases/access_history.h"
 #include "databases/favorites_store.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
@@ -249,6 +250,43 @@ TEST_F(DocumentSwitchTest, ARecentFileOpensAtItsPageAndAnOldWindowStartsAViewer)
     EXPECT_EQ(starts[0],
               (std::vector<std::string>{File("b.txt"), File("b.txt"),
                                         "-" + std::to_string(s.recentFiles[k].charSelect) + "-999-"}));
+}
+
+// A window stores bookmark names only for the document whose bookmarks it changed: leaving the next
+// document keeps the names another window gave that one meanwhile.
+TEST_F(DocumentSwitchTest, BookmarkNamesAreStoredOnlyForTheDocumentWhereTheyChanged) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    MainWindowState& s = S();
+    auto name = [](databases::HistoryDescription& d, std::u16string_view text) {
+        std::copy(text.begin(), text.end(), d.begin());
+    };
+    s.pageView->bookmarks[4].position = 3;
+    std::copy_n(u"山場", 2, s.pageView->bookmarks[4].name.begin());
+    ui::SendMessage(window, kRebuildBookmarkMenuMessage, 0, 1);
+    ui::PostDroppedFiles(window, {File16("b.txt")});
+    Pump();
+    ASSERT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
+    const std::u16string db(settings::Text(s.app->historyDbPath));
+    databases::HistoryEntry other = databases::MakeHistoryEntry(*s.app, *s.documentFile, 1, 0, 0);
+    other.key = databases::MakeHistoryKey(File16("b.txt"));
+    other.bookmarks[2] = 10;
+    name(other.descriptions[2], u"他の窓");
+    ASSERT_EQ(databases::SaveHistoryEntry(*s.historyStore, s.window, db, other, true), 0);
+    ui::PostDroppedFiles(window, {File16("c.txt")});
+    Pump();
+    ASSERT_EQ(Title().rfind(u"話Ｃ", 0), 0u);
+    auto stored = [&](const std::string& file) {
+        databases::HistoryStore h;
+        databases::CreateHistoryStore(h);
+        databases::HistoryLoad loaded;
+        settings::WindowSettings ws = s.app->windowSettings;
+        EXPECT_EQ(
+            databases::LoadHistoryDocument(h, 0, db, databases::MakeHistoryKey(File16(file)), ws, loaded), 0);
+        databases::DestroyHistoryStore(h);
+        return loaded.descriptions;
+    };
+    EXPECT_EQ(std::u16string(stored("a.txt")[4].data()), u"山場");
+    EXPECT_EQ(std::u16string(stored("b.txt")[2].data()), u"他の窓");
 }
 
 TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {

@@ -215,4 +215,26 @@ TEST_F(HeadingsDialogWindow, PlaceSizeAndOptionsAreKept) {
     EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"BookMarkHeadingTrace", u"", ini), u"1");
 }
 
+// Either saved coordinate below -5000 means the dialog was never placed: it goes to its default place.
+TEST_F(HeadingsDialogWindow, AnUnplacedCoordinateSendsTheDialogToItsDefaultPlace) {
+    struct Case {
+        int x, y;
+        bool atDefault;
+    };
+    for (const Case c : {Case{-9999, 40, true}, Case{30, -9999, true}, Case{-5001, 40, true},
+                         Case{-5000, -5000, false}, Case{30, 40, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        MainWindowState& s = Open("AdjustBookmarkDlgPosX=" + std::to_string(c.x) +
+                                  "\r\nAdjustBookmarkDlgPosY=" + std::to_string(c.y) + "\r\n");
+        ASSERT_TRUE(s.headings && s.headings->dialog);
+        HeadingsDialogState& h = *s.headings;
+        platform::Rect r{};
+        ui::GetWindowRect(h.dialog, &r);
+        EXPECT_EQ(r.left, c.atDefault ? h.defaultPlace.x : c.x);
+        EXPECT_EQ(r.top, c.atDefault ? h.defaultPlace.y : c.y);
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace

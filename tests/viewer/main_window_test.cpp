@@ -2,6 +2,9 @@
 // commands and private messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -12,6 +15,7 @@
 #include "resources/viewer_resources.h"
 #include "settings/window_state.h"
 #include "support/viewer_fixture.h"
+#include "text/document_file.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
@@ -87,6 +91,242 @@ TEST_F(MainWindowTest, StyleNamingNoFileEndsTheStartUp) {
     EXPECT_EQ(CurrentMainWindow(), nullptr);
 }
 
+// The start text is read on another thread while the window manager puts the window on screen: what the
+// window manager sends meanwhile is handled without waiting for it, anything else waits for the read and
+// finds the document whole, and the first size lays out what was read. A close before the first size
+// waits for the read before the document goes (a fault here is a use after free under the sanitizer).
+TEST_F(MainWindowTest, TheStartTextReadAheadIsWaitedForByAnythingThatCouldTouchIt) {
+    std::string text = "\xEF\xBB\xBF\xE5\x85\x88\xE8\xAA\xAD\xE3\x81\xBF\r\n\r\n"; // "先読み", a blank line
+    while (text.size() < 600'000) // large enough that a read on the window's thread reports progress
+        text += "\xE6\x9C\xAC\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n"; // "本文です。"
+    dir.WriteFile("start.txt", text);
+    dir.UseCommandLine({(dir.path() / "start.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed before the first size" : "shown");
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        text::ProgressHolder* const progress = s.documentFile->progress;
+        ASSERT_NE(progress, nullptr);
+        ReadFirstDocumentAhead(s);
+        ASSERT_NE(s.readingAhead, nullptr);
+        EXPECT_EQ(s.documentFile->progress, nullptr); // the thread reports none
+        for (uint32_t msg : {ui::WM_ACTIVATE, ui::WM_MOVE, ui::WM_ERASEBKGND, ui::WM_PAINT}) {
+            ui::SendMessage(window, msg, 0, 0);
+            EXPECT_NE(s.readingAhead, nullptr) << msg;
+        }
+        if (closeFirst) {
+            ui::SendMessage(window, ui::WM_CLOSE, 0, kCloseByUser);
+            EXPECT_FALSE(ui::IsWindow(window));
+            EXPECT_EQ(Pump(), 0);
+            viewer::DiscardMainWindowState();
+            continue;
+        }
+        ui::SendMessage(window, kWindowListChangedMessage, 0, 0);
+        EXPECT_EQ(s.readingAhead, nullptr);
+        ASSERT_TRUE(s.readAhead.has_value());
+        EXPECT_EQ(s.readAhead->result, 0);
+        EXPECT_EQ(s.documentFile->progress, progress);
+        EXPECT_TRUE(text::GetDisplayFileName(*s.documentFile).starts_with(u"先読み"));
+        EXPECT_TRUE(progress->captions.empty());
+
+        ui::ShowWindow(window, ui::SW_SHOW);
+        if (s.firstSizePending) {
+            ui::Rect client{};
+            ui::GetClientRect(window, &client);
+            ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED,
+                            ui::MakeLParam(client.right, client.bottom));
+        }
+        EXPECT_FALSE(s.readAhead.has_value()); // taken by the first open
+        EXPECT_GT(s.pageView->pageCount, 1);
+        EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+    }
+}
+
+// Whatever reaches the window first while the start text is read on another thread (its first size, a
+// size before it is shown, a page key, the end key) finds the text whole: the start shows the pages, the
+// page number, the place (the one an earlier session stored) and the title of a start that read the text
+// before that event.
+TEST_F(MainWindowTest, AnEventDuringTheStartReadFindsTheTextWhole) {
+    std::string text = "\xEF\xBB\xBF\xE5\x85\x88\xE8\xAA\xAD\xE3\x81\xBF\r\n\r\n"; // "先読み", a blank line
+    for (int line = 0; text.size() < 600'000; ++line) // long enough that the events land during the read
+        text += "\xE6\x9C\xAC\xE6\x96\x87" + std::to_string(line) + "\xE3\x80\x82\r\n"; // "本文<n>。"
+    dir.WriteFile("start.txt", text);
+    dir.UseCommandLine({(dir.path() / "start.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    {
+        // Where an earlier session left the text: far past its first pages.
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(testviewer::StoreReadingPosition(
+            *CurrentMainWindow(), platform::Utf8ToUtf16((dir.path() / "start.txt").string()), 200'000));
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+    }
+    viewer::BuildAcceleratorTable();
+    for (uint16_t key : {ui::VK_NEXT, ui::VK_END}) {
+        bool bound = false;
+        for (const ui::Accel& a : CurrentAccelerators())
+            bound = bound || (a.key == key && (a.fVirt & (ui::FVIRTKEY | ui::FSHIFT | ui::FCONTROL | ui::FALT)) == ui::FVIRTKEY);
+        ASSERT_TRUE(bound) << key;
+    }
+    struct Outcome {
+        int pages = 0, pageNumber = 0;
+        int64_t top = 0;
+        std::u16string title;
+        bool operator==(const Outcome&) const = default;
+    };
+    const auto start = [&](bool waitAtOnce, const std::function<void()>& event) {
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        EXPECT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        ReadFirstDocumentAhead(s);
+        EXPECT_NE(s.readingAhead, nullptr);
+        if (waitAtOnce) FinishReadingAhead(s);
+        event();
+        ui::ShowWindow(window, ui::SW_SHOW);
+        if (s.firstSizePending) {
+            ui::Rect client{};
+            ui::GetClientRect(window, &client);
+            ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(client.right, client.bottom));
+        }
+        Pump();
+        EXPECT_EQ(s.readingAhead, nullptr);
+        EXPECT_FALSE(s.readAhead.has_value()); // taken by the first open
+        const Outcome o{s.pageView->pageCount, s.pageView->currentPageNumber, s.view.topPosition,
+                        std::u16string(text::GetDisplayFileName(*s.documentFile))};
+        ui::DestroyWindow(window);
+        Pump();
+        DiscardMainWindowState();
+        return o;
+    };
+    const auto key = [&](uint16_t vk) {
+        return [&, vk] {
+            ui::Message m;
+            m.window = window;
+            m.message = ui::WM_KEYDOWN;
+            m.wParam = vk;
+            ui::TranslateAccelerator(window, CurrentAcceleratorTable(), &m);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> event;
+    } events[] = {
+        {"the first size", [] {}},
+        {"a size before the window is shown",
+         [&] { ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(640, 480)); }},
+        {"a page key", key(ui::VK_NEXT)},
+        {"the end key", key(ui::VK_END)},
+    };
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.name);
+        const Outcome whole = start(true, e.event);
+        const Outcome during = start(false, e.event);
+        EXPECT_EQ(during, whole);
+        EXPECT_GT(whole.pages, 1);
+        EXPECT_GT(whole.pageNumber, 1); // at the stored place, not the first page
+        EXPECT_GT(whole.top, 100'000);
+        EXPECT_TRUE(whole.title.starts_with(u"先読み"));
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// The navigation bar is made with the tool windows that start hidden, once the first pages are on screen:
+// none while the window is made, one at the end of the first size, placed and shown as the settings say,
+// in its modeless slot, with the buttons of the history (the opened document can be reloaded).
+TEST_F(MainWindowTest, TheNavigationBarIsMadeWithTheHiddenToolWindows) {
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF\xE8\xB5\xB0\xE3\x82\x8C\r\n\r\n\xE6\x9C\xAC\xE6\x96\x87\r\n");
+    dir.UseCommandLine({(dir.path() / "story.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                600, 0, 0, &slots);
+    ASSERT_NE(window, 0u);
+    MainWindowState& s = *CurrentMainWindow();
+    EXPECT_TRUE(s.toolWindowsPending);
+    EXPECT_EQ(s.navigationBar, 0u);
+    EXPECT_EQ(s.navigation.bar, 0u);
+    EXPECT_EQ(slots[2], 0u);
+
+    ui::ShowWindow(window, ui::SW_SHOW);
+    if (s.firstSizePending) {
+        ui::Rect client{};
+        ui::GetClientRect(window, &client);
+        ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED, ui::MakeLParam(client.right, client.bottom));
+    }
+    EXPECT_FALSE(s.toolWindowsPending);
+    ASSERT_TRUE(ui::IsWindow(s.navigationBar));
+    EXPECT_EQ(s.navigation.bar, s.navigationBar);
+    EXPECT_EQ(slots[2], s.navigationBar);
+    EXPECT_EQ(ui::IsWindowVisible(s.navigationBar), s.app->sharedSettings.NavigationBar != 0);
+    EXPECT_GE(s.navigation.current, 0);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(s.navigationBar, 40441)));  // reload
+    EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(s.navigationBar, 40439))); // back: nowhere to go
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// The progress dialog is made with the tool windows that start hidden, or before a start read that shows
+// progress (a text not read ahead): that read's percentages reach a shown dialog. A dialog made after
+// progress was sent shows the last caption and percentage, and shows when the holder is shown.
+TEST_F(MainWindowTest, TheProgressDialogIsMadeWhenFirstNeeded) {
+    std::string text = "\xEF\xBB\xBF";
+    while (text.size() < 600'000) // past the size whose read shows progress
+        text += "\xE6\x9C\xAC\xE6\x96\x87\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n";
+    dir.WriteFile("large.txt", text);
+    dir.UseCommandLine({(dir.path() / "large.txt").string()});
+    ASSERT_TRUE(RegisterMainWindowClass());
+    for (const bool readOnShow : {true, false}) {
+        SCOPED_TRACE(readOnShow ? "read at the first size" : "sent before the dialog");
+        window = ui::CreateWindowEx(0, kMainWindowClass, kMainWindowTitle, ui::WS_OVERLAPPEDWINDOW, 0, 0, 800,
+                                    600, 0, 0, &slots);
+        ASSERT_NE(window, 0u);
+        MainWindowState& s = *CurrentMainWindow();
+        text::ProgressHolder& p = *s.progress;
+        EXPECT_EQ(p.dialogWindow, 0u);
+        if (readOnShow) {
+            ui::ShowWindow(window, ui::SW_SHOW);
+            if (s.firstSizePending) {
+                ui::Rect client{};
+                ui::GetClientRect(window, &client);
+                ui::SendMessage(window, ui::WM_SIZE, ui::SIZE_RESTORED,
+                                ui::MakeLParam(client.right, client.bottom));
+            }
+            ASSERT_TRUE(ui::IsWindow(p.dialogWindow));
+            ASSERT_FALSE(p.captions.empty());
+            EXPECT_EQ(p.captions.front(), u"読み込み中");
+            ASSERT_EQ(p.percents.size(), p.shownPositions.size());
+            int readPercents = 0;
+            for (size_t i = 0; i < p.percents.size() && p.percents[i] < 100; ++i, ++readPercents)
+                EXPECT_EQ(p.shownPositions[i], p.percents[i]) << i; // on the dialog, not only recorded
+            EXPECT_GE(readPercents, 2);
+            EXPECT_GT(s.pageView->pageCount, 1);
+            ui::DestroyWindow(window);
+            Pump();
+            DiscardMainWindowState();
+            continue;
+        }
+        text::SendProgressCaption(&p, u"ページ作成中");
+        text::SendProgressPercent(&p, 40);
+        text::ShowProgress(&p, true);
+        EXPECT_EQ(p.shownPositions.back(), -1); // recorded only
+        EnsureProgressDialog(s);
+        ASSERT_TRUE(ui::IsWindow(p.dialogWindow));
+        EXPECT_EQ(ui::GetDlgItemText(p.dialogWindow, resources::kProgressCaption), u"ページ作成中");
+        EXPECT_EQ(ui::SendDlgItemMessage(p.dialogWindow, resources::kProgressBar, ui::PBM_GETPOS, 0, 0), 40);
+        EXPECT_TRUE(ui::IsWindowVisible(p.dialogWindow));
+        const uint64_t made = p.dialogWindow;
+        EnsureProgressDialog(s); // made once
+        EXPECT_EQ(p.dialogWindow, made);
+        text::ShowProgress(&p, false);
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
 TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     ASSERT_NE(Start(), 0u);
     settings::AppSettings& app = *CurrentMainWindow()->app;
@@ -101,9 +341,9 @@ TEST_F(MainWindowTest, CloseWhileBusyWaitsForTheOperation) {
     settings::LeaveBusyState(app, window);
     EXPECT_FALSE(ui::IsWindow(window));
     EXPECT_EQ(Pump(), 0);
-    const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",      u"DocumentFile",
-                                               u"PageFormatList",    u"PageView",       u"AppSettings",
-                                               u"FindEngine",        u"ProgressHolder", u"HistoryStore",
+    const std::vector<std::u16string> order = {u"ScaleContext",      u"TextStore",        u"DocumentFile",
+                                               u"PageFormatList",    u"PageView",         u"AppSettings",
+                                               u"FindEngine",        u"ProgressHolder",   u"HistoryStore",
                                                u"FontFallbackStore", u"FavoritesManager", u"FolderManager"};
     EXPECT_EQ(LastTeardownOrder(), order);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
+#include "platform/profile/ini_file.h"
 #include "platform/ui/window.h"
 #include "resources/find_dialogs.h"
 #include "settings/instance_map.h"
@@ -146,6 +147,22 @@ TEST_F(SearchMessagesTest, TheDialogsSearchScrollsToTheHitAndKeepsTheHistory) {
     EXPECT_EQ(boxes[0].flags, platform::kMbIconQuestion | platform::kMbOkCancel);
     EXPECT_EQ(dir.ReadFile("RektaViewer.log"), "");
     EXPECT_EQ(ui::SendDlgItemMessage(Dialog(), resources::kFindText, ui::CB_GETCOUNT, 0, 0), 0);
+}
+
+// F3 and Shift+F3 store the find options only when the engine's auto close differs from the window's:
+// a step with nothing changed leaves what another window wrote.
+TEST_F(SearchMessagesTest, AStepStoresTheFindOptionsOnlyWhenAutoCloseChanged) {
+    Open({40, 150, 250});
+    MainWindowState& s = S();
+    Search(u"雪");
+    const std::u16string ini = dir.IniPath();
+    s.findEngine->block.AutoClose = 1; // the dialog's box, ticked
+    ui::SendMessage(window, ui::WM_COMMAND, 40003, 0);
+    EXPECT_EQ(s.app->windowSettings.AutoClose, 1);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Find", u"AutoClose", u"", ini), u"1");
+    platform::WritePrivateProfileString(u"Find", u"AutoClose", u"0", ini);
+    ui::SendMessage(window, ui::WM_COMMAND, 40005, 0);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Find", u"AutoClose", u"", ini), u"0");
 }
 
 TEST_F(SearchMessagesTest, AHitOnTheShownPageDoesNotScroll) {

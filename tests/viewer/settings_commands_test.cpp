@@ -105,6 +105,24 @@ TEST_F(SettingsCommandsTest, AozoraBitsRepaintOrRelayout) {
     EXPECT_EQ(s.view.titlePageRole, kTitlePageResizing);
 }
 
+// Of the single bits only the layout (2), the other faces' fonts (4) and the sub-face fonts (16) lay the
+// document out again: the page format takes the Aozora mode only then.
+TEST_F(SettingsCommandsTest, OnlyLayoutAndFontBitsRelayout) {
+    MainWindowState& s = Open();
+    pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    for (int bit : {1, 2, 4, 8, 16, 32, 64}) {
+        SCOPED_TRACE(bit);
+        const bool relayout = bit == 2 || bit == 4 || bit == 16;
+        const uint8_t before = f.Aozora;
+        s.app->windowSettings.Aozora = before ? 0 : 1;
+        s.view.titlePageRole = 0;
+        ApplyAozoraSettingsResult(s, bit);
+        Pump();
+        EXPECT_EQ(f.Aozora, relayout ? s.app->windowSettings.Aozora : before);
+        EXPECT_EQ(s.view.titlePageRole, relayout ? kTitlePageResizing : 0);
+    }
+}
+
 // A style from the style menu: the style's fonts and page format replace the window's and the document
 // is laid out again with them; a style whose file went missing meanwhile is reported and only the zoom
 // level changes (back to 0).

@@ -56,8 +56,21 @@ void BuildGrepLayoutContext(GrepDocument& doc, platform::gfx::HDC reference,
     doc.contextBuilt = true;
 }
 
+void RequestGrepLayoutContext(GrepDocument& doc, const settings::ScaleContext& scale,
+                              const settings::WindowSettings& ws, pageview::PageFormatList& formats) {
+    if (doc.contextBuilt || doc.pendingContext) return;
+    doc.pendingContext = std::make_unique<GrepDocument::PendingContext>();
+    doc.pendingContext->scale = scale;
+    doc.pendingContext->settings = ws;
+    doc.pendingContext->formats = &formats;
+}
+
 void GrepPaginateDocument(GrepDocument& doc, text::TextStore& store, const settings::WindowSettings& ws,
                           std::u16string_view documentPath) {
+    if (!doc.contextBuilt && doc.pendingContext) {
+        const std::unique_ptr<GrepDocument::PendingContext> pending = std::move(doc.pendingContext);
+        BuildGrepLayoutContext(doc, nullptr, pending->scale, pending->settings, *pending->formats);
+    }
     doc.view.textStore = &store;
     doc.view.laidOut = 1;
     doc.paginator.documentPath = documentPath;

@@ -38,6 +38,14 @@ struct GrepDocument {
     // Polled after every page; a set request leaves the layout as far as it got.
     std::function<bool()> cancel;
     bool contextBuilt = false;
+    // A context asked for (RequestGrepLayoutContext) and built by the document's first layout, on the
+    // thread that lays it out: with the settings of the run that asked for it.
+    struct PendingContext {
+        settings::ScaleContext scale;
+        settings::WindowSettings settings;
+        pageview::PageFormatList* formats = nullptr;
+    };
+    std::unique_ptr<PendingContext> pendingContext;
 };
 
 // A document without layout context; ConstructGrepDocument gives it one.
@@ -50,11 +58,17 @@ void BuildGrepLayoutContext(GrepDocument& doc, platform::gfx::HDC reference,
                             const settings::ScaleContext& scale, const settings::WindowSettings& ws,
                             pageview::PageFormatList& formats);
 
+// Asks for the context BuildGrepLayoutContext would build now, to be built by the document's first
+// layout; a document that has one or was asked already keeps that.
+void RequestGrepLayoutContext(GrepDocument& doc, const settings::ScaleContext& scale,
+                              const settings::WindowSettings& ws, pageview::PageFormatList& formats);
+
 // The placeholder page format every search layout uses: 1 cm paper, a text area of 0 x 0, so that every
 // display line starts a page. The Aozora flag follows the run.
 pageview::PageFormat& AppendSearchPageFormat(pageview::PageFormatList& formats, uint8_t aozora);
 
-// Lays the whole store out from its beginning, freeing the previous layout first.
+// Lays the whole store out from its beginning, freeing the previous layout first (and building the
+// context asked for, the first time).
 void GrepPaginateDocument(GrepDocument& doc, text::TextStore& store, const settings::WindowSettings& ws,
                           std::u16string_view documentPath);
 

@@ -1,6 +1,5 @@
 // The text analyzer: line breaks, bidi levels, scripts, number substitution and vertical glyph
 // orientation from ICU; glyphs and placements from HarfBuzz.
-#include <hb-icu.h>
 #include <hb-ot.h>
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -60,7 +59,9 @@ hb_script_t HbScript(const DWRITE_SCRIPT_ANALYSIS* s) {
     auto code = static_cast<UScriptCode>(s->script);
     if (code == USCRIPT_COMMON || code == USCRIPT_INHERITED || code == USCRIPT_UNKNOWN)
         return HB_SCRIPT_INVALID;
-    return hb_icu_script_to_script(code);
+    // What HarfBuzz's ICU glue does, without linking that glue (and the shared ICU it loads).
+    const char* tag = uscript_getShortName(code);
+    return tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_INVALID;
 }
 
 std::string HbLanguage(const char16_t* locale) {
