@@ -162,6 +162,41 @@ TEST(CatalogueWriters, FirstWriterCreatesTheFileLaterOnesAddKeys) {
     EXPECT_EQ(file.GetString(u"Index", u"CategoryQuery", u""), u"0");
 }
 
+// What the query commands wrote is what the next start reads back, field by field.
+TEST(CatalogueWriters, SavedQueriesComeBackAsTheyWere) {
+    ProgramFolder folder;
+    auto data = cattest::MakeWindowData(folder);
+    CatalogueContext& c = data->context;
+    CatalogueQueryState q;
+    q.queryNewKana = 1;
+    q.queryAuthorType = 2;
+    q.querySelect = 1;
+    q.queryString = u"やま";
+    q.authorId = 4567;
+    ASSERT_TRUE(SaveNarrowingQueryState(c, q, 0));
+    CatalogueQueryState back;
+    LoadCatalogueQueryState(c, back);
+    EXPECT_EQ(back.queryNewKana, 1);
+    EXPECT_EQ(back.queryAuthorType, 2);
+    EXPECT_EQ(back.querySelect, 1);
+    EXPECT_EQ(back.queryString, u"やま");
+    EXPECT_EQ(back.authorId, 4567);
+    EXPECT_EQ(back.categoryQuery, 0);
+
+    q.categoryParm = u"K91%";
+    ASSERT_TRUE(SaveCategoryQueryState(c, q, 0));
+    LoadCatalogueQueryState(c, back);
+    EXPECT_EQ(back.categoryParm, u"K91%");
+    EXPECT_EQ(back.categoryQuery, 1);
+    EXPECT_EQ(back.querySelect, 1) << "the category query keeps the narrowing fields";
+    ASSERT_TRUE(SaveNewWorksQueryState(c, q, 0));
+    LoadCatalogueQueryState(c, back);
+    EXPECT_EQ(back.categoryQuery, 2);
+    ASSERT_TRUE(SaveAccessRankingQueryState(c, q, 0));
+    LoadCatalogueQueryState(c, back);
+    EXPECT_EQ(back.categoryQuery, 3);
+}
+
 TEST(CatalogueWriters, ExportWritesTheWindowsSectionAndTheSharedOnes) {
     ProgramFolder folder;
     auto data = cattest::MakeWindowData(folder, 896);

@@ -125,6 +125,24 @@ struct ListView {
     }
 };
 
+// Without a device context, or before the list has its font, nothing is drawn: the call says so and the
+// pending update area stays for the next draw.
+TEST(CatalogueListView, NoDeviceOrNoFontDrawsNothingAndKeepsTheUpdateArea) {
+    ListView v({MakeWork(1, 1, "なし", "なし")});
+    v.Query(true);
+    CatalogueListModel& m = v.data->model;
+    const int32_t area[4] = {0, 40, kWidth, 80};
+    std::copy(area, area + 4, m.updateRect);
+    EXPECT_FALSE(DrawCatalogueList(m, 0, nullptr, v.scroll));
+    EXPECT_TRUE(std::equal(area, area + 4, m.updateRect));
+    auto* font = std::exchange(m.font, nullptr);
+    EXPECT_FALSE(DrawCatalogueList(m, 0, v.canvas.dc, v.scroll));
+    EXPECT_TRUE(std::equal(area, area + 4, m.updateRect));
+    m.font = font;
+    EXPECT_TRUE(DrawCatalogueList(m, 0, v.canvas.dc, v.scroll));
+    EXPECT_EQ(m.updateRect[3], 0) << "a draw takes the area";
+}
+
 TEST(CatalogueListView, AnEmptyResultShowsTheHeaderAndNoDataAtTen) {
     ListView v({MakeWork(1, 1, "なし", "なし")});
     v.data->query.queryString = u"存在しない";

@@ -419,16 +419,51 @@ TEST_F(FoldersWindowTest, GeometryIsStoredWithTheCentredPlaceAsUnplaced) {
     EXPECT_EQ(f_.geometry[0], -9999);
     EXPECT_EQ(f_.geometry[1], -9999);
     EXPECT_TRUE(Sent(kSaveFolderGeometryMessage));
-    ui::MoveWindow(d_, r.left + 30, r.top + 20, r.right - r.left + 40, r.bottom - r.top, false);
+    ui::MoveWindow(d_, r.left + 30, r.top + 20, r.right - r.left + 40, r.bottom - r.top + 24, false);
     ui::SendMessage(d_, ui::WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(f_.geometry[0], r.left + 30);
     EXPECT_EQ(f_.geometry[1], r.top + 20);
     EXPECT_EQ(f_.geometry[2], 40);
+    EXPECT_EQ(f_.geometry[3], 24);
     ui::MoveWindow(d_, r.left, r.top, r.right - r.left, r.bottom - r.top, false);
     ui::SendMessage(d_, ui::WM_EXITSIZEMOVE, 0, 0);
     EXPECT_EQ(f_.geometry[0], -9999);
     EXPECT_EQ(f_.geometry[1], -9999);
     EXPECT_EQ(f_.geometry[2], 0);
+    EXPECT_EQ(f_.geometry[3], 0);
+}
+
+// The stored growth comes back on opening, each axis its own: an unplaced window is centred on its first
+// place by half the growth (and still counts as unplaced), a placed one opens where it was left.
+TEST_F(FoldersWindowTest, AStoredGrowthComesBackCentred) {
+    f_.geometry[2] = 60;
+    f_.geometry[3] = 30;
+    Open();
+    platform::Rect r{};
+    ui::GetWindowRect(d_, &r);
+    EXPECT_EQ(r.right - r.left, f_.frame.createdWidth + 60);
+    EXPECT_EQ(r.bottom - r.top, f_.frame.createdHeight + 30);
+    EXPECT_EQ(r.left, f_.frame.centredX);
+    EXPECT_EQ(r.top, f_.frame.centredY);
+    ui::SendMessage(d_, ui::WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(f_.geometry[0], -9999);
+    EXPECT_EQ(f_.geometry[1], -9999);
+    EXPECT_EQ(f_.geometry[2], 60);
+    EXPECT_EQ(f_.geometry[3], 30);
+}
+
+TEST_F(FoldersWindowTest, AStoredPlaceComesBackWithItsGrowth) {
+    f_.geometry[0] = 150;
+    f_.geometry[1] = 90;
+    f_.geometry[2] = 20;
+    f_.geometry[3] = 44;
+    Open();
+    platform::Rect r{};
+    ui::GetWindowRect(d_, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 90);
+    EXPECT_EQ(r.right - r.left, f_.frame.createdWidth + 20);
+    EXPECT_EQ(r.bottom - r.top, f_.frame.createdHeight + 44);
 }
 
 // A resize: the edits widen, the two lists share the growth 55 : 45, the buttons keep to the edges; the

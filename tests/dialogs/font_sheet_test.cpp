@@ -289,6 +289,42 @@ TEST_F(FontSheet, DirectWriteDetails) {
     EXPECT_FLOAT_EQ(values.enhancedContrast, 0.5f);
 }
 
+// Each rate's edit and track bar follow each other: a number typed inside the range moves its own track
+// bar to the hundredths, a move of the track bar writes its own edit; OK keeps the track bars' values.
+TEST_F(FontSheet, EachRateEditAndItsTrackBarFollowEachOther) {
+    struct Row {
+        int32_t edit, track;
+        const char16_t* typed;
+        intptr_t position;
+        intptr_t moveTo;
+        const char16_t* shown;
+    } rows[] = {
+        {kGammaEdit, kGammaTrack, u"2.5", 250, 120, u"1.20"},
+        {kContrastEdit, kContrastTrack, u"7.25", 725, 300, u"3.00"},
+        {kClearTypeEdit, kClearTypeTrack, u"0.4", 40, 90, u"0.90"},
+    };
+    std::vector<intptr_t> positions;
+    std::vector<std::u16string> shown;
+    Run([&](Sheet& s) {
+        const auto p = s.Page(1);
+        for (const Row& r : rows) {
+            s.Type(p, r.edit, r.typed);
+            positions.push_back(ui::SendDlgItemMessage(p, r.track, ui::TBM_GETPOS, 0, 0));
+            ui::UserTrack(ui::GetDlgItem(p, r.track), static_cast<int32_t>(r.moveTo));
+            shown.push_back(s.Text(p, r.edit));
+        }
+        s.Ok();
+    });
+    ASSERT_EQ(positions.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(positions[i], rows[i].position) << i;
+        EXPECT_EQ(shown[i], rows[i].shown) << i;
+    }
+    EXPECT_FLOAT_EQ(values.gamma, 1.2f);
+    EXPECT_FLOAT_EQ(values.enhancedContrast, 3.0f);
+    EXPECT_FLOAT_EQ(values.clearTypeLevel, 0.9f);
+}
+
 // With automatic adjustment the size and spacing cannot be edited and the fitted size shows six decimals.
 TEST_F(FontSheet, FittedSizeIsShownAndLocked) {
     set.FontSizeMain = 12.345678;

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,55 @@ TEST(OtherSettingsChecks, ProgramEntriesAndIdentifiers) {
             ASSERT_TRUE(selection);
             EXPECT_EQ(selection->message, c.selectionMessage);
             EXPECT_EQ(selection->focus, c.selectionFocus);
+        }
+    }
+}
+
+// Every pair of equal identifiers is refused on the page that compares it, with the focus the page gives
+// that pair; a pair no page compares passes.
+TEST(OtherSettingsChecks, EachPairOfEqualIdentifiers) {
+    auto program = [](SharedSettings& s, int n) -> std::pair<char16_t*, char16_t*> {
+        switch (n) {
+        case 1: return {s.Id1, s.ProgramPath1};
+        case 2: return {s.Id2, s.ProgramPath2};
+        case 3: return {s.Id3, s.ProgramPath3};
+        case 4: return {s.Id4, s.ProgramPath4};
+        case 5: return {s.Id5, s.ProgramPath5};
+        case 6: return {s.Id6, s.ProgramPath6};
+        default: return {s.Id7, s.ProgramPath7};
+        }
+    };
+    struct Case {
+        int a, b;
+        int32_t programsFocus, selectionFocus; // 0: accepted
+    } cases[] = {
+        {1, 2, kProgram2Id, 0},           {1, 3, kProgram3Id, 0},           {2, 3, kProgram3Id, 0},
+        {1, 4, kProgram1Id, kProgram4Id}, {2, 4, kProgram2Id, kProgram4Id}, {3, 4, kProgram3Id, kProgram4Id},
+        {1, 5, kProgram1Id, kProgram5Id}, {2, 5, kProgram2Id, kProgram5Id}, {3, 5, kProgram3Id, kProgram5Id},
+        {4, 5, 0, kProgram4Id},           {1, 6, kProgram6Id, 0},           {2, 6, kProgram6Id, 0},
+        {3, 6, kProgram6Id, 0},           {4, 6, kProgram6Id, kProgram4Id}, {5, 6, kProgram6Id, kProgram5Id},
+        {1, 7, kProgram7Id, 0},           {2, 7, kProgram7Id, 0},           {3, 7, kProgram7Id, 0},
+        {4, 7, kProgram7Id, kProgram4Id}, {5, 7, kProgram7Id, kProgram5Id}, {6, 7, kProgram7Id, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
+        OtherSettingsSheetData d;
+        d.shared = EmptyPrograms();
+        d.shared.MaxExtract = 160;
+        for (int n : {c.a, c.b}) {
+            auto [id, path] = program(d.shared, n);
+            std::copy_n(u"ed", 3, id);
+            std::copy_n(u"/a", 3, path);
+        }
+        const auto programs = CheckExternalPrograms(d.shared);
+        const auto selection = CheckSelectionMode(d);
+        EXPECT_EQ(programs ? programs->focus : 0, c.programsFocus);
+        EXPECT_EQ(selection ? selection->focus : 0, c.selectionFocus);
+        if (programs) {
+            EXPECT_EQ(programs->message, u"識別子が重複しています");
+        }
+        if (selection) {
+            EXPECT_EQ(selection->message, u"識別子が重複しています");
         }
     }
 }

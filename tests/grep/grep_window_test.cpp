@@ -151,16 +151,23 @@ TEST_F(GrepWindow_, PauseResumeAndAbortSetTheButtonsOfEachState) {
     MakeTexts(30);
     ASSERT_NE(Start(), 0u);
     SearchFor(u"雪");
+    // A click on the list opens a hit only while the run is paused: running (resumed) or aborted until its
+    // end, the click is refused with the wait cursor.
+    std::vector<std::u16string> opened;
+    G().view.openHit = [&](std::u16string_view path, int32_t) { opened.emplace_back(path); };
+    const intptr_t firstRow =
+        ui::MakeLParam(G().view.listRect.left + 20, G().view.listRect.top + G().list->headerHeight + 2);
     struct Step {
         int command;
         bool pause, resume, abort, exportItem;
         int cursor;
+        bool clickRefused;
     };
     const Step steps[] = {
-        {kPauseButton, false, true, true, true, kCursorArrow},
-        {kResumeButton, true, false, true, false, kCursorWait},
-        {kPauseButton, false, true, true, true, kCursorArrow},
-        {kAbortButton, false, false, false, true, kCursorArrow},
+        {kPauseButton, false, true, true, true, kCursorArrow, false},
+        {kResumeButton, true, false, true, false, kCursorWait, true},
+        {kPauseButton, false, true, true, true, kCursorArrow, false},
+        {kAbortButton, false, false, false, true, kCursorArrow, true},
     };
     for (const Step& s : steps) {
         ui::SendMessage(window, ui::WM_COMMAND, uint32_t(s.command), 0);
@@ -169,6 +176,12 @@ TEST_F(GrepWindow_, PauseResumeAndAbortSetTheButtonsOfEachState) {
         EXPECT_EQ(Enabled(2), s.abort) << s.command;
         EXPECT_EQ(ExportEnabled(), s.exportItem) << s.command;
         EXPECT_EQ(G().cursorState, s.cursor) << s.command;
+        const size_t before = opened.size();
+        ui::SendMessage(window, ui::WM_LBUTTONDOWN, 0, firstRow);
+        EXPECT_EQ(G().cursorState == kCursorWait, s.clickRefused) << s.command;
+        if (s.clickRefused) {
+            EXPECT_EQ(opened.size(), before) << s.command;
+        }
     }
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(BoxTexts().back(), u"Grep 中止しました！");

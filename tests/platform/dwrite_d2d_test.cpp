@@ -122,6 +122,64 @@ TEST(D2DTarget, CompatibleTargetsAndDpi) {
     s.target->EndDraw();
 }
 
+// The two resolutions of a target are kept apart: its size in DIPs, its drawing and a compatible target
+// asked for in DIPs all follow each axis's own; a resolution of 0 stands for 96.
+TEST(D2DTarget, EachAxisKeepsItsOwnResolution) {
+    ComPtr<ID2D1Factory> factory;
+    ASSERT_EQ(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, ID2D1Factory::kIid, factory.PutVoid()), S_OK);
+    struct Case {
+        float dpiX, dpiY, x, y;
+    } cases[] = {{192, 96, 192, 96}, {96, 192, 96, 192}, {0, 144, 96, 144}, {288, 0, 288, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpiX << " x " << c.dpiY);
+        D2D1_RENDER_TARGET_PROPERTIES props;
+        props.dpiX = c.dpiX;
+        props.dpiY = c.dpiY;
+        ComPtr<ID2D1BitmapRenderTarget> target;
+        ASSERT_EQ(factory->CreateBitmapRenderTarget(&props, {96, 48}, target.Put()), S_OK);
+        float x = 0, y = 0;
+        target->GetDpi(&x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        const D2D1_SIZE_F size = target->GetSize();
+        EXPECT_FLOAT_EQ(size.width, 96 * 96 / c.x);
+        EXPECT_FLOAT_EQ(size.height, 48 * 96 / c.y);
+
+        // A square of 10 DIPs covers 10 × dpi / 96 pixels on each axis.
+        ComPtr<ID2D1SolidColorBrush> black;
+        target->CreateSolidColorBrush(ColorF(0, 0, 0), black.Put());
+        target->BeginDraw();
+        D2D1_COLOR_F white = ColorF(1, 1, 1);
+        target->Clear(&white);
+        D2D1_RECT_F square = RectF(0, 0, 10, 10);
+        target->FillRectangle(&square, black.Get());
+        EXPECT_EQ(target->EndDraw(), S_OK);
+        cairo_surface_t* s = GetRenderTargetSurface(target.Get());
+        cairo_surface_flush(s);
+        int right = 0, bottom = 0;
+        for (int py = 0; py < 48; ++py)
+            for (int px = 0; px < 96; ++px)
+                if ((reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                                 py * cairo_image_surface_get_stride(s))[px] & 0xFF) < 128) {
+                    right = std::max(right, px + 1);
+                    bottom = std::max(bottom, py + 1);
+                }
+        EXPECT_EQ(right, static_cast<int>(10 * c.x / 96));
+        EXPECT_EQ(bottom, static_cast<int>(10 * c.y / 96));
+
+        ComPtr<ID2D1BitmapRenderTarget> compat;
+        D2D1_SIZE_F want{20.0f, 10.0f};
+        ASSERT_EQ(target->CreateCompatibleRenderTarget(&want, nullptr, nullptr,
+                                                       D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, compat.Put()),
+                  S_OK);
+        EXPECT_EQ(compat->GetPixelSize().width, static_cast<uint32_t>(20 * c.x / 96));
+        EXPECT_EQ(compat->GetPixelSize().height, static_cast<uint32_t>(10 * c.y / 96));
+        compat->GetDpi(&x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 // The hook a test uses to lose the device: the next EndDraw of any target says "recreate", once.
 TEST(D2DTarget, ForcedRecreateResultComesOnceFromTheNextEndDraw) {
     Scene s(10, 10);

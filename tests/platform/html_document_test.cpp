@@ -148,10 +148,13 @@ TEST(HtmlDocument, CharsetFromEachSource) {
         Doc d(c.bytes, c.mode, c.contentType, [](std::string_view) { return std::string("EUC-JP"); });
         EXPECT_EQ(platform::Utf16ToUtf8(d.doc.Charset()), c.charset) << c.what;
     }
-    // A meta declaration that starts past the first 1024 bytes is not read.
-    Doc late("<html><head><!--" + std::string(1100, 'x') + "--><meta charset=shift_jis></head><body>x",
-             DocumentMode::Xhtml);
-    EXPECT_EQ(late.doc.Charset(), u"utf-8");
+    // A meta declaration is read when it starts within the first 1024 bytes, not after.
+    for (const size_t at : {size_t{1022}, size_t{1023}, size_t{1024}, size_t{1100}}) {
+        const std::string head = "<html><head><!--", tail = "-->";
+        const std::string filler(at - head.size() - tail.size(), 'x');
+        Doc d(head + filler + tail + "<meta charset=shift_jis></head><body>x", DocumentMode::Xhtml);
+        EXPECT_EQ(d.doc.Charset(), at < 1024 ? u"shift_jis" : u"utf-8") << at;
+    }
 
     Doc sjis("<html><head><meta charset=shift_jis></head><body><p id=t>" + sjisBody + "</p></body></html>");
     EXPECT_EQ(sjis.ById(u"t")->children[0]->data, u"あ①ⅰ");

@@ -59,6 +59,21 @@ TEST_F(NetTest, PageComesWholeWithTypeAndFinalAddress) {
     EXPECT_EQ(r.finalUrl, server_->Url16("/redirect/0"));
 }
 
+// A name outside ASCII and with blanks goes out percent-encoded and reaches the server as written (the
+// ideographic space is the bytes E3 80 80).
+TEST_F(NetTest, AnAddressOutsideAsciiReachesTheServerAsWritten) {
+    server_->Put("青空 文庫/作品①～\u3000二.txt", "the work");
+    server_->ClearRequests();
+    HttpRequest r;
+    r.url = server_->Url16("/files/") + u"青空 文庫/作品①～\u3000二.txt";
+    auto got = HttpGet(r);
+    EXPECT_TRUE(got.Ok()) << got.errorText;
+    EXPECT_EQ(got.body, "the work");
+    const std::vector<std::string> requests = server_->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "/files/青空 文庫/作品①～\u3000二.txt");
+}
+
 TEST_F(NetTest, FailuresNeverPassAsSuccess) {
     struct Case {
         std::string path;

@@ -104,6 +104,46 @@ TEST(UiWindow, QueueOrderPostedThenQuitThenPaintThenTimer) {
     DestroyWindow(w);
 }
 
+// A window filter takes the messages of that window and of its children, never those of another window
+// or of the window's parent: posted messages, paints and timers alike.
+TEST(UiWindow, AWindowFilterTakesItsOwnAndItsChildrensMessagesOnly) {
+    WindowHandle top = MakeWindow();
+    WindowHandle child = MakeWindow(top, WS_CHILD | WS_VISIBLE);
+    WindowHandle other = MakeWindow();
+    ShowWindow(top, SW_SHOW);
+    ShowWindow(other, SW_SHOW);
+    ui_test::PumpPending();
+    PostMessage(other, WM_APP + 1, 0, 0);
+    PostMessage(top, WM_APP + 3, 0, 0);
+    Message m;
+    EXPECT_FALSE(PeekMessage(&m, child, WM_APP, WM_APP + 9, PM_NOREMOVE)) << "not the parent's";
+    PostMessage(child, WM_APP + 2, 0, 0);
+    std::vector<std::pair<WindowHandle, uint32_t>> taken;
+    while (PeekMessage(&m, top, WM_APP, WM_APP + 9, PM_REMOVE))
+        taken.push_back({m.window, m.message});
+    EXPECT_EQ(taken, (std::vector<std::pair<WindowHandle, uint32_t>>{{top, WM_APP + 3}, {child, WM_APP + 2}}));
+    ASSERT_TRUE(PeekMessage(&m, other, WM_APP, WM_APP + 9, PM_REMOVE));
+    EXPECT_EQ(m.window, other);
+    EXPECT_EQ(m.message, WM_APP + 1u);
+
+    InvalidateRect(child, nullptr, false);
+    EXPECT_FALSE(PeekMessage(&m, other, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessage(&m, top, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(m.window, child);
+    ValidateRect(child, nullptr);
+
+    SetTimer(child, 31, 1);
+    usleep(5000);
+    ProcessPendingEvents();
+    EXPECT_FALSE(PeekMessage(&m, other, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    ASSERT_TRUE(PeekMessage(&m, top, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(m.window, child);
+    EXPECT_EQ(m.wParam, 31u);
+    KillTimer(child, 31);
+    DestroyWindow(other);
+    DestroyWindow(top);
+}
+
 TEST(UiWindow, TimerFiresRepeatedlyAndDiesWithWindow) {
     WindowHandle w = MakeWindow();
     Log().clear();

@@ -376,6 +376,51 @@ TEST_F(RegistryTest, SettingsArePublishedToEverySlotAndLoadedBack) {
     EXPECT_EQ(block->registeredCount, 0);
 }
 
+// Whichever window opens a registry all windows have left, a document window or the scrapbook, the
+// block all three programs read starts again as a fresh one (the scrapbook counts as no window) and the
+// first document window after it is the first in sequence.
+TEST_F(RegistryTest, AStartOnAnEmptiedRegistryNumbersFromTheFirst) {
+    for (const bool scrapbookOpens : {false, true}) {
+        SCOPED_TRACE(scrapbookOpens ? "the scrapbook opens it" : "a document window opens it");
+        // Held open, so that the block stays while it is empty.
+        AppSettings a, b;
+        SetText(a.documentPath, u"/t/a.txt");
+        SetText(b.documentPath, u"/t/b.txt");
+        ASSERT_EQ(RegisterInstance(a, platform::CreateWindowHandle()), 0u);
+        ASSERT_EQ(RegisterInstance(b, platform::CreateWindowHandle()), 0u);
+        UnregisterInstance(b);
+        UnregisterInstance(a);
+        {
+            Block block;
+            ASSERT_EQ(block->registeredCount, 0);
+            ASSERT_EQ(block->sequenceCounter, 2);
+        }
+        AppSettings opener, next;
+        if (scrapbookOpens)
+            opener.windowNumber = kScrapbookWindowNumber;
+        else
+            SetText(opener.documentPath, u"/t/c.txt");
+        SetText(next.documentPath, u"/t/d.txt");
+        ASSERT_EQ(RegisterInstance(opener, platform::CreateWindowHandle()), 0u);
+        {
+            Block block;
+            EXPECT_EQ(block->registeredCount, scrapbookOpens ? 0 : 1);
+            EXPECT_EQ(block->sequenceCounter, scrapbookOpens ? 0 : 1);
+        }
+        ASSERT_EQ(RegisterInstance(next, platform::CreateWindowHandle()), 0u);
+        const int32_t expected = scrapbookOpens ? 1 : 2;
+        ASSERT_GE(next.ownListPosition, 0);
+        EXPECT_EQ(next.windowList[next.ownListPosition].sequence, expected);
+        {
+            Block block;
+            EXPECT_EQ(block->sequenceCounter, expected);
+            EXPECT_EQ(block->slots[next.windowNumber].sequence, expected);
+        }
+        UnregisterInstance(next);
+        UnregisterInstance(opener);
+    }
+}
+
 TEST_F(RegistryTest, BlockStartsZeroedWhenNobodyHoldsIt) {
     {
         auto w = StartRegistered({u"/t/a.txt"});

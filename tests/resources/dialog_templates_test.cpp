@@ -1,0 +1,116 @@
+// Every dialog template of the three programs: each control is reachable by its own identifier, and no two
+// controls a user works with lie on one another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grep/grep_settings_dialogs.h"
+#include "grep/search_dialogs.h"
+#include "platform/base/strings.h"
+#include "platform/ui/controls.h"
+#include "resources/aozora_sheet.h"
+#include "resources/catalogue_resources.h"
+#include "resources/color_dialog.h"
+#include "resources/display_sheet.h"
+#include "resources/dpi_dialog.h"
+#include "resources/encoding_dialog.h"
+#include "resources/export_dialogs.h"
+#include "resources/favorite_dialogs.h"
+#include "resources/find_dialogs.h"
+#include "resources/folder_dialogs.h"
+#include "resources/font_sheet.h"
+#include "resources/go_to_page_dialog.h"
+#include "resources/grep_resources.h"
+#include "resources/headings_dialog.h"
+#include "resources/key_dialog.h"
+#include "resources/other_settings_sheet.h"
+#include "resources/page_setup_dialogs.h"
+#include "resources/paragraph_dialog.h"
+#include "resources/scrapbook_sheet.h"
+#include "resources/style_dialog.h"
+#include "resources/url_dialog.h"
+
+namespace {
+
+namespace ui = platform::ui;
+
+std::vector<ui::DialogTemplate> AllTemplates() {
+    std::vector<ui::DialogTemplate> all;
+    for (auto* many : {resources::AozoraSheetTemplates, resources::ColorDialogTemplates,
+                       resources::DisplaySheetTemplates, resources::FontSheetTemplates,
+                       resources::OtherSettingsSheetTemplates, resources::PageSetupDialogTemplates,
+                       resources::ScrapbookSheetTemplates})
+        for (ui::DialogTemplate& t : many())
+            all.push_back(std::move(t));
+    for (auto* one : {resources::CatalogueProgressDialogTemplate, resources::NarrowingDialogTemplate,
+                      resources::CatalogueKeysDialogTemplate, resources::CatalogueSettingsDialogTemplate,
+                      resources::CategoryDialogTemplate, resources::CatalogueNavBarTemplate,
+                      resources::DpiDialogTemplate, resources::EncodingDialogTemplate,
+                      resources::ExportDialogTemplate, resources::ScrapbookExportDialogTemplate,
+                      resources::ScrapbookBusyDialogTemplate, resources::FavoritesWindowTemplate,
+                      resources::FavoriteGroupEditTemplate, resources::FavoriteGroupDeleteTemplate,
+                      resources::AccessHistoryDialogTemplate, resources::FindDialogTemplate,
+                      resources::ColumnSearchDialogTemplate, resources::FoldersWindowTemplate,
+                      resources::FolderGroupEditTemplate, resources::FolderGroupDeleteTemplate,
+                      resources::GoToPageDialogTemplate, resources::FileSearchDialogTemplate,
+                      resources::SearchStatusDialogTemplate, resources::HeadingsDialogTemplate,
+                      resources::ParagraphDialogTemplate, resources::StyleDialogTemplate,
+                      resources::UrlDialogTemplate, grep::GrepSettingsDialogTemplate,
+                      grep::GrepColorDialogTemplate, grep::ColumnFileSearchDialogTemplate})
+        all.push_back(one());
+    all.push_back(resources::KeyBindingDialogTemplate(false));
+    all.push_back(resources::KeyBindingDialogTemplate(true));
+    return all;
+}
+
+std::string Name(const ui::DialogTemplate& t) {
+    return std::to_string(t.id) + " " + platform::Utf16ToUtf8(t.caption);
+}
+
+std::string Name(const ui::ControlTemplate& c) {
+    return std::to_string(c.id) + " " + platform::Utf16ToUtf8(c.className) + " \"" +
+           platform::Utf16ToUtf8(c.text) + "\"";
+}
+
+// The height a control takes on the page: a combo box's template height includes its dropped list.
+int Height(const ui::ControlTemplate& c) {
+    return c.className == ui::kComboBoxClass ? std::min<int>(c.cy, 12) : c.cy;
+}
+
+bool IsGroupBox(const ui::ControlTemplate& c) {
+    return c.className == ui::kButtonClass && (c.style & ui::BS_TYPEMASK) == ui::BS_GROUPBOX;
+}
+
+TEST(DialogTemplates, EachControlHasItsOwnIdentifier) {
+    for (const ui::DialogTemplate& t : AllTemplates()) {
+        std::map<int32_t, int> uses;
+        for (const ui::ControlTemplate& c : t.controls)
+            if (c.id != -1) ++uses[c.id];
+        for (const auto& [id, n] : uses)
+            EXPECT_EQ(n, 1) << Name(t) << ": identifier " << id;
+    }
+}
+
+// Group boxes frame other controls; everything else has a place of its own inside the dialog.
+TEST(DialogTemplates, NoControlLiesOnAnotherOrOutsideItsDialog) {
+    for (const ui::DialogTemplate& t : AllTemplates()) {
+        for (size_t i = 0; i < t.controls.size(); ++i) {
+            const ui::ControlTemplate& a = t.controls[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.cx <= t.cx && a.y + Height(a) <= t.cy)
+                << Name(t) << ": " << Name(a) << " at " << a.x << "," << a.y;
+            if (IsGroupBox(a)) continue;
+            for (size_t j = i + 1; j < t.controls.size(); ++j) {
+                const ui::ControlTemplate& b = t.controls[j];
+                if (IsGroupBox(b)) continue;
+                const bool overlap =
+                    a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + Height(b) && b.y < a.y + Height(a);
+                EXPECT_FALSE(overlap) << Name(t) << ": " << Name(a) << " and " << Name(b);
+            }
+        }
+    }
+}
+
+} // namespace
