@@ -386,5 +386,94 @@ TEST_F(PageSetupSheetTest, MarginSwapIsOfferedOnlyForStandardPrinting) {
     });
 }
 
+// What each page offers follows the state it was opened with and what is chosen on it: the column and
+// row gaps by the pattern, the page-number options by their box, the booklet size by the print mode, the
+// counts by the fitting box.
+TEST_F(PageSetupSheetTest, ControlsAreOfferedByTheChoicesTheyDependOn) {
+    auto enabled = [](ui::WindowHandle page, int32_t id) {
+        return ui::IsWindowEnabled(ui::GetDlgItem(page, id));
+    };
+    for (int16_t pattern = 0; pattern <= 6; ++pattern) {
+        SCOPED_TRACE(pattern);
+        const bool across = pattern == 1 || pattern == 2 || pattern == 5 || pattern == 6;
+        const bool down = pattern >= 3;
+        f.Pattern = pattern;
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Page(0);
+            EXPECT_EQ(enabled(p, kIntervalXEdit), across);
+            EXPECT_EQ(enabled(p, kIntervalXSpin), across);
+            EXPECT_EQ(enabled(p, kIntervalYEdit), down);
+            EXPECT_EQ(enabled(p, kIntervalYSpin), down);
+            // Chosen from the list, the same rule.
+            ui::UserSelect(ui::GetDlgItem(p, kPatternList), 6 - pattern);
+            const int16_t other = static_cast<int16_t>(6 - pattern);
+            EXPECT_EQ(enabled(p, kIntervalXEdit), other == 1 || other == 2 || other == 5 || other == 6);
+            EXPECT_EQ(enabled(p, kIntervalYEdit), other >= 3);
+        });
+    }
+    f.Pattern = 0;
+    for (const uint8_t shown : {0, 1}) {
+        SCOPED_TRACE(shown);
+        f.PageNumber = shown;
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Page(0);
+            EXPECT_EQ(enabled(p, kTotalPageCheck), shown == 1);
+            EXPECT_EQ(enabled(p, kPageNumberPositionList), shown == 1);
+            ui::UserClick(ui::GetDlgItem(p, kPageNumberCheck));
+            EXPECT_EQ(enabled(p, kTotalPageCheck), shown == 0);
+            EXPECT_EQ(enabled(p, kPageNumberPositionList), shown == 0);
+        });
+    }
+    for (int16_t mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        f.PrintMode = mode;
+        Run([&](Sheet& s) {
+            ui::WindowHandle print = s.Page(2);
+            EXPECT_EQ(enabled(print, kBookletSizeList), mode >= 2);
+            ui::UserSelect(ui::GetDlgItem(print, kPrintModeList), 3 - mode);
+            EXPECT_EQ(enabled(print, kBookletSizeList), 3 - mode >= 2);
+        });
+    }
+    f.PrintMode = 0;
+    for (const uint8_t fitting : {0, 1}) {
+        SCOPED_TRACE(fitting);
+        f.AutoAdjustment = fitting;
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Page(3);
+            for (int32_t id : {kDigitsEdit, kDigitsSpin, kLinesEdit, kLinesSpin})
+                EXPECT_EQ(enabled(p, id), fitting == 1) << id;
+            ui::UserClick(ui::GetDlgItem(p, kAutoAdjustCheck));
+            for (int32_t id : {kDigitsEdit, kDigitsSpin, kLinesEdit, kLinesSpin})
+                EXPECT_EQ(enabled(p, id), fitting == 0) << id;
+        });
+    }
+}
+
+// Leaving the print page: a folded sheet swaps the margins of even pages; a booklet does too and turns
+// portrait paper to landscape; standard printing changes neither.
+TEST_F(PageSetupSheetTest, APrintModeBringsTheMarginSwapAndPaperItNeeds) {
+    struct Case {
+        int16_t mode;
+        uint8_t swap;
+        int16_t way;
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        f.PrintMode = 0;
+        f.MargineSwap = 0;
+        f.PageWay = 0;
+        f.PageSizeX = 21.0;
+        f.PageSizeY = 29.7;
+        Run([&](Sheet& s) {
+            ui::UserSelect(ui::GetDlgItem(s.Page(2), kPrintModeList), c.mode);
+            s.Ok();
+        });
+        EXPECT_EQ(f.PrintMode, c.mode);
+        EXPECT_EQ(f.MargineSwap, c.swap);
+        EXPECT_EQ(f.PageWay, c.way);
+        EXPECT_EQ(f.PageSizeX, c.way ? 29.7 : 21.0);
+    }
+}
+
 } // namespace
 } // namespace pageview
