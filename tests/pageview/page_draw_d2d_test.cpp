@@ -509,6 +509,40 @@ TEST(DrawPagesD2D, PageNumberRunningHeadAndBookmarkMarkStandAsInGdi) {
     EXPECT_GE(mark.top, pageRect.top - 1);
 }
 
+// A heading longer than the page-text work buffer is drawn cut at the buffer's length: the head, which
+// ends at the frame's right, shows the same as that much of the heading and not one unit more.
+TEST(DrawPagesD2D, ARunningHeadLongerThanItsBufferIsCutAtIt) {
+    auto draw = [](const std::u16string& heading) {
+        D2DView d;
+        d.WithPageTexts();
+        PageFormat& f = d.Format();
+        f.PrintMode = 0;
+        f.PageSizeSel = 6; // the screen page: the heading on every page, at the right
+        f.writingDirection = 0;
+        d.ws.Hashira = 1;
+        d.ws.AreaSeparator = 0;
+        PageFrame& page = d.AddPage(10, 10, 390, 290);
+        d.view.currentPage = d.view.firstPage;
+        d.view.headings.entries.push_back({1, 0, heading});
+        page.runningHead = 0;
+        auto work = std::make_unique<PageTextWork>();
+        d.view.renderTarget->BeginDraw();
+        const dw::D2D1_COLOR_F white = dw::ColorF(1, 1, 1);
+        d.view.renderTarget->Clear(&white);
+        const platform::Rect pageRect{10, 10, 390, 290};
+        const platform::Rect margins = PageMarginPixels(f, d.scale, 1);
+        DrawRunningHeadsD2D(d.view, page, TextAreaFrame(pageRect, margins), 1,
+                            settings::CentimetersToPixelsXF(d.scale, 0.5),
+                            settings::CentimetersToPixelsYF(d.scale, 0.25), d.ws, false, *work);
+        EXPECT_EQ(d.view.renderTarget->EndDraw(), platform::S_OK);
+        return d.Picture();
+    };
+    const std::u16string cut(PageTextWork::kUnits - 1, u'一');
+    const Pixels exact = draw(cut);
+    EXPECT_NE(exact.FirstDifference(draw(u"")), "") << "no running head drawn";
+    EXPECT_EQ(draw(cut + u"二三").FirstDifference(exact), "");
+}
+
 TEST(PageTextsD2D, EmojiSequencesAndCreatorsThatFreeTheOtherForm) {
     struct Case {
         std::u16string text;
