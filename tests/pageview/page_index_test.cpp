@@ -222,6 +222,33 @@ TEST(PageIndex, RowSteps) {
     EXPECT_EQ(GetPrevPageScroll(s.view, {0, 0}), 0);
 }
 
+// A page touching the page area by its edge counts as in view: its top or left at the area's far edge,
+// or its bottom or right one pixel before the area's near edge. One pixel further it is out of view.
+TEST(PageIndex, PageAtTheEdgeOfTheAreaIsInView) {
+    Surface s(0);
+    s.Add();
+    const PageFrame& p = *s.view.firstPage;
+    const PageArea a = GetPageArea(s.view);
+    struct Case {
+        const char* what;
+        platform::Point scroll;
+        bool visible;
+    } cases[] = {
+        {"top at the bottom", {0, p.top - a.bottom}, true},
+        {"top below the bottom", {0, p.top - a.bottom - 1}, false},
+        {"bottom one above the top", {0, p.bottom - a.top + 1}, true},
+        {"bottom two above the top", {0, p.bottom - a.top + 2}, false},
+        {"left at the right", {p.left - a.right, 0}, true},
+        {"left past the right", {p.left - a.right - 1, 0}, false},
+        {"right one before the left", {p.right - a.left + 1, 0}, true},
+        {"right two before the left", {p.right - a.left + 2, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IsPageVisible(s.view, p, c.scroll), c.visible);
+    }
+}
+
 TEST(PageIndex, GrowsPastTenThousandPagesKeepingEntries) {
     Surface s(0, 1.0);
     s.view.viewRect.right = 40; // one page a row

@@ -22,6 +22,7 @@
 #include "support/scripted_composer.h"
 #include "text/document_file.h"
 #include "text/encoding.h"
+#include "text/progress_holder.h"
 #include "text/text_export.h"
 
 namespace pageview {
@@ -510,6 +511,31 @@ TEST(ScrapbookFile, ExportWritesTheTextAsTheReaderSawIt) {
     }
 }
 
+// A scrap whose only run is a note, read with the notation and written without a byte order mark,
+// exports nothing: the old, longer file is cut to empty and no error is reported.
+TEST(ScrapbookFile, ExportOfNothingEmptiesTheOldFile) {
+    ScrapBench s;
+    s.b.Format().Aozora = 1;
+    s.Lay({u"x"});
+    ASSERT_EQ(s.Write(kScrapAppendPage), 0);
+    const std::string bytes = Bytes(s.File());
+    const std::u16string note = u"［＃改ページ］"; // no line break after it
+    std::string n(4, '\0');
+    SetIntAt(n, 0, static_cast<int32_t>(note.size()));
+    Put(s.File(), bytes.substr(0, OneScrap::length) + n +
+                      std::string(reinterpret_cast<const char*>(note.data()), note.size() * 2) +
+                      bytes.substr(OneScrap::text + 6));
+    const fs::path out = s.folder / "out.txt";
+    Put(out, "an older export, longer than nothing");
+    text::SetPathText(s.doc->paths[text::kPathScrapFile], U16(out.string()));
+    s.doc->scrapbookExportEncoding = text::kEncodingUtf8;
+    std::vector<std::u16string> titles{u"全て"};
+    int32_t err = -1, count = 0;
+    EXPECT_EQ(ExportScrapbookAsText(*s.doc, *s.app, titles, &count, &err), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(Bytes(out), "");
+}
+
 TEST(ScrapbookFile, ExportPiecesKeepSurrogatePairs) {
     ScrapBench s;
     s.Lay({u"x"});
@@ -592,6 +618,40 @@ TEST(ScrapbookFile, NotedPicturesAreCopiedInsideTheirFolders) {
     Put(docs / "pics" / "b.gif", "gif");
     EXPECT_EQ(copy(u"［＃挿絵（pics/b.gif）入る］"), 0);
     EXPECT_FALSE(fs::exists(s.folder / "elsewhere" / "b.gif"));
+}
+
+// Writing the whole document to the scrapbook shows the progress before the first percentage and hides
+// it at the end; a scrap of one page shows none.
+TEST(ScrapbookFile, ProgressIsShownWhileTheScrapIsWritten) {
+    ScrapBench s;
+    std::vector<std::u16string> lines(20, u"あいう");
+    s.Lay(lines);
+    ASSERT_GE(s.b.PageCount(), 2);
+    text::ProgressHolder progress;
+    s.doc->progress = &progress;
+    std::vector<bool> shownAtPercents;
+    size_t percents = 0;
+    progress.afterChange = [&](const text::ProgressHolder& p) {
+        if (p.percents.size() == percents) return;
+        percents = p.percents.size();
+        shownAtPercents.push_back(p.shown);
+    };
+    for (int16_t mode : {kScrapOverwrite, kScrapAppend}) {
+        SCOPED_TRACE(mode);
+        shownAtPercents.clear();
+        ASSERT_EQ(s.Write(mode), 0);
+        EXPECT_EQ(shownAtPercents, std::vector<bool>(shownAtPercents.size(), true));
+        EXPECT_FALSE(shownAtPercents.empty());
+        EXPECT_FALSE(progress.shown);
+    }
+    progress = text::ProgressHolder{};
+    bool everShown = false;
+    progress.afterChange = [&](const text::ProgressHolder& p) { everShown = everShown || p.shown; };
+    s.b.view.currentPage = s.b.Page(1);
+    ASSERT_EQ(s.Write(kScrapAppendPage), 0);
+    EXPECT_FALSE(everShown);
+    EXPECT_TRUE(progress.captions.empty());
+    s.doc->progress = nullptr;
 }
 
 // A write that fails midway leaves the file as it was: an append is cut back, an overwrite replaces

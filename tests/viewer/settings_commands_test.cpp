@@ -23,6 +23,7 @@
 #include "viewer/main_window.h"
 #include "viewer/private_messages.h"
 #include "viewer/settings_commands.h"
+#include "viewer/view_layout.h"
 #include "viewer/view_services.h"
 
 using namespace viewer;
@@ -179,6 +180,44 @@ TEST_F(SettingsCommandsTest, AStyleAppliesItsFontsAndPageFormatOrIsReported) {
     EXPECT_NEAR(std::abs(s.pageView->fontSets->current->logFont.lfHeight), heightUnzoomed * 2, 2);
     EXPECT_TRUE(s.pageView->laidOut);
     (void)heightBefore;
+}
+
+// With the page format's auto adjustment on, display settings that lay the document out again and a
+// style file both end with the font fitted to the text area: the size follows the characters a line,
+// and fitting once more finds nothing to change.
+TEST_F(SettingsCommandsTest, AutoAdjustmentFitsTheFontAfterDisplaySettingsAndStyles) {
+    MainWindowState& s = Open();
+    pageview::PageFormat& f = *pageview::GetCurrentEntry(*s.pageFormats);
+    const double opened = s.app->windowSettings.FontSizeMain;
+    const auto refitted = [&] {
+        FitFontToArea(s, s.measureDc.get());
+        return s.app->windowSettings.FontSizeMain;
+    };
+
+    f.AutoAdjustment = 1;
+    f.NumOfDigits = 12;
+    ApplyDisplaySettingsResult(s, 2);
+    Pump();
+    const double fewer = s.app->windowSettings.FontSizeMain;
+    EXPECT_NE(fewer, opened);
+    EXPECT_DOUBLE_EQ(refitted(), fewer);
+
+    settings::StyleSettings style{};
+    settings::WindowSettings changed = s.app->windowSettings;
+    changed.AutoAdjustment = 1;
+    changed.NumOfDigits = 24;
+    settings::MakeStyleSettings(changed, style);
+    uint32_t error = 0;
+    ASSERT_EQ(settings::WriteStyleFile(*s.app, u"詰めた行", style, error), 0);
+    ui::SendMessage(window, settings::kStyleListChangedMessage, 0, 0);
+    Pump();
+    ASSERT_EQ(s.styleCount, 1);
+    ui::SendMessage(window, ui::WM_COMMAND, 41301, 0);
+    Pump();
+    ASSERT_EQ(settings::Text(s.app->styleName), u"詰めた行");
+    const double more = s.app->windowSettings.FontSizeMain;
+    EXPECT_LT(more, fewer);
+    EXPECT_DOUBLE_EQ(refitted(), more);
 }
 
 // 40269 writes the window's display settings as the INI file's defaults; 40270 belongs to the
