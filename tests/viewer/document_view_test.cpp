@@ -193,6 +193,20 @@ TEST_F(ShownDocumentTest, ScrollBarCodesMoveTheView) {
     EXPECT_EQ(Y(), 0);
 }
 
+// Scrolled to the end, the last page's bottom edge is on screen at the window's foot, with the few pixels
+// of margin under it and no blank run past it.
+TEST_F(ShownDocumentTest, TheEndShowsTheLastPageAtTheFoot) {
+    Open();
+    MainWindowState& s = State();
+    ui::Rect c{};
+    ui::GetClientRect(window, &c);
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    ASSERT_GT(Y(), 2000);
+    const int32_t footOnScreen = s.pageView->lastPage->bottom - Y();
+    EXPECT_LT(footOnScreen, c.bottom);
+    EXPECT_GE(footOnScreen, c.bottom - 5);
+}
+
 // A page far wider than the window: the horizontal codes, keys and wheel, the bar kept in step and the
 // band a move uncovers.
 TEST_F(ShownDocumentTest, HorizontalScrollCodesMoveTheView) {

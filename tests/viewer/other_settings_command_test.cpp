@@ -68,6 +68,26 @@ TEST_F(OtherSettingsCommandTest, SingleWindowClosesTheOtherWindows) {
     EXPECT_TRUE(ui::IsWindow(window));
 }
 
+// A change taken back from the sheet reaches the other viewer windows and the sibling programs' windows,
+// so that each takes the shared settings again.
+TEST_F(OtherSettingsCommandTest, AChangeReachesTheOtherWindowsAndSiblingPrograms) {
+    MainWindowState& s = Open();
+    auto viewerWindow = WindowProcess::Start({u"/t/a.txt"});
+    ASSERT_TRUE(viewerWindow);
+    viewerWindow->Ask("register", "registered ");
+    auto searchProgram = WindowProcess::Start({});
+    ASSERT_TRUE(searchProgram);
+    Pump();
+    ASSERT_EQ(RegisteredCount(), 2);
+    s.app->searchProgramWindow = searchProgram->Window();
+    ApplyOtherSettingsResult(s, 1, false, false);
+    Pump();
+    const std::string changed = "msg " + std::to_string(kSharedSettingsChangedMessage) + " ";
+    EXPECT_FALSE(viewerWindow->Expect(changed, 5000).empty());
+    EXPECT_FALSE(searchProgram->Expect(changed, 5000).empty());
+    s.app->searchProgramWindow = platform::kNoWindow;
+}
+
 // What each result redoes: the program menu from the taken-back settings (any change), the search options
 // (2, 12), the fonts and layout (11, 12); the fallback flag reloads the running head's fallback faces and
 // lays the text out again whatever the result.
