@@ -715,6 +715,13 @@ TEST_F(DocumentSwitchTest, PagingPastTheEndOfAnImportedPageOpensItsLink) {
 
 // A document laid out again when it comes back pages as its first layout did, on both painters (the
 // access history gives back the settings it was shown with).
+std::vector<int64_t> PageStarts(const MainWindowState& s) {
+    std::vector<int64_t> starts;
+    for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
+        starts.push_back(pageview::PagePosition(*p));
+    return starts;
+}
+
 TEST_F(DocumentSwitchTest, ADocumentThatComesBackPagesAsItsFirstLayout) {
     for (const bool directWrite : {false, true}) {
         SCOPED_TRACE(directWrite ? "DirectWrite" : "GDI");
@@ -731,17 +738,12 @@ TEST_F(DocumentSwitchTest, ADocumentThatComesBackPagesAsItsFirstLayout) {
         // Painted, so that the vertical bar is shown from here on.
         ui::UpdateWindow(window);
         ASSERT_TRUE(s.pageView->vScrollBarShown);
-        std::vector<int64_t> firstStarts;
-        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
-            firstStarts.push_back(pageview::PagePosition(*p));
+        const std::vector<int64_t> firstStarts = PageStarts(s);
         GoToPage(5);
         const int firstPage = TopPage();
         Command(40397);
         Command(40398);
-        std::vector<int64_t> againStarts;
-        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
-            againStarts.push_back(pageview::PagePosition(*p));
-        EXPECT_EQ(againStarts, firstStarts);
+        EXPECT_EQ(PageStarts(s), firstStarts);
         EXPECT_EQ(TopPage(), firstPage);
         ui::DestroyWindow(window);
         Pump();
@@ -786,6 +788,7 @@ TEST_F(DocumentSwitchTest, WebPagesAreRecordedInTheWayBackAndForward) {
         GoToPage(4);
         const int64_t left = S().view.topPosition;
         ASSERT_GT(left, 0);
+        const std::vector<int64_t> starts = PageStarts(s);
         way.open(s);
         ASSERT_EQ(settings::Text(s.app->documentPath), url);
         EXPECT_EQ(Title().rfind(u"網の話", 0), 0u) << platform::Utf16ToUtf8(Title());
@@ -797,6 +800,7 @@ TEST_F(DocumentSwitchTest, WebPagesAreRecordedInTheWayBackAndForward) {
         EXPECT_EQ(Title().rfind(u"話Ａ", 0), 0u) << platform::Utf16ToUtf8(Title());
         TakeTopPosition(s);
         EXPECT_EQ(s.view.topPosition, left) << "the text comes back where it was left";
+        EXPECT_EQ(PageStarts(s), starts) << "and pages as it did";
         EXPECT_EQ(RowOf(40445), 1);
         Command(40445);
         EXPECT_EQ(settings::Text(s.app->documentPath), url);
