@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "databases/access_history.h"
+#include "databases/folder_store.h"
 #include "databases/history_keep.h"
 #include "favorites_fixture.h"
 #include "platform/ipc/process.h"
@@ -65,6 +66,36 @@ TEST_F(FavoritesTrimTest, FavoritesStayAndAreNotCounted) {
     EXPECT_EQ(Count("lastDate * 1000000 + lastTime < 20261201105000"), 20);
     EXPECT_EQ(Count("lastDate * 1000000 + lastTime < 20261201103400 AND path NOT IN (" + favorites + ")"), 0);
     EXPECT_EQ(SqliteCommand(history_, "SELECT count(*) FROM bkDescTable"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Boxes(), "");
+}
+
+// With the folders' file asked as well, a favourite outside every registered folder still stays, and a
+// registered folder's file stays though it is no favourite.
+TEST_F(FavoritesTrimTest, FavoritesAndFilesOfRegisteredFoldersStay) {
+    const std::filesystem::path folderDb = base_ / "Folder.db";
+    FolderManager folders;
+    CreateFolderManager(folders);
+    folders.databasePath = platform::Utf8ToUtf16(folderDb.string());
+    ASSERT_EQ(OpenFolderDatabase(folders, 0, folders.databasePath), 0);
+    ASSERT_EQ(EnsureDefaultFolderGroup(folders, 0), 0);
+    CloseFolderDatabase(folders);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folderDb.c_str(), &db), SQLITE_OK);
+    const char* registered = "INSERT INTO folderTable VALUES ('/w', 20261201, 100000, '題', '著', 1, 1);"
+                             "INSERT INTO folderSubTable (path, rootPath, title, updateCount, charSelect, "
+                             "buffSize, buffPositionA, buffPositionB) VALUES ('5.txt', '/w', 't', 1, 1, 1, 0, 0);";
+    ASSERT_EQ(sqlite3_exec(db, registered, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto keep = MakeRegisteredKeepScope(m_, &folders, 0);
+    ASSERT_EQ(TrimAccessHistory(store_, 0, HistoryPath(), 300, true, keep.get()), 0);
+    keep.reset();
+    DestroyFolderManager(folders);
+    // The 300 newest of the 329 others, the 20 favourites and the registered file.
+    EXPECT_EQ(Count("1"), 321);
+    EXPECT_EQ(Count("path IN ('/w/0.txt', '/w/10.txt', '/w/100.txt', '/w/190.txt')"), 4);
+    EXPECT_EQ(Count("path = '/w/5.txt'"), 1);
+    EXPECT_EQ(Count("path = '/w/6.txt'"), 0);
     EXPECT_EQ(Boxes(), "");
 }
 

@@ -142,6 +142,35 @@ TEST_F(EncodingDialog, OkRefusesBadSharesSizesAndNoDetection) {
     EXPECT_FALSE(fs::exists(dir / "RektaViewer.ini"));
 }
 
+// OK takes a sample size at either bound and refuses one beyond them, leaving the old size.
+TEST_F(EncodingDialog, OkTakesTheSampleSizeBoundsOnly) {
+    const struct {
+        const char16_t* typed;
+        bool taken;
+        int16_t size;
+    } cases[] = {{u"4", true, 4}, {u"1024", true, 1024}, {u"3", false, 64}, {u"1025", false, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.typed));
+        settings::SetDefaults(app.windowSettings);
+        platform::ClearRecordedMessageBoxes();
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            ui::UserType(ui::GetDlgItem(d, kCheckSizeEdit), c.typed);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            if (!platform::RecordedMessageBoxes().empty()) ui::UserClick(ui::GetDlgItem(d, ui::IDCANCEL));
+        });
+        EXPECT_EQ(ShowEncodingDialog(app, 0), c.taken);
+        EXPECT_EQ(app.windowSettings.CheckSize, c.size);
+        const auto boxes = platform::RecordedMessageBoxes();
+        if (c.taken) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Ini(u"CheckSize"), c.typed);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, u"4以上1024以下の値を入力して下さい。");
+        }
+    }
+}
+
 // An INI file that cannot be created: the error box with its place, and nothing is taken back.
 TEST_F(EncodingDialog, UncreatableIniTakesNothingBack) {
     platform::CopyToFixed(app.iniPath, platform::Utf8ToUtf16((dir / "missing" / "RektaViewer.ini").string()));

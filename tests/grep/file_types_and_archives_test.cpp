@@ -43,10 +43,11 @@ TEST(FileTypePatterns, WholeNamesMatchIgnoringCase) {
         std::u16string field, name;
         bool match;
     } cases[] = {
-        {u"*.TXT", u"a.txt", true}, {u"a?c", u"abc", true},          {u"a?c", u"a.c", true},
-        {u"a?c", u"ac", false},     {u"*.txt", u"a.txt.bak", false}, {u"a^b", u"a^b", true},
-        {u"a^b", u"axb", false},    {u"x.* *.md", u"y.md", true},    {u"(1)*", u"(1)a", true},
-        {u"", u"a.txt", false},     {u"*.txt", u"ÀB.TXT", true},     {u"a?c", u"abcd", false},
+        {u"*.TXT", u"a.txt", true},      {u"a?c", u"abc", true},          {u"a?c", u"a.c", true},
+        {u"a?c", u"ac", false},          {u"*.txt", u"a.txt.bak", false}, {u"a^b", u"a^b", true},
+        {u"a^b", u"axb", false},         {u"x.* *.md", u"y.md", true},    {u"(1)*", u"(1)a", true},
+        {u"", u"a.txt", false},          {u"*.txt", u"ÀB.TXT", true},     {u"a?c", u"abcd", false},
+        {u"\"a b\"*.md", u"x.md", true}, {u"\"a b\"*.md", u"a b", true}, // a closing quote ends its word
     };
     for (const Case& c : cases) {
         FileTypePatterns p;

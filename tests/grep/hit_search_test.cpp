@@ -74,6 +74,7 @@ TEST_F(HitSearch, PlainMatchingRules) {
         {u"x cat-dog\r\n", u"cat", 1, 0, 0},
         {u"cat is\r\n", u"cat", 1, 0, 1},
         {u"concat\r\n", u"cat", 1, 0, 0},
+        {u"xcat\r\n", u"cat", 1, 0, 0}, // one unit after the start of the text
         // A text without a last line break: its end ends the word, or the word goes on.
         {u"x cat", u"cat", 1, 0, 1},
         {u"x cats", u"cat", 1, 0, 0},

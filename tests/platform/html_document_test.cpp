@@ -143,6 +143,8 @@ TEST(HtmlDocument, CharsetFromEachSource) {
         {"Latin-1", "<meta charset=latin1>", "", DocumentMode::Html, "iso-8859-1"},
         {"another ICU name", "<meta charset=KOI8-R>", "", DocumentMode::Html, "koi8-r"},
         {"declared UTF-16 in ASCII bytes", "<meta charset=utf-16>", "", DocumentMode::Html, "utf-8"},
+        {"a repeated attribute: the first counts", "<meta charset=shift_jis charset=euc-jp>", "",
+         DocumentMode::Html, "shift_jis"},
     };
     for (const Case& c : cases) {
         Doc d(c.bytes, c.mode, c.contentType, [](std::string_view) { return std::string("EUC-JP"); });

@@ -51,6 +51,8 @@ TEST_F(ProfileTest, ReadingRules) {
                                            u"size=13\r\n"
                                            u"Neg=-9999\r\n"
                                            u"Empty=\r\n"
+                                           u"Quoted=\"\"\r\n"
+                                           u"Lone=\"\r\n"
                                            u"[font]\r\n"
                                            u"Later=1\r\n"
                                            u"[Other]\n"
@@ -61,6 +63,8 @@ TEST_F(ProfileTest, ReadingRules) {
     EXPECT_EQ(ini.GetInt(u"Font", u"Neg", 0), -9999);
     EXPECT_EQ(ini.GetInt(u"Font", u"Empty", 5), 0); // present without a number
     EXPECT_EQ(ini.GetString(u"Font", u"Empty", u"d"), u"");
+    EXPECT_EQ(ini.GetString(u"Font", u"Quoted", u"d"), u""); // the pair goes, nothing is left
+    EXPECT_EQ(ini.GetString(u"Font", u"Lone", u"d"), u"\""); // one quote is no pair
     EXPECT_EQ(ini.GetInt(u"Font", u"Missing", 7), 7);
     EXPECT_EQ(ini.GetString(u"Other", u"Bare", u""), u"x");
     EXPECT_FALSE(ini.Find(u"Nope", u"Bare"));
