@@ -88,6 +88,25 @@ TEST_F(Fit, RightCentreAndDecimalTabStops) {
     }
 }
 
+// A tab stands on the first stop past the pen: a pen exactly on a stop goes on to the next one.
+TEST_F(Fit, ATabGoesToTheFirstStopPastThePen) {
+    struct Case {
+        std::u16string_view text;
+        float tab;
+    } cases[] = {{u"abcdefghi\tx", 10}, {u"abcdefghij\tx", 100}, {u"abcdefghijk\tx", 90}};
+    pf.tabStopCount = 2;
+    pf.tabStopKind[0] = pf.tabStopKind[1] = 1;
+    pf.tabStopPosition[0] = 1.0; // inches: 100 px
+    pf.tabStopPosition[1] = 2.0;
+    pf.indentUnit = pf.tabUnit = UnitInches;
+    for (const Case& c : cases) {
+        Text(c.text);
+        EXPECT_EQ(Rows(300), c.text);
+        const int tab = static_cast<int>(c.text.find(u'\t'));
+        EXPECT_EQ((*this)[tab].advance, c.tab) << tab;
+    }
+}
+
 TEST_F(Fit, ConvertParagraphMetricsClampsAStoredTabCount) {
     pf.tabStopCount = 900;
     pf.tabWidth = 0;

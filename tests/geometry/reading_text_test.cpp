@@ -70,6 +70,12 @@ TEST(ReadingText, RubyIsSpokenForItsBaseAndLearnt) {
          u"「」\r\n「\r\n"},
         {"a kanbun return mark speaks nothing", u"返［＃レ］点", u"返点\r\n"},
         {"kanbun okurigana speaks nothing", u"読［＃（ム）］書", u"読書\r\n"},
+        // Both end the word before them: a learnt reading of the two characters is not used across them.
+        {"a return mark parts a known word", u"読書《どくしょ》\n読［＃レ］書", u"どくしょ\r\n読書\r\n"},
+        {"one-character okurigana parts a known word", u"読書《どくしょ》\n読［＃（ム）］書",
+         u"どくしょ\r\n読書\r\n"},
+        {"longer okurigana parts a known word", u"読書《どくしょ》\n読［＃（ミテ）］書",
+         u"どくしょ\r\n読書\r\n"},
         {"a line of notes gives no break, an empty line its own",
          u"［＃ここから２字下げ］\n\nあ\n［＃ここで字下げ終わり］", u"\r\nあ\r\n"},
         {"a voiced mark after a character is combined", u"か゛き", u"か\u3099き\r\n"},
