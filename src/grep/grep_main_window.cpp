@@ -33,6 +33,8 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr int32_t kHtClient = 1;
+// Private to this window: the keyboard handed to the search dialog after the window manager's first focus.
+constexpr uint32_t kGiveDialogKeyboardMessage = 0xBF10;
 
 std::unique_ptr<GrepWindow>& Slot() {
     static std::unique_ptr<GrepWindow> window;
@@ -423,6 +425,8 @@ void OnSize(GrepWindow& g, uintptr_t wParam) {
         if (g.state->fileDialog) {
             ui::ShowWindow(g.state->fileDialog, ui::SW_SHOW);
             ui::SetForegroundWindow(g.state->fileDialog);
+            g.dialogAwaitsKeyboard = true;
+            g.dialogShownAt = std::chrono::steady_clock::now();
         }
     }
     LayOutGrepControls(g);
@@ -556,6 +560,19 @@ intptr_t GrepMainWindowProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, 
     }
     case ui::WM_SIZE:
         OnSize(g, wParam);
+        return 0;
+    case ui::WM_ACTIVATE:
+        // A window manager that focuses this window as it maps it, after the search dialog shown at the
+        // start, would leave what the user types first with no field to go to.
+        if ((wParam & 0xFFFF) != ui::WA_INACTIVE && g.dialogAwaitsKeyboard) {
+            g.dialogAwaitsKeyboard = false;
+            if (ui::IsWindowVisible(g.state->fileDialog) &&
+                std::chrono::steady_clock::now() - g.dialogShownAt < std::chrono::seconds(2))
+                ui::PostMessage(w, kGiveDialogKeyboardMessage, 0, 0);
+        }
+        return ui::DefWindowProc(w, msg, wParam, lParam);
+    case kGiveDialogKeyboardMessage:
+        if (ui::IsWindowVisible(g.state->fileDialog)) ui::SetForegroundWindow(g.state->fileDialog);
         return 0;
     case ui::WM_PAINT:
         Paint(g);

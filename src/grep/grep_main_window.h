@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +82,10 @@ struct GrepWindow {
     int cursorState = kCursorArrow;
     bool runActive = false;
     bool firstSizeSeen = false;
+    // The search dialog shown at the start takes back the keyboard the window manager gives this window
+    // as it maps it, once, shortly after.
+    bool dialogAwaitsKeyboard = false;
+    std::chrono::steady_clock::time_point dialogShownAt{};
     platform::Point lastMouse{};
     platform::Rect windowRect{};
     uint32_t timerMs = 2000;

@@ -124,9 +124,27 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     ASSERT_NE(Start(), 0u);
     Show(std::chrono::milliseconds(1500));
     EXPECT_TRUE(ui::IsWindowVisible(G().state->fileDialog)) << "the search dialog is in front";
+    // It has the keyboard: what is typed first goes into its search text, with no click.
+    ASSERT_TRUE(XdoTool("type --delay 20 'yuki'"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ui::GetDlgItemText(G().state->fileDialog, resources::kFsText) == u"yuki";
+    })) << platform::Utf16ToUtf8(ui::GetDlgItemText(G().state->fileDialog, resources::kFsText));
     Shot("grep_gui_start.png");
-    // The fields typed and Enter: 検索, the dialog's default button, runs the search.
-    SearchByHand("雪", "*.txt", false);
+    // Enter with the file-type field empty runs nothing: the field takes the keyboard for what is missing.
+    const platform::WindowHandle searchDialog = G().state->fileDialog;
+    ASSERT_TRUE(TypeInto(searchDialog, resources::kFsText, "雪"));
+    ASSERT_TRUE(TypeInto(searchDialog, resources::kFsFolder, (dir / "texts").string()));
+    Show(std::chrono::milliseconds(300));
+    ASSERT_TRUE(XdoTool("key Return"));
+    Show(std::chrono::milliseconds(500));
+    EXPECT_FALSE(G().runActive);
+    EXPECT_EQ(G().list->count, 0);
+    ASSERT_TRUE(XdoTool("type --delay 20 '*.txt'"));
+    Show(std::chrono::milliseconds(300));
+    EXPECT_EQ(ui::GetDlgItemText(searchDialog, resources::kFsFileTypes), u"*.txt");
+    EXPECT_EQ(ui::GetDlgItemText(searchDialog, resources::kFsFolder),
+              platform::Utf8ToUtf16((dir / "texts").string()));
+    // Enter again: 検索, the dialog's default button, runs the search.
     ASSERT_TRUE(XdoTool("key Return"));
     ASSERT_TRUE(WaitUntil([&] { return !G().runActive && G().list->count > 0; }));
     Show();

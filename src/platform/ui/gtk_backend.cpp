@@ -1234,6 +1234,9 @@ public:
         GtkWin* g = Of(w);
         if (!g) return;
         GtkWidget* target = g->inner ? g->inner : (g->area ? g->area : g->widget);
+        // A combo box with an edit field takes the keyboard in its field: the box itself never can.
+        if (target && GTK_IS_COMBO_BOX(target) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(target)))
+            target = gtk_bin_get_child(GTK_BIN(target));
         if (target && gtk_widget_get_can_focus(target)) gtk_widget_grab_focus(target);
     }
 
