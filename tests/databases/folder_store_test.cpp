@@ -133,6 +133,28 @@ TEST_F(FolderStoreTest, RegisteredFolderAndItsFiles) {
     CloseFolderDatabase(f_);
 }
 
+// A registered file in another folder rebuilds the file list, unless the folders window opened it: the
+// window already lists that folder, and its selection stays.
+TEST_F(FolderStoreTest, AFileOpenedFromTheWindowKeepsItsListWhileAnotherFolderRebuildsIt) {
+    ASSERT_EQ(Start(), 0);
+    Register("/w/a", {"01.txt"});
+    Register("/w/b", {"01.txt"});
+    auto refreshed = [&] {
+        return std::find(Received().begin(), Received().end(), kRefreshFileListMessage) != Received().end();
+    };
+    Show(u"/w/a/01.txt");
+    Received().clear();
+    f_.openedFromDialog = true;
+    Show(u"/w/b/01.txt");
+    EXPECT_TRUE(f_.fileFound);
+    EXPECT_FALSE(refreshed());
+    EXPECT_FALSE(f_.openedFromDialog);
+    Received().clear();
+    Show(u"/w/a/01.txt");
+    EXPECT_TRUE(f_.fileFound);
+    EXPECT_TRUE(refreshed());
+}
+
 // Another process holding the folders' mutex: the position update waits until it lets go.
 TEST_F(FolderStoreTest, PositionUpdateWaitsForAnotherProcess) {
     ASSERT_EQ(Start(), 0);

@@ -140,6 +140,29 @@ TEST_F(DpiDialog, AnotherPresetKeepsTheTypedValues) {
     EXPECT_DOUBLE_EQ(app.windowSettings.DpiY, 120);
 }
 
+// With the explicit preset kept, a new value on either axis alone is a change the view is redrawn for.
+TEST_F(DpiDialog, OneExplicitAxisChangedAloneIsAChange) {
+    app.windowSettings.DpiPreset = 3;
+    struct Case {
+        int32_t edit;
+        const char16_t* text;
+        int changed;
+    };
+    const Case cases[] = {{kDpiXEdit, u"120", 1}, {kDpiYEdit, u"72", 1}, {kDpiXEdit, u"96", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        app.windowSettings.DpiX = app.windowSettings.DpiY = 96;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            EXPECT_TRUE(Enabled(d, c.edit));
+            ui::UserType(ui::GetDlgItem(d, c.edit), c.text);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_EQ(ShowDpiDialog(app, 0), c.changed);
+        EXPECT_EQ(app.windowSettings.DpiPreset, 3);
+    }
+    EXPECT_DOUBLE_EQ(app.windowSettings.DpiX, 96);
+}
+
 // A text that is no number keeps the dialog open with the field selected; spinning it changes nothing.
 // Cancel leaves the settings as they were, and OK without a change reports none.
 TEST_F(DpiDialog, BadNumbersAreRefusedAndCancelChangesNothing) {

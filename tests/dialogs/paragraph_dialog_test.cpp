@@ -240,6 +240,23 @@ TEST_F(ParagraphDialog, ModeSwitchShowsTheSameSpacing) {
     EXPECT_EQ(record.spacingMode, 2);
 }
 
+// The last entry of a unit list, characters, converts like the others: 1 in at 0.4 cm a character shows
+// as 6.350 characters and OK writes the indent in characters.
+TEST_F(ParagraphDialog, TheCharacterUnitIsChosenLikeTheOthers) {
+    std::u16string indent, unit;
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        ui::UserSelect(ui::GetDlgItem(d, kIndentUnitList), 2);
+        indent = ui::GetDlgItemText(d, kFirstIndentEdit);
+        unit = ui::GetDlgItemText(d, kIndentUnitList);
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    EXPECT_TRUE(ShowParagraphDialog(record, 0, scale, font, false));
+    EXPECT_EQ(indent, u"6.350");
+    EXPECT_EQ(unit, u"文字数");
+    EXPECT_EQ(record.indentUnit, 2);
+    EXPECT_DOUBLE_EQ(record.firstLineIndent, 6.35);
+}
+
 // A tab width followed by a letter: OK shows the message and selects the tab width; the arrows leave
 // such a text alone; mended, OK closes.
 TEST_F(ParagraphDialog, MalformedTabWidthIsRefused) {

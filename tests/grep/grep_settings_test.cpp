@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "grep/grep_settings.h"
+#include "platform/base/strings.h"
 #include "platform/fs/files.h"
 #include "platform/profile/ini_file.h"
 #include "support/grep_fixtures.h"
@@ -89,6 +90,26 @@ TEST(GrepSettings, WritersCreateTheFileOnceAndKeepValuesWhole) {
     EXPECT_EQ(file->find("\xFF\xFE", 2), std::string::npos);
     EXPECT_EQ(platform::GetPrivateProfileString(u"Font", u"FontSizeMain", u"", ini), u"12.0");
     EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"Pos07", u"", ini), u"123456");
+}
+
+TEST(GrepSettings, EachPaletteColourComesFromItsOwnKey) {
+    TempFolder dir;
+    const std::u16string ini = dir.U16File("kibGrep.ini");
+    for (int i = 0; i < 16; ++i)
+        platform::WritePrivateProfileString(u"GrepColor",
+                                            (i < 10 ? u"Palette0" : u"Palette") + platform::ToU16(i),
+                                            platform::ToU16(1000 + i), ini);
+    auto s = Load(dir);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(settings::ColorToIni(s->own.Palette[static_cast<size_t>(i)]), 1000 + i) << i;
+    // Written back under the same keys: a second load gives the same colours.
+    for (int i = 0; i < 16; ++i)
+        s->own.Palette[static_cast<size_t>(i)] = settings::ColorFromIni(2000 + i);
+    SaveGrepPalette(*s, platform::kNoWindow);
+    EXPECT_EQ(platform::GetPrivateProfileString(u"GrepColor", u"Palette10", u"", ini), u"2010");
+    auto again = Load(dir);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(settings::ColorToIni(again->own.Palette[static_cast<size_t>(i)]), 2000 + i) << i;
 }
 
 } // namespace
