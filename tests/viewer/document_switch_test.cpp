@@ -314,6 +314,16 @@ TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
     Command(40398);
     EXPECT_EQ(Title().rfind(u"一", 0), 0u);
 
+    // At the last of the four there is no next file to step to.
+    for (int i = 0; i < 3; ++i)
+        Command(40397);
+    EXPECT_EQ(Title().rfind(u"話Ｃ", 0), 0u);
+    EXPECT_TRUE(Grey(40397));
+    EXPECT_FALSE(Grey(40398));
+    for (int i = 0; i < 3; ++i)
+        Command(40398);
+    EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+
     // Only a folder and an unknown file: nothing opens, the shown document stays.
     ui::PostDroppedFiles(window, {File16("folder"), File16("picture.png")});
     Pump();
