@@ -600,16 +600,20 @@ TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
     link(2, u"https://example.org/a");
     ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 1);
     EXPECT_EQ(ui::ShellOpenRequests().back(), "https://example.org/a");
+    // Blanks and line ends after the address are not part of it.
+    link(2, u"https://example.org/b  \r\n");
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    EXPECT_EQ(ui::ShellOpenRequests().back(), "https://example.org/b");
     platform::ClearRecordedMessageBoxes();
     platform::SetMessageBoxReply(platform::kIdCancel);
     link(0, u"1" + File16("c.txt"));
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(File16("c.txt")), std::u16string::npos);
-    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 1);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 2);
     platform::SetMessageBoxReply(platform::kIdOk);
     link(0, u"2file://" + File16("c.txt"));
-    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 3);
     EXPECT_NE(ui::ShellOpenRequests().back().find("c.txt"), std::string::npos);
     link(0, u"1" + File16("editor"));
     link(0, u"1" + File16("tool.desktop"));
@@ -617,7 +621,7 @@ TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_NE(boxes[2].text.find(u"開けません"), std::u16string::npos);
     EXPECT_NE(boxes[3].text.find(u"開けません"), std::u16string::npos);
-    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 3);
     platform::SetMessageBoxReply(0);
     // Other first characters and kinds do nothing.
     link(0, u"9#end");
