@@ -289,6 +289,15 @@ TEST_F(DocumentSwitchTest, BookmarkNamesAreStoredOnlyForTheDocumentWhereTheyChan
     EXPECT_EQ(std::u16string(stored("b.txt")[2].data()), u"他の窓");
 }
 
+// With the encoding fixed the document is read in that encoding, here EUC-JP.
+TEST_F(DocumentSwitchTest, AFixedEncodingReadsTheDocument) {
+    Settings("SingleWindow=1\r\n[Encode]\r\nEncodeFix=1\r\nFixedEncode=1");
+    // 雪国の話, a blank line, 本文
+    dir.WriteFile("euc.txt", "\xC0\xE3\xB9\xF1\xA4\xCE\xCF\xC3\r\n\r\n\xCB\xDC\xCA\xB8\r\n");
+    ASSERT_NE(Start({File("euc.txt")}), 0u);
+    EXPECT_EQ(Title().rfind(u"雪国の話", 0), 0u) << platform::Utf16ToUtf8(Title());
+}
+
 TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
     ASSERT_TRUE(testzip::MakeZip(
         File("three.zip"),
