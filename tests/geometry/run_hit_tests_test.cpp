@@ -88,6 +88,10 @@ TEST(RunHitTests, EdgeCasesOverTheSixMembers) {
         {"in column to the left", GdiV, three, AtV(112), {-5, 0}, {{41, 2}}, true},
         {"in column to the right", DWriteV, three, AtV(112), {40, 0}, {{40, 1}}, false},
         {"both after the line", GdiH, three, {50, 30}, {60, 40}, {}, false},
+        // The band's edges belong to it.
+        {"along the band's bottom edge", GdiH, three, {112, 20}, {200, 20}, {{41, 2}}, true},
+        {"along the band's bottom edge", DWriteH, three, {112, 20}, {200, 20}, {{41, 2}}, true},
+        {"along the band's top edge", GdiH, three, {112, 0}, {200, 0}, {{41, 2}}, true},
         {"both right of the column", GdiAcross, three, {140, 10}, {150, 500}, {}, false},
         // Inside the cell to a later column: to the cell's end corner.
         {"cell to a later column", GdiAcross, three, AtH(112), {50, 10}, {{41, 2}}, true},

@@ -156,23 +156,27 @@ TEST(Pagination, CoverPageAndTheBlankPageBehindIt) {
 }
 
 TEST(Pagination, HeadingThatMovesOnIsNotTheRunningHeadBefore) {
-    PaginationBench b(10, 10);
-    std::vector<std::u16string> text = {u"［＃見出し1］第一"};
-    for (auto& l : Lines(7))
-        text.push_back(l);
-    text.push_back(u"［＃見出し1］第二"); // the ninth line moves to page 2
-    text.push_back(u"末");
-    b.SetText(text);
-    b.Paginate();
-    ASSERT_EQ(b.PageCount(), 2);
-    ASSERT_EQ(b.view.headings.entries.size(), 2u);
-    EXPECT_EQ(b.Page(1)->runningHead, 0);
-    EXPECT_EQ(b.Page(2)->runningHead, 1);
-    EXPECT_EQ(b.view.headingPages, (std::vector<int32_t>{1, 2}));
+    for (const char16_t level : {u'1', u'2', u'3'}) {
+        SCOPED_TRACE(static_cast<char>(level));
+        PaginationBench b(10, 10);
+        const std::u16string note = std::u16string(u"［＃見出し") + level + u"］";
+        std::vector<std::u16string> text = {note + u"第一"};
+        for (auto& l : Lines(7))
+            text.push_back(l);
+        text.push_back(note + u"第二"); // the ninth line moves to page 2
+        text.push_back(u"末");
+        b.SetText(text);
+        b.Paginate();
+        ASSERT_EQ(b.PageCount(), 2);
+        ASSERT_EQ(b.view.headings.entries.size(), 2u);
+        EXPECT_EQ(b.Page(1)->runningHead, 0);
+        EXPECT_EQ(b.Page(2)->runningHead, 1);
+        EXPECT_EQ(b.view.headingPages, (std::vector<int32_t>{1, 2}));
 
-    b.ws.HeadingPriority = 1;
-    b.Paginate();
-    EXPECT_EQ(b.Page(1)->runningHead, 0);
+        b.ws.HeadingPriority = 1;
+        b.Paginate();
+        EXPECT_EQ(b.Page(1)->runningHead, 0);
+    }
 }
 
 TEST(Pagination, EveryUnitOnceInOrder) {

@@ -109,6 +109,22 @@ void WriteBmp(const std::filesystem::path& file, int w, int h) {
     std::fclose(f);
 }
 
+// A caption is cut into rows no wider than the picture; a row that fills it exactly stays whole, and a
+// unit wider than the picture still gets a row of its own.
+TEST(ImageRuns, CaptionRowsFillTheWidth) {
+    const int32_t advances[] = {10, 10, 10, 10};
+    struct Row {
+        int32_t width;
+        std::vector<int> pieces;
+    } rows[] = {
+        {40, {4}}, {39, {3, 1}}, {20, {2, 2}}, {25, {2, 2}}, {10, {1, 1, 1, 1}}, {5, {1, 1, 1, 1}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        EXPECT_EQ(CaptionPieces(advances, 4, r.width), r.pieces);
+    }
+}
+
 // The picture is not drawn yet, but it takes its length on the line and a caption goes under it.
 TEST(ImageRuns, TheImageTakesItsPlaceAndTheCaptionGoesUnderIt) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "render_image_runs";

@@ -289,6 +289,15 @@ TEST_F(DocumentSwitchTest, BookmarkNamesAreStoredOnlyForTheDocumentWhereTheyChan
     EXPECT_EQ(std::u16string(stored("b.txt")[2].data()), u"他の窓");
 }
 
+// With the encoding fixed the document is read in that encoding, here EUC-JP.
+TEST_F(DocumentSwitchTest, AFixedEncodingReadsTheDocument) {
+    Settings("SingleWindow=1\r\n[Encode]\r\nEncodeFix=1\r\nFixedEncode=1");
+    // 雪国の話, a blank line, 本文
+    dir.WriteFile("euc.txt", "\xC0\xE3\xB9\xF1\xA4\xCE\xCF\xC3\r\n\r\n\xCB\xDC\xCA\xB8\r\n");
+    ASSERT_NE(Start({File("euc.txt")}), 0u);
+    EXPECT_EQ(Title().rfind(u"雪国の話", 0), 0u) << platform::Utf16ToUtf8(Title());
+}
+
 TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
     ASSERT_TRUE(testzip::MakeZip(
         File("three.zip"),
@@ -312,6 +321,16 @@ TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
     EXPECT_EQ(Title().rfind(u"二", 0), 0u);
     EXPECT_FALSE(Grey(40398));
     Command(40398);
+    EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+
+    // At the last of the four there is no next file to step to.
+    for (int i = 0; i < 3; ++i)
+        Command(40397);
+    EXPECT_EQ(Title().rfind(u"話Ｃ", 0), 0u);
+    EXPECT_TRUE(Grey(40397));
+    EXPECT_FALSE(Grey(40398));
+    for (int i = 0; i < 3; ++i)
+        Command(40398);
     EXPECT_EQ(Title().rfind(u"一", 0), 0u);
 
     // Only a folder and an unknown file: nothing opens, the shown document stays.
@@ -590,16 +609,20 @@ TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
     link(2, u"https://example.org/a");
     ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 1);
     EXPECT_EQ(ui::ShellOpenRequests().back(), "https://example.org/a");
+    // Blanks and line ends after the address are not part of it.
+    link(2, u"https://example.org/b  \r\n");
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    EXPECT_EQ(ui::ShellOpenRequests().back(), "https://example.org/b");
     platform::ClearRecordedMessageBoxes();
     platform::SetMessageBoxReply(platform::kIdCancel);
     link(0, u"1" + File16("c.txt"));
     auto boxes = platform::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(File16("c.txt")), std::u16string::npos);
-    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 1);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 2);
     platform::SetMessageBoxReply(platform::kIdOk);
     link(0, u"2file://" + File16("c.txt"));
-    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    ASSERT_EQ(ui::ShellOpenRequests().size(), opened + 3);
     EXPECT_NE(ui::ShellOpenRequests().back().find("c.txt"), std::string::npos);
     link(0, u"1" + File16("editor"));
     link(0, u"1" + File16("tool.desktop"));
@@ -607,7 +630,7 @@ TEST_F(DocumentSwitchTest, LinksMoveInTheDocumentOrGoOutOnlyAsAsked) {
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_NE(boxes[2].text.find(u"開けません"), std::u16string::npos);
     EXPECT_NE(boxes[3].text.find(u"開けません"), std::u16string::npos);
-    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 2);
+    EXPECT_EQ(ui::ShellOpenRequests().size(), opened + 3);
     platform::SetMessageBoxReply(0);
     // Other first characters and kinds do nothing.
     link(0, u"9#end");
