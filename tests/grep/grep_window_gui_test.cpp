@@ -133,7 +133,10 @@ TEST_F(GrepWindowGui, ASearchFillsTheListAndEachPathModeShowsItsPart) {
     // Enter with the file-type field empty runs nothing: the field takes the keyboard for what is missing.
     const platform::WindowHandle searchDialog = G().state->fileDialog;
     ASSERT_TRUE(TypeInto(searchDialog, resources::kFsText, "雪"));
-    ASSERT_TRUE(TypeInto(searchDialog, resources::kFsFolder, (dir / "texts").string()));
+    // Tab goes from the search text to the folder, the dialog's next stop.
+    ASSERT_TRUE(XdoTool("key Tab"));
+    Show(std::chrono::milliseconds(300));
+    ASSERT_TRUE(XdoTool("type --delay 5 '" + (dir / "texts").string() + "'"));
     Show(std::chrono::milliseconds(300));
     ASSERT_TRUE(XdoTool("key Return"));
     Show(std::chrono::milliseconds(500));

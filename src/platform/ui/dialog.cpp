@@ -411,14 +411,29 @@ bool CheckRadioButton(WindowHandle dialog, int32_t first, int32_t last, int32_t 
     return true;
 }
 
+namespace {
+// The dialog's tab stops in order; a shown page of a sheet (a dialog inside the dialog) lends its own
+// stops in its place.
+void CollectTabStops(WindowHandle parent, std::vector<WindowHandle>& stops) {
+    for (WindowHandle c : GetChildren(parent)) {
+        detail::Window* w = detail::Find(c);
+        if (!w || !w->Visible() || !w->Enabled()) continue;
+        if (w->isDialog && (w->style & WS_CHILD))
+            CollectTabStops(c, stops);
+        else if (w->style & WS_TABSTOP)
+            stops.push_back(c);
+    }
+}
+} // namespace
+
 WindowHandle GetNextDlgTabItem(WindowHandle dialog, WindowHandle control, bool previous) {
     std::vector<WindowHandle> stops;
-    for (WindowHandle c : GetChildren(dialog)) {
-        detail::Window* w = detail::Find(c);
-        if (w && (w->style & WS_TABSTOP) && w->Visible() && w->Enabled()) stops.push_back(c);
-    }
+    CollectTabStops(dialog, stops);
     if (stops.empty()) return 0;
-    auto it = std::find(stops.begin(), stops.end(), control);
+    // The focus may be inside a stop, as in a combo box's edit field.
+    auto it = stops.end();
+    for (WindowHandle c = control; c && c != dialog && it == stops.end(); c = GetParent(c))
+        it = std::find(stops.begin(), stops.end(), c);
     if (it == stops.end()) return previous ? stops.back() : stops.front();
     size_t i = static_cast<size_t>(it - stops.begin());
     return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];

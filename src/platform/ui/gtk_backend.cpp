@@ -272,7 +272,9 @@ gboolean OnKey(GtkWidget* toplevel, GdkEventKey* e, gpointer data) {
     bool widgetHasKeys =
         focus && (GTK_IS_ENTRY(focus) || GTK_IS_TEXT_VIEW(focus) || GTK_IS_TREE_VIEW(focus) ||
                   GTK_IS_COMBO_BOX(focus) || GTK_IS_BUTTON(focus) || GTK_IS_SCALE(focus));
-    bool dialogKey = vk == VK_RETURN || vk == VK_ESCAPE;
+    // In a dialog Tab steps through the dialog's own stops, in its order, as a multi-line field keeps it.
+    bool dialogKey =
+        vk == VK_RETURN || vk == VK_ESCAPE || (vk == VK_TAB && !(focus && GTK_IS_TEXT_VIEW(focus)));
     // A button of an ordinary window takes only the keys that press it or move the focus; the others
     // reach the message loop, and with it the window's accelerators, as a focused button's keys do.
     if (widgetHasKeys && !w->isDialog && GTK_IS_BUTTON(focus) &&
@@ -1234,10 +1236,9 @@ public:
         GtkWin* g = Of(w);
         if (!g) return;
         GtkWidget* target = g->inner ? g->inner : (g->area ? g->area : g->widget);
-        // A combo box with an edit field takes the keyboard in its field: the box itself never can.
-        if (target && GTK_IS_COMBO_BOX(target) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(target)))
-            target = gtk_bin_get_child(GTK_BIN(target));
-        if (target && gtk_widget_get_can_focus(target)) gtk_widget_grab_focus(target);
+        // A combo box never takes the keyboard itself: asked, it hands it to its edit field or its button.
+        if (target && (GTK_IS_COMBO_BOX(target) || gtk_widget_get_can_focus(target)))
+            gtk_widget_grab_focus(target);
     }
 
     void WindowMaximize(detail::Window& w, bool maximize) override {
