@@ -355,7 +355,7 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
         ScoreJisEscapes(s, n, sc);
     }
     // The search program scans UTF-8, EUC-JP and UHC only to their first bad byte while one bad byte
-    // decides (a sample below 100,000 bytes), and whole again if the ranking of the last rule needs them.
+    // decides (a sample below 64 KiB), and whole again if the ranking of the last rule needs them.
     const bool quick = !all && n < 65536;
     ScoreUtf8(s, n, sc, quick);
     ScoreShiftJis(s, n, sc);
@@ -411,7 +411,7 @@ EncodingCode DetectTextEncoding(const uint8_t* s, size_t n, uint64_t fileSize, c
     if (admitted(st.cp1252, 8) && st.cp1252Rate > sc.nulRate) return kEncodingWindows1252;
     if (admitted(st.utf32le, 11) && utf32Scores().utf32LeValidity >= kValid) return kEncodingUtf32Le;
     if (admitted(st.utf32be, 12) && utf32Scores().utf32BeValidity >= kValid) return kEncodingUtf32Be;
-    if (variant == DetectionVariant::Grep) ScoreNulPair(s, n, sc);
+    if (variant == DetectionVariant::Grep && forced == 0) ScoreNulPair(s, n, sc); // a forced one has it
     if (admitted(st.utf16le, 5) && fileSize % 2 == 0 && utf16Probe() == 2) return kEncodingUtf16Le;
     if (admitted(st.utf16be, 6) && fileSize % 2 == 0) return kEncodingUtf16Be;
     if (forced != 0) return kEncodingNone;
