@@ -1,5 +1,6 @@
 #include "grep/hit_prefilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "grep/hit_search.h"
 #include "grep/search_dialog_state.h"
 #include "render/run_walk.h"
+#include "platform/codepage/codepage.h"
 #include "text/gaiji_tables.h"
 
 namespace grep {
@@ -19,6 +21,12 @@ constexpr size_t kLongestNote = 4096;
 
 // Units a file that may hold a hit is counted over before its line unit is chosen.
 constexpr int64_t kUnitsToChooseBy = 16384;
+
+// Bits of a byte pair's decoding past the search text's units.
+constexpr uint32_t kNoteBit = uint32_t{1} << HitPrefilter::kMostUnits, kAccentBit = kNoteBit << 1;
+
+// Bytes judged between two looks at whether the units seen so far already decide.
+constexpr size_t kBytesPerLook = 4096;
 
 constexpr std::u16string_view kCaptionWord = u"キャプション", kPictureEnd = u"入る］";
 
@@ -139,6 +147,55 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
         for (int rowIndex = 0; rowIndex < 256; ++rowIndex)
             for (int cell = 0; cell <= 95; ++cell)
                 take(text::JisPlaneCell(plane, rowIndex, cell));
+    if (count_ > 0) MakePairBits();
+}
+
+// What the decoder's converter makes of every two bytes and of every byte alone: a unit of decoded text
+// comes from one or two bytes standing together in the file, so a file none of whose pairs gives a unit
+// holds none of it. Those that may make a unit by a note or an accent section count as every unit.
+void HitPrefilter::MakePairBits() {
+    makersBits_ = (gaiji_ ? kNoteBit : 0) | (accentMakes_ ? kAccentBit : 0);
+    auto bits = [this](const char* bytes, int n) {
+        char16_t units[8];
+        const int made = platform::MultiByteToWideChar(platform::kCodePageShiftJis, bytes, n, units, 8);
+        uint32_t b = 0;
+        for (int k = 0; k < made; ++k) {
+            const char16_t c = units[k];
+            if (unitOf_[c]) b |= uint32_t{1} << (unitOf_[c] - 1);
+            if (c == u'＃') b |= kNoteBit;
+            if (c == u'〔' || c == u'〕') b |= kAccentBit; // a cut line may reopen a section at its end
+        }
+        return b;
+    };
+    std::array<uint32_t, 256> alone{};
+    for (int a = 0; a < 256; ++a) {
+        const char one = static_cast<char>(a);
+        alone[static_cast<size_t>(a)] = bits(&one, 1);
+    }
+    pairBits_.assign(0x10000, 0);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+            pairBits_[static_cast<size_t>(a << 8 | b)] = bits(two, 2) | alone[static_cast<size_t>(a)];
+        }
+}
+
+bool HitPrefilter::BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size) const {
+    if (encoding != text::kEncodingShiftJis || pairBits_.empty() || size == 0) return true;
+    const uint32_t enough = makersBits_;
+    const auto decided = [&](uint32_t seen) { return (seen & all_) == all_ || (seen & enough) != 0; };
+    const uint32_t* pairs = pairBits_.data();
+    uint32_t seen = 0;
+    size_t i = 0;
+    while (i + 1 < size) {
+        const size_t end = std::min(size - 1, i + kBytesPerLook);
+        for (; i < end; ++i)
+            seen |= pairs[size_t{bytes[i]} << 8 | bytes[i + 1]];
+        if (decided(seen)) return true;
+    }
+    // The last byte, as the first of a pair (which counts what it gives alone, and more).
+    seen |= pairs[size_t{bytes[size - 1]} << 8];
+    return decided(seen);
 }
 
 std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {

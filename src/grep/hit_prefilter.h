@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/decoders.h"
 #include "text/text_store.h"
 
 namespace compose {
@@ -39,6 +40,10 @@ public:
     };
     FileVerdict Check(const text::TextStore& store) const;
 
+    // From a file's bytes, before they are decoded: false when its text can hold neither every unit of
+    // the search text nor a note or accent section that may make one. Only Shift_JIS bytes are judged.
+    bool BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size) const;
+
     bool LineMayHold(const compose::DisplayLine& line, int lineUnit) const;
     // Whether source units hold the line unit (markup and gaiji markers are the caller's to judge).
     bool UnitsHold(std::u16string_view units, int lineUnit) const;
@@ -60,6 +65,7 @@ public:
 
 private:
     bool NotesMake(const text::TextStore& store) const;
+    void MakePairBits();
     bool CaptionHides(const text::TextStore& store) const;
     bool AccentMayMake(int unit) const;
 
@@ -75,6 +81,10 @@ private:
     int length_ = 0;
     bool gaiji_ = false, accent_ = false, spansLines_ = false;
     uint64_t id_ = 0;
+    // Shift_JIS: per two bytes, what decoding them (or the first alone) gives: a bit per distinct unit,
+    // kNoteBit and kAccentBit. Empty when no byte is judged.
+    std::vector<uint32_t> pairBits_;
+    uint32_t makersBits_ = 0; // the bits of units that may make others
     bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
     bool tableMakes_ = false;  // a unit of the search text is named in the gaiji tables
 };

@@ -108,7 +108,8 @@ void LoadSlot(SearchWorkerPool& pool, int i, int holder) {
     loader.reader.charSelect = CurrentMode(*pool.state).encoding;
     int32_t error = 0;
     const int32_t result =
-        GrepReadTextFile(loader, pool.paths[static_cast<size_t>(i)], &error, rs.own.CheckSize, pool.cancel);
+        GrepReadTextFile(loader, pool.paths[static_cast<size_t>(i)], &error, rs.own.CheckSize, pool.cancel,
+                         &pool.bytesFilter);
     pool.lastReadResult = result;
     loader.reader.store = nullptr;
     if (pool.figures) {
@@ -302,6 +303,11 @@ bool Run::SetUp() {
     ws.IgnoredNote = mode.IgnoredNote;
     pool_.prefilter = HitPrefilter::ForRun(state(), run_.sharedSettings.FindOptionGaiji != 0,
                                            run_.sharedSettings.FindOptionAccent != 0);
+    pool_.bytesFilter = nullptr;
+    if (const HitPrefilter* f = pool_.prefilter.get())
+        pool_.bytesFilter = [f](text::EncodingCode e, const uint8_t* bytes, size_t size) {
+            return f->BytesMayHold(e, bytes, size);
+        };
 
     if (!pool_.formats) {
         pool_.formats = std::make_unique<pageview::PageFormatList>();
@@ -582,7 +588,8 @@ bool Run::HandleSingle(const std::u16string& path) {
     loader.reader.charSelect = CurrentMode(state()).encoding;
     Status(u"検索中", path);
     int32_t error = 0;
-    const int32_t result = GrepReadTextFile(loader, path, &error, run_.own.CheckSize, pool_.cancel);
+    const int32_t result =
+        GrepReadTextFile(loader, path, &error, run_.own.CheckSize, pool_.cancel, &pool_.bytesFilter);
     loader.reader.store = nullptr;
     if (figures_) {
         figures_->bytes += static_cast<int64_t>(loader.fileSize);
@@ -694,6 +701,7 @@ void Run::Execute() {
         loader.reset();
     pool_.runSettings = nullptr;
     pool_.cancel = nullptr;
+    pool_.bytesFilter = nullptr;
     pool_.prefilter.reset();
     for (auto& doc : pool_.documents)
         if (doc) doc->cancel = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -72,9 +73,15 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
     }
     ResetDecodingState(r);
 
-    std::vector<uint8_t> sample(sampleBytes);
-    ssize_t sampled = ReadFully(file.get(), sample.data(), sample.size());
-    if (sampled < 0) return Fail(lastError, kReadFailed);
+    // A file shown whole is read once: detected from its head, then decoded from memory.
+    const bool whole = hooks.mayHoldBytes && *hooks.mayHoldBytes && fileSize <= kBytesShownWhole;
+    std::vector<uint8_t> sample(whole ? static_cast<size_t>(fileSize) + 1 : sampleBytes);
+    ssize_t got = ReadFully(file.get(), sample.data(), sample.size());
+    if (got < 0) return Fail(lastError, kReadFailed);
+    // One that grew since its size was taken is read to its end in chunks, as any other.
+    const size_t held = whole ? std::min(static_cast<size_t>(got), static_cast<size_t>(fileSize)) : 0;
+    const bool grew = whole && static_cast<uint64_t>(got) > fileSize;
+    const ssize_t sampled = whole ? std::min<ssize_t>(got, static_cast<ssize_t>(sampleBytes)) : got;
     bool showProgress = fileSize > 500000;
     if (showProgress) {
         SendProgressCaption(hooks.progress, u"読み込み中");
@@ -85,11 +92,18 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
                                                    r.detection, r.charSelect, r.scores, variant);
         r.encoding = ApplyForcedChoice(r.charSelect, detected);
     }
-    std::vector<uint8_t>().swap(sample);
-    if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+    if (whole && !grew && held > 0 && !(*hooks.mayHoldBytes)(r.encoding, sample.data(), held)) {
+        if (showProgress) ShowProgress(hooks.progress, false);
+        r.bytesProcessed = held;
+        return kReadNoText;
+    }
+    if (!whole) std::vector<uint8_t>().swap(sample);
+    const off_t resume = static_cast<off_t>(held);
+    if (::lseek(file.get(), resume, SEEK_SET) != resume) {
         if (showProgress) ShowProgress(hooks.progress, false);
         return Fail(lastError, kReadFailed);
     }
+    size_t taken = 0; // of the bytes held
 
     uint8_t chunk[kChunkBytes];
     int lastPercent = 0;
@@ -108,7 +122,14 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
                 lastPercent = percent;
             }
         }
-        ssize_t got = ReadFully(file.get(), chunk, sizeof chunk);
+        const uint8_t* bytes = chunk;
+        if (taken < held) {
+            bytes = sample.data() + taken;
+            got = static_cast<ssize_t>(std::min(held - taken, sizeof chunk));
+            taken += static_cast<size_t>(got);
+        } else {
+            got = ReadFully(file.get(), chunk, sizeof chunk);
+        }
         if (got < 0) {
             if (showProgress) ShowProgress(hooks.progress, false);
             return Fail(lastError, kReadFailed);
@@ -119,7 +140,7 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
             break;
         }
         uint64_t unitsBefore = r.totalUnits;
-        if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, chunk, static_cast<int>(got));
+        if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, bytes, static_cast<int>(got));
         // The search program gives up a text it cannot hold whole rather than search part of it.
         if (variant == DetectionVariant::Grep && r.allocationFailed) return kReadNoText;
         // A title needs only the first line.

@@ -24,7 +24,12 @@ struct ReadFileHooks {
     const std::function<void()>* pumpMessages = nullptr;
     const uint8_t* closeRequested = nullptr;
     const std::function<bool()>* cancelRequested = nullptr; // polled beside closeRequested (other threads)
+    // Shown the whole bytes of a file of at most kBytesShownWhole once its encoding is known: false leaves
+    // the file undecoded, read as one holding no text (a search that cannot find anything in it).
+    const std::function<bool(EncodingCode, const uint8_t*, size_t)>* mayHoldBytes = nullptr;
 };
+
+inline constexpr uint64_t kBytesShownWhole = uint64_t(16) << 20;
 
 // Returns 0, 1 (empty file), 2 (no text), 3002, 3003, 3004 or 9999 (see document_file.h).
 int32_t ReadTextFile(TextReader& reader, std::u16string_view path, int32_t* lastError, size_t sampleBytes,

@@ -22,8 +22,10 @@ struct Loaded {
     int16_t encoding = 0;
 };
 
+using BytesFilter = std::function<bool(text::EncodingCode, const uint8_t*, size_t)>;
+
 Loaded Read(const std::string& path, int16_t charSelect = 0, int16_t sampleKb = 4,
-            std::function<bool()> cancel = {}) {
+            std::function<bool()> cancel = {}, const BytesFilter* mayHoldBytes = nullptr) {
     GrepTextLoader loader;
     ConstructGrepTextLoader(loader);
     text::TextStore store;
@@ -31,7 +33,8 @@ Loaded Read(const std::string& path, int16_t charSelect = 0, int16_t sampleKb = 
     loader.reader.store = &store;
     loader.reader.charSelect = charSelect;
     Loaded out;
-    out.result = GrepReadTextFile(loader, platform::Utf8ToUtf16(path), &out.error, sampleKb, cancel);
+    out.result =
+        GrepReadTextFile(loader, platform::Utf8ToUtf16(path), &out.error, sampleKb, cancel, mayHoldBytes);
     out.title = loader.title;
     out.titleOnly = loader.titleOnly;
     out.encoding = loader.encodingCode;
@@ -128,6 +131,62 @@ TEST(GrepTextLoader, SampleSizeAndCancelBetweenChunks) {
     Loaded stopped = Read(WriteBytes(dir.File("large.txt"), large), 0, 4, [&] { return ++calls > 3; });
     EXPECT_EQ(stopped.result, 9999);
     EXPECT_EQ(stopped.text.size(), 3u * 4096 / 2); // three chunks decoded, not the fourth
+}
+
+TEST(GrepTextLoader, AFileShownWholeIsDecodedAsInChunksOrNotAtAll) {
+    TempFolder dir;
+    // Three chunks and more, with a two-byte character across each chunk's end.
+    std::u16string text = u"a";
+    while (text.size() < 7000)
+        text += u"停車場の灯、駅の名。\r\n";
+    const std::string bytes = ShiftJis(text);
+    ASSERT_GT(bytes.size(), 3u * 4096);
+    const std::string path = WriteBytes(dir.File("sjis.txt"), bytes);
+    const Loaded plain = Read(path);
+    ASSERT_EQ(plain.result, 0);
+    ASSERT_EQ(plain.text, text);
+
+    struct Shown {
+        int calls = 0;
+        text::EncodingCode encoding = text::kEncodingNone;
+        std::string bytes;
+    } shown;
+    bool answer = true;
+    const BytesFilter filter = [&](text::EncodingCode e, const uint8_t* p, size_t n) {
+        ++shown.calls;
+        shown.encoding = e;
+        shown.bytes.assign(reinterpret_cast<const char*>(p), n);
+        return answer;
+    };
+    const Loaded kept = Read(path, 0, 4, {}, &filter);
+    EXPECT_EQ(shown.calls, 1);
+    EXPECT_EQ(shown.encoding, text::kEncodingShiftJis);
+    EXPECT_EQ(shown.bytes, bytes);
+    EXPECT_EQ(kept.result, 0);
+    EXPECT_EQ(kept.encoding, plain.encoding);
+    EXPECT_EQ(kept.text, plain.text);
+    EXPECT_EQ(kept.title, plain.title);
+
+    answer = false;
+    const Loaded passed = Read(path, 0, 4, {}, &filter);
+    EXPECT_EQ(passed.result, 2);
+    EXPECT_TRUE(passed.text.empty());
+    // An empty file stays empty, unshown; a cancel still stops between chunks.
+    shown.calls = 0;
+    EXPECT_EQ(Read(WriteBytes(dir.File("empty.txt"), ""), 0, 4, {}, &filter).result, 1);
+    EXPECT_EQ(shown.calls, 0);
+    answer = true;
+    int polls = 0;
+    const Loaded stopped = Read(path, 0, 4, [&] { return ++polls > 3; }, &filter);
+    EXPECT_EQ(stopped.result, 9999);
+    EXPECT_LT(stopped.text.size(), plain.text.size());
+    // A file above 16 MiB is decoded in chunks without being shown.
+    shown.calls = 0;
+    polls = 0;
+    EXPECT_EQ(Read(Sparse(dir, "large.txt", (off_t{16} << 20) + 1), 0, 4, [&] { return ++polls > 1; }, &filter)
+                  .result,
+              9999);
+    EXPECT_EQ(shown.calls, 0);
 }
 
 TEST(GrepTextLoader, ForcedChoicesMapToEncodings) {

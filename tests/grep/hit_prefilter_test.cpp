@@ -13,6 +13,7 @@
 #include "pageview/line_composer.h"
 #include "pageview/page_frame.h"
 #include "support/grep_fixtures.h"
+#include "platform/codepage/codepage.h"
 #include "text/gaiji_tables.h"
 
 namespace {
@@ -21,6 +22,13 @@ using namespace grep;
 using grep::testing::SearchLayout;
 
 using grep::testing::Row;
+
+using grep::testing::ShiftJis;
+
+bool BytesMayHold(const HitPrefilter& filter, const std::string& bytes) {
+    return filter.BytesMayHold(text::kEncodingShiftJis, reinterpret_cast<const uint8_t*>(bytes.data()),
+                               bytes.size());
+}
 
 class HitPrefilterTest : public ::testing::Test {
 protected:
@@ -116,6 +124,55 @@ TEST_F(HitPrefilterTest, AFileIsPassedOverOnlyWhenItHoldsNoHit) {
         if (v.mayHold) {
             EXPECT_EQ(Search(&filter, v.lineUnit, c.gaiji, c.accent), all);
         }
+        // Its bytes never pass over a file its text lets through.
+        const std::string sjis = ShiftJis(c.text);
+        if (v.mayHold) {
+            std::u16string back(sjis.size(), u'\0');
+            back.resize(static_cast<size_t>(platform::MultiByteToWideChar(
+                platform::kCodePageShiftJis, sjis.data(), static_cast<int>(sjis.size()), back.data(),
+                static_cast<int>(back.size()))));
+            if (back == c.text) {
+                EXPECT_TRUE(BytesMayHold(filter, sjis));
+            }
+        }
+    }
+}
+
+TEST_F(HitPrefilterTest, AFilesBytesArePassedOverOnlyWhenNoneOfThemGivesAUnitOfTheText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string needle;
+        bool caseSensitive, gaiji, accent;
+        bool mayHold;
+    } cases[] = {
+        {"every unit", ShiftJis(u"駅の停車場。"), u"停車場", false, true, true, true},
+        {"a unit missing", ShiftJis(u"駅の停車。"), u"停車場", false, true, true, false},
+        {"units apart (the text decides)", ShiftJis(u"停の車場"), u"停車場", false, true, true, true},
+        {"folded case", "Lois", u"LOIS", false, true, true, true},
+        {"case kept", "Lois", u"LOIS", true, true, true, false},
+        {"a gaiji note", ShiftJis(u"停車※［＃「口＋世」、U+546D］"), u"停車呭", false, true, true, true},
+        {"a gaiji note, the option off", ShiftJis(u"停車※［＃「口＋世」、U+546D］"), u"停車呭", false, false,
+         true, false},
+        {"an accent section", "\x81\x6B" "e'te'" "\x81\x6C", u"été", false, true, true, true},
+        {"an accent section, the option off", "\x81\x6B" "e'te'" "\x81\x6C", u"été", false, true, false,
+         false},
+        {"only the section's end", "e'te'" "\x81\x6C", u"été", false, true, true, true},
+        // Characters with two codes: the NEC row and the IBM extensions give the same units.
+        {"because, NEC row 13", "\x87\x9A", u"∵", false, true, true, true},
+        {"U+7E8A, NEC-selected IBM extension", "\xED\x40", u"纊", false, true, true, true},
+        {"U+7E8A, IBM extension", "\xFA\x5C", u"纊", false, true, true, true},
+        {"half-width katakana", "\xB6\xC5", u"ｶﾅ", false, true, true, true},
+        {"a file of one byte", "a", u"a", false, true, true, true},
+        {"the last byte", ShiftJis(u"停車") + "a", u"停a", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HitPrefilter filter(c.needle, c.caseSensitive, c.gaiji, c.accent);
+        EXPECT_EQ(BytesMayHold(filter, c.bytes), c.mayHold);
+        // Only Shift_JIS bytes are judged.
+        EXPECT_TRUE(filter.BytesMayHold(text::kEncodingUtf8, reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                        c.bytes.size()));
     }
 }
 
