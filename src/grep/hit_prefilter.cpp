@@ -4,6 +4,10 @@
 #include <atomic>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/display_line.h"
 #include "geometry/line_text.h"
 #include "grep/hit_search.h"
@@ -21,12 +25,6 @@ constexpr size_t kLongestNote = 4096;
 
 // Units a file that may hold a hit is counted over before its line unit is chosen.
 constexpr int64_t kUnitsToChooseBy = 16384;
-
-// Bits of a byte pair's decoding past the search text's units.
-constexpr uint32_t kNoteBit = uint32_t{1} << HitPrefilter::kMostUnits, kAccentBit = kNoteBit << 1;
-
-// Bytes judged between two looks at whether the units seen so far already decide.
-constexpr size_t kBytesPerLook = 4096;
 
 constexpr std::u16string_view kCaptionWord = u"キャプション", kPictureEnd = u"入る］";
 
@@ -147,55 +145,96 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
         for (int rowIndex = 0; rowIndex < 256; ++rowIndex)
             for (int cell = 0; cell <= 95; ++cell)
                 take(text::JisPlaneCell(plane, rowIndex, cell));
-    if (count_ > 0) MakePairBits();
+    if (count_ > 0) MakeBytePatterns();
 }
 
-// What the decoder's converter makes of every two bytes and of every byte alone: a unit of decoded text
-// comes from one or two bytes standing together in the file, so a file none of whose pairs gives a unit
-// holds none of it. Those that may make a unit by a note or an accent section count as every unit.
-void HitPrefilter::MakePairBits() {
-    makersBits_ = (gaiji_ ? kNoteBit : 0) | (accentMakes_ ? kAccentBit : 0);
-    auto bits = [this](const char* bytes, int n) {
+// What the decoder's converter makes of every byte alone and of every two bytes: a unit of decoded text
+// comes from one or two bytes standing together in the file, so a file in which none of the bytes that
+// give a unit stand holds none of it.
+void HitPrefilter::MakeBytePatterns() {
+    const int sets = count_ + 2; // the units, then the note mark, then the accent brackets
+    const int note = count_, accent = count_ + 1;
+    auto bits = [&](const char* bytes, int n) {
         char16_t units[8];
         const int made = platform::MultiByteToWideChar(platform::kCodePageShiftJis, bytes, n, units, 8);
         uint32_t b = 0;
         for (int k = 0; k < made; ++k) {
             const char16_t c = units[k];
             if (unitOf_[c]) b |= uint32_t{1} << (unitOf_[c] - 1);
-            if (c == u'＃') b |= kNoteBit;
-            if (c == u'〔' || c == u'〕') b |= kAccentBit; // a cut line may reopen a section at its end
+            if (c == u'＃') b |= uint32_t{1} << note;
+            if (c == u'〔' || c == u'〕') b |= uint32_t{1} << accent; // a cut line may reopen a section at its end
         }
         return b;
     };
+    std::vector<BytePatterns> found(static_cast<size_t>(sets));
     std::array<uint32_t, 256> alone{};
     for (int a = 0; a < 256; ++a) {
         const char one = static_cast<char>(a);
         alone[static_cast<size_t>(a)] = bits(&one, 1);
+        for (int k = 0; k < sets; ++k)
+            if (alone[static_cast<size_t>(a)] >> k & 1) found[static_cast<size_t>(k)].singles.push_back(static_cast<uint8_t>(a));
     }
-    pairBits_.assign(0x10000, 0);
+    // A pair whose either byte gives the unit alone is found through that byte.
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) {
             const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
-            pairBits_[static_cast<size_t>(a << 8 | b)] = bits(two, 2) | alone[static_cast<size_t>(a)];
+            const uint32_t made = bits(two, 2) & ~alone[static_cast<size_t>(a)] & ~alone[static_cast<size_t>(b)];
+            for (int k = 0; made && k < sets; ++k)
+                if (made >> k & 1) found[static_cast<size_t>(k)].pairs.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
         }
+    for (BytePatterns& f : found)
+        f.everywhere = f.singles.size() + f.pairs.size() > BytePatterns::kMost;
+    noteBytes_ = found[static_cast<size_t>(note)];
+    accentBytes_ = found[static_cast<size_t>(accent)];
+    found.resize(static_cast<size_t>(count_));
+    unitBytes_ = std::move(found);
+    // The first two letters of each way a note names a code point: U+, U-, UCS-, unicode.
+    codePointBytes_.pairs = {{'U', '+'}, {'U', '-'}, {'U', 'C'}, {'u', 'n'}};
+}
+
+// Whether any of the patterns stands in the bytes.
+bool HitPrefilter::Stands(const BytePatterns& patterns, const uint8_t* bytes, size_t size) {
+    if (patterns.everywhere) return true;
+    const size_t singles = patterns.singles.size(), pairs = patterns.pairs.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i one[BytePatterns::kMost], first[BytePatterns::kMost], second[BytePatterns::kMost];
+    for (size_t k = 0; k < singles; ++k)
+        one[k] = _mm_set1_epi8(static_cast<char>(patterns.singles[k]));
+    for (size_t k = 0; k < pairs; ++k) {
+        first[k] = _mm_set1_epi8(static_cast<char>(patterns.pairs[k][0]));
+        second[k] = _mm_set1_epi8(static_cast<char>(patterns.pairs[k][1]));
+    }
+    // Sixteen places at a time; a pair's second byte is read one place on.
+    for (; i + 17 <= size; i += 16) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        __m128i hit = _mm_setzero_si128();
+        for (size_t k = 0; k < singles; ++k)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(at, one[k]));
+        for (size_t k = 0; k < pairs; ++k)
+            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(at, first[k]), _mm_cmpeq_epi8(next, second[k])));
+        if (_mm_movemask_epi8(hit)) return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        for (size_t k = 0; k < singles; ++k)
+            if (bytes[i] == patterns.singles[k]) return true;
+        for (size_t k = 0; k < pairs && i + 1 < size; ++k)
+            if (bytes[i] == patterns.pairs[k][0] && bytes[i + 1] == patterns.pairs[k][1]) return true;
+    }
+    return false;
 }
 
 bool HitPrefilter::BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size) const {
-    if (encoding != text::kEncodingShiftJis || pairBits_.empty() || size == 0) return true;
-    const uint32_t enough = makersBits_;
-    const auto decided = [&](uint32_t seen) { return (seen & all_) == all_ || (seen & enough) != 0; };
-    const uint32_t* pairs = pairBits_.data();
-    uint32_t seen = 0;
-    size_t i = 0;
-    while (i + 1 < size) {
-        const size_t end = std::min(size - 1, i + kBytesPerLook);
-        for (; i < end; ++i)
-            seen |= pairs[size_t{bytes[i]} << 8 | bytes[i + 1]];
-        if (decided(seen)) return true;
-    }
-    // The last byte, as the first of a pair (which counts what it gives alone, and more).
-    seen |= pairs[size_t{bytes[size - 1]} << 8];
-    return decided(seen);
+    if (encoding != text::kEncodingShiftJis || unitBytes_.empty() || size == 0) return true;
+    bool every = true;
+    for (const BytePatterns& unit : unitBytes_)
+        if (!(every = Stands(unit, bytes, size))) break;
+    if (every) return true;
+    // An accent section, or a note the gaiji tables or a code point resolve, may make the unit missing.
+    if (accentMakes_ && Stands(accentBytes_, bytes, size)) return true;
+    return gaiji_ && Stands(noteBytes_, bytes, size) && (tableMakes_ || Stands(codePointBytes_, bytes, size));
 }
 
 std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {

@@ -65,7 +65,14 @@ public:
 
 private:
     bool NotesMake(const text::TextStore& store) const;
-    void MakePairBits();
+    struct BytePatterns {
+        static constexpr size_t kMost = 16; // more and the units are taken to stand in every file
+        std::vector<uint8_t> singles;
+        std::vector<std::array<uint8_t, 2>> pairs;
+        bool everywhere = false;
+    };
+    void MakeBytePatterns();
+    static bool Stands(const BytePatterns& patterns, const uint8_t* bytes, size_t size);
     bool CaptionHides(const text::TextStore& store) const;
     bool AccentMayMake(int unit) const;
 
@@ -81,10 +88,10 @@ private:
     int length_ = 0;
     bool gaiji_ = false, accent_ = false, spansLines_ = false;
     uint64_t id_ = 0;
-    // Shift_JIS: per two bytes, what decoding them (or the first alone) gives: a bit per distinct unit,
-    // kNoteBit and kAccentBit. Empty when no byte is judged.
-    std::vector<uint32_t> pairBits_;
-    uint32_t makersBits_ = 0; // the bits of units that may make others
+    // Shift_JIS: the bytes that give each distinct unit, the note mark, the accent brackets and the start
+    // of a code point's name. No unit's bytes when none are judged.
+    std::vector<BytePatterns> unitBytes_;
+    BytePatterns noteBytes_, accentBytes_, codePointBytes_;
     bool accentMakes_ = false; // with the accent option, a unit of the search text is an accented letter
     bool tableMakes_ = false;  // a unit of the search text is named in the gaiji tables
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "platform/base/last_error.h"
@@ -75,8 +76,10 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
 
     // A file shown whole is read once: detected from its head, then decoded from memory.
     const bool whole = hooks.mayHoldBytes && *hooks.mayHoldBytes && fileSize <= kBytesShownWhole;
-    std::vector<uint8_t> sample(whole ? static_cast<size_t>(fileSize) + 1 : sampleBytes);
-    ssize_t got = ReadFully(file.get(), sample.data(), sample.size());
+    // Not zeroed: the read fills what is used.
+    const size_t room = whole ? static_cast<size_t>(fileSize) + 1 : sampleBytes;
+    std::unique_ptr<uint8_t[]> sample(new uint8_t[room]);
+    ssize_t got = ReadFully(file.get(), sample.get(), room);
     if (got < 0) return Fail(lastError, kReadFailed);
     // One that grew since its size was taken is read to its end in chunks, as any other.
     const size_t held = whole ? std::min(static_cast<size_t>(got), static_cast<size_t>(fileSize)) : 0;
@@ -88,16 +91,16 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
         ShowProgress(hooks.progress, true);
     }
     if (sampled > 0) {
-        EncodingCode detected = DetectTextEncoding(sample.data(), static_cast<size_t>(sampled), fileSize,
+        EncodingCode detected = DetectTextEncoding(sample.get(), static_cast<size_t>(sampled), fileSize,
                                                    r.detection, r.charSelect, r.scores, variant);
         r.encoding = ApplyForcedChoice(r.charSelect, detected);
     }
-    if (whole && !grew && held > 0 && !(*hooks.mayHoldBytes)(r.encoding, sample.data(), held)) {
+    if (whole && !grew && held > 0 && !(*hooks.mayHoldBytes)(r.encoding, sample.get(), held)) {
         if (showProgress) ShowProgress(hooks.progress, false);
         r.bytesProcessed = held;
         return kReadNoText;
     }
-    if (!whole) std::vector<uint8_t>().swap(sample);
+    if (!whole) sample.reset();
     const off_t resume = static_cast<off_t>(held);
     if (::lseek(file.get(), resume, SEEK_SET) != resume) {
         if (showProgress) ShowProgress(hooks.progress, false);
@@ -124,7 +127,7 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
         }
         const uint8_t* bytes = chunk;
         if (taken < held) {
-            bytes = sample.data() + taken;
+            bytes = sample.get() + taken;
             got = static_cast<ssize_t>(std::min(held - taken, sizeof chunk));
             taken += static_cast<size_t>(got);
         } else {

@@ -154,6 +154,13 @@ TEST_F(HitPrefilterTest, AFilesBytesArePassedOverOnlyWhenNoneOfThemGivesAUnitOfT
         {"a gaiji note", ShiftJis(u"停車※［＃「口＋世」、U+546D］"), u"停車呭", false, true, true, true},
         {"a gaiji note, the option off", ShiftJis(u"停車※［＃「口＋世」、U+546D］"), u"停車呭", false, false,
          true, false},
+        {"a note that names no code point", ShiftJis(u"停車［＃改ページ］"), u"停車場", false, true, true, false},
+        {"a note and a U", ShiftJis(u"停車［＃改ページ］U"), u"停車場", false, true, true, false},
+        {"a code-point note", ShiftJis(u"停車※［＃「土＋昜」、U+5834］"), u"停車場", false, true, true, true},
+        {"a code-point note named in words", ShiftJis(u"停車※［＃「土＋昜」、unicode5834］"), u"停車場", false,
+         true, true, true},
+        {"a code-point note, the option off", ShiftJis(u"停車※［＃「土＋昜」、U+5834］"), u"停車場", false,
+         false, true, false},
         {"an accent section", "\x81\x6B" "e'te'" "\x81\x6C", u"été", false, true, true, true},
         {"an accent section, the option off", "\x81\x6B" "e'te'" "\x81\x6C", u"été", false, true, false,
          false},
@@ -173,6 +180,22 @@ TEST_F(HitPrefilterTest, AFilesBytesArePassedOverOnlyWhenNoneOfThemGivesAUnitOfT
         // Only Shift_JIS bytes are judged.
         EXPECT_TRUE(filter.BytesMayHold(text::kEncodingUtf8, reinterpret_cast<const uint8_t*>(c.bytes.data()),
                                         c.bytes.size()));
+    }
+    // A long file is looked through sixteen bytes at a time: a unit's bytes are found at every place,
+    // across the sixteen-byte steps too, and to the last byte.
+    const HitPrefilter filter(u"停a", false, true, true);
+    const std::string tei = ShiftJis(u"停");
+    for (size_t at = 0; at + 2 <= 50; ++at) {
+        SCOPED_TRACE(at);
+        std::string bytes(50, 'x');
+        bytes.replace(at, 2, tei);
+        bytes[at < 25 ? 49 : 0] = 'a';
+        EXPECT_TRUE(BytesMayHold(filter, bytes));
+        bytes[at < 25 ? 49 : 0] = 'x';
+        EXPECT_FALSE(BytesMayHold(filter, bytes));
+        bytes.replace(at, 2, "xx");
+        bytes[at] = 'a';
+        EXPECT_FALSE(BytesMayHold(filter, bytes));
     }
 }
 
