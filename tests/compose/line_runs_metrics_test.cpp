@@ -197,6 +197,24 @@ TEST_F(Metrics, ARowThatNoLongerFitsIsCut) {
     EXPECT_NEAR(advance, 0.5, 1e-9);
 }
 
+// A line exactly as tall as the room left (0.4 + 0.1 cm) still goes on this page; a hair less room sends
+// it on.
+TEST_F(Metrics, ALineExactlyAsTallAsTheRoomLeftFits) {
+    Add(F::Body);
+    Add(F::Body);
+    Build();
+    line.lineFlags = kLineContinuesParagraph;
+    line.position = 1.0;
+    for (const auto& [left, fits] : {std::pair{0.5, true}, std::pair{0.5 - 1e-9, false}}) {
+        SCOPED_TRACE(left);
+        double advance = 0;
+        SourcePosition next;
+        const uint16_t result = Compute(u"ab", left, 10, advance, next);
+        EXPECT_EQ((result & LineComposeResult::DoesNotFit) == 0, fits);
+        EXPECT_NEAR(advance, 0.5, 1e-9);
+    }
+}
+
 // The search layout's room above a row takes every run flagged 0x200 (also with 0x10, as bold text is
 // flagged there) and is the row's extent itself; the viewer leaves 0x210 runs out and takes a hair less.
 TEST_F(Metrics, SearchLayoutTakesTheRoomOfEveryFlaggedRunWhole) {

@@ -233,6 +233,20 @@ TEST(HtmlWalk, ClassNotesOfEmSpanAndDiv) {
     WalkHarness caption;
     caption.T(caption.E(caption.body(), u"div", {{u"class", u"caption"}}), u"図");
     EXPECT_EQ(S(Lf(caption.RunBook())), "［＃ここからキャプション］\n図\n［＃ここでキャプション終わり］\n");
+    // Each boxed class opens and closes its own block, the last one too.
+    struct DivRow {
+        const char16_t* cls;
+        const char* want;
+    } divs[] = {
+        {u"keigakomi", "［＃ここから罫囲み］\n図\n［＃ここで罫囲み終わり］\n"},
+        {u"futoji", "［＃ここから太字］\n図\n［＃ここで太字終わり］\n"},
+        {u"shatai", "［＃ここから斜体］\n図\n［＃ここで斜体終わり］\n"},
+    };
+    for (const DivRow& r : divs) {
+        WalkHarness h;
+        h.T(h.E(h.body(), u"div", {{u"class", r.cls}}), u"図");
+        EXPECT_EQ(S(Lf(h.RunBook())), r.want) << S(r.cls);
+    }
 }
 
 TEST(HtmlWalk, IndentAndSizeNotes) {

@@ -137,6 +137,7 @@ TEST(TitlePage, AuthorLine) {
         {{u"題", u"副題", u"著者"}, 2},
         {{}, kNotATitlePage},
         {{u"題"}, kNotATitlePage},
+        {{u"題", u"副題", u"著者", u"甲訳", u"乙譯", u"丙編", u"丁校訂", u"戊編"}, 2},
         {std::vector<std::u16string>(9, u"行"), kNotATitlePage},
     };
     for (const Case& c : cases) {

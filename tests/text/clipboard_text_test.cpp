@@ -42,6 +42,12 @@ TEST(ClipboardText, OpensAsDocumentInLinesWithTitle) {
     ASSERT_EQ(OpenClipboardText(*shortTitle.doc, 0, &shortTitle.lastError), 0);
     EXPECT_EQ(GetDisplayFileName(*shortTitle.doc), u"短い（作者）(クリップボード)");
 
+    // A pair that the cut would halve goes whole: the title keeps no lone high surrogate.
+    PutOnClipboard(std::u16string(54, u'題') + u"\U0001F600題題\r\n本文");
+    ClipboardDocument halved;
+    ASSERT_EQ(OpenClipboardText(*halved.doc, 0, &halved.lastError), 0);
+    EXPECT_EQ(GetDisplayFileName(*halved.doc), std::u16string(54, u'題') + u"(クリップボード)");
+
     std::u16string pair = std::u16string(1023, u'a') + u"\U0001F600";
     PutOnClipboard(pair);
     ClipboardDocument split;
