@@ -148,18 +148,53 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     if (count_ > 0) MakeBytePatterns();
 }
 
+// Bits of what a file's bytes were seen to hold, past one a distinct unit.
+constexpr uint64_t kNoteSeen = uint64_t{1} << 32, kAccentSeen = kNoteSeen << 1, kCodePointSeen = kNoteSeen << 2;
+
 // What the decoder's converter makes of every byte alone and of every two bytes: a unit of decoded text
 // comes from one or two bytes standing together in the file, so a file in which none of the bytes that
 // give a unit stand holds none of it.
+namespace {
+
+// What the converter makes of each byte alone (first) and of each two bytes, at most two units each
+// (a byte gives one at most), 0 for none; made once, for every search.
+struct ShiftJisUnits {
+    std::array<std::array<char16_t, 2>, 256> alone{};
+    std::vector<std::array<char16_t, 2>> pairs = std::vector<std::array<char16_t, 2>>(0x10000);
+};
+
+const ShiftJisUnits& ShiftJisDecodings() {
+    static const ShiftJisUnits table = [] {
+        ShiftJisUnits t;
+        const auto decode = [](const char* bytes, int n, std::array<char16_t, 2>& out) {
+            char16_t units[8];
+            const int made = platform::MultiByteToWideChar(platform::kCodePageShiftJis, bytes, n, units, 8);
+            for (int k = 0; k < made && k < 2; ++k)
+                out[static_cast<size_t>(k)] = units[k];
+        };
+        for (int a = 0; a < 256; ++a) {
+            const char one = static_cast<char>(a);
+            decode(&one, 1, t.alone[static_cast<size_t>(a)]);
+            for (int b = 0; b < 256; ++b) {
+                const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+                decode(two, 2, t.pairs[static_cast<size_t>(a << 8 | b)]);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 void HitPrefilter::MakeBytePatterns() {
     const int sets = count_ + 2; // the units, then the note mark, then the accent brackets
     const int note = count_, accent = count_ + 1;
-    auto bits = [&](const char* bytes, int n) {
-        char16_t units[8];
-        const int made = platform::MultiByteToWideChar(platform::kCodePageShiftJis, bytes, n, units, 8);
+    const ShiftJisUnits& decoded = ShiftJisDecodings();
+    auto bits = [&](const std::array<char16_t, 2>& units) {
         uint32_t b = 0;
-        for (int k = 0; k < made; ++k) {
-            const char16_t c = units[k];
+        for (char16_t c : units) {
+            if (c == 0) continue; // none (a NUL unit is never looked for: the search text holds none)
             if (unitOf_[c]) b |= uint32_t{1} << (unitOf_[c] - 1);
             if (c == u'＃') b |= uint32_t{1} << note;
             if (c == u'〔' || c == u'〕') b |= uint32_t{1} << accent; // a cut line may reopen a section at its end
@@ -169,16 +204,15 @@ void HitPrefilter::MakeBytePatterns() {
     std::vector<BytePatterns> found(static_cast<size_t>(sets));
     std::array<uint32_t, 256> alone{};
     for (int a = 0; a < 256; ++a) {
-        const char one = static_cast<char>(a);
-        alone[static_cast<size_t>(a)] = bits(&one, 1);
+        alone[static_cast<size_t>(a)] = bits(decoded.alone[static_cast<size_t>(a)]);
         for (int k = 0; k < sets; ++k)
             if (alone[static_cast<size_t>(a)] >> k & 1) found[static_cast<size_t>(k)].singles.push_back(static_cast<uint8_t>(a));
     }
     // A pair whose either byte gives the unit alone is found through that byte.
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) {
-            const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
-            const uint32_t made = bits(two, 2) & ~alone[static_cast<size_t>(a)] & ~alone[static_cast<size_t>(b)];
+            const uint32_t made = bits(decoded.pairs[static_cast<size_t>(a << 8 | b)]) &
+                                  ~alone[static_cast<size_t>(a)] & ~alone[static_cast<size_t>(b)];
             for (int k = 0; made && k < sets; ++k)
                 if (made >> k & 1) found[static_cast<size_t>(k)].pairs.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
         }
@@ -226,15 +260,20 @@ bool HitPrefilter::Stands(const BytePatterns& patterns, const uint8_t* bytes, si
     return false;
 }
 
-bool HitPrefilter::BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size) const {
-    if (encoding != text::kEncodingShiftJis || unitBytes_.empty() || size == 0) return true;
+bool HitPrefilter::BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size,
+                                uint64_t& seen) const {
+    if (encoding != text::kEncodingShiftJis || unitBytes_.empty()) return true;
+    const auto look = [&](const BytePatterns& patterns, uint64_t bit) {
+        if (!(seen & bit) && Stands(patterns, bytes, size)) seen |= bit;
+        return (seen & bit) != 0;
+    };
     bool every = true;
-    for (const BytePatterns& unit : unitBytes_)
-        if (!(every = Stands(unit, bytes, size))) break;
+    for (int k = 0; k < count_; ++k)
+        every = look(unitBytes_[static_cast<size_t>(k)], uint64_t{1} << k) && every;
     if (every) return true;
-    // An accent section, or a note the gaiji tables or a code point resolve, may make the unit missing.
-    if (accentMakes_ && Stands(accentBytes_, bytes, size)) return true;
-    return gaiji_ && Stands(noteBytes_, bytes, size) && (tableMakes_ || Stands(codePointBytes_, bytes, size));
+    // An accent section, or a note the gaiji tables or a code point resolve, may make a unit not seen.
+    if (accentMakes_ && look(accentBytes_, kAccentSeen)) return true;
+    return gaiji_ && look(noteBytes_, kNoteSeen) && (tableMakes_ || look(codePointBytes_, kCodePointSeen));
 }
 
 std::unique_ptr<HitPrefilter> HitPrefilter::ForRun(const SearchDialogState& state, bool gaiji, bool accent) {

@@ -40,9 +40,11 @@ public:
     };
     FileVerdict Check(const text::TextStore& store) const;
 
-    // From a file's bytes, before they are decoded: false when its text can hold neither every unit of
-    // the search text nor a note or accent section that may make one. Only Shift_JIS bytes are judged.
-    bool BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size) const;
+    // From a file's bytes, before they are decoded, piece after piece (seen keeps what the pieces before
+    // held; a piece repeats the last byte of the one before): true once its text may hold every unit of
+    // the search text or a note or accent section that may make one; false to the last piece, the file
+    // cannot hold a hit. Only Shift_JIS bytes are judged.
+    bool BytesMayHold(text::EncodingCode encoding, const uint8_t* bytes, size_t size, uint64_t& seen) const;
 
     bool LineMayHold(const compose::DisplayLine& line, int lineUnit) const;
     // Whether source units hold the line unit (markup and gaiji markers are the caller's to judge).

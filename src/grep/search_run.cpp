@@ -305,8 +305,8 @@ bool Run::SetUp() {
                                            run_.sharedSettings.FindOptionAccent != 0);
     pool_.bytesFilter = nullptr;
     if (const HitPrefilter* f = pool_.prefilter.get())
-        pool_.bytesFilter = [f](text::EncodingCode e, const uint8_t* bytes, size_t size) {
-            return f->BytesMayHold(e, bytes, size);
+        pool_.bytesFilter = [f](text::EncodingCode e, const uint8_t* bytes, size_t size, uint64_t& seen) {
+            return f->BytesMayHold(e, bytes, size, seen);
         };
 
     if (!pool_.formats) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -54,6 +53,34 @@ int32_t Fail(int32_t* lastError, int32_t code) {
     return code;
 }
 
+bool Cancelled(const ReadFileHooks& hooks) {
+    return (hooks.closeRequested && *hooks.closeRequested) ||
+           (hooks.cancelRequested && *hooks.cancelRequested && (*hooks.cancelRequested)());
+}
+
+// Shows the file's bytes to the hook piece by piece, from the file position on: kReadOk when they may
+// hold what is looked for, kReadNoText when they cannot, kReadFailed or kReadCancelled. The pieces go
+// through a buffer of the thread's own that stays in the processor's cache, and each repeats the last
+// byte of the one before.
+int32_t LookThrough(int fd, EncodingCode encoding, const ReadFileHooks& hooks) {
+    static thread_local std::unique_ptr<uint8_t[]> buffer;
+    if (!buffer) buffer.reset(new uint8_t[kLookPieceBytes + 1]);
+    uint8_t* const piece = buffer.get();
+    uint64_t seen = 0;
+    size_t carried = 0;
+    for (;;) {
+        if (Cancelled(hooks)) return kReadCancelled;
+        const ssize_t got = ReadFully(fd, piece + carried, kLookPieceBytes);
+        if (got < 0) return kReadFailed;
+        const bool last = static_cast<size_t>(got) < kLookPieceBytes;
+        const size_t size = carried + static_cast<size_t>(got);
+        if ((*hooks.mayHoldBytes)(encoding, piece, size, seen)) return kReadOk;
+        if (last) return kReadNoText;
+        piece[0] = piece[size - 1];
+        carried = 1;
+    }
+}
+
 } // namespace
 
 int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError, size_t sampleBytes,
@@ -74,45 +101,40 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
     }
     ResetDecodingState(r);
 
-    // A file shown whole is read once: detected from its head, then decoded from memory.
-    const bool whole = hooks.mayHoldBytes && *hooks.mayHoldBytes && fileSize <= kBytesShownWhole;
-    // Not zeroed: the read fills what is used.
-    const size_t room = whole ? static_cast<size_t>(fileSize) + 1 : sampleBytes;
-    std::unique_ptr<uint8_t[]> sample(new uint8_t[room]);
-    ssize_t got = ReadFully(file.get(), sample.get(), room);
-    if (got < 0) return Fail(lastError, kReadFailed);
-    // One that grew since its size was taken is read to its end in chunks, as any other.
-    const size_t held = whole ? std::min(static_cast<size_t>(got), static_cast<size_t>(fileSize)) : 0;
-    const bool grew = whole && static_cast<uint64_t>(got) > fileSize;
-    const ssize_t sampled = whole ? std::min<ssize_t>(got, static_cast<ssize_t>(sampleBytes)) : got;
+    std::vector<uint8_t> sample(sampleBytes);
+    ssize_t sampled = ReadFully(file.get(), sample.data(), sample.size());
+    if (sampled < 0) return Fail(lastError, kReadFailed);
     bool showProgress = fileSize > 500000;
     if (showProgress) {
         SendProgressCaption(hooks.progress, u"読み込み中");
         ShowProgress(hooks.progress, true);
     }
     if (sampled > 0) {
-        EncodingCode detected = DetectTextEncoding(sample.get(), static_cast<size_t>(sampled), fileSize,
+        EncodingCode detected = DetectTextEncoding(sample.data(), static_cast<size_t>(sampled), fileSize,
                                                    r.detection, r.charSelect, r.scores, variant);
         r.encoding = ApplyForcedChoice(r.charSelect, detected);
     }
-    if (whole && !grew && held > 0 && !(*hooks.mayHoldBytes)(r.encoding, sample.get(), held)) {
-        if (showProgress) ShowProgress(hooks.progress, false);
-        r.bytesProcessed = held;
-        return kReadNoText;
+    std::vector<uint8_t>().swap(sample);
+    if (sampled > 0 && hooks.mayHoldBytes && *hooks.mayHoldBytes) {
+        if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+            if (showProgress) ShowProgress(hooks.progress, false);
+            return Fail(lastError, kReadFailed);
+        }
+        const int32_t looked = LookThrough(file.get(), r.encoding, hooks);
+        if (looked != kReadOk) {
+            if (showProgress) ShowProgress(hooks.progress, false);
+            return looked == kReadFailed ? Fail(lastError, kReadFailed) : looked;
+        }
     }
-    if (!whole) sample.reset();
-    const off_t resume = static_cast<off_t>(held);
-    if (::lseek(file.get(), resume, SEEK_SET) != resume) {
+    if (::lseek(file.get(), 0, SEEK_SET) != 0) {
         if (showProgress) ShowProgress(hooks.progress, false);
         return Fail(lastError, kReadFailed);
     }
-    size_t taken = 0; // of the bytes held
 
     uint8_t chunk[kChunkBytes];
     int lastPercent = 0;
     for (;;) {
-        if ((hooks.closeRequested && *hooks.closeRequested) ||
-            (hooks.cancelRequested && *hooks.cancelRequested && (*hooks.cancelRequested)())) {
+        if (Cancelled(hooks)) {
             if (lastError) *lastError = 0;
             return kReadCancelled;
         }
@@ -125,14 +147,7 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
                 lastPercent = percent;
             }
         }
-        const uint8_t* bytes = chunk;
-        if (taken < held) {
-            bytes = sample.get() + taken;
-            got = static_cast<ssize_t>(std::min(held - taken, sizeof chunk));
-            taken += static_cast<size_t>(got);
-        } else {
-            got = ReadFully(file.get(), chunk, sizeof chunk);
-        }
+        ssize_t got = ReadFully(file.get(), chunk, sizeof chunk);
         if (got < 0) {
             if (showProgress) ShowProgress(hooks.progress, false);
             return Fail(lastError, kReadFailed);
@@ -143,7 +158,7 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
             break;
         }
         uint64_t unitsBefore = r.totalUnits;
-        if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, bytes, static_cast<int>(got));
+        if (r.encoding >= 1 && r.encoding <= 19) DecodeChunk(r, chunk, static_cast<int>(got));
         // The search program gives up a text it cannot hold whole rather than search part of it.
         if (variant == DetectionVariant::Grep && r.allocationFailed) return kReadNoText;
         // A title needs only the first line.

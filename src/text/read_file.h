@@ -24,12 +24,14 @@ struct ReadFileHooks {
     const std::function<void()>* pumpMessages = nullptr;
     const uint8_t* closeRequested = nullptr;
     const std::function<bool()>* cancelRequested = nullptr; // polled beside closeRequested (other threads)
-    // Shown the whole bytes of a file of at most kBytesShownWhole once its encoding is known: false leaves
-    // the file undecoded, read as one holding no text (a search that cannot find anything in it).
-    const std::function<bool(EncodingCode, const uint8_t*, size_t)>* mayHoldBytes = nullptr;
+    // Shown a file's bytes once its encoding is known, before any is decoded: piece after piece (each
+    // starting with the last byte of the one before), with a word of its own to keep what it saw. True:
+    // decode the file; false to the last piece: the file is read as one holding no text (a search that
+    // cannot find anything in it).
+    const std::function<bool(EncodingCode, const uint8_t*, size_t, uint64_t&)>* mayHoldBytes = nullptr;
 };
 
-inline constexpr uint64_t kBytesShownWhole = uint64_t(16) << 20;
+inline constexpr size_t kLookPieceBytes = size_t(64) << 10;
 
 // Returns 0, 1 (empty file), 2 (no text), 3002, 3003, 3004 or 9999 (see document_file.h).
 int32_t ReadTextFile(TextReader& reader, std::u16string_view path, int32_t* lastError, size_t sampleBytes,

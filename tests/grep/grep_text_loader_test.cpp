@@ -6,6 +6,7 @@
 #include "grep/engine/grep_text_loader.h"
 #include "support/grep_fixtures.h"
 #include "text/document_file.h"
+#include "text/read_file.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Loaded {
     int16_t encoding = 0;
 };
 
-using BytesFilter = std::function<bool(text::EncodingCode, const uint8_t*, size_t)>;
+using BytesFilter = std::function<bool(text::EncodingCode, const uint8_t*, size_t, uint64_t&)>;
 
 Loaded Read(const std::string& path, int16_t charSelect = 0, int16_t sampleKb = 4,
             std::function<bool()> cancel = {}, const BytesFilter* mayHoldBytes = nullptr) {
@@ -133,60 +134,65 @@ TEST(GrepTextLoader, SampleSizeAndCancelBetweenChunks) {
     EXPECT_EQ(stopped.text.size(), 3u * 4096 / 2); // three chunks decoded, not the fourth
 }
 
-TEST(GrepTextLoader, AFileShownWholeIsDecodedAsInChunksOrNotAtAll) {
+TEST(GrepTextLoader, AFileIsShownInPiecesBeforeItIsDecoded) {
     TempFolder dir;
-    // Three chunks and more, with a two-byte character across each chunk's end.
+    // Two pieces and more, with a two-byte character across each chunk's end.
     std::u16string text = u"a";
-    while (text.size() < 7000)
+    while (text.size() < 90000)
         text += u"停車場の灯、駅の名。\r\n";
     const std::string bytes = ShiftJis(text);
-    ASSERT_GT(bytes.size(), 3u * 4096);
+    ASSERT_GT(bytes.size(), 2 * text::kLookPieceBytes);
     const std::string path = WriteBytes(dir.File("sjis.txt"), bytes);
     const Loaded plain = Read(path);
     ASSERT_EQ(plain.result, 0);
     ASSERT_EQ(plain.text, text);
 
     struct Shown {
-        int calls = 0;
+        int pieces = 0;
         text::EncodingCode encoding = text::kEncodingNone;
-        std::string bytes;
+        std::string bytes; // without the byte each piece repeats
+        bool repeats = true;
     } shown;
-    bool answer = true;
-    const BytesFilter filter = [&](text::EncodingCode e, const uint8_t* p, size_t n) {
-        ++shown.calls;
+    int answerAfter = 1000; // pieces shown before the filter says the file may hold a hit
+    const BytesFilter filter = [&](text::EncodingCode e, const uint8_t* p, size_t n, uint64_t& seen) {
+        const std::string piece(reinterpret_cast<const char*>(p), n);
+        if (shown.pieces > 0) {
+            shown.repeats = shown.repeats && !piece.empty() && piece[0] == shown.bytes.back();
+            shown.bytes += piece.substr(1);
+        } else {
+            shown.bytes = piece;
+        }
         shown.encoding = e;
-        shown.bytes.assign(reinterpret_cast<const char*>(p), n);
-        return answer;
+        EXPECT_EQ(seen, static_cast<uint64_t>(shown.pieces)); // the filter's own word, kept between pieces
+        seen = static_cast<uint64_t>(++shown.pieces);
+        return shown.pieces >= answerAfter;
     };
-    const Loaded kept = Read(path, 0, 4, {}, &filter);
-    EXPECT_EQ(shown.calls, 1);
+    const Loaded passed = Read(path, 0, 4, {}, &filter);
+    EXPECT_EQ(passed.result, 2);
+    EXPECT_TRUE(passed.text.empty());
     EXPECT_EQ(shown.encoding, text::kEncodingShiftJis);
+    EXPECT_GE(shown.pieces, 3);
+    EXPECT_TRUE(shown.repeats);
     EXPECT_EQ(shown.bytes, bytes);
+
+    // Kept after its second piece: decoded from the start, as without a filter.
+    shown = {};
+    answerAfter = 2;
+    const Loaded kept = Read(path, 0, 4, {}, &filter);
+    EXPECT_EQ(shown.pieces, 2);
     EXPECT_EQ(kept.result, 0);
     EXPECT_EQ(kept.encoding, plain.encoding);
     EXPECT_EQ(kept.text, plain.text);
     EXPECT_EQ(kept.title, plain.title);
 
-    answer = false;
-    const Loaded passed = Read(path, 0, 4, {}, &filter);
-    EXPECT_EQ(passed.result, 2);
-    EXPECT_TRUE(passed.text.empty());
-    // An empty file stays empty, unshown; a cancel still stops between chunks.
-    shown.calls = 0;
+    // An empty file stays empty, unshown; a cancel stops the looking.
+    shown = {};
     EXPECT_EQ(Read(WriteBytes(dir.File("empty.txt"), ""), 0, 4, {}, &filter).result, 1);
-    EXPECT_EQ(shown.calls, 0);
-    answer = true;
+    EXPECT_EQ(shown.pieces, 0);
+    answerAfter = 1000;
     int polls = 0;
-    const Loaded stopped = Read(path, 0, 4, [&] { return ++polls > 3; }, &filter);
-    EXPECT_EQ(stopped.result, 9999);
-    EXPECT_LT(stopped.text.size(), plain.text.size());
-    // A file above 16 MiB is decoded in chunks without being shown.
-    shown.calls = 0;
-    polls = 0;
-    EXPECT_EQ(Read(Sparse(dir, "large.txt", (off_t{16} << 20) + 1), 0, 4, [&] { return ++polls > 1; }, &filter)
-                  .result,
-              9999);
-    EXPECT_EQ(shown.calls, 0);
+    EXPECT_EQ(Read(path, 0, 4, [&] { return ++polls > 1; }, &filter).result, 9999);
+    EXPECT_EQ(shown.pieces, 1);
 }
 
 TEST(GrepTextLoader, ForcedChoicesMapToEncodings) {

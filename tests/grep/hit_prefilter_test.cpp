@@ -25,9 +25,16 @@ using grep::testing::Row;
 
 using grep::testing::ShiftJis;
 
-bool BytesMayHold(const HitPrefilter& filter, const std::string& bytes) {
-    return filter.BytesMayHold(text::kEncodingShiftJis, reinterpret_cast<const uint8_t*>(bytes.data()),
-                               bytes.size());
+// The bytes shown in pieces of at most piece bytes, each repeating the last byte of the one before.
+bool BytesMayHold(const HitPrefilter& filter, const std::string& bytes, size_t piece = SIZE_MAX,
+                  text::EncodingCode encoding = text::kEncodingShiftJis) {
+    uint64_t seen = 0;
+    for (size_t at = 0;; at += piece - 1) {
+        const size_t n = std::min(piece, bytes.size() - at);
+        if (filter.BytesMayHold(encoding, reinterpret_cast<const uint8_t*>(bytes.data()) + at, n, seen))
+            return true;
+        if (at + n >= bytes.size()) return false;
+    }
 }
 
 class HitPrefilterTest : public ::testing::Test {
@@ -178,8 +185,11 @@ TEST_F(HitPrefilterTest, AFilesBytesArePassedOverOnlyWhenNoneOfThemGivesAUnitOfT
         const HitPrefilter filter(c.needle, c.caseSensitive, c.gaiji, c.accent);
         EXPECT_EQ(BytesMayHold(filter, c.bytes), c.mayHold);
         // Only Shift_JIS bytes are judged.
-        EXPECT_TRUE(filter.BytesMayHold(text::kEncodingUtf8, reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                        c.bytes.size()));
+        EXPECT_TRUE(BytesMayHold(filter, c.bytes, SIZE_MAX, text::kEncodingUtf8));
+        // Shown in pieces of two bytes (each repeating one), it decides alike.
+        if (c.bytes.size() >= 2) {
+            EXPECT_EQ(BytesMayHold(filter, c.bytes, 2), c.mayHold);
+        }
     }
     // A long file is looked through sixteen bytes at a time: a unit's bytes are found at every place,
     // across the sixteen-byte steps too, and to the last byte.

@@ -44,11 +44,11 @@ void CopyGrepDetectionSettings(GrepTextLoader& loader, const settings::WindowSet
 // Reads the whole file into loader.reader.store. sampleKb is [Setting] CheckSize (0 or less: 4). The read
 // stops with 9999 before the next 4096-byte chunk once cancel (may be empty) returns true. Results: 0, 1
 // empty, 2 no text or refused encoding, 3002 open, 3003 size (2 GiB or more; error 0), 3004 read, 9999.
-// mayHoldBytes (may be null or empty) is shown the bytes of a file of up to 16 MiB before they are decoded:
-// false reads the file as one of no text.
+// mayHoldBytes (may be null or empty) is shown the file's bytes before they are decoded (see
+// text::ReadFileHooks): a file it turns down is read as one of no text.
 int32_t GrepReadTextFile(GrepTextLoader& loader, std::u16string_view path, int32_t* lastError,
                          int16_t sampleKb, const std::function<bool()>& cancel,
-                         const std::function<bool(text::EncodingCode, const uint8_t*, size_t)>* mayHoldBytes =
+                         const std::function<bool(text::EncodingCode, const uint8_t*, size_t, uint64_t&)>* mayHoldBytes =
                              nullptr);
 
 // Fills both title buffers from the first stored line; an empty store changes nothing.
