@@ -245,3 +245,39 @@ TEST(CatalogueArchive, WellFormedUtf8DecodesAsTheReader) {
         }
     }
 }
+
+// The encoding settings of the INI file reach the detection of the catalogue's reads each under its own
+// name: a switch turned off and a rate changed act on that encoding alone.
+TEST(CatalogueArchive, EachEncodingSettingReachesItsOwnDetectionField) {
+    ProgramFolder folder;
+    folder.WriteIni("[Encode]\r\nEncodeFix=1\r\nFixedEncode=5\r\nJIS=0\r\nUTF32BE=0\r\nUTF7_Rate=1.5\r\n"
+                    "JIS_Rate=2.5\r\nEUCJP_Rate=3.5\r\nUHC_Rate=4.5\r\nCP1252_Rate=5.5\r\n");
+    auto data = cattest::MakeWindowData(folder);
+    text::DocumentFile doc;
+    CopyCatalogueDetectionSettings(doc, data->context);
+    const text::DetectionSettings& d = doc.reader.detection;
+    EXPECT_EQ(d.encodeFix, 1);
+    EXPECT_EQ(d.fixedEncode, 5);
+    struct Switch {
+        const char* key;
+        uint8_t value, expected;
+    };
+    const Switch switches[] = {
+        {"SJIS", d.sjis, 1},       {"EUCJP", d.eucjp, 1},     {"JIS", d.jis, 0},
+        {"UTF8", d.utf8, 1},       {"UTF16LE", d.utf16le, 1}, {"UTF16BE", d.utf16be, 1},
+        {"UTF7", d.utf7, 1},       {"CP1252", d.cp1252, 1},   {"UHC", d.uhc, 1},
+        {"UTF32LE", d.utf32le, 1}, {"UTF32BE", d.utf32be, 0}};
+    for (const Switch& s : switches)
+        EXPECT_EQ(s.value, s.expected) << s.key;
+    struct Rate {
+        const char* key;
+        double value, expected;
+    };
+    const Rate rates[] = {{"UTF7_Rate", d.utf7Rate, 1.5},
+                          {"JIS_Rate", d.jisRate, 2.5},
+                          {"EUCJP_Rate", d.eucjpRate, 3.5},
+                          {"UHC_Rate", d.uhcRate, 4.5},
+                          {"CP1252_Rate", d.cp1252Rate, 5.5}};
+    for (const Rate& r : rates)
+        EXPECT_DOUBLE_EQ(r.value, r.expected) << r.key;
+}

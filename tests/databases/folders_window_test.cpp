@@ -328,6 +328,52 @@ TEST_F(FoldersWindowTest, DisplayGroupAndGroupNames) {
     EXPECT_EQ(Column(Folders(), 0), Rows({"C", "B", "A"}));
 }
 
+// A registered folder shown by a click is registered again in its own group: the registration box's
+// group is the one for the document's folder.
+TEST_F(FoldersWindowTest, ABrowsedFolderIsRegisteredAgainInItsOwnGroup) {
+    const std::string other = MakeFolder("other", {"1.txt"});
+    ASSERT_EQ(OpenFolderDatabase(f_, 0, platform::Utf8ToUtf16(db_.string())), 0);
+    CloseFolderDatabase(f_);
+    ExecFolder("INSERT INTO groupTable VALUES (1, 'デフォルト'); INSERT INTO groupTable VALUES (2, '連載'); "
+               "INSERT INTO folderTable VALUES ('" +
+               other + "', 20261201, 100000, '他', 'x', 1, 2)");
+    Open();
+    ASSERT_EQ(f_.registrationGroupId, 1);
+    ui::UserListViewClick(Folders(), 0, false);
+    ui::SendMessage(d_, ui::WM_TIMER, kFolderClickTimer, 0);
+    ASSERT_TRUE(f_.browsing);
+    EXPECT_EQ(ui::GetDlgItemText(d_, kFolderRegisterGroup), u"連載");
+    Register(u"他・改");
+    EXPECT_EQ(Q("SELECT title, groupId FROM folderTable"), Rows({"他・改|2"}));
+    EXPECT_EQ(f_.registrationGroupId, 1);
+}
+
+// The display group box opens on the stored group, after 全て at its head; a stored group that is gone
+// opens on 全て and lists every folder.
+TEST_F(FoldersWindowTest, TheDisplayGroupBoxOpensOnTheStoredGroup) {
+    ASSERT_EQ(OpenFolderDatabase(f_, 0, platform::Utf8ToUtf16(db_.string())), 0);
+    CloseFolderDatabase(f_);
+    ExecFolder("INSERT INTO groupTable VALUES (1, 'デフォルト'); INSERT INTO groupTable VALUES (2, '連載'); "
+               "INSERT INTO folderTable VALUES ('/w/a', 20261201, 100000, 'A', 'x', 1, 1); "
+               "INSERT INTO folderTable VALUES ('/w/b', 20261202, 100000, 'B', 'x', 1, 2)");
+    struct Case {
+        int32_t stored;
+        const char16_t* shown;
+        std::vector<std::string> folders;
+        int32_t kept;
+    };
+    const Case cases[] = {{2, u"連載", {"B"}, 2}, {1, u"デフォルト", {"A"}, 1}, {7, u"全て", {"B", "A"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        app_->folderGroups[1] = c.stored;
+        Open();
+        EXPECT_EQ(ui::GetDlgItemText(d_, kFolderDisplayGroup), c.shown);
+        EXPECT_EQ(Column(Folders(), 0), c.folders);
+        EXPECT_EQ(f_.displayGroupId, c.kept);
+        ui::DestroyWindow(d_);
+    }
+}
+
 TEST_F(FoldersWindowTest, OpeningHereOrInANewViewer) {
     const std::string dir = MakeFolder("f", {"1.txt", "2.txt", "3.txt"});
     Open();

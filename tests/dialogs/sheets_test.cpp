@@ -188,7 +188,8 @@ TEST_F(Sheets, AozoraPercentagesStepAndAreChecked) {
 // Clearing the Aozora display disables the other nine boxes at once and the pages' groups when they are
 // shown; the dash controls and the in-page title stay; a small-character rate of 20 is refused.
 TEST_F(Sheets, AozoraSwitchDisablesThePages) {
-    bool otherBox = true, ruby = true, gothic = true, dash = false, titleFlag = false, hashira = true;
+    bool otherBox = true, ruby = true, gothic = true, dash = false, titleFlag = false, hashira = true,
+         headFace = true;
     std::vector<std::u16string> small;
     RunAozora([&](Sheet& s) {
         s.Click(s.Page(0), kAozoraCheck);
@@ -205,6 +206,7 @@ TEST_F(Sheets, AozoraSwitchDisablesThePages) {
         const auto head = s.Page(3);
         titleFlag = Enabled(head, kTitleFlagCheck);
         hashira = Enabled(head, kHashiraCheck);
+        headFace = Enabled(head, kPoleFaceList); // the running head is on, but the display is off
         s.Cancel();
     });
     EXPECT_FALSE(otherBox);
@@ -214,6 +216,7 @@ TEST_F(Sheets, AozoraSwitchDisablesThePages) {
     EXPECT_EQ(small, std::vector<std::u16string>{u"30から100の範囲で入力して下さい。"});
     EXPECT_TRUE(titleFlag);
     EXPECT_FALSE(hashira);
+    EXPECT_FALSE(headFace);
     EXPECT_EQ(app.windowSettings.Aozora, 1); // cancelled
 }
 

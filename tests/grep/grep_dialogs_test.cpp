@@ -3,6 +3,8 @@
 // file, help, and the key file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "grep/grep_settings_dialogs.h"
 #include "grep/search_dialogs.h"
 #include "platform/ui/common_dialogs.h"
@@ -267,6 +269,29 @@ TEST_F(GrepDialogs, KeyFilesThatCannotBeUsedFallBackToTheBuiltInKeys) {
     EXPECT_EQ(ReadFile(dir / "kibGrep.kyb"), file) << "count and 6-byte records, no marker or version";
     ResetGrepCommandTable();
     BuildGrepAcceleratorTable();
+}
+
+// The built-in keys: the mouse buttons and the page keys turn screens, Home and End go to the ends, the
+// arrows scroll their way, and Ctrl+Q, Ctrl+C, Ctrl+F and F1 run their commands.
+TEST_F(GrepDialogs, TheBuiltInTableHoldsTheDefaultKeys) {
+    ResetGrepCommandTable();
+    BuildGrepAcceleratorTable();
+    struct Case {
+        uint8_t virt;
+        uint16_t key, command;
+    };
+    const Case cases[] = {{1, 1, 40224},    {1, 0x22, 40224}, {1, 2, 40225},    {1, 0x21, 40225},
+                          {1, 0x24, 40347}, {1, 0x23, 40348}, {1, 0x28, 40229}, {1, 0x26, 40228},
+                          {1, 0x27, 40227}, {1, 0x25, 40226}, {9, 'Q', 40087},  {9, 'C', 40124},
+                          {9, 'F', 40001},  {1, 0x70, 40128}};
+    const auto& accels = GrepAccelerators();
+    for (const Case& c : cases) {
+        const auto it = std::find_if(accels.begin(), accels.end(),
+                                     [&](const ui::Accel& a) { return a.fVirt == c.virt && a.key == c.key; });
+        ASSERT_NE(it, accels.end()) << c.command;
+        EXPECT_EQ(it->cmd, c.command) << c.key;
+    }
+    EXPECT_EQ(accels.size(), std::size(cases));
 }
 
 } // namespace

@@ -354,6 +354,34 @@ TEST_F(GrepWindow_, ATwoFingerTapPagesUpUnlessTheButtonsDoOtherWork) {
     }
 }
 
+// The screen and scroll commands move the list their way: from the start a line down and back up, a
+// screen down and back; from the end a line up and a screen up; and back to the start.
+TEST_F(GrepWindow_, TheScrollCommandsMoveTheListTheirWay) {
+    for (int i = 0; i < 60; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n雪の夜\r\n雪がふる\r\n"));
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    ASSERT_TRUE(WaitForRunEnd());
+    ui::UpdateWindow(window);
+    auto run = [&](uint32_t command) {
+        ui::SendMessage(window, ui::WM_COMMAND, command, 0);
+        return G().vertical.pos;
+    };
+    ASSERT_EQ(run(40347), 0);        // 先頭画面
+    const int32_t line = run(40229); // 下スクロール
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(run(40228), 0);          // 上スクロール
+    const int32_t screen = run(40224); // 次画面
+    EXPECT_GT(screen, line);
+    EXPECT_EQ(run(40225), 0);       // 前画面
+    const int32_t end = run(40348); // 最終画面
+    ASSERT_GT(end, 2 * screen);
+    EXPECT_EQ(run(40228), end - line);
+    EXPECT_EQ(run(40225), end - line - screen);
+    EXPECT_EQ(run(40347), 0);
+}
+
 TEST_F(GrepWindow_, TextRenderingFollowsTheViewersFontSettings) {
     WriteFile(dir / "RektaViewer.ini", Utf16Le(u"[Font]\r\nRenderingMode=1\r\nGamma=1.8\r\n"));
     ASSERT_NE(Start(), 0u);

@@ -62,4 +62,18 @@ TEST(XmlDocument, RefusesWhatIsNotPlainWellFormedXml) {
     EXPECT_FALSE(file.Load(u"/nonexistent/container.xml"));
 }
 
+// A step of a path takes the first child of its name: of two labels of a navigation point (one for each
+// language) the first names the entry.
+TEST(XmlDocument, APathStepTakesTheFirstChildOfItsName) {
+    XmlDocument d;
+    ASSERT_TRUE(d.LoadBytes(R"(<ncx><navMap><navPoint id="a">
+<navLabel xml:lang="ja"><text>第一章</text></navLabel><navLabel xml:lang="en"><text>Chapter 1</text></navLabel>
+<content src="ch1.xhtml"/><content src="other.xhtml"/></navPoint></navMap></ncx>)"));
+    auto points = d.Descendants(u"navMap/navPoint");
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].Child(u"navLabel/text").Text(), u"第一章");
+    EXPECT_EQ(points[0].Child(u"content").Attribute(u"src").value_or(u""), u"ch1.xhtml");
+    EXPECT_EQ(points[0].Children(u"navLabel").size(), 2u);
+}
+
 } // namespace

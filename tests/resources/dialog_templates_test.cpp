@@ -113,4 +113,31 @@ TEST(DialogTemplates, NoControlLiesOnAnotherOrOutsideItsDialog) {
     }
 }
 
+// The kana keys of the narrowing dialog stand in the table of sounds, one column a row of it: や ゆ よ
+// level with あ う お, わ を ん in the first three rows.
+TEST(DialogTemplates, TheNarrowingKanaKeysStandInTheTableOfSounds) {
+    const ui::DialogTemplate t = resources::NarrowingDialogTemplate();
+    auto keyOf = [&](char16_t kana) -> const ui::ControlTemplate* {
+        for (int i = 0; resources::NarrowingKana(i) != u'\0'; ++i)
+            if (resources::NarrowingKana(i) == kana)
+                for (const ui::ControlTemplate& c : t.controls)
+                    if (c.id == resources::kNarrowFirstKana + i) return &c;
+        return nullptr;
+    };
+    struct Case {
+        char16_t kana;
+        int column, row;
+    };
+    const Case cases[] = {{u'あ', 0, 0}, {u'お', 0, 4}, {u'こ', 1, 4}, {u'も', 6, 4},
+                          {u'や', 7, 0}, {u'ゆ', 7, 2}, {u'よ', 7, 4}, {u'ら', 8, 0},
+                          {u'ろ', 8, 4}, {u'わ', 9, 0}, {u'を', 9, 1}, {u'ん', 9, 2}};
+    for (const Case& c : cases) {
+        const ui::ControlTemplate* key = keyOf(c.kana);
+        ASSERT_NE(key, nullptr) << platform::Utf16ToUtf8(std::u16string(1, c.kana));
+        EXPECT_EQ(key->text, std::u16string(1, c.kana));
+        EXPECT_EQ(key->x, 10 + 22 * c.column) << platform::Utf16ToUtf8(key->text);
+        EXPECT_EQ(key->y, 40 + 18 * c.row) << platform::Utf16ToUtf8(key->text);
+    }
+}
+
 } // namespace

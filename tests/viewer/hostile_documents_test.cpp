@@ -88,4 +88,22 @@ TEST_F(HostileDocumentTest, WindowGeometryFromTheIniIsKeptToTheScreens) {
     Pump();
 }
 
+// A window on a screen left of or above the main one keeps its place: the range reaches as far to each
+// side.
+TEST_F(HostileDocumentTest, AWindowLeftOfAndAboveTheScreenKeepsItsPlace) {
+    dir.WriteFile("RektaViewer.ini",
+                  testviewer::Utf16File("[Setting]\r\nWindowMax=0\r\nWindowPositionX=-300\r\n"
+                                        "WindowPositionY=-200\r\nWindowSizeX=640\r\nWindowSizeY=480\r\n"));
+    dir.WriteFile("story.txt", "\xEF\xBB\xBF本文\r\n");
+    ASSERT_NE(Start({File("story.txt")}), 0u);
+    ui::Rect r{};
+    ASSERT_TRUE(ui::GetWindowRect(window, &r));
+    EXPECT_EQ(r.left, -300);
+    EXPECT_EQ(r.top, -200);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    ui::SendMessage(window, ui::WM_CLOSE, 0, viewer::kCloseByUser);
+    Pump();
+}
+
 } // namespace
