@@ -148,13 +148,11 @@ HitPrefilter::HitPrefilter(std::u16string_view needle, bool caseSensitive, bool 
     if (count_ > 0) MakeBytePatterns();
 }
 
-// Bits of what a file's bytes were seen to hold, past one a distinct unit.
-constexpr uint64_t kNoteSeen = uint64_t{1} << 32, kAccentSeen = kNoteSeen << 1, kCodePointSeen = kNoteSeen << 2;
-
-// What the decoder's converter makes of every byte alone and of every two bytes: a unit of decoded text
-// comes from one or two bytes standing together in the file, so a file in which none of the bytes that
-// give a unit stand holds none of it.
 namespace {
+
+// Bits of what a file's bytes were seen to hold, past one a distinct unit.
+constexpr uint64_t kNoteSeen = uint64_t{1} << 32, kAccentSeen = kNoteSeen << 1,
+                   kCodePointSeen = kNoteSeen << 2;
 
 // What the converter makes of each byte alone (first) and of each two bytes, at most two units each
 // (a byte gives one at most), 0 for none; made once, for every search.
@@ -187,6 +185,9 @@ const ShiftJisUnits& ShiftJisDecodings() {
 
 } // namespace
 
+// What the decoder's converter makes of every byte alone and of every two bytes: a unit of decoded text
+// comes from one or two bytes standing together in the file, so a file in which none of the bytes that
+// give a unit stand holds none of it.
 void HitPrefilter::MakeBytePatterns() {
     const int sets = count_ + 2; // the units, then the note mark, then the accent brackets
     const int note = count_, accent = count_ + 1;
@@ -197,7 +198,8 @@ void HitPrefilter::MakeBytePatterns() {
             if (c == 0) continue; // none (a NUL unit is never looked for: the search text holds none)
             if (unitOf_[c]) b |= uint32_t{1} << (unitOf_[c] - 1);
             if (c == u'＃') b |= uint32_t{1} << note;
-            if (c == u'〔' || c == u'〕') b |= uint32_t{1} << accent; // a cut line may reopen a section at its end
+            // A cut line may reopen a section at its end.
+            if (c == u'〔' || c == u'〕') b |= uint32_t{1} << accent;
         }
         return b;
     };
@@ -206,7 +208,8 @@ void HitPrefilter::MakeBytePatterns() {
     for (int a = 0; a < 256; ++a) {
         alone[static_cast<size_t>(a)] = bits(decoded.alone[static_cast<size_t>(a)]);
         for (int k = 0; k < sets; ++k)
-            if (alone[static_cast<size_t>(a)] >> k & 1) found[static_cast<size_t>(k)].singles.push_back(static_cast<uint8_t>(a));
+            if (alone[static_cast<size_t>(a)] >> k & 1)
+                found[static_cast<size_t>(k)].singles.push_back(static_cast<uint8_t>(a));
     }
     // A pair whose either byte gives the unit alone is found through that byte.
     for (int a = 0; a < 256; ++a)
@@ -214,7 +217,9 @@ void HitPrefilter::MakeBytePatterns() {
             const uint32_t made = bits(decoded.pairs[static_cast<size_t>(a << 8 | b)]) &
                                   ~alone[static_cast<size_t>(a)] & ~alone[static_cast<size_t>(b)];
             for (int k = 0; made && k < sets; ++k)
-                if (made >> k & 1) found[static_cast<size_t>(k)].pairs.push_back({static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
+                if (made >> k & 1)
+                    found[static_cast<size_t>(k)].pairs.push_back(
+                        {static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
         }
     for (BytePatterns& f : found)
         f.everywhere = f.singles.size() + f.pairs.size() > BytePatterns::kMost;
@@ -247,7 +252,8 @@ bool HitPrefilter::Stands(const BytePatterns& patterns, const uint8_t* bytes, si
         for (size_t k = 0; k < singles; ++k)
             hit = _mm_or_si128(hit, _mm_cmpeq_epi8(at, one[k]));
         for (size_t k = 0; k < pairs; ++k)
-            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(at, first[k]), _mm_cmpeq_epi8(next, second[k])));
+            hit = _mm_or_si128(hit,
+                               _mm_and_si128(_mm_cmpeq_epi8(at, first[k]), _mm_cmpeq_epi8(next, second[k])));
         if (_mm_movemask_epi8(hit)) return true;
     }
 #endif

@@ -139,7 +139,7 @@ struct SearchWorkerPool {
     // Files that cannot hold a hit of the run's text are not laid out (null: every file is).
     std::unique_ptr<const HitPrefilter> prefilter;
     // The prefilter's judgement of a file's bytes, given to each read (empty without a prefilter).
-    std::function<bool(text::EncodingCode, const uint8_t*, size_t, uint64_t&)> bytesFilter;
+    text::BytesJudge bytesFilter;
     RunFigures* figures = nullptr;
     // For tests: a worker that cannot be started.
     bool failWorkerStart = false;

@@ -123,7 +123,9 @@ int32_t ReadTextFile(TextReader& r, std::u16string_view path, int32_t* lastError
         const int32_t looked = LookThrough(file.get(), r.encoding, hooks);
         if (looked != kReadOk) {
             if (showProgress) ShowProgress(hooks.progress, false);
-            return looked == kReadFailed ? Fail(lastError, kReadFailed) : looked;
+            if (looked == kReadFailed) return Fail(lastError, kReadFailed);
+            if (lastError) *lastError = 0;
+            return looked;
         }
     }
     if (::lseek(file.get(), 0, SEEK_SET) != 0) {

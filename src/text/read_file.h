@@ -19,6 +19,9 @@ enum class ReadMode {
     Head,  // only until a chunk has added a line (the open line is not flushed)
 };
 
+// Judges a file's bytes before they are decoded (see ReadFileHooks::mayHoldBytes).
+using BytesJudge = std::function<bool(EncodingCode, const uint8_t* bytes, size_t size, uint64_t& seen)>;
+
 struct ReadFileHooks {
     ProgressHolder* progress = nullptr;
     const std::function<void()>* pumpMessages = nullptr;
@@ -28,7 +31,7 @@ struct ReadFileHooks {
     // starting with the last byte of the one before), with a word of its own to keep what it saw. True:
     // decode the file; false to the last piece: the file is read as one holding no text (a search that
     // cannot find anything in it).
-    const std::function<bool(EncodingCode, const uint8_t*, size_t, uint64_t&)>* mayHoldBytes = nullptr;
+    const BytesJudge* mayHoldBytes = nullptr;
 };
 
 inline constexpr size_t kLookPieceBytes = size_t(64) << 10;

@@ -26,7 +26,7 @@ void CopyGrepDetectionSettings(GrepTextLoader& l, const settings::WindowSettings
 
 int32_t GrepReadTextFile(GrepTextLoader& l, std::u16string_view path, int32_t* lastError, int16_t sampleKb,
                          const std::function<bool()>& cancel,
-                         const std::function<bool(text::EncodingCode, const uint8_t*, size_t, uint64_t&)>* mayHoldBytes) {
+                         const text::BytesJudge* mayHoldBytes) {
     if (sampleKb <= 0) sampleKb = kDefaultCheckSizeKb;
     text::ReadFileHooks hooks;
     if (cancel) hooks.cancelRequested = &cancel;

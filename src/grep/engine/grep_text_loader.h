@@ -13,6 +13,7 @@
 
 #include "platform/ipc/named_mutex.h"
 #include "text/decoders.h"
+#include "text/read_file.h"
 #include "text/detection_settings.h"
 #include "text/text_store.h"
 
@@ -48,8 +49,7 @@ void CopyGrepDetectionSettings(GrepTextLoader& loader, const settings::WindowSet
 // text::ReadFileHooks): a file it turns down is read as one of no text.
 int32_t GrepReadTextFile(GrepTextLoader& loader, std::u16string_view path, int32_t* lastError,
                          int16_t sampleKb, const std::function<bool()>& cancel,
-                         const std::function<bool(text::EncodingCode, const uint8_t*, size_t, uint64_t&)>* mayHoldBytes =
-                             nullptr);
+                         const text::BytesJudge* mayHoldBytes = nullptr);
 
 // Fills both title buffers from the first stored line; an empty store changes nothing.
 void GrepBuildDocumentTitle(GrepTextLoader& loader);
