@@ -4,7 +4,8 @@
 // Input: byte 0 the options (bit 0 regular expression, 1 column search, 2 ZIP archives, 3 four workers,
 // 4 subfolders, 5 case-sensitive, 6 whole words); then pieces split at "\n==\n": the search text (or
 // the column condition's pattern, its column the first byte), then the files. Holds: no crash, the run
-// ends, every row names a file of the tree and a line of it, and shows at least one match.
+// ends, every row names a file of the tree and a line of it, and shows at least one match; a plain text's
+// filter never turns down the bytes of a file whose decoded text it would let through.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "grep/engine/grep_text_loader.h"
+#include "grep/hit_prefilter.h"
 #include "grep/run_driver.h"
 #include "platform/base/strings.h"
 #include "platform/ui/message_box.h"
@@ -107,6 +110,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!f.path.empty());
         FUZZ_CHECK(r->lineNumber >= 1);
         FUZZ_CHECK(r->matchCount >= 1);
+    }
+    // A file whose bytes are turned down before decoding is one whose decoded text the filter would turn
+    // down too, with either choice of the expansion options.
+    if (!(options & 3) && !state->searchText.empty()) {
+        for (size_t k = 1; k < pieces.size() && k <= 8; ++k) {
+            const std::string_view bytes = pieces[k];
+            if (bytes.starts_with("PK") || bytes.empty()) continue;
+            const fs::path file = root / "tree" / "one.txt";
+            std::ofstream(file, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            grep::GrepTextLoader loader;
+            grep::ConstructGrepTextLoader(loader);
+            text::TextStore store;
+            text::InitTextStore(store);
+            loader.reader.store = &store;
+            int32_t lastError = 0;
+            const bool read = grep::GrepReadTextFile(loader, platform::Utf8ToUtf16(file.string()), &lastError,
+                                                     4, {}) == text::kReadOk;
+            for (const bool expand : {true, false}) {
+                const grep::HitPrefilter filter(state->searchText, state->Uppercase != 0, expand, expand);
+                uint64_t seen = 0;
+                const bool mayHold = filter.BytesMayHold(static_cast<text::EncodingCode>(loader.encodingCode),
+                                                         reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                         bytes.size(), seen);
+                FUZZ_CHECK(mayHold || !read || !filter.Check(store).mayHold);
+            }
+            text::FreeTextBlocks(store);
+        }
     }
     grep::DestroyResultList(*list);
     platform::ClearRecordedMessageBoxes();
