@@ -67,6 +67,8 @@ int32_t LookThrough(int fd, EncodingCode encoding, const ReadFileHooks& hooks) {
     if (!buffer) buffer.reset(new uint8_t[kLookPieceBytes + 1]);
     uint8_t* const piece = buffer.get();
     uint64_t seen = 0;
+    // Shown no byte first: a hook that judges no bytes of this encoding needs none read.
+    if ((*hooks.mayHoldBytes)(encoding, piece, 0, seen)) return kReadOk;
     size_t carried = 0;
     for (;;) {
         if (Cancelled(hooks)) return kReadCancelled;

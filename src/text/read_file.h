@@ -27,10 +27,10 @@ struct ReadFileHooks {
     const std::function<void()>* pumpMessages = nullptr;
     const uint8_t* closeRequested = nullptr;
     const std::function<bool()>* cancelRequested = nullptr; // polled beside closeRequested (other threads)
-    // Shown a file's bytes once its encoding is known, before any is decoded: piece after piece (each
-    // starting with the last byte of the one before), with a word of its own to keep what it saw. True:
-    // decode the file; false to the last piece: the file is read as one holding no text (a search that
-    // cannot find anything in it).
+    // Shown a file's bytes once its encoding is known, before any is decoded: first none, then piece after
+    // piece (each starting with the last byte of the one before), with a word of its own to keep what it
+    // saw. True: decode the file; false to the last piece: the file is read as one holding no text (a
+    // search that cannot find anything in it).
     const BytesJudge* mayHoldBytes = nullptr;
 };
 

@@ -155,6 +155,7 @@ TEST(GrepTextLoader, AFileIsShownInPiecesBeforeItIsDecoded) {
     } shown;
     int answerAfter = 1000; // pieces shown before the filter says the file may hold a hit
     const BytesFilter filter = [&](text::EncodingCode e, const uint8_t* p, size_t n, uint64_t& seen) {
+        if (n == 0) return false; // shown nothing first
         const std::string piece(reinterpret_cast<const char*>(p), n);
         if (shown.pieces > 0) {
             shown.repeats = shown.repeats && !piece.empty() && piece[0] == shown.bytes.back();
@@ -184,6 +185,17 @@ TEST(GrepTextLoader, AFileIsShownInPiecesBeforeItIsDecoded) {
     EXPECT_EQ(kept.encoding, plain.encoding);
     EXPECT_EQ(kept.text, plain.text);
     EXPECT_EQ(kept.title, plain.title);
+
+    // A judge that needs no bytes of the encoding has none read.
+    shown = {};
+    int asked = 0;
+    const BytesFilter needsNone = [&](text::EncodingCode, const uint8_t*, size_t n, uint64_t&) {
+        ++asked;
+        EXPECT_EQ(n, 0u);
+        return true;
+    };
+    EXPECT_EQ(Read(path, 0, 4, {}, &needsNone).text, plain.text);
+    EXPECT_EQ(asked, 1);
 
     // An empty file stays empty, unshown; a cancel stops the looking.
     shown = {};

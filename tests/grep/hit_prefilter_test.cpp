@@ -184,8 +184,10 @@ TEST_F(HitPrefilterTest, AFilesBytesArePassedOverOnlyWhenNoneOfThemGivesAUnitOfT
         SCOPED_TRACE(c.name);
         const HitPrefilter filter(c.needle, c.caseSensitive, c.gaiji, c.accent);
         EXPECT_EQ(BytesMayHold(filter, c.bytes), c.mayHold);
-        // Only Shift_JIS bytes are judged.
-        EXPECT_TRUE(BytesMayHold(filter, c.bytes, SIZE_MAX, text::kEncodingUtf8));
+        // Only Shift_JIS bytes are judged: any other encoding is let through before a byte is shown.
+        uint64_t seen = 0;
+        EXPECT_TRUE(filter.BytesMayHold(text::kEncodingUtf8, nullptr, 0, seen));
+        EXPECT_FALSE(filter.BytesMayHold(text::kEncodingShiftJis, nullptr, 0, seen));
         // Shown in pieces of two bytes (each repeating one), it decides alike.
         if (c.bytes.size() >= 2) {
             EXPECT_EQ(BytesMayHold(filter, c.bytes, 2), c.mayHold);
