@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "fuzz_check.h"
+#include "support/scratch_folder.h"
 #include "platform/base/command_line.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
@@ -20,11 +20,10 @@
 
 namespace {
 
-// The parse makes folders beside the program: one folder of this process's own.
+// The parse makes folders beside the program: in the target's scratch folder, which goes with the process.
 const std::string& ProgramPath() {
     static const std::string path = [] {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("rekta-fuzz-cl-" + std::to_string(getpid()));
+        const auto folder = std::filesystem::path(fuzz::ScratchFolder()) / "program";
         std::filesystem::create_directories(folder);
         return (folder / "RektaViewer").string();
     }();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "support/scratch_folder.h"
 #include "platform/base/strings.h"
 #include "platform/fs/user_folders.h"
 #include "platform/ui/print_dialog_ex.h"
@@ -19,9 +20,8 @@ namespace {
 
 const std::filesystem::path& Home() {
     static const std::filesystem::path home = [] {
-        char tmpl[] = "/tmp/rekta-print-file-XXXXXX";
-        const char* made = ::mkdtemp(tmpl);
-        std::filesystem::path p = made ? made : "/tmp";
+        // In the target's scratch folder, which goes with the process.
+        const std::filesystem::path p = std::filesystem::path(fuzz::ScratchFolder()) / "home";
         std::filesystem::create_directories(p / ".config");
         std::filesystem::create_directories(p / "Documents");
         ::setenv("HOME", p.c_str(), 1);
