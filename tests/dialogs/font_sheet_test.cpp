@@ -216,6 +216,8 @@ TEST_F(FontSheet, FontPageChecks) {
         {kSizeEdit, u"2", u"数値が正しく入力されていません。 "},
         {kSizeEdit, u"101", u"数値が正しく入力されていません。 "},
         {kSizeEdit, u"7.5", nullptr},
+        {kSizeEdit, u"100", nullptr}, // the ends of the range are sizes too
+        {kSizeEdit, u"3", nullptr},
         {kSpacingEdit, u"x", u"数値が正しく入力されていません。 "},
         {kSpacingEdit, u"21", u"数値が正しく入力されていません。 "},
         {kSpacingEdit, u"-20", nullptr},

@@ -141,7 +141,10 @@ TEST_F(ExportDialogs, EncodingCodesAndListIndexesMapBothWays) {
     const Post post[] = {{0, true, 5},   {1, false, 8},   {2, true, 9},   {3, true, 6},   {3, false, 7},
                          {4, true, 1},   {4, false, 3},   {5, true, 2},   {5, false, 4},  {6, true, 11},
                          {6, false, 12}, {7, true, 10},   {8, false, 13}, {9, true, 14},  {9, false, 15},
-                         {10, true, 16}, {10, false, 18}, {11, true, 17}, {11, false, 19}};
+                         {10, true, 16}, {10, false, 18}, {11, true, 17}, {11, false, 19},
+                         // No entry of the list: Shift_JIS.
+                         {12, true, text::kEncodingShiftJis}, {12, false, text::kEncodingShiftJis},
+                         {-1, false, text::kEncodingShiftJis}};
     for (const Post& p : post)
         EXPECT_EQ(ScrapbookExportEncoding(p.encoding, p.mark), p.code) << p.encoding << p.mark;
     // Every code with a list entry comes back as itself.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "resources/viewer_resources.h"
+#include "settings/app_settings.h"
 #include "settings/window_state.h"
 #include "support/viewer_fixture.h"
 #include "text/document_file.h"
@@ -393,6 +395,20 @@ TEST_F(MainWindowTest, CommandsAndPrivateMessages) {
     ui::SendMessage(window, ui::WM_COMMAND, 40094, 0);
     EXPECT_FALSE(ui::IsWindow(window));
     EXPECT_EQ(Pump(), 0);
+}
+
+// The access history dialog reports its place and size in halves of the message's two words, signed:
+// each half lands in its own field.
+TEST_F(MainWindowTest, TheAccessHistoryDialogsPlaceAndSizeAreKeptFromItsMessage) {
+    ASSERT_NE(Start(), 0u);
+    auto halves = [](int32_t low, int32_t high) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(low)) |
+               (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
+    };
+    ui::SendMessage(window, 32825, halves(120, -30), static_cast<intptr_t>(halves(-40, 25)));
+    const settings::AppSettings& app = *CurrentMainWindow()->app;
+    EXPECT_EQ((std::vector<int32_t>(app.dialogGeometry + 4, app.dialogGeometry + 8)),
+              (std::vector<int32_t>{120, -30, -40, 25}));
 }
 
 TEST_F(MainWindowTest, FullScreenAndDpiPresets) {

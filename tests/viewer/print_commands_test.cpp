@@ -37,6 +37,7 @@
 #include "settings/scale_context.h"
 #include "support/print_document.h"
 #include "support/viewer_fixture.h"
+#include "text/document_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
 #include "viewer/view_layout.h"
@@ -261,6 +262,26 @@ TEST_F(PrintCommandsTest, PrintsThroughTheDialogInTheBusyState) {
     EXPECT_EQ(s.app->printingFlag, 0);
     EXPECT_EQ(s.app->relayoutFlag, 0);
     EXPECT_EQ(s.scale->conversionDpiX, 96.0);
+}
+
+// The print dialog is offered the document's name for its file: a name that is the opened file's loses
+// its extension, but a title of the document's own is kept whole, a dot in it too.
+TEST_F(PrintCommandsTest, ThePrintDialogIsOfferedTheFileNameWithoutExtensionOrTheTitleWhole) {
+    Open();
+    MainWindowState& s = State();
+    ASSERT_EQ(settings::GetOpenedFileName(*s.app), u"proof.txt");
+    struct Case {
+        const char16_t* displayName;
+        const char16_t* offered;
+    };
+    for (const Case& c : {Case{u"proof.txt", u"proof"}, Case{u"第1.5章 夜.明け", u"第1.5章 夜.明け"}}) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.displayName));
+        text::SetPathText(s.documentFile->paths[text::kPathDisplayName], c.displayName);
+        ui::ClearCommonDialogAnswers(); // the dialog is cancelled
+        OnPrintCommand(s);
+        EXPECT_EQ(platform::Utf16ToUtf8(s.pageView->printDialog.documentName), platform::Utf16ToUtf8(c.offered));
+        EXPECT_EQ(s.app->busyFlag, 0);
+    }
 }
 
 TEST_F(PrintCommandsTest, ACloseWhilePrintingKeepsTheSidesPrintedAndClosesTheWindow) {

@@ -174,6 +174,19 @@ TEST_F(SearchMessagesTest, AHitOnTheShownPageDoesNotScroll) {
     EXPECT_EQ(s.view.requestedY, 0);
 }
 
+// A hit on the last page asks for that page at the top of the view, further than the view can go: the
+// view stops at the very end of its scroll range, not a pixel short of it.
+TEST_F(SearchMessagesTest, AHitOnTheLastPageScrollsToTheEndOfTheRange) {
+    Open({298});
+    MainWindowState& s = S();
+    Search(u"雪");
+    ASSERT_NE(s.pageView->hitPage, nullptr);
+    EXPECT_EQ(s.pageView->hitPage->next, nullptr) << "the hit is on the last page";
+    const ui::ScrollInfo& v = s.view.vertical;
+    ASSERT_GT(v.max, static_cast<int32_t>(v.page));
+    EXPECT_EQ(s.view.position.y, v.max - static_cast<int32_t>(v.page) + 1);
+}
+
 // A page larger than the window: the view moves to the hit itself, down a tall page in horizontal
 // writing and across a wide one in vertical writing, so that the found text is inside the view.
 TEST_F(SearchMessagesTest, AHitOnAPageLargerThanTheViewIsBroughtIntoIt) {
