@@ -128,6 +128,9 @@ TEST(DownloadFilePath, NamesAndFolders) {
         {u"姓", u"名", u"題", u"", u"", u"姓名/姓名_題_★著作権存続★_123_ruby_456.zip"},
         {u"姓", u"名", u"題", u"副", u"あり", u"姓名/姓名_題（副）_★著作権存続★_123_ruby_456.zip"},
         {u"姓", u"名", u"a:b?c", u"", u"なし", u"姓名/姓名_a□b□c_123_ruby_456.zip"},
+        // Blanks stay; control characters do not.
+        {u"山 ", u"花", u"春 の 海", u"", u"なし", u"山 花/山 花_春 の 海_123_ruby_456.zip"},
+        {u"姓", u"名", u"a\tb\x1F", u"", u"なし", u"姓名/姓名_a□b□_123_ruby_456.zip"},
         {u"..", u"", u"題", u"", u"なし", u"□/.._題_123_ruby_456.zip"},
         {u"../..", u"x", u"題", u"", u"なし", u"..□..x/..□..x_題_123_ruby_456.zip"},
     };

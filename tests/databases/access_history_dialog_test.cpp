@@ -149,6 +149,24 @@ TEST_F(AccessHistoryDialogTest, OrdersCellsAndColumnSorts) {
     });
 }
 
+// Entries of one day stand in the order of their times, in every order the buttons give: newest first
+// puts the latest time first, oldest first the earliest, most used breaks a tie in count by the time.
+TEST_F(AccessHistoryDialogTest, EntriesOfOneDayAreOrderedByTheirTimes) {
+    Row("/w/noon.txt", "/w/noon.txt", "昼", 2, 20261201, 120000);
+    Row("/w/morning.txt", "/w/morning.txt", "朝", 2, 20261201, 80000);
+    Row("/w/night.txt", "/w/night.txt", "夜", 2, 20261201, 220000);
+    Row("/w/before.txt", "/w/before.txt", "前日", 2, 20261130, 230000);
+    Run([&](ui::WindowHandle d, ui::WindowHandle list) {
+        EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"夜", "昼", "朝", "前日"}));
+        ui::UserClick(ui::GetDlgItem(d, kHistoryOldest));
+        EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"前日", "朝", "昼", "夜"}));
+        ui::UserClick(ui::GetDlgItem(d, kHistoryMostUsed));
+        EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"夜", "昼", "朝", "前日"}));
+        ui::UserClick(ui::GetDlgItem(d, kHistoryNewest));
+        EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"夜", "昼", "朝", "前日"}));
+    });
+}
+
 TEST_F(AccessHistoryDialogTest, OpenFailuresNameTheEntry) {
     const std::string zip = File("空.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     Row(zip, zip, "空の書庫", 1, 20261201);

@@ -168,6 +168,41 @@ TEST_F(ResultListViewTest, AMatchPastTheLastKeptUnitIsNotHighlighted) {
     EXPECT_EQ(HighlightStart(y, start + static_cast<int>(advances[16383]) + 2), -1);
 }
 
+// Rows share their boundary line: a point on it belongs to the upper row, for the hover and for the
+// click that opens a hit, at any vertical scroll.
+TEST_F(ResultListViewTest, APointOnTheLineBetweenTwoRowsTakesTheUpperRow) {
+    const uint32_t file = AddHitFile(list, u"/t/a.txt", u"題", u"作");
+    for (int32_t line = 10; line < 13; ++line)
+        AppendHitRow(list, file, line, u"雪の駅まで\r\n", {0, 1});
+    list.runFinished = 1;
+    std::vector<int32_t> opened;
+    view.openHit = [&](std::u16string_view, int32_t line) { opened.push_back(line); };
+    const HitRecord &first = list.records[0], &second = list.records[1], &third = list.records[2];
+    ASSERT_EQ(first.bottom, second.top);
+    ASSERT_EQ(second.bottom, third.top);
+    const struct {
+        int32_t listY, line;
+    } cases[] = {{first.bottom, 10},
+                 {first.bottom + 1, 11},
+                 {second.bottom, 11},
+                 {third.top + 1, 12},
+                 {third.bottom, 12}};
+    for (int32_t scrollY : {0, 5}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "scroll " << scrollY << " y " << c.listY);
+            const platform::ui::Point p{300, c.listY - scrollY};
+            ASSERT_GE(p.y, list.headerHeight);
+            platform::ui::Rect out{};
+            ASSERT_EQ(TrackResultListMouse(view, p, 0, scrollY, &out, false), 1);
+            ASSERT_NE(list.hovered, nullptr);
+            EXPECT_EQ(list.hovered->lineNumber, c.line);
+            opened.clear();
+            EXPECT_EQ(HitTestResultList(view, p, 0, scrollY, &out, false), 1);
+            EXPECT_EQ(opened, std::vector<int32_t>{c.line});
+        }
+    }
+}
+
 TEST_F(ResultListViewTest, AScrolledPaintShowsWhatAFullPaintShows) {
     const uint32_t file = AddHitFile(list, u"/t/a.txt", u"題", u"作");
     for (int i = 0; i < 60; ++i)

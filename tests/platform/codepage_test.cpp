@@ -45,6 +45,7 @@ TEST(Codepage, DecodeTable) {
         {932, "\x81\x60\x81\x7c\x81\x61\x81\xca", u"\uFF5E\uFF0D\u2225\uFFE2"}, // 〜 − ‖ ¬ as Windows
         {932, "\x87\x40\x87\x8a\xfa\xb1\xed\x95\xfb\xfc\xee\xe0", u"①㈱﨑﨑髙髙"}, // NEC, IBM, NEC-selected
         {932, "\xb1\xdf", u"\uFF71\uFF9F"},
+        {932, "\x9f\x40\x9f\xfc\xe0\x40", u"檗滌漾"}, // the last lead of the first range, the first of the second
         {932, std::string_view("\x80\xa0\xfd\xfe\xff", 5), u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
         {932, "\x81\x0d\x0a", u"\u30FB\r\n"}, // a lead without a trail: substitute, then the byte itself
         {932, "\x85\x40", u"\u30FB"},         // undefined pair
