@@ -15,6 +15,7 @@
 #include "render/run_walk.h"
 #include "platform/codepage/codepage.h"
 #include "text/gaiji_tables.h"
+#include "text/note_helpers.h"
 
 namespace grep {
 
@@ -192,14 +193,14 @@ void HitPrefilter::MakeBytePatterns() {
     const int sets = count_ + 2; // the units, then the note mark, then the accent brackets
     const int note = count_, accent = count_ + 1;
     const ShiftJisUnits& decoded = ShiftJisDecodings();
+    const std::array<uint8_t, 0x10000>& kinds = UnitKinds();
     auto bits = [&](const std::array<char16_t, 2>& units) {
         uint32_t b = 0;
         for (char16_t c : units) {
             if (c == 0) continue; // none (a NUL unit is never looked for: the search text holds none)
             if (unitOf_[c]) b |= uint32_t{1} << (unitOf_[c] - 1);
-            if (c == u'＃') b |= uint32_t{1} << note;
-            // A cut line may reopen a section at its end.
-            if (c == u'〔' || c == u'〕') b |= uint32_t{1} << accent;
+            if (kinds[c] & kNoteMark) b |= uint32_t{1} << note;
+            if (kinds[c] & kAccentBracket) b |= uint32_t{1} << accent;
         }
         return b;
     };
@@ -227,8 +228,9 @@ void HitPrefilter::MakeBytePatterns() {
     accentBytes_ = found[static_cast<size_t>(accent)];
     found.resize(static_cast<size_t>(count_));
     unitBytes_ = std::move(found);
-    // The first two letters of each way a note names a code point: U+, U-, UCS-, unicode.
-    codePointBytes_.pairs = {{'U', '+'}, {'U', '-'}, {'U', 'C'}, {'u', 'n'}};
+    // The first two letters of each word a code-point note names its code after (ASCII: one byte each).
+    for (std::u16string_view prefix : text::kUnicodeNotePrefixes)
+        codePointBytes_.pairs.push_back({static_cast<uint8_t>(prefix[0]), static_cast<uint8_t>(prefix[1])});
 }
 
 // Whether any of the patterns stands in the bytes.

@@ -182,9 +182,8 @@ int ParseJisPlaneNote(const char16_t* note, int count, int16_t* plane, int16_t* 
 }
 
 int ParseUnicodeNote(const char16_t* note, int count, uint16_t units[2]) {
-    static constexpr std::u16string_view kPrefixes[] = {u"U+", u"U-", u"UCS-", u"unicode"};
     for (int i = 0; i < count; ++i) {
-        for (std::u16string_view prefix : kPrefixes) {
+        for (std::u16string_view prefix : kUnicodeNotePrefixes) {
             if (!StartsWith(note, count, i, prefix)) continue;
             int j = i + static_cast<int>(prefix.size());
             uint32_t value = 0;

@@ -25,6 +25,8 @@ int ParseJisPlaneNote(const char16_t* note, int count, int16_t* plane, int16_t* 
 // Reads a code point after "U+", "U-", "UCS-" or "unicode": units[0] and units[1] (0 unless the code
 // point needs a surrogate pair). Returns 1 when found, 0 otherwise (also for six or more digits).
 int ParseUnicodeNote(const char16_t* note, int count, uint16_t units[2]);
+// The words a code-point note names its code after.
+inline constexpr std::u16string_view kUnicodeNotePrefixes[] = {u"U+", u"U-", u"UCS-", u"unicode"};
 
 // When buffer[index] ends an accent sequence (a letter and an ASCII mark, e.g. "e'"), its first unit
 // becomes the accented letter and the rest U+200B; returns 1 then, else 0.
