@@ -97,7 +97,7 @@ void StartRun(GrepWindow& g) {
     bool started = !RunStartFails();
     if (started) {
         try {
-            std::thread(GrepMasterThread, g.run, nullptr).detach();
+            StartGrepRun(g.run, nullptr);
         } catch (const std::system_error&) {
             started = false;
         }

@@ -11,6 +11,7 @@
 #include "grep/archive_expansion.h"
 #include "grep/hit_search.h"
 #include "pageview/title_page.h"
+#include "platform/base/heap_tuning.h"
 #include "platform/base/last_error.h"
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
@@ -774,6 +775,8 @@ int GrepMasterThread(GrepRunParameters params, RunFigures* figures) {
 }
 
 void StartGrepRun(const GrepRunParameters& params, RunFigures* figures) {
+    // Before the master's first allocation takes it a heap of its own.
+    platform::KeepThreadHeapsWhole();
     std::thread(GrepMasterThread, params, figures).detach();
 }
 
