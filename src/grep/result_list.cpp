@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -46,7 +47,7 @@ void ResetStorage(ResultList& l, bool keepRoom = false) {
     }
     if (!l.sharesCodes) {
         l.codes = std::make_shared<TextCodes>();
-        l.memoryUsed += sizeof(TextCodes) + 0x10000 * sizeof(uint16_t);
+        l.memoryUsed += sizeof(TextCodes) + 0x10000 * sizeof(uint32_t);
     }
     l.tooManyHits = 0;
     l.unreadableFiles = l.unexpandedArchives = l.unexpandedEntries = 0;
@@ -67,51 +68,54 @@ constexpr uint8_t kFirstCodeByte = 0xF0, kWideByte = 0xFF;
 constexpr size_t kMostCodes = size_t(kWideByte - kFirstCodeByte) << 8;
 static_assert(kMostCodes == TextCodes::kMost);
 
-// The code of a unit outside the one-byte range (1 + code), given one if there is room; 0 for none.
-uint16_t CodeOf(TextCodes& codes, char16_t c) {
-    uint16_t code = codes.codeOf[c].load(std::memory_order_acquire);
-    if (code != 0 || codes.count.load(std::memory_order_relaxed) >= kMostCodes) return code;
-    std::lock_guard<std::mutex> guard(codes.lock);
-    code = codes.codeOf[c].load(std::memory_order_relaxed);
-    const uint32_t n = codes.count.load(std::memory_order_relaxed);
-    if (code != 0 || n >= kMostCodes) return code;
-    codes.units[n].store(c, std::memory_order_relaxed);
-    code = static_cast<uint16_t>(n + 1);
-    codes.codeOf[c].store(code, std::memory_order_release);
-    codes.count.store(n + 1, std::memory_order_release);
-    return code;
+constexpr uint32_t Form(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t count) {
+    return b0 | b1 << 8 | b2 << 16 | count << 24;
 }
 
-// The bytes a line text is kept as: written through a pointer into room for the longest form, as every
-// row's text passes here.
-void EncodeText(ResultList& l, std::u16string_view text, std::vector<uint8_t>& out) {
-    if (!l.compactText || !l.codes) {
-        out.resize(text.size() * sizeof(char16_t));
-        std::memcpy(out.data(), text.data(), out.size());
-        return;
+// The form of a unit met for the first time: a code while there is room for one, else the unit itself.
+uint32_t GiveForm(TextCodes& codes, char16_t c) {
+    std::lock_guard<std::mutex> guard(codes.lock);
+    uint32_t form = codes.form[c].load(std::memory_order_relaxed);
+    if (form != 0) return form;
+    const uint32_t n = codes.count.load(std::memory_order_relaxed);
+    if (n < kMostCodes) {
+        codes.units[n].store(c, std::memory_order_relaxed);
+        form = Form(kFirstCodeByte + (n >> 8), n & 0xFF, 0, 2);
+        codes.count.store(n + 1, std::memory_order_release);
+    } else {
+        form = Form(kWideByte, c & 0xFF, c >> 8, 3);
     }
-    out.resize(text.size() * 3);
-    uint8_t* p = out.data();
+    codes.form[c].store(form, std::memory_order_release);
+    return form;
+}
+
+// The bytes a line text is kept as, written into buf (room for the longest form and one byte more); returns
+// their count. Every row's text passes here: each unit is one look-up and one store.
+size_t EncodeText(ResultList& l, std::u16string_view text, uint8_t* buf) {
+    if (!l.compactText || !l.codes) {
+        std::memcpy(buf, text.data(), text.size() * sizeof(char16_t));
+        return text.size() * sizeof(char16_t);
+    }
+    static_assert(std::endian::native == std::endian::little, "a form's first byte is its lowest");
+    uint8_t* p = buf;
     TextCodes& codes = *l.codes;
     for (char16_t c : text) {
-        if (c >= kByteUnits && c < kByteUnits + kFirstCodeByte) {
-            *p++ = static_cast<uint8_t>(c - kByteUnits);
-            continue;
-        }
-        const uint16_t code = CodeOf(codes, c);
-        if (code != 0) {
-            p[0] = static_cast<uint8_t>(kFirstCodeByte + ((code - 1) >> 8));
-            p[1] = static_cast<uint8_t>((code - 1) & 0xFF);
-            p += 2;
-        } else {
-            p[0] = kWideByte;
-            p[1] = static_cast<uint8_t>(c & 0xFF);
-            p[2] = static_cast<uint8_t>(c >> 8);
-            p += 3;
-        }
+        uint32_t form = codes.form[c].load(std::memory_order_acquire);
+        if (form == 0) form = GiveForm(codes, c);
+        std::memcpy(p, &form, sizeof form); // the count byte lands past the form and is written over
+        p += form >> 24;
     }
-    out.resize(static_cast<size_t>(p - out.data()));
+    return static_cast<size_t>(p - buf);
 }
+
+} // namespace
+
+TextCodes::TextCodes() {
+    for (uint32_t b = 0; b < kFirstCodeByte; ++b)
+        form[kByteUnits + b].store(Form(b, 0, 0, 1), std::memory_order_relaxed);
+}
+
+namespace {
 
 bool NeedsNewChunk(const ResultList& l, size_t need) {
     return l.textChunks.empty() || l.textChunks.back().used + need > l.textChunks.back().room;
@@ -390,8 +394,9 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
     if (l.tooManyHits) return false;
     line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
     static thread_local std::vector<uint8_t> bytes;
-    EncodeText(l, line, bytes);
-    return AppendStoredRow(l, file, lineNumber, line.size(), bytes.data(), bytes.size(), first);
+    if (bytes.size() < kMaxLineTextUnits * 3 + 1) bytes.resize(kMaxLineTextUnits * 3 + 1);
+    const size_t size = EncodeText(l, line, bytes.data());
+    return AppendStoredRow(l, file, lineNumber, line.size(), bytes.data(), size, first);
 }
 
 void AddMatchToLastRow(ResultList& l, MatchRange m) {

@@ -144,10 +144,13 @@ struct ResultTextStyle {
 // The two-byte codes of compact row texts, taken by any thread that stores a text.
 struct TextCodes {
     static constexpr size_t kMost = 3840;
+    TextCodes();
     std::mutex lock; // taken to add a code
-    std::unique_ptr<std::atomic<uint16_t>[]> codeOf {
-        new std::atomic<uint16_t>[ 0x10000 ]()
-    }; // 1 + code, or 0
+    // Each unit's stored form once it has one: its bytes (the first lowest) and their count in the top
+    // byte; 0 before the unit is first stored.
+    std::unique_ptr<std::atomic<uint32_t>[]> form {
+        new std::atomic<uint32_t>[ 0x10000 ]()
+    };
     std::array<std::atomic<char16_t>, kMost> units{};
     std::atomic<uint32_t> count{0};
 };
