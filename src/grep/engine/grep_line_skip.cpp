@@ -211,7 +211,7 @@ LineSkipFigures& SkipFigures() {
 }
 
 bool LineSkipper::Key::operator==(const Key& o) const {
-    return SameState(state, o.state) && position == o.position && extentLeft == o.extentLeft &&
+    return position == o.position && SameState(state, o.state) && extentLeft == o.extentLeft &&
            areaExtent == o.areaExtent && lineLength == o.lineLength && paragraphFormat == o.paragraphFormat &&
            lineFlags == o.lineFlags && unit == o.unit && continueLayout == o.continueLayout &&
            shape == o.shape;
@@ -417,8 +417,12 @@ uint16_t LineSkipper::Compose(compose::DisplayLine& line, pageview::ComposeReque
                   r.continueLayout,
                   shape};
     const Record* found = nullptr;
+    // A key is recorded once at most.
     for (const Record& rec : records_)
-        if (rec.key == key) found = &rec;
+        if (rec.key == key) {
+            found = &rec;
+            break;
+        }
     LineSkipFigures& figures = SkipFigures();
     const bool check = figures.check.load(std::memory_order_relaxed);
     if (found && !check) {
