@@ -145,6 +145,36 @@ TEST(CatalogueDialogs, KanaKeysNarrowTheAuthorsByTheirReading) {
     EXPECT_EQ(win.C().data->query.queryString, u"やま");
 }
 
+// The title button narrows by the works' titles and greys the author kinds; the author button goes back.
+TEST(CatalogueDialogs, TheTitleAndAuthorButtonsChooseWhatTheTextNarrows) {
+    Window win;
+    const struct {
+        const char* name;
+        int32_t button;
+        std::u16string text;
+        int16_t select;
+        std::vector<int32_t> authors;
+    } cases[] = {
+        {"a title", resources::kNarrowTitle, u"作品3", 1, {3}},
+        {"a title is no author", resources::kNarrowAuthor, u"作品3", 0, {}},
+        {"an author", resources::kNarrowAuthor, u"やま", 0, {2, 1}},
+        {"an author is no title", resources::kNarrowTitle, u"やま", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::SendMessage(win.w, ui::WM_COMMAND, 47003, 0);
+        Pump();
+        win.Press(c.button);
+        EXPECT_EQ(ui::IsDlgButtonChecked(win.Narrowing(), c.button), ui::BST_CHECKED);
+        EXPECT_EQ(ui::IsWindowEnabled(ui::GetDlgItem(win.Narrowing(), resources::kNarrowAuthorType)),
+                  c.select == 0);
+        ui::SetDlgItemText(win.Narrowing(), resources::kNarrowEdit, c.text);
+        win.Press(resources::kNarrowSearch);
+        EXPECT_EQ(win.C().data->query.querySelect, c.select);
+        EXPECT_EQ(win.Authors(), c.authors);
+    }
+}
+
 TEST(CatalogueDialogs, TheEditKeysMoveTheCaretAndDelete) {
     Window win;
     ui::SendMessage(win.w, ui::WM_COMMAND, 47003, 0);
@@ -258,6 +288,28 @@ TEST(CatalogueDialogs, TheCategoryTreeHasNodesOnlyForCountedCategories) {
     std::vector<int32_t> shown = win.Authors();
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<int32_t>{2, 4, 6})); // the children's works only
+    // Every level of either kind queries its own category.
+    const ui::TreeNode& general = roots[0].children[0];
+    const ui::TreeNode& children = roots[1].children[0];
+    const struct {
+        const char* name;
+        ui::TreeItem item;
+        std::vector<int32_t> authors;
+    } levels[] = {
+        {"general class", general.item, {1, 3, 5}},
+        {"general division", general.children[0].item, {1, 3, 5}},
+        {"general section", general.children[0].children[0].item, {1, 3, 5}},
+        {"children's class", children.item, {2, 4, 6}},
+        {"children's division", children.children[0].item, {2, 4, 6}},
+    };
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.name);
+        ASSERT_TRUE(ui::UserSelectTreeItem(tree, l.item));
+        Pump();
+        shown = win.Authors();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, l.authors);
+    }
     // A root chooses nothing.
     const size_t entries = win.H().entries.size();
     ui::UserSelectTreeItem(tree, roots[0].item);

@@ -73,5 +73,33 @@ TEST(FileSearchDialog, OptionBoxesFollowTheStateAndTheLibrary) {
     }
 }
 
+// The gaiji, accent and ignored-note boxes only mean something under the notation box: they are greyed
+// with it, whatever the other boxes say, and follow a click on it.
+TEST(FileSearchDialog, TheNoteBoxesAreGreyedWithTheNotationBoxOnly) {
+    const struct {
+        const char* name;
+        uint8_t aozora, zip;
+    } cases[] = {{"notation on, ZIP off", 1, 0}, {"notation off, ZIP on", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = std::make_unique<SearchDialogState>();
+        ConstructSearchDialogState(*state);
+        auto settings = std::make_unique<GrepSettings>();
+        settings->own.AozoraS = c.aozora;
+        settings->own.ZipFileS = c.zip;
+        ASSERT_TRUE(ShowFileSearchDialog(*state, *settings, platform::kNoWindow));
+        const platform::WindowHandle dialog = state->fileDialog;
+        EXPECT_EQ(Checked(dialog, kFsAozora), c.aozora == 1);
+        EXPECT_EQ(Checked(dialog, kFsZip), c.zip == 1);
+        for (int32_t id : {kFsGaiji, kFsAccent, kFsIgnoredNote})
+            EXPECT_EQ(Enabled(dialog, id), c.aozora == 1) << id;
+        ui::UserClick(ui::GetDlgItem(dialog, kFsAozora));
+        EXPECT_EQ(state->modes[kFileSearchMode].Aozora, c.aozora ? 0 : 1);
+        for (int32_t id : {kFsGaiji, kFsAccent, kFsIgnoredNote})
+            EXPECT_EQ(Enabled(dialog, id), c.aozora == 0) << id;
+        ui::DestroyWindow(dialog);
+    }
+}
+
 } // namespace
 } // namespace grep

@@ -67,6 +67,26 @@ TEST_F(GrepDialogs, TheSettingsDialogChecksItsNumbersOnOk) {
         EXPECT_EQ(G().settings->own.Second, 2.0) << "a refused dialog changes nothing";
         EXPECT_NE(focused, 0u);
     }
+    // The ends of both ranges are taken.
+    const struct {
+        std::u16string second, checkSize;
+        double secondValue;
+        int16_t checkSizeValue;
+    } edges[] = {{u"10.0", u"1024", 10.0, 1024}, {u"0.1", u"1", 0.1, 1}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(e.checkSize));
+        platform::ClearRecordedMessageBoxes();
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            Edit(d, kSetSecond, e.second);
+            Edit(d, kSetCheckSize, e.checkSize);
+            Click(d, 1);
+            if (!BoxTexts().empty()) Click(d, 2);
+        });
+        ui::SendMessage(window, ui::WM_COMMAND, 40051, 0);
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(G().settings->own.Second, e.secondValue);
+        EXPECT_EQ(G().settings->own.CheckSize, e.checkSizeValue);
+    }
 }
 
 TEST_F(GrepDialogs, OnlyANewIntervalKeepsTheListFont) {
@@ -170,10 +190,24 @@ TEST_F(GrepDialogs, TheColumnSearchChecksItsRowsAndFindsItsRecords) {
         Edit(d, textRow + 3, u"ABC");
         Edit(d, 40564, folder);
         Edit(d, 40563, u"*.txt");
+        // The mode's boxes, each unlike its neighbours: subfolder, ZIP, notation, gaiji, accent, ignored.
+        for (auto [id, on] : {std::pair{40557, true}, {40558, false}, {40559, true}, {40560, true},
+                              {40561, false}, {40573, true}}) {
+            ui::CheckDlgButton(d, id, on ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+            Click(d, id);
+        }
         Click(d, 1);
     });
     ui::SendMessage(window, ui::WM_COMMAND, 40231, 0);
     ASSERT_TRUE(G().runActive);
+    // The run keeps what its boxes said, each in its own setting.
+    const GrepOwnSettings& own = G().settings->own;
+    EXPECT_EQ(own.SubfolderC, 1);
+    EXPECT_EQ(own.ZipFileC, 0);
+    EXPECT_EQ(own.AozoraC, 1);
+    EXPECT_EQ(own.GaijiC, 1);
+    EXPECT_EQ(own.AccentC, 0);
+    EXPECT_EQ(own.IgnoredNoteC, 1);
     // While it runs, the file search refuses to start.
     SearchFor(u"雪");
     EXPECT_EQ(BoxTexts().back(), u"検索実行中です");

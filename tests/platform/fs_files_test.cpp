@@ -121,6 +121,9 @@ TEST(FileNames, KeptBytesShownNamesAndCleanPaths) {
          u"c\xDC8F\xDC91/\xDC83\\.txt",
          u"/縦書/ソ.txt"},
         {"/t/\xED\xA0\x80", u"/t/\xDCED\xDCA0\xDC80", u"/t/\uFFFD\uFFFD\uFFFD"}, // a surrogate in UTF-8
+        // Overlong forms are no UTF-8 either: taken as text they would name another file.
+        {"/t/\xE0\x80\xAF", u"/t/\xDCE0\xDC80\xDCAF", u"/t/\x70D9\xFF6F"},
+        {"/t/\xF0\x80\x80\x80", u"/t/\xDCF0\xDC80\xDC80\xDC80", u"/t/\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"/t/\xFF\xFEx", u"/t/\xDCFF\xDCFEx", u"/t/\uFFFD\uFFFDx"},
     };
     for (const auto& n : names) {

@@ -172,6 +172,16 @@ TEST(IniWriting, CreatesFileAndFormatsValues) {
     std::u16string text(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     EXPECT_NE(text.find(u"KinsokuCheck=1\r\nOikomigumi=1\r\n"), std::u16string::npos);
     EXPECT_FALSE(ini.Find(u"NormalColor", u"Palette00"));
+    // The palette writer names every colour with two digits; each key holds its own colour.
+    for (int i = 0; i < 16; ++i)
+        ws.Palette[i] = {static_cast<uint8_t>(i), 0, 0};
+    ASSERT_TRUE(settings::SavePalette(*app, 0));
+    ini = platform::IniFile::Load(dir.Path16("RektaViewer.ini"));
+    for (int i : {0, 9, 10, 15}) {
+        const std::u16string key = (i < 10 ? u"Palette0" : u"Palette") + platform::ToU16(i);
+        EXPECT_EQ(ini.GetString(u"NormalColor", key, u"<missing>"), platform::ToU16(i)) << i;
+    }
+    EXPECT_FALSE(ini.Find(u"NormalColor", u"Palette9"));
 
     auto scrap = dir.MakeApp(u"\"\" -0-888");
     settings::LoadSettingsFromIni(*scrap);
