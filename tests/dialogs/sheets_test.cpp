@@ -241,6 +241,33 @@ TEST_F(Sheets, AozoraFaceListsFollowTheWritingDirection) {
         EXPECT_NE(f[0], u'@') << platform::Utf16ToUtf8(f);
 }
 
+// The ruby placement list shows the stored placement and stores any one chosen, the first one included.
+TEST_F(Sheets, RubyPlacementIsShownAndEveryChoiceStored) {
+    struct Case {
+        uint8_t stored;
+        int32_t pick;
+        const char16_t* shown;
+    } cases[] = {{2, 0, u"肩付き"}, {0, 3, u"デフォルト"}, {3, 1, u"中付き"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        app.windowSettings.RubiCentering = c.stored;
+        std::vector<std::u16string> entries;
+        std::u16string shown;
+        const int r = RunAozora([&](Sheet& s) {
+            const auto p = s.Page(1);
+            entries = Entries(p, kRubyPlacementList);
+            shown = s.Text(p, kRubyPlacementList);
+            ui::UserSelect(ui::GetDlgItem(p, kRubyPlacementList), c.pick);
+            s.Ok();
+        });
+        EXPECT_EQ(entries,
+                  (std::vector<std::u16string>{u"デフォルト", u"センタリング", u"肩付き", u"中付き"}));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(app.windowSettings.RubiCentering, c.pick);
+        EXPECT_EQ(r, 1); // a redraw
+    }
+}
+
 // The source-name offsets step by 0.05 cm; 31 is refused on leaving, a text such as 1.5cm makes the arrows
 // do nothing and leaving shows the malformed message; the switches disable their groups.
 TEST_F(Sheets, ScrapbookOffsetsAndSwitches) {

@@ -66,6 +66,15 @@ TEST(StyleNames, RowTextsOfARecord) {
     EXPECT_EQ(u[1], u"");
     EXPECT_EQ(u[3], u"12");
     EXPECT_EQ(u[4], u"無効");
+    // The layout column at both ends of the layouts and just past them.
+    struct Layout {
+        int16_t pattern;
+        const char16_t* text;
+    } layouts[] = {{0, u"段組無し"}, {6, u"横縦２段組"}, {7, u""}, {-1, u""}};
+    for (const Layout& l : layouts) {
+        style.Pattern = l.pattern;
+        EXPECT_EQ(StyleRowTexts(style)[1], l.text) << l.pattern;
+    }
 }
 
 class StyleDialog : public ::testing::Test {

@@ -109,6 +109,37 @@ TEST(GdiFontSetTest, StepBuildersAndRebuild) {
     EXPECT_EQ(dwSet.StepFont(SmallerSub, 2), nullptr);
 }
 
+// Each GDI step family takes the face and weight of its kind: the Sub face with the Sub weight, the dash
+// face with the main weight, or with the Sub weight for the bold dash families.
+TEST(GdiFontSetTest, EachStepFamilyTakesItsFaceAndWeight) {
+    FontSetFixture f;
+    f.options.FaceNameSub = u"Sub Face";
+    f.options.FaceNameDash = u"Dash Face";
+    f.options.FaceSubBold = 1;
+    FontSet& set = f.Add(kFixedFace, false);
+    struct Case {
+        FontStepFamily family;
+        const char16_t* face;
+        int32_t weight;
+    } cases[] = {
+        {LargerMain, kFixedFace, 400},
+        {SmallerMain, kFixedFace, 400},
+        {LargerSub, u"Sub Face", 700},
+        {SmallerSub, u"Sub Face", 700},
+        {LargerDash, u"Dash Face", 400},
+        {SmallerDash, u"Dash Face", 400},
+        {LargerDashSubWeight, u"Dash Face", 700},
+        {SmallerDashSubWeight, u"Dash Face", 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        BuildGdiStepFont(set, c.family, f.dc.get(), 2);
+        const platform::LogFontW lf = LogFontOf(set.StepFont(c.family, 2));
+        EXPECT_EQ(std::u16string(platform::FixedView(lf.lfFaceName)), c.face);
+        EXPECT_EQ(lf.lfWeight, c.weight);
+    }
+}
+
 TEST(DWriteFontSetTest, VariantsDirectionsAndSizes) {
     FontSetFixture f;
     const FontSet& horizontal = f.Add(kFixedFace, true);

@@ -18,10 +18,11 @@ struct Spoken {
     bool countsAgree = true;
 };
 
-Spoken SpeakAll(const std::u16string& source, bool vertical, bool aozora = true) {
+Spoken SpeakAll(const std::u16string& source, bool vertical, bool aozora = true, bool tateReplace = false) {
     pageview::DetachedLayout layout;
     layout.ws.DWriteFlag = 0;
     layout.ws.Aozora = aozora ? 1 : 0;
+    layout.ws.TateReplace = tateReplace ? 1 : 0;
     layout.SetVertical(vertical);
     layout.SetText(source);
     layout.Build();
@@ -106,6 +107,21 @@ TEST(ReadingText, NotesAndRangesChangeWhatIsSpoken) {
         {"a horizontal-set target", u"あ12［＃「12」は横組み］い", u"あ12い\r\n"},
     };
     ExpectSpokenBothWays(cases);
+}
+
+// In vertical text with the marks set upright, two or three of them are spoken as the one upright piece
+// they are drawn as, in their narrow forms.
+TEST(ReadingText, MarksSetUprightAreSpokenAsTheirPiece) {
+    const Case cases[] = {
+        {"two marks", u"まさか！？本当に", u"まさか!?本当に\r\n"},
+        {"three marks", u"まさか！！！本当に", u"まさか!!!本当に\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spoken s = SpeakAll(c.source, true, true, true);
+        EXPECT_EQ(s.text, c.spoken);
+        EXPECT_TRUE(s.countsAgree);
+    }
 }
 
 TEST(ReadingText, WithoutAnnotationsTheTextIsSpokenAsWritten) {

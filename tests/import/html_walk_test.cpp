@@ -250,6 +250,9 @@ TEST(HtmlWalk, ClassNotesOfEmSpanAndDiv) {
 }
 
 TEST(HtmlWalk, IndentAndSizeNotes) {
+    // A value of 100 units or more comes from no style sheet: the margin's fallback of 1em is read.
+    const std::u16string longest = u"margin-left:2em" + std::u16string(95, u' ') + u"x";
+    const std::u16string tooLong = u"margin-left:2em" + std::u16string(96, u' ') + u"x";
     struct Case {
         const char* what;
         const char16_t* cls;
@@ -269,6 +272,8 @@ TEST(HtmlWalk, IndentAndSizeNotes) {
          "［＃地から３字上げ］a\n"},
         {"out of range", u"x", u"margin-left:120em", false, "a\n"},
         {"not whole em", u"x", u"margin-left:1.5em", false, "a\n"},
+        {"99 units", u"x", longest.c_str(), false, "［＃２字下げ］a\n"},
+        {"100 units", u"x", tooLong.c_str(), false, "［＃１字下げ］a\n"},
         {"no class: no indent", nullptr, u"margin-left:2em", false, "a\n"},
         {"xx-large dai5", u"dai5", u"font-size:xx-large", false,
          "［＃５段階大きな文字］a［＃大きな文字終わり］\n"},

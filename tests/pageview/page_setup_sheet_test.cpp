@@ -148,6 +148,33 @@ TEST_F(PageSetupSheetTest, AWidthWithALetterAfterItIsAnErrorOnlyWhenItChangesThe
     EXPECT_EQ(f.PageSizeX, 21.0); // cancelled in the end: untouched
 }
 
+// Each paper button, the last standard size and the spread included, sets the paper and its portrait size.
+TEST_F(PageSetupSheetTest, EachPaperButtonSetsItsSize) {
+    struct Case {
+        int32_t button;
+        int16_t sel;
+        double width, height;
+        const char16_t* shown;
+    } cases[] = {{kPaperA3, 0, 29.7, 42.0, u"29.700"}, {kPaperB4, 1, 25.7, 36.4, u"25.700"},
+                 {kPaperB5, 3, 18.2, 25.7, u"18.200"}, {kPaperA5, 4, 14.8, 21.0, u"14.800"},
+                 {kPaperA4, 2, 21.0, 29.7, u"21.000"}, {kSpreadPaperButton, 5, 10.0, 15.0, u"10.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sel);
+        std::u16string width;
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Current();
+            ui::UserClick(ui::GetDlgItem(p, c.button));
+            width = s.Text(p, kWidthEdit);
+            s.Ok();
+        });
+        EXPECT_EQ(f.PageSizeSel, c.sel);
+        EXPECT_DOUBLE_EQ(f.PageSizeX, c.width);
+        EXPECT_DOUBLE_EQ(f.PageSizeY, c.height);
+        EXPECT_EQ(f.PageWay, 0);
+        EXPECT_EQ(width, c.shown);
+    }
+}
+
 TEST_F(PageSetupSheetTest, SpinsOfMarginsAndAdjustments) {
     struct Case {
         int page;

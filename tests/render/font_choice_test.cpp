@@ -88,6 +88,24 @@ TEST(InitialFontChoice, FollowsTheCarriedState) {
     EXPECT_EQ(InitialFontChoice(RS::Yokogumi), (FontChoice{fonts::Rotated, -1, 0, false}));
 }
 
+// An upright piece's own size step past the last picks the last step, so its height is read inside the
+// step-height tables.
+TEST(UprightPieceChoice, OwnStepsStayInsideTheStepTable) {
+    struct Case {
+        uint8_t fontByte;
+        int family, step;
+    } cases[] = {{0x80 | 4, fonts::LargerUpright, 4},
+                 {0x80 | 9, fonts::LargerUpright, 9},
+                 {0x80 | 12, fonts::LargerUpright, 9},
+                 {0x40 | 15, fonts::SmallerUpright, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontByte);
+        const FontChoice choice = UprightPieceChoice(0, 0, c.fontByte, false, false);
+        EXPECT_EQ(choice.stepFamily, c.family);
+        EXPECT_EQ(choice.step, c.step);
+    }
+}
+
 TEST(FontOfChoice, MissingFontFallsBackToMain) {
     fonts::FontSet set;
     auto* main = reinterpret_cast<fonts::GdiFontHandle>(0x10);

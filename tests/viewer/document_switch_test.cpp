@@ -13,6 +13,7 @@
 #include "../support/local_http_server.h"
 #include "databases/access_history.h"
 #include "databases/favorites_store.h"
+#include "databases/folder_store.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -337,6 +338,28 @@ TEST_F(DocumentSwitchTest, ADropCollectsTextsAndArchivesInOrder) {
     ui::PostDroppedFiles(window, {File16("folder"), File16("picture.png")});
     Pump();
     EXPECT_EQ(Title().rfind(u"一", 0), 0u);
+}
+
+// With a serial folder's list shown, 次のファイル is offered up to the last but one file and 前のファイル
+// from the second on; their key rows follow.
+TEST_F(DocumentSwitchTest, TheSerialFolderStepsStopAtBothEndsOfItsFiles) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    MainWindowState& s = S();
+    ASSERT_TRUE(s.folders && s.folders->dialog);
+    s.folders->fileCount = 3;
+    struct Case {
+        int32_t item;
+        bool next, previous;
+    } cases[] = {{0, true, false}, {1, true, true}, {2, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        s.folders->fileItem = c.item;
+        ui::SendMessage(window, kUpdateFileStepItemsMessage, 0, 0);
+        EXPECT_EQ(Grey(40397), !c.next);
+        EXPECT_EQ(Grey(40398), !c.previous);
+        EXPECT_EQ(RowOf(40397), c.next ? 1 : 0);
+        EXPECT_EQ(RowOf(40398), c.previous ? 1 : 0);
+    }
 }
 
 TEST_F(DocumentSwitchTest, SixtyDroppedFilesWithSeveralWindowsStartFortyNineViewers) {

@@ -1,0 +1,92 @@
+// The open dialog's strip headless: the encodings it offers with and without a fixed encoding, and the
+// encoding and style the choice hands to the reader.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/strings.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "settings/app_settings.h"
+#include "text/document_file.h"
+#include "viewer/open_dialogs.h"
+
+using namespace viewer;
+namespace ui = platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::u16string> Entries(ui::WindowHandle d, int32_t id) {
+    std::vector<std::u16string> out;
+    const intptr_t n = ui::SendDlgItemMessage(d, id, ui::CB_GETCOUNT, 0, 0);
+    for (intptr_t i = 0; i < n; ++i) {
+        std::u16string t(size_t(ui::SendDlgItemMessage(d, id, ui::CB_GETLBTEXTLEN, uintptr_t(i), 0)), u'\0');
+        ui::SendDlgItemMessage(d, id, ui::CB_GETLBTEXT, uintptr_t(i), reinterpret_cast<intptr_t>(t.data()));
+        out.push_back(t);
+    }
+    return out;
+}
+
+class OpenDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("rekta-open-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "a.txt") << "text\r\n";
+        text::ConstructDocumentFile(*doc);
+        settings::SetText(app.iniPath, platform::Utf8ToUtf16((dir / "RektaViewer.ini").string()));
+        // The strip is a child of the chooser: it needs a window to live in.
+        owner = ui::CreateWindowEx(0, u"STATIC", u"", ui::WS_POPUP, 0, 0, 10, 10, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        ui::SetModalDriver(nullptr);
+        ui::ClearCommonDialogAnswers();
+        text::DestroyDocumentFile(doc);
+        if (owner) ui::DestroyWindow(owner);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    ui::WindowHandle owner = 0;
+    std::unique_ptr<text::DocumentFile> doc = std::make_unique<text::DocumentFile>();
+    settings::AppSettings app;
+};
+
+// Without a fixed encoding the list starts with detection; with one it holds only the twelve encodings.
+// Either way the last one, UTF-32BE, is offered and chosen as charSelect 12.
+TEST_F(OpenDialogs, TheStripOffersEveryEncodingAndTheLastIsChosen) {
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed" : "detected");
+        app.windowSettings.EncodeFix = fixed ? 1 : 0;
+        app.windowSettings.FixedEncode = 3; // UTF-8 in the fixed list
+        std::vector<std::u16string> encodings;
+        std::u16string shown;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            if (!ui::GetDlgItem(d, kEncodingList)) return;
+            encodings = Entries(d, kEncodingList);
+            const intptr_t sel = ui::SendDlgItemMessage(d, kEncodingList, ui::CB_GETCURSEL, 0, 0);
+            if (sel >= 0 && size_t(sel) < encodings.size()) shown = encodings[size_t(sel)];
+            ui::UserSelect(ui::GetDlgItem(d, kEncodingList), static_cast<int32_t>(encodings.size()) - 1);
+        });
+        ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16((dir / "a.txt").string())});
+        int count = 0;
+        std::vector<std::u16string> archive;
+        bool filterChanged = false;
+        ASSERT_TRUE(ChooseTextFile(*doc, owner, app, count, archive, filterChanged));
+        ASSERT_EQ(encodings.size(), fixed ? 12u : 13u);
+        EXPECT_EQ(encodings.front(), fixed ? u"日本語（Shift-JIS）" : u"自動検出");
+        EXPECT_EQ(encodings.back(), u"Unicode（UTF32BE）");
+        EXPECT_EQ(shown, fixed ? u"UTF-8" : u"自動検出");
+        EXPECT_EQ(doc->reader.charSelect, 12);
+    }
+}
+
+} // namespace
