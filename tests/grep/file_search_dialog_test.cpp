@@ -156,32 +156,38 @@ void RunModeDialog(bool column, GrepSettings& settings, const std::function<void
     }
 }
 
-// Each box opens showing its own setting, and a click on it changes that setting alone: the box under
-// test is set unlike all the others (the notation box stays on under the note boxes, which it greys).
+// Each box opens showing its own setting and is stored into it, and a click on it changes that setting
+// alone: the box under test is set unlike all the others (the notation box stays on under the note boxes,
+// which it greys). Stored once as opened, so that a box stored from its neighbour cannot pass unseen, and
+// once after the click.
 TEST(FileSearchDialog, EachModeBoxShowsAndStoresItsOwnSetting) {
     for (const bool column : {false, true}) {
         for (const ModeBox& row : kModeBoxes) {
             for (const uint8_t value : {uint8_t{0}, uint8_t{1}}) {
-                SCOPED_TRACE(std::string(column ? "column " : "file ") + row.name + " " + std::to_string(value));
-                auto settings = std::make_unique<GrepSettings>();
-                GrepOwnSettings& o = settings->own;
-                for (const ModeBox& other : kModeBoxes)
-                    o.*(column ? other.columnField : other.fileField) = uint8_t(1 - value);
-                if (row.underNotation) (column ? o.AozoraC : o.AozoraS) = 1;
-                uint8_t GrepOwnSettings::*field = column ? row.columnField : row.fileField;
-                o.*field = value;
-                const GrepOwnSettings opened = o;
-                std::vector<std::pair<const char*, bool>> shown;
-                RunModeDialog(column, *settings, [&](platform::WindowHandle d) {
+                for (const bool click : {false, true}) {
+                    SCOPED_TRACE(std::string(column ? "column " : "file ") + row.name + " " + std::to_string(value) +
+                                 (click ? " clicked" : " as opened"));
+                    auto settings = std::make_unique<GrepSettings>();
+                    GrepOwnSettings& o = settings->own;
                     for (const ModeBox& other : kModeBoxes)
-                        shown.emplace_back(other.name, Checked(d, column ? other.columnBox : other.fileBox));
-                    ui::UserClick(ui::GetDlgItem(d, column ? row.columnBox : row.fileBox));
-                });
-                for (size_t i = 0; i < std::size(kModeBoxes); ++i) {
-                    uint8_t GrepOwnSettings::*f = column ? kModeBoxes[i].columnField : kModeBoxes[i].fileField;
-                    EXPECT_EQ(shown[i].second, opened.*f == 1) << "shown: " << shown[i].first;
-                    const uint8_t expected = f == field ? uint8_t(1 - value) : opened.*f;
-                    EXPECT_EQ(o.*f, expected) << "stored: " << kModeBoxes[i].name;
+                        o.*(column ? other.columnField : other.fileField) = uint8_t(1 - value);
+                    if (row.underNotation) (column ? o.AozoraC : o.AozoraS) = 1;
+                    uint8_t GrepOwnSettings::*field = column ? row.columnField : row.fileField;
+                    o.*field = value;
+                    const GrepOwnSettings opened = o;
+                    std::vector<std::pair<const char*, bool>> shown;
+                    RunModeDialog(column, *settings, [&](platform::WindowHandle d) {
+                        for (const ModeBox& other : kModeBoxes)
+                            shown.emplace_back(other.name, Checked(d, column ? other.columnBox : other.fileBox));
+                        if (click) ui::UserClick(ui::GetDlgItem(d, column ? row.columnBox : row.fileBox));
+                    });
+                    ASSERT_EQ(shown.size(), std::size(kModeBoxes));
+                    for (size_t i = 0; i < std::size(kModeBoxes); ++i) {
+                        uint8_t GrepOwnSettings::*f = column ? kModeBoxes[i].columnField : kModeBoxes[i].fileField;
+                        EXPECT_EQ(shown[i].second, opened.*f == 1) << "shown: " << shown[i].first;
+                        const uint8_t expected = click && f == field ? uint8_t(1 - value) : opened.*f;
+                        EXPECT_EQ(o.*f, expected) << "stored: " << kModeBoxes[i].name;
+                    }
                 }
             }
         }
