@@ -177,6 +177,52 @@ TEST(CatalogueDialogs, TheTitleAndAuthorButtonsChooseWhatTheTextNarrows) {
     }
 }
 
+// The narrowing dialog opens on the query's own choices (what the text narrows, the author kind, the
+// new-kana box and the text), and the author kind and the box store the choice made, the first and last
+// author kinds included.
+TEST(CatalogueDialogs, TheNarrowingControlsShowAndStoreTheirOwnChoices) {
+    Window win;
+    const struct {
+        int16_t select, authorType;
+        uint8_t newKana;
+        std::u16string text;
+        int32_t pickedType; // -1: none picked
+        bool clickNewKana;
+        int16_t storedType;
+        uint8_t storedNewKana;
+    } cases[] = {
+        {0, 5, 1, u"やま", 0, true, 0, 0},
+        {0, 0, 0, u"もり", 5, true, 5, 1},
+        {1, 3, 1, u"作品", -1, false, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        CatalogueQueryState& q = win.C().data->query;
+        q.querySelect = c.select;
+        q.queryAuthorType = c.authorType;
+        q.queryNewKana = c.newKana;
+        q.queryString = c.text;
+        ui::SendMessage(win.w, ui::WM_COMMAND, 47003, 0);
+        Pump();
+        const ui::WindowHandle d = win.Narrowing();
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowTitle) == ui::BST_CHECKED, c.select == 1);
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowAuthor) == ui::BST_CHECKED, c.select == 0);
+        EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kNarrowAuthorType, ui::CB_GETCURSEL, 0, 0), c.authorType);
+        EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kNarrowAuthorType, ui::CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowNewKana) == ui::BST_CHECKED, c.newKana == 1);
+        EXPECT_EQ(win.EditText(), c.text);
+        if (c.pickedType >= 0) {
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, resources::kNarrowAuthorType), c.pickedType));
+        }
+        if (c.clickNewKana) win.Press(resources::kNarrowNewKana);
+        win.Press(resources::kNarrowSearch);
+        EXPECT_EQ(q.querySelect, c.select);
+        EXPECT_EQ(q.queryAuthorType, c.storedType);
+        EXPECT_EQ(q.queryNewKana, c.storedNewKana);
+        EXPECT_EQ(q.queryString, c.text);
+    }
+}
+
 TEST(CatalogueDialogs, TheEditKeysMoveTheCaretAndDelete) {
     Window win;
     ui::SendMessage(win.w, ui::WM_COMMAND, 47003, 0);
