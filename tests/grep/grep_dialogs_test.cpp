@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +303,39 @@ TEST_F(GrepDialogs, EachColourRowStoresItsOwnColour) {
     }
     EXPECT_EQ(settings->own.Palette.front(), (settings::ColorRgb{0x11, 0x22, 0x33}));
     EXPECT_EQ(settings->own.Palette.back(), (settings::ColorRgb{0x44, 0x55, 0x66}));
+}
+
+// A started file search keeps each find-option box in its own setting of the shared find options; the
+// boxes are set unlike their neighbours, once each way.
+TEST_F(GrepDialogs, AStartedSearchKeepsEachFindOptionInItsOwnSetting) {
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(u"雪の駅\r\n"));
+    ASSERT_NE(Start(), 0u);
+    const struct {
+        const char* name;
+        int32_t box;
+        uint8_t settings::WindowSettings::*field;
+    } boxes[] = {
+        {"word unit", resources::kFsWordUnit, &settings::WindowSettings::WordUnit},
+        {"case", resources::kFsUppercase, &settings::WindowSettings::Uppercase},
+        {"expression", resources::kFsRegex, &settings::WindowSettings::RegularExpression},
+        {"auto close", resources::kFsAutoClose, &settings::WindowSettings::AutoClose},
+    };
+    // The word box is greyed under an expression, so the two are never on together.
+    const std::array<uint8_t, 4> patterns[] = {{1, 0, 0, 1}, {0, 1, 1, 0}};
+    for (const auto& values : patterns) {
+        SCOPED_TRACE(int(values[0]));
+        const ui::WindowHandle d = G().state->fileDialog;
+        for (size_t i = 0; i < std::size(boxes); ++i) {
+            ui::CheckDlgButton(d, boxes[i].box, values[i] ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+            Click(d, boxes[i].box);
+        }
+        SearchFor(u"雪");
+        ASSERT_TRUE(G().runActive);
+        ASSERT_TRUE(WaitForRunEnd());
+        for (size_t i = 0; i < std::size(boxes); ++i)
+            EXPECT_EQ(G().settings->windowSettings.*boxes[i].field, values[i]) << boxes[i].name;
+        ui::ShowWindow(d, ui::SW_SHOW);
+    }
 }
 
 TEST_F(GrepDialogs, TheColumnSearchChecksItsRowsAndFindsItsRecords) {
