@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "catalogue/catalogue_dialogs.h"
 #include "catalogue/catalogue_key_bindings.h"
@@ -172,6 +174,52 @@ TEST(CatalogueDialogs, TheTitleAndAuthorButtonsChooseWhatTheTextNarrows) {
         win.Press(resources::kNarrowSearch);
         EXPECT_EQ(win.C().data->query.querySelect, c.select);
         EXPECT_EQ(win.Authors(), c.authors);
+    }
+}
+
+// The narrowing dialog opens on the query's own choices (what the text narrows, the author kind, the
+// new-kana box and the text), and the author kind and the box store the choice made, the first and last
+// author kinds included.
+TEST(CatalogueDialogs, TheNarrowingControlsShowAndStoreTheirOwnChoices) {
+    Window win;
+    const struct {
+        int16_t select, authorType;
+        uint8_t newKana;
+        std::u16string text;
+        int32_t pickedType; // -1: none picked
+        bool clickNewKana;
+        int16_t storedType;
+        uint8_t storedNewKana;
+    } cases[] = {
+        {0, 5, 1, u"やま", 0, true, 0, 0},
+        {0, 0, 0, u"もり", 5, true, 5, 1},
+        {1, 3, 1, u"作品", -1, false, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(c.text));
+        CatalogueQueryState& q = win.C().data->query;
+        q.querySelect = c.select;
+        q.queryAuthorType = c.authorType;
+        q.queryNewKana = c.newKana;
+        q.queryString = c.text;
+        ui::SendMessage(win.w, ui::WM_COMMAND, 47003, 0);
+        Pump();
+        const ui::WindowHandle d = win.Narrowing();
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowTitle) == ui::BST_CHECKED, c.select == 1);
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowAuthor) == ui::BST_CHECKED, c.select == 0);
+        EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kNarrowAuthorType, ui::CB_GETCURSEL, 0, 0), c.authorType);
+        EXPECT_EQ(ui::SendDlgItemMessage(d, resources::kNarrowAuthorType, ui::CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(ui::IsDlgButtonChecked(d, resources::kNarrowNewKana) == ui::BST_CHECKED, c.newKana == 1);
+        EXPECT_EQ(win.EditText(), c.text);
+        if (c.pickedType >= 0) {
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, resources::kNarrowAuthorType), c.pickedType));
+        }
+        if (c.clickNewKana) win.Press(resources::kNarrowNewKana);
+        win.Press(resources::kNarrowSearch);
+        EXPECT_EQ(q.querySelect, c.select);
+        EXPECT_EQ(q.queryAuthorType, c.storedType);
+        EXPECT_EQ(q.queryNewKana, c.storedNewKana);
+        EXPECT_EQ(q.queryString, c.text);
     }
 }
 
@@ -422,6 +470,159 @@ TEST(CatalogueDialogs, AFolderThatIsNotEmptyIsNotTaken) {
     EXPECT_EQ(first.folderText, u"");
     EXPECT_EQ(second.folderText, platform::Utf8ToUtf16(empty.string()));
     (void)r;
+}
+
+// Runs the settings dialog on `edited` alone, `drive` acting in it; true when it ended with OK.
+bool RunSettingsOn(CatalogueSettings& edited, const std::function<void(ui::WindowHandle)>& drive) {
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        drive(d);
+        if (ui::IsWindow(d) && ui::IsWindowVisible(d)) ui::SendMessage(d, ui::WM_COMMAND, ui::IDCANCEL, 0);
+    });
+    platform::WindowHandle opened = 0;
+    const bool ok = RunCatalogueSettingsDialog(platform::kNoWindow, edited, &opened);
+    ui::SetModalDriver(nullptr);
+    platform::ClearRecordedMessageBoxes();
+    return ok;
+}
+
+// Each box of the settings dialog opens on its own setting and a click on it changes that setting alone:
+// the box under test is set unlike the others.
+TEST(CatalogueDialogs, EachSettingsBoxShowsAndStoresItsOwnSetting) {
+    const struct {
+        const char* name;
+        int32_t box;
+        uint8_t CatalogueSettings::*field;
+    } boxes[] = {
+        {"author readings", resources::kSetRubyAuthor, &CatalogueSettings::rubyAuthor},
+        {"title readings", resources::kSetRubyProduct, &CatalogueSettings::rubyProduct},
+        {"bold", resources::kSetBold, &CatalogueSettings::faceMainBold},
+        {"page counts", resources::kSetPageCounts, &CatalogueSettings::vendaloreDownload},
+    };
+    for (const auto& row : boxes) {
+        for (const uint8_t value : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + std::to_string(value));
+            CatalogueSettings s;
+            for (const auto& other : boxes)
+                s.*other.field = uint8_t(1 - value);
+            s.*row.field = value;
+            const CatalogueSettings opened = s;
+            std::vector<bool> shown;
+            EXPECT_TRUE(RunSettingsOn(s, [&](ui::WindowHandle d) {
+                for (const auto& other : boxes)
+                    shown.push_back(ui::IsDlgButtonChecked(d, other.box) == ui::BST_CHECKED);
+                ui::UserClick(ui::GetDlgItem(d, row.box));
+                ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            }));
+            ASSERT_EQ(shown.size(), std::size(boxes));
+            for (size_t i = 0; i < std::size(boxes); ++i) {
+                const auto f = boxes[i].field;
+                EXPECT_EQ(shown[i], opened.*f == 1) << "shown: " << boxes[i].name;
+                EXPECT_EQ(s.*f, f == row.field ? uint8_t(1 - value) : opened.*f) << "stored: " << boxes[i].name;
+            }
+        }
+    }
+}
+
+// The size and quality lists open on their own settings and store the entry picked, both ends of each
+// list included (and the one size with a fraction); the two are set unlike each other. The day count
+// opens showing its number and takes both ends of its range.
+TEST(CatalogueDialogs, TheListsAndTheDayCountShowAndStoreTheirOwnSettings) {
+    const struct {
+        double size;
+        int16_t quality;
+        int32_t days;
+        intptr_t sizeShownAt;
+        int32_t pickedSize, pickedQuality;
+        std::u16string typedDays;
+        double storedSize;
+        int32_t storedDays;
+    } cases[] = {
+        {72, 0, 45, 17, 0, 5, u"9999", 8, 9999},
+        {8, 5, 9999, 0, 17, 0, u"0", 72, 0},
+        {10.5, 2, 0, 3, 5, 1, u"123", 12, 123},
+        {14, 4, 123, 7, 3, 3, u"45", 10.5, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        CatalogueSettings s;
+        s.fontSizeMain = c.size;
+        s.antiAliasing = c.quality;
+        s.newProductDay = c.days;
+        intptr_t sizeShown = -2, qualityShown = -2, qualities = 0;
+        std::u16string daysShown;
+        EXPECT_TRUE(RunSettingsOn(s, [&](ui::WindowHandle d) {
+            sizeShown = ui::SendDlgItemMessage(d, resources::kSetSize, ui::CB_GETCURSEL, 0, 0);
+            qualityShown = ui::SendDlgItemMessage(d, resources::kSetQuality, ui::CB_GETCURSEL, 0, 0);
+            qualities = ui::SendDlgItemMessage(d, resources::kSetQuality, ui::CB_GETCOUNT, 0, 0);
+            daysShown = ui::GetDlgItemText(d, resources::kSetDays);
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, resources::kSetSize), c.pickedSize));
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, resources::kSetQuality), c.pickedQuality));
+            ui::UserType(ui::GetDlgItem(d, resources::kSetDays), c.typedDays);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        }));
+        EXPECT_EQ(sizeShown, c.sizeShownAt);
+        EXPECT_EQ(qualityShown, c.quality);
+        EXPECT_EQ(qualities, 6);
+        EXPECT_EQ(daysShown, platform::ToU16(int64_t{c.days}));
+        EXPECT_EQ(s.fontSizeMain, c.storedSize);
+        EXPECT_EQ(s.antiAliasing, c.pickedQuality);
+        EXPECT_EQ(s.newProductDay, c.storedDays);
+    }
+}
+
+// The face list opens on the stored face and stores the face picked, its first and last faces included;
+// the download folder opens showing its own setting and path.
+TEST(CatalogueDialogs, TheFaceAndTheFolderShowTheirOwnSettings) {
+    std::vector<std::u16string> faces;
+    CatalogueSettings probe;
+    RunSettingsOn(probe, [&](ui::WindowHandle d) {
+        const intptr_t n = ui::SendDlgItemMessage(d, resources::kSetFace, ui::CB_GETCOUNT, 0, 0);
+        for (intptr_t i = 0; i < n; ++i) {
+            std::u16string t(
+                size_t(ui::SendDlgItemMessage(d, resources::kSetFace, ui::CB_GETLBTEXTLEN, uintptr_t(i), 0)) + 1, u'\0');
+            ui::SendDlgItemMessage(d, resources::kSetFace, ui::CB_GETLBTEXT, uintptr_t(i),
+                                   reinterpret_cast<intptr_t>(t.data()));
+            t.resize(std::char_traits<char16_t>::length(t.c_str()));
+            faces.push_back(t);
+        }
+    });
+    ASSERT_GE(faces.size(), 2u);
+    const struct {
+        size_t opened, picked;
+    } picks[] = {{faces.size() - 1, 0}, {0, faces.size() - 1}};
+    for (const auto& c : picks) {
+        SCOPED_TRACE(c.opened);
+        CatalogueSettings s;
+        s.faceNameMain = faces[c.opened];
+        intptr_t shown = -2;
+        EXPECT_TRUE(RunSettingsOn(s, [&](ui::WindowHandle d) {
+            shown = ui::SendDlgItemMessage(d, resources::kSetFace, ui::CB_GETCURSEL, 0, 0);
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, resources::kSetFace), int32_t(c.picked)));
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        }));
+        EXPECT_EQ(shown, intptr_t(c.opened));
+        EXPECT_EQ(s.faceNameMain, faces[c.picked]);
+    }
+    const struct {
+        uint8_t assign;
+        std::u16string path;
+    } folders[] = {{1, u"/tmp/downloads-of-the-catalogue"}, {0, u""}};
+    for (const auto& c : folders) {
+        SCOPED_TRACE(int(c.assign));
+        CatalogueSettings s;
+        s.folderAssign = c.assign;
+        s.folderPath = c.path;
+        bool checked = !c.assign, browse = !c.assign;
+        std::u16string text = u"unset";
+        RunSettingsOn(s, [&](ui::WindowHandle d) {
+            checked = ui::IsDlgButtonChecked(d, resources::kSetFolderAssign) == ui::BST_CHECKED;
+            browse = ui::IsWindowEnabled(ui::GetDlgItem(d, resources::kSetBrowse));
+            text = ui::GetDlgItemText(d, resources::kSetFolder);
+        });
+        EXPECT_EQ(checked, c.assign == 1);
+        EXPECT_EQ(browse, c.assign == 1);
+        EXPECT_EQ(text, c.path);
+    }
 }
 
 TEST(TreeView, ItemsChildrenSelectionAndDeletion) {

@@ -588,6 +588,40 @@ TEST_F(FolderGroupsTest, GroupOneStaysNamesNeedTextAndRenamesWriteOnlyChanges) {
     EXPECT_EQ(ui::SendDlgItemMessage(d_, kFolderDisplayGroup, ui::CB_GETCOUNT, 0, 0), 3);
 }
 
+// Each row of the group editor shows its own group's name and number, and a rename of a row (the first,
+// a middle one and the last) is stored under that row's group alone; every group gets a name unlike the
+// others'.
+TEST_F(FolderGroupsTest, EachRowShowsAndRenamesItsOwnGroup) {
+    Open();
+    ExecFolder("INSERT INTO groupTable VALUES (2, '長編'); INSERT INTO groupTable VALUES (3, '短編'); "
+         "INSERT INTO groupTable VALUES (4, '随筆')");
+    const struct {
+        const char16_t *id, *opened, *renamed;
+    } rows[] = {
+        {u"1", nullptr, u"全部"}, {u"2", u"長編", nullptr}, {u"3", u"短編", u"掌編"}, {u"4", u"随筆", u"日記"},
+    };
+    std::vector<std::pair<std::u16string, std::u16string>> shown;
+    EditGroups([&](ui::WindowHandle g) {
+        ui::WindowHandle list = ui::GetDlgItem(g, kFolderGroupList);
+        for (int r = 0; r < databases::ListRowCount(list); ++r)
+            shown.emplace_back(databases::ListCell(list, r, 1), databases::ListCell(list, r, 0));
+        for (const auto& row : rows)
+            if (row.renamed) ui::UserListViewEditLabel(list, RowOf(list, row.id), row.renamed);
+    });
+    ASSERT_EQ(shown.size(), std::size(rows));
+    std::vector<std::string> stored;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(rows[i].id));
+        EXPECT_EQ(shown[i].first, rows[i].id);
+        if (rows[i].opened) {
+            EXPECT_EQ(shown[i].second, rows[i].opened);
+        }
+        const char16_t* name = rows[i].renamed ? rows[i].renamed : rows[i].opened;
+        stored.push_back(platform::Utf16ToUtf8(rows[i].id) + "|" + platform::Utf16ToUtf8(name));
+    }
+    EXPECT_EQ(Q("SELECT * FROM groupTable ORDER BY groupId"), stored);
+}
+
 TEST_F(FolderGroupsTest, DeletingAGroupWithFolders) {
     struct Case {
         int32_t answer;

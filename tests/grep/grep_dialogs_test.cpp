@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "grep/grep_settings_dialogs.h"
 #include "grep/search_dialogs.h"
@@ -154,6 +158,184 @@ TEST_F(GrepDialogs, AColourPutBackBeforeOkLeavesTheColourAndWritesThePalette) {
     const std::u16string ini = IniText("kibGrep.ini");
     EXPECT_NE(ini.find(u"Palette00="), std::u16string::npos);
     EXPECT_NE(ini.find(u"Palette15="), std::u16string::npos);
+}
+
+// Each box of the settings dialog opens on its own setting and a click on it changes that setting alone:
+// the box under test is set unlike the others.
+TEST_F(GrepDialogs, EachSettingsBoxShowsAndStoresItsOwnSetting) {
+    ASSERT_NE(Start(), 0u);
+    const struct {
+        const char* name;
+        int32_t box;
+        uint8_t GrepOwnSettings::*field;
+    } boxes[] = {
+        {"bold", kSetBold, &GrepOwnSettings::FaceMainBold},
+        {"ligatures", kSetLigature, &GrepOwnSettings::Ligature},
+        {"threads", kSetMultiThread, &GrepOwnSettings::MultiThread},
+    };
+    for (const auto& row : boxes) {
+        for (const uint8_t value : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(std::string(row.name) + " " + std::to_string(value));
+            auto settings = std::make_unique<GrepSettings>();
+            for (const auto& other : boxes)
+                settings->own.*other.field = uint8_t(1 - value);
+            settings->own.*row.field = value;
+            const GrepOwnSettings opened = settings->own;
+            std::vector<bool> shown;
+            ui::SetModalDriver([&](ui::WindowHandle d) {
+                for (const auto& other : boxes)
+                    shown.push_back(ui::IsDlgButtonChecked(d, other.box) == ui::BST_CHECKED);
+                ui::UserClick(ui::GetDlgItem(d, row.box));
+                Click(d, 1);
+            });
+            EXPECT_EQ(ShowGrepSettingsDialog(*settings, window), 2);
+            ASSERT_EQ(shown.size(), std::size(boxes));
+            for (size_t i = 0; i < std::size(boxes); ++i) {
+                const auto f = boxes[i].field;
+                EXPECT_EQ(shown[i], opened.*f == 1) << "shown: " << boxes[i].name;
+                EXPECT_EQ(settings->own.*f, f == row.field ? uint8_t(1 - value) : opened.*f)
+                    << "stored: " << boxes[i].name;
+            }
+        }
+    }
+}
+
+// The size list opens on the stored size and stores the size picked, both ends of the list and the one
+// size with a fraction included; the face list likewise with its first and last faces. The interval and
+// the check size open showing their own numbers.
+TEST_F(GrepDialogs, TheFontListsAndNumbersShowAndStoreTheirOwnSettings) {
+    ASSERT_NE(Start(), 0u);
+    const struct {
+        double opened;
+        intptr_t shownAt;
+        int32_t picked;
+        double stored;
+    } sizes[] = {{72, 17, 0, 8}, {8, 0, 17, 72}, {14, 7, 3, 10.5}, {10.5, 3, 4, 11}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.opened);
+        auto settings = std::make_unique<GrepSettings>();
+        settings->own.FontSizeMain = c.opened;
+        settings->own.Second = 7.5;
+        settings->own.CheckSize = 300;
+        intptr_t shown = -2;
+        std::u16string second, checkSize;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            shown = ui::SendDlgItemMessage(d, kSetSize, ui::CB_GETCURSEL, 0, 0);
+            second = ui::GetDlgItemText(d, kSetSecond);
+            checkSize = ui::GetDlgItemText(d, kSetCheckSize);
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, kSetSize), c.picked));
+            Click(d, 1);
+        });
+        EXPECT_EQ(ShowGrepSettingsDialog(*settings, window), 2);
+        EXPECT_EQ(shown, c.shownAt);
+        EXPECT_NE(second.find(u"7.5"), std::u16string::npos) << platform::Utf16ToUtf8(second);
+        EXPECT_NE(checkSize.find(u"300"), std::u16string::npos) << platform::Utf16ToUtf8(checkSize);
+        EXPECT_EQ(settings->own.FontSizeMain, c.stored);
+        EXPECT_EQ(settings->own.Second, 7.5);
+        EXPECT_EQ(settings->own.CheckSize, 300);
+    }
+    // The faces: the list's last face opens selected when stored, and its first one is stored when picked;
+    // then the other way round.
+    std::vector<std::u16string> faces;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        const intptr_t n = ui::SendDlgItemMessage(d, kSetFace, ui::CB_GETCOUNT, 0, 0);
+        for (intptr_t i = 0; i < n; ++i) {
+            std::u16string t(size_t(ui::SendDlgItemMessage(d, kSetFace, ui::CB_GETLBTEXTLEN, uintptr_t(i), 0)) + 1,
+                             u'\0');
+            ui::SendDlgItemMessage(d, kSetFace, ui::CB_GETLBTEXT, uintptr_t(i), reinterpret_cast<intptr_t>(t.data()));
+            t.resize(std::char_traits<char16_t>::length(t.c_str()));
+            faces.push_back(t);
+        }
+        Click(d, 2);
+    });
+    ShowGrepSettingsDialog(*G().settings, window);
+    ASSERT_GE(faces.size(), 2u);
+    const struct {
+        size_t opened, picked;
+    } picks[] = {{faces.size() - 1, 0}, {0, faces.size() - 1}};
+    for (const auto& c : picks) {
+        SCOPED_TRACE(c.opened);
+        auto settings = std::make_unique<GrepSettings>();
+        platform::CopyToFixed(settings->own.Charset, platform::FixedView(G().settings->own.Charset));
+        platform::CopyToFixed(settings->own.FaceNameMain, faces[c.opened]);
+        intptr_t shown = -2;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            shown = ui::SendDlgItemMessage(d, kSetFace, ui::CB_GETCURSEL, 0, 0);
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, kSetFace), int32_t(c.picked)));
+            Click(d, 1);
+        });
+        EXPECT_EQ(ShowGrepSettingsDialog(*settings, window), 2);
+        EXPECT_EQ(shown, intptr_t(c.opened));
+        EXPECT_EQ(std::u16string(platform::FixedView(settings->own.FaceNameMain)), faces[c.picked]);
+    }
+}
+
+// Each row of the colour list asks for its own colour and stores the answer into its own setting; every
+// row gets a colour unlike the others'. The chooser's custom colours, first and last, become the palette.
+TEST_F(GrepDialogs, EachColourRowStoresItsOwnColour) {
+    ASSERT_NE(Start(), 0u);
+    const struct {
+        const char* name;
+        settings::ColorRgb GrepOwnSettings::*field;
+        uint32_t picked;
+    } rows[] = {
+        {"text", &GrepOwnSettings::Standard, 0x010203},     {"header text", &GrepOwnSettings::Header, 0x040506},
+        {"header back", &GrepOwnSettings::HeaderBorder, 0x070809},
+        {"footer back", &GrepOwnSettings::FooterBorder, 0x0A0B0C},
+        {"hit", &GrepOwnSettings::Highlight, 0x0D0E0F},     {"back", &GrepOwnSettings::Border, 0x101112},
+    };
+    auto settings = std::make_unique<GrepSettings>();
+    std::vector<uint32_t> custom(16, 0x202020);
+    custom.front() = 0x332211;
+    custom.back() = 0x665544;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            ui::QueueCommonDialogAnswer({true, u"", 1, rows[i].picked, custom});
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(d, kColorList), int32_t(i))) << rows[i].name;
+        }
+        Click(d, 1);
+    });
+    ASSERT_TRUE(ShowGrepColorDialog(*settings, window));
+    for (const auto& row : rows) {
+        const settings::ColorRgb expected{uint8_t(row.picked & 0xFF), uint8_t((row.picked >> 8) & 0xFF),
+                                          uint8_t(row.picked >> 16)};
+        EXPECT_EQ(settings->own.*row.field, expected) << row.name;
+    }
+    EXPECT_EQ(settings->own.Palette.front(), (settings::ColorRgb{0x11, 0x22, 0x33}));
+    EXPECT_EQ(settings->own.Palette.back(), (settings::ColorRgb{0x44, 0x55, 0x66}));
+}
+
+// A started file search keeps each find-option box in its own setting of the shared find options; the
+// boxes are set unlike their neighbours, once each way.
+TEST_F(GrepDialogs, AStartedSearchKeepsEachFindOptionInItsOwnSetting) {
+    WriteFile(dir / "texts" / "a.txt", Utf16Le(u"雪の駅\r\n"));
+    ASSERT_NE(Start(), 0u);
+    const struct {
+        const char* name;
+        int32_t box;
+        uint8_t settings::WindowSettings::*field;
+    } boxes[] = {
+        {"word unit", resources::kFsWordUnit, &settings::WindowSettings::WordUnit},
+        {"case", resources::kFsUppercase, &settings::WindowSettings::Uppercase},
+        {"expression", resources::kFsRegex, &settings::WindowSettings::RegularExpression},
+        {"auto close", resources::kFsAutoClose, &settings::WindowSettings::AutoClose},
+    };
+    // The word box is greyed under an expression, so the two are never on together.
+    const std::array<uint8_t, 4> patterns[] = {{1, 0, 0, 1}, {0, 1, 1, 0}};
+    for (const auto& values : patterns) {
+        SCOPED_TRACE(int(values[0]));
+        const ui::WindowHandle d = G().state->fileDialog;
+        for (size_t i = 0; i < std::size(boxes); ++i) {
+            ui::CheckDlgButton(d, boxes[i].box, values[i] ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+            Click(d, boxes[i].box);
+        }
+        SearchFor(u"雪");
+        ASSERT_TRUE(G().runActive);
+        ASSERT_TRUE(WaitForRunEnd());
+        for (size_t i = 0; i < std::size(boxes); ++i)
+            EXPECT_EQ(G().settings->windowSettings.*boxes[i].field, values[i]) << boxes[i].name;
+        ui::ShowWindow(d, ui::SW_SHOW);
+    }
 }
 
 TEST_F(GrepDialogs, TheColumnSearchChecksItsRowsAndFindsItsRecords) {

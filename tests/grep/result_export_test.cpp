@@ -220,6 +220,60 @@ TEST_F(ResultExport, TheSaveDialogProposesItsNameAndGreysTheMarkForCodePages) {
     EXPECT_EQ(choices.path, platform::Utf8ToUtf16(folder.File("chosen.txt")));
 }
 
+// Each control of the save dialog opens on its own choice and stores the one picked, the first and last
+// entries of both lists included; the encoding and the mark open afresh (UTF-8, no mark) whatever the
+// last export chose.
+TEST_F(ResultExport, EachSaveDialogControlShowsAndStoresItsOwnChoice) {
+    const struct {
+        uint8_t matchedOnly;
+        int16_t lineEnd;
+        int32_t pickedEncoding, pickedLineEnd;
+        bool clickMatched, clickMark;
+        int16_t storedEncoding, storedLineEnd;
+        uint8_t storedMatched, storedMark;
+    } cases[] = {
+        {1, 3, 11, 0, true, true, 11, 0, 0, 1},
+        {0, 0, 0, 3, true, false, 0, 3, 1, 0},
+        {1, 2, 10, 1, false, true, 10, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pickedEncoding);
+        ResultExportChoices choices;
+        choices.matchedOnly = c.matchedOnly;
+        choices.lineEnd = c.lineEnd;
+        choices.encoding = 7;
+        choices.byteOrderMark = 1;
+        bool matchedShown = !c.matchedOnly, markShown = true;
+        intptr_t encodingShown = -2, lineEndShown = -2, encodings = 0, lineEnds = 0;
+        ui::SetModalDriver([&](ui::WindowHandle hook) {
+            if (!ui::GetDlgItem(hook, kExportEncoding)) return;
+            matchedShown = ui::IsDlgButtonChecked(hook, kExportMatchedOnly) == ui::BST_CHECKED;
+            markShown = ui::IsDlgButtonChecked(hook, kExportByteOrderMark) == ui::BST_CHECKED;
+            encodingShown = ui::SendDlgItemMessage(hook, kExportEncoding, ui::CB_GETCURSEL, 0, 0);
+            lineEndShown = ui::SendDlgItemMessage(hook, kExportLineEnd, ui::CB_GETCURSEL, 0, 0);
+            encodings = ui::SendDlgItemMessage(hook, kExportEncoding, ui::CB_GETCOUNT, 0, 0);
+            lineEnds = ui::SendDlgItemMessage(hook, kExportLineEnd, ui::CB_GETCOUNT, 0, 0);
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(hook, kExportEncoding), c.pickedEncoding));
+            EXPECT_TRUE(ui::UserSelect(ui::GetDlgItem(hook, kExportLineEnd), c.pickedLineEnd));
+            if (c.clickMatched) ui::UserClick(ui::GetDlgItem(hook, kExportMatchedOnly));
+            if (c.clickMark) ui::UserClick(ui::GetDlgItem(hook, kExportByteOrderMark));
+        });
+        ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16(folder.File("chosen.txt"))});
+        ASSERT_TRUE(ChooseResultExportFile(choices, 0));
+        ui::SetModalDriver(nullptr);
+        EXPECT_EQ(matchedShown, c.matchedOnly == 1);
+        EXPECT_FALSE(markShown);
+        EXPECT_EQ(encodingShown, 3);
+        EXPECT_EQ(lineEndShown, c.lineEnd);
+        EXPECT_EQ(encodings, 12);
+        EXPECT_EQ(lineEnds, 4);
+        EXPECT_EQ(choices.encoding, c.storedEncoding);
+        EXPECT_EQ(choices.lineEnd, c.storedLineEnd);
+        EXPECT_EQ(choices.matchedOnly, c.storedMatched);
+        EXPECT_EQ(choices.byteOrderMark, c.storedMark);
+    }
+}
+
 TEST_F(ResultExport, TheCountBoxPutsACommaEveryThreeDigits) {
     const std::pair<int32_t, std::u16string> cases[] = {{3, u"3 件出力しました。"},
                                                         {1234567, u"1,234,567 件出力しました。"},
