@@ -392,6 +392,16 @@ TEST_F(DisplaySheet, EachRuleTextAndSwitchIsShownAndStoredInItsOwnField) {
         s.Ok();
     });
     EXPECT_EQ(settings::Text(app.windowSettings.Yokofont), longest);
+
+    // Both ticked (the push-in box is only enabled with the rules on): clearing the push-in box clears
+    // its own field only.
+    app.windowSettings.KinsokuCheck = app.windowSettings.Oikomigumi = 1;
+    Run([&](Sheet& s) {
+        s.Click(s.Page(1), kOikomiCheck);
+        s.Ok();
+    });
+    EXPECT_EQ(app.windowSettings.Oikomigumi, 0);
+    EXPECT_EQ(app.windowSettings.KinsokuCheck, 1);
 }
 
 // The font page: each face and size list shows its own stored face and size and stores a choice into
