@@ -517,12 +517,12 @@ TEST_F(PageSetupSheetTest, EachListShowsAndStoresItsOwnField) {
     const std::vector<Row> runs[] = {
         {{0, kDirectionList, &PageFormat::writingDirection, 0, 1},
          {0, kPatternList, &PageFormat::Pattern, 0, 6},
-         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 7, 1},
+         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 7, 0},
          {2, kPrintModeList, &PageFormat::PrintMode, 0, 3},
          {2, kBookletSizeList, &PageFormat::NumOfPage, 2, 10}},
         {{0, kDirectionList, &PageFormat::writingDirection, 1, 0},
          {0, kPatternList, &PageFormat::Pattern, 6, 0},
-         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 1, 7},
+         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 0, 7},
          {2, kBookletSizeList, &PageFormat::NumOfPage, 10, 0},
          {2, kPrintModeList, &PageFormat::PrintMode, 3, 0}},
     };
