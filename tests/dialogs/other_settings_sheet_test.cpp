@@ -752,5 +752,32 @@ TEST_F(OtherSettingsSheet, ListsActionsAndLimitAtBothEnds) {
     }
 }
 
+// The colour-font list opens on the stored face and stores its last entry as well as its first.
+TEST_F(OtherSettingsSheet, ColourFontListShowsTheStoredFaceAndStoresEitherEnd) {
+    std::vector<std::u16string> faces;
+    Run([&](Sheet& s) {
+        faces = Entries(s.Page(5), kColorFontList);
+        s.Cancel();
+    });
+    ASSERT_GE(faces.size(), 3u);
+    struct Row {
+        size_t stored, picked;
+    };
+    for (const Row& r : {Row{1, faces.size() - 1}, Row{faces.size() - 1, 0}}) {
+        SCOPED_TRACE(r.picked);
+        settings::SetText(app->emojiFace, faces[r.stored]);
+        intptr_t shown = -1;
+        EXPECT_EQ(Run([&](Sheet& s) {
+                      const auto p = s.Page(5);
+                      shown = ui::SendDlgItemMessage(p, kColorFontList, ui::CB_GETCURSEL, 0, 0);
+                      ui::UserSelect(ui::GetDlgItem(p, kColorFontList), static_cast<intptr_t>(r.picked));
+                      s.Ok();
+                  }),
+                  11);
+        EXPECT_EQ(shown, static_cast<intptr_t>(r.stored));
+        EXPECT_EQ(settings::Text(app->emojiFace), faces[r.picked]);
+    }
+}
+
 } // namespace
 } // namespace dialogs
