@@ -2,6 +2,7 @@
 // chooser's answers, the custom colours kept as the palette, the typed colour codes and the swatches the
 // owner-drawn list draws.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
