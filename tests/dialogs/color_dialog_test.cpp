@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogs/color_dialog.h"
 #include "platform/base/strings.h"
@@ -225,6 +227,66 @@ TEST_F(ColorDialog, ListItemsShowTheirColourSwatches) {
     EXPECT_EQ(swatch0, 0xC80A14u);
     EXPECT_EQ(swatch1, 0x0AC814u);
     EXPECT_EQ(background, 0xFFFFFFu);
+}
+
+// Every item of the list is offered with its own label and its own colour, and the colour typed for it is
+// stored in its own field: each item holds a colour unlike the others' before and after.
+TEST_F(ColorDialog, EachItemShowsAndStoresItsOwnColour) {
+    using T = settings::ColorTable;
+    struct Row {
+        const char16_t* label;
+        settings::ColorRgb T::*field;
+    };
+    const Row rows[] = {
+        {u"標準文字", &T::Standard},          {u"ルビ", &T::Rubi},
+        {u"傍点", &T::Dotmark},               {u"傍線", &T::Linemark},
+        {u"罫囲み", &T::Rule},                {u"選択範囲", &T::Select},
+        {u"選択範囲強調", &T::SelectHighlight}, {u"ページ背景", &T::Page},
+        {u"ページ番号", &T::Pagenumber},      {u"柱", &T::Hashira},
+        {u"ボーダー", &T::Border},            {u"改行文字", &T::Return},
+        {u"タブ", &T::Tab},                   {u"トンボ", &T::AreaSeparator},
+        {u"ページ枠", &T::PageFrame},         {u"現ページ枠", &T::PageFrameC},
+        {u"ルーラ", &T::Ruler},               {u"ハイパーリンク", &T::Hyperlink},
+    };
+    auto before = [](size_t i) {
+        return settings::ColorRgb{static_cast<uint8_t>(i * 13), static_cast<uint8_t>(255 - i * 7),
+                                  static_cast<uint8_t>(i * 5 + 1)};
+    };
+    auto after = [](size_t i) {
+        return settings::ColorRgb{static_cast<uint8_t>(200 - i * 3), static_cast<uint8_t>(i * 11 + 2),
+                                  static_cast<uint8_t>(i * 9 + 4)};
+    };
+    auto code = [](settings::ColorRgb c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", c.red, c.green, c.blue);
+        return platform::Utf8ToUtf16(text);
+    };
+    app.sharedSettings.ColorPicker = 1;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        app.windowSettings.NormalColor.*rows[i].field = before(i);
+    size_t item = 0;
+    std::vector<std::u16string> labels, codes;
+    ui::SetModalDriver([&](platform::WindowHandle d) {
+        if (ui::GetWindowText(d) == u"カラーコード変更") {
+            labels.push_back(ui::GetDlgItemText(d, kColorCodeLabel));
+            codes.push_back(ui::GetDlgItemText(d, kColorCodeBefore));
+            ui::UserType(ui::GetDlgItem(d, kColorCodeAfter), code(after(item)));
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+            return;
+        }
+        for (item = 0; item < std::size(rows); ++item)
+            Select(d, static_cast<int>(item));
+        ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+    });
+    EXPECT_TRUE(ShowColorSettingsDialog(app, 0, 1.0, 1.0));
+    ASSERT_EQ(labels.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(rows[i].label));
+        EXPECT_EQ(labels[i], rows[i].label);
+        EXPECT_EQ(codes[i], code(before(i)));
+        EXPECT_EQ(app.windowSettings.NormalColor.*rows[i].field, after(i));
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
 
 } // namespace

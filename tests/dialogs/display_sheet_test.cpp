@@ -304,5 +304,193 @@ TEST_F(DisplaySheet, AutoTateChuYokoPage) {
     EXPECT_EQ(app.windowSettings.AutoTate, 0);
 }
 
+// Each switch of the options page shows its own field and stores into it: with only that field set, only
+// its box is ticked, and clearing the box clears the field and no other.
+TEST_F(DisplaySheet, EachSwitchShowsAndStoresItsOwnField) {
+    using W = settings::WindowSettings;
+    struct Row {
+        int32_t id;
+        uint8_t W::*field;
+    };
+    const Row rows[] = {
+        {kRulerTopCheck, &W::RulerTop},         {kRulerLeftCheck, &W::RulerLeft},
+        {kReturnCheck, &W::Return},             {kTabCheck, &W::Tab},
+        {kPageFrameCheck, &W::PageFrame},       {kAreaSeparatorCheck, &W::AreaSeparator},
+        {kWordwrapCheck, &W::Wordwrap},         {kCacheCheck, &W::Cache},
+        {kSeparateCheck, &W::Separate},         {kMouseWheelCheck, &W::MouseWheel},
+        {kVScrollBarCheck, &W::VScrollBar},     {kTPageNumberCheck, &W::TPageNumber},
+        {kDisableHyperlinkCheck, &W::DisableHyperlink},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        for (const Row& r : rows)
+            app.windowSettings.*r.field = 0;
+        app.windowSettings.*row.field = 1;
+        std::vector<int32_t> ticked;
+        EXPECT_NE(Run([&](Sheet& s) {
+                      const auto p = s.Page(0);
+                      for (const Row& r : rows)
+                          if (ui::IsDlgButtonChecked(p, r.id) == ui::BST_CHECKED) ticked.push_back(r.id);
+                      s.Click(p, row.id);
+                      s.Ok();
+                  }),
+                  0);
+        EXPECT_EQ(ticked, std::vector<int32_t>{row.id});
+        for (const Row& r : rows)
+            EXPECT_EQ(app.windowSettings.*r.field, 0) << r.id;
+    }
+}
+
+// The line-breaking page: each of the four texts is shown from its own field and a new text typed in
+// it is stored there; a text of 127 units is kept whole, a longer one cut there; the two switches show
+// and store their own fields.
+TEST_F(DisplaySheet, EachRuleTextAndSwitchIsShownAndStoredInItsOwnField) {
+    using W = settings::WindowSettings;
+    app.windowSettings.StyleRun = 3;
+    app.windowSettings.KinsokuCheck = 1;
+    app.windowSettings.Oikomigumi = 0;
+    struct Row {
+        int32_t id;
+        char16_t (W::*field)[128];
+        const char16_t *shown, *typed;
+    };
+    const std::u16string longest(127, u'＋'), tooLong = longest + u"－";
+    const Row rows[] = {
+        {kKinsokuTEdit, &W::KinsokuT, u"、。）", u"。！？"},
+        {kKinsokuHEdit, &W::KinsokuH, u"、。", u"！"},
+        {kKinsokuBEdit, &W::KinsokuB, u"（「", u"［〔"},
+        {kYokofontEdit, &W::Yokofont, u"：；", longest.c_str()},
+    };
+    std::vector<std::u16string> shown;
+    bool kinsokuShown = false, oikomiShown = true;
+    Run([&](Sheet& s) {
+        const auto p = s.Page(1);
+        for (const Row& r : rows)
+            shown.push_back(s.Text(p, r.id));
+        kinsokuShown = ui::IsDlgButtonChecked(p, kKinsokuCheck) == ui::BST_CHECKED;
+        oikomiShown = ui::IsDlgButtonChecked(p, kOikomiCheck) == ui::BST_CHECKED;
+        for (const Row& r : rows)
+            s.Type(p, r.id, r.typed);
+        s.Click(p, kOikomiCheck); // before the rules are switched off with the other box
+        s.Click(p, kKinsokuCheck);
+        s.Ok();
+    });
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].id);
+        ASSERT_LT(i, shown.size());
+        EXPECT_EQ(shown[i], rows[i].shown);
+        EXPECT_EQ(settings::Text(app.windowSettings.*rows[i].field), rows[i].typed);
+    }
+    EXPECT_TRUE(kinsokuShown);
+    EXPECT_FALSE(oikomiShown);
+    EXPECT_EQ(app.windowSettings.KinsokuCheck, 0);
+    EXPECT_EQ(app.windowSettings.Oikomigumi, 1);
+    EXPECT_TRUE(Boxes().empty());
+
+    Run([&](Sheet& s) {
+        s.Type(s.Page(1), kYokofontEdit, tooLong);
+        s.Ok();
+    });
+    EXPECT_EQ(settings::Text(app.windowSettings.Yokofont), longest);
+
+    // Both ticked (the push-in box is only enabled with the rules on): clearing the push-in box clears
+    // its own field only.
+    app.windowSettings.KinsokuCheck = app.windowSettings.Oikomigumi = 1;
+    Run([&](Sheet& s) {
+        s.Click(s.Page(1), kOikomiCheck);
+        s.Ok();
+    });
+    EXPECT_EQ(app.windowSettings.Oikomigumi, 0);
+    EXPECT_EQ(app.windowSettings.KinsokuCheck, 1);
+}
+
+// The font page: each face and size list shows its own stored face and size and stores a choice into
+// its own fields; the first and the last face and size of the lists are taken.
+TEST_F(DisplaySheet, EachFaceAndSizeListShowsAndStoresItsOwnFields) {
+    std::vector<std::u16string> faces;
+    Run([&](Sheet& s) {
+        faces = Entries(s.Page(2), kRulerFaceList);
+        s.Cancel();
+    });
+    ASSERT_GE(faces.size(), 3u);
+    struct Row {
+        size_t storedFace;
+        double storedSize;
+        intptr_t pickedFace, pickedSize;
+        const char16_t *shownSize, *takenSize;
+    };
+    // Ruler, page number; the second run swaps the ends.
+    const Row runs[][2] = {
+        {{1, 5, 0, 12, u"5", u"18"}, {2, 18, -1, 0, u"18", u"5"}},
+        {{2, 18, -1, 0, u"18", u"5"}, {1, 5, 0, 12, u"5", u"18"}},
+    };
+    for (const auto& run : runs) {
+        const Row &ruler = run[0], &number = run[1];
+        auto faceAt = [&](intptr_t i) { return i < 0 ? faces.back() : faces[static_cast<size_t>(i)]; };
+        platform::CopyToFixed(app.windowSettings.FaceNameRuler, faces[ruler.storedFace]);
+        platform::CopyToFixed(app.windowSettings.FaceNamePageN, faces[number.storedFace]);
+        app.windowSettings.FontSizeRuler = ruler.storedSize;
+        app.windowSettings.FontSizePageN = number.storedSize;
+        std::u16string rulerFace, numberFace, rulerSize, numberSize;
+        Run([&](Sheet& s) {
+            const auto p = s.Page(2);
+            rulerFace = s.Text(p, kRulerFaceList);
+            numberFace = s.Text(p, kPageNumberFaceList);
+            rulerSize = s.Text(p, kRulerSizeList);
+            numberSize = s.Text(p, kPageNumberSizeList);
+            const auto last = static_cast<intptr_t>(faces.size()) - 1;
+            ui::UserSelect(ui::GetDlgItem(p, kRulerFaceList), ruler.pickedFace < 0 ? last : ruler.pickedFace);
+            ui::UserSelect(ui::GetDlgItem(p, kPageNumberFaceList),
+                           number.pickedFace < 0 ? last : number.pickedFace);
+            ui::UserSelect(ui::GetDlgItem(p, kRulerSizeList), ruler.pickedSize);
+            ui::UserSelect(ui::GetDlgItem(p, kPageNumberSizeList), number.pickedSize);
+            s.Ok();
+        });
+        EXPECT_EQ(rulerFace, faces[ruler.storedFace]);
+        EXPECT_EQ(numberFace, faces[number.storedFace]);
+        EXPECT_EQ(rulerSize, ruler.shownSize);
+        EXPECT_EQ(numberSize, number.shownSize);
+        EXPECT_EQ(settings::Text(app.windowSettings.FaceNameRuler), faceAt(ruler.pickedFace));
+        EXPECT_EQ(settings::Text(app.windowSettings.FaceNamePageN), faceAt(number.pickedFace));
+        EXPECT_EQ(platform::Utf8ToUtf16(std::to_string(static_cast<int>(app.windowSettings.FontSizeRuler))),
+                  ruler.takenSize);
+        EXPECT_EQ(platform::Utf8ToUtf16(std::to_string(static_cast<int>(app.windowSettings.FontSizePageN))),
+                  number.takenSize);
+    }
+}
+
+// The tate-chu-yoko page shows and stores both ends of its character count, and its replacement switch
+// stores its own field.
+TEST_F(DisplaySheet, TateChuYokoCountAtBothEndsAndTheReplacementSwitch) {
+    struct Row {
+        int16_t stored;
+        const char16_t* shown;
+        intptr_t pick;
+        int16_t taken;
+        uint8_t replace;
+    };
+    const Row rows[] = {{1, u"1", 4, 5, 0}, {5, u"5", 0, 1, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        app.windowSettings.AutoTateChars = r.stored;
+        app.windowSettings.TateReplace = r.replace;
+        std::u16string shown;
+        bool replaceShown = false;
+        Run([&](Sheet& s) {
+            const auto p = s.Page(3);
+            shown = s.Text(p, kAutoTateCharsList);
+            replaceShown = ui::IsDlgButtonChecked(p, kTateReplaceCheck) == ui::BST_CHECKED;
+            ui::UserSelect(ui::GetDlgItem(p, kAutoTateCharsList), r.pick);
+            s.Click(p, kTateReplaceCheck);
+            s.Ok();
+        });
+        EXPECT_EQ(shown, r.shown);
+        EXPECT_EQ(replaceShown, r.replace == 1);
+        EXPECT_EQ(app.windowSettings.AutoTateChars, r.taken);
+        EXPECT_EQ(app.windowSettings.TateReplace, r.replace ? 0 : 1);
+        EXPECT_EQ(app.windowSettings.AutoTate, 1);
+    }
+}
+
 } // namespace
 } // namespace dialogs

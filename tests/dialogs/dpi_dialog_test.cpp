@@ -224,5 +224,56 @@ TEST_F(DpiDialog, ZeroOrNegativeResolutionsAreRefused) {
     }
 }
 
+// The preset list shows and stores its first and last entries; each resolution is shown from its own
+// axis and a value typed on one axis is stored on that axis alone.
+TEST_F(DpiDialog, PresetAtBothEndsAndEachAxisInItsOwnField) {
+    struct Row {
+        int16_t stored, picked;
+        double x, y;
+        const char16_t *shownX, *shownY;
+    };
+    const Row rows[] = {
+        {0, 4, 120.5, 72.25, u"120.50000", u"72.25000"},
+        {4, 0, 72.25, 120.5, u"72.25000", u"120.50000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        app.windowSettings.DpiPreset = r.stored;
+        app.windowSettings.DpiX = r.x;
+        app.windowSettings.DpiY = r.y;
+        intptr_t preset = -1;
+        std::u16string x, y;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            preset = ui::SendDlgItemMessage(d, kDpiPresetList, ui::CB_GETCURSEL, 0, 0);
+            x = ui::GetDlgItemText(d, kDpiXEdit);
+            y = ui::GetDlgItemText(d, kDpiYEdit);
+            ui::UserSelect(ui::GetDlgItem(d, kDpiPresetList), r.picked);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_EQ(ShowDpiDialog(app, 0), 1);
+        EXPECT_EQ(preset, r.stored);
+        EXPECT_EQ(x, r.shownX);
+        EXPECT_EQ(y, r.shownY);
+        EXPECT_EQ(app.windowSettings.DpiPreset, r.picked);
+    }
+    struct Axis {
+        int32_t edit;
+        double x, y;
+    };
+    for (const Axis& a : {Axis{kDpiXEdit, 150, 72.25}, Axis{kDpiYEdit, 72.25, 150}}) {
+        SCOPED_TRACE(a.edit);
+        app.windowSettings.DpiPreset = 3;
+        app.windowSettings.DpiX = app.windowSettings.DpiY = 72.25;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            ui::UserType(ui::GetDlgItem(d, a.edit), u"150");
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_EQ(ShowDpiDialog(app, 0), 1);
+        EXPECT_DOUBLE_EQ(app.windowSettings.DpiX, a.x);
+        EXPECT_DOUBLE_EQ(app.windowSettings.DpiY, a.y);
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
 } // namespace
 } // namespace dialogs

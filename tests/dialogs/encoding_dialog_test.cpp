@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogs/encoding_dialog.h"
 #include "platform/base/strings.h"
@@ -185,6 +186,92 @@ TEST_F(EncodingDialog, UncreatableIniTakesNothingBack) {
     EXPECT_NE(boxes[0].text.find(u"構成ファイルが開けません"), std::u16string::npos);
     EXPECT_NE(boxes[0].text.find(u"2104"), std::u16string::npos);
     EXPECT_EQ(std::memcmp(&before, &app.windowSettings, sizeof before), 0);
+}
+
+// Each detection box shows and stores its own encoding: with all the others detected, only the row's box
+// is shown cleared, and ticking it sets its field and no other.
+TEST_F(EncodingDialog, EachDetectionBoxShowsAndStoresItsOwnField) {
+    using W = settings::WindowSettings;
+    struct Row {
+        int32_t id;
+        uint8_t W::*field;
+    };
+    const Row rows[] = {
+        {kDetectSjis, &W::SJIS},       {kDetectEucJp, &W::EUCJP},     {kDetectJis, &W::JIS},
+        {kDetectUtf8, &W::UTF8},       {kDetectUtf16Le, &W::UTF16LE}, {kDetectUtf16Be, &W::UTF16BE},
+        {kDetectUtf7, &W::UTF7},       {kDetectCp1252, &W::CP1252},   {kDetectUhc, &W::UHC},
+        {kDetectUtf32Le, &W::UTF32LE}, {kDetectUtf32Be, &W::UTF32BE},
+    };
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(rows[row].id);
+        for (const Row& r : rows)
+            app.windowSettings.*r.field = 1;
+        app.windowSettings.*rows[row].field = 0;
+        std::vector<size_t> cleared;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            for (size_t i = 0; i < std::size(rows); ++i)
+                if (!Checked(d, rows[i].id)) cleared.push_back(i);
+            ui::UserClick(ui::GetDlgItem(d, rows[row].id));
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_TRUE(ShowEncodingDialog(app, 0));
+        EXPECT_EQ(cleared, std::vector<size_t>{row});
+        for (const Row& r : rows)
+            EXPECT_EQ(app.windowSettings.*r.field, 1) << r.id;
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+}
+
+// Each share is shown from its own field and a value typed in its edit is stored there alone; the fixed
+// encoding list shows and stores its first and last entries.
+TEST_F(EncodingDialog, EachShareAndTheFixedEncodingAreShownAndStoredInTheirOwnFields) {
+    using W = settings::WindowSettings;
+    struct Row {
+        int32_t edit;
+        double W::*field;
+        double stored;
+        const char16_t *shown, *typed;
+        double taken;
+    };
+    const Row rows[] = {
+        {kUtf7RateEdit, &W::UTF7_Rate, 1.125, u"1.125", u"0.5", 0.5},
+        {kJisRateEdit, &W::JIS_Rate, 2.25, u"2.250", u"0.75", 0.75},
+        {kEucJpRateEdit, &W::EUCJP_Rate, 3.375, u"3.375", u"1.5", 1.5},
+        {kUhcRateEdit, &W::UHC_Rate, 4.5, u"4.500", u"2.5", 2.5},
+        {kCp1252RateEdit, &W::CP1252_Rate, 5.625, u"5.625", u"3.5", 3.5},
+    };
+    struct Fixed {
+        int16_t stored, picked;
+    };
+    for (const Fixed& fixed : {Fixed{0, 11}, Fixed{11, 0}}) {
+        SCOPED_TRACE(fixed.stored);
+        for (const Row& r : rows)
+            app.windowSettings.*r.field = r.stored;
+        app.windowSettings.FixedEncode = fixed.stored;
+        std::vector<std::u16string> shown;
+        intptr_t fixedShown = -1;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            for (const Row& r : rows)
+                shown.push_back(ui::GetDlgItemText(d, r.edit));
+            fixedShown = ui::SendDlgItemMessage(d, kFixedEncodeList, ui::CB_GETCURSEL, 0, 0);
+            for (const Row& r : rows)
+                ui::UserType(ui::GetDlgItem(d, r.edit), r.typed);
+            ui::UserClick(ui::GetDlgItem(d, kEncodeFixCheck));
+            ui::UserSelect(ui::GetDlgItem(d, kFixedEncodeList), fixed.picked);
+            ui::UserClick(ui::GetDlgItem(d, kEncodeFixCheck));
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_TRUE(ShowEncodingDialog(app, 0));
+        EXPECT_EQ(fixedShown, fixed.stored);
+        EXPECT_EQ(app.windowSettings.FixedEncode, fixed.picked);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].edit);
+            ASSERT_LT(i, shown.size());
+            EXPECT_EQ(shown[i], rows[i].shown);
+            EXPECT_DOUBLE_EQ(app.windowSettings.*rows[i].field, rows[i].taken);
+        }
+    }
+    EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
 }
 
 } // namespace

@@ -348,5 +348,85 @@ TEST_F(FontSheet, FittedSizeIsShownAndLocked) {
     EXPECT_DOUBLE_EQ(set.FontSizeMain, 12.345678);
 }
 
+// Each switch of the font page shows and stores its own setting: with all the others on, only the row's
+// box is shown cleared, and ticking it sets its setting and no other.
+TEST_F(FontSheet, EachSwitchShowsAndStoresItsOwnSetting) {
+    struct Row {
+        int32_t id;
+        std::function<void(uint8_t)> store; // into the set and the values alike, as the window keeps them
+        std::function<bool()> on;           // the setting after OK, every place it is kept
+    };
+    const Row rows[] = {
+        {kKerningCheck, [this](uint8_t v) { set.Kerning = v; },
+         [this] { return set.Kerning == 1; }},
+        {kBoldCheck, [this](uint8_t v) { set.FaceMainBold = v; },
+         [this] { return set.FaceMainBold == 1 && set.logFont.lfWeight == 700; }},
+        {kDirectWriteCheck, [this](uint8_t v) { set.DWriteFlag = values.dwrite = v; },
+         [this] { return set.DWriteFlag == 1 && values.dwrite == 1; }},
+        {kColorEmojiCheck, [this](uint8_t v) { set.ColorFont = values.colorFont = v; },
+         [this] { return set.ColorFont == 1 && values.colorFont == 1; }},
+        {kLigatureCheck, [this](uint8_t v) { set.Ligature = values.ligature = v; },
+         [this] { return set.Ligature == 1 && values.ligature == 1; }},
+    };
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(rows[row].id);
+        for (const Row& r : rows)
+            r.store(1);
+        rows[row].store(0);
+        std::vector<size_t> cleared;
+        EXPECT_TRUE(Run([&](Sheet& s) {
+            const auto p = s.Page(0);
+            for (size_t i = 0; i < std::size(rows); ++i)
+                if (ui::IsDlgButtonChecked(p, rows[i].id) != ui::BST_CHECKED) cleared.push_back(i);
+            s.Click(p, rows[row].id);
+            s.Ok();
+        }));
+        EXPECT_EQ(cleared, std::vector<size_t>{row});
+        for (const Row& r : rows)
+            EXPECT_TRUE(r.on()) << r.id;
+        EXPECT_EQ(fontChanged, 1);
+    }
+}
+
+// The kerning scope, the text quality, the rendering mode and the pixel geometry each open on their own
+// setting and store the entry picked there; the second run puts every list at the other end.
+TEST_F(FontSheet, EachListShowsAndStoresItsOwnSetting) {
+    set.Kerning = 1;
+    struct Row {
+        int page;
+        int32_t id;
+        int16_t stored, picked;
+    };
+    const std::vector<Row> runs[] = {
+        {{0, kKerningScopeList, 0, 1}, {0, kQualityList, 5, 0}, {1, kRenderingModeList, 0, 5},
+         {1, kPixelGeometryList, 2, 0}},
+        {{0, kKerningScopeList, 1, 0}, {0, kQualityList, 0, 5}, {1, kRenderingModeList, 5, 0},
+         {1, kPixelGeometryList, 0, 2}},
+    };
+    for (const auto& rows : runs) {
+        SCOPED_TRACE(rows[1].stored);
+        set.KerningScope = rows[0].stored;
+        set.AntiAliasing = rows[1].stored;
+        values.renderingMode = rows[2].stored;
+        values.pixelGeometry = rows[3].stored;
+        std::vector<intptr_t> shown;
+        EXPECT_TRUE(Run([&](Sheet& s) {
+            for (const Row& r : rows)
+                shown.push_back(ui::SendDlgItemMessage(s.Page(r.page), r.id, ui::CB_GETCURSEL, 0, 0));
+            for (const Row& r : rows)
+                ui::UserSelect(ui::GetDlgItem(s.Page(r.page), r.id), r.picked);
+            s.Ok();
+        }));
+        ASSERT_EQ(shown.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(shown[i], rows[i].stored) << rows[i].id;
+        EXPECT_EQ(set.KerningScope, rows[0].picked);
+        EXPECT_EQ(set.AntiAliasing, rows[1].picked);
+        EXPECT_EQ(values.renderingMode, rows[2].picked);
+        EXPECT_EQ(values.pixelGeometry, rows[3].picked);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
 } // namespace
 } // namespace dialogs

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -593,6 +594,189 @@ TEST_F(FallbackPage, DeletionStaysAndAFailedSaveSaysNothing) {
     EXPECT_EQ(boxes[0].find(u"しました"), std::u16string::npos);
     EXPECT_EQ(state, u"未設定");
     EXPECT_EQ(fallbackChanged, 0);
+}
+
+// Every switch of the options, selection and search pages shows and stores its own field: with all the
+// others set, only the row's box is shown cleared, and ticking it sets its field and no other.
+TEST_F(OtherSettingsSheet, EachSwitchShowsAndStoresItsOwnField) {
+    struct Row {
+        int page;
+        int32_t id;
+        uint8_t SharedSettings::*field;
+    };
+    const Row rows[] = {
+        {0, kStartupFileCheck, &SharedSettings::StartupFile},
+        {0, kVendaloreCheck, &SharedSettings::Vendalore},
+        {0, kSingleWindowCheck, &SharedSettings::SingleWindow},
+        {0, kEnableBackgroundCheck, &SharedSettings::EnableBackground},
+        {0, kLinkProgramCheck, &SharedSettings::LinkProgram},
+        {0, kMouseButtonFunctionCheck, &SharedSettings::MouseButtonFunction},
+        {0, kNextPrevFunctionCheck, &SharedSettings::NextPrevFunction},
+        {0, kAutoRemoveCheck, &SharedSettings::AutoRemoveF},
+        {0, kAutoRemoveFavoriteCheck, &SharedSettings::AutoRemoveFavoriteF},
+        {0, kHideMouseCursorCheck, &SharedSettings::HideMouseCursor},
+        {0, kActivateWindowCheck, &SharedSettings::ActivateWindow},
+        {2, kLeftMouseUpCopyCheck, &SharedSettings::LeftMouseupClipboardCopy},
+        {3, kFindGaijiCheck, &SharedSettings::FindOptionGaiji},
+        {3, kFindAccentCheck, &SharedSettings::FindOptionAccent},
+    };
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(rows[row].id);
+        for (const Row& r : rows)
+            app->sharedSettings.*r.field = 1;
+        app->sharedSettings.*rows[row].field = 0;
+        std::vector<size_t> cleared;
+        EXPECT_NE(Run([&](Sheet& s) {
+                      for (size_t i = 0; i < std::size(rows); ++i)
+                          if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
+                              cleared.push_back(i);
+                      s.Click(s.Page(rows[row].page), rows[row].id);
+                      s.Ok();
+                  }),
+                  0);
+        EXPECT_EQ(cleared, std::vector<size_t>{row});
+        for (const Row& r : rows)
+            EXPECT_EQ(app->sharedSettings.*r.field, 1) << r.id;
+    }
+}
+
+// Each edit of the seven programs shows its own field and a text typed there is stored there alone.
+TEST_F(OtherSettingsSheet, EachProgramEditShowsAndStoresItsOwnField) {
+    using Field = std::span<char16_t> (*)(SharedSettings&);
+    struct Row {
+        int page;
+        int32_t id;
+        Field field;
+        const char16_t *shown, *typed;
+    };
+#define ROW(page, id, f, shown, typed) {page, id, [](SharedSettings& s) { return std::span<char16_t>(s.f); }, shown, typed}
+    const Row rows[] = {
+        ROW(1, kProgram1Id, Id1, u"one", u"ONE"),
+        ROW(1, kProgram1Path, ProgramPath1, u"/bin/one", u"/usr/bin/one"),
+        ROW(1, kProgram1Param, Param1, u"-a1", u"-A1"),
+        ROW(1, kProgram1Zparam, Zparam1, u"-z1", u"-Z1"),
+        ROW(1, kProgram2Id, Id2, u"two", u"TWO"),
+        ROW(1, kProgram2Path, ProgramPath2, u"/bin/two", u"/usr/bin/two"),
+        ROW(1, kProgram2Param, Param2, u"-a2", u"-A2"),
+        ROW(1, kProgram2Zparam, Zparam2, u"-z2", u"-Z2"),
+        ROW(1, kProgram3Id, Id3, u"three", u"THREE"),
+        ROW(1, kProgram3Path, ProgramPath3, u"/bin/three", u"/usr/bin/three"),
+        ROW(1, kProgram3Param, Param3, u"-a3", u"-A3"),
+        ROW(1, kProgram3Zparam, Zparam3, u"-z3", u"-Z3"),
+        ROW(1, kProgram6Id, Id6, u"six", u"SIX"),
+        ROW(1, kProgram6Path, ProgramPath6, u"/bin/six", u"/usr/bin/six"),
+        ROW(1, kProgram6Param, Param6, u"-a6", u"-A6"),
+        ROW(1, kProgram7Id, Id7, u"seven", u"SEVEN"),
+        ROW(1, kProgram7Path, ProgramPath7, u"/bin/seven", u"/usr/bin/seven"),
+        ROW(1, kProgram7Param, Param7, u"-a7", u"-A7"),
+        ROW(2, kProgram4Id, Id4, u"four", u"FOUR"),
+        ROW(2, kProgram4Path, ProgramPath4, u"/bin/four", u"/usr/bin/four"),
+        ROW(2, kProgram4Param, Param4, u"-a4", u"-A4"),
+        ROW(2, kProgram5Id, Id5, u"five", u"FIVE"),
+        ROW(2, kProgram5Path, ProgramPath5, u"/bin/five", u"/usr/bin/five"),
+        ROW(2, kProgram5Param, Param5, u"-a5", u"-A5"),
+    };
+#undef ROW
+    for (const Row& r : rows)
+        platform::CopyToFixed(r.field(app->sharedSettings), r.shown);
+    std::vector<std::u16string> shown;
+    EXPECT_EQ(Run([&](Sheet& s) {
+                  for (const Row& r : rows)
+                      shown.push_back(s.Text(s.Page(r.page), r.id));
+                  for (const Row& r : rows)
+                      s.Type(s.Page(r.page), r.id, r.typed);
+                  s.Ok();
+              }),
+              1);
+    EXPECT_TRUE(Boxes().empty());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].id);
+        ASSERT_LT(i, shown.size());
+        EXPECT_EQ(shown[i], rows[i].shown);
+        EXPECT_EQ(platform::FixedView(rows[i].field(app->sharedSettings)), rows[i].typed);
+    }
+}
+
+// The copy-mode list, the three release actions, the expansion limit and the background picture, each
+// shown from its own field and stored there, at the first and the last of their choices and range.
+TEST_F(OtherSettingsSheet, ListsActionsAndLimitAtBothEnds) {
+    const int32_t radios[] = {kLeftMouseUpProgram4Radio, kLeftMouseUpProgram5Radio, kLeftMouseUpNoneRadio};
+    struct Row {
+        int16_t copyMode, action, limit;
+        const char16_t* picture;
+        intptr_t shownPicture, pickMode, pickAction;
+        const char16_t* typedLimit;
+        intptr_t pickPicture;
+        int16_t takenLimit;
+        const char16_t* takenPicture;
+    };
+    const Row rows[] = {
+        {0, 2, 1, u"a.Png", 0, 2, 0, u"4096", 2, 4096, u"photo.JPEG"},
+        {2, 0, 4096, u"photo.JPEG", 2, 0, 2, u"1", 0, 1, u"a.Png"},
+        {1, 1, 2, u"background.png", 1, 0, 2, u"4095", 0, 4095, u"a.Png"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << r.copyMode << " action " << r.action);
+        SharedSettings& sh = app->sharedSettings;
+        sh.CopyinSelectmode = r.copyMode;
+        sh.LeftMouseupAction = r.action;
+        sh.MaxExtract = r.limit;
+        settings::SetText(sh.BackgroundImage, r.picture);
+        intptr_t mode = -1, picture = -1;
+        std::vector<int> ticked;
+        std::u16string limit;
+        EXPECT_EQ(Run([&](Sheet& s) {
+                      const auto options = s.Page(0);
+                      picture = ui::SendDlgItemMessage(options, kBackgroundImageList, ui::CB_GETCURSEL, 0, 0);
+                      ui::UserSelect(ui::GetDlgItem(options, kBackgroundImageList), r.pickPicture);
+                      const auto p = s.Page(2);
+                      mode = ui::SendDlgItemMessage(p, kCopyInSelectModeList, ui::CB_GETCURSEL, 0, 0);
+                      for (int i = 0; i < 3; ++i)
+                          if (ui::IsDlgButtonChecked(p, radios[i]) == ui::BST_CHECKED) ticked.push_back(i);
+                      limit = s.Text(p, kMaxExtractEdit);
+                      ui::UserSelect(ui::GetDlgItem(p, kCopyInSelectModeList), r.pickMode);
+                      s.Click(p, radios[r.pickAction]);
+                      s.Type(p, kMaxExtractEdit, r.typedLimit);
+                      s.Ok();
+                  }),
+                  1);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(mode, r.copyMode);
+        EXPECT_EQ(ticked, std::vector<int>{r.action});
+        EXPECT_EQ(limit, platform::Utf8ToUtf16(std::to_string(r.limit)));
+        EXPECT_EQ(picture, r.shownPicture);
+        EXPECT_EQ(sh.CopyinSelectmode, r.pickMode);
+        EXPECT_EQ(sh.LeftMouseupAction, r.pickAction);
+        EXPECT_EQ(sh.MaxExtract, r.takenLimit);
+        EXPECT_EQ(settings::Text(sh.BackgroundImage), r.takenPicture);
+    }
+}
+
+// The colour-font list opens on the stored face and stores its last entry as well as its first.
+TEST_F(OtherSettingsSheet, ColourFontListShowsTheStoredFaceAndStoresEitherEnd) {
+    std::vector<std::u16string> faces;
+    Run([&](Sheet& s) {
+        faces = Entries(s.Page(5), kColorFontList);
+        s.Cancel();
+    });
+    ASSERT_GE(faces.size(), 3u);
+    struct Row {
+        size_t stored, picked;
+    };
+    for (const Row& r : {Row{1, faces.size() - 1}, Row{faces.size() - 1, 0}}) {
+        SCOPED_TRACE(r.picked);
+        settings::SetText(app->emojiFace, faces[r.stored]);
+        intptr_t shown = -1;
+        EXPECT_EQ(Run([&](Sheet& s) {
+                      const auto p = s.Page(5);
+                      shown = ui::SendDlgItemMessage(p, kColorFontList, ui::CB_GETCURSEL, 0, 0);
+                      ui::UserSelect(ui::GetDlgItem(p, kColorFontList), static_cast<intptr_t>(r.picked));
+                      s.Ok();
+                  }),
+                  11);
+        EXPECT_EQ(shown, static_cast<intptr_t>(r.stored));
+        EXPECT_EQ(settings::Text(app->emojiFace), faces[r.picked]);
+    }
 }
 
 } // namespace

@@ -296,5 +296,57 @@ TEST_F(ParagraphDialog, AutomaticAdjustmentLeavesAlignmentAndTab) {
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false, false}));
 }
 
+// Each number is shown in its own edit from its own field and a value typed there is stored there alone;
+// the alignment list shows and stores its first and last entries.
+TEST_F(ParagraphDialog, EachFieldIsShownAndStoredInItsOwnPlace) {
+    struct Row {
+        int32_t edit;
+        double compose::ParagraphFormat::*field;
+        double stored;
+        const char16_t *shown, *typed;
+        double taken;
+    };
+    using P = compose::ParagraphFormat;
+    const Row rows[] = {
+        {kFirstIndentEdit, &P::firstLineIndent, 1.125, u"1.125", u"0.75", 0.75},
+        {kFollowingIndentEdit, &P::followingIndent, 0.25, u"0.250", u"0.625", 0.625},
+        {kEndIndentEdit, &P::endIndent, 0.5, u"0.500", u"0.875", 0.875},
+        {kSpacingValueEdit, &P::spacingValue, 1.6, u"1.6000", u"2.5", 2.5},
+        {kSpaceBeforeEdit, &P::spaceBefore, 0.125, u"0.125", u"0.25", 0.25},
+        {kSpaceAfterEdit, &P::spaceAfter, 0.375, u"0.375", u"0.5", 0.5},
+        {kTabWidthEdit, &P::tabWidth, 4.0, u"4.000", u"3.5", 3.5},
+    };
+    struct Alignment {
+        int16_t stored, picked;
+    };
+    for (const Alignment& a : {Alignment{0, 3}, Alignment{3, 0}}) {
+        SCOPED_TRACE(a.stored);
+        for (const Row& r : rows)
+            record.*r.field = r.stored;
+        record.alignment = a.stored;
+        std::vector<std::u16string> shown;
+        intptr_t alignment = -1;
+        ui::SetModalDriver([&](platform::WindowHandle d) {
+            for (const Row& r : rows)
+                shown.push_back(ui::GetDlgItemText(d, r.edit));
+            alignment = ui::SendDlgItemMessage(d, kAlignmentList, ui::CB_GETCURSEL, 0, 0);
+            for (const Row& r : rows)
+                ui::UserType(ui::GetDlgItem(d, r.edit), r.typed);
+            ui::UserSelect(ui::GetDlgItem(d, kAlignmentList), a.picked);
+            ui::UserClick(ui::GetDlgItem(d, ui::IDOK));
+        });
+        EXPECT_TRUE(ShowParagraphDialog(record, 0, scale, font, false));
+        EXPECT_TRUE(platform::RecordedMessageBoxes().empty());
+        EXPECT_EQ(alignment, a.stored);
+        EXPECT_EQ(record.alignment, a.picked);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].edit);
+            ASSERT_LT(i, shown.size());
+            EXPECT_EQ(shown[i], rows[i].shown);
+            EXPECT_DOUBLE_EQ(record.*rows[i].field, rows[i].taken);
+        }
+    }
+}
+
 } // namespace
 } // namespace dialogs

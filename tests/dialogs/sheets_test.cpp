@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "../support/property_sheet_driver.h"
 #include "dialogs/aozora_sheet.h"
 #include "dialogs/dialog_numbers.h"
+#include "dialogs/font_lists.h"
 #include "dialogs/scrapbook_sheet.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -144,6 +147,106 @@ protected:
     }
     static bool Enabled(platform::WindowHandle page, int32_t id) {
         return ui::IsWindowEnabled(ui::GetDlgItem(page, id));
+    }
+    using Runner = int (Sheets::*)(const std::function<void(Sheet&)>&);
+    const Runner aozora = &Sheets::RunAozora, scrapbook = &Sheets::RunScrapbook;
+    struct BoxRow {
+        int page;
+        int32_t id;
+        uint8_t W::*field;
+    };
+    // With every field of the table set but the row's, only the row's box is shown cleared; ticking it
+    // sets its field and leaves every other one set.
+    void EachBoxShowsAndStoresItsOwnField(Runner run, std::span<const BoxRow> rows) {
+        for (size_t row = 0; row < rows.size(); ++row) {
+            SCOPED_TRACE(testing::Message() << "page " << rows[row].page << " box " << rows[row].id);
+            for (const BoxRow& r : rows)
+                app.windowSettings.*r.field = 1;
+            app.windowSettings.*rows[row].field = 0;
+            std::vector<size_t> cleared;
+            EXPECT_NE((this->*run)([&](Sheet& s) {
+                          for (size_t i = 0; i < rows.size(); ++i)
+                              if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
+                                  cleared.push_back(i);
+                          s.Click(s.Page(rows[row].page), rows[row].id);
+                          s.Ok();
+                      }),
+                      0);
+            EXPECT_EQ(cleared, std::vector<size_t>{row});
+            for (const BoxRow& r : rows)
+                EXPECT_EQ(app.windowSettings.*r.field, 1) << r.id;
+        }
+    }
+    struct NumberRow {
+        int page;
+        int32_t edit;
+        double W::*field;
+        double filler;
+        const char16_t* fillerText;
+    };
+    struct EndRow {
+        size_t field; // of the number table
+        double stored;
+        const char16_t *shown, *typed;
+        double taken;
+    };
+    // Every number field holds a value of its own; the row's field, at one end of its range, is shown in
+    // its own edit, and the other end typed there is taken into its field alone.
+    void EachNumberAtBothEnds(Runner run, std::span<const NumberRow> fields, std::span<const EndRow> ends) {
+        for (const EndRow& end : ends) {
+            const NumberRow& f = fields[end.field];
+            SCOPED_TRACE(testing::Message() << "edit " << f.edit << " from " << end.stored);
+            for (const NumberRow& n : fields)
+                app.windowSettings.*n.field = n.filler;
+            app.windowSettings.*f.field = end.stored;
+            std::vector<std::u16string> shown;
+            bool closed = false;
+            (this->*run)([&](Sheet& s) {
+                for (const NumberRow& n : fields)
+                    shown.push_back(s.Text(s.Page(n.page), n.edit));
+                s.Type(s.Page(f.page), f.edit, end.typed);
+                s.Ok();
+                closed = !s.Open();
+                if (!closed) s.Cancel();
+            });
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(Boxes().empty());
+            for (size_t i = 0; i < fields.size(); ++i) {
+                ASSERT_LT(i, shown.size());
+                const bool own = i == end.field;
+                EXPECT_EQ(shown[i], own ? std::u16string(end.shown) : std::u16string(fields[i].fillerText))
+                    << fields[i].edit;
+                EXPECT_DOUBLE_EQ(app.windowSettings.*fields[i].field, own ? end.taken : fields[i].filler)
+                    << fields[i].edit;
+            }
+        }
+    }
+    struct ListRow {
+        int page;
+        int32_t id;
+        std::function<void(W&, intptr_t)> store; // the entry of the index into the field
+        std::function<intptr_t(const W&)> stored; // the field as the index of its entry
+        intptr_t shown, picked;
+    };
+    // Each list opens on its own field's entry and stores the entry picked into its own field; the rows
+    // hold different entries, the first and last among them.
+    void EachListShowsAndStoresItsOwnField(Runner run, std::span<const ListRow> rows) {
+        for (const ListRow& r : rows)
+            r.store(app.windowSettings, r.shown);
+        std::vector<intptr_t> shown;
+        (this->*run)([&](Sheet& s) {
+            for (const ListRow& r : rows)
+                shown.push_back(ui::SendDlgItemMessage(s.Page(r.page), r.id, ui::CB_GETCURSEL, 0, 0));
+            for (const ListRow& r : rows)
+                ui::UserSelect(ui::GetDlgItem(s.Page(r.page), r.id), r.picked);
+            s.Ok();
+        });
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "page " << rows[i].page << " list " << rows[i].id);
+            ASSERT_LT(i, shown.size());
+            EXPECT_EQ(shown[i], rows[i].shown);
+            EXPECT_EQ(rows[i].stored(app.windowSettings), rows[i].picked);
+        }
     }
     settings::AppSettings app;
 };
@@ -310,6 +413,203 @@ TEST_F(Sheets, ScrapbookOffsetsAndSwitches) {
     EXPECT_DOUBLE_EQ(app.windowSettings.HashiraHoseiX, 0.05);
     EXPECT_DOUBLE_EQ(app.windowSettings.HashiraHoseiY, 0); // an empty edit counts as 0
     EXPECT_EQ(app.windowSettings.PageNumber, 0);
+}
+
+// List rows over a list of faces, a list of sizes and the text qualities.
+using FaceField = char16_t (W::*)[32];
+std::function<void(W&, intptr_t)> StoreFace(const std::vector<std::u16string>& faces, FaceField f) {
+    return [&faces, f](W& w, intptr_t i) { platform::CopyToFixed(w.*f, faces[static_cast<size_t>(i)]); };
+}
+std::function<intptr_t(const W&)> FaceIndex(const std::vector<std::u16string>& faces, FaceField f) {
+    return [&faces, f](const W& w) {
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (faces[i] == settings::Text(w.*f)) return static_cast<intptr_t>(i);
+        return intptr_t{-1};
+    };
+}
+std::function<void(W&, intptr_t)> StoreSize(std::span<const char16_t* const> sizes, double W::*f) {
+    return [sizes, f](W& w, intptr_t i) { w.*f = ReadSizeText(sizes[static_cast<size_t>(i)]); };
+}
+std::function<intptr_t(const W&)> SizeIndex(std::span<const char16_t* const> sizes, double W::*f) {
+    return [sizes, f](const W& w) { return static_cast<intptr_t>(FindSizeEntry(sizes, w.*f)); };
+}
+std::function<void(W&, intptr_t)> StoreIndex(int16_t W::*f) {
+    return [f](W& w, intptr_t i) { w.*f = static_cast<int16_t>(i); };
+}
+std::function<intptr_t(const W&)> Index(int16_t W::*f) {
+    return [f](const W& w) { return static_cast<intptr_t>(w.*f); };
+}
+
+// Every switch of the four pages shows and stores its own field.
+TEST_F(Sheets, AozoraEachSwitchShowsAndStoresItsOwnField) {
+    const BoxRow rows[] = {
+        {0, kAozoraCheck, &W::Aozora},
+        {0, kTitleCheck, &W::Title},
+        {0, kPictureCheck, &W::Picture},
+        {0, kWarichuCheck, &W::DisableWarichu},
+        {0, kCaptionCheck, &W::DisableCaption},
+        {0, kTeihonCheck, &W::TeihonOff},
+        {0, kCoverCheck, &W::AozoraCover},
+        {0, kPictScalingCheck, &W::PictScaling},
+        {0, kAozoraCommentCheck, &W::AozoraComment},
+        {0, kIgnoredNoteCheck, &W::IgnoredNote},
+        {1, kRubiCheck, &W::Rubi},
+        {1, kDotmarkCheck, &W::Dotmark},
+        {1, kLinemarkCheck, &W::Linemark},
+        {1, kDotBoldCheck, &W::FaceDotmarkBold},
+        {2, kGothicBoldCheck, &W::FaceSubBold},
+        {2, kOdoriziBoldCheck, &W::FaceOdoriziBold},
+        {2, kDashReplaceCheck, &W::DashReplace},
+        {2, kDashBoldCheck, &W::FaceDashBold},
+        {3, kHashiraCheck, &W::Hashira},
+        {3, kPoleBoldCheck, &W::FacePoleBold},
+        {3, kHeadingPriorityCheck, &W::HeadingPriority},
+        {3, kTitleFlagCheck, &W::TitleFlag},
+    };
+    EachBoxShowsAndStoresItsOwnField(aozora, rows);
+}
+
+// The ruby, dot, line, small-character and running-head numbers, each at both ends of its range.
+TEST_F(Sheets, AozoraEachNumberIsShownAndStoredAtBothEnds) {
+    const NumberRow fields[] = {
+        {1, kRubySizeEdit, &W::Font3Rate, 41.5, u"41.5"},
+        {1, kRubyOffsetEdit, &W::RubiAdjust, -42.5, u"-42.5"},
+        {1, kDotSizeEdit, &W::Font2Rate, 43.5, u"43.5"},
+        {1, kDotOffsetEdit, &W::DotmarkAdjust, -44.5, u"-44.5"},
+        {1, kLineOffsetEdit, &W::LinemarkAdjust, 45.5, u"45.5"},
+        {2, kSmallSizeEdit, &W::Font5Rate, 46.5, u"46.5"},
+        {3, kHashiraXEdit, &W::HashiraHoseiX, 1.25, u"1.250"},
+        {3, kHashiraYEdit, &W::HashiraHoseiY, -2.5, u"-2.500"},
+    };
+    const EndRow ends[] = {
+        {0, 30, u"30.0", u"100", 100},     {0, 100, u"100.0", u"30", 30},
+        {1, -100, u"-100.0", u"100", 100}, {1, 100, u"100.0", u"-100", -100},
+        {2, 30, u"30.0", u"100", 100},     {2, 100, u"100.0", u"30", 30},
+        {3, -100, u"-100.0", u"100", 100}, {3, 100, u"100.0", u"-100", -100},
+        {4, -100, u"-100.0", u"100", 100}, {4, 100, u"100.0", u"-100", -100},
+        {5, 30, u"30.0", u"100", 100},     {5, 100, u"100.0", u"30", 30},
+        {6, -30, u"-30.000", u"30", 30},   {6, 30, u"30.000", u"-30", -30},
+        {7, -30, u"-30.000", u"30", 30},   {7, 30, u"30.000", u"-30", -30},
+    };
+    EachNumberAtBothEnds(aozora, fields, ends);
+}
+
+// The face, quality and size lists of the dot, gothic, iteration-mark, dash and running-head fonts; the
+// second run puts every list at the other end.
+TEST_F(Sheets, AozoraEachFontListShowsAndStoresItsOwnField) {
+    app.windowSettings.DashReplace = 1;
+    std::vector<std::u16string> faces;
+    RunAozora([&](Sheet& s) {
+        faces = Entries(s.Page(1), kDotFaceList);
+        s.Cancel();
+    });
+    ASSERT_GE(faces.size(), 6u);
+    const intptr_t last = static_cast<intptr_t>(faces.size()) - 1;
+    const intptr_t lastSize = static_cast<intptr_t>(kLongFontSizes.size()) - 1;
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "first");
+        auto pair = [&](intptr_t a, intptr_t b) { return swapped ? std::pair{b, a} : std::pair{a, b}; };
+        const auto dot = pair(0, last), gothic = pair(last, 1), odorizi = pair(2, last - 1),
+                   dash = pair(last - 2, 3), pole = pair(4, last - 3);
+        const auto gothicQ = pair(0, 5), odoriziQ = pair(5, 0), dashQ = pair(1, 4), poleQ = pair(4, 2);
+        const auto poleSize = pair(0, lastSize);
+        const ListRow rows[] = {
+            {1, kDotFaceList, StoreFace(faces, &W::FaceNameDotmark), FaceIndex(faces, &W::FaceNameDotmark),
+             dot.first, dot.second},
+            {2, kGothicFaceList, StoreFace(faces, &W::FaceNameSub), FaceIndex(faces, &W::FaceNameSub),
+             gothic.first, gothic.second},
+            {2, kOdoriziFaceList, StoreFace(faces, &W::FaceNameOdorizi), FaceIndex(faces, &W::FaceNameOdorizi),
+             odorizi.first, odorizi.second},
+            {2, kDashFaceList, StoreFace(faces, &W::FaceNameDash), FaceIndex(faces, &W::FaceNameDash),
+             dash.first, dash.second},
+            {3, kPoleFaceList, StoreFace(faces, &W::FaceNamePole), FaceIndex(faces, &W::FaceNamePole),
+             pole.first, pole.second},
+            {2, kGothicQualityList, StoreIndex(&W::AntiAliasingSub), Index(&W::AntiAliasingSub),
+             gothicQ.first, gothicQ.second},
+            {2, kOdoriziQualityList, StoreIndex(&W::AntiAliasingOdorizi), Index(&W::AntiAliasingOdorizi),
+             odoriziQ.first, odoriziQ.second},
+            {2, kDashQualityList, StoreIndex(&W::AntiAliasingDash), Index(&W::AntiAliasingDash), dashQ.first,
+             dashQ.second},
+            {3, kPoleQualityList, StoreIndex(&W::AntiAliasingPole), Index(&W::AntiAliasingPole), poleQ.first,
+             poleQ.second},
+            {3, kPoleSizeList, StoreSize(kLongFontSizes, &W::FontSizePole),
+             SizeIndex(kLongFontSizes, &W::FontSizePole), poleSize.first, poleSize.second},
+        };
+        EachListShowsAndStoresItsOwnField(aozora, rows);
+    }
+}
+
+// The scrapbook sheet's switches of its options, source-name and page-number pages.
+TEST_F(Sheets, ScrapbookEachSwitchShowsAndStoresItsOwnField) {
+    const BoxRow rows[] = {
+        {0, kScrapRulerTopCheck, &W::RulerTop},
+        {0, kScrapRulerLeftCheck, &W::RulerLeft},
+        {0, kScrapReturnCheck, &W::Return},
+        {0, kScrapTabCheck, &W::Tab},
+        {0, kScrapPageFrameCheck, &W::PageFrame},
+        {0, kScrapAreaSeparatorCheck, &W::AreaSeparator},
+        {0, kScrapMouseWheelCheck, &W::MouseWheel},
+        {0, kScrapTPageNumberCheck, &W::TPageNumber},
+        {1, kScrapHashiraCheck, &W::Hashira},
+        {1, kScrapPoleBoldCheck, &W::FacePoleBold},
+        {2, kScrapPageNumberCheck, &W::PageNumber},
+        {2, kScrapTotalPageNumberCheck, &W::TotalPageNumber},
+    };
+    EachBoxShowsAndStoresItsOwnField(scrapbook, rows);
+}
+
+TEST_F(Sheets, ScrapbookSourceNameOffsetsAreShownAndStoredAtBothEnds) {
+    const NumberRow fields[] = {
+        {1, kScrapHashiraXEdit, &W::HashiraHoseiX, 1.25, u"1.250"},
+        {1, kScrapHashiraYEdit, &W::HashiraHoseiY, -2.5, u"-2.500"},
+    };
+    const EndRow ends[] = {
+        {0, -30, u"-30.000", u"30", 30},
+        {0, 30, u"30.000", u"-30", -30},
+        {1, -30, u"-30.000", u"30", 30},
+        {1, 30, u"30.000", u"-30", -30},
+    };
+    EachNumberAtBothEnds(scrapbook, fields, ends);
+}
+
+// The page-number position, the ruler, page-number and source-name faces and sizes and the source-name
+// quality; the second run puts every list at the other end.
+TEST_F(Sheets, ScrapbookEachListShowsAndStoresItsOwnField) {
+    std::vector<std::u16string> faces;
+    RunScrapbook([&](Sheet& s) {
+        faces = Entries(s.Page(3), kScrapRulerFaceList);
+        s.Cancel();
+    });
+    ASSERT_GE(faces.size(), 3u);
+    const intptr_t last = static_cast<intptr_t>(faces.size()) - 1;
+    const intptr_t lastShort = static_cast<intptr_t>(kShortFontSizes.size()) - 1;
+    const intptr_t lastLong = static_cast<intptr_t>(kLongFontSizes.size()) - 1;
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "first");
+        auto pair = [&](intptr_t a, intptr_t b) { return swapped ? std::pair{b, a} : std::pair{a, b}; };
+        const auto position = pair(0, 8), ruler = pair(0, last), number = pair(last, 1), pole = pair(2, 0);
+        const auto rulerSize = pair(0, lastShort), numberSize = pair(lastShort, 1), poleSize = pair(lastLong, 0);
+        const auto poleQ = pair(5, 0);
+        const ListRow rows[] = {
+            {2, kScrapPageNumberPositionList, StoreIndex(&W::PageNumberPosition), Index(&W::PageNumberPosition),
+             position.first, position.second},
+            {3, kScrapRulerFaceList, StoreFace(faces, &W::FaceNameRuler), FaceIndex(faces, &W::FaceNameRuler),
+             ruler.first, ruler.second},
+            {3, kScrapPageNumberFaceList, StoreFace(faces, &W::FaceNamePageN),
+             FaceIndex(faces, &W::FaceNamePageN), number.first, number.second},
+            {1, kScrapPoleFaceList, StoreFace(faces, &W::FaceNamePole), FaceIndex(faces, &W::FaceNamePole),
+             pole.first, pole.second},
+            {3, kScrapRulerSizeList, StoreSize(kShortFontSizes, &W::FontSizeRuler),
+             SizeIndex(kShortFontSizes, &W::FontSizeRuler), rulerSize.first, rulerSize.second},
+            {3, kScrapPageNumberSizeList, StoreSize(kShortFontSizes, &W::FontSizePageN),
+             SizeIndex(kShortFontSizes, &W::FontSizePageN), numberSize.first, numberSize.second},
+            {1, kScrapPoleSizeList, StoreSize(kLongFontSizes, &W::FontSizePole),
+             SizeIndex(kLongFontSizes, &W::FontSizePole), poleSize.first, poleSize.second},
+            {1, kScrapPoleQualityList, StoreIndex(&W::AntiAliasingPole), Index(&W::AntiAliasingPole),
+             poleQ.first, poleQ.second},
+        };
+        EachListShowsAndStoresItsOwnField(scrapbook, rows);
+    }
 }
 
 } // namespace

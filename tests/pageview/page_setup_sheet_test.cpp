@@ -9,6 +9,7 @@
 #include "../support/property_sheet_driver.h"
 #include "pageview/page_format.h"
 #include "pageview/page_setup_sheet.h"
+#include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -500,6 +501,153 @@ TEST_F(PageSetupSheetTest, APrintModeBringsTheMarginSwapAndPaperItNeeds) {
         EXPECT_EQ(f.PageWay, c.way);
         EXPECT_EQ(f.PageSizeX, c.way ? 29.7 : 21.0);
     }
+}
+
+// Each list of the sheet opens on its own field's entry and stores the entry picked into its own field;
+// the second run puts every list at the other end. The booklet size is only offered with a booklet, so it
+// is chosen while one is.
+TEST_F(PageSetupSheetTest, EachListShowsAndStoresItsOwnField) {
+    struct Row {
+        int page;
+        int32_t id;
+        int16_t PageFormat::*field;
+        int16_t shown, picked;
+    };
+    f.PageNumber = 1;
+    const std::vector<Row> runs[] = {
+        {{0, kDirectionList, &PageFormat::writingDirection, 0, 1},
+         {0, kPatternList, &PageFormat::Pattern, 0, 6},
+         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 7, 0},
+         {2, kPrintModeList, &PageFormat::PrintMode, 0, 3},
+         {2, kBookletSizeList, &PageFormat::NumOfPage, 2, 10}},
+        {{0, kDirectionList, &PageFormat::writingDirection, 1, 0},
+         {0, kPatternList, &PageFormat::Pattern, 6, 0},
+         {0, kPageNumberPositionList, &PageFormat::PageNumberPosition, 0, 7},
+         {2, kBookletSizeList, &PageFormat::NumOfPage, 10, 0},
+         {2, kPrintModeList, &PageFormat::PrintMode, 3, 0}},
+    };
+    for (const auto& rows : runs) {
+        SCOPED_TRACE(rows[0].shown);
+        for (const Row& r : rows)
+            f.*r.field = r.shown;
+        std::vector<intptr_t> shown;
+        Run([&](Sheet& s) {
+            for (const Row& r : rows)
+                shown.push_back(ui::SendDlgItemMessage(s.Page(r.page), r.id, ui::CB_GETCURSEL, 0, 0));
+            for (const Row& r : rows)
+                ui::UserSelect(ui::GetDlgItem(s.Page(r.page), r.id), r.picked);
+            s.Ok();
+            EXPECT_FALSE(s.Open());
+        });
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i].id);
+            ASSERT_LT(i, shown.size());
+            EXPECT_EQ(shown[i], rows[i].shown);
+            EXPECT_EQ(f.*rows[i].field, rows[i].picked);
+        }
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Each switch shows and stores its own field: with all the others set, only the row's box is shown
+// cleared, and ticking it sets its field and no other.
+TEST_F(PageSetupSheetTest, EachSwitchShowsAndStoresItsOwnField) {
+    struct Row {
+        int page;
+        int32_t id;
+        uint8_t PageFormat::*field;
+    };
+    const Row rows[] = {
+        {0, kPageNumberCheck, &PageFormat::PageNumber},
+        {0, kTotalPageCheck, &PageFormat::TotalPageNumber},
+        {0, kMarginSwapCheck, &PageFormat::MargineSwap},
+        {3, kAutoAdjustCheck, &PageFormat::AutoAdjustment},
+    };
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(rows[row].id);
+        for (const Row& r : rows)
+            f.*r.field = 1;
+        f.*rows[row].field = 0;
+        std::vector<size_t> cleared;
+        Run([&](Sheet& s) {
+            for (size_t i = 0; i < std::size(rows); ++i)
+                if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
+                    cleared.push_back(i);
+            ui::UserClick(ui::GetDlgItem(s.Page(rows[row].page), rows[row].id));
+            s.Ok();
+        });
+        EXPECT_EQ(cleared, std::vector<size_t>{row});
+        for (const Row& r : rows)
+            EXPECT_EQ(f.*r.field, 1) << r.id;
+    }
+}
+
+// Every length and adjustment is shown in its own edit; the adjustments and the counts take both ends of
+// their ranges, each into its own field.
+TEST_F(PageSetupSheetTest, EachNumberIsShownFromItsOwnFieldAndTakesBothEnds) {
+    struct Shown {
+        int page;
+        int32_t id;
+        double PageFormat::*field;
+        double value;
+        const char16_t* text;
+    };
+    const Shown lengths[] = {
+        {0, kWidthEdit, &PageFormat::PageSizeX, 21.5, u"21.500"},
+        {0, kHeightEdit, &PageFormat::PageSizeY, 29.25, u"29.250"},
+        {0, kTopEdit, &PageFormat::PageMargineTop, 1.125, u"1.125"},
+        {0, kLeftEdit, &PageFormat::PageMargineLeft, 1.25, u"1.250"},
+        {0, kRightEdit, &PageFormat::PageMargineRight, 1.375, u"1.375"},
+        {0, kBottomEdit, &PageFormat::PageMargineBottom, 1.5, u"1.500"},
+        {0, kIntervalXEdit, &PageFormat::IntervalX, 0.625, u"0.625"},
+        {0, kIntervalYEdit, &PageFormat::IntervalY, 0.75, u"0.750"},
+        {1, kAdjustXEdit, &PageFormat::PagenumAdjustX, -30, u"-30.000"},
+        {1, kAdjustYEdit, &PageFormat::PagenumAdjustY, 30, u"30.000"},
+    };
+    for (const Shown& l : lengths)
+        f.*l.field = l.value;
+    f.AutoAdjustment = 1;
+    std::vector<std::u16string> shown;
+    std::u16string digits, lines;
+    Run([&](Sheet& s) {
+        for (const Shown& l : lengths)
+            shown.push_back(s.Text(s.Page(l.page), l.id));
+        const auto counts = s.Page(3);
+        digits = s.Text(counts, kDigitsEdit);
+        lines = s.Text(counts, kLinesEdit);
+        s.Cancel();
+    });
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        ASSERT_LT(i, shown.size());
+        EXPECT_EQ(shown[i], lengths[i].text) << lengths[i].id;
+    }
+    EXPECT_EQ(digits, u"33");
+    EXPECT_EQ(lines, u"16");
+
+    struct Ends {
+        const char16_t *adjustX, *adjustY, *digits, *lines;
+        double x, y;
+        uint16_t numOfDigits, numOfLines;
+    };
+    for (const Ends& e : {Ends{u"30", u"-30", u"4096", u"1", 30, -30, 4096, 1},
+                          Ends{u"-30", u"30", u"1", u"4096", -30, 30, 1, 4096}}) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(e.digits));
+        Run([&](Sheet& s) {
+            const auto adjust = s.Page(1);
+            s.Type(adjust, kAdjustXEdit, e.adjustX);
+            s.Type(adjust, kAdjustYEdit, e.adjustY);
+            const auto counts = s.Page(3);
+            s.Type(counts, kDigitsEdit, e.digits);
+            s.Type(counts, kLinesEdit, e.lines);
+            s.Ok();
+            EXPECT_FALSE(s.Open());
+        });
+        EXPECT_EQ(f.PagenumAdjustX, e.x);
+        EXPECT_EQ(f.PagenumAdjustY, e.y);
+        EXPECT_EQ(f.NumOfDigits, e.numOfDigits);
+        EXPECT_EQ(f.NumOfLines, e.numOfLines);
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 } // namespace

@@ -222,4 +222,38 @@ TEST_F(ExportDialogs, TheBusyQuestionAnswersAppendOverwriteOrCancel) {
     }
 }
 
+// The encoding and line-end lists of the strip store their first and last entries each into its own
+// setting, and the scrapbook's entry list its last one.
+TEST_F(ExportDialogs, EachStripListStoresItsFirstAndLastEntries) {
+    settings::SetText(app.documentPath, u"/books/abc.txt");
+    struct Row {
+        bool encodingLast, lineEndLast;
+    };
+    for (const Row& r : {Row{false, true}, Row{true, false}}) {
+        SCOPED_TRACE(r.encodingLast);
+        intptr_t encodings = 0, lineEnds = 0;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            if (!ui::GetDlgItem(d, kExportEncodingList)) return;
+            encodings = ui::SendDlgItemMessage(d, kExportEncodingList, ui::CB_GETCOUNT, 0, 0);
+            lineEnds = ui::SendDlgItemMessage(d, kExportLineEndList, ui::CB_GETCOUNT, 0, 0);
+            Choose(d, kExportEncodingList, r.encodingLast ? int(encodings - 1) : 0);
+            Choose(d, kExportLineEndList, r.lineEndLast ? int(lineEnds - 1) : 0);
+        });
+        ui::QueueCommonDialogAnswer({true, u"/books/chosen.txt"});
+        ASSERT_TRUE(ChooseExportFile(*doc, 0, app));
+        ASSERT_GT(encodings, 2);
+        ASSERT_GT(lineEnds, 2);
+        EXPECT_EQ(doc->exportEncoding, r.encodingLast ? encodings - 1 : 0);
+        EXPECT_EQ(doc->exportLineEnd, r.lineEndLast ? lineEnds - 1 : 0);
+    }
+
+    const std::vector<std::u16string> entries = {u"全て", u"第一章", u"第二章"};
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        if (ui::GetDlgItem(d, kScrapbookEntryList)) Choose(d, kScrapbookEntryList, 2);
+    });
+    ui::QueueCommonDialogAnswer({true, u"/out/scraps.txt"});
+    ASSERT_TRUE(ChooseScrapbookExportFile(*doc, 0, app, entries));
+    EXPECT_EQ(doc->scrapbookExportChoice, 2);
+}
+
 } // namespace
