@@ -121,10 +121,15 @@ TEST(FoldersGuiTest, RegisterReadOnThroughTheSeriesGroupsAndDelete) {
         // Typed key by key while the chooser runs, as its location field completes on each
         // key; Enter goes into the folder.
         [&] { return test_support::TypeTextMeanwhile(series.string()); },
-        // The field completes a folder's name with its "/".
-        [&, n = 0]() mutable {
-            return test_support::ChooserTypedText(FindFolderChooser()).starts_with(series.string()) ||
-                   ++n > 60;
+        // The field completes a folder's name with its "/". On a busy desktop a key can be lost (the
+        // chooser's completion takes the Unicode entry's first key): the field is then typed again whole,
+        // as a person would.
+        [&, n = 0, typings = 1]() mutable {
+            if (test_support::ChooserTypedText(FindFolderChooser()).starts_with(series.string())) return true;
+            if (++n < 30) return false;
+            if (typings++ == 3) return true;
+            n = 0;
+            return !(test_support::XdoTool("key ctrl+a") && test_support::TypeTextMeanwhile(series.string()));
         },
         Ticks(2),
         [&] {
