@@ -599,11 +599,7 @@ TEST_F(FallbackPage, DeletionStaysAndAFailedSaveSaysNothing) {
 // Every switch of the options, selection and search pages shows and stores its own field: with all the
 // others set, only the row's box is shown cleared, and ticking it sets its field and no other.
 TEST_F(OtherSettingsSheet, EachSwitchShowsAndStoresItsOwnField) {
-    struct Row {
-        int page;
-        int32_t id;
-        uint8_t SharedSettings::*field;
-    };
+    using Row = test_support::SheetBox<SharedSettings>;
     const Row rows[] = {
         {0, kStartupFileCheck, &SharedSettings::StartupFile},
         {0, kVendaloreCheck, &SharedSettings::Vendalore},
@@ -620,24 +616,8 @@ TEST_F(OtherSettingsSheet, EachSwitchShowsAndStoresItsOwnField) {
         {3, kFindGaijiCheck, &SharedSettings::FindOptionGaiji},
         {3, kFindAccentCheck, &SharedSettings::FindOptionAccent},
     };
-    for (size_t row = 0; row < std::size(rows); ++row) {
-        SCOPED_TRACE(rows[row].id);
-        for (const Row& r : rows)
-            app->sharedSettings.*r.field = 1;
-        app->sharedSettings.*rows[row].field = 0;
-        std::vector<size_t> cleared;
-        EXPECT_NE(Run([&](Sheet& s) {
-                      for (size_t i = 0; i < std::size(rows); ++i)
-                          if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
-                              cleared.push_back(i);
-                      s.Click(s.Page(rows[row].page), rows[row].id);
-                      s.Ok();
-                  }),
-                  0);
-        EXPECT_EQ(cleared, std::vector<size_t>{row});
-        for (const Row& r : rows)
-            EXPECT_EQ(app->sharedSettings.*r.field, 1) << r.id;
-    }
+    test_support::ExpectEachBoxShowsAndStoresItsOwnSwitch(
+        app->sharedSettings, rows, [&](const std::function<void(Sheet&)>& steps) { EXPECT_NE(Run(steps), 0); });
 }
 
 // Each edit of the seven programs shows its own field and a text typed there is stored there alone.

@@ -150,32 +150,11 @@ protected:
     }
     using Runner = int (Sheets::*)(const std::function<void(Sheet&)>&);
     const Runner aozora = &Sheets::RunAozora, scrapbook = &Sheets::RunScrapbook;
-    struct BoxRow {
-        int page;
-        int32_t id;
-        uint8_t W::*field;
-    };
-    // With every field of the table set but the row's, only the row's box is shown cleared; ticking it
-    // sets its field and leaves every other one set.
+    using BoxRow = test_support::SheetBox<W>;
     void EachBoxShowsAndStoresItsOwnField(Runner run, std::span<const BoxRow> rows) {
-        for (size_t row = 0; row < rows.size(); ++row) {
-            SCOPED_TRACE(testing::Message() << "page " << rows[row].page << " box " << rows[row].id);
-            for (const BoxRow& r : rows)
-                app.windowSettings.*r.field = 1;
-            app.windowSettings.*rows[row].field = 0;
-            std::vector<size_t> cleared;
-            EXPECT_NE((this->*run)([&](Sheet& s) {
-                          for (size_t i = 0; i < rows.size(); ++i)
-                              if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
-                                  cleared.push_back(i);
-                          s.Click(s.Page(rows[row].page), rows[row].id);
-                          s.Ok();
-                      }),
-                      0);
-            EXPECT_EQ(cleared, std::vector<size_t>{row});
-            for (const BoxRow& r : rows)
-                EXPECT_EQ(app.windowSettings.*r.field, 1) << r.id;
-        }
+        test_support::ExpectEachBoxShowsAndStoresItsOwnSwitch(
+            app.windowSettings, rows,
+            [&](const std::function<void(Sheet&)>& steps) { EXPECT_NE((this->*run)(steps), 0); });
     }
     struct NumberRow {
         int page;

@@ -552,34 +552,15 @@ TEST_F(PageSetupSheetTest, EachListShowsAndStoresItsOwnField) {
 // Each switch shows and stores its own field: with all the others set, only the row's box is shown
 // cleared, and ticking it sets its field and no other.
 TEST_F(PageSetupSheetTest, EachSwitchShowsAndStoresItsOwnField) {
-    struct Row {
-        int page;
-        int32_t id;
-        uint8_t PageFormat::*field;
-    };
+    using Row = test_support::SheetBox<PageFormat>;
     const Row rows[] = {
         {0, kPageNumberCheck, &PageFormat::PageNumber},
         {0, kTotalPageCheck, &PageFormat::TotalPageNumber},
         {0, kMarginSwapCheck, &PageFormat::MargineSwap},
         {3, kAutoAdjustCheck, &PageFormat::AutoAdjustment},
     };
-    for (size_t row = 0; row < std::size(rows); ++row) {
-        SCOPED_TRACE(rows[row].id);
-        for (const Row& r : rows)
-            f.*r.field = 1;
-        f.*rows[row].field = 0;
-        std::vector<size_t> cleared;
-        Run([&](Sheet& s) {
-            for (size_t i = 0; i < std::size(rows); ++i)
-                if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
-                    cleared.push_back(i);
-            ui::UserClick(ui::GetDlgItem(s.Page(rows[row].page), rows[row].id));
-            s.Ok();
-        });
-        EXPECT_EQ(cleared, std::vector<size_t>{row});
-        for (const Row& r : rows)
-            EXPECT_EQ(f.*r.field, 1) << r.id;
-    }
+    test_support::ExpectEachBoxShowsAndStoresItsOwnSwitch(
+        f, rows, [&](const std::function<void(Sheet&)>& steps) { Run(steps); });
 }
 
 // Every length and adjustment is shown in its own edit; the adjustments and the counts take both ends of

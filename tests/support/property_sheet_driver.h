@@ -1,8 +1,15 @@
 // A property sheet as a headless test drives it: its pages by tab, the current page, and OK.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -43,5 +50,39 @@ struct Sheet {
     // An ended sheet is hidden.
     bool Open() { return platform::ui::IsWindow(sheet) && platform::ui::IsWindowVisible(sheet); }
 };
+
+// A check box of a sheet's page and the switch of Record it stores.
+template <class Record> struct SheetBox {
+    int page;
+    int32_t id;
+    uint8_t Record::*field;
+};
+
+// With every switch of the rows set but one, only that one's box is shown cleared, and ticking it sets its
+// switch and leaves every other set. run shows the sheet, drives it with the steps given and checks how it
+// ended.
+template <class Record>
+void ExpectEachBoxShowsAndStoresItsOwnSwitch(
+    Record& record, std::span<const SheetBox<std::type_identity_t<Record>>> rows,
+    const std::function<void(const std::function<void(Sheet&)>&)>& run) {
+    namespace ui = platform::ui;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        SCOPED_TRACE(testing::Message() << "page " << rows[row].page << " box " << rows[row].id);
+        for (const auto& r : rows)
+            record.*r.field = 1;
+        record.*rows[row].field = 0;
+        std::vector<size_t> cleared;
+        run([&](Sheet& s) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (ui::IsDlgButtonChecked(s.Page(rows[i].page), rows[i].id) != ui::BST_CHECKED)
+                    cleared.push_back(i);
+            s.Click(s.Page(rows[row].page), rows[row].id);
+            s.Ok();
+        });
+        EXPECT_EQ(cleared, std::vector<size_t>{row});
+        for (const auto& r : rows)
+            EXPECT_EQ(record.*r.field, 1) << r.id;
+    }
+}
 
 } // namespace test_support
