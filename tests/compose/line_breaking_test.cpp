@@ -236,6 +236,31 @@ TEST_F(Fit, ProhibitionsMoveTheBreakBackAtMostFourCells) {
     EXPECT_EQ((*this)[0].slack, 25);
 }
 
+// Where the break is forbidden with three cells or fewer between it and the overflow, it moves back
+// before them; with four it gives up and the row breaks at the overflow. Both the cell that cannot begin
+// a row and the one that cannot end it count.
+TEST_F(Fit, AForbiddenBreakMovesBackOverThreeCellsButNotFour) {
+    struct Case {
+        std::u16string_view text;
+        int px;
+        std::u16string_view rows;
+        int breakAfter;
+        int slack;
+    } cases[] = {
+        {u"漢字漢字ッッッッ", 75, u"漢字漢|字ッッッッ", 2, 45},
+        {u"漢字漢字ッッッッッ", 85, u"漢字漢字ッッッッ|ッ", 7, 5},
+        {u"漢字漢「「「「字", 75, u"漢字漢|「「「「字", 2, 45},
+        {u"漢字漢「「「「「字", 85, u"漢字漢「「「「「|字", 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.text) + " in " + std::to_string(c.px) + " px");
+        Text(c.text);
+        EXPECT_EQ(Rows(c.px), c.rows);
+        EXPECT_TRUE((*this)[c.breakAfter].flags & F::BreakAfter);
+        EXPECT_EQ((*this)[c.breakAfter].slack, c.slack);
+    }
+}
+
 TEST_F(Fit, LatinBreaksAtTheSpaceWhichHangs) {
     Text(u"hello world");
     EXPECT_EQ(Rows(85), u"hello |world");

@@ -137,6 +137,31 @@ TEST(TopRuler, InchesAtHighResolution) {
     }
 }
 
+// Below 101 pixels an inch a strip has 10 ticks or fewer: with 10, the fifth is a middle tick as well.
+TEST(TopRuler, MiddleTicksFromTenTicksAStrip) {
+    struct Case {
+        double dpi;
+        const char* lengths; // of each tick of the first strip: L long, M middle, s short
+    } cases[] = {
+        {50, "Lssss"},
+        {51, "LssssMssss"},
+        {96, "LssssMssss"},
+        {100, "LssssMssss"},
+        {101, "LssssMssssMssssMssss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        RulerPlan p = PlanTopRuler(Axis(c.dpi, false, 2.0));
+        ASSERT_EQ(p.tickStrips, 2);
+        for (int strip = 0; strip < 2; ++strip) {
+            std::string lengths;
+            for (const RulerTick& t : p.strips[strip].ticks)
+                lengths += t.length == 7 ? 'L' : t.length == 5 ? 'M' : t.length == 3 ? 's' : '?';
+            EXPECT_EQ(lengths, c.lengths) << "strip " << strip;
+        }
+    }
+}
+
 TEST(LeftRuler, LabelsRightOfTheTicksCentredOnThem) {
     RulerPlan p = PlanLeftRuler(Axis(96, true, 29.7, true)); // direction never turns the left ruler
     ASSERT_EQ(p.tickStrips, 30);

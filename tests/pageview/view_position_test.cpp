@@ -117,6 +117,36 @@ TEST(ViewPosition, LineBreaksCountOnce) {
     EXPECT_EQ(GetTopLineNumber(b.view), 6);
 }
 
+// A stored line can hold several source lines (text is stored in pieces of a fixed size): a line that
+// begins inside one begins after the break that ends the line before, whatever that break is.
+TEST(ViewPosition, ALineInsideAStoredLineBeginsAfterTheBreakBeforeIt) {
+    PaginationBench b(10, 10);
+    b.SetText({u"一\r二\n三\r\n四", u"五"}); // the first stored line ends in CR LF as well
+    b.Paginate();
+    const struct {
+        int32_t n;
+        int64_t position;
+    } cases[] = {
+        {2, MakePosition(0, 0, 2)}, // after a CR alone
+        {3, MakePosition(0, 0, 4)}, // after an LF alone
+        {4, MakePosition(0, 0, 7)}, // after a CR LF pair, not between its two units
+        {5, MakePosition(0, 1, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineNumberToTextPosition(b.view, c.n), c.position) << "line " << c.n;
+
+    // The CR that ends line 1 is the last unit of page 1 (eight rows of eight): line 2 is on page 2.
+    b.SetText({std::u16string(63, u'あ') + u"\r" + std::u16string(5, u'い')});
+    b.Paginate();
+    OnePageARow(b);
+    ASSERT_EQ(b.PageCount(), 2);
+    const int64_t second = LineNumberToTextPosition(b.view, 2);
+    EXPECT_EQ(second, MakePosition(0, 0, 64));
+    platform::Point scroll{0, 0};
+    GoToPosition(b.view, second, scroll);
+    EXPECT_EQ(b.view.currentPage, b.Page(2));
+}
+
 TEST(ViewPosition, HeadingAndBookmarkPages) {
     PaginationBench b(10, 10);
     std::vector<std::u16string> text = Numbered(8);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "../settings/support/zip_maker.h"
 #include "../support/local_http_server.h"
@@ -19,6 +20,7 @@
 #include "platform/base/strings.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint.h"
@@ -99,6 +101,12 @@ protected:
         return (ui::GetMenuState(ui::GetMenu(window), id, ui::MF_BYCOMMAND) & ui::MF_GRAYED) != 0;
     }
     int16_t RowOf(uint16_t id) { return CommandKeyTable()[static_cast<size_t>(FindCommandRow(id))].enabled; }
+    // Whether the bar's back and forward buttons can be pressed.
+    std::pair<bool, bool> BarBackForward() {
+        const platform::WindowHandle bar = S().navigationBar;
+        return {ui::IsWindowEnabled(ui::GetDlgItem(bar, 40439)),
+                ui::IsWindowEnabled(ui::GetDlgItem(bar, 40440))};
+    }
     void Command(uint32_t id) { ui::SendMessage(window, ui::WM_COMMAND, id, 0); }
     void GoToPage(int page) {
         MainWindowState& s = S();
@@ -395,16 +403,22 @@ TEST_F(DocumentSwitchTest, BackForwardAndReloadStepThroughThePlaces) {
     const int bPage = TopPage();
     ASSERT_GT(bPage, 1);
     ASSERT_EQ(s.navigation.entries.size(), 2u);
+    ASSERT_TRUE(ui::IsWindow(s.navigationBar));
     EXPECT_EQ(RowOf(40444), 1);
     EXPECT_EQ(RowOf(40445), 0);
-    // Back to the other document: it opens at the page it was left.
+    EXPECT_EQ(BarBackForward(), std::make_pair(true, false));
+    // Back to the other document: it opens at the page it was left. The bar's buttons follow, each on
+    // its own: back greys (the first place), forward can be pressed.
     Command(40444);
     ASSERT_EQ(Title().rfind(u"話Ａ", 0), 0u);
     EXPECT_EQ(TopPage(), aPage);
+    EXPECT_EQ(RowOf(40444), 0);
     EXPECT_EQ(RowOf(40445), 1);
+    EXPECT_EQ(BarBackForward(), std::make_pair(false, true));
     Command(40445);
     ASSERT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
     EXPECT_EQ(TopPage(), bPage);
+    EXPECT_EQ(BarBackForward(), std::make_pair(true, false));
     // A second step while one runs is ignored.
     s.navigationStepLock = true;
     Command(40444);
