@@ -232,6 +232,32 @@ TEST_F(FavoritesWindowTest, StoredOrderOutOfRangeListsByTheFirstOrder) {
     }
 }
 
+// Each order the box offers, with two favourites added on the same day at different times: within the
+// day the earlier one comes first oldest first and last newest first; the most opened leads the first.
+TEST_F(FavoritesWindowTest, EachOrderSortsByTheTimeWithinADay) {
+    Open();
+    //          path           group, updates, title, opened, referred, date, time
+    AddFavorite("/w/morning.txt", 1, 1, "朝", 1, 1, 20261201, 80000);
+    AddFavorite("/w/night.txt", 1, 1, "夜", 1, 1, 20261201, 220000);
+    AddFavorite("/w/next.txt", 1, 1, "翌日", 1, 1, 20261202, 70000);
+    AddFavorite("/w/often.txt", 1, 1, "人気", 5, 1, 20261203, 120000);
+    const struct {
+        int order;
+        const char* name;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {0, "アクセス回数順", {"人気", "朝", "夜", "翌日"}},
+        {1, "新しい順", {"人気", "翌日", "夜", "朝"}},
+        {2, "古い順", {"朝", "夜", "翌日", "人気"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::UserSelect(ui::GetDlgItem(d_, kFavoriteOrder), c.order);
+        EXPECT_EQ(m_.displayOrder, c.order);
+        EXPECT_EQ(Column(List(), 0), c.titles);
+    }
+}
+
 // "戻す" ends browsing: "登録(&R)" takes the default style from it and the focus.
 TEST_F(FavoritesWindowTest, BackGivesTheDefaultAndFocusToRegister) {
     Open();

@@ -112,4 +112,73 @@ TEST(GrepSettings, EachPaletteColourComesFromItsOwnKey) {
         EXPECT_EQ(settings::ColorToIni(again->own.Palette[static_cast<size_t>(i)]), 2000 + i) << i;
 }
 
+// The file search and the column search keep their options apart: each save writes its own mode's
+// values under its own keys and leaves the other mode's keys alone, so the next start finds each mode
+// as it was left even where the two differ.
+TEST(GrepSettings, EachSearchModeStoresItsOwnOptions) {
+    struct Flag {
+        const char* name;
+        uint8_t GrepOwnSettings::*file;
+        uint8_t GrepOwnSettings::*column;
+    };
+    const Flag flags[] = {
+        {"ZipFile", &GrepOwnSettings::ZipFileS, &GrepOwnSettings::ZipFileC},
+        {"Subfolder", &GrepOwnSettings::SubfolderS, &GrepOwnSettings::SubfolderC},
+        {"Aozora", &GrepOwnSettings::AozoraS, &GrepOwnSettings::AozoraC},
+        {"IgnoredNote", &GrepOwnSettings::IgnoredNoteS, &GrepOwnSettings::IgnoredNoteC},
+        {"Gaiji", &GrepOwnSettings::GaijiS, &GrepOwnSettings::GaijiC},
+        {"Accent", &GrepOwnSettings::AccentS, &GrepOwnSettings::AccentC},
+    };
+    struct Number {
+        const char* name;
+        int16_t GrepOwnSettings::*file;
+        int16_t GrepOwnSettings::*column;
+        int16_t fileValue, columnValue;
+    };
+    const Number numbers[] = {
+        {"FileName", &GrepOwnSettings::FileNameS, &GrepOwnSettings::FileNameC, 1, 3},
+        {"Encode", &GrepOwnSettings::EncodeS, &GrepOwnSettings::EncodeC, 2, 4},
+    };
+
+    TempFolder dir;
+    auto s = Load(dir);
+    // Every switch is on by default: the file search turns them off, the column search keeps them.
+    for (const Flag& f : flags) {
+        ASSERT_EQ(s->own.*f.file, 1) << f.name;
+        ASSERT_EQ(s->own.*f.column, 1) << f.name;
+        s->own.*f.file = 0;
+    }
+    for (const Number& n : numbers) {
+        s->own.*n.file = n.fileValue;
+        s->own.*n.column = n.columnValue;
+    }
+
+    SaveFileSearchOptions(*s, platform::kNoWindow);
+    auto afterFile = Load(dir);
+    for (const Flag& f : flags) {
+        EXPECT_EQ(afterFile->own.*f.file, 0) << f.name;
+        EXPECT_EQ(afterFile->own.*f.column, 1) << f.name << ": the column search was not saved";
+    }
+    for (const Number& n : numbers) {
+        EXPECT_EQ(afterFile->own.*n.file, n.fileValue) << n.name;
+        EXPECT_EQ(afterFile->own.*n.column, 0) << n.name << ": the column search was not saved";
+    }
+
+    // Now the column search too, with its switches the other way round from the file search's.
+    for (const Flag& f : flags) {
+        s->own.*f.file = 1;
+        s->own.*f.column = 0;
+    }
+    SaveColumnSearchOptions(*s, platform::kNoWindow);
+    auto afterBoth = Load(dir);
+    for (const Flag& f : flags) {
+        EXPECT_EQ(afterBoth->own.*f.file, 0) << f.name << ": the file search keeps what it saved";
+        EXPECT_EQ(afterBoth->own.*f.column, 0) << f.name;
+    }
+    for (const Number& n : numbers) {
+        EXPECT_EQ(afterBoth->own.*n.file, n.fileValue) << n.name;
+        EXPECT_EQ(afterBoth->own.*n.column, n.columnValue) << n.name;
+    }
+}
+
 } // namespace

@@ -454,7 +454,8 @@ TEST_F(UiControls, ReportListViewWithChecksSortAndNotifications) {
     EXPECT_EQ(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0), 2);
 
     // Sized to fit (-1) a column takes its cells' width; sized to fit with the header (-2) it is as wide
-    // as the longer header too, and no wider than the cells once a cell is longer.
+    // as the longer header too, and no wider than the cells once a cell is longer. Either way the column
+    // is exactly the narrowest one that shows its longest text whole: narrower would cut that text off.
     auto fitted = [&](intptr_t how) {
         SendMessage(lv, LVM_SETCOLUMNWIDTH, 0, how);
         return SendMessage(lv, LVM_GETCOLUMNWIDTH, 0, 0);
@@ -462,11 +463,14 @@ TEST_F(UiControls, ReportListViewWithChecksSortAndNotifications) {
     const intptr_t cells = fitted(-1), withHeader = fitted(-2);
     EXPECT_GT(cells, 0);
     EXPECT_GT(withHeader, cells) << "the header is longer than b and c";
+    EXPECT_EQ(cells, ListViewColumnWidthFor(lv, u"b"));
+    EXPECT_EQ(withHeader, ListViewColumnWidthFor(lv, u"タイトル"));
     ListViewItem longer;
     longer.subItem = 0;
     longer.text = u"ずっと長い題名の作品";
     SendMessage(lv, LVM_SETITEMTEXT, 0, reinterpret_cast<intptr_t>(&longer));
     EXPECT_GT(fitted(-1), withHeader);
+    EXPECT_EQ(fitted(-1), ListViewColumnWidthFor(lv, longer.text));
     EXPECT_EQ(fitted(-2), fitted(-1));
 }
 

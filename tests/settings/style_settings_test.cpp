@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/last_error.h"
+#include "platform/base/strings.h"
 #include "settings/ini_keys.h"
 #include "settings/style_settings.h"
 #include "support/settings_fixture.h"
@@ -133,16 +134,28 @@ TEST(StyleFiles, WriteReadAndErrors) {
     EXPECT_EQ(settings::ReadStyleFile(*app, u"short", code), 2103);
     EXPECT_EQ(settings::ReadStyleFile(*app, u"nothing", code), 2102);
     EXPECT_EQ(code, platform::kErrorFileNotFound);
-    // Names that would leave the Style folder are refused before any file is touched.
-    dir.WriteFile("outside.syl", std::string(reinterpret_cast<const char*>(&style), sizeof style));
+    // Names that would leave the Style folder, and a name one unit longer than the stored style name
+    // holds (its file is there and whole), are refused before any file is touched.
+    const std::string record(reinterpret_cast<const char*>(&style), sizeof style);
+    dir.WriteFile("outside.syl", record);
+    const std::u16string tooLong(settings::kStyleNameCapacity, u'長');
+    dir.WriteFile("Style/" + platform::Utf16ToUtf8(tooLong) + ".syl", record);
     for (const std::u16string& bad :
-         std::vector<std::u16string>{u"../outside", u"..\\outside", std::u16string(u"a\0b", 3)}) {
+         std::vector<std::u16string>{u"../outside", u"..\\outside", std::u16string(u"a\0b", 3), tooLong}) {
         EXPECT_EQ(settings::ReadStyleFile(*app, bad, code), 2102);
         EXPECT_EQ(code, platform::kErrorInvalidName);
         EXPECT_EQ(settings::WriteStyleFile(*app, bad, style, code), 2102);
     }
     EXPECT_TRUE(settings::IsValidStyleName(u"a.b"));
     EXPECT_EQ(std::memcmp(&before, &app->windowSettings, sizeof before), 0);
+
+    // The longest name the stored style name holds is written and read back.
+    const std::u16string longest(settings::kStyleNameCapacity - 1, u'長');
+    ASSERT_EQ(settings::WriteStyleFile(*app, longest, style, code), 0);
+    settings::SetDefaults(app->windowSettings);
+    ASSERT_EQ(settings::ReadStyleFile(*app, longest, code), 0);
+    settings::MakeStyleSettings(app->windowSettings, back);
+    EXPECT_EQ(std::memcmp(&back, &style, sizeof style), 0);
 }
 
 TEST(StyleFiles, EmptyDashFaceAndUnterminatedTexts) {

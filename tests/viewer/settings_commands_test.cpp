@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "pageview/page_format.h"
@@ -180,6 +181,35 @@ TEST_F(SettingsCommandsTest, AStyleAppliesItsFontsAndPageFormatOrIsReported) {
     EXPECT_NEAR(std::abs(s.pageView->fontSets->current->logFont.lfHeight), heightUnzoomed * 2, 2);
     EXPECT_TRUE(s.pageView->laidOut);
     (void)heightBefore;
+}
+
+// A style file in the Style folder whose name is one unit longer than the stored style name holds is
+// listed, but choosing it is refused with the open error: the window keeps its font and style name.
+TEST_F(SettingsCommandsTest, AStyleWithATooLongNameIsReportedNotApplied) {
+    MainWindowState& s = Open();
+    settings::StyleSettings style{};
+    settings::WindowSettings changed = s.app->windowSettings;
+    changed.FontSizeMain = s.app->windowSettings.FontSizeMain * 2;
+    settings::MakeStyleSettings(changed, style);
+    const std::u16string tooLong(settings::kStyleNameCapacity, u'長');
+    const std::filesystem::path file = platform::Utf16ToUtf8(settings::StyleFilePath(*s.app, tooLong));
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(&style), sizeof style);
+    ui::SendMessage(window, settings::kStyleListChangedMessage, 0, 0);
+    Pump();
+    ASSERT_EQ(s.styleCount, 1);
+    ASSERT_EQ(ui::GetMenuString(s.styleMenu, 2, ui::MF_BYPOSITION), tooLong);
+
+    const double sizeBefore = s.app->windowSettings.FontSizeMain;
+    platform::ClearRecordedMessageBoxes();
+    ui::SendMessage(window, ui::WM_COMMAND, 41301, 0);
+    Pump();
+    auto boxes = platform::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(u"スタイルファイル オープンエラー Place=2102", 0), 0u)
+        << platform::Utf16ToUtf8(boxes[0].text);
+    EXPECT_DOUBLE_EQ(s.app->windowSettings.FontSizeMain, sizeBefore);
+    EXPECT_EQ(settings::Text(s.app->styleName), u"");
 }
 
 // With the page format's auto adjustment on, display settings that lay the document out again and a
