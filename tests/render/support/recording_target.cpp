@@ -90,6 +90,14 @@ std::string RecordingRenderTarget::Dump() const {
     return out.str();
 }
 
+void RecordingRenderTarget::KeepStroke(D2DCall& call, dw::ID2D1StrokeStyle* style) {
+    call.strokeStyle = style;
+    if (!style) return;
+    call.dashStyle = style->GetDashStyle();
+    call.dashes.resize(style->GetDashesCount());
+    if (!call.dashes.empty()) style->GetDashes(call.dashes.data(), static_cast<uint32_t>(call.dashes.size()));
+}
+
 D2DCall& RecordingRenderTarget::Record(D2DOp op, std::vector<float> args, dw::ID2D1Brush* brush) {
     D2DCall call{op, std::move(args)};
     inner_->GetTransform(&call.transform);
@@ -111,6 +119,10 @@ void RecordingRenderTarget::RecordRun(D2DOp op, dw::D2D1_POINT_2F origin, const 
     if (!run) return;
     RecordedGlyphRun& r = call.run;
     r.fontFace = run->fontFace;
+    if (run->fontFace) {
+        r.faceGlyphCount = run->fontFace->GetGlyphCount();
+        run->fontFace->GetMetrics(&r.faceMetrics);
+    }
     r.emSize = run->fontEmSize;
     r.isSideways = run->isSideways != 0;
     r.bidiLevel = run->bidiLevel;
@@ -171,7 +183,7 @@ platform::HRESULT RecordingRenderTarget::CreateCompatibleRenderTarget(
 
 void RecordingRenderTarget::DrawLine(dw::D2D1_POINT_2F p0, dw::D2D1_POINT_2F p1, dw::ID2D1Brush* brush,
                                      float width, dw::ID2D1StrokeStyle* style) {
-    Record(D2DOp::DrawLine, {p0.x, p0.y, p1.x, p1.y, width}, brush).strokeStyle = style;
+    KeepStroke(Record(D2DOp::DrawLine, {p0.x, p0.y, p1.x, p1.y, width}, brush), style);
     inner_->DrawLine(p0, p1, brush, width, style);
 }
 
@@ -179,7 +191,7 @@ void RecordingRenderTarget::DrawRectangle(const dw::D2D1_RECT_F* rect, dw::ID2D1
                                           dw::ID2D1StrokeStyle* style) {
     std::vector<float> args = RectArgs(rect);
     args.push_back(width);
-    Record(D2DOp::DrawRectangle, std::move(args), brush).strokeStyle = style;
+    KeepStroke(Record(D2DOp::DrawRectangle, std::move(args), brush), style);
     inner_->DrawRectangle(rect, brush, width, style);
 }
 

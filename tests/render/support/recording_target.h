@@ -41,6 +41,9 @@ const char* D2DOpName(D2DOp op);
 
 struct RecordedGlyphRun {
     dw::IDWriteFontFace* fontFace = nullptr;
+    // What tells the face apart once it is gone: its glyph count and metrics at the call.
+    uint16_t faceGlyphCount = 0;
+    dw::DWRITE_FONT_METRICS faceMetrics{};
     float emSize = 0;
     bool isSideways = false;
     uint32_t bidiLevel = 0;
@@ -62,6 +65,9 @@ struct D2DCall {
     dw::D2D1_COLOR_F colour{};       // the brush's colour (alpha times its opacity) when a brush is used
     dw::D2D1_MATRIX_3X2_F transform; // the transform in force at the call
     dw::ID2D1StrokeStyle* strokeStyle = nullptr;
+    // The stroke style as it was at the call (the style may be released right after): -1 without one.
+    int32_t dashStyle = -1;
+    std::vector<float> dashes;
     int32_t mode = 0; // antialias or interpolation mode, glyph image format
     RecordedGlyphRun run;
 };
@@ -139,6 +145,7 @@ public:
 
 private:
     D2DCall& Record(D2DOp op, std::vector<float> args, dw::ID2D1Brush* brush = nullptr);
+    void KeepStroke(D2DCall& call, dw::ID2D1StrokeStyle* style);
     void RecordRun(D2DOp op, dw::D2D1_POINT_2F origin, const dw::DWRITE_GLYPH_RUN* run, dw::ID2D1Brush* brush,
                    int32_t mode);
 
