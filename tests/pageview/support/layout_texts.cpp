@@ -89,8 +89,17 @@ std::u16string LineBreakRich(int paragraphs) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % bound;
     };
+    auto wide = [](int n) {
+        std::u16string digits;
+        for (char c : std::to_string(n))
+            digits += static_cast<char16_t>(u'０' + (c - '0'));
+        return digits;
+    };
     std::u16string text;
     for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        // Every fourth paragraph in rows of a set number of characters, which are fitted by the count.
+        const bool counted = paragraph % 4 == 3;
+        if (counted) text += u"［＃ここから" + wide(11 + paragraph % 9) + u"字詰め］\n";
         text += paragraph % 3 == 0 ? u"　" : paragraph % 3 == 1 ? u"「" : u"";
         const size_t start = text.size(), length = 300 + next(900);
         while (text.size() - start < length) {
@@ -98,8 +107,11 @@ std::u16string LineBreakRich(int paragraphs) {
             text += kPieces[next(std::size(kPieces))];
             // Runs of the same kind, so that a forbidden place has forbidden neighbours.
             if (next(4) == 0) text += kPieces[next(std::size(kPieces))];
+            // Now and then a leader or dash run longer than a short row.
+            if (next(12) == 0) text += std::u16string(8 + next(40), next(2) ? u'…' : u'―');
         }
         text += u"\n";
+        if (counted) text += u"［＃ここで字詰め終わり］\n";
     }
     return text;
 }

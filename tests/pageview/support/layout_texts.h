@@ -21,7 +21,9 @@ std::u16string Plain(size_t n);
 
 // Paragraphs where closing brackets, small kana, the long-vowel mark, commas and full stops, their runs,
 // dashes and leaders, iteration marks, half-width forms and Latin words with hyphens fall at every place
-// of a row: filler of varying length sits between them. Some paragraphs open with a bracket or a space.
+// of a row: filler of varying length sits between them, with now and then a leader or dash run longer
+// than a short row. Some paragraphs open with a bracket or a space; every fourth is set in rows of a
+// given number of characters.
 std::u16string LineBreakRich(int paragraphs);
 
 } // namespace pageview::testing
