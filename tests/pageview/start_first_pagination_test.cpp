@@ -5,82 +5,13 @@
 
 #include "compose/compose_line.h"
 #include "pageview/detached_layout.h"
+#include "support/layout_texts.h"
 
 namespace pageview {
 namespace {
 
-// Long paragraphs of plain text with, here and there, each kind of notation that reaches back to the units
-// before it or changes the state that later lines start from: ruby (with and without a bar), forward and
-// backward notes, ranges, tate-chu-yoko digits and exclamation pairs, Latin words, spaces, kunojiten,
-// gaiji, surrogate pairs, variation selectors, accents, voiced marks, a heading and a page break inside a
-// paragraph; paragraphs open indented or raised by a note. The pieces are drawn by a fixed sequence, so the
-// text is the same at every run.
-std::u16string LongParagraphs() {
-    static const char16_t* const kPlain[] = {
-        u"雪の降る駅に着いたのは、夜もすっかり更けてからのことであった。",
-        u"汽車はまだ停まったまま、ホームの灯りの下で白い息を吐いていた。",
-        u"私は外套の襟を立てて、重い鞄を提げたまま、しばらくその場に立ち尽くしていた。",
-        u"待合室には古い石炭ストーブがあって、赤々と燃えていた。",
-        u"町までは二里ほどの道のりである。",
-    };
-    static const char16_t* const kMarked[] = {
-        u"停車場《ていしゃば》",
-        u"｜北の町《きたのまち》",
-        u"［＃傍点］寒い夜［＃傍点終わり］",
-        u"灯り［＃「灯り」に傍点］",
-        u"12時",
-        u"2026年",
-        u"なんだって！？",
-        u"おお！！",
-        u"ABC station",
-        u"　",
-        u"いろ／＼な",
-        u"※［＃「魚＋師」、第4水準2-93-37］",
-        u"［＃太字］太い字［＃太字終わり］",
-        u"［＃縦中横］34［＃縦中横終わり］",
-        u"56［＃「56」は縦中横］",
-        u"国境長大隧道《こっきょうちょうだいずいどう》",
-        u"か゛",
-        u"\U00020BB7野家",
-        u"葛\U000E0100城",
-        u"〔cafe'〕",
-        u"［＃行右小書き］注［＃行右小書き終わり］",
-        u"Ⅻ",
-        u"［＃「第一章」は中見出し］",
-        u"［＃改ページ］",
-    };
-    uint32_t seed = 12345;
-    auto next = [&](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
-    std::u16string text;
-    for (int paragraph = 0; paragraph < 14; ++paragraph) {
-        text += paragraph % 4 == 1 ? u"［＃３字下げ］" : paragraph % 4 == 2 ? u"［＃地から２字上げ］" : u"　";
-        // Some paragraphs stay plain, so that their long tails hold nothing that reaches back.
-        const uint32_t markedShare = paragraph % 3 == 0 ? 0 : 4 + paragraph % 5;
-        // Up to past the composer's piece of 4,096 units.
-        const size_t start = text.size(), length = 600 + next(4200);
-        while (text.size() - start < length) {
-            if (markedShare && next(markedShare) == 0)
-                text += kMarked[next(std::size(kMarked))];
-            else
-                text += kPlain[next(std::size(kPlain))];
-        }
-        text += u"\n\n";
-    }
-    return text;
-}
-
-// n units of plain text with no notation and no unit below U+2000 but the line end.
-std::u16string Plain(size_t n) {
-    static const std::u16string kText = u"雪の降る駅に着いたのは夜もすっかり更けてからのことであった";
-    std::u16string s;
-    while (s.size() < n)
-        s += kText;
-    s.resize(n);
-    return s;
-}
+using testing::LongParagraphs;
+using testing::Plain;
 
 // Many one-unit lines teach the guess a handful of units per row: the long line after them is first tried
 // on far too short a start, and again from the cells of that try. Its ruby bases fall across row breaks,
@@ -275,7 +206,7 @@ TEST(StartFirstPagination, GivesTheLinesOfWholeLines) {
     };
     for (const Case& k : cases) {
         for (const Setting& c : k.settings) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << k.name << ": vertical " << c.vertical << " dwrite " << int(c.dwrite) << " paper "
                          << c.width << "x" << c.height << " kerning " << int(c.kerning));
             const uint64_t before = compose::StartFirstLineCount();
