@@ -60,6 +60,9 @@ protected:
         WriteBytes(tree_->File("sub/deep/d.txt"), ShiftJis(u"深い\r\n\r\n\r\n深い猫\r\ncat\r\n"));
         WriteBytes(tree_->File("e.dat"), ShiftJis(u"猫 cat\r\n"));
         WriteBytes(tree_->File("F.TXT"), ShiftJis(u"大文字\r\n\r\n\r\n大文字の猫\r\n"));
+        // A last line without its line break: the words at the text's very end.
+        WriteBytes(tree_->File("g_tail.txt"), ShiftJis(u"末尾\r\n\r\n\r\n猫 cat cats\r\nbobcat cat"));
+        WriteBytes(tree_->File("h_tail.txt"), ShiftJis(u"末尾二\r\n\r\n\r\nthe cats"));
     }
     static void TearDownTestSuite() {
         delete tree_;
@@ -175,22 +178,22 @@ TEST_F(PinnedHits, FileSearchRowsForEachWordAndOption) {
         Pinned want;
     };
     const Case cases[] = {
-        {"kanji", u"猫", 0, u"*.txt", {26, 33, 0xcbe18c508f55be6dull}},
-        {"kanji with the notation kept", u"猫", kKeepNotation, u"*.txt", {26, 35, 0x16a8c7dc1811e038ull}},
+        {"kanji", u"猫", 0, u"*.txt", {27, 34, 0xf56347e41b25bbebull}},
+        {"kanji with the notation kept", u"猫", kKeepNotation, u"*.txt", {27, 36, 0xd017d5ade47d12eeull}},
         {"kanji with unknown notes hidden",
          u"猫",
          kHideUnknownNotes,
          u"*.txt",
-         {26, 32, 0x86fd3e0a2da8957bull}},
+         {27, 33, 0xa10e3a37f1e5f4b9ull}},
         {"ruby reading", u"ねこ", 0, u"*.txt", {17, 17, 0x04fe47ba132ccb35ull}},
         {"ruby reading with the notation kept",
          u"ねこ",
          kKeepNotation,
          u"*.txt",
          {18, 18, 0xbfb1e8d907cdc676ull}},
-        {"letters folded", u"cat", 0, u"*.txt", {17, 25, 0x5952439f732cdcfaull}},
-        {"letters with case kept", u"cat", kCase, u"*.txt", {17, 21, 0x4b2ef4bcf8dc0deaull}},
-        {"whole words", u"cat", kWord, u"*.txt", {5, 9, 0xa657ca6525b1ff77ull}},
+        {"letters folded", u"cat", 0, u"*.txt", {20, 30, 0xf07a73711632ec5bull}},
+        {"letters with case kept", u"cat", kCase, u"*.txt", {20, 26, 0x40ecd37df4b0eb8bull}},
+        {"whole words", u"cat", kWord, u"*.txt", {7, 11, 0x17832e4da97ccbb9ull}},
         {"whole words with case kept", u"CAT", kWord | kCase, u"*.txt", {2, 2, 0x55b58417c9f673d3ull}},
         {"full-width letters folded", u"ｃａｔ", 0, u"*.txt", {1, 2, 0x17a2b3497697e076ull}},
         {"full-width letters with case kept", u"Ｃａｔ", kCase, u"*.txt", {1, 1, 0x82a086ff67a85faeull}},
@@ -207,7 +210,7 @@ TEST_F(PinnedHits, FileSearchRowsForEachWordAndOption) {
         {"accent notation", u"e'te'", kAccentAsWritten, u"*.txt", {1, 1, 0xb8c0342ac5f9fa92ull}},
         {"across the long line's wraps", u"字字猫", 0, u"*.txt", {1, 2, 0xa72d5ecc28b55e47ull}},
         {"heading text", u"第一章", 0, u"*.txt", {1, 1, 0x0605bf1b7c83702dull}},
-        {"regex folded", u"c[a-z]*t", kRegex, u"*.txt", {17, 25, 0x8c040ffca58846faull}},
+        {"regex folded", u"c[a-z]*t", kRegex, u"*.txt", {20, 30, 0x1966661330b0e65bull}},
         {"regex with case kept", u"C[a-z]*t", kCase | kRegex, u"*.txt", {2, 2, 0x3379f3c554af157eull}},
         {"regex anchored at line starts", u"^第[0-9]+行", kRegex, u"*.txt", {90, 90, 0x0096a28b284607a7ull}},
         {"regex at line ends", u"猫$", kRegex, u"*.txt", {8, 8, 0xb3adac4608b5b90eull}},
@@ -216,10 +219,10 @@ TEST_F(PinnedHits, FileSearchRowsForEachWordAndOption) {
          kRegex | kKeepNotation,
          u"*.txt",
          {1, 1, 0x93407fc7cfbfca61ull}},
-        {"top folder only", u"猫", kTopFolderOnly, u"*.txt", {21, 27, 0x17ade04f0f6dd617ull}},
+        {"top folder only", u"猫", kTopFolderOnly, u"*.txt", {22, 28, 0x0cd87382c7fd6900ull}},
         {"another file type", u"猫", 0, u"*.dat", {1, 1, 0x05118489e1ec131aull}},
         {"two file types", u"cat", 0, u"*.dat b*", {3, 8, 0x06ecbea2b98791e4ull}},
-        {"fixed Shift_JIS", u"猫", kFixedShiftJis, u"*.txt", {20, 24, 0x54a7bd8c34b79b65ull}},
+        {"fixed Shift_JIS", u"猫", kFixedShiftJis, u"*.txt", {21, 25, 0x09f8c97506e1b781ull}},
         {"no hit", u"鶏", 0, u"*.txt", {0, 0, 0xcbf29ce484222325ull}},
     };
     for (const Case& c : cases) {
@@ -264,9 +267,9 @@ TEST_F(PinnedHits, ColumnSearchRowsForEachCondition) {
         {"number below", {{'n', 1, 4, u"100", 4}}, 1, {1, 1, 0x3fa383b75e9e4cdfull}},
         {"number equal", {{'n', 1, 4, u"12", 0}}, 1, {1, 1, 0x3fa383b75e9e4cdfull}},
         {"text equal", {{'t', 6, 3, u"abc", 0}}, 1, {2, 2, 0x7b459a98b470375dull}},
-        {"text not equal", {{'t', 6, 3, u"abc", 1}}, 1, {102, 102, 0x2a17e563f197abf9ull}},
-        {"text greater", {{'t', 6, 3, u"abc", 2}}, 1, {100, 100, 0xc7b5c935c04ede6aull}},
-        {"text at most", {{'t', 6, 3, u"abd", 5}}, 1, {5, 5, 0xbe7343d704b406b7ull}},
+        {"text not equal", {{'t', 6, 3, u"abc", 1}}, 1, {105, 105, 0xc7572148e2de9b16ull}},
+        {"text greater", {{'t', 6, 3, u"abc", 2}}, 1, {102, 102, 0x3d1579f997a4d9b2ull}},
+        {"text at most", {{'t', 6, 3, u"abd", 5}}, 1, {6, 6, 0x835ebd20b2e6afbbull}},
         {"regex at its column", {{'r', 10, 0, u"猫.", 0}}, 1, {4, 4, 0x4877d80d229cb02cull}},
         {"regex at the line start", {{'r', 1, 0, u"[0-9]+", 0}}, 1, {6, 6, 0xd442624f3a9c0babull}},
         {"number and text",
