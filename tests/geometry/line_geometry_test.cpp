@@ -214,6 +214,27 @@ TEST(GeometryPass, RangeHintsSplitThePageInThirds) {
     }
 }
 
+// The hints are taken in the line's frame: the page is moved by the origin on each axis by its own
+// coordinate. A page wider than it is tall, with an origin apart on the two axes, tells them apart.
+TEST(GeometryPass, RangeHintsMoveEachAxisByItsOwnOrigin) {
+    const Rect page{0, 0, 900, 300};
+    const Point origin{300, -60}; // across: -300..600, thirds at 0 and 300; down: 60..360, at 160 and 260
+    struct Case {
+        int32_t at;
+        int16_t hintX, hintY;
+    };
+    const Case cases[] = {{-301, 2, 2}, {-300, 0, 2}, {0, 0, 2},   {1, 1, 2},   {59, 1, 2},  {60, 1, 0},
+                          {160, 1, 0},  {161, 1, 1},  {260, 1, 1}, {261, 1, 2}, {300, 1, 2}, {301, 2, 2},
+                          {600, 2, 2},  {601, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        int16_t y = -1, x = -1;
+        RangeHints(page, origin, Rect{c.at, c.at, c.at + 5, c.at + 5}, y, x);
+        EXPECT_EQ(x, c.hintX);
+        EXPECT_EQ(y, c.hintY);
+    }
+}
+
 TEST(GeometryPass, ThePassFollowsThePaintersChoice) {
     struct Case {
         const char* version;

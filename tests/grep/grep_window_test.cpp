@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "grep/grep_key_bindings.h"
 #include "grep/grep_registry.h"
 #include "platform/image/wic.h"
+#include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
@@ -380,6 +382,89 @@ TEST_F(GrepWindow_, TheScrollCommandsMoveTheListTheirWay) {
     EXPECT_EQ(run(40228), end - line);
     EXPECT_EQ(run(40225), end - line - screen);
     EXPECT_EQ(run(40347), 0);
+}
+
+// Scrolled fully right, the list stays there whenever its ranges are worked out again: at the scroll,
+// when the text column widens by a line the scroll brought into view, at a repaint, when the window is
+// resized and when the list scrolls down.
+TEST_F(GrepWindow_, AListScrolledFullyRightStaysThereWhenItsRangesAreWorkedOutAgain) {
+    // Every file has a line far wider than the window, whichever rows the list shows first.
+    for (int i = 0; i < 40; ++i)
+        WriteFile(dir / "texts" / ("t" + std::to_string(i) + ".txt"),
+                  Utf16Le(u"雪の駅\r\n雪" + std::u16string(300, u'あ') + u"\r\n"));
+    ASSERT_NE(Start(), 0u);
+    ui::ShowWindow(window, ui::SW_RESTORE);
+    ui::MoveWindow(window, 0, 0, 700, 500, true);
+    SearchFor(u"雪");
+    ASSERT_TRUE(WaitForRunEnd());
+    ui::UpdateWindow(window);
+    ASSERT_TRUE(G().view.vBarShown);
+    const GrepScrollState& h = G().horizontal;
+    // The text column starts out of view: the scroll draws the long line, which widens the column.
+    const int32_t textEnd = G().list->columnPositions[6], before = h.max + 1 - h.page;
+    ui::SendMessage(window, ui::WM_HSCROLL, ui::SB_RIGHT, 0);
+    ASSERT_GT(G().list->columnPositions[6], textEnd);
+    EXPECT_EQ(h.pos, before);
+    EXPECT_EQ(h.applied, before);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a repaint", [&] { ui::InvalidateRect(window, nullptr, false); }},
+        {"a wider window", [&] { ui::MoveWindow(window, 0, 0, 760, 500, true); }},
+        {"a lower window", [&] { ui::MoveWindow(window, 0, 0, 760, 420, true); }},
+        {"a narrower window", [&] { ui::MoveWindow(window, 0, 0, 720, 420, true); }},
+        {"the list scrolled to its end", [&] { ui::SendMessage(window, ui::WM_VSCROLL, ui::SB_BOTTOM, 0); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ui::SendMessage(window, ui::WM_HSCROLL, ui::SB_RIGHT, 0);
+        ASSERT_GT(h.max + 1, h.page) << "the text column is wider than the list";
+        const int32_t right = h.pos;
+        EXPECT_EQ(right, h.max + 1 - h.page) << "the column's end at the list's edge";
+        step.run();
+        ui::UpdateWindow(window);
+        EXPECT_EQ(h.pos, std::min(right, h.max + 1 - h.page));
+        EXPECT_EQ(h.applied, h.pos);
+        ui::ScrollInfo info;
+        info.mask = ui::SIF_ALL;
+        ui::GetScrollInfo(G().hBar, ui::SB_CTL, &info);
+        EXPECT_EQ(info.pos, h.pos);
+    }
+}
+
+// Every column's right border, the line text's too, sizes its column: the pointer over it shows the
+// sizing cursor, a drag moves it and the columns after it, and the release stores the places.
+TEST_F(GrepWindow_, EveryColumnsRightBorderCanBeDragged) {
+    WriteFile(dir / "kibGrep.ini",
+              Utf16Le(u"[Setting]\r\nPos01=0\r\nPos02=60\r\nPos03=160\r\nPos04=260\r\nPos05=360\r\n"
+                      u"Pos06=460\r\nPos07=600\r\n"));
+    ASSERT_NE(Start(), 0u);
+    ui::UpdateWindow(window);
+    ASSERT_EQ(G().list->columnPositions[6], 600);
+    const ResultListView& v = G().view;
+    const int32_t y = v.listRect.top + G().list->headerHeight / 2;
+    int32_t want[kColumnCount] = {0, 60, 160, 260, 360, 460, 600};
+    for (int k = kColumnCount - 1; k >= 1; --k) {
+        SCOPED_TRACE(k);
+        const int32_t x = v.listRect.left + G().list->columnPositions[k] - G().horizontal.applied;
+        ui::SendMessage(window, ui::WM_MOUSEMOVE, 0, ui::MakeLParam(x - 30, y));
+        EXPECT_EQ(G().cursorState, kCursorArrow) << "inside the column";
+        ui::SendMessage(window, ui::WM_MOUSEMOVE, 0, ui::MakeLParam(x, y));
+        EXPECT_EQ(G().cursorState, kCursorSizing) << "over its border";
+        ui::SendMessage(window, ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MakeLParam(x, y));
+        EXPECT_EQ(G().cursorState, kCursorSizing);
+        ui::SendMessage(window, ui::WM_MOUSEMOVE, ui::MK_LBUTTON, ui::MakeLParam(x + 20, y));
+        ui::SendMessage(window, ui::WM_LBUTTONUP, 0, ui::MakeLParam(x + 20, y));
+        for (int i = k; i < kColumnCount; ++i)
+            want[i] += 20;
+        EXPECT_EQ(std::vector<int32_t>(G().settings->own.Pos, G().settings->own.Pos + kColumnCount),
+                  std::vector<int32_t>(want, want + kColumnCount));
+    }
+    const std::u16string ini = platform::Utf8ToUtf16((dir / "kibGrep.ini").string());
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"Pos07", u"", ini), u"720");
+    EXPECT_EQ(platform::GetPrivateProfileString(u"Setting", u"Pos02", u"", ini), u"80");
 }
 
 TEST_F(GrepWindow_, TextRenderingFollowsTheViewersFontSettings) {

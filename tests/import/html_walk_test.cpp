@@ -109,6 +109,12 @@ TEST(HtmlWalk, TextNodesBreaksAndHiddenText) {
                  h.T(h.E(h.body(), n), u"x");
          },
          "［＃取消線］x［＃取消線終わり］［＃取消線］x［＃取消線終わり］［＃取消線］x［＃取消線終わり］"},
+        {"a SUB is small text on the left, a SUP on the right",
+         [](WalkHarness& h) {
+             h.T(h.E(h.body(), u"sub"), u"1");
+             h.T(h.E(h.body(), u"sup"), u"2");
+         },
+         "［＃行左小書き］1［＃行左小書き終わり］［＃行右小書き］2［＃行右小書き終わり］"},
     };
     for (const Case& c : cases) {
         WalkHarness h;

@@ -20,6 +20,7 @@
 #include "platform/base/strings.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -429,6 +430,41 @@ TEST_F(DocumentSwitchTest, BackForwardAndReloadStepThroughThePlaces) {
     EXPECT_EQ(Title().rfind(u"話Ｂ", 0), 0u);
     EXPECT_EQ(TopPage(), bPage);
     EXPECT_FALSE(s.navigationStepLock);
+}
+
+// The bar's own buttons, pressed as a user presses them, step the window as the menu's commands do.
+TEST_F(DocumentSwitchTest, TheBarsButtonsStepBackForwardAndReload) {
+    ASSERT_NE(Start({File("a.txt")}), 0u);
+    MainWindowState& s = S();
+    ui::UpdateWindow(window);
+    GoToPage(5);
+    const int aPage = TopPage();
+    ui::PostDroppedFiles(window, {File16("b.txt")});
+    Pump();
+    ui::UpdateWindow(window);
+    GoToPage(3);
+    const int bPage = TopPage();
+    ASSERT_NE(aPage, bPage);
+    ASSERT_TRUE(ui::IsWindow(s.navigationBar));
+    struct Press {
+        int32_t button;
+        const char16_t* title;
+        int page;
+        std::pair<bool, bool> backForward;
+    };
+    const Press presses[] = {{40439, u"話Ａ", aPage, {false, true}},
+                             {40440, u"話Ｂ", bPage, {true, false}},
+                             {40439, u"話Ａ", aPage, {false, true}},
+                             {40441, u"話Ａ", aPage, {false, true}},
+                             {40440, u"話Ｂ", bPage, {true, false}}};
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.button);
+        ASSERT_TRUE(ui::UserClick(ui::GetDlgItem(s.navigationBar, p.button)));
+        Pump();
+        EXPECT_EQ(Title().rfind(p.title, 0), 0u) << platform::Utf16ToUtf8(Title());
+        EXPECT_EQ(TopPage(), p.page);
+        EXPECT_EQ(BarBackForward(), p.backForward);
+    }
 }
 
 TEST_F(DocumentSwitchTest, ReloadAndReopenReadTheDocumentAgain) {
