@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../render/support/recording_target.h"
+#include "../support/text_digest.h"
 #include "pageview/detached_layout.h"
 #include "pageview/page_draw.h"
 #include "pageview/page_draw_d2d.h"
@@ -34,16 +35,7 @@ using platform::ComPtr;
 using render::testing::D2DCall;
 using render::testing::D2DOp;
 using render::testing::RecordingRenderTarget;
-
-// FNV-1a over the bytes of the values added.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    template <class T> void Add(T value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof value; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    }
-};
+using rekta::testing::TextDigest;
 
 // Coordinates to 1/64 of a DIP: finer than any slip moves them, coarser than float noise.
 int32_t Fixed(float v) {
@@ -231,13 +223,12 @@ struct PageRecord {
 };
 
 uint64_t DigestOfLines(const std::vector<std::string>& lines) {
-    Digest d;
+    TextDigest d;
     for (const std::string& line : lines) {
-        for (char ch : line)
-            d.Add(ch);
-        d.Add('\n');
+        d.AddBytes(line.data(), line.size());
+        d.AddBytes("\n", 1);
     }
-    return d.h;
+    return d.value();
 }
 
 std::vector<PageRecord> RecordD2DPages(PinnedLayout& pinned) {
@@ -297,31 +288,31 @@ std::vector<PageRecord> RecordGdiPages(PinnedLayout& pinned) {
         const unsigned char* data = cairo_image_surface_get_data(s);
         const int stride = cairo_image_surface_get_stride(s);
         PageRecord rec;
-        Digest d;
+        TextDigest d;
         // Ink: what differs from the paper just inside the page's corner.
         const uint32_t page0 =
             reinterpret_cast<const uint32_t*>(data + (kRim + 3) * stride)[kRim + 3] & 0xFFFFFF;
         for (int y = 0; y < r.bottom; ++y) {
             for (int x = 0; x < r.right; ++x) {
                 const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-                d.Add(p);
+                d.AddBytes(&p, sizeof p);
                 rec.marks += p != page0;
             }
         }
-        rec.digest = d.h;
+        rec.digest = d.value();
         // The failure text names the rows that carry ink, as runs of ink along each row.
         for (int y = 0; y < r.bottom; ++y) {
             std::ostringstream row;
             row << "row " << y << ':';
-            Digest rd;
+            TextDigest rd;
             int ink = 0;
             for (int x = 0; x < r.right; ++x) {
                 const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-                rd.Add(p);
+                rd.AddBytes(&p, sizeof p);
                 ink += p != page0;
             }
             char text[64];
-            std::snprintf(text, sizeof text, " ink %d digest %016" PRIx64, ink, rd.h);
+            std::snprintf(text, sizeof text, " ink %d digest %016" PRIx64, ink, rd.value());
             rec.lines.push_back(row.str() + text);
         }
         out.push_back(std::move(rec));
@@ -337,11 +328,6 @@ struct Pinned {
     std::vector<uint64_t> digests;
 };
 
-bool PrintPinned() {
-    const char* v = std::getenv("REKTA_PRINT_PINNED");
-    return v && *v && std::string(v) != "0";
-}
-
 void CheckPinned(const Pinned& want, const std::vector<PageRecord>& got) {
     SCOPED_TRACE(want.name);
     std::ostringstream row;
@@ -355,7 +341,7 @@ void CheckPinned(const Pinned& want, const std::vector<PageRecord>& got) {
         row << hex;
     }
     row << "}},";
-    if (PrintPinned()) std::printf("%s\n", row.str().c_str());
+    if (rekta::testing::PrintPinnedValues()) std::printf("%s\n", row.str().c_str());
     EXPECT_EQ(static_cast<int>(got.size()), want.pages) << "new row:\n" << row.str();
     EXPECT_EQ(marks, want.marks) << "new row:\n" << row.str();
     for (size_t i = 0; i < got.size() && i < want.digests.size(); ++i) {
@@ -387,66 +373,66 @@ const std::vector<Pinned> kD2DPinned = {
     {"ColouredMarksTitleAndTotal/horizontal",
      5,
      898,
-     {0xe7e84a6553aeafd5ull, 0xf79e203559fa2c97ull, 0xc4c5e44e9829b50dull, 0x824c1f291d209422ull,
-      0x1943d4208936a860ull}},
+     {0x2dfd31e156483b9bull, 0x532431d9886d6051ull, 0xdef60f4310eead6full, 0x30d4c02a16b79070ull,
+      0xe4a57099b9843e8eull}},
     {"ColouredMarksTitleAndTotal/vertical",
      5,
      894,
-     {0xaa8b1960110a0970ull, 0xf79e203559fa2c97ull, 0x628ae37f5736e79bull, 0x1ade3bdf31ca36e8ull,
-      0xdd8df34d3c700918ull}},
+     {0xc435bfd80bc4c46eull, 0x532431d9886d6051ull, 0x8603c329a5100545ull, 0xdf45b79d7f749faaull,
+      0x556d3a32bf43671aull}},
     {"JustifiedKernedCentred/horizontal",
      5,
      886,
-     {0x6f2c34769d7d4f6aull, 0x46cce80fa8f87732ull, 0xb398a33d56152351ull, 0x5beb3a6ba2a02d7full,
-      0x22f9926646155bafull}},
+     {0xc118eb8589cf48f4ull, 0x777b814d8ca054b4ull, 0x688e5716039e56ffull, 0x6a7f6cd38ab11f75ull,
+      0x15b3a56489846b91ull}},
     {"JustifiedKernedCentred/vertical",
      5,
      881,
-     {0x28300c369ef24d05ull, 0x46cce80fa8f87732ull, 0xf0fe94bb484b2480ull, 0x15b946eb3782d71eull,
-      0xb0c9cc41b7102b0aull}},
+     {0xaec8433f1467a023ull, 0x777b814d8ca054b4ull, 0x5b19c267099a45faull, 0xe6b7f748c5dd0d3cull,
+      0xb56367187383a8c4ull}},
     {"Plain/horizontal",
      5,
      886,
-     {0x0326c24a6fe95eb9ull, 0x46cce80fa8f87732ull, 0x94d20e597159c7ceull, 0x562730d41784a4ecull,
-      0x5eb9225c13b01da5ull}},
+     {0x0e4499188d7eda9bull, 0x777b814d8ca054b4ull, 0xef7c85174462d480ull, 0x172bb2f598e63aeeull,
+      0x510c0127e71d4a37ull}},
     {"Plain/vertical",
      5,
      882,
-     {0xdf4ab99e1f2da23eull, 0x46cce80fa8f87732ull, 0xa0a7a337d772d0a0ull, 0xbace7aa1c3bfa2d9ull,
-      0xe681a8510ad4d8d8ull}},
+     {0x549f7b0f54db9e84ull, 0x777b814d8ca054b4ull, 0xd4cfd839fe6828e6ull, 0x096e10e6afb31c63ull,
+      0xf01cc728a5147486ull}},
 };
 
 const std::vector<Pinned> kGdiPinned = {
     {"ColouredMarksTitleAndTotal/horizontal",
      5,
      92989,
-     {0xc2cb6e3aacb640c7ull, 0x148c6a3c77c38cc3ull, 0x4061c32fb2954fdaull, 0x85d8ddeacc115da4ull,
-      0x2e7e052496d68f47ull}},
+     {0x586f845a9878c8e1ull, 0x463a5d628486a7e5ull, 0x76bb3f8bf9eca3b8ull, 0x3c181cf5b0c88d7aull,
+      0x657e8e00fed67d55ull}},
     {"ColouredMarksTitleAndTotal/vertical",
      5,
      91789,
-     {0x1b835d7ae7173332ull, 0x148c6a3c77c38cc3ull, 0x9861fb1cd227a482ull, 0x759fd0ca3b6b1397ull,
-      0x4b3b36871ae2bcf3ull}},
+     {0xb98133c4dc3f7bd8ull, 0x463a5d628486a7e5ull, 0xe9b0594c7ee6d488ull, 0x82c54b0201c3e0c1ull,
+      0x006ea50f4b365b7dull}},
     {"JustifiedKernedCentred/horizontal",
      5,
      92587,
-     {0x887df699d919b20eull, 0x76f588174b330963ull, 0x87f0f88c2b34741bull, 0x1c5d97d12bef1a71ull,
-      0x865a3253744d267full}},
+     {0x8ef038e20d53bb34ull, 0x81b2998815923e85ull, 0x484d46043bb3611dull, 0x1a783b577e438917ull,
+      0x2bc56b3167cfc8e9ull}},
     {"JustifiedKernedCentred/vertical",
      5,
      91316,
-     {0xf6600f5e0f878271ull, 0x76f588174b330963ull, 0x21d1d604ee873903ull, 0x91d89d1b8d6c1d85ull,
-      0xdb6a473e31cb8e87ull}},
+     {0x7ed612c162bc1d2full, 0x81b2998815923e85ull, 0x09949aa478d343b5ull, 0x7eac145cb0651e23ull,
+      0x28aab2b27e2c6e41ull}},
     {"Plain/horizontal",
      5,
      92543,
-     {0xf0a3507ef7d0f9c6ull, 0x76f588174b330963ull, 0xf4a856b597b092c1ull, 0x5835a0a60ecfe4c6ull,
-      0xcc6888f3845c8c3full}},
+     {0x980ce48a7da479acull, 0x81b2998815923e85ull, 0x14325531032d61c7ull, 0xd1603275f05a0e84ull,
+      0xc29637a9ced5ff99ull}},
     {"Plain/vertical",
      5,
      91379,
-     {0xb0aedd0ef1ab2d79ull, 0x76f588174b330963ull, 0xa8f37a465f296362ull, 0xa9d48af58835d855ull,
-      0x2c9cbfdd4c7ff6e7ull}},
+     {0xdea053b655750197ull, 0x81b2998815923e85ull, 0xefb2444cb4102c68ull, 0x499a4a0fdcd83ac3ull,
+      0xb1897d569d924201ull}},
 };
 
 Pinned Find(const std::vector<Pinned>& table, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/text_digest.h"
 #include "compose/display_line.h"
 #include "pageview/detached_layout.h"
 #include "pageview/page_format.h"
@@ -74,9 +75,7 @@ std::string PageHashes(const std::vector<std::string>& pages) {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (const std::string& page : pages) {
-        uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : page)
-            h = (h ^ c) * 1099511628211ull;
+        const uint64_t h = rekta::testing::TextDigest::Of(page);
         const unsigned byte = static_cast<unsigned>((h ^ (h >> 32) ^ (h >> 16) ^ (h >> 8)) & 0xFF);
         out += kHex[byte >> 4];
         out += kHex[byte & 15];
@@ -265,103 +264,98 @@ struct Pin {
 // and paste the rows it prints.
 const Pin kPins[] = {
     {"notation", "vertical GDI 14.8x21", 18, 25, 0x798d85931ba9633cull,
-     "9161da7fbd582d1aef544555ad6a1e0f3311"},
+     "835ee35b929cb8aa8f288438a6db4e9fa123"},
     {"notation", "horizontal GDI 14.8x21", 18, 26, 0x6dbc194901847740ull,
-     "38e3864974cca6a861e929d54f033e31e8fb"},
+     "852cbb8cbcf4a147da837de6743fe3874545"},
     {"notation", "vertical DWrite 10.5x14.8", 38, 48, 0xf2566a8f41fbb58aull,
-     "3371b90d36b3fb64db3180b6035ce0cfb9970de8dccc29e77be3f45d6e61efc2e79d4e511b5f"},
+     "866bd445810da882c0847e59948870c8f61da6654224acfbb63fb8b4613e00909c38999f50c6"},
     {"notation", "horizontal DWrite 10.5x14.8 kerning", 39, 49, 0x5b11ab127b962446ull,
-     "4b78fe6ab5bd90f1d881c697ed6d59aa9b0e10d2041465022640b6e12dc7d09ed8341015209bcc"},
+     "3d22826063124c91ec78772d4a0e0fee7995c6e09108b80d29843b93700583dac47636d33d9b83"},
     {"notation", "vertical GDI short lines 21x6", 61, 70, 0xcb23c763b7e033c3ull,
-     "bbe55e44f84bde2d655c96281e394d9931c747b068ea44d5fa2f4f7174823ffe6473f6c7e2f4e0b8fcf2c14769e22d246f0a641"
-     "03d6444b2193eeeede9"},
+     "bcc3d744771b0b076adf6dee6ea4e904a9a32021922984f63c319be96b7d572fd43421a315ce55ed35091178dd55187abf15049b29ce803fa2e1af2317"},
     {"notation", "horizontal DWrite short lines 5.5x21", 70, 80, 0xcbaf13601aa150e0ull,
-     "075637d1765ca8c1bc377eb629e11da0ac2937365a416619f0ad10257446e25b479d3d52cfd9fa7c7f7ec1eab5703538ef59f6b"
-     "30802b4dd5d0f5214757ba57c23aeb211c037"},
+     "378138480125621d05ab0a7fb6e84cce91cffaabfbd10a51005c6b6a5132cce9c5590ce2adc48071001a257a7f5b9a138317fc1cea1275ffa50d10bd02526544cfe86ce3ea77"},
     {"notation", "vertical GDI kerning, spacing 2, 12pt", 50, 60, 0x0c532c05f0ed7c50ull,
-     "83dde82025276c3344a9a4694c2157470f9f16072ed0e394fd7e92088833a759e35d2e1581e5e4b765f15250790808c08471"},
+     "84b77f03b038a0cdd0fb2cafceef98fb68a85fbd30f4e159f1f4900493e1444fbf23fe9353a136a866f76906abdf6b0da404"},
     {"notation", "horizontal GDI 8pt, fixed pitch 0.6 cm", 39, 48, 0xd754c59bb08bbcdfull,
-     "ae62f036723ac87fdebff24e5e20c4ddc880ae5d29634ad6a425085ee69a64d93bcff2d3455ca9"},
+     "b79f2897ae04c88c5535c634c9ade2c38f4ccd10b188e4b9803adeaedb0ef59f33b181aca7fa2d"},
     {"notation", "vertical DWrite 14pt, pitch plus 0.2 cm, spaces around paragraphs", 57, 65,
      0x844a0cb4eedb1512ull,
-     "da2a2ee27d1fa24065cd92e8bc2f81ce61b466d40d8c46b920323b88c05cb084f2e44ddb330b917dd483285f2bc2d753dde82aa"
-     "680c0f90a93"},
+     "4d7de523081329e832ddebef2d273a8628a072caa35740fd243ef9ccabcf751b73e68cbc46d2508db9965611470bd7d8160221f5f37731a9f2"},
     {"notation", "vertical GDI double spacing, indents", 51, 60, 0x643fcffe625f4d49ull,
-     "856395a7c977cd00833394bf51f2d3ffa37494c71874288441879173401fe5388473358e1aae30312129ab2abcdc2b6d14753"
-     "7"},
+     "4638a8d0804a1cbf0688d0e724bf1ea949fd574fa48a23c87bbc0783cdff772a77527211e70330a584b25f79b549e5f5d0e456"},
     {"notation", "horizontal GDI justified, indents in cm", 42, 51, 0xcff39390c830ba73ull,
-     "6f430ce4bc83408698243f954d9b9d967dbce7145f2f9feed3550c58366a0188709f9d88c8f278b672a0"},
+     "f253c32487f6cb5c82cfe0882ef334a9ed092f0e9290c4c07006b5d38480f7c009dd1207e73185ff7d58"},
     {"notation", "horizontal DWrite centred", 43, 52, 0xdcf0ddd913475b86ull,
-     "26fc21b186c86705e3e0ac77e3dc9a922b2fd2922da6b5537498514e07199a0c0b657dc35dcc9b82f94d37"},
+     "768ccb2f114f1f4dea1ba295b23b6683be558514884e7d75175b2bab36b5c0d64ba7b931eb11ce63756701"},
     {"notation", "vertical GDI no line-break rules", 42, 51, 0x2e357d5f172b9213ull,
-     "0562234adbb74305118a3862f94ab50f67acacee1762f3999f4537e8a98782999b2e3abb4a43da327adf"},
+     "dccc230fca81240ea831f5aba2fe2964fa386491b2e57fa7b448c3d57c667068d10be5ee93306484135e"},
     {"notation", "vertical GDI pushing in", 42, 51, 0x09e601d440a9216full,
-     "91913ecedcfcd856df037d938018c7d031f6e4e93bc4cad09d5f638bd05aaf3a3c69eaafce2c63dac58f"},
+     "f2a9908d2286f629eb1ebdfcde8d6e6a6a41597153ad40c0bbf8c02e8aa63f817c39ce84f04682ab59c9"},
     {"notation", "horizontal GDI own break lists", 49, 59, 0x73e9f851d508de4bull,
-     "e06095c55bb1989bb05daf6af76ad47d7cc40042e2337ac841a1684934f34677a26c1e75de4aa0e10124799994680f164a"},
+     "0f346876713366468e54b7f386348760b8863cf859eb089d4eedc51ed88ae227dad52b79da6ba796ca47ddbeb501ab69e7"},
     {"notation", "horizontal DWrite notation off", 38, 49, 0xbf9cedb5d8c2b720ull,
-     "4b78fe6ab5bd90f1e343b33e977508d4126688370f370547930b9de0b06cf5b60adc28e28210"},
+     "3d22826063124c91be635a1d413e99f9735100c64c06c8864f6bfc83396aa7f42c67a21ae810"},
     {"notation", "vertical GDI no automatic tate-chu-yoko, no split notes, dashes replaced", 38, 48,
-     0xd0e4d3ac889ac58dull, "3371b90d36b3fb64db3180b6035ce0cfb9970de8dccc29e77be3f45d6e61efc2e79d0c511b5f"},
+     0xd0e4d3ac889ac58dull, "866bd445810da882c0847e59948870c8f61da6654224acfbb63fb8b4613e00909c381c9f50c6"},
     {"notation", "vertical GDI 9pt, three tate-chu-yoko digits, no replaced forms", 28, 37,
-     0xf6ae9a23dbea6e08ull, "34fd6f39763285a24f39f506da7cef3c33bf9f6b8688f1b5468b5cac"},
+     0xf6ae9a23dbea6e08ull, "15857d15dc8f7a1f3519427154116bf3d93a3e4df638274dd6426e61"},
     {"notation", "vertical GDI two columns", 26, 44, 0xf6df3c9638db081eull,
-     "3fbabae9439bba004fb8844fd0b5dd5ed9bb3ed7f6407f476ee0"},
+     "9efd7ab7a52a57921e25f174dc154275e861e4b0ae112d85abc1"},
     {"notation", "horizontal DWrite three columns", 39, 66, 0x01bd0f3906f6e8baull,
-     "5d0c3df3a7ccec5a409825427ada8b2e0842ca670c140465461527c427db63f3d4c87249f291a0"},
+     "5d87c43ba74c9b9f6dd50fc024820d8b0a9bcf4241945efb4d63540b226b7208c304aa287107a5"},
     {"notation", "vertical GDI two by two", 31, 57, 0x28caa0d1f834fc38ull,
-     "9bba1fdec9e700170da17b95a7ac385f0118575354756eaa246cafe2cffc91"},
+     "b7565f63ae03405788a1e25c7a0ebbce49c9ebca9682e80b47c599627f6c92"},
     {"notation", "horizontal GDI three rows, margins swapped", 53, 91, 0x7524b101dcf06c38ull,
-     "72a557155e75df66f0938c4f91c6db060e99d506e99b3b6753f6146069fb4baa4219500d605cc6480a829ea86e6b66312ae6590"
-     "6d0"},
+     "2f128c4708dd6ff48b867425b4b247dbc22522b4e913c3c10d6fadec012e32a2a78a6bc34cd95686187d94cbd27ef977a3c39ca868"},
     {"notation", "vertical GDI A5 in inches", 19, 27, 0xba09ee8d2b60d814ull,
-     "3f66c6d7aee01940e83e180f02b007dc99d0d9"},
+     "f28967df1208390801123d3d171a3412f539cb"},
     {"line breaks", "vertical GDI 14.8x21", 18, 46, 0xbb93fa98405d783aull,
-     "81abfa6002f787673de8f281fddbee0bcda1"},
+     "cc46cac6e6cfec9dfe344c46fb79c4a9c9f8"},
     {"line breaks", "horizontal GDI 14.8x21", 15, 42, 0x8a055d87c49c6eefull,
-     "efea8ee29ee6fcaf4df2fde8fa3ec1"},
+     "6c9779c7ad8c5f699d94900a098c25"},
     {"line breaks", "vertical DWrite 10.5x14.8", 35, 62, 0xacc9d9a82f70c3afull,
-     "770ec482cfc558cdac62c5d4838a5ae75e1b25dd0b94b7eadc5598122bae33c0e7cf5e"},
+     "6cdf42620afdec26c45278c6741b6a4f61c9641af3c1da924fb02bb5ba6bb9447d3708"},
     {"line breaks", "horizontal DWrite 10.5x14.8 kerning", 30, 59, 0x3c0defc3910c6b4bull,
-     "a250c61583e2804fd83b502eb0803a118950fa14144ea15d1093317a5b62"},
+     "053e8786b47c3fdbce5d2835b382f40c98097fd9011a218bcbba2759a414"},
     {"line breaks", "vertical GDI short lines 21x6", 40, 69, 0xa1a1f4b7c25ef1d7ull,
-     "08030cec52c56c5978bb2e30d0b7fa7706bb1facc346f260411343900c67521d8e2d5ab8a049b10e"},
+     "0caba70e1097092910d9eba9adc2280a3e2ad06f2c78dc9bbe0ed8ba926812717139916c58721b92"},
     {"line breaks", "horizontal DWrite short lines 5.5x21", 45, 74, 0x34723fd51debe3e4ull,
-     "0aaf3df45ec374d1418cb9f71ff000d129d4ed1d2ea801f86c93f7bda800664a0f3e0d2b94cf81d8586008ead4"},
+     "aa7c27ec57aa6d2d966a7760988fb6459eb3b16a8335b81be3f667ab6383df2604f02b2dc3e2e8b5f9e27bc156"},
     {"line breaks", "vertical GDI kerning, spacing 2, 12pt", 37, 65, 0xf010d18f6c477044ull,
-     "ad66d7e9402a9dc682f189e57c0f75648d9ae9f7177979b6b9a5c6973a65103ff07e0bf412"},
+     "1dcfa7c614f0a911cb2b260e5861aaa8d7e51bfcc57189c23b79351d881075ebcff99121a0"},
     {"line breaks", "horizontal GDI 8pt, fixed pitch 0.6 cm", 32, 60, 0x1690d59c4958df44ull,
-     "90c1e0be27ba25e69d8c0d50935270d1679b068477754d2e4944259d7a4484a5"},
+     "c4f76f6b586639594b16cc11089014868da1fe11a6d73ab8a99ab99475106b5c"},
     {"line breaks", "vertical DWrite 14pt, pitch plus 0.2 cm, spaces around paragraphs", 48, 75,
      0xa40dbd5fc3d1f0abull,
-     "7c54e9b2bf8481772eaed42b2820d5cb6397958f1224de328c5aa91e0e8f873c56d537039b4efa902d473566933ca193"},
+     "70db258394c58a3a70b465c783735f850f3374cba9ce3d43327b4ffeb3dae1bb11dfd9559cc589e7f55f0d6778d18dc3"},
     {"line breaks", "vertical GDI double spacing, indents", 46, 74, 0x7ecdffca287281d6ull,
-     "0150c61aff717cb1bbe229dd09d2974e09a6d879a1c7e451b632bb284fa5a86e2eb2dab30a314b498a2411783f45"},
+     "6fcd2f51a9cfcf064664e8a4bdcb5fb93a0931a6c2e869f496d6bfd7d09fa1b264d402cc3aa9aca45d720c083421"},
     {"line breaks", "horizontal GDI justified, indents in cm", 33, 62, 0x6205ddb8008a32b8ull,
-     "196a0933724b36bed6f98c6991c4ccd23db69f218bdb7f2bc3fe0c871af0f6e98a"},
+     "eb5d135a15e8d213eb7fd78636cb2a26927dc94d3f1be87b9bac7eb9a2949e8d93"},
     {"line breaks", "horizontal DWrite centred", 33, 61, 0xcff6fbf4ef1fb762ull,
-     "229caa37e5ff9628ce7fc11582ff660d51df8dec8c050694bd05fc70b5e6e667d7"},
+     "9cae9575c06150978577be79c337833150ecc9e33c3ecc1ad7f2a911220ac51095"},
     {"line breaks", "vertical GDI no line-break rules", 32, 60, 0xb407ea5cfbb41ba2ull,
-     "e49f43cfcdf8072543e5b8a9a7e4e6a07b61eaa249c7797c4c324c4329a68a6e"},
+     "5cabe0aea1ff1659db2211ee8e8ba460484c6c49a4134b7f688ca38dcd070beb"},
     {"line breaks", "vertical GDI pushing in", 32, 60, 0xb3efef463a1bde29ull,
-     "289f2cb413be742c1a2b26bce636d0976248d1a9e174ccbd2106f0d883f40d8c"},
+     "26d8b952fd23da5d996c5bfa14ebf63b4afaf0c934b3d27fc6f9d5174b4a8318"},
     {"line breaks", "horizontal GDI own break lists", 36, 62, 0x7dd196a5124928e6ull,
-     "b3ae39d1b4c77def9b6ff0fde98bd162657a5066f6bfc5c52a6b73018e78f86289fbe4e3"},
+     "7efb779dc280ee7cab8f605e4d4eb26b66e6be436a96b7f0d053fe77de5897e8a60c9116"},
     {"line breaks", "horizontal DWrite notation off", 29, 57, 0x6f207fe2c4252c64ull,
-     "28114b8fe8ac355bc85e63d59f8f23e87659ed9a1c992853f6cef1c353"},
+     "56eec946810232455ecbf7929dd92f0d1a041b9c2d166f4b41d8e0dcbf"},
     {"line breaks", "vertical GDI no automatic tate-chu-yoko, no split notes, dashes replaced", 35, 62,
-     0x7d088aab28eef478ull, "034a31a8dbc258ef0978aa47ed4104b5930625c77a77c8b3dc42081239c2b502e7cf5e"},
+     0x7d088aab28eef478ull, "9251a1440611ecf45b7f0842a0becb6a0f40647cc458074e4f8b39b50b8c42dd7d3708"},
     {"line breaks", "vertical GDI 9pt, three tate-chu-yoko digits, no replaced forms", 26, 55,
-     0xf6f2f2763bb09a20ull, "8b44894e7501a19a8a6eb1112c246b950b7fd5a5ea05173b53ba"},
+     0xf6f2f2763bb09a20ull, "7368cec40c4ad3b055b7335d5a34b07a593da4a3fd79b9c4189c"},
     {"line breaks", "vertical GDI two columns", 16, 60, 0xe25a8247704b9ce2ull,
-     "afa6c52497e1dea46affe2d19eb42424"},
+     "991ac8e108c72bc9dd5771156e8870d7"},
     {"line breaks", "horizontal DWrite three columns", 14, 68, 0xa951022e1a520c9bull,
-     "48bad32fc7e9c58b11a92a2f998f"},
-    {"line breaks", "vertical GDI two by two", 10, 67, 0x99c1c8afd7cf74eeull, "af3d836d99fd39f23815"},
+     "70af494f232b983dd9e388e17d99"},
+    {"line breaks", "vertical GDI two by two", 10, 67, 0x99c1c8afd7cf74eeull, "9e950ea98052bc7365bb"},
     {"line breaks", "horizontal GDI three rows, margins swapped", 22, 92, 0x333360b204695951ull,
-     "feae6197a3d6ec9c45928e60758d828d01fcd942420e"},
+     "13a19a907c457dd927e1263a622a8e3036ea74e1c013"},
     {"line breaks", "vertical GDI A5 in inches", 19, 48, 0xe3b23fa541b396f5ull,
-     "86464aa3ae966e12ff9217a6df2503776e8abe"},
+     "106daede4759f3d4357e2563c2b4ac596ba629"},
 };
 
 struct Result {
@@ -400,7 +394,7 @@ std::string Row(const Text& t, const Setting& s, const Result& r) {
 
 // Every record of every page of both texts under every setting, against the values pinned for it.
 TEST(PinnedLayout, EveryRecordOfEveryPageStaysAsPinned) {
-    const bool print = std::getenv("REKTA_PRINT_PINNED") != nullptr;
+    const bool print = rekta::testing::PrintPinnedValues();
     for (const Text& t : kTexts) {
         const std::u16string text = t.make();
         for (const Setting& s : kSettings) {

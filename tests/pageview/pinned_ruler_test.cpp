@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/text_digest.h"
 #include "pageview/ruler.h"
 #include "platform/base/strings.h"
 
@@ -35,10 +36,7 @@ std::string Dump(const RulerPlan& p) {
 }
 
 uint64_t Hash(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
+    return rekta::testing::TextDigest::Of(s);
 }
 
 // The first strip's ticks as letters: L long, M middle, s short.
@@ -106,7 +104,7 @@ struct Expected {
 };
 
 void Check(const char* name, const Pinned& r, const Expected& e) {
-    if (std::getenv("REKTA_PRINT_PINNED")) std::printf("%s\n", Row(name, r).c_str());
+    if (rekta::testing::PrintPinnedValues()) std::printf("%s\n", Row(name, r).c_str());
     if (!e.steps) {
         ADD_FAILURE() << "no pinned row; the rulers now give\n" << Row(name, r);
         return;
@@ -139,30 +137,30 @@ TEST(PinnedRulers, PlansOfEveryStepInBothUnitsAndDirections) {
         Expected pinned;
     } cases[] = {
         // clang-format off
-        {"0.4 dpi inches", 0.4, false, 8.27, 11.69, {"1/1/1", 9, "L", "69ac 8565 05f0", 0x98642e2c969f8b89ull}},
-        {"5 dpi inches", 5, false, 8.27, 11.69, {"10/1/1", 1, "L", "42a0 4ec1 d515", 0x7102d43cf144c279ull}},
-        {"6 dpi inches", 6, false, 8.5, 11.0, {"10/2/1", 1, "Ls", "694a 5b93 e419", 0x7b6d29a2e842e9b1ull}},
-        {"10 dpi inches", 10, false, 8.27, 11.69, {"10/2/1", 1, "Ls", "773b 1e18 4e8d", 0xb27b307787e3faf1ull}},
-        {"11 dpi inches", 11, false, 8.27, 11.69, {"2/2/2", 5, "Ls", "a6e0 37cf 011d", 0x194672e7d9a0c48cull}},
-        {"20 dpi inches", 20, false, 8.5, 11.0, {"2/2/2", 5, "Ls", "9aeb 9135 d4e4", 0x6464414f27452bd6ull}},
-        {"21 dpi inches", 21, false, 8.27, 11.69, {"2/4/2", 5, "Lsss", "5d53 5519 9eca", 0x346a6d18eef39f3dull}},
-        {"25 dpi inches", 25, false, 8.27, 11.69, {"2/4/2", 5, "Lsss", "ab81 06a1 4f63", 0xfaf85c583f1a9e50ull}},
-        {"26 dpi inches", 26, false, 8.27, 11.69, {"1/5/1", 9, "Lssss", "1641 f807 adbf", 0xf888720cb8ad6ac9ull}},
-        {"50 dpi inches", 50, false, 8.27, 11.69, {"1/5/1", 9, "Lssss", "383a feea 95db", 0xd24bb1cbcc0aca8full}},
-        {"51 dpi inches", 51, false, 8.5, 11.0, {"1/10/1", 9, "LssssMssss", "80ad de49 0769", 0xfe2bba2f43ecd720ull}},
-        {"96 dpi inches", 96, false, 8.27, 11.69, {"1/10/1", 9, "LssssMssss", "30d7 174a c341", 0x8e31714b732eab11ull}},
-        {"100 dpi inches", 100, false, 5.83, 8.27, {"1/10/1", 6, "LssssMssss", "ef91 a97c 39de", 0x1f35a26ef461323full}},
-        {"101 dpi inches", 101, false, 5.83, 8.27, {"1/20/1", 6, "LssssMssssMssssMssss", "69b6 3b98 28d1", 0xcd43eb4b5d79bda0ull}},
-        {"150 dpi inches", 150, false, 4.13, 5.83, {"1/20/1", 5, "LssssMssssMssssMssss", "394f 0766 8663", 0xb3157f602032f575ull}},
-        {"12 dpi centimetres", 12, true, 21.0, 29.7, {"10/1/1", 3, "L", "874f b18a b2ea", 0x59402e9f182f0385ull}},
-        {"24 dpi centimetres", 24, true, 20.5, 29.7, {"10/2/1", 3, "Ls", "44a6 1767 a20a", 0x9ededfa6689798c2ull}},
-        {"48 dpi centimetres", 48, true, 21.0, 29.7, {"2/2/2", 11, "Ls", "556a 559f 2c8e", 0xe8f68fa1e8627f50ull}},
-        {"60 dpi centimetres", 60, true, 14.8, 21.0, {"2/4/2", 8, "Lsss", "6714 a763 3697", 0xcc9156ceeb224e68ull}},
-        {"96 dpi centimetres", 96, true, 20.5, 29.7, {"1/5/1", 21, "Lssss", "51d8 d5fa 5ec3", 0x9db33596dd2ba8f2ull}},
-        {"96 dpi centimetres whole", 96, true, 21.0, 29.0, {"1/5/1", 21, "Lssss", "4c21 29f7 ef7e", 0xa6e0ea589c267e71ull}},
-        {"144 dpi centimetres", 144, true, 14.8, 21.0, {"1/10/1", 15, "LssssMssss", "55bb 6db8 c41b", 0xb52946d34eddd6b4ull}},
-        {"254 dpi centimetres", 254, true, 10.5, 14.8, {"1/10/1", 11, "LssssMssss", "a166 9ba9 271e", 0x3715a8dedd424436ull}},
-        {"300 dpi centimetres", 300, true, 10.5, 14.85, {"1/20/1", 11, "LssssMssssMssssMssss", "2745 b724 dfcb", 0xa7f4bc762205aa8full}},
+        {"0.4 dpi inches", 0.4, false, 8.27, 11.69, {"1/1/1", 9, "L", "752e 34b8 ba0c", 0xd68b6bdda7200c3bull}},
+        {"5 dpi inches", 5, false, 8.27, 11.69, {"10/1/1", 1, "L", "8e9b a31d 448f", 0x8223ce79f488d8e3ull}},
+        {"6 dpi inches", 6, false, 8.5, 11.0, {"10/2/1", 1, "Ls", "117d 142b b1c8", 0xb94e4f5aa3e6209bull}},
+        {"10 dpi inches", 10, false, 8.27, 11.69, {"10/2/1", 1, "Ls", "6b7f 1497 2340", 0x3a3816916786c3c3ull}},
+        {"11 dpi inches", 11, false, 8.27, 11.69, {"2/2/2", 5, "Ls", "3414 09b2 9a26", 0xb2cc96b0f581b642ull}},
+        {"20 dpi inches", 20, false, 8.5, 11.0, {"2/2/2", 5, "Ls", "f74b 660e 33ba", 0x63f5b5a00fd222c0ull}},
+        {"21 dpi inches", 21, false, 8.27, 11.69, {"2/4/2", 5, "Lsss", "8ae6 bd7e 9274", 0x1d54f1372a5792ffull}},
+        {"25 dpi inches", 25, false, 8.27, 11.69, {"2/4/2", 5, "Lsss", "ee52 9841 3fd0", 0xef549b5e625562e6ull}},
+        {"26 dpi inches", 26, false, 8.27, 11.69, {"1/5/1", 9, "Lssss", "affb 7069 d02e", 0x78e1c565f657881bull}},
+        {"50 dpi inches", 50, false, 8.27, 11.69, {"1/5/1", 9, "Lssss", "96b1 fa88 92b4", 0xfccdc53a93c10bc5ull}},
+        {"51 dpi inches", 51, false, 8.5, 11.0, {"1/10/1", 9, "LssssMssss", "6c74 d1ae 1f01", 0xb80e4aac83a4b17eull}},
+        {"96 dpi inches", 96, false, 8.27, 11.69, {"1/10/1", 9, "LssssMssss", "5232 4171 ec59", 0x4181703a3b0db2cfull}},
+        {"100 dpi inches", 100, false, 5.83, 8.27, {"1/10/1", 6, "LssssMssss", "23f8 7d22 9fba", 0x56ad29b8a46281c5ull}},
+        {"101 dpi inches", 101, false, 5.83, 8.27, {"1/20/1", 6, "LssssMssssMssssMssss", "1729 2880 8ed3", 0x67cda2a47904ef2aull}},
+        {"150 dpi inches", 150, false, 4.13, 5.83, {"1/20/1", 5, "LssssMssssMssssMssss", "cc21 3fa0 099d", 0x19411943107dd0dbull}},
+        {"12 dpi centimetres", 12, true, 21.0, 29.7, {"10/1/1", 3, "L", "66b9 d863 b064", 0xc4624751c78257efull}},
+        {"24 dpi centimetres", 24, true, 20.5, 29.7, {"10/2/1", 3, "Ls", "8de5 720f cb67", 0xdbdd0e72dd50f650ull}},
+        {"48 dpi centimetres", 48, true, 21.0, 29.7, {"2/2/2", 11, "Ls", "8996 78bf d489", 0x0f4e0ea16a013782ull}},
+        {"60 dpi centimetres", 60, true, 14.8, 21.0, {"2/4/2", 8, "Lsss", "8f89 0866 0392", 0x5e942d5ab68a8c96ull}},
+        {"96 dpi centimetres", 96, true, 20.5, 29.7, {"1/5/1", 21, "Lssss", "b72c adbc 0f1e", 0xfdf48d4c71694478ull}},
+        {"96 dpi centimetres whole", 96, true, 21.0, 29.0, {"1/5/1", 21, "Lssss", "553e 7f2c e411", 0xdd29bf6bb48d2b9full}},
+        {"144 dpi centimetres", 144, true, 14.8, 21.0, {"1/10/1", 15, "LssssMssss", "6491 8607 f465", 0x09c0d02e87cb51beull}},
+        {"254 dpi centimetres", 254, true, 10.5, 14.8, {"1/10/1", 11, "LssssMssss", "8f3c cf3a 93c2", 0x456f746d92838868ull}},
+        {"300 dpi centimetres", 300, true, 10.5, 14.85, {"1/20/1", 11, "LssssMssssMssssMssss", "1f8d 3b85 d064", 0x90a80e0e8fc302e5ull}},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -198,12 +196,12 @@ TEST(PinnedRulers, LaidOutWithTheRulerFont) {
         Expected pinned;
     } cases[] = {
         // clang-format off
-        {"96 dpi centimetres", 96, 96, 1.0, 0, 0, 14.8, 21.0, {"1/5/1", 15, "Lssss", "21ad a401 5912", 0xbcc0b23b874d5815ull}},
-        {"96 dpi centimetres right to left", 96, 96, 1.0, 0, 1, 14.8, 21.0, {"1/5/1", 15, "Lssss", "a401 21ad 5912", 0x17b213f41d6d04d3ull}},
-        {"96 dpi inches zoomed", 96, 96, 1.5, 1, 0, 5.83, 8.27, {"1/20/1", 6, "LssssMssssMssssMssss", "4365 5f9d e4e2", 0x63a14a2617922d22ull}},
-        {"144 dpi centimetres right to left", 144, 144, 1.0, 0, 1, 10.5, 14.8, {"1/10/1", 11, "LssssMssss", "5df6 167b bf5b", 0x4abb088fc7b4d993ull}},
-        {"144 dpi inches half size", 144, 144, 0.5, 1, 1, 8.27, 11.69, {"1/10/1", 9, "LssssMssss", "ccaa aa73 c911", 0xea7981573231ef2aull}},
-        {"192 dpi centimetres at 120", 192, 120, 2.0, 0, 0, 12.8, 18.2, {"1/10/1", 13, "LssssMssss", "5ce2 bd5f 48e7", 0x7fbff819088d37d8ull}},
+        {"96 dpi centimetres", 96, 96, 1.0, 0, 0, 14.8, 21.0, {"1/5/1", 15, "Lssss", "8a36 075a 279c", 0x88b1797a7ef6951bull}},
+        {"96 dpi centimetres right to left", 96, 96, 1.0, 0, 1, 14.8, 21.0, {"1/5/1", 15, "Lssss", "075a 8a36 279c", 0x80454e3ec8506369ull}},
+        {"96 dpi inches zoomed", 96, 96, 1.5, 1, 0, 5.83, 8.27, {"1/20/1", 6, "LssssMssssMssssMssss", "037e 4687 c01f", 0x5c74697c9814cde0ull}},
+        {"144 dpi centimetres right to left", 144, 144, 1.0, 0, 1, 10.5, 14.8, {"1/10/1", 11, "LssssMssss", "ccd6 f7f2 9449", 0x941028dfd604ff9dull}},
+        {"144 dpi inches half size", 144, 144, 0.5, 1, 1, 8.27, 11.69, {"1/10/1", 9, "LssssMssss", "df0d d2cf a21d", 0xc757c04b06ed0df0ull}},
+        {"192 dpi centimetres at 120", 192, 120, 2.0, 0, 0, 12.8, 18.2, {"1/10/1", 13, "LssssMssss", "eae9 e3e0 cc4f", 0x30c0d5fb6f0d1796ull}},
         // clang-format on
     };
     using namespace platform::gfx;

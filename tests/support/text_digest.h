@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/strings.h"
+
 namespace rekta::testing {
 
 class TextDigest {
@@ -24,7 +26,19 @@ public:
             Byte(static_cast<uint8_t>(c >> 8));
         }
     }
+    void AddBytes(const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i)
+            Byte(p[i]);
+    }
     uint64_t value() const { return h_; }
+
+    // The digest of a byte string alone.
+    static uint64_t Of(std::string_view bytes) {
+        TextDigest d;
+        d.AddBytes(bytes.data(), bytes.size());
+        return d.value();
+    }
 
 private:
     void Byte(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }
@@ -59,19 +73,9 @@ inline IniFigures FiguresOfIni(const std::string& bytes) {
         if (end == std::u16string::npos) end = text.size();
         const std::u16string_view line(text.data() + start, end - start);
         if (!line.empty() && line[0] != u'[' && line.find(u'=') != std::u16string_view::npos) ++out.keys;
-        for (char16_t c : line)
-            if (c != u'\r') {
-                if (c < 0x80) {
-                    out.text += static_cast<char>(c);
-                } else if (c < 0x800) {
-                    out.text += static_cast<char>(0xC0 | c >> 6);
-                    out.text += static_cast<char>(0x80 | (c & 0x3F));
-                } else {
-                    out.text += static_cast<char>(0xE0 | c >> 12);
-                    out.text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-                    out.text += static_cast<char>(0x80 | (c & 0x3F));
-                }
-            }
+        std::u16string shown(line);
+        std::erase(shown, u'\r');
+        out.text += platform::Utf16ToUtf8(shown);
         out.text += '\n';
         start = end + 1;
     }
