@@ -5,37 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "text_digest.h"
+
 namespace test_support {
-
-// FNV-1a over the bytes.
-inline uint64_t ListingDigest(std::string_view text) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
-inline bool PrintPinned() {
-    const char* v = std::getenv("REKTA_PRINT_PINNED");
-    return v && *v && std::string_view(v) != "0";
-}
-
-inline std::string DigestText(uint64_t d) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "0x%016" PRIx64, d);
-    return buffer;
-}
 
 inline int LineCount(std::string_view text) {
     int n = 0;
@@ -59,13 +38,13 @@ inline std::string Head(std::string_view text, int lines = 80) {
 // Checks a listing against its pinned line count and digest. The line count is checked first and said
 // apart, so a failure tells whether records came or went or only changed.
 inline void ExpectListing(const std::string& name, const std::string& listing, int lines, uint64_t digest) {
-    const uint64_t got = ListingDigest(listing);
+    const uint64_t got = rekta::testing::TextDigest::Of(listing);
     const int count = LineCount(listing);
-    if (PrintPinned())
-        std::printf("    {\"%s\", %d, %sull},\n", name.c_str(), count, DigestText(got).c_str());
+    if (rekta::testing::PrintPinnedValues())
+        std::printf("    {\"%s\", %d, %s},\n", name.c_str(), count, rekta::testing::DigestText(got).c_str());
     EXPECT_EQ(count, lines) << name << ": the listing has another number of lines";
-    EXPECT_EQ(got, digest) << name << ": the listing changed; new digest " << DigestText(got)
-                           << "ull (paste it if the change is intended). The listing now:\n"
+    EXPECT_EQ(got, digest) << name << ": the listing changed; new digest " << rekta::testing::DigestText(got)
+                           << " (paste it if the change is intended). The listing now:\n"
                            << Head(listing);
 }
 
