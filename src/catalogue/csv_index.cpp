@@ -446,6 +446,7 @@ int MapCsvRecordToIndexRow(CsvRecordList& list, platform::WindowHandle window, C
         MapHeader(list);
         return 0;
     }
+    if (EmptyRecord(list.current)) return 0;
     RecordValues values;
     ReadRecordValues(list, values);
     return InsertIndexRow(model, window, RowValues(list, values));
@@ -487,6 +488,9 @@ void ReadKeys(const std::array<int16_t, kCsvColumnCount>& columnMap, KeyStretch&
             k.overflow = true;
             return;
         }
+        // A blank line holds no work: as a row it would list an empty person, and a second one would
+        // repeat its key and fail the whole build.
+        if (EmptyRecord(scratch.current)) continue;
         k.rows.push_back({RecordKey(scratch, static_cast<int64_t>(k.rows.size()), k.categories), 0, start});
         int percent = -1;
         if (shown && pos.block) {

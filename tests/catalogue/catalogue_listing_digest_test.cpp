@@ -334,7 +334,7 @@ std::string FixtureCsv() {
     std::string csv = kHeader;
     for (const Record& r : records) {
         csv += Line(r);
-        if (r.person == std::string("000111")) csv += "\r\n"; // an empty record between two
+        if (r.person == std::string("000111")) csv += "\r\n"; // a blank line between two records: no row
     }
     return csv;
 }
@@ -626,9 +626,9 @@ protected:
 // change updates them: run with REKTA_PRINT_PINNED=1 to print the tables' new rows.
 TEST_F(CatalogueListings, StoredRowsAndEveryListOfTheIndexWindow) {
     PinnedListings pinned({
-        {"indexTable", 20, 0x6240ca5b9b55d459ull},
+        {"indexTable", 19, 0x12baccba6c38edb4ull},
         {"categoryTable", 18, 0x3e0dd090b4f8dc55ull},
-        {"all", 21, 0x98d787215f548679ull},
+        {"all", 20, 0x16d8e1ee9fb5a1beull},
         {"all new kana", 14, 0xc470deb7f8b639fbull},
         {"authors", 14, 0x4b641b6d2b3efe06ull},
         {"translators", 2, 0x1290aa1b4ba11e97ull},
@@ -636,7 +636,7 @@ TEST_F(CatalogueListings, StoredRowsAndEveryListOfTheIndexWindow) {
         {"revisers", 2, 0xb8588712569703bcull},
         {"others", 2, 0x478849d356d1c29cull},
         {"authors new kana", 9, 0xea0361c5a3bf60b7ull},
-        {"titles all", 21, 0x09fe6e12f97eb071ull},
+        {"titles all", 20, 0x872f793b3d2f4058ull},
         {"titles all new kana", 14, 0xe2ebd9bdca9f46acull},
         {"reading two", 7, 0x5f032aad822d49f1ull},
         {"reading three", 7, 0x8cd7f9440f0c1471ull},
@@ -657,7 +657,7 @@ TEST_F(CatalogueListings, StoredRowsAndEveryListOfTheIndexWindow) {
         {"name author type", 2, 0xb8588712569703bcull},
         {"name author type new kana", 5, 0xa71925339f4943f6ull},
         {"name wildcard", 19, 0x788fbca72e5e581aull},
-        {"marks alone", 21, 0x09fe6e12f97eb071ull},
+        {"marks alone", 20, 0x872f793b3d2f4058ull},
         {"title reading", 3, 0x9e090a9e7ed6111full},
         {"title reading small", 2, 0x097c048bcf1b0b1bull},
         {"title reading vu", 2, 0x0fe8a9ea49c5bc73ull},
@@ -671,9 +671,9 @@ TEST_F(CatalogueListings, StoredRowsAndEveryListOfTheIndexWindow) {
         {"author 103", 3, 0x897646b006996dbcull},
         {"author 999999", 2, 0x0fe8a9ea49c5bc73ull},
         {"author 4242", 1, 0x108f4e2459ff2bb7ull},
-        {"by open authors", 21, 0x67d1c3f1f418f495ull},
-        {"all works shown", 21, 0xb2bffe13261149a0ull},
-        {"authors only shown", 21, 0x75b65df7f7012e0full},
+        {"by open authors", 20, 0xfdf31083d71791acull},
+        {"all works shown", 20, 0x9439298a8a4c0844ull},
+        {"authors only shown", 20, 0xc322069b430f9d4cull},
         {"category 9% open", 9, 0x20c94cb147c69580ull},
         {"category 9%", 9, 0x19bcb34238499e32ull},
         {"category K9% open", 4, 0x55080a85cea4f193ull},

@@ -158,6 +158,28 @@ TEST(IndexBuild, RowsKeysAndIds) {
     EXPECT_EQ(Query(db, "SELECT count(*) FROM indexTable"), "3\n");
 }
 
+// A blank line holds no work: it makes no row, however it ends and however many follow one another (two
+// empty rows would share the key 0 and fail the whole build), and the records around it keep their rows.
+TEST(IndexBuild, BlankLinesMakeNoRows) {
+    ProgramFolder folder;
+    Work a;
+    a.productId = 11;
+    a.authorId = 5;
+    Work b = a;
+    b.productId = 12;
+    const std::string records = cattest::CatalogueCsv({a, b});
+    const size_t second = records.rfind("\r\n", records.size() - 3) + 2; // where b's record starts
+    for (const char* blank : {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r\n\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(blank)));
+        auto data = cattest::MakeWindowData(folder);
+        const std::string csv =
+            records.substr(0, second) + blank + records.substr(second) + blank; // between and after
+        ASSERT_EQ(cattest::BuildCatalogue(*data, csv), 0);
+        EXPECT_EQ(Query(data->context.catalogueDatabasePath, "SELECT id FROM indexTable ORDER BY id"),
+                  "50000111\n50000121\n");
+    }
+}
+
 TEST(IndexBuild, QuotedOrBareHeadersReorderedMapAlike) {
     ProgramFolder folder;
     for (bool quoted : {false, true}) {
