@@ -193,70 +193,53 @@ struct FieldRef {
     size_t offset, size;
 };
 
-#define W(f) FieldRef{#f, offsetof(settings::WindowSettings, f), sizeof(settings::WindowSettings::f)},
+// clang-format off
+#define W(f) FieldRef{#f, offsetof(settings::WindowSettings, f), sizeof(settings::WindowSettings::f)}
 const FieldRef kWindowFields[] = {
-    W(versionStamp) W(PageSizeSel) W(PageUnit) W(PageSizeX) W(PageSizeY) W(PageMargineLeft) W(PageMargineTop)
-        W(PageMargineRight) W(PageMargineBottom) W(writingDirection) W(PageWay) W(Pattern) W(
-            PageNumberPosition) W(IntervalX) W(IntervalY) W(PageNumber) W(gap81) W(Charset) W(FaceNameMain)
-            W(FaceNameRuler) W(FaceNamePageN) W(FaceNameSub) W(FaceNamePole) W(FaceNameDotmark) W(
-                FaceNameOdorizi) W(gap594) W(FontSizeMain) W(FontSizeRuler) W(FontSizePageN) W(FontSizePole)
-                W(Font2Rate) W(Font3Rate) W(Font4Rate) W(Font5Rate) W(FaceMainBold) W(FaceSubBold) W(
-                    FacePoleBold) W(FaceDotmarkBold) W(FaceOdoriziBold) W(Kerning) W(KerningScope)
-                    W(Spacing) W(AntiAliasing) W(AntiAliasingSub) W(AntiAliasingPole) W(
-                        AntiAliasingOdorizi) W(UnitI) W(UnitG) W(Indent) W(LPos) W(RPos) W(BeforeL)
-                        W(AfterL) W(Feed) W(TabWidth) W(FeedType) W(StyleRun) W(UnitT) W(RulerTop) W(
-                            RulerLeft) W(Return) W(Tab) W(PageFrame) W(AreaSeparator) W(Aozora) W(Wordwrap) W(KinsokuCheck)
-                            W(gap759) W(KinsokuT) W(KinsokuH) W(KinsokuB) W(Yokofont) W(Cache) W(Separate) W(Rubi) W(
-                                Dotmark) W(Linemark) W(RubiCentering) W(gap1790)
-                                W(RubiAdjust) W(DotmarkAdjust) W(LinemarkAdjust) W(DpiX) W(DpiY) W(
-                                    DpiPreset) W(WindowMax) W(gap1835)
-                                    W(WindowPositionX) W(WindowPositionY) W(WindowSizeX) W(WindowSizeY) W(
-                                        EncodeFix)
-                                        W(gap1853) W(FixedEncode) W(SJIS) W(EUCJP) W(JIS) W(UTF8) W(
-                                            UTF16LE) W(UTF16BE) W(UTF7) W(CP1252) W(UHC)
-                                            W(UTF32LE) W(UTF32BE) W(gap1867) W(UTF7_Rate) W(JIS_Rate) W(
-                                                EUCJP_Rate) W(UHC_Rate) W(CP1252_Rate)
-                                                W(CheckSize) W(WordUnit) W(Uppercase) W(RegularExpression) W(
-                                                    AutoClose) W(Title) W(Picture) W(Hashira) W(AozoraComment)
-                                                    W(IgnoredNote) W(gap1923) W(HashiraHoseiX) W(
-                                                        HashiraHoseiY) W(LogSequence) W(MouseWheel)
-                                                        W(VScrollBar) W(TPageNumber) W(Ligature) W(
-                                                            PrintMode) W(FaceNameDash) W(FaceDashBold)
-                                                            W(gap2017) W(AntiAliasingDash) W(DashReplace) W(
-                                                                gap2021) W(NumOfPage) W(NormalColor)
-                                                                W(Palette) W(MargineSwap) W(gap2127) W(
-                                                                    PagenumAdjustX) W(PagenumAdjustY)
-                                                                    W(DisableWarichu) W(TotalPageNumber) W(
-                                                                        TeihonOff) W(DisableCaption) W(AutoAdjustment)
-                                                                        W(Oikomigumi) W(NumOfDigits) W(
-                                                                            NumOfLines) W(FullScreenMode)
-                                                                            W(AozoraCover) W(DisableHyperlink) W(
-                                                                                AutoTate) W(AutoTateChars)
-                                                                                W(HeadingPriority) W(
-                                                                                    TitleFlag) W(DWriteFlag)
-                                                                                    W(ColorFont) W(
-                                                                                        RenderingMode) W(gap2166)
-                                                                                        W(Gamma) W(
-                                                                                            EnhancedContrast)
-                                                                                            W(ClearTypeLevel) W(
-                                                                                                PixelGeometry)
-                                                                                                W(PictScaling) W(
-                                                                                                    TateReplace)
-                                                                                                    W(reserved)};
+    W(versionStamp), W(PageSizeSel), W(PageUnit), W(PageSizeX), W(PageSizeY), W(PageMargineLeft),
+    W(PageMargineTop), W(PageMargineRight), W(PageMargineBottom), W(writingDirection), W(PageWay),
+    W(Pattern), W(PageNumberPosition), W(IntervalX), W(IntervalY), W(PageNumber), W(gap81), W(Charset),
+    W(FaceNameMain), W(FaceNameRuler), W(FaceNamePageN), W(FaceNameSub), W(FaceNamePole),
+    W(FaceNameDotmark), W(FaceNameOdorizi), W(gap594), W(FontSizeMain), W(FontSizeRuler),
+    W(FontSizePageN), W(FontSizePole), W(Font2Rate), W(Font3Rate), W(Font4Rate), W(Font5Rate),
+    W(FaceMainBold), W(FaceSubBold), W(FacePoleBold), W(FaceDotmarkBold), W(FaceOdoriziBold),
+    W(Kerning), W(KerningScope), W(Spacing), W(AntiAliasing), W(AntiAliasingSub), W(AntiAliasingPole),
+    W(AntiAliasingOdorizi), W(UnitI), W(UnitG), W(Indent), W(LPos), W(RPos), W(BeforeL), W(AfterL),
+    W(Feed), W(TabWidth), W(FeedType), W(StyleRun), W(UnitT), W(RulerTop), W(RulerLeft), W(Return),
+    W(Tab), W(PageFrame), W(AreaSeparator), W(Aozora), W(Wordwrap), W(KinsokuCheck), W(gap759),
+    W(KinsokuT), W(KinsokuH), W(KinsokuB), W(Yokofont), W(Cache), W(Separate), W(Rubi), W(Dotmark),
+    W(Linemark), W(RubiCentering), W(gap1790), W(RubiAdjust), W(DotmarkAdjust), W(LinemarkAdjust),
+    W(DpiX), W(DpiY), W(DpiPreset), W(WindowMax), W(gap1835), W(WindowPositionX), W(WindowPositionY),
+    W(WindowSizeX), W(WindowSizeY), W(EncodeFix), W(gap1853), W(FixedEncode), W(SJIS), W(EUCJP), W(JIS),
+    W(UTF8), W(UTF16LE), W(UTF16BE), W(UTF7), W(CP1252), W(UHC), W(UTF32LE), W(UTF32BE), W(gap1867),
+    W(UTF7_Rate), W(JIS_Rate), W(EUCJP_Rate), W(UHC_Rate), W(CP1252_Rate), W(CheckSize), W(WordUnit),
+    W(Uppercase), W(RegularExpression), W(AutoClose), W(Title), W(Picture), W(Hashira),
+    W(AozoraComment), W(IgnoredNote), W(gap1923), W(HashiraHoseiX), W(HashiraHoseiY), W(LogSequence),
+    W(MouseWheel), W(VScrollBar), W(TPageNumber), W(Ligature), W(PrintMode), W(FaceNameDash),
+    W(FaceDashBold), W(gap2017), W(AntiAliasingDash), W(DashReplace), W(gap2021), W(NumOfPage),
+    W(NormalColor), W(Palette), W(MargineSwap), W(gap2127), W(PagenumAdjustX), W(PagenumAdjustY),
+    W(DisableWarichu), W(TotalPageNumber), W(TeihonOff), W(DisableCaption), W(AutoAdjustment),
+    W(Oikomigumi), W(NumOfDigits), W(NumOfLines), W(FullScreenMode), W(AozoraCover),
+    W(DisableHyperlink), W(AutoTate), W(AutoTateChars), W(HeadingPriority), W(TitleFlag), W(DWriteFlag),
+    W(ColorFont), W(RenderingMode), W(gap2166), W(Gamma), W(EnhancedContrast), W(ClearTypeLevel),
+    W(PixelGeometry), W(PictScaling), W(TateReplace), W(reserved),
+};
 #undef W
-#define S(f) FieldRef{#f, offsetof(settings::SharedSettings, f), sizeof(settings::SharedSettings::f)},
+#define S(f) FieldRef{#f, offsetof(settings::SharedSettings, f), sizeof(settings::SharedSettings::f)}
 const FieldRef kSharedFields[] = {
-    S(Id1) S(ProgramPath1) S(Param1) S(Zparam1) S(Id2) S(ProgramPath2) S(Param2) S(Zparam2) S(Id3)
-        S(ProgramPath3) S(Param3) S(Zparam3) S(StartupFile) S(Vendalore) S(SingleWindow) S(EnableBackground)
-            S(BackgroundImage) S(FilterIndex) S(CopyinSelectmode) S(LeftMouseupClipboardCopy) S(ColorPicker)
-                S(LeftMouseupAction) S(Id4) S(ProgramPath4) S(Param4) S(Id5) S(ProgramPath5) S(Param5)
-                    S(FindOptionGaiji) S(FindOptionAccent) S(MaxExtract) S(LinkProgram) S(NavigationBar)
-                        S(HideMouseCursor) S(ActivateWindow) S(NavigationBarPosX) S(NavigationBarPosY)
-                            S(Favorite) S(MouseButtonFunction) S(NextPrevFunction) S(BookMarkAutoClose)
-                                S(BookMarkHeadingTrace) S(Folder) S(AutoRemoveF) S(AutoRemoveFavoriteF)
-                                    S(AutoRemoveCount) S(Id6) S(ProgramPath6) S(Param6) S(Id7) S(ProgramPath7)
-                                        S(Param7)};
+    S(Id1), S(ProgramPath1), S(Param1), S(Zparam1), S(Id2), S(ProgramPath2), S(Param2), S(Zparam2),
+    S(Id3), S(ProgramPath3), S(Param3), S(Zparam3), S(StartupFile), S(Vendalore), S(SingleWindow),
+    S(EnableBackground), S(BackgroundImage), S(FilterIndex), S(CopyinSelectmode),
+    S(LeftMouseupClipboardCopy), S(ColorPicker), S(LeftMouseupAction), S(Id4), S(ProgramPath4),
+    S(Param4), S(Id5), S(ProgramPath5), S(Param5), S(FindOptionGaiji), S(FindOptionAccent),
+    S(MaxExtract), S(LinkProgram), S(NavigationBar), S(HideMouseCursor), S(ActivateWindow),
+    S(NavigationBarPosX), S(NavigationBarPosY), S(Favorite), S(MouseButtonFunction),
+    S(NextPrevFunction), S(BookMarkAutoClose), S(BookMarkHeadingTrace), S(Folder), S(AutoRemoveF),
+    S(AutoRemoveFavoriteF), S(AutoRemoveCount), S(Id6), S(ProgramPath6), S(Param6), S(Id7),
+    S(ProgramPath7), S(Param7),
+};
 #undef S
+// clang-format on
 
 struct Field {
     std::string name;
@@ -592,162 +575,162 @@ const std::vector<StateCase> kStates = {
 const std::vector<PinnedMenus> kPinnedMenus = {
     {"no document", 131, 20, 3,
      ".[..-.g-.[ggggggggggggg]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-ggg]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-...-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-...-.-..-.c.-.",
      "11111111111110000000000000111110000000000111011111111111100000000001111111111111"
-         "111001100101011100011100111",
+     "111001100101011100011100111",
      0x985c58b3126881ffull},
     {"text at its first page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"text at a middle page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"text at its last page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"vertical text", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"vertical text at its last page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"text with a fixed encoding", 131, 9, 3,
      ".[..-.g-.[g............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111110111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0xa61b655828e837fcull},
     {"text with a bookmark", 133, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c."
-         "-.",
+     "..-.-.].[.-.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c."
+     "-.",
      "11111111111111111111111111111110000000000111011111111111110000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x5744380c864e755bull},
     {"archive at its first file", 131, 7, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-.g-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001110101011100111100111",
+     "111001110101011100111100111",
      0x86f04ab668efd08full},
     {"archive at its middle file", 131, 3, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[.].].[.-.[...]-.[.....-..-.g.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
      "11111111111111111111111111111111000000000111011111111111100000000001111111111111"
-         "111001111101011110111100111",
+     "111001111101011110111100111",
      0x8de195179f5e224bull},
     {"archive at its last file", 132, 4, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[..].].[.-.[...]-.[.....-g.-.g.]-.].[...-.."
-         "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-"
-         ".",
+     "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-"
+     ".",
      "11111111111111111111111111111111100000000111011111111111100000000001111111111111"
-         "111001101101011110111100111",
+     "111001101101011110111100111",
      0x23f927a975b93eb6ull},
     {"HTML page", 131, 20, 3,
      ".[..-.g-.[.gggggggggggg]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111000000000000111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x95b7e4b7eef6e384ull},
     {"text without the catalogue program", 129, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[..-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[..-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111100"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x8337934c2e129c24ull},
     {"clipboard text", 131, 20, 3,
      ".[..-..-.[ggggggggggggg]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111110000000000000111110000000000111011111111111100000000001111111111111"
-         "111001100111011100111100111",
+     "111001100111011100111100111",
      0xa3c712ce1cf3d836ull},
     {"scrapbook", 64, 1, 1,
      ".[..-.[..]-.-.[g].].[.-.[.]-.[.....]-.].[...-....-.].[...-.].[...c].[.-.]|.-...."
-         ".-.-.",
+     ".-.-.",
      "11111111111110000000000000011010000000000110001111110110000000000000000010010011"
-         "111110100001010000000100000",
+     "111110100001010000000100000",
      0x96b801b4a0194bc0ull},
     {"scrapbook while its commands are suspended", 64, 14, 1,
      ".[..-.[gg]-.-.[g].].[.-.[.]-.[.....]-.].[ggg-gggg-g].[...-.].[..gc].[.-.]|.-...."
-         ".-.-.",
+     ".-.-.",
      "111111111111100000000000000--01000000000011000------0--0000000000000000010010011"
-         "111110100001010000000-00000",
+     "111110100001010000000-00000",
      0x209ec9f014e45545ull},
     {"full screen", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-cc..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-cc.-.",
+     "..-.-.].[.-.].[..-.[.-.]-cc..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-cc.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x4a2bb6e257dd77b5ull},
     {"navigation bar switched", 131, 8, 1,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-....].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-...-.",
+     "..-.-.].[.-.].[..-.[.-.]-....].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-...-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x767e2bbad0a9fb37ull},
     {"favourites switched", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.cc.].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.cc-.",
+     "..-.-.].[.-.].[..-.[.-.]-.cc.].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.cc-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x495fa14a2fbd12a1ull},
     {"serial folders switched", 131, 8, 4,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c.c].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c.c].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0xb7f531bb2e22eb0aull},
     {"select mode", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-c].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-c-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-c-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x6f09d6d85f2e8429ull},
     {"back possible", 131, 5, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[.].].[.-.[...]-.[.....-gg-.g.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
      "11111111111111111111111111111111000000000111011111111111100000000001111111111111"
-         "111001100101011110111100111",
+     "111001100101011110111100111",
      0x1d472f4281291cdaull},
     {"forward possible", 132, 5, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[..].].[.-.[...]-.[.....-gg-g..]-.].[...-.."
-         "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-g..-.-..-.c.-"
-         ".",
+     "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-g..-.-..-.c.-"
+     ".",
      "11111111111111111111111111111111100000000111011111111111100000000001111111111111"
-         "111001100101011101111100111",
+     "111001100101011101111100111",
      0x3131f3df672b247cull},
     {"text during a long operation", 131, 80, 3,
      ".[g.-gg-.[ggggggggggggg]gg-.[..]-gg-.[g].].[g-.[ggg]-.[ggggg-gg-ggg]-g].[ggg-ggg"
-         "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
+     "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
      "------------1--------------11--00000000001--0------------0000000000--1--------11"
-         "11100--00-0-0--100--1-00---",
+     "11100--00-0-0--100--1-00---",
      0x6256ed82f80f66a8ull},
     {"text after a long operation", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
-         "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
+     "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
-         "111001100101011100111100111",
+     "111001100101011100111100111",
      0x47c286f56387c7d3ull},
     {"HTML page during a long operation with several windows", 131, 79, 3,
      ".[g.-gg-.[ggggggggggggg]gg-.[..]-g.-.[g].].[g-.[ggg]-.[ggggg-gg-ggg]-g].[ggg-ggg"
-         "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
+     "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
      "------------1-000000000000-11-100000000001--0------------0000000000--1--------11"
-         "11100--00-0-0--100--1-00---",
+     "11100--00-0-0--100--1-00---",
      0x667501fe1aed9e7eull},
 };
 
