@@ -20,6 +20,7 @@
 
 #include "../settings/support/zip_maker.h"
 #include "../support/property_sheet_driver.h"
+#include "../support/text_digest.h"
 #include "pageview/page_view.h"
 #include "pageview/view_position.h"
 #include "platform/base/strings.h"
@@ -44,33 +45,11 @@
 
 using namespace viewer;
 namespace ui = platform::ui;
+using rekta::testing::DigestText;
+using rekta::testing::PrintPinnedValues;
+using rekta::testing::TextDigest;
 
 namespace {
-
-// FNV-1a over the bytes added.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Add(const void* data, size_t n) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    }
-    void Add(const std::string& s) {
-        Add(s.data(), s.size());
-        Add("\n", 1);
-    }
-};
-
-bool PrintPinned() {
-    const char* v = std::getenv("REKTA_PRINT_PINNED");
-    return v && *v && std::string(v) != "0";
-}
-
-std::string Hex(uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", v);
-    return text;
-}
 
 // A long string as adjacent literals, so that a printed row pastes into the table as it is.
 std::string Literal(const std::string& s) {
@@ -147,11 +126,14 @@ MenuCapture CaptureMenus(const MainWindowState& s, const std::u16string& folder)
     if (s.contextPopup) Walk(s.contextPopup, "context", folder, s.recentMenu, out);
     for (const frame::CommandKeyRow& row : CommandKeyTable())
         out.keys += row.enabled == 1 ? '1' : row.enabled == 0 ? '0' : row.enabled == -1 ? '-' : '?';
-    Digest d;
-    for (const std::string& line : out.items)
-        d.Add(line);
-    d.Add(out.keys);
-    out.digest = d.h;
+    TextDigest d;
+    for (const std::string& line : out.items) {
+        d.AddBytes(line.data(), line.size());
+        d.AddBytes("\n", 1);
+    }
+    d.AddBytes(out.keys.data(), out.keys.size());
+    d.AddBytes("\n", 1);
+    out.digest = d.value();
     return out;
 }
 
@@ -167,14 +149,14 @@ std::string MenuRow(const char* name, const MenuCapture& got) {
     std::ostringstream row;
     row << "    {\"" << name << "\", " << got.items.size() << ", " << got.greyed << ", " << got.checked
         << ",\n     " << Literal(got.flags) << ",\n     " << Literal(got.keys) << ",\n     "
-        << Hex(got.digest) << "},";
+        << DigestText(got.digest) << "},";
     return row.str();
 }
 
 void CheckMenus(const PinnedMenus& want, const MenuCapture& got) {
     SCOPED_TRACE(want.name);
     const std::string row = MenuRow(want.name, got);
-    if (PrintPinned()) std::printf("%s\n", row.c_str());
+    if (PrintPinnedValues()) std::printf("%s\n", row.c_str());
     if (got.digest == want.digest && got.flags == want.flags && got.keys == want.keys) return;
     std::ostringstream why;
     why << "the menus changed; new row:\n" << row << "\n";
@@ -325,19 +307,19 @@ void CheckSwitch(const PinnedSwitch& want, const std::vector<Field>& before,
     SCOPED_TRACE(want.name);
     std::string changed;
     std::ostringstream values;
-    Digest d;
+    TextDigest d;
     for (size_t i = 0; i < after.size(); ++i) {
-        d.Add(after[i].bytes.data(), after[i].bytes.size());
+        d.AddBytes(after[i].bytes.data(), after[i].bytes.size());
         if (after[i].bytes == before[i].bytes) continue;
         changed += (changed.empty() ? "" : " ") + after[i].name;
         values << "  " << after[i].name << ": " << Bytes(before[i].bytes) << " -> " << Bytes(after[i].bytes)
                << "\n";
     }
     std::ostringstream row;
-    row << "    {\"" << want.name << "\", \"" << changed << "\", " << Hex(d.h) << "},";
-    if (PrintPinned()) std::printf("%s\n", row.str().c_str());
+    row << "    {\"" << want.name << "\", \"" << changed << "\", " << DigestText(d.value()) << "},";
+    if (PrintPinnedValues()) std::printf("%s\n", row.str().c_str());
     EXPECT_EQ(changed, want.changed) << "new row:\n" << row.str() << "\nthe changes:\n" << values.str();
-    EXPECT_EQ(d.h, want.digest) << "new row:\n" << row.str() << "\nthe changes:\n" << values.str();
+    EXPECT_EQ(d.value(), want.digest) << "new row:\n" << row.str() << "\nthe changes:\n" << values.str();
 }
 
 // ---- The window in a state of its own ----------------------------------------------------------
@@ -595,177 +577,177 @@ const std::vector<PinnedMenus> kPinnedMenus = {
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-...-.-..-.c.-.",
      "11111111111110000000000000111110000000000111011111111111100000000001111111111111"
          "111001100101011100011100111",
-     0x70920c9f6e7d381dull},
+     0xa8870b5a2956b14full},
     {"text at its first page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"text at a middle page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"text at its last page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"vertical text", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"vertical text at its last page", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"text with a fixed encoding", 131, 9, 3,
      ".[..-.g-.[g............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111110111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xa20e6a989c494926ull},
+     0x8070156576211d24ull},
     {"text with a bookmark", 133, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c."
          "-.",
      "11111111111111111111111111111110000000000111011111111111110000000001111111111111"
          "111001100101011100111100111",
-     0x0f95a3378eb24379ull},
+     0x83dd539626160437ull},
     {"archive at its first file", 131, 7, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-.g-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001110101011100111100111",
-     0x2555e45b89243c89ull},
+     0x96a195c17b0923a3ull},
     {"archive at its middle file", 131, 3, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[.].].[.-.[...]-.[.....-..-.g.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
      "11111111111111111111111111111111000000000111011111111111100000000001111111111111"
          "111001111101011110111100111",
-     0x25cdf98f229b58adull},
+     0x063c5ffdbe5b6503ull},
     {"archive at its last file", 132, 4, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[..].].[.-.[...]-.[.....-g.-.g.]-.].[...-.."
          "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-"
          ".",
      "11111111111111111111111111111111100000000111011111111111100000000001111111111111"
          "111001101101011110111100111",
-     0x0c5107c833a78bafull},
+     0xda1ee2f60bdf06a1ull},
     {"HTML page", 131, 20, 3,
      ".[..-.g-.[.gggggggggggg]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111000000000000111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0x897559cfdde1a296ull},
+     0x074a69f3f1e1d868ull},
     {"text without the catalogue program", 129, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[..-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111100"
          "111001100101011100111100111",
-     0x65f587257faec6d6ull},
+     0xb5d5bd1912fde6d0ull},
     {"clipboard text", 131, 20, 3,
      ".[..-..-.[ggggggggggggg]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111110000000000000111110000000000111011111111111100000000001111111111111"
          "111001100111011100111100111",
-     0x7d7f004b7a920d1cull},
+     0xd3be7b3979b0049aull},
     {"scrapbook", 64, 1, 1,
      ".[..-.[..]-.-.[g].].[.-.[.]-.[.....]-.].[...-....-.].[...-.].[...c].[.-.]|.-...."
          ".-.-.",
      "11111111111110000000000000011010000000000110001111110110000000000000000010010011"
          "111110100001010000000100000",
-     0xcde4888976fbcbc7ull},
+     0x5b49526d7dbacc09ull},
     {"scrapbook while its commands are suspended", 64, 14, 1,
      ".[..-.[gg]-.-.[g].].[.-.[.]-.[.....]-.].[ggg-gggg-g].[...-.].[..gc].[.-.]|.-...."
          ".-.-.",
      "111111111111100000000000000--01000000000011000------0--0000000000000000010010011"
          "111110100001010000000-00000",
-     0xca9fdb5c710e48c2ull},
+     0x197191943941db5cull},
     {"full screen", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-cc..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-cc.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xce9bcf73f8062477ull},
+     0x6c227431de2d3559ull},
     {"navigation bar switched", 131, 8, 1,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-....].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-...-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0x2811841b4d42ac91ull},
+     0xb8af958bb95f732bull},
     {"favourites switched", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.cc.].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.cc-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xc1defbd9781e4873ull},
+     0x89bae3b04ce77c15ull},
     {"serial folders switched", 131, 8, 4,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c.c].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0x6e31333475c5834cull},
+     0x5a7e86c268f8b6d6ull},
     {"select mode", 131, 8, 5,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-c].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-c-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xca0acb07ba8ea24bull},
+     0x39a5535c5cee423dull},
     {"back possible", 131, 5, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[.].].[.-.[...]-.[.....-gg-.g.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-.g.-.-..-.c.-.",
      "11111111111111111111111111111111000000000111011111111111100000000001111111111111"
          "111001100101011110111100111",
-     0x92b26e8ffe73726cull},
+     0x1bf944f2b2a17982ull},
     {"forward possible", 132, 5, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[..].].[.-.[...]-.[.....-gg-g..]-.].[...-.."
          "...-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-g..-.-..-.c.-"
          ".",
      "11111111111111111111111111111111100000000111011111111111100000000001111111111111"
          "111001100101011101111100111",
-     0xb98368d16d3b9991ull},
+     0xfa9da62905a289abull},
     {"text during a long operation", 131, 80, 3,
      ".[g.-gg-.[ggggggggggggg]gg-.[..]-gg-.[g].].[g-.[ggg]-.[ggggg-gg-ggg]-g].[ggg-ggg"
          "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
      "------------1--------------11--00000000001--0------------0000000000--1--------11"
          "11100--00-0-0--100--1-00---",
-     0xbe92a42d1319c0beull},
+     0x23b7f6548c9c2368ull},
     {"text after a long operation", 131, 8, 3,
      ".[..-.g-.[.............]..-.[..]-..-.[g].].[.-.[...]-.[.....-gg-gg.]-.].[...-..."
          "..-.-.].[.-.].[..-.[.-.]-.c..].[.......-.].[....-c].[.-.]|.-.....-gg.-.-..-.c.-.",
      "11111111111111111111111111111110000000000111011111111111100000000001111111111111"
          "111001100101011100111100111",
-     0xb8104b98ebe8e415ull},
+     0x7164dcbe3a6c0507ull},
     {"HTML page during a long operation with several windows", 131, 79, 3,
      ".[g.-gg-.[ggggggggggggg]gg-.[..]-g.-.[g].].[g-.[ggg]-.[ggggg-gg-ggg]-g].[ggg-ggg"
          "gg-g-g].[g-g].[gg-.[.-g]-gcg.].[ggggggg-g].[....-c].[.-.]|g-ggggg-ggg-g-gg-gcg-.",
      "------------1-000000000000-11-100000000001--0------------0000000000--1--------11"
          "11100--00-0-0--100--1-00---",
-     0xbe819839abff46f0ull},
+     0x10de62a13d221cc2ull},
 };
 
 const std::vector<PinnedSwitch> kPinnedSwitches = {
-    {"full screen", "FullScreenMode app.fullScreenFlag view.zoomLevel", 0x648ffb44c4e355edull},
-    {"navigation bar", "shared.NavigationBar", 0xd467113f1d356d77ull},
-    {"favourites", "shared.Favorite", 0xe4966623ea0662adull},
-    {"serial folders", "shared.Folder", 0x3808ab04dbe326cbull},
-    {"select mode", "app.selectMode", 0x8361e2aa3575be75ull},
-    {"zoom in", "view.zoomLevel", 0x98d4a9a85c81ea3dull},
-    {"zoom out", "view.zoomLevel", 0x98db75a85c87b08full},
-    {"zoom reset", "view.zoomLevel", 0x98db75a85c87b08full},
-    {"the style from the style menu", "NumOfLines app.styleNameEmpty view.zoomLevel", 0xe4f418f15d5c7f01ull},
-    {"display settings: top ruler", "RulerTop view.zoomLevel", 0x06a561ea8c9b4080ull},
-    {"Aozora settings: ruby", "Rubi view.zoomLevel", 0x61e1c1a445d9cfc8ull},
-    {"encoding settings: fixed", "EncodeFix", 0xb1752de15c7283c9ull},
-    {"DPI settings kept", "view.zoomLevel", 0x98db75a85c87b08full},
-    {"colour settings kept", "", 0x98d80fa85c84cd66ull},
+    {"full screen", "FullScreenMode app.fullScreenFlag view.zoomLevel", 0x0b0a7588b1e46fa7ull},
+    {"navigation bar", "shared.NavigationBar", 0x468e02c6d42be3b9ull},
+    {"favourites", "shared.Favorite", 0x2eb79195bc69abf7ull},
+    {"serial folders", "shared.Folder", 0xa611269b66e649fdull},
+    {"select mode", "app.selectMode", 0x942c2995558e069full},
+    {"zoom in", "view.zoomLevel", 0x568e22ec7257d70bull},
+    {"zoom out", "view.zoomLevel", 0x568756ec725210b9ull},
+    {"zoom reset", "view.zoomLevel", 0x568756ec725210b9ull},
+    {"the style from the style menu", "NumOfLines app.styleNameEmpty view.zoomLevel", 0x4cbab444da3b12f7ull},
+    {"display settings: top ruler", "RulerTop view.zoomLevel", 0xe797df534d8a100aull},
+    {"Aozora settings: ruby", "Rubi view.zoomLevel", 0x467ae009e32c1d8aull},
+    {"encoding settings: fixed", "EncodeFix", 0x19284d244719a8f3ull},
+    {"DPI settings kept", "view.zoomLevel", 0x568756ec725210b9ull},
+    {"colour settings kept", "", 0x5683f0ec724f2d90ull},
 };
 
 const PinnedMenus* FindMenus(const char* name) {
@@ -829,7 +811,7 @@ TEST_F(MenuStatePinnedAccess, EveryMenuItemAndKeyRowInEachState) {
         const MenuCapture got = CaptureMenus(S(), Folder16());
         const PinnedMenus* want = FindMenus(c.name);
         if (!want) {
-            if (PrintPinned()) std::printf("%s\n", MenuRow(c.name, got).c_str());
+            if (PrintPinnedValues()) std::printf("%s\n", MenuRow(c.name, got).c_str());
             ADD_FAILURE() << "no pinned row; new row:\n" << MenuRow(c.name, got);
             continue;
         }
