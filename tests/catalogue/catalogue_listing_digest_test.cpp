@@ -790,15 +790,7 @@ TEST_F(CatalogueListings, EveryListOfTheBookshelfWindow) {
     Catalogue cat(FixtureCsv());
     auto shelf = cattest::MakeWindowData(cat.folder, 896);
     CatalogueListModel& m = shelf->model;
-    {
-        ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
-        CatalogueSession session(m);
-        ASSERT_EQ(BeginCatalogueTransaction(m, 0), 0);
-        for (uint32_t id : {1001u, 1003u, 1004u, 1007u, 1012u})
-            ASSERT_EQ(InsertBook(m, 0, id, u"/d/a/" + platform::ToU16(id) + u".zip", u"2020-02-01"), 101);
-        FinalizeCatalogueStatement(m, 0);
-        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(cattest::ShelveWorks(m, {1001u, 1003u, 1004u, 1007u, 1012u}, u"2020-02-01"));
     CountPages(m);
     CheckWindowLists(*shelf, pinned);
     pinned.Check("category counts table", CategoryCountListing());

@@ -109,16 +109,7 @@ TEST(CatalogueQueries, SearchListCasesAndOrder) {
     };
     // The bookshelf form of every case, with every work on the shelf, lists the same works.
     Catalogue shelf(896);
-    {
-        CatalogueListModel& m = shelf.data->model;
-        ASSERT_EQ(OpenBookshelfTable(m, 0), 0);
-        CatalogueSession session(m);
-        ASSERT_EQ(BeginCatalogueTransaction(m, 0), 0);
-        for (uint32_t id : {10u, 11u, 12u, 20u, 30u})
-            ASSERT_EQ(InsertBook(m, 0, id, u"/d/a/" + platform::ToU16(id) + u".zip", u"d"), 101);
-        FinalizeCatalogueStatement(m, 0);
-        ASSERT_EQ(CommitCatalogueTransaction(m, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(cattest::ShelveWorks(shelf.data->model, {10u, 11u, 12u, 20u, 30u}, u"d"));
     for (const Case& c : cases) {
         q.queryString = c.text;
         q.querySelect = c.select;

@@ -5,7 +5,7 @@
 #include "databases/access_history.h"
 #include "databases/access_history_dialog.h"
 #include "databases/tool_window_support.h"
-#include "favorites_fixture.h"
+#include "history_dialog_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -18,61 +18,20 @@ namespace ui = platform::ui;
 using namespace databases;
 using namespace resources;
 
-std::vector<uint32_t>& Geometry() {
-    static std::vector<uint32_t> g;
-    return g;
-}
-intptr_t MainProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (msg == kSaveAccessLogGeometryMessage) {
-        Geometry() = {static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)};
-        return 0;
-    }
-    return ui::DefWindowProc(w, msg, wParam, lParam);
-}
-
-class AccessHistoryDialogTest : public ipc_test::RuntimeFolderTest {
+class AccessHistoryDialogTest : public history_test::HistoryDialogFixture {
 protected:
     void SetUp() override {
-        RuntimeFolderTest::SetUp();
-        RegisterViewerResources();
-        file_ = base_ / "RektaViewer.db";
-        HistoryStore store;
-        CreateHistoryStore(store);
-        OpenHistoryDatabase(store, 0, platform::Utf8ToUtf16(file_.string()));
-        CloseHistoryDatabase(store);
-        DestroyHistoryStore(store);
-        static const bool registered = [] {
-            ui::WindowClass c;
-            c.name = u"HistoryMain";
-            c.proc = MainProc;
-            return ui::RegisterClass(c);
-        }();
-        ASSERT_TRUE(registered);
-        main_ = ui::CreateWindowEx(0, u"HistoryMain", u"main", ui::WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, nullptr);
-        request_.databasePath = platform::Utf8ToUtf16(file_.string());
-        request_.programPath = u"/app/RektaViewer";
-        request_.mainWindow = main_;
+        HistoryDialogFixture::SetUp();
         SetViewerStarter([this](std::u16string_view, std::u16string_view d, std::u16string_view, int16_t w,
                                 int16_t) {
             started_.push_back(platform::Utf16ToUtf8(d));
             EXPECT_EQ(w, 999);
         });
         platform::ClearRecordedMessageBoxes();
-        Geometry().clear();
     }
     void TearDown() override {
         SetViewerStarter({});
-        ui::SetModalDriver({});
-        ui::DestroyWindow(main_);
-        RuntimeFolderTest::TearDown();
-    }
-    void Exec(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        HistoryDialogFixture::TearDown();
     }
     void Row(const std::string& path, const std::string& openPath, const std::string& title, int count, int date,
              int time = 120000) {
@@ -112,10 +71,7 @@ protected:
         return all;
     }
 
-    std::filesystem::path file_;
-    ui::WindowHandle main_ = 0, closed_ = 0;
-    AccessHistoryRequest request_;
-    AccessHistoryResult result_;
+    ui::WindowHandle closed_ = 0;
     std::vector<std::string> started_;
 };
 

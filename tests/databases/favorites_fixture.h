@@ -82,6 +82,16 @@ inline std::vector<std::string> SqliteCommand(const std::filesystem::path& file,
     return rows;
 }
 
+// Runs sql straight on a database file, as another program would have written it.
+inline void ExecSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
 inline void FavoritesFixture::SetUp() {
     RuntimeFolderTest::SetUp();
     file_ = base_ / "Favorite.db";
@@ -113,12 +123,7 @@ inline std::vector<std::string> FavoritesFixture::Query(const std::string& sql) 
 }
 
 inline void FavoritesFixture::Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
+    ExecSql(file_, sql);
 }
 
 inline std::string FavoritesFixture::Boxes() {

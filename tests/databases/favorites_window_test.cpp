@@ -19,29 +19,14 @@ namespace {
 namespace ui = platform::ui;
 using namespace databases;
 using namespace resources;
-using favorites_test::ToolWindowFixture;
+using favorites_test::FavoritesWindowFixture;
 
-class FavoritesWindowTest : public ToolWindowFixture {
+class FavoritesWindowTest : public FavoritesWindowFixture {
 protected:
-    void SetUp() override {
-        ToolWindowFixture::SetUp();
-        RegisterViewerResources();
-        app_->favoriteGroups[0] = 1;
-        app_->sharedSettings.SingleWindow = 1;
-    }
-    void TearDown() override {
-        DestroyFavoritesManager(m_);
-        ToolWindowFixture::TearDown();
-    }
     void Open() {
         ASSERT_TRUE(ShowFavoritesWindow(m_, main_, 1.0, 1.0, &slot_));
         d_ = m_.dialog;
         ASSERT_EQ(slot_, d_);
-    }
-    // Shows a document as the main window's layout would.
-    void Shown(std::u16string path, int32_t site = -1, int32_t top = 10, int32_t end = 20) {
-        ShowDocument(std::move(path), {u"一行目の本文です\r\n", u"二行目"}, site);
-        SyncFavoritesWithDocument(m_, main_, top, end, -1, {});
     }
     ui::WindowHandle List() const { return ui::GetDlgItem(d_, kFavoriteList); }
     ui::WindowHandle Links() const { return ui::GetDlgItem(d_, kFavoriteLinkList); }

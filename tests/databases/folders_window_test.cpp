@@ -32,27 +32,15 @@ std::vector<std::string> Rows(const std::vector<std::string>& rows) {
     return rows;
 }
 
-class FoldersWindowTest : public favorites_test::ToolWindowFixture {
+class FoldersWindowTest : public favorites_test::FoldersWindowFixture {
 protected:
     void SetUp() override {
-        ToolWindowFixture::SetUp();
-        settings::LoadBlocks([](std::u16string_view, std::u16string_view) { return std::nullopt; }, false,
-                             app_->windowSettings, app_->sharedSettings);
-        db_ = base_ / "Folder.db";
-        settings::SetText(app_->folderDbPath, platform::Utf8ToUtf16(db_.string()));
-        app_->folderGroups[0] = 1;
-        app_->sharedSettings.SingleWindow = 1;
-        CreateFolderManager(f_);
-        f_.appSettings = app_.get();
-        f_.documentFile = doc_.get();
-        for (int i = 0; i < 13; ++i)
-            f_.geometry[static_cast<size_t>(i)] = i < 2 ? -9999 : 0;
+        FoldersWindowFixture::SetUp();
         ui::ClearCommonDialogAnswers();
     }
     void TearDown() override {
         ui::ClearCommonDialogAnswers();
-        DestroyFolderManager(f_);
-        ToolWindowFixture::TearDown();
+        FoldersWindowFixture::TearDown();
     }
     void Open() {
         ASSERT_TRUE(ShowSerialFoldersWindow(f_, main_, &slot_));
@@ -93,9 +81,6 @@ protected:
     }
     ui::WindowHandle Folders() const { return ui::GetDlgItem(d_, kFolderList); }
     ui::WindowHandle Files() const { return ui::GetDlgItem(d_, kFolderFileList); }
-
-    fs::path db_;
-    FolderManager f_;
 };
 
 TEST_F(FoldersWindowTest, ReadPercentage) {

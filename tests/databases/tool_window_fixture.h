@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "databases/folder_store.h"
 #include "databases/tool_window_support.h"
 #include "favorites_fixture.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/viewer_resources.h"
+#include "settings/ini_settings.h"
 
 namespace favorites_test {
 
@@ -100,6 +103,53 @@ private:
         }
         return platform::ui::DefWindowProc(w, msg, wParam, lParam);
     }
+};
+
+// The favourites window's tests: the default group shown, one window for every document.
+class FavoritesWindowFixture : public ToolWindowFixture {
+protected:
+    void SetUp() override {
+        ToolWindowFixture::SetUp();
+        resources::RegisterViewerResources();
+        app_->favoriteGroups[0] = 1;
+        app_->sharedSettings.SingleWindow = 1;
+    }
+    void TearDown() override {
+        databases::DestroyFavoritesManager(m_);
+        ToolWindowFixture::TearDown();
+    }
+    // Shows a document as the main window's layout would.
+    void Shown(std::u16string path, int32_t site = -1, int32_t top = 10, int32_t end = 20) {
+        ShowDocument(std::move(path), {u"一行目の本文です\r\n", u"二行目"}, site);
+        databases::SyncFavoritesWithDocument(m_, main_, top, end, -1, {});
+    }
+};
+
+// The folders window's tests: a folder manager on Folder.db in the test's folder with the settings'
+// defaults, the default group shown, one window for every document and no stored window places.
+class FoldersWindowFixture : public ToolWindowFixture {
+protected:
+    void SetUp() override {
+        ToolWindowFixture::SetUp();
+        settings::LoadBlocks([](std::u16string_view, std::u16string_view) { return std::nullopt; }, false,
+                             app_->windowSettings, app_->sharedSettings);
+        db_ = base_ / "Folder.db";
+        settings::SetText(app_->folderDbPath, platform::Utf8ToUtf16(db_.string()));
+        app_->folderGroups[0] = 1;
+        app_->sharedSettings.SingleWindow = 1;
+        databases::CreateFolderManager(f_);
+        f_.appSettings = app_.get();
+        f_.documentFile = doc_.get();
+        for (int i = 0; i < 13; ++i)
+            f_.geometry[static_cast<size_t>(i)] = i < 2 ? -9999 : 0;
+    }
+    void TearDown() override {
+        databases::DestroyFolderManager(f_);
+        ToolWindowFixture::TearDown();
+    }
+
+    std::filesystem::path db_;
+    databases::FolderManager f_;
 };
 
 } // namespace favorites_test

@@ -15,6 +15,7 @@
 #include "databases/folder_store.h"
 #include "databases/folders_window.h"
 #include "databases/tool_window_support.h"
+#include "history_dialog_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
@@ -29,6 +30,7 @@ namespace {
 namespace ui = platform::ui;
 using namespace databases;
 using namespace resources;
+using favorites_test::ExecSql;
 using test_support::PinnedListings;
 
 std::string Listing(ui::WindowHandle list, int columns) {
@@ -41,15 +43,6 @@ std::string Listing(ui::WindowHandle list, int columns) {
     return out;
 }
 
-void ExecOn(const std::filesystem::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
 // Clicks each column's header twice (the first click sorts one way, the second the other), checking the
 // list after each click.
 void CheckColumnSorts(PinnedListings& pinned, const std::string& list, ui::WindowHandle handle, int columns) {
@@ -60,24 +53,7 @@ void CheckColumnSorts(PinnedListings& pinned, const std::string& list, ui::Windo
         }
 }
 
-class FavoritesListings : public favorites_test::ToolWindowFixture {
-protected:
-    void SetUp() override {
-        ToolWindowFixture::SetUp();
-        RegisterViewerResources();
-        app_->favoriteGroups[0] = 1;
-        app_->sharedSettings.SingleWindow = 1;
-    }
-    void TearDown() override {
-        DestroyFavoritesManager(m_);
-        ToolWindowFixture::TearDown();
-    }
-    // Shows a document as the main window's layout would.
-    void Shown(std::u16string path) {
-        ShowDocument(std::move(path), {u"一行目の本文です\r\n", u"二行目"}, -1);
-        SyncFavoritesWithDocument(m_, main_, 10, 20, -1, {});
-    }
-};
+using FavoritesListings = favorites_test::FavoritesWindowFixture;
 
 // The values were taken from the program as it stands, the readable parts checked by eye; an intended
 // change updates them: run with REKTA_PRINT_PINNED=1 to print the table's new rows.
@@ -170,29 +146,7 @@ TEST_F(FavoritesListings, EveryOrderGroupAndColumnSort) {
     CheckColumnSorts(pinned, "links", links, kFavoriteLinkColumns);
 }
 
-class FoldersListings : public favorites_test::ToolWindowFixture {
-protected:
-    void SetUp() override {
-        ToolWindowFixture::SetUp();
-        settings::LoadBlocks([](std::u16string_view, std::u16string_view) { return std::nullopt; }, false,
-                             app_->windowSettings, app_->sharedSettings);
-        db_ = base_ / "Folder.db";
-        settings::SetText(app_->folderDbPath, platform::Utf8ToUtf16(db_.string()));
-        app_->folderGroups[0] = 1;
-        app_->sharedSettings.SingleWindow = 1;
-        CreateFolderManager(f_);
-        f_.appSettings = app_.get();
-        f_.documentFile = doc_.get();
-        for (int i = 0; i < 13; ++i)
-            f_.geometry[static_cast<size_t>(i)] = i < 2 ? -9999 : 0;
-    }
-    void TearDown() override {
-        DestroyFolderManager(f_);
-        ToolWindowFixture::TearDown();
-    }
-    std::filesystem::path db_;
-    FolderManager f_;
-};
+using FoldersListings = favorites_test::FoldersWindowFixture;
 
 TEST_F(FoldersListings, EveryOrderGroupAndColumnSort) {
     PinnedListings pinned({
@@ -225,22 +179,22 @@ TEST_F(FoldersListings, EveryOrderGroupAndColumnSort) {
     ASSERT_EQ(OpenFolderDatabase(f_, 0, platform::Utf8ToUtf16(db_.string())), 0);
     CloseFolderDatabase(f_);
     // path, date, time, title, author, updates, group; then the files of /w/series.
-    ExecOn(db_, "INSERT INTO groupTable VALUES (1, 'デフォルト'); INSERT INTO groupTable VALUES (2, '連載');"
-                "INSERT INTO groupTable VALUES (3, 'Short');"
-                "INSERT INTO folderTable VALUES ('/w/series', 20261201, 80000, '全集', '甲', 1, 1);"
-                "INSERT INTO folderTable VALUES ('/w/b', 20261201, 220000, '夜の巻', '乙', 2, 2);"
-                "INSERT INTO folderTable VALUES ('/w/c', 20261130, 235959, 'Alpha', '丙', 1, 2);"
-                "INSERT INTO folderTable VALUES ('/w/d', 20261202, 70000, 'alpha', '甲', 1, 3);"
-                "INSERT INTO folderTable VALUES ('/w/e', 20251231, 120000, '年越し', '', 1, 7);"
-                "INSERT INTO folderTable VALUES ('/w/f', 20261201, 120000, '昼の巻', '乙', 1, 1);"
-                "INSERT INTO folderSubTable (path, rootPath, title, updateCount, charSelect, buffSize, "
-                "buffPositionA, buffPositionB) VALUES "
-                "('10.txt', '/w/series', '第十話', 1, 932, 1000, 10, 250), "
-                "('9.txt', '/w/series', '第九話', 1, 65001, 1000, 0, -1), "
-                "('第2話.txt', '/w/series', 'Two', 1, 0, 0, 0, 0), "
-                "('a.txt', '/w/series', 'two', 2, 1200, 100, 5, 99), "
-                "('1.txt', '/w/series', '第一話', 1, 51932, 400, 1, 100), "
-                "('x.txt', '/w/other', '他', 1, 0, 100, 0, 50)");
+    ExecSql(db_, "INSERT INTO groupTable VALUES (1, 'デフォルト'); INSERT INTO groupTable VALUES (2, '連載');"
+                 "INSERT INTO groupTable VALUES (3, 'Short');"
+                 "INSERT INTO folderTable VALUES ('/w/series', 20261201, 80000, '全集', '甲', 1, 1);"
+                 "INSERT INTO folderTable VALUES ('/w/b', 20261201, 220000, '夜の巻', '乙', 2, 2);"
+                 "INSERT INTO folderTable VALUES ('/w/c', 20261130, 235959, 'Alpha', '丙', 1, 2);"
+                 "INSERT INTO folderTable VALUES ('/w/d', 20261202, 70000, 'alpha', '甲', 1, 3);"
+                 "INSERT INTO folderTable VALUES ('/w/e', 20251231, 120000, '年越し', '', 1, 7);"
+                 "INSERT INTO folderTable VALUES ('/w/f', 20261201, 120000, '昼の巻', '乙', 1, 1);"
+                 "INSERT INTO folderSubTable (path, rootPath, title, updateCount, charSelect, buffSize, "
+                 "buffPositionA, buffPositionB) VALUES "
+                 "('10.txt', '/w/series', '第十話', 1, 932, 1000, 10, 250), "
+                 "('9.txt', '/w/series', '第九話', 1, 65001, 1000, 0, -1), "
+                 "('第2話.txt', '/w/series', 'Two', 1, 0, 0, 0, 0), "
+                 "('a.txt', '/w/series', 'two', 2, 1200, 100, 5, 99), "
+                 "('1.txt', '/w/series', '第一話', 1, 51932, 400, 1, 100), "
+                 "('x.txt', '/w/other', '他', 1, 0, 100, 0, 50)");
     ASSERT_TRUE(ShowSerialFoldersWindow(f_, main_, &slot_));
     d_ = f_.dialog;
     settings::SetOpenedFilePath(*app_, u"/w/series/9.txt");
@@ -263,44 +217,7 @@ TEST_F(FoldersListings, EveryOrderGroupAndColumnSort) {
     CheckColumnSorts(pinned, "files", files, kFolderFileColumns);
 }
 
-intptr_t HistoryMainProc(ui::WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    return ui::DefWindowProc(w, msg, wParam, lParam);
-}
-
-class HistoryListings : public ipc_test::RuntimeFolderTest {
-protected:
-    void SetUp() override {
-        RuntimeFolderTest::SetUp();
-        RegisterViewerResources();
-        file_ = base_ / "RektaViewer.db";
-        HistoryStore store;
-        CreateHistoryStore(store);
-        OpenHistoryDatabase(store, 0, platform::Utf8ToUtf16(file_.string()));
-        CloseHistoryDatabase(store);
-        DestroyHistoryStore(store);
-        static const bool registered = [] {
-            ui::WindowClass c;
-            c.name = u"HistoryListingsMain";
-            c.proc = HistoryMainProc;
-            return ui::RegisterClass(c);
-        }();
-        ASSERT_TRUE(registered);
-        main_ = ui::CreateWindowEx(0, u"HistoryListingsMain", u"main", ui::WS_OVERLAPPEDWINDOW, 0, 0, 300,
-                                   200, 0, 0, nullptr);
-        request_.databasePath = platform::Utf8ToUtf16(file_.string());
-        request_.programPath = u"/app/RektaViewer";
-        request_.mainWindow = main_;
-    }
-    void TearDown() override {
-        ui::SetModalDriver({});
-        ui::DestroyWindow(main_);
-        RuntimeFolderTest::TearDown();
-    }
-    std::filesystem::path file_;
-    ui::WindowHandle main_ = 0;
-    AccessHistoryRequest request_;
-    AccessHistoryResult result_;
-};
+using HistoryListings = history_test::HistoryDialogFixture;
 
 TEST_F(HistoryListings, EveryOrderAndColumnSort) {
     PinnedListings pinned({
@@ -328,16 +245,15 @@ TEST_F(HistoryListings, EveryOrderAndColumnSort) {
         {"opened on order 2", 7, 0x5ab835cec4f9e0b2ull},
     });
     // path, date, time, open path, title, count, code, page
-    ExecOn(file_,
-           "INSERT INTO logTable (path, lastDate, lastTime, openPath, title, count, charSelect, pageNumber, "
-           "buffPosition) VALUES "
-           "('/w/noon.txt', 20261201, 120000, '/w/noon.txt', '昼', 2, 932, 12, 0), "
-           "('/w/morning.txt', 20261201, 80000, '/w/morning.txt', '朝', 2, 65001, 1200, 0), "
-           "('/w/night.txt', 20261201, 220000, 'https://example.invalid/n.html', '夜', 1000, 0, 9, 0), "
-           "('/w/before.txt', 20261130, 235959, '/w/before.txt', 'Alpha', 999, 1200, 100, 0), "
-           "('/w/year.txt', 20251231, 90503, '/w/year.txt', 'alpha', 5, 51932, 0, 0), "
-           "('/w/next.txt', 20261202, 500, '/w/next.txt', '翌日', 2, 949, 1000000, 0), "
-           "('/w/same.txt', 20261201, 80000, '/w/same.txt', '同時刻', 1, 1252, 3, 0)");
+    Exec("INSERT INTO logTable (path, lastDate, lastTime, openPath, title, count, charSelect, pageNumber, "
+         "buffPosition) VALUES "
+         "('/w/noon.txt', 20261201, 120000, '/w/noon.txt', '昼', 2, 932, 12, 0), "
+         "('/w/morning.txt', 20261201, 80000, '/w/morning.txt', '朝', 2, 65001, 1200, 0), "
+         "('/w/night.txt', 20261201, 220000, 'https://example.invalid/n.html', '夜', 1000, 0, 9, 0), "
+         "('/w/before.txt', 20261130, 235959, '/w/before.txt', 'Alpha', 999, 1200, 100, 0), "
+         "('/w/year.txt', 20251231, 90503, '/w/year.txt', 'alpha', 5, 51932, 0, 0), "
+         "('/w/next.txt', 20261202, 500, '/w/next.txt', '翌日', 2, 949, 1000000, 0), "
+         "('/w/same.txt', 20261201, 80000, '/w/same.txt', '同時刻', 1, 1252, 3, 0)");
     for (int16_t start : {0, 1, 2}) {
         request_.order = start;
         ui::SetModalDriver([&](ui::WindowHandle d) {

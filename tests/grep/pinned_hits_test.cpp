@@ -10,11 +10,13 @@
 #include "../support/text_digest.h"
 #include "grep/run_driver.h"
 #include "support/grep_fixtures.h"
+#include "support/run_driver_fixture.h"
 #include "text/encoding.h"
 
 namespace {
 
 using namespace grep;
+using grep::testing::RunDriverFixture;
 using grep::testing::ShiftJis;
 using grep::testing::TempFolder;
 using grep::testing::Utf16Le;
@@ -45,7 +47,7 @@ std::u16string NotatedText() {
     return t;
 }
 
-class PinnedHits : public ::testing::Test {
+class PinnedHits : public RunDriverFixture {
 protected:
     static void SetUpTestSuite() {
         tree_ = new TempFolder;
@@ -70,19 +72,9 @@ protected:
     }
 
     void SetUp() override {
-        SetUpGrepPaths(u"\"" + program.U16File("kibGrep") + u"\"", settings);
-        LoadGrepSettings(settings, 96);
+        RunDriverFixture::SetUp();
         settings.own.MultiThread = 0;
-        ConstructSearchDialogState(state);
-        ConstructResultList(list);
-        list.style.ascent = 12;
-        list.style.descent = 4;
-        driver.settings = &settings;
-        driver.state = &state;
-        driver.list = &list;
-        driver.pool = &pool;
     }
-    void TearDown() override { DestroyResultList(list); }
 
     struct Outcome {
         uint64_t digest = 0;
@@ -125,12 +117,6 @@ protected:
     }
 
     static TempFolder* tree_;
-    TempFolder program;
-    GrepSettings settings;
-    SearchDialogState state;
-    ResultList list;
-    SearchWorkerPool pool;
-    RunDriver driver;
 };
 
 TempFolder* PinnedHits::tree_ = nullptr;

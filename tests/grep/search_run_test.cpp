@@ -12,11 +12,13 @@
 #include "platform/fs/files.h"
 #include "platform/ui/message_box.h"
 #include "support/grep_fixtures.h"
+#include "support/run_driver_fixture.h"
 
 namespace {
 
 using namespace grep;
 using grep::testing::KeepTextsOnDisk;
+using grep::testing::RunDriverFixture;
 using grep::testing::ShiftJis;
 using grep::testing::TempFolder;
 using grep::testing::WriteBytes;
@@ -28,19 +30,10 @@ struct Hit {
     bool operator==(const Hit&) const = default;
 };
 
-class SearchRun : public ::testing::Test {
+class SearchRun : public RunDriverFixture {
 protected:
     void SetUp() override {
-        SetUpGrepPaths(u"\"" + program.U16File("kibGrep") + u"\"", settings);
-        LoadGrepSettings(settings, 96);
-        ConstructSearchDialogState(state);
-        ConstructResultList(list);
-        list.style.ascent = 12;
-        list.style.descent = 4;
-        driver.settings = &settings;
-        driver.state = &state;
-        driver.list = &list;
-        driver.pool = &pool;
+        RunDriverFixture::SetUp();
         SearchModeState& mode = state.modes[0];
         mode.folder = tree.U16File("");
         mode.folder.pop_back();
@@ -51,8 +44,6 @@ protected:
         WriteBytes(tree.File("sub/c.txt"), ShiftJis(u"犬\r\n猫と猫\r\n"));
         WriteBytes(tree.File("sub/d.TXT"), ShiftJis(u"題二\r\n作者二\r\n訳者訳\r\n\r\n黒猫\r\n"));
     }
-    void TearDown() override { DestroyResultList(list); }
-
     std::vector<Hit> Hits() {
         std::vector<Hit> out;
         for (const HitRecord* r = list.first; r; r = r->next) {
@@ -62,12 +53,7 @@ protected:
         return out;
     }
 
-    TempFolder program, tree;
-    GrepSettings settings;
-    SearchDialogState state;
-    ResultList list;
-    SearchWorkerPool pool;
-    RunDriver driver;
+    TempFolder tree;
 };
 
 TEST_F(SearchRun, OneAndFourThreadsFindTheSameHits) {

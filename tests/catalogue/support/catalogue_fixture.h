@@ -7,11 +7,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "catalogue/bookshelf_table.h"
+#include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_update.h"
+#include "platform/base/strings.h"
 
 namespace cattest {
 
@@ -68,5 +72,18 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
                const std::function<void(std::chrono::milliseconds)>& pump);
 // Output of the sqlite3 command on the database (separator '|').
 std::string Sqlite(const std::u16string& database, const std::string& sql);
+// Puts the works on the model's bookshelf in one transaction, each as /d/a/<id>.zip with its text
+// updated on `date`.
+inline void ShelveWorks(catalogue::CatalogueListModel& model, std::initializer_list<uint32_t> ids,
+                        const std::u16string& date) {
+    using namespace catalogue;
+    ASSERT_EQ(OpenBookshelfTable(model, 0), 0);
+    CatalogueSession session(model);
+    ASSERT_EQ(BeginCatalogueTransaction(model, 0), 0);
+    for (uint32_t id : ids)
+        ASSERT_EQ(InsertBook(model, 0, id, u"/d/a/" + platform::ToU16(id) + u".zip", date), 101);
+    FinalizeCatalogueStatement(model, 0);
+    ASSERT_EQ(CommitCatalogueTransaction(model, 0), 0);
+}
 
 } // namespace cattest
