@@ -58,6 +58,18 @@ struct Canvas {
             }
         return n;
     }
+    // Topmost row in the rectangle holding a pixel away from the background colour; -1 none.
+    int InkTop(int left, int top, int right, int bottom, uint32_t background) const {
+        for (int y = std::max(0, top); y < std::min(kHeight, bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(kWidth, right); ++x) {
+                const uint32_t p = Pixel(x, y);
+                int d = 0;
+                for (int shift : {0, 8, 16})
+                    d += std::abs(int((p >> shift) & 0xFF) - int((background >> shift) & 0xFF));
+                if (d > 30) return y;
+            }
+        return -1;
+    }
     // Leftmost column in the band holding a dark pixel; -1 none.
     int LeftmostInk(int top, int bottom) const {
         for (int x = 0; x < kWidth; ++x)
@@ -155,6 +167,57 @@ TEST(CatalogueListView, AnEmptyResultShowsTheHeaderAndNoDataAtTen) {
     const int ink = v.canvas.LeftmostInk(m.headerHeight + 1, m.headerHeight + m.lineHeight);
     EXPECT_GE(ink, 10);
     EXPECT_LE(ink, 13);
+}
+
+// Rows below the first ink of text drawn with its top at y, in the list's main font on white.
+int InkBelowTop(const CatalogueListFont& font, std::u16string_view text) {
+    Canvas c;
+    const gfx::Rect all{0, 0, kWidth, kHeight};
+    gfx::FillRect(c.dc, &all, reinterpret_cast<gfx::HBRUSH>(gfx::GetStockObject(gfx::WHITE_BRUSH)));
+    gfx::HGDIOBJ old = gfx::SelectObject(c.dc, font.mainFont);
+    gfx::SetTextAlign(c.dc, gfx::TA_LEFT | gfx::TA_TOP);
+    gfx::SetBkMode(c.dc, gfx::TRANSPARENT);
+    gfx::SetTextColor(c.dc, gfx::RGB(0, 0, 0));
+    constexpr int kTop = 50;
+    gfx::ExtTextOutW(c.dc, 20, kTop, 0, nullptr, text.data(), uint32_t(text.size()), nullptr);
+    gfx::SelectObject(c.dc, old);
+    return c.InkTop(0, 0, kWidth, kHeight, 0xFFFFFF) - kTop;
+}
+
+// The main text of a line stands under the band its readings take (the reading font's leading, ascent and
+// descent), so the two never overlap: on an author line (its work count), a work line (its number) and the
+// empty result's line under the header.
+TEST(CatalogueListView, TheMainTextStandsUnderTheReadingBand) {
+    ListView v({MakeWork(1, 1, "なし", "なし")});
+    v.Query(true);
+    v.Draw();
+    const CatalogueListModel& m = v.data->model;
+    const CatalogueListFont& f = *m.font;
+    const int band = f.readingLeading + f.readingAscent + f.readingDescent;
+    ASSERT_GT(f.readingDescent, 0);
+    const CatalogueRow* r = v.Row(1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->authorRow && r->expanded);
+    const int digit = InkBelowTop(f, u"1");
+    struct Line {
+        const char* what;
+        int left, right, top;
+    };
+    for (const Line& l : {Line{"work count", m.columnX[1] + 1, m.columnX[2], r->top},
+                          Line{"work number", m.columnX[6] + 1, m.columnX[7], r->top + m.lineHeight}}) {
+        SCOPED_TRACE(l.what);
+        const uint32_t background = v.canvas.Pixel(l.left + 1, l.top + 1);
+        EXPECT_EQ(v.canvas.InkTop(l.left, l.top, l.right, l.top + m.lineHeight, background), l.top + band + digit);
+    }
+
+    ListView empty({MakeWork(1, 1, "なし", "なし")});
+    empty.data->query.queryString = u"存在しない";
+    empty.Query(false);
+    ASSERT_EQ(empty.data->model.firstRow, nullptr);
+    empty.Draw();
+    const CatalogueListModel& e = empty.data->model;
+    EXPECT_EQ(empty.canvas.InkTop(0, e.headerHeight, kWidth, e.headerHeight + e.lineHeight, 0xFFFFFF),
+              e.headerHeight + band + InkBelowTop(*e.font, u"該当データ無し"));
 }
 
 TEST(CatalogueListView, TheCopyrightMarkOnlyForTheExactText) {

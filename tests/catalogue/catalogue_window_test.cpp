@@ -257,6 +257,45 @@ TEST(CatalogueWindow, RowsThatAllFitHideTheVerticalBar) {
     EXPECT_EQ(c.scroll[1], 0);
 }
 
+// With no stored place on the screen, the category dialog opens at the window's top right under the
+// header, its right edge at the list's vertical bar while that shows, else at the window's edge; a stored
+// place on the screen is kept.
+TEST(CatalogueWindow, TheCategoryDialogsDefaultPlaceKeepsClearOfTheVerticalBar) {
+    struct Case {
+        int authors;
+        bool bar;
+        const char* stored; // CategoryDlgPosX, CategoryDlgPosY lines; empty for none
+        int32_t storedX, storedY;
+    };
+    const Case cases[] = {
+        {2, false, "", 0, 0},
+        {120, true, "", 0, 0},
+        {120, true, "CategoryDlgPosX=-5\r\nCategoryDlgPosY=40\r\n", 0, 0}, // off the screen: default
+        {120, true, "CategoryDlgPosX=100\r\nCategoryDlgPosY=200\r\n", 100, 200},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.authors) + " " + k.stored);
+        Window win(Works(k.authors, 1), 895, std::string("[Index]\r\nWindowMax=1\r\n") + k.stored);
+        CatalogueWindow& c = win.C();
+        ASSERT_EQ(bool(win.M().vScrollVisible), k.bar);
+        ASSERT_NE(c.category.dialog, 0u);
+        ui::Rect dialog{}, window{}, bar{};
+        ui::GetWindowRect(c.category.dialog, &dialog);
+        ui::GetWindowRect(win.w, &window);
+        ui::GetWindowRect(c.vBar, &bar);
+        if (k.storedX || k.storedY) {
+            EXPECT_EQ(dialog.left, k.storedX);
+            EXPECT_EQ(dialog.top, k.storedY);
+            continue;
+        }
+        // Maximised, the window fills the work area and the bar stands at its right edge.
+        ASSERT_EQ(window.right, ui::GetWorkArea().right);
+        EXPECT_EQ(dialog.right, k.bar ? bar.left : window.right);
+        EXPECT_EQ(dialog.top, window.top + ui::GetSystemMetrics(ui::SM_CYCAPTION) +
+                                  ui::GetSystemMetrics(ui::SM_CYMENU) + win.M().headerHeight);
+    }
+}
+
 TEST(CatalogueWindow, XButtonOneGoesBackWithTheDefaultKeys) {
     Window win(Works(6, 1));
     CatalogueWindow& c = win.C();
