@@ -87,6 +87,10 @@ TEST(ForwardNotes, IndentsFromTheDigitTable) {
         {u"［＃ここから１０字下げ］", true, 10, 10},
         {u"［＃ここから10字下げ］", false, 0, 0},   // ASCII digits: recognised, no effect
         {u"［＃ここから４０字下げ］", false, 0, 0}, // past the 31 the state holds
+        {u"［＃ここから３１字下げ］", true, 31, 31},
+        {u"［＃ここから３２字下げ］", false, 0, 0},
+        {u"［＃ここから３１字下げ、折り返して３１字下げ］", true, 31, 31},
+        {u"［＃ここから改行天付き、折り返して３１字下げ］", true, 0, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Describe(c.note));
@@ -102,6 +106,42 @@ TEST(ForwardNotes, IndentsFromTheDigitTable) {
     EXPECT_EQ(h.Line(u"［＃地付き］灰").LastClosing().value, 0);
     EXPECT_EQ(h.Line(u"［＃地から１２字上げ］灰").LastClosing().value, 12);
     EXPECT_EQ(h.Line(u"［＃ここから地から３字上げ］").paragraphFlags & 0xFF, 3);
+}
+
+// The largest number a note takes is read; one past it is not.
+TEST(ForwardNotes, NumbersUpToTheLargestTheNoteTakes) {
+    struct Case {
+        const char16_t* note;
+        bool recognised;
+        int value;
+    } lineNotes[] = {
+        {u"［＃３１字下げ］灰", true, 31},
+        {u"［＃天から３１字下げ］灰", true, 31},
+        {u"［＃地から３１字上げ］灰", true, 31},
+        {u"［＃３２字下げ］灰", false, 0},
+        {u"［＃地から３２字上げ］灰", false, 0},
+    };
+    for (const Case& c : lineNotes) {
+        SCOPED_TRACE(testing::Describe(c.note));
+        Harness h;
+        LineSnapshot line = h.Line(c.note);
+        EXPECT_EQ(line.NotesRecognised(), c.recognised);
+        if (c.recognised) {
+            EXPECT_EQ(line.LastClosing().value, c.value);
+        }
+    }
+    const Case lengths[] = {
+        {u"［＃ここから６３字詰め］", true, 63},
+        {u"［＃ここから６４字詰め］", false, 0},
+    };
+    for (const Case& c : lengths) {
+        SCOPED_TRACE(testing::Describe(c.note));
+        Harness h;
+        LineSnapshot line = h.Line(c.note);
+        EXPECT_EQ(line.NotesRecognised(), c.recognised);
+        EXPECT_EQ((line.layoutState & ls::BlockLineLength) != 0, c.recognised);
+        EXPECT_EQ(int((line.layoutState & ls::LineLengthBits) >> ls::LineLengthShift), c.value);
+    }
 }
 
 TEST(ForwardNotes, EmphasisAndSideLineShareTheKind) {

@@ -47,13 +47,16 @@ TEST(DrawAreaLines, EachLineHandsItsStateToTheNextAndTheStoredStateStays) {
 TEST(DrawAreaLines, RectangleAndBlockWidthFollowTheZoom) {
     struct Case {
         const char* name;
-        double zoom;
+        double zoomX, zoomY;
         int32_t shift;
         platform::Rect expected;
     };
     const std::vector<Case> cases = {
-        {"no zoom keeps the stored rectangle", 0, 7, {10, 20, 110, 220}},
-        {"zoom 1.5 about the origin, shifted", 1.5, 4, {11, 26, 161, 326}},
+        {"no zoom keeps the stored rectangle", 0, 0, 7, {10, 20, 110, 220}},
+        {"zoom 1.5 about the origin, shifted", 1.5, 1.5, 4, {11, 26, 161, 326}},
+        // A printer of 600 by 1200 dpi: the width follows the across scale, the height the down one.
+        {"across 6.25, down 12.5", 6.25, 12.5, 0, {62, 250, 687, 2750}},
+        {"across 12.5, down 6.25", 12.5, 6.25, 0, {125, 125, 1375, 1375}},
     };
     settings::ScaleContext sc;
     settings::ConstructScaleContext(sc);
@@ -65,7 +68,8 @@ TEST(DrawAreaLines, RectangleAndBlockWidthFollowTheZoom) {
         AreaDrawRequest r;
         r.scale = &sc;
         r.origin = {0, 0};
-        r.zoomX = r.zoomY = c.zoom;
+        r.zoomX = c.zoomX;
+        r.zoomY = c.zoomY;
         r.shiftX = r.shiftY = c.shift;
         const platform::Rect got = ScaledAreaRect(area, r);
         EXPECT_EQ(got.left, c.expected.left);

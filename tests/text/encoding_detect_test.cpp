@@ -80,6 +80,9 @@ TEST(DetectTextEncoding, Table) {
          7},
         {"utf8 mark, then full-width forms", "\xef\xbb\xbf\xef\xbc\xbb\xef\xbc\xbd", {}, 0, 6},
         {"shift_jis", sjis, {}, 0, 5},
+        // Trail byte 80: ム is 83 80, ÷ is 81 80.
+        {"shift_jis, ム and ÷", "\x83\x80\x81\x80\x83\x80\x83\x80\r\n", {}, 0, 5},
+        {"shift_jis, ムーム", "\x83\x80\x81\x5b\x83\x80", {}, 0, 5},
         {"jis", "\x1b$B$\"$$\x1b(B\r\n", {}, 0, 9},
         {"euc-jp kana", "\xa4\xa2\xa4\xa4\xa4\xa6\xb4\xc1", {}, 0, 8},
         {"all off", sjis, Only(nullptr), 0, 5},

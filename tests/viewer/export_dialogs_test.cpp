@@ -1,6 +1,7 @@
 // The export dialogs' strips, proposals and choices, and the scrapbook question, headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,12 @@
 #include "resources/export_dialogs.h"
 #include "settings/app_settings.h"
 #include "text/encoding.h"
+#include "text/progress_holder.h"
+#include "text/text_export.h"
 #include "viewer/export_dialogs.h"
+
+#include "../support/file_bytes.h"
+#include "../support/test_folder.h"
 
 using namespace viewer;
 using namespace resources;
@@ -254,6 +260,50 @@ TEST_F(ExportDialogs, EachStripListStoresItsFirstAndLastEntries) {
     ui::QueueCommonDialogAnswer({true, u"/out/scraps.txt"});
     ASSERT_TRUE(ChooseScrapbookExportFile(*doc, 0, app, entries));
     EXPECT_EQ(doc->scrapbookExportChoice, 2);
+}
+
+// Each entry of the line-end list, chosen, writes the line break it is labelled with.
+TEST_F(ExportDialogs, EachLineEndLabelNamesTheBreakItsChoiceWrites) {
+    settings::SetText(app.documentPath, u"/books/abc.txt");
+    const std::filesystem::path dir = rekta_test::FreshTestFolder("line_ends");
+    struct Row {
+        const char16_t* label;
+        std::string written;
+    };
+    // The text holds both kinds of break, so that keeping them differs from every rewrite.
+    const Row rows[] = {
+        {u"変換なし", "a\r\nb\n"},
+        {u"CR+LF", "a\r\nb\r\n"},
+        {u"LF", "a\nb\n"},
+        {u"CR", "a\rb\r"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(r.label));
+        const std::filesystem::path file = dir / "out.txt";
+        std::filesystem::remove(file);
+        bool found = false;
+        ui::SetModalDriver([&](ui::WindowHandle d) {
+            if (!ui::GetDlgItem(d, kExportLineEndList)) return;
+            const intptr_t at = ui::SendDlgItemMessage(d, kExportLineEndList, ui::CB_FINDSTRINGEXACT,
+                                                       uintptr_t(-1), reinterpret_cast<intptr_t>(r.label));
+            if (at < 0) return;
+            found = true;
+            Choose(d, kExportEncodingList, 0);
+            Choose(d, kExportLineEndList, int(at));
+            EXPECT_EQ(Read(d).lineEnd, r.label);
+        });
+        ui::QueueCommonDialogAnswer({true, platform::Utf8ToUtf16(file.string())});
+        ASSERT_TRUE(ChooseExportFile(*doc, 0, app));
+        ASSERT_TRUE(found);
+        text::ProgressHolder progress;
+        doc->progress = &progress;
+        int32_t records = 0, lastError = 0;
+        ASSERT_EQ(text::ExportTextRecords(
+                      *doc, u"a\r\nb\n", [](size_t) { return true; }, &records, &lastError),
+                  0);
+        doc->progress = nullptr;
+        EXPECT_EQ(test_support::ReadAll(file), r.written);
+    }
 }
 
 } // namespace

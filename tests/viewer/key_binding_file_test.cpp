@@ -1,8 +1,12 @@
 // The built-in key table, the key-binding file (both forms, damaged files) and the menu key texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "frame/key_table.h"
 #include "platform/base/strings.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -71,6 +75,59 @@ TEST_F(KeyBindingFileTest, BuiltInTableRowsFlagsAndBindings) {
     EXPECT_EQ(a[0].cmd, 40224);
     EXPECT_EQ(a[1].key, 34);
     EXPECT_EQ(a.back().cmd, 40570);
+}
+
+// The keys a reader reaches for most, as the key dialog and the menus name them, each also an accelerator.
+TEST_F(KeyBindingFileTest, CommonCommandsHaveTheirBuiltInKeys) {
+    struct Case {
+        uint16_t id;
+        std::vector<std::u16string> keys;
+    } cases[] = {
+        {40224, {u"leftButton", u"PgDn"}},
+        {40225, {u"rightButton", u"PgUp"}},
+        {40347, {u"Home"}},
+        {40348, {u"End"}},
+        {40229, {u"Down"}},
+        {40228, {u"Up"}},
+        {40227, {u"Right"}},
+        {40226, {u"Left"}},
+        {40343, {u"Esc"}},
+        {40256, {u"Tab"}},
+        {40257, {u"Shift+Tab"}},
+        {40075, {u"Ctrl+O"}},
+        {40023, {u"Alt+Enter"}},
+        {40087, {u"Ctrl+Q"}},
+        {40124, {u"Ctrl+C"}},
+        {40001, {u"Ctrl+F"}},
+        {40003, {u"F3"}},
+        {40005, {u"Shift+F3"}},
+        {40022, {u"F2"}},
+        {40025, {u"Shift+F2"}},
+        {40128, {u"F1"}},
+        {40383, {u"Ctrl+P"}},
+        {40568, {u"Ctrl+;"}},
+        {40569, {u"Ctrl+-"}},
+        {40570, {u"Ctrl+0"}},
+    };
+    const auto& accels = CurrentAccelerators();
+    uint32_t err = 0;
+    ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
+    const std::string written = dir.ReadFile("RektaViewer.kyb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const frame::CommandKeyRow& r = Row(c.id);
+        std::vector<std::u16string> shown;
+        for (int slot = 0; slot < frame::kKeySlots && r.key[slot] != 0; ++slot) {
+            shown.push_back(frame::FormatKeyText(r.fVirt[slot], r.key[slot]));
+            const bool accel = std::any_of(accels.begin(), accels.end(), [&](const ui::Accel& a) {
+                return a.cmd == c.id && a.key == r.key[slot] && a.fVirt == r.fVirt[slot];
+            });
+            EXPECT_TRUE(accel) << platform::Utf16ToUtf8(shown.back());
+            EXPECT_NE(written.find(Record(r.fVirt[slot], r.key[slot], c.id)), std::string::npos)
+                << platform::Utf16ToUtf8(shown.back());
+        }
+        EXPECT_EQ(shown, c.keys);
+    }
 }
 
 TEST_F(KeyBindingFileTest, WriteThenReadRoundTripsInTheFileLayout) {
