@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/text_digest.h"
+#include "fonts/dwrite_font_set.h"
 #include "fonts/font_rebuild.h"
 #include "fonts/font_set.h"
 #include "fonts/gdi_font_set.h"
@@ -104,7 +105,8 @@ struct Style {
     double points;
     int dpi;
     bool distinctFaces; // the extra faces named apart (GDI keeps the names it was asked for)
-    bool bold;          // every bold switch set
+    uint8_t bold;       // bold switches: 1 main, 2 Sub, 4 Dotmark, 8 Odorizi, 16 Dash (mixed, so that a
+                        // font that reads its neighbour's switch moves)
     bool rates;         // rates and qualities unlike the defaults
 };
 
@@ -118,13 +120,11 @@ std::string BuildAndDump(const Style& s) {
         f.options.FaceNameOdorizi = u"Odo Face";
         f.options.FaceNameDash = u"Dash Face";
     }
-    if (s.bold) {
-        f.options.FaceMainBold = 1;
-        f.options.FaceSubBold = 1;
-        f.options.FaceDotmarkBold = 1;
-        f.options.FaceOdoriziBold = 1;
-        f.options.FaceDashBold = 1;
-    }
+    f.options.FaceMainBold = s.bold & 1;
+    f.options.FaceSubBold = (s.bold >> 1) & 1;
+    f.options.FaceDotmarkBold = (s.bold >> 2) & 1;
+    f.options.FaceOdoriziBold = (s.bold >> 3) & 1;
+    f.options.FaceDashBold = (s.bold >> 4) & 1;
     if (s.rates) {
         f.options.Font2Rate = 33;
         f.options.Font3Rate = 44;
@@ -148,7 +148,7 @@ std::string BuildAndDump(const Style& s) {
 }
 
 // A set built with the defaults and every step, then rebuilt as the settings dialog does when the extra
-// faces, the Sub face and the italic rate change.
+// faces, the Sub face and the italic rate change, and then made again whole at another size.
 std::string RebuildAndDump(bool vertical, bool directWrite) {
     FontSetFixture f;
     FontSet& set = f.Add(vertical ? kVerticalFixedFace : kFixedFace, directWrite);
@@ -165,7 +165,13 @@ std::string RebuildAndDump(bool vertical, bool directWrite) {
               platform::S_OK);
     EXPECT_EQ(RebuildStepFonts(set, f.dc.get(), f.sc, sub, 3, 1, 1.0f), platform::S_OK);
     EXPECT_EQ(RebuildItalicFonts(set, f.sc, 57), platform::S_OK);
-    return Dump(set);
+    std::string dump = Dump(set);
+    // The whole set made again at another size, as a zoom does: every step that existed comes back.
+    if (directWrite)
+        EXPECT_EQ(BuildDWriteFontSet(set, f.sc, 12, 1.0f), platform::S_OK);
+    else
+        BuildGdiFontSet(set, f.dc.get(), f.sc, -16);
+    return dump + "made again\n" + Dump(set);
 }
 
 std::string Row(const Style& s, const std::string& dump) {
@@ -187,16 +193,16 @@ TEST(PinnedFontSets, EveryVariantAndStepOfEachStyle) {
         uint64_t digest;
     } cases[] = {
         // clang-format off
-        {{"horizontal gdi", false, false, 10.5, 96, false, false, false}, 0xdebb354b120e15c1ull},
-        {{"vertical gdi", true, false, 10.5, 96, false, false, false}, 0xc51c1d90a7cb268dull},
-        {{"vertical gdi faces", true, false, 10.5, 96, true, false, false}, 0x7781ba5363eb1232ull},
-        {{"horizontal gdi faces", false, false, 10.5, 96, true, false, false}, 0xb8ec22dd47fc293eull},
-        {{"vertical gdi bold rates", true, false, 10.5, 96, true, true, true}, 0xec43ca7ab2030cdaull},
-        {{"horizontal gdi bold rates", false, false, 9, 144, true, true, true}, 0xa885a33096eee406ull},
-        {{"horizontal dwrite", false, true, 10.5, 96, false, false, false}, 0x60776699febec68cull},
-        {{"vertical dwrite", true, true, 10.5, 96, false, false, false}, 0xc1f65aae8b3c228full},
-        {{"vertical dwrite bold rates", true, true, 12, 120, true, true, true}, 0x035b272f6b6dd49dull},
-        {{"horizontal dwrite bold rates", false, true, 9, 96, true, true, true}, 0x76ebc0944a00f476ull},
+        {{"horizontal gdi", false, false, 10.5, 96, false, 0, false}, 0xdebb354b120e15c1ull},
+        {{"vertical gdi", true, false, 10.5, 96, false, 0, false}, 0xc51c1d90a7cb268dull},
+        {{"vertical gdi faces", true, false, 10.5, 96, true, 0, false}, 0x7781ba5363eb1232ull},
+        {{"horizontal gdi faces", false, false, 10.5, 96, true, 0, false}, 0xb8ec22dd47fc293eull},
+        {{"vertical gdi bold rates", true, false, 10.5, 96, true, 0b01011, true}, 0xb8e22d2b71131918ull},
+        {{"horizontal gdi bold rates", false, false, 9, 144, true, 0b10100, true}, 0x49fe73ea07f312fbull},
+        {{"horizontal dwrite", false, true, 10.5, 96, false, 0, false}, 0x60776699febec68cull},
+        {{"vertical dwrite", true, true, 10.5, 96, false, 0, false}, 0xc1f65aae8b3c228full},
+        {{"vertical dwrite bold rates", true, true, 12, 120, true, 0b01011, true}, 0x3d312016dc154163ull},
+        {{"horizontal dwrite bold rates", false, true, 9, 96, true, 0b10100, true}, 0x3e18e089fd95ee24ull},
         // clang-format on
     };
     for (const Case& c : cases) {
@@ -214,10 +220,10 @@ TEST(PinnedFontSets, RebuiltFacesRatesAndWeights) {
         uint64_t digest;
     } cases[] = {
         // clang-format off
-        {{"horizontal gdi rebuilt", false, false, 10.5, 96, false, false, false}, 0x388e31b2c54db36cull},
-        {{"vertical gdi rebuilt", true, false, 10.5, 96, false, false, false}, 0xabe7449d0325ec9full},
-        {{"horizontal dwrite rebuilt", false, true, 10.5, 96, false, false, false}, 0xe2f7a718a7c5a4a7ull},
-        {{"vertical dwrite rebuilt", true, true, 10.5, 96, false, false, false}, 0xf9ec6398cd1fb265ull},
+        {{"horizontal gdi rebuilt", false, false, 10.5, 96, false, 0, false}, 0x5d37bcfcecdf079dull},
+        {{"vertical gdi rebuilt", true, false, 10.5, 96, false, 0, false}, 0x817cf986f2199856ull},
+        {{"horizontal dwrite rebuilt", false, true, 10.5, 96, false, 0, false}, 0x6f10e85034286d9cull},
+        {{"vertical dwrite rebuilt", true, true, 10.5, 96, false, 0, false}, 0x9c6fbc2a0fa30080ull},
         // clang-format on
     };
     for (const Case& c : cases) {
