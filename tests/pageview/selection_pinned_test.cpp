@@ -43,13 +43,13 @@ struct Drag {
     double fx2, fy2;
 };
 
-// The drags: across a page both ways, a short one inside a line's band, from margin to margin, and from
-// one page into the next and back.
+// The drags: across a page both ways, a short one inside a line's band, from margin to margin, from one
+// page into the next and back, and onto the very top edge of a page.
 constexpr Drag kDrags[] = {
     {"down the page", 1, 0.9, 0.1, 1, 0.1, 0.9},   {"up the page", 1, 0.1, 0.9, 1, 0.9, 0.1},
     {"short", 1, 0.5, 0.45, 1, 0.52, 0.55},         {"margin to margin", 2, 0.01, 0.01, 2, 0.99, 0.99},
     {"into the next page", 0, 0.5, 0.5, 1, 0.5, 0.5}, {"back a page", 2, 0.3, 0.6, 1, 0.7, 0.3},
-    {"a point", 1, 0.4, 0.4, 1, 0.4, 0.4},
+    {"a point", 1, 0.4, 0.4, 1, 0.4, 0.4},         {"onto the next page's top edge", 1, 0.5, 0.5, 2, 0.5, 0.0},
 };
 
 // Every line that took a range: page, line, ranges; then the selected text and the scroll code.
@@ -119,6 +119,7 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
         {"vertical gdi", "into the next page", 0x3d0896f28733612dull}, // text 1876
         {"vertical gdi", "back a page", 0xd5903975100a1adfull}, // text 2083
         {"vertical gdi", "a point", 0x7a5345437cb3d651ull}, // text 0
+        {"vertical gdi", "onto the next page's top edge", 0x3952df90e40052a1ull}, // text 1599
         {"vertical dwrite", "down the page", 0xbb88c12e9ef0696full}, // text 1732
         {"vertical dwrite", "up the page", 0x303596d57ea4762eull}, // text 1732
         {"vertical dwrite", "short", 0x366507cd2fd27630ull}, // text 8
@@ -126,6 +127,7 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
         {"vertical dwrite", "into the next page", 0xb9204fcaf5264dc1ull}, // text 1810
         {"vertical dwrite", "back a page", 0x3365173c88b44a50ull}, // text 2150
         {"vertical dwrite", "a point", 0x7a5345437cb3d651ull}, // text 0
+        {"vertical dwrite", "onto the next page's top edge", 0x9717c8b758adb4e3ull}, // text 1731
         {"horizontal gdi", "down the page", 0x9db75e59b9fd0d73ull}, // text 1603
         {"horizontal gdi", "up the page", 0x1364f10dfe3ffc9aull}, // text 1603
         {"horizontal gdi", "short", 0x4dbbfcb8191e4072ull}, // text 201
@@ -133,6 +135,7 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
         {"horizontal gdi", "into the next page", 0xf6995d115c678989ull}, // text 1877
         {"horizontal gdi", "back a page", 0xa06a64c7fc01af2cull}, // text 2014
         {"horizontal gdi", "a point", 0x7a5345437cb3d651ull}, // text 0
+        {"horizontal gdi", "onto the next page's top edge", 0x1339c7bad025397eull}, // text 940
         {"horizontal dwrite", "down the page", 0xf1cd71c8d9ffdb5eull}, // text 1369
         {"horizontal dwrite", "up the page", 0x406b1c6d8ebf027full}, // text 1369
         {"horizontal dwrite", "short", 0xbdc4fad43903f3baull}, // text 176
@@ -140,6 +143,7 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
         {"horizontal dwrite", "into the next page", 0x9f76ec744390ae60ull}, // text 1610
         {"horizontal dwrite", "back a page", 0x691adf27791e5c92ull}, // text 2118
         {"horizontal dwrite", "a point", 0x7a5345437cb3d651ull}, // text 0
+        {"horizontal dwrite", "onto the next page's top edge", 0xe07b5651484f1c3aull}, // text 787
         // clang-format on
     };
     const Setting settings[] = {
