@@ -46,10 +46,14 @@ struct Drag {
 // The drags: across a page both ways, a short one inside a line's band, from margin to margin, from one
 // page into the next and back, and onto the very top edge of a page.
 constexpr Drag kDrags[] = {
-    {"down the page", 1, 0.9, 0.1, 1, 0.1, 0.9},   {"up the page", 1, 0.1, 0.9, 1, 0.9, 0.1},
-    {"short", 1, 0.5, 0.45, 1, 0.52, 0.55},         {"margin to margin", 2, 0.01, 0.01, 2, 0.99, 0.99},
-    {"into the next page", 0, 0.5, 0.5, 1, 0.5, 0.5}, {"back a page", 2, 0.3, 0.6, 1, 0.7, 0.3},
-    {"a point", 1, 0.4, 0.4, 1, 0.4, 0.4},         {"onto the next page's top edge", 1, 0.5, 0.5, 2, 0.5, 0.0},
+    {"down the page", 1, 0.9, 0.1, 1, 0.1, 0.9},
+    {"up the page", 1, 0.1, 0.9, 1, 0.9, 0.1},
+    {"short", 1, 0.5, 0.45, 1, 0.52, 0.55},
+    {"margin to margin", 2, 0.01, 0.01, 2, 0.99, 0.99},
+    {"into the next page", 0, 0.5, 0.5, 1, 0.5, 0.5},
+    {"back a page", 2, 0.3, 0.6, 1, 0.7, 0.3},
+    {"a point", 1, 0.4, 0.4, 1, 0.4, 0.4},
+    {"onto the next page's top edge", 1, 0.5, 0.5, 2, 0.5, 0.0},
 };
 
 // Every line that took a range: page, line, ranges; then the selected text and the scroll code.
@@ -177,7 +181,9 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
             for (const Expected& x : pinned)
                 if (std::string(x.setting) == s.name && std::string(x.drag) == d.name) e = &x;
             if (!e || TextDigest::Of(dump) != e->digest)
-                ADD_FAILURE() << "the drag now selects\n" << dump << "its row:\n" << Row(s.name, d.name, dump);
+                ADD_FAILURE() << "the drag now selects\n"
+                              << dump << "its row:\n"
+                              << Row(s.name, d.name, dump);
         }
     }
 }
