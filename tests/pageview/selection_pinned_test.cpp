@@ -1,6 +1,7 @@
 // Selections pinned: drags over the laid-out pages of a text rich in notation, in both writing directions
-// and through both geometry passes, each kept as the ranges every line took, the selected text and the
-// drag-scroll code, so that a slip that moves an edge of a selection by a character changes its row.
+// and through both geometry passes, each kept as the ranges every line took, their rectangles as a find
+// shows them, the selected text and the drag-scroll code, so that a slip that moves an edge of a
+// selection by a character changes its row.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,7 +57,8 @@ constexpr Drag kDrags[] = {
     {"onto the next page's top edge", 1, 0.5, 0.5, 2, 0.5, 0.0},
 };
 
-// Every line that took a range: page, line, ranges; then the selected text and the scroll code.
+// Every line that took a range: page, line, ranges; each range's rectangle and hints; then the selected
+// text and the scroll code.
 std::string DumpDrag(DetachedLayout& layout, const Drag& d, const SelectionContext& c) {
     PageView& view = layout.view;
     const PageFrame* from = NthPage(view, d.fromPage);
@@ -81,6 +83,18 @@ std::string DumpDrag(DetachedLayout& layout, const Drag& d, const SelectionConte
             return true;
         });
     }
+    // Each range's rectangle and hints, as a find shows its hit.
+    page = 0;
+    for (PageFrame* p = view.firstPage; p; p = p->next, ++page)
+        for (TextArea* a = p->firstArea.get(); a; a = a->next.get())
+            for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
+                for (const compose::SelectionRange* r = l->selectionRanges.get(); r; r = r->next.get()) {
+                    platform::Rect rect{};
+                    int16_t hintX = -1, hintY = -1;
+                    ComputeAreaHighlightRects(view, *a, *p, Point{0, 0}, r, l, rect, hintX, hintY, c);
+                    o << "rect " << page << " " << r->start << " [" << rect.left << "," << rect.top << ","
+                      << rect.right << "," << rect.bottom << "] hints " << hintX << "," << hintY << "\n";
+                }
     std::u16string text;
     int32_t index = 0;
     const int32_t count = GetSelectionText(view, &text, index, layout.ws);
@@ -116,38 +130,38 @@ TEST(PinnedSelections, DragsOverRichPagesInBothDirectionsAndPasses) {
     };
     const std::vector<Expected> pinned = {
         // clang-format off
-        {"vertical gdi", "down the page", 0x38a9b38e7cbf5c9aull}, // text 1732
-        {"vertical gdi", "up the page", 0xce4eaabaad0d2c47ull}, // text 1732
-        {"vertical gdi", "short", 0x8c27504417afa4cbull}, // text 59
-        {"vertical gdi", "margin to margin", 0x358d939e64073ef2ull}, // text 696
-        {"vertical gdi", "into the next page", 0x3d0896f28733612dull}, // text 1876
-        {"vertical gdi", "back a page", 0xd5903975100a1adfull}, // text 2083
+        {"vertical gdi", "down the page", 0x3c6734b48ab551dfull}, // text 1732
+        {"vertical gdi", "up the page", 0xd681d2e5c47bc44aull}, // text 1732
+        {"vertical gdi", "short", 0x5ec95e5dcbbf1c90ull}, // text 59
+        {"vertical gdi", "margin to margin", 0xcb7c799fa248b8e8ull}, // text 696
+        {"vertical gdi", "into the next page", 0x252d1d89ba1b4d72ull}, // text 1876
+        {"vertical gdi", "back a page", 0x76f984bf57963178ull}, // text 2083
         {"vertical gdi", "a point", 0x7a5345437cb3d651ull}, // text 0
-        {"vertical gdi", "onto the next page's top edge", 0x3952df90e40052a1ull}, // text 1599
-        {"vertical dwrite", "down the page", 0xbb88c12e9ef0696full}, // text 1732
-        {"vertical dwrite", "up the page", 0x303596d57ea4762eull}, // text 1732
-        {"vertical dwrite", "short", 0x366507cd2fd27630ull}, // text 8
-        {"vertical dwrite", "margin to margin", 0xec6cf83c77ffa12dull}, // text 829
-        {"vertical dwrite", "into the next page", 0xb9204fcaf5264dc1ull}, // text 1810
-        {"vertical dwrite", "back a page", 0x3365173c88b44a50ull}, // text 2150
+        {"vertical gdi", "onto the next page's top edge", 0x26d07137a9d0694full}, // text 1599
+        {"vertical dwrite", "down the page", 0x8df16656b9a564c0ull}, // text 1732
+        {"vertical dwrite", "up the page", 0xfa5889f3e1632379ull}, // text 1732
+        {"vertical dwrite", "short", 0x4a5b0bb19ffaaeb0ull}, // text 8
+        {"vertical dwrite", "margin to margin", 0xaab360e2109088d5ull}, // text 829
+        {"vertical dwrite", "into the next page", 0x594fb97d7f13ec36ull}, // text 1810
+        {"vertical dwrite", "back a page", 0x52df6a3dae0317ebull}, // text 2150
         {"vertical dwrite", "a point", 0x7a5345437cb3d651ull}, // text 0
-        {"vertical dwrite", "onto the next page's top edge", 0x9717c8b758adb4e3ull}, // text 1731
-        {"horizontal gdi", "down the page", 0x9db75e59b9fd0d73ull}, // text 1603
-        {"horizontal gdi", "up the page", 0x1364f10dfe3ffc9aull}, // text 1603
-        {"horizontal gdi", "short", 0x4dbbfcb8191e4072ull}, // text 201
-        {"horizontal gdi", "margin to margin", 0xda1d39dbfa6f1e91ull}, // text 683
-        {"horizontal gdi", "into the next page", 0xf6995d115c678989ull}, // text 1877
-        {"horizontal gdi", "back a page", 0xa06a64c7fc01af2cull}, // text 2014
+        {"vertical dwrite", "onto the next page's top edge", 0x651bf326eb27b19full}, // text 1731
+        {"horizontal gdi", "down the page", 0x5336e9e8670dfbfbull}, // text 1603
+        {"horizontal gdi", "up the page", 0xdd6c9d84617d3cfcull}, // text 1603
+        {"horizontal gdi", "short", 0xfdbfed3bbb0e6002ull}, // text 201
+        {"horizontal gdi", "margin to margin", 0xe91d740a6c6716e4ull}, // text 683
+        {"horizontal gdi", "into the next page", 0xbaf7ab3163f07101ull}, // text 1877
+        {"horizontal gdi", "back a page", 0x2eab5d4c1f14f7edull}, // text 2014
         {"horizontal gdi", "a point", 0x7a5345437cb3d651ull}, // text 0
-        {"horizontal gdi", "onto the next page's top edge", 0x1339c7bad025397eull}, // text 940
-        {"horizontal dwrite", "down the page", 0xf1cd71c8d9ffdb5eull}, // text 1369
-        {"horizontal dwrite", "up the page", 0x406b1c6d8ebf027full}, // text 1369
-        {"horizontal dwrite", "short", 0xbdc4fad43903f3baull}, // text 176
-        {"horizontal dwrite", "margin to margin", 0x17d0b308252de131ull}, // text 1225
-        {"horizontal dwrite", "into the next page", 0x9f76ec744390ae60ull}, // text 1610
-        {"horizontal dwrite", "back a page", 0x691adf27791e5c92ull}, // text 2118
+        {"horizontal gdi", "onto the next page's top edge", 0x728846bc47af8c02ull}, // text 940
+        {"horizontal dwrite", "down the page", 0x821ed869976a22ceull}, // text 1369
+        {"horizontal dwrite", "up the page", 0xdef2bebbdea423dfull}, // text 1369
+        {"horizontal dwrite", "short", 0x8d1c7abf6bef11c2ull}, // text 176
+        {"horizontal dwrite", "margin to margin", 0x4985a81bfb18cb0full}, // text 1225
+        {"horizontal dwrite", "into the next page", 0x41eeeaef41ae58eeull}, // text 1610
+        {"horizontal dwrite", "back a page", 0xdca46dc190a600cbull}, // text 2118
         {"horizontal dwrite", "a point", 0x7a5345437cb3d651ull}, // text 0
-        {"horizontal dwrite", "onto the next page's top edge", 0xe07b5651484f1c3aull}, // text 787
+        {"horizontal dwrite", "onto the next page's top edge", 0xf3ce14a2b478fb76ull}, // text 787
         // clang-format on
     };
     const Setting settings[] = {
