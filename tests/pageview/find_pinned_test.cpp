@@ -1,0 +1,224 @@
+// Finds pinned: a table of searches (plain, case told apart or not, whole words, regular expressions) over
+// the laid-out pages of a notation-rich text, in both writing directions, each kept as every hit range the
+// lines took, the hit made current forwards and backwards, and where the steps to the next and previous
+// hits land, so that a slip in matching, folding, word edges or stepping changes its row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/text_digest.h"
+#include "compose/display_line.h"
+#include "pageview/detached_layout.h"
+#include "pageview/document_search.h"
+#include "pageview/find_engine.h"
+#include "pageview/page_frame.h"
+#include "platform/base/strings.h"
+#include "support/layout_texts.h"
+
+namespace pageview {
+namespace {
+
+using rekta::testing::TextDigest;
+
+// The layout tests' rich paragraphs, then lines made for the searches: Latin words in each case and in
+// full width, a word inside longer words, repeats that overlap, and digits of both widths.
+std::u16string FindText() {
+    std::u16string t = testing::LongParagraphs(6);
+    t += u"Tokyo tokyo TOKYO ＴＯＫＹＯ ｔｏｋｙｏ tokyoite Kyoto\n";
+    t += u"cat catalog concat cat. (cat) \"cat\" cat,cat\n";
+    t += u"あああ、ああ。ああああ\n";
+    t += u"番号は１２３と456と７８9です。\n";
+    t += u"Ärger ärger ÿ Ÿ émigré ÉMIGRÉ\n";
+    t += u"　停車場《ていしゃば》の前の停車場で、停車場を見た。\n";
+    return t;
+}
+
+int NumberOf(const PageView& view, const PageFrame* page) {
+    int n = 1;
+    for (const PageFrame* p = view.firstPage; p; p = p->next, ++n)
+        if (p == page) return n;
+    return 0;
+}
+
+void DumpCurrent(std::ostringstream& o, const PageView& view, const char* what) {
+    o << what << " ";
+    if (!view.hitPage || !view.currentHit) {
+        o << "none\n";
+        return;
+    }
+    int line = 0;
+    bool found = false;
+    ForEachPageLine(*view.hitPage, [&](const compose::DisplayLine& l) {
+        if (&l == view.hitLine) {
+            found = true;
+            return false;
+        }
+        ++line;
+        return true;
+    });
+    o << NumberOf(view, view.hitPage) << "." << (found ? line : -1) << " " << view.currentHit->start << "+"
+      << view.currentHit->length << "\n";
+}
+
+struct Query {
+    const char16_t* text;
+    bool word, upper, regex;
+};
+
+// Every line that took a hit (page, line, ranges), the current hit of a forward search from the first
+// page and of a backward one from the third, and three steps on and two back.
+std::string DumpFind(DetachedLayout& layout, const Query& q, platform::gfx::HDC dc) {
+    PageView& view = layout.view;
+    auto engine = ConstructFindEngine();
+    engine->block.SearchText.fill(0);
+    platform::CopyToFixed(std::span<char16_t>(engine->block.SearchText), std::u16string_view(q.text));
+    engine->block.WordUnit = q.word;
+    engine->block.Uppercase = q.upper;
+    engine->block.RegularExpression = q.regex;
+    SearchCall call;
+    call.dc = dc;
+    call.documentPath = layout.paginator.documentPath;
+    std::ostringstream o;
+    view.currentPage = view.firstPage;
+    o << "forward " << SearchDocument(view, *engine, call, true) << "\n";
+    int page = 1;
+    for (const PageFrame* p = view.firstPage; p; p = p->next, ++page) {
+        int line = 0;
+        ForEachPageLine(*p, [&](const compose::DisplayLine& l) {
+            if (l.selectionRanges) {
+                o << page << "." << line;
+                for (const compose::SelectionRange* r = l.selectionRanges.get(); r; r = r->next.get())
+                    o << " " << r->start << "+" << r->length << (r->head ? "" : "h");
+                o << "\n";
+            }
+            ++line;
+            return true;
+        });
+    }
+    DumpCurrent(o, view, "current");
+    for (int i = 0; i < 3; ++i) {
+        o << "next " << GoToNextHit(view, call, false) << " ";
+        DumpCurrent(o, view, "at");
+    }
+    for (int i = 0; i < 2; ++i) {
+        o << "previous " << GoToPrevHit(view, call, false) << " ";
+        DumpCurrent(o, view, "at");
+    }
+    view.currentPage = view.firstPage ? view.firstPage->next ? view.firstPage->next->next : nullptr : nullptr;
+    o << "backward " << SearchDocument(view, *engine, call, false) << " ";
+    DumpCurrent(o, view, "current");
+    return o.str();
+}
+
+int HitCount(const std::string& dump) {
+    int n = 0;
+    for (size_t at = dump.find('h'); at != std::string::npos; at = dump.find('h', at + 1))
+        if (at > 0 && dump[at - 1] >= '0' && dump[at - 1] <= '9') ++n;
+    return n;
+}
+
+std::string Row(const char* setting, int query, const std::string& dump) {
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "0x%016llxull",
+                  static_cast<unsigned long long>(TextDigest::Of(dump)));
+    std::ostringstream o;
+    o << "        {\"" << setting << "\", " << query << ", " << HitCount(dump) << ", " << digest << "},";
+    return o.str();
+}
+
+// Values were taken from the searches as they stand, the hit counts checked against a count of the text
+// by eye; a change meant to move a hit updates them: run the binary with REKTA_PRINT_PINNED=1 and paste
+// the rows it prints.
+TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
+    const Query queries[] = {
+        {u"停車場", false, false, false},     {u"tokyo", false, false, false},
+        {u"tokyo", false, true, false},       {u"TOKYO", false, false, false},
+        {u"ｔｏｋｙｏ", false, false, false}, {u"tokyo", true, false, false},
+        {u"cat", true, false, false},         {u"cat", false, false, false},
+        {u"ああ", false, false, false},       {u"ärger", false, false, false},
+        {u"ÿ", false, false, false},          {u"émigré", false, true, false},
+        {u"t[aeiou]+k", false, false, true},  {u"[0-9０-９]+", false, false, true},
+        {u"^　", false, false, true},         {u"。$", false, false, true},
+        {u"cat\\b", false, false, true},      {u"の", false, false, false},
+        {u"停車場の前", false, false, false}, {u"xyz", false, false, false},
+    };
+    struct Expected {
+        const char* setting;
+        int query;
+        int hits;
+        uint64_t digest;
+    };
+    const std::vector<Expected> pinned = {
+        // clang-format off
+        {"vertical", 0, 8, 0xc02edb72ef65f7d0ull},
+        {"vertical", 1, 4, 0x3c67c8a4a61cb2cdull},
+        {"vertical", 2, 2, 0xb4e09288d4e72e6dull},
+        {"vertical", 3, 4, 0x3c67c8a4a61cb2cdull},
+        {"vertical", 4, 2, 0xbe7d853f85339109ull},
+        {"vertical", 5, 3, 0x856f15feeb66f67eull},
+        {"vertical", 6, 6, 0xe4cdf4d7d47dd87full},
+        {"vertical", 7, 8, 0x93a13104df3c1671ull},
+        {"vertical", 8, 4, 0xa1a9b956edc21929ull},
+        {"vertical", 9, 2, 0xdaa7df11e8c9d59full},
+        {"vertical", 10, 2, 0xecb2981729d98edbull},
+        {"vertical", 11, 1, 0xd4bb1601a425dcedull},
+        {"vertical", 12, 4, 0xe7729a1325c511d9ull},
+        {"vertical", 13, 12, 0x056e3ccf6e0ae574ull},
+        {"vertical", 14, 4, 0x57596ed708eb608full},
+        {"vertical", 15, 7, 0xe6af586c7be24dddull},
+        {"vertical", 16, 7, 0xb68ab420f36dc774ull},
+        {"vertical", 17, 1106, 0x9f8fab9d09337467ull},
+        {"vertical", 18, 1, 0x0a1e5c16e0321d1bull},
+        {"vertical", 19, 0, 0xe798fc5322f79835ull},
+        {"horizontal", 0, 8, 0x37af0b77cbbc0166ull},
+        {"horizontal", 1, 4, 0x3c67c8a4a61cb2cdull},
+        {"horizontal", 2, 2, 0xb4e09288d4e72e6dull},
+        {"horizontal", 3, 4, 0x3c67c8a4a61cb2cdull},
+        {"horizontal", 4, 2, 0xbe7d853f85339109ull},
+        {"horizontal", 5, 3, 0x856f15feeb66f67eull},
+        {"horizontal", 6, 6, 0xe4cdf4d7d47dd87full},
+        {"horizontal", 7, 8, 0x93a13104df3c1671ull},
+        {"horizontal", 8, 4, 0xa1a9b956edc21929ull},
+        {"horizontal", 9, 2, 0xdaa7df11e8c9d59full},
+        {"horizontal", 10, 2, 0xecb2981729d98edbull},
+        {"horizontal", 11, 1, 0xd4bb1601a425dcedull},
+        {"horizontal", 12, 4, 0xe7729a1325c511d9ull},
+        {"horizontal", 13, 12, 0xd361a73089785ffaull},
+        {"horizontal", 14, 4, 0x57596ed708eb608full},
+        {"horizontal", 15, 7, 0x8fad242acf2592baull},
+        {"horizontal", 16, 7, 0xb68ab420f36dc774ull},
+        {"horizontal", 17, 1106, 0x0578c835bc77824eull},
+        {"horizontal", 18, 1, 0x0a1e5c16e0321d1bull},
+        {"horizontal", 19, 0, 0xe798fc5322f79835ull},
+        // clang-format on
+    };
+    for (const bool vertical : {true, false}) {
+        const char* setting = vertical ? "vertical" : "horizontal";
+        DetachedLayout layout;
+        layout.SetText(FindText());
+        layout.SetVertical(vertical);
+        layout.Build();
+        layout.Paginate();
+        ASSERT_GT(layout.PageCount(), 3) << setting;
+        platform::gfx::UniqueDC dc(platform::gfx::CreateCompatibleDC(nullptr));
+        for (size_t k = 0; k < std::size(queries); ++k) {
+            SCOPED_TRACE(std::string(setting) + ", " + platform::Utf16ToUtf8(queries[k].text));
+            const std::string dump = DumpFind(layout, queries[k], dc.get());
+            const int query = static_cast<int>(k);
+            if (rekta::testing::PrintPinnedValues()) std::printf("%s\n", Row(setting, query, dump).c_str());
+            const Expected* e = nullptr;
+            for (const Expected& x : pinned)
+                if (std::string(x.setting) == setting && x.query == query) e = &x;
+            if (!e || e->hits != HitCount(dump) || TextDigest::Of(dump) != e->digest)
+                ADD_FAILURE() << "the search now finds\n"
+                              << dump << "its row:\n"
+                              << Row(setting, query, dump);
+        }
+    }
+}
+
+} // namespace
+} // namespace pageview
