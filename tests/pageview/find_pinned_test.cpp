@@ -24,7 +24,8 @@ namespace {
 using rekta::testing::TextDigest;
 
 // The layout tests' rich paragraphs, then lines made for the searches: Latin words in each case and in
-// full width, a word inside longer words, repeats that overlap, and digits of both widths.
+// full width, the last letters each fold takes, a word inside longer words and at the very end of the
+// text, repeats that overlap, and digits of both widths.
 std::u16string FindText() {
     std::u16string t = testing::LongParagraphs(6);
     t += u"Tokyo tokyo TOKYO ＴＯＫＹＯ ｔｏｋｙｏ tokyoite Kyoto\n";
@@ -33,6 +34,8 @@ std::u16string FindText() {
     t += u"番号は１２３と456と７８9です。\n";
     t += u"Ärger ärger ÿ Ÿ émigré ÉMIGRÉ\n";
     t += u"　停車場《ていしゃば》の前の停車場で、停車場を見た。\n";
+    t += u"þorn Þorn ｚｅｎ ＺＥＮ\n";
+    t += u"cat catx";
     return t;
 }
 
@@ -144,6 +147,7 @@ TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
         {u"^　", false, false, true},         {u"。$", false, false, true},
         {u"cat\\b", false, false, true},      {u"の", false, false, false},
         {u"停車場の前", false, false, false}, {u"xyz", false, false, false},
+        {u"þorn", false, false, false},       {u"ｚｅｎ", false, false, false},
     };
     struct Expected {
         const char* setting;
@@ -159,8 +163,8 @@ TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
         {"vertical", 3, 4, 0x3c67c8a4a61cb2cdull},
         {"vertical", 4, 2, 0xbe7d853f85339109ull},
         {"vertical", 5, 3, 0x856f15feeb66f67eull},
-        {"vertical", 6, 6, 0xe4cdf4d7d47dd87full},
-        {"vertical", 7, 8, 0x93a13104df3c1671ull},
+        {"vertical", 6, 7, 0xe29d8331d5a095edull},
+        {"vertical", 7, 10, 0x5e15ba38b16b9cffull},
         {"vertical", 8, 4, 0xa1a9b956edc21929ull},
         {"vertical", 9, 2, 0xdaa7df11e8c9d59full},
         {"vertical", 10, 2, 0xecb2981729d98edbull},
@@ -169,18 +173,20 @@ TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
         {"vertical", 13, 12, 0x056e3ccf6e0ae574ull},
         {"vertical", 14, 4, 0x57596ed708eb608full},
         {"vertical", 15, 7, 0xe6af586c7be24dddull},
-        {"vertical", 16, 7, 0xb68ab420f36dc774ull},
+        {"vertical", 16, 8, 0x7d3a57390ca66dfaull},
         {"vertical", 17, 1106, 0x9f8fab9d09337467ull},
         {"vertical", 18, 1, 0x0a1e5c16e0321d1bull},
         {"vertical", 19, 0, 0xe798fc5322f79835ull},
+        {"vertical", 20, 2, 0x7af6b46bfe4f1b85ull},
+        {"vertical", 21, 2, 0xf079922d53fb5101ull},
         {"horizontal", 0, 8, 0x37af0b77cbbc0166ull},
         {"horizontal", 1, 4, 0x3c67c8a4a61cb2cdull},
         {"horizontal", 2, 2, 0xb4e09288d4e72e6dull},
         {"horizontal", 3, 4, 0x3c67c8a4a61cb2cdull},
         {"horizontal", 4, 2, 0xbe7d853f85339109ull},
         {"horizontal", 5, 3, 0x856f15feeb66f67eull},
-        {"horizontal", 6, 6, 0xe4cdf4d7d47dd87full},
-        {"horizontal", 7, 8, 0x93a13104df3c1671ull},
+        {"horizontal", 6, 7, 0xe29d8331d5a095edull},
+        {"horizontal", 7, 10, 0x5e15ba38b16b9cffull},
         {"horizontal", 8, 4, 0xa1a9b956edc21929ull},
         {"horizontal", 9, 2, 0xdaa7df11e8c9d59full},
         {"horizontal", 10, 2, 0xecb2981729d98edbull},
@@ -189,10 +195,12 @@ TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
         {"horizontal", 13, 12, 0xd361a73089785ffaull},
         {"horizontal", 14, 4, 0x57596ed708eb608full},
         {"horizontal", 15, 7, 0x8fad242acf2592baull},
-        {"horizontal", 16, 7, 0xb68ab420f36dc774ull},
+        {"horizontal", 16, 8, 0x7d3a57390ca66dfaull},
         {"horizontal", 17, 1106, 0x0578c835bc77824eull},
         {"horizontal", 18, 1, 0x0a1e5c16e0321d1bull},
         {"horizontal", 19, 0, 0xe798fc5322f79835ull},
+        {"horizontal", 20, 2, 0x7af6b46bfe4f1b85ull},
+        {"horizontal", 21, 2, 0xf079922d53fb5101ull},
         // clang-format on
     };
     for (const bool vertical : {true, false}) {
