@@ -435,6 +435,10 @@ const std::vector<Row> kRows = {
      }},
     {"line up on the first page", "first page", [](N& t) { t.Command(40228); }},
     {"line down on the last page", "last page", [](N& t) { t.Command(40229); }},
+    {"previous screen twice from the middle", "three pages in",
+     [](N& t) {
+         t.Commands({40224, 40225, 40225});
+     }},
     {"next page twice", "first page", [](N& t) { t.Repeat(40256, 2); }},
     {"next page twice, previous once", "three pages in",
      [](N& t) {
@@ -521,6 +525,10 @@ const std::vector<Row> kRows = {
          t.Commands({40397, 40397, 40398});
      }},
     {"previous file at the first", "three.zip", [](N& t) { t.Command(40398); }},
+    {"next file, previous file", "three.zip",
+     [](N& t) {
+         t.Commands({40397, 40398});
+     }},
     {"next file past the last", "three.zip", [](N& t) { t.Repeat(40397, 3); }},
     {"next file, back", "three.zip",
      [](N& t) {
@@ -562,6 +570,11 @@ const std::vector<Row> kRows = {
          t.Command(40348);
          t.Command(40334);
      }},
+    {"heading list with trace at the first heading", "heading trace",
+     [](N& t) {
+         t.Send(kGoToLineMessage, 0, 41);
+         t.Command(40334);
+     }},
     {"bookmark, last page, to the bookmark", "three pages in",
      [](N& t) {
          t.Commands({40074, 40348, 45001});
@@ -597,6 +610,10 @@ const std::vector<Row> kRows = {
     {"full screen and back", "three pages in",
      [](N& t) {
          t.Commands({40413, 40413});
+     }},
+    {"zoom in twice, full screen", "three pages in",
+     [](N& t) {
+         t.Commands({40568, 40568, 40413});
      }},
     {"navigation bar switched", "first page", [](N& t) { t.Command(40443); }},
     {"navigation bar switched twice", "first page",
@@ -638,6 +655,7 @@ const std::vector<Pinned> kPinned = {
     {"line down three times, up once", "p9/40 L60:0", 0xd4132d11e5cf260bull},
     {"line up on the first page", "p1/40 L1:0", 0xb25960fbdfcd5809ull},
     {"line down on the last page", "p39/40 L293:0", 0xd071e18cd1dbb648ull},
+    {"previous screen twice from the middle", "p5/40 L32:0", 0x7170e64506fcb0e1ull},
     {"next page twice", "p3/40 L4:0", 0xfd4ff6cfa5a55f77ull},
     {"next page twice, previous once", "p8/40 L60:0", 0xde8fe11547f6a956ull},
     {"previous page on the first page", "p1/40 L1:0", 0xb25960fbdfcd5809ull},
@@ -675,6 +693,7 @@ const std::vector<Pinned> kPinned = {
     {"next file", "p1/6 L1:0 nav 1/2 file 2/3", 0x8b42c47244b77e90ull},
     {"next file twice, previous once", "p1/6 L1:0 nav 3/4 file 2/3", 0x8becea04ab1ba179ull},
     {"previous file at the first", "p1/6 L1:0 file 1/3", 0x85fcbe5c775be5b4ull},
+    {"next file, previous file", "p1/6 L1:0 nav 2/3 file 1/3", 0x8527f4ead41b4e8cull},
     {"next file past the last", "p1/6 L1:0 nav 2/3 file 3/3", 0xe674ea83e4ab491eull},
     {"next file, back", "p1/6 L1:0 nav 0/2", 0x7ff84e0885d530a2ull},
     {"next of two dropped texts", "p1/6 L1:0 nav 1/2 file 2/2", 0xee723c3a9aa3b1ceull},
@@ -691,6 +710,7 @@ const std::vector<Pinned> kPinned = {
     {"jump to the second heading", "p13/40 L122:0", 0x6a9d81726889f78aull},
     {"jump to the third heading, then the first", "p5/40 L32:0", 0x59cdc5422886d303ull},
     {"heading list from the last page with trace", "p39/40 L293:0", 0x2390b023841bde69ull},
+    {"heading list with trace at the first heading", "p5/40 L32:0", 0x432e5b816fbf22a1ull},
     {"bookmark, last page, to the bookmark", "p7/40 L60:0", 0x6b686bbdbfbae86aull},
     {"two bookmarks, to the first", "p3/40 L4:0", 0xbe3300f65a58f944ull},
     {"zoom in", "p7/40 L60:0 zoom 1", 0xe5948e039f9890b8ull},
@@ -705,6 +725,7 @@ const std::vector<Pinned> kPinned = {
     {"to horizontal writing", "p5/40 L32:0", 0xfab6ecabf9cc349aull},
     {"full screen", "p7/40 L60:0", 0xb2aef4ea51c52ceeull},
     {"full screen and back", "p7/40 L60:0", 0x6a6723220ef2c4aaull},
+    {"zoom in twice, full screen", "p7/40 L60:0", 0xb2aef4ea51c52ceeull},
     {"navigation bar switched", "p1/40 L1:0", 0x6e7a8ac879f70f23ull},
     {"navigation bar switched twice", "p1/40 L1:0", 0xb25960fbdfcd5809ull},
     {"favourites switched", "p1/40 L1:0", 0xaa3b7af7593e0d16ull},
