@@ -37,6 +37,7 @@
 #include "settings/instance_map.h"
 #include "settings/scale_context.h"
 #include "settings/style_settings.h"
+#include "support/fresh_folder_window.h"
 #include "support/viewer_fixture.h"
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
@@ -48,19 +49,9 @@ namespace ui = platform::ui;
 using rekta::testing::DigestText;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
+using testviewer::Literal;
 
 namespace {
-
-// A long string as adjacent literals, so that a printed row pastes into the table as it is.
-std::string Literal(const std::string& s) {
-    std::string out;
-    for (size_t at = 0; at < s.size() || at == 0; at += 80) {
-        if (at) out += "\n         ";
-        out += "\"" + s.substr(at, 80) + "\"";
-        if (s.empty()) break;
-    }
-    return out;
-}
 
 // ---- Menus and key rows -------------------------------------------------------------------------
 
@@ -322,99 +313,7 @@ void CheckSwitch(const PinnedSwitch& want, const std::vector<Field>& before,
     EXPECT_EQ(d.value(), want.digest) << "new row:\n" << row.str() << "\nthe changes:\n" << values.str();
 }
 
-// ---- The window in a state of its own ----------------------------------------------------------
-
-std::string LongText(const std::string& title, int lines) {
-    std::string t = "\xEF\xBB\xBF" + title + "\r\n\r\n";
-    for (int i = 3; i <= lines; ++i)
-        t += "第" + std::to_string(i) + "行。雪の停車場に汽車が着いた。国境の長いトンネルを抜けた。\r\n";
-    return t;
-}
-
-// Two external programs, a style in the menu, small pages so that a text has several. Extra lines
-// that name no section of their own go to [OtherSetting].
-std::string Ini(const std::string& extra) {
-    const bool own = !extra.empty() && extra[0] == '[';
-    return "[Setting]\r\nWindowMax=0\r\n[OtherSetting]\r\nSingleWindow=1\r\nId1=エディタ\r\n"
-           "ProgramPath1=/bin/true\r\nParam1=%f\r\nId5=辞書\r\nProgramPath5=/bin/true\r\nParam5=%s\r\n" +
-           (own ? "" : extra) +
-           "[Page]\r\nPageSizeSel=7\r\nPageWay=0\r\nPageSizeX=10.0\r\nPageSizeY=8.0\r\n" + (own ? extra : "");
-}
-
-class MenuStatePinnedTest : public testviewer::ViewerWindowTest {
-protected:
-    void TearDown() override {
-        ui::SetModalDriver(nullptr);
-        Close();
-        ViewerWindowTest::TearDown();
-    }
-    // A fresh program folder (no history, no other window) with the fixture files and these settings.
-    void Prepare(const std::string& extraIni = "") {
-        Close();
-        folder.reset();
-        folder.emplace();
-        // Other tests of the process leave text on the clipboard; 40414 is greyed only when it is empty.
-        ASSERT_TRUE(platform::OpenClipboard(0));
-        platform::EmptyClipboard();
-        platform::CloseClipboard();
-        folder->WriteFile("RektaViewer.ini", testviewer::Utf16File(Ini(extraIni)));
-        folder->WriteFile("a.txt", LongText("話Ａ", 60));
-        folder->WriteFile("b.txt", LongText("話Ｂ", 30));
-        folder->WriteFile("page.html", "<html><head><title>灯台</title></head><body><h1>灯台</h1>"
-                                       "<p>岬の灯台に<ruby>灯<rt>ひ</rt></ruby>がともる。</p></body></html>");
-        std::filesystem::create_directories(folder->path() / "Style");
-        folder->WriteFile("Style/縦書き.syl", "x");
-        ASSERT_TRUE(testzip::MakeZip(File("three.zip"), {{"x1.txt", LongText("一", 30)},
-                                                         {"x2.txt", LongText("二", 30)},
-                                                         {"x3.txt", LongText("三", 30)}}));
-    }
-    void Launch(const std::vector<std::string>& args) {
-        folder->UseCommandLine(args);
-        window = viewer::StartViewerWindow(slots);
-        ASSERT_NE(window, 0u);
-        ui::UpdateWindow(window);
-        Pump();
-    }
-    void Close() {
-        if (window && ui::IsWindow(window)) ui::DestroyWindow(window);
-        Pump();
-        window = 0;
-        viewer::DiscardMainWindowState();
-        viewer::ClearCurrentAccelerators();
-        viewer::ResetCommandKeyTable();
-        platform::ClearRecordedMessageBoxes();
-    }
-    std::string File(const std::string& name) const { return (folder->path() / name).string(); }
-    std::u16string File16(const std::string& name) const { return platform::Utf8ToUtf16(File(name)); }
-    std::u16string Folder16() const { return platform::Utf8ToUtf16(folder->path().string()); }
-    MainWindowState& S() { return *CurrentMainWindow(); }
-    void Command(uint32_t id) {
-        ui::SendMessage(window, ui::WM_COMMAND, id, 0);
-        Pump();
-    }
-    void Drop(const std::vector<std::u16string>& paths) {
-        ui::PostDroppedFiles(window, paths);
-        Pump();
-    }
-    void GoToPage(int page) {
-        MainWindowState& s = S();
-        for (pageview::PageFrame* p = s.pageView->firstPage; p; p = p->next)
-            if (--page == 0) {
-                GoToTextPosition(s, pageview::PagePosition(*p));
-                TakeTopPosition(s);
-                return;
-            }
-    }
-    void ClipboardText(std::u16string_view text) {
-        ASSERT_TRUE(platform::OpenClipboard(window));
-        platform::EmptyClipboard();
-        platform::SetClipboardText(text);
-        platform::CloseClipboard();
-        Pump();
-    }
-
-    std::optional<testviewer::ProgramFolder> folder;
-};
+using MenuStatePinnedTest = testviewer::FreshFolderWindowTest;
 
 } // namespace
 
