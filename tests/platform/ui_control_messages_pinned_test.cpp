@@ -168,8 +168,13 @@ std::string Combos(Script& s, uint32_t style) {
     s.Send("setcursel past", CB_SETCURSEL, static_cast<uintptr_t>(n));
     s.Send("cursel", CB_GETCURSEL);
     s.SendText("selectstring pl", CB_SELECTSTRING, static_cast<uintptr_t>(-1), u"pl");
-    s.Send("cursel", CB_GETCURSEL);
+    const intptr_t current = s.Send("cursel", CB_GETCURSEL);
     s.Text();
+    s.SendText("insert at the current", CB_INSERTSTRING, static_cast<uintptr_t>(current), u"kiwi");
+    s.Send("cursel", CB_GETCURSEL);
+    s.SendText("insert at the count", CB_INSERTSTRING, static_cast<uintptr_t>(n + 1), u"lime");
+    s.Send("delete it", CB_DELETESTRING, static_cast<uintptr_t>(n + 1));
+    s.Send("delete the inserted", CB_DELETESTRING, static_cast<uintptr_t>(current));
     s.Send("setitemdata 2", CB_SETITEMDATA, 2, 77);
     s.Send("getitemdata 2", CB_GETITEMDATA, 2);
     s.Send("getitemdata past", CB_GETITEMDATA, static_cast<uintptr_t>(n));
@@ -351,8 +356,8 @@ TEST(PinnedControls, AnswersAtTheEndsOfEveryRange) {
     const std::vector<Expected> pinned = {
         // clang-format off
         {"edits", 0xb445ad36066407a6ull},
-        {"drop-down list", 0xcad43d612a54beb9ull},
-        {"sorted drop-down", 0xe58dbcb2f98a5a93ull},
+        {"drop-down list", 0x66cf374a3ecd5175ull},
+        {"sorted drop-down", 0xa879b126b8bf5a55ull},
         {"list", 0x00a1a1ef20b76529ull},
         {"sorted multiple-selection list", 0x20b467fe45f2d58dull},
         {"up-down", 0x05e1eca2470e8c5dull},
