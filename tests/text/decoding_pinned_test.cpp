@@ -223,10 +223,18 @@ std::vector<Row> Rows() {
         {"euc-jp broken sequences", EucJpBroken(), 2, {8, 20, 1, 10, 0x003d40fa1fe51118ull}},
         {"iso-2022-jp escapes", jis, 0, {9, 25, 1, 3, 0x9fb459ed2b4aa5d9ull}},
         {"iso-2022-jp at every offset", Phased(jis, 200), 3, {9, 5594, 11, 600, 0x6df6f281cc297ef6ull}},
+        {"iso-2022-jp starting with the 1990 announcement",
+         "\x1b&@\x1b$B4A;z\x1b(B\r\n",
+         0,
+         {9, 4, 1, 0, 0x6f0986e27a6ea5abull}},
         {"iso-2022-jp broken escapes", JisBroken(), 3, {9, 17, 1, 7, 0xb5db3604dcd33eb7ull}},
         {"utf-8 without a mark", utf8, 0, {7, 30, 1, 1, 0x03dfeff06a81d153ull}},
         {"utf-8 with a mark", "\xef\xbb\xbf" + utf8, 0, {6, 30, 1, 1, 0x03dfeff06a81d153ull}},
         {"utf-8 at every offset", Phased(utf8, 120), 0, {7, 3957, 4, 120, 0x059ec076e8c681acull}},
+        {"utf-8 four bytes across the line cut",
+         std::string(1023, 'a') + "\xf0\x9f\x98\x80" + std::string(1100, 'b'),
+         0,
+         {7, 2125, 3, 0, 0x163a6cddaa9e77e7ull}},
         {"utf-8 broken sequences", Phased(Utf8Broken(), 30), 4, {7, 1014, 2, 91, 0x98e27d07a72ea976ull}},
         {"utf-16le with a mark", Utf16(kWide, true, true), 0, {1, 20, 1, 0, 0x6a8a257c08d48365ull}},
         {"utf-16be with a mark", Utf16(kWide, false, true), 0, {2, 20, 1, 0, 0x6a8a257c08d48365ull}},
@@ -262,6 +270,10 @@ std::vector<Row> Rows() {
          "c \xed\xa0\xbd\xed\xb8\x80\xe3\x81\x82\xc3\xa9\xf0\x9f\x98\x80z\xe3\x41\x80\r\n",
          10,
          {15, 16, 1, 0, 0x4b4366aa6ec706b3ull}},
+        {"cesu-8 lead edges",
+         "\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc1\xbf\xf8\xdf\r\n",
+         10,
+         {15, 10, 1, 0, 0x7bf698eeebf842e1ull}},
         {"cesu-8 with a mark",
          "\xef\xbb\xbf\xed\xa0\xbd\xed\xb8\x80 a\r\n",
          10,
@@ -356,10 +368,12 @@ TEST(DecodingPinned, DetectionScoresOfEachSample) {
         {"10 10 10", 0xda363a4f73b46d88ull}, // euc-jp broken sequences
         {"9 9 9", 0x3173e26ec6344479ull},    // iso-2022-jp escapes
         {"9 9 9", 0x57a7cbf530b1eb4eull},    // iso-2022-jp at every offset
+        {"9 9 9", 0xf3222a466d89c10eull},    // iso-2022-jp starting with the 1990 announcement
         {"10 10 10", 0x54ea010e9c339099ull}, // iso-2022-jp broken escapes
         {"7 7 7", 0x95276c571c0749f9ull},    // utf-8 without a mark
         {"6 6 6", 0xf9d41f12b917464eull},    // utf-8 with a mark
         {"7 7 7", 0xdf3a1d1ec84ce877ull},    // utf-8 at every offset
+        {"7 7 7", 0x2bd05f63e0a67bb7ull},    // utf-8 four bytes across the line cut
         {"10 10 10", 0xf1264943784f1dc5ull}, // utf-8 broken sequences
         {"1 1 1", 0x241221fcd4d4beb5ull},    // utf-16le with a mark
         {"2 2 2", 0x0df8c1ae3ee18ca2ull},    // utf-16be with a mark
@@ -377,6 +391,7 @@ TEST(DecodingPinned, DetectionScoresOfEachSample) {
         {"11 11 11", 0x2d2f0e3f278db64cull}, // utf-7 with a mark
         {"12 12 12", 0x1213b14e1e779b25ull}, // utf-7 without a mark
         {"10 10 10", 0xe76cee2d3b51faf5ull}, // cesu-8
+        {"10 10 10", 0x961480a78b015d57ull}, // cesu-8 lead edges
         {"6 6 6", 0xf9d41f12b917464eull},    // cesu-8 with a mark
         {"10 10 10", 0x5a3913238056fdbaull}, // uhc
         {"10 10 10", 0x63b2b4f1a1f5d2d4ull}, // windows-1252
