@@ -5,6 +5,7 @@
 // key name or the building of the records moves its table's row, and the failure lists the table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -160,3 +161,36 @@ TEST(KeyTablesPinned, KeyNamesAndModifierTexts) {
 }
 
 } // namespace
+
+// The machinery over rows of its own: keys put into every slot in shuffled order, slots removed, the
+// records built from full rows and the rows filled back from records holding more than five keys of one
+// command.
+TEST(KeyTablesPinned, SlotEditingAndRecordsOfFullRows) {
+    std::array<frame::CommandKeyRow, 3> rows{};
+    rows[0].commandId = 100;
+    rows[1].commandId = 200;
+    rows[2].commandId = 300;
+    for (auto [fVirt, key] : {std::pair{9, 'B'}, std::pair{1, 'Z'}, std::pair{9, 'A'}, std::pair{1, 'A'},
+                              std::pair{17, 'A'}, std::pair{5, 'A'}})
+        frame::InsertAssignedKey(rows[0], static_cast<uint8_t>(fVirt), static_cast<uint16_t>(key));
+    for (auto [fVirt, key] : {std::pair{1, 0x70}, std::pair{1, 0x71}, std::pair{1, 0x70}})
+        frame::InsertAssignedKey(rows[1], static_cast<uint8_t>(fVirt), static_cast<uint16_t>(key));
+    frame::RemoveAssignedKey(rows[1], 0);
+    frame::RemoveAssignedKey(rows[1], 5);
+    frame::InsertAssignedKey(rows[2], 1, 0x24);
+    frame::RemoveAssignedKey(rows[2], 4);
+    frame::KeyTable table;
+    table.rows = rows;
+    frame::BuildAcceleratorTable(table);
+    Figures built = Dump(rows, table.accels, [](int) { return std::u16string(); });
+    Check("slots edited and built", {3, 8, 0x794e80728d69b784ull, "100=A"}, built);
+
+    std::vector<platform::ui::Accel> records = {{1, 'A', 100}, {1, 'B', 100}, {1, 'C', 100},
+                                                {1, 'D', 100}, {1, 'E', 100}, {1, 'F', 100},
+                                                {5, 'A', 300}, {1, 'G', 200}, {9, 'A', 300}};
+    frame::InstallAccelerators(table, records);
+    frame::RefillRowsFromAccelerators(table);
+    Check("rows filled back", {3, 9, 0xd02305ef5d9be96full, "100=A"},
+          Dump(rows, table.accels, [](int) { return std::u16string(); }));
+    frame::ClearAccelerators(table);
+}
