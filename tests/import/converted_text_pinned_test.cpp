@@ -246,9 +246,20 @@ std::vector<Row> Rows() {
         h.T(h.body(), u"後");
     });
     // The same trees in a web page and in an HTML book.
+    add("span written left to right", [](WalkHarness& h) {
+        h.T(h.E(h.body(), u"span", {{u"dir", u"ltr"}}), u"12");
+        h.T(h.E(h.body(), u"span", {{u"dir", u"rtl"}}), u"34");
+    });
+    add("span sizes", [](WalkHarness& h) {
+        for (const char16_t* size : {u"x-large", u"xx-small", u"small", u"larger"})
+            h.T(h.E(h.body(), u"span", {{u"style", std::u16string(u"font-size:") + size}}), u"字");
+        Block(h, h.body(), u"span", u"dai4", u"font-size:xx-large", true);
+    });
+    // The web page keeps the book-only classes out; every span row again, and a sample of the others.
     const size_t bookRows = r.size();
-    for (size_t i = 0; i < bookRows; i += 7) {
-        add(r[i].name + " (web)", r[i].build, kWeb);
+    for (size_t i = 0; i < bookRows; ++i) {
+        if (r[i].name.find("span") != std::string::npos || i % 7 == 0)
+            add(r[i].name + " (web)", r[i].build, kWeb);
     }
     add(
         "HTML names",
@@ -502,9 +513,13 @@ TEST(ConvertedTextPinned, EachElementAndStyleProperty) {
         {12, 2, 0x652d648135e661e3ull},  // table
         {273, 1, 0xf9ccbec8fe0e0f88ull}, // links and anchors
         {55, 0, 0xa7ef5a66f255121cull},  // pictures
+        {19, 0, 0xdcedc531c84c372eull},  // span written left to right
+        {107, 3, 0xcbbff37c8c956ce3ull}, // span sizes
         {18, 0, 0x0450f63b9e878356ull},  // inline b (web)
         {21, 1, 0x2bf17cc04220af4cull},  // broken strike (web)
         {18, 0, 0x0450f63b9e878356ull},  // inline em (web)
+        {5, 0, 0x8987cf25611f0eebull},   // inline span (web)
+        {6, 1, 0x4b31f4f798fcabddull},   // broken span (web)
         {6, 1, 0x4b31f4f798fcabddull},   // broken time (web)
         {7, 1, 0xfb44cfc54087002eull},   // inline pre (web)
         {6, 1, 0x4b31f4f798fcabddull},   // broken unknown (web)
@@ -514,9 +529,28 @@ TEST(ConvertedTextPinned, EachElementAndStyleProperty) {
         {19, 0, 0xe2f5be5a643c697bull},  // em class white_circle (web)
         {23, 0, 0xc305045baf96c0f7ull},  // em class saltire_after (web)
         {19, 0, 0xedc1fefa2219f1b9ull},  // em class overline_solid_wave (web)
+        {14, 0, 0x15257615d09935f9ull},  // span class futoji (web)
+        {28, 3, 0x622b792e8bd180c4ull},  // broken span class futoji (web)
         {14, 0, 0x03c95e9a42f71a71ull},  // span class shatai (web)
+        {28, 3, 0x5ae636b692707378ull},  // broken span class shatai (web)
+        {16, 0, 0x9e92d93922cdc0cfull},  // span class warichu (web)
+        {19, 1, 0x5b2458ca7f33d94eull},  // broken span class warichu (web)
+        {16, 0, 0x6756dfaca4aafae1ull},  // span class yokogumi (web)
+        {30, 3, 0xd3b9a771811b2926ull},  // broken span class yokogumi (web)
+        {16, 0, 0x947eec993f0d9677ull},  // span class keigakomi (web)
         {19, 1, 0xbcdd1fa385554e2eull},  // broken span class keigakomi (web)
+        {22, 0, 0xb9a31cb90db0fc85ull},  // span class caption (web)
+        {25, 1, 0xaef5c1086ca0af86ull},  // broken span class caption (web)
+        {1, 0, 0xaf63dc4c8601ec8cull},   // span class tcy (web)
+        {4, 1, 0x4d4c4481d869115bull},   // broken span class tcy (web)
+        {1, 0, 0xaf63dc4c8601ec8cull},   // span class bouten (web)
+        {4, 1, 0x4d4c4481d869115bull},   // broken span class bouten (web)
         {1, 0, 0xaf63dc4c8601ec8cull},   // span class sesame (web)
+        {4, 1, 0x4d4c4481d869115bull},   // broken span class sesame (web)
+        {1, 0, 0xaf63dc4c8601ec8cull},   // span class notes (web)
+        {4, 1, 0x4d4c4481d869115bull},   // broken span class notes (web)
+        {1, 0, 0xaf63dc4c8601ec8cull},   // span class other (web)
+        {4, 1, 0x4d4c4481d869115bull},   // broken span class other (web)
         {38, 4, 0x89bf4385537423adull},  // div class caption (web)
         {33, 4, 0x01182a04ad66e89dull},  // broken div style margin-left:1em (web)
         {3, 1, 0xe5ad9b1904074ddbull},   // div style margin-left:100em (web)
@@ -530,6 +564,8 @@ TEST(ConvertedTextPinned, EachElementAndStyleProperty) {
         {50, 2, 0xe99eaea03d5a5117ull},  // size class dai1 (web)
         {73, 8, 0xfc12f3cb46e42fabull},  // nested indents (web)
         {16, 4, 0x7ece10cadbb8224bull},  // definitions (web)
+        {19, 0, 0xdcedc531c84c372eull},  // span written left to right (web)
+        {107, 3, 0xcbbff37c8c956ce3ull}, // span sizes (web)
         {94, 4, 0x029374ee1d98f5b2ull},  // HTML names
         {2, 0, 0x9c12c226028abb9full},   // web header
     };
