@@ -25,7 +25,7 @@ using rekta::testing::TextDigest;
 
 std::u16string SampleText() {
     std::u16string t = u"Aa~\\ かなカナ漢字①㈱髙﨑～－∥￢ café €Œ 가나 ｱｲ\U0001F600\U00020B9F\r\n";
-    t += u"二行目\r三行目\n";
+    t += u"\u0080\u07FF\u0800\uFFFF 二行目\r三行目\n";
     // A lone high and a lone low surrogate.
     t += char16_t{0xD800};
     t += u'x';
@@ -100,102 +100,102 @@ void Check(const std::string& name, const Pinned& want, const Figures& got) {
 // an intended change updates them: REKTA_PRINT_PINNED=1 prints each row's new values.
 TEST(TextExportPinned, EachEncodingMarkAndLineEnd) {
     const Pinned wants[] = {
-        {2139, 10, 6, 0x99eb6fea583f197bull, "41617e5c2082a982c883"}, // encoding 0 line end 0
-        {2141, 10, 6, 0xa38f8fe12fe2dc66ull, "41617e5c2082a982c883"}, // encoding 0 line end 1
-        {2136, 10, 6, 0x1b00f173f608c9dbull, "41617e5c2082a982c883"}, // encoding 0 line end 2
-        {2136, 10, 6, 0x8020659ae426b092ull, "41617e5c2082a982c883"}, // encoding 0 line end 3
-        {2139, 10, 6, 0x99eb6fea583f197bull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 0
-        {2141, 10, 6, 0xa38f8fe12fe2dc66ull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 1
-        {2136, 10, 6, 0x1b00f173f608c9dbull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 2
-        {2136, 10, 6, 0x8020659ae426b092ull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 3
-        {2141, 10, 6, 0xd6855c4ab84d3841ull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 0
-        {2143, 10, 6, 0x3186350af7c93146ull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 1
-        {2138, 10, 6, 0x57df9b66afe8d15dull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 2
-        {2138, 10, 6, 0x2463441a63a5f3e8ull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 3
-        {2141, 10, 6, 0xd6855c4ab84d3841ull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 0
-        {2143, 10, 6, 0x3186350af7c93146ull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 1
-        {2138, 10, 6, 0x57df9b66afe8d15dull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 2
-        {2138, 10, 6, 0x2463441a63a5f3e8ull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 3
-        {2169, 10, 6, 0xa70dbd62fd19879cull, "41617e5c201b2442242b"}, // encoding 2 line end 0
-        {2171, 10, 6, 0x194987282438f0ebull, "41617e5c201b2442242b"}, // encoding 2 line end 1
-        {2166, 10, 6, 0x8ad122e58aaf6a72ull, "41617e5c201b2442242b"}, // encoding 2 line end 2
-        {2166, 10, 6, 0xcda77e49cd51685bull, "41617e5c201b2442242b"}, // encoding 2 line end 3
-        {2169, 10, 6, 0xa70dbd62fd19879cull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 0
-        {2171, 10, 6, 0x194987282438f0ebull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 1
-        {2166, 10, 6, 0x8ad122e58aaf6a72ull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 2
-        {2166, 10, 6, 0xcda77e49cd51685bull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 3
-        {2186, 2, 6, 0x231842b24888cc71ull, "41617e5c20e3818be381"},  // encoding 3 line end 0
-        {2188, 2, 6, 0xa153feed04dc204cull, "41617e5c20e3818be381"},  // encoding 3 line end 1
-        {2183, 2, 6, 0x5cf51e9f2538e661ull, "41617e5c20e3818be381"},  // encoding 3 line end 2
-        {2183, 2, 6, 0xae10a201477b5812ull, "41617e5c20e3818be381"},  // encoding 3 line end 3
-        {2189, 2, 6, 0x8574d3f29827f3acull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 0
-        {2191, 2, 6, 0x0d4ad654217cedfdull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 1
-        {2186, 2, 6, 0x1b42cdb20783f4e6ull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 2
-        {2186, 2, 6, 0xcf639077117f2915ull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 3
-        {4240, 0, 6, 0x4252d19025608901ull, "410061007e005c002000"},  // encoding 4 line end 0
-        {4244, 0, 6, 0xf5407427d89fba02ull, "410061007e005c002000"},  // encoding 4 line end 1
-        {4234, 0, 6, 0x8a1322df4580457full, "410061007e005c002000"},  // encoding 4 line end 2
-        {4234, 0, 6, 0x97dc9985051679e8ull, "410061007e005c002000"},  // encoding 4 line end 3
-        {4242, 0, 6, 0x081e8a9987905a78ull, "fffe410061007e005c00"},  // encoding 4 with mark line end 0
-        {4246, 0, 6, 0x918a9b88c3c68c03ull, "fffe410061007e005c00"},  // encoding 4 with mark line end 1
-        {4236, 0, 6, 0x7fd81569d8b70166ull, "fffe410061007e005c00"},  // encoding 4 with mark line end 2
-        {4236, 0, 6, 0x5eead2d60d097b59ull, "fffe410061007e005c00"},  // encoding 4 with mark line end 3
-        {4240, 0, 6, 0x124e6f58e32369b5ull, "00410061007e005c0020"},  // encoding 5 line end 0
-        {4244, 0, 6, 0xea988141fedd0c0cull, "00410061007e005c0020"},  // encoding 5 line end 1
-        {4234, 0, 6, 0x604b158c3520087bull, "00410061007e005c0020"},  // encoding 5 line end 2
-        {4234, 0, 6, 0xdb1a4b11f6f77e82ull, "00410061007e005c0020"},  // encoding 5 line end 3
-        {4242, 0, 6, 0xcb8ce8f6043d4ebeull, "feff00410061007e005c"},  // encoding 5 with mark line end 0
-        {4246, 0, 6, 0xb0fb46a0cd0a2f3bull, "feff00410061007e005c"},  // encoding 5 with mark line end 1
-        {4236, 0, 6, 0x2d5886bf6fbf9824ull, "feff00410061007e005c"},  // encoding 5 with mark line end 2
-        {4236, 0, 6, 0xd8cdaf58aea259a1ull, "feff00410061007e005c"},  // encoding 5 with mark line end 3
-        {2211, 0, 6, 0xf0a6be8b51270580ull, "41612b41483441584120"},  // encoding 6 line end 0
-        {2213, 0, 6, 0x263c41500617b745ull, "41612b41483441584120"},  // encoding 6 line end 1
-        {2208, 0, 6, 0x4248ae8bf4f8db1eull, "41612b41483441584120"},  // encoding 6 line end 2
-        {2208, 0, 6, 0xc12ea0c43388132full, "41612b41483441584120"},  // encoding 6 line end 3
-        {2216, 0, 6, 0xbcf386bdf3ac962full, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 0
-        {2218, 0, 6, 0xf14ba7149445f6b6ull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 1
-        {2213, 0, 6, 0xfe573e158075cf0bull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 2
-        {2213, 0, 6, 0x4e9df998a9891b52ull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 3
-        {2117, 31, 6, 0x23a27c33327dfc4aull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 0
-        {2119, 31, 6, 0xdc78b7488091c04bull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 1
-        {2114, 31, 6, 0xc63ea60d23811fceull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 2
-        {2114, 31, 6, 0x79bc167fa5902e25ull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 3
-        {2117, 31, 6, 0x23a27c33327dfc4aull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 0
-        {2119, 31, 6, 0xdc78b7488091c04bull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 1
-        {2114, 31, 6, 0xc63ea60d23811fceull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 2
-        {2114, 31, 6, 0x79bc167fa5902e25ull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 3
-        {2140, 11, 6, 0x6f5f2130d1576f82ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 0
-        {2142, 11, 6, 0x45540fdb628d4ce3ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 1
-        {2137, 11, 6, 0x5549b6ba9db5237eull, "41617e5c20aaabaacaab"}, // encoding 8 line end 2
-        {2137, 11, 6, 0x67e64d71bc918b13ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 3
-        {2140, 11, 6, 0x6f5f2130d1576f82ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 0
-        {2142, 11, 6, 0x45540fdb628d4ce3ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 1
-        {2137, 11, 6, 0x5549b6ba9db5237eull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 2
-        {2137, 11, 6, 0x67e64d71bc918b13ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 3
-        {2192, 0, 6, 0xc4270f703a87648cull, "41617e5c20e3818be381"},  // encoding 9 line end 0
-        {2194, 0, 6, 0xa27906712f979dedull, "41617e5c20e3818be381"},  // encoding 9 line end 1
-        {2189, 0, 6, 0x90e74eb3fcf8a922ull, "41617e5c20e3818be381"},  // encoding 9 line end 2
-        {2189, 0, 6, 0xa1d59fe88c50d525ull, "41617e5c20e3818be381"},  // encoding 9 line end 3
-        {2195, 0, 6, 0x9280b35530e3d6fdull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 0
-        {2197, 0, 6, 0x8f2239800ec839d8ull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 1
-        {2192, 0, 6, 0x4e5d50deb94e35e9ull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 2
-        {2192, 0, 6, 0x006cd93ae0fb8e4eull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 3
-        {8468, 0, 6, 0x20ced19a0358c119ull, "41000000610000007e00"},  // encoding 10 line end 0
-        {8476, 0, 6, 0xc5dfd504cb1f4f7aull, "41000000610000007e00"},  // encoding 10 line end 1
-        {8456, 0, 6, 0x334f8a0d003baea7ull, "41000000610000007e00"},  // encoding 10 line end 2
-        {8456, 0, 6, 0x446b0e08216ac0f0ull, "41000000610000007e00"},  // encoding 10 line end 3
-        {8472, 0, 6, 0xe1aa448e2ff79930ull, "fffe0000410000006100"},  // encoding 10 with mark line end 0
-        {8480, 0, 6, 0x4af73e7098068a6bull, "fffe0000410000006100"},  // encoding 10 with mark line end 1
-        {8460, 0, 6, 0x89c7e1c7ea004816ull, "fffe0000410000006100"},  // encoding 10 with mark line end 2
-        {8460, 0, 6, 0x334105b08b7ed9d9ull, "fffe0000410000006100"},  // encoding 10 with mark line end 3
-        {8468, 0, 6, 0xff9db1a646a622c1ull, "00000041000000610000"},  // encoding 11 line end 0
-        {8476, 0, 6, 0xc4c5c90a6fb08aa8ull, "00000041000000610000"},  // encoding 11 line end 1
-        {8456, 0, 6, 0xcfdbbb82c7d7e1a7ull, "00000041000000610000"},  // encoding 11 line end 2
-        {8456, 0, 6, 0x69e4852fda6a6f9eull, "00000041000000610000"},  // encoding 11 line end 3
-        {8472, 0, 6, 0x66cffa257e14fc72ull, "0000feff000000410000"},  // encoding 11 with mark line end 0
-        {8480, 0, 6, 0x1d12a4196892136full, "0000feff000000410000"},  // encoding 11 with mark line end 1
-        {8460, 0, 6, 0x43a64bd57088fee0ull, "0000feff000000410000"},  // encoding 11 with mark line end 2
-        {8460, 0, 6, 0x8c044fb7ed9f190dull, "0000feff000000410000"},  // encoding 11 with mark line end 3
+        {2144, 13, 6, 0x314f4096ce08a236ull, "41617e5c2082a982c883"}, // encoding 0 line end 0
+        {2146, 13, 6, 0x1e35105c8d14f00full, "41617e5c2082a982c883"}, // encoding 0 line end 1
+        {2141, 13, 6, 0x77be0fca0528d480ull, "41617e5c2082a982c883"}, // encoding 0 line end 2
+        {2141, 13, 6, 0x02fb221abc663bffull, "41617e5c2082a982c883"}, // encoding 0 line end 3
+        {2144, 13, 6, 0x314f4096ce08a236ull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 0
+        {2146, 13, 6, 0x1e35105c8d14f00full, "41617e5c2082a982c883"}, // encoding 0 with mark line end 1
+        {2141, 13, 6, 0x77be0fca0528d480ull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 2
+        {2141, 13, 6, 0x02fb221abc663bffull, "41617e5c2082a982c883"}, // encoding 0 with mark line end 3
+        {2146, 14, 6, 0x21abc1a7d3d60f7dull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 0
+        {2148, 14, 6, 0x4adf527a10b2969aull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 1
+        {2143, 14, 6, 0xbc7863df351b8a17ull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 2
+        {2143, 14, 6, 0xa125c8dea8ff3718ull, "41617e5c20a4aba4caa5"}, // encoding 1 line end 3
+        {2146, 14, 6, 0x21abc1a7d3d60f7dull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 0
+        {2148, 14, 6, 0x4adf527a10b2969aull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 1
+        {2143, 14, 6, 0xbc7863df351b8a17ull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 2
+        {2143, 14, 6, 0xa125c8dea8ff3718ull, "41617e5c20a4aba4caa5"}, // encoding 1 with mark line end 3
+        {2174, 14, 6, 0x67eae989d34f0752ull, "41617e5c201b2442242b"}, // encoding 2 line end 0
+        {2176, 14, 6, 0x5fd561f2209746b5ull, "41617e5c201b2442242b"}, // encoding 2 line end 1
+        {2171, 14, 6, 0x7ff4f6f253d23292ull, "41617e5c201b2442242b"}, // encoding 2 line end 2
+        {2171, 14, 6, 0xb70ffbc2533808cdull, "41617e5c201b2442242b"}, // encoding 2 line end 3
+        {2174, 14, 6, 0x67eae989d34f0752ull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 0
+        {2176, 14, 6, 0x5fd561f2209746b5ull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 1
+        {2171, 14, 6, 0x7ff4f6f253d23292ull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 2
+        {2171, 14, 6, 0xb70ffbc2533808cdull, "41617e5c201b2442242b"}, // encoding 2 with mark line end 3
+        {2197, 2, 6, 0xefa1d63b3de897b6ull, "41617e5c20e3818be381"},  // encoding 3 line end 0
+        {2199, 2, 6, 0x46bc0f4831d5312bull, "41617e5c20e3818be381"},  // encoding 3 line end 1
+        {2194, 2, 6, 0x535a26e20c71ba08ull, "41617e5c20e3818be381"},  // encoding 3 line end 2
+        {2194, 2, 6, 0x426ab064444c635dull, "41617e5c20e3818be381"},  // encoding 3 line end 3
+        {2200, 2, 6, 0x4f33f20c56aca3c1ull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 0
+        {2202, 2, 6, 0x8f788406203ef21cull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 1
+        {2197, 2, 6, 0x150bf11430047e69ull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 2
+        {2197, 2, 6, 0x5c70a6212063ed04ull, "efbbbf41617e5c20e381"},  // encoding 3 with mark line end 3
+        {4250, 0, 6, 0x201be079577b23adull, "410061007e005c002000"},  // encoding 4 line end 0
+        {4254, 0, 6, 0xe814a9326bfa1306ull, "410061007e005c002000"},  // encoding 4 line end 1
+        {4244, 0, 6, 0x60dfa936cbc5938bull, "410061007e005c002000"},  // encoding 4 line end 2
+        {4244, 0, 6, 0xa9edffc2e3aadd6cull, "410061007e005c002000"},  // encoding 4 line end 3
+        {4252, 0, 6, 0xedebdeb95885f62cull, "fffe410061007e005c00"},  // encoding 4 with mark line end 0
+        {4256, 0, 6, 0x504013cf8311636full, "fffe410061007e005c00"},  // encoding 4 with mark line end 1
+        {4246, 0, 6, 0xead5d671cdbcb72aull, "fffe410061007e005c00"},  // encoding 4 with mark line end 2
+        {4246, 0, 6, 0xb9318c47a3e5d635ull, "fffe410061007e005c00"},  // encoding 4 with mark line end 3
+        {4250, 0, 6, 0xc28ed7c7ddba39c1ull, "00410061007e005c0020"},  // encoding 5 line end 0
+        {4254, 0, 6, 0x18378333a201a0a0ull, "00410061007e005c0020"},  // encoding 5 line end 1
+        {4244, 0, 6, 0x7d8bf162aa59fa97ull, "00410061007e005c0020"},  // encoding 5 line end 2
+        {4244, 0, 6, 0xa4016af3ce471c86ull, "00410061007e005c0020"},  // encoding 5 line end 3
+        {4252, 0, 6, 0x0e9bf46566d04f52ull, "feff00410061007e005c"},  // encoding 5 with mark line end 0
+        {4256, 0, 6, 0x99739fde90d25a47ull, "feff00410061007e005c"},  // encoding 5 with mark line end 1
+        {4246, 0, 6, 0xacce4ff15e73da98ull, "feff00410061007e005c"},  // encoding 5 with mark line end 2
+        {4246, 0, 6, 0x533db633d4504b4dull, "feff00410061007e005c"},  // encoding 5 with mark line end 3
+        {2224, 0, 6, 0xe88c8d1516099e08ull, "41612b41483441584120"},  // encoding 6 line end 0
+        {2226, 0, 6, 0x15d2304b00cace6dull, "41612b41483441584120"},  // encoding 6 line end 1
+        {2221, 0, 6, 0xe488db41b97a6524ull, "41612b41483441584120"},  // encoding 6 line end 2
+        {2221, 0, 6, 0x4c8134baf10604d7ull, "41612b41483441584120"},  // encoding 6 line end 3
+        {2229, 0, 6, 0x75269289d3cf5369ull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 0
+        {2231, 0, 6, 0xbb1a38f8ea45a254ull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 1
+        {2226, 0, 6, 0x704f8475ba03bc27ull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 2
+        {2226, 0, 6, 0xc78e62c48dd7a94cull, "2b2f76382d41612b4148"},  // encoding 6 with mark line end 3
+        {2122, 35, 6, 0xa7e9327cea0de4c4ull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 0
+        {2124, 35, 6, 0x21990e74efea9b79ull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 1
+        {2119, 35, 6, 0xc6583bff90b759eeull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 2
+        {2119, 35, 6, 0xaad86e72584242e3ull, "41617e5c203f3f3f3f3f"}, // encoding 7 line end 3
+        {2122, 35, 6, 0xa7e9327cea0de4c4ull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 0
+        {2124, 35, 6, 0x21990e74efea9b79ull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 1
+        {2119, 35, 6, 0xc6583bff90b759eeull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 2
+        {2119, 35, 6, 0xaad86e72584242e3ull, "41617e5c203f3f3f3f3f"}, // encoding 7 with mark line end 3
+        {2145, 14, 6, 0x26d1ba1b03953abfull, "41617e5c20aaabaacaab"}, // encoding 8 line end 0
+        {2147, 14, 6, 0x39def2c358c151e2ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 1
+        {2142, 14, 6, 0x49e80d287a980e09ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 2
+        {2142, 14, 6, 0x365a6cd20bc89b36ull, "41617e5c20aaabaacaab"}, // encoding 8 line end 3
+        {2145, 14, 6, 0x26d1ba1b03953abfull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 0
+        {2147, 14, 6, 0x39def2c358c151e2ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 1
+        {2142, 14, 6, 0x49e80d287a980e09ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 2
+        {2142, 14, 6, 0x365a6cd20bc89b36ull, "41617e5c20aaabaacaab"}, // encoding 8 with mark line end 3
+        {2203, 0, 6, 0x918386c223dc61d1ull, "41617e5c20e3818be381"},  // encoding 9 line end 0
+        {2205, 0, 6, 0x25b2050224307db4ull, "41617e5c20e3818be381"},  // encoding 9 line end 1
+        {2200, 0, 6, 0x2f9fe5490f525dcdull, "41617e5c20e3818be381"},  // encoding 9 line end 2
+        {2200, 0, 6, 0xd3bd2c6505baf508ull, "41617e5c20e3818be381"},  // encoding 9 line end 3
+        {2206, 0, 6, 0x56dda557a9b2271eull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 0
+        {2208, 0, 6, 0x943007869811ffc3ull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 1
+        {2203, 0, 6, 0x30f9a70a6298a604ull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 2
+        {2203, 0, 6, 0x20e24cabc40d3eb9ull, "efbbbf41617e5c20e381"},  // encoding 9 with mark line end 3
+        {8488, 0, 6, 0x2a041aa80b5b9f55ull, "41000000610000007e00"},  // encoding 10 line end 0
+        {8496, 0, 6, 0x3ab89ea73d34c9eeull, "41000000610000007e00"},  // encoding 10 line end 1
+        {8476, 0, 6, 0xda6cedb013bcfb2bull, "41000000610000007e00"},  // encoding 10 line end 2
+        {8476, 0, 6, 0x0dc39000d40d0e24ull, "41000000610000007e00"},  // encoding 10 line end 3
+        {8492, 0, 6, 0xab58ace4f725885cull, "fffe0000410000006100"},  // encoding 10 with mark line end 0
+        {8500, 0, 6, 0x44fd42f024154b0full, "fffe0000410000006100"},  // encoding 10 with mark line end 1
+        {8480, 0, 6, 0x2da81796c450f6eaull, "fffe0000410000006100"},  // encoding 10 with mark line end 2
+        {8480, 0, 6, 0x490dd2076057408dull, "fffe0000410000006100"},  // encoding 10 with mark line end 3
+        {8488, 0, 6, 0x8f553c0464057acdull, "00000041000000610000"},  // encoding 11 line end 0
+        {8496, 0, 6, 0x12a6ee8d8862d75cull, "00000041000000610000"},  // encoding 11 line end 1
+        {8476, 0, 6, 0x46c7ba0c14bdc83bull, "00000041000000610000"},  // encoding 11 line end 2
+        {8476, 0, 6, 0xdee7dc22d02e08f2ull, "00000041000000610000"},  // encoding 11 line end 3
+        {8492, 0, 6, 0x6f065567fbd1fdbeull, "0000feff000000410000"},  // encoding 11 with mark line end 0
+        {8500, 0, 6, 0x305f5b1ebb3ae7f3ull, "0000feff000000410000"},  // encoding 11 with mark line end 1
+        {8480, 0, 6, 0xf64ff08d3a039214ull, "0000feff000000410000"},  // encoding 11 with mark line end 2
+        {8480, 0, 6, 0xbeb01565f8d4ca21ull, "0000feff000000410000"},  // encoding 11 with mark line end 3
     };
     testing::TempFolder dir;
     platform::ClearRecordedMessageBoxes();
@@ -239,7 +239,7 @@ TEST(TextExportPinned, RecordsOfASelection) {
          {86, 0, 1, 0x4c9c8125fd5359dbull, "efbbbf41617e5c20e381"}},
         {"a lone CR and a lone LF",
          [=](size_t i) { return i == loneCr || i == lf; },
-         {25, 0, 2, 0x80588d1301556609ull, "efbbbfe4ba8ce8a18ce7"}},
+         {36, 0, 2, 0xb6d0535b0d2aaa70ull, "efbbbfc280dfbfe0a080"}},
         {"inside the long record",
          [=](size_t i) { return i == longRecord; },
          {2066, 0, 1, 0x7c2dc57a4464e94full, "efbbbf61616161616161"}},
@@ -248,7 +248,7 @@ TEST(TextExportPinned, RecordsOfASelection) {
          {13, 0, 1, 0x728122ad108cd69cull, "efbbbf2b2d2b20e69c80"}},
         {"every other unit",
          [](size_t i) { return i % 2 == 1; },
-         {2191, 2, 6, 0x0d4ad654217cedfdull, "efbbbf41617e5c20e381"}},
+         {2202, 2, 6, 0x8f788406203ef21cull, "efbbbf41617e5c20e381"}},
     };
     for (const Case& c : cases)
         Check(c.name, c.want, Export(dir, kExportUtf8, kLineEndCrLf, true, c.selected));
