@@ -78,6 +78,21 @@ TEST(Codepage, EncodePrefersWindowsCodesAndCountsSubstitutions) {
     EXPECT_EQ(Encode(65000, u"1 + 1"), "1 +- 1");
 }
 
+// Every control byte of Shift_JIS stands for itself, as Windows reads and writes it: an old file's
+// end-of-file byte 1A stays U+001A, and U+001C and U+007F are written back as 1C and 7F.
+TEST(Codepage, ShiftJisControlBytesAreThemselves) {
+    std::string bytes;
+    std::u16string units;
+    for (int b = 0; b < 0x20; ++b) {
+        bytes += static_cast<char>(b);
+        units += static_cast<char16_t>(b);
+    }
+    bytes += '\x7f';
+    units += u'\u007f';
+    EXPECT_EQ(Decode(932, bytes), units);
+    EXPECT_EQ(Encode(932, units), bytes);
+}
+
 TEST(Codepage, BufferTooSmallFailsWithoutOverrun) {
     char16_t out[2] = {u'x', u'x'};
     EXPECT_EQ(MultiByteToWideChar(932, "abc", 3, out, 1), 0);

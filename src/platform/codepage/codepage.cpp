@@ -136,6 +136,12 @@ bool Is949Trail(int b) {
 const ByteTable& Table932() {
     static const std::unique_ptr<ByteTable> table = [] {
         auto t = BuildTable("windows-31j", Is932Lead, Is932Trail, u'\u30FB');
+        // Windows keeps these control bytes as themselves; ICU's table, from an IBM code page, turns
+        // them round (1A to 1C, 1C to 7F, 7F to 1A), which would make an old file's end-of-file byte a
+        // separator and write a DEL as that byte.
+        t->single[0x1A] = u'\u001A';
+        t->single[0x1C] = u'\u001C';
+        t->single[0x7F] = u'\u007F';
         // Windows defines these single bytes; ICU's table leaves them out.
         t->single[0x80] = u'\u0080';
         t->single[0xA0] = u'\uF8F0';
