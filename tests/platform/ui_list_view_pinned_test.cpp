@@ -176,10 +176,6 @@ struct Pinned {
     const char* figure;
 };
 
-std::string N(intptr_t v) {
-    return std::to_string(v);
-}
-
 // The answers of several calls, made in order (a braced list is evaluated left to right).
 std::string Join(std::initializer_list<intptr_t> answers) {
     std::string out;
