@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/catalogue_list_view.h"
@@ -24,6 +25,7 @@ using namespace catalogue;
 using cattest::ProgramFolder;
 using cattest::Work;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -155,11 +157,7 @@ struct DrawState {
     std::function<void(ListView&)> prepare; // queries, scrolls, hovers
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 // What the canvas shows: the digest of every pixel; the dark ink of each band of half a line height from
 // the top (the header first), then the pixels of each colour the list marks with.
@@ -334,16 +332,7 @@ TEST(CatalogueListDrawing, EachStateDrawsAsPinned) {
         char row[1024];
         std::snprintf(row, sizeof row, "    {\"%s\", %s,\n     \"%s\"},", k.name,
                       DigestText(got.digest).c_str(), got.figure.c_str());
-        if (PrintPinnedValues()) std::printf("%s\n", row);
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(got.figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(got.digest, want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, got.figure, got.digest, row);
     }
 }
 

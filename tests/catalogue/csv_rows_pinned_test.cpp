@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "catalogue/catalogue_database.h"
 #include "catalogue/csv_index.h"
@@ -20,6 +21,7 @@
 using namespace catalogue;
 using cattest::ProgramFolder;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -146,11 +148,7 @@ const RecordCase kRecords[] = {
     {"a record ending with a comma", [] { return Join(BaseFields()) + ","; }},
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 const Pinned kPinned[] = {
     {"plain", 0x4b20f364c8af6ed1ull,
@@ -361,16 +359,7 @@ TEST(CsvRowsPinned, EachRecordMapsToItsPinnedRows) {
         const uint64_t digest = TextDigest::Of(figure);
         std::string row =
             "    {\"" + std::string(k.name) + "\", " + DigestText(digest) + ",\n     \"" + shown + "\"},";
-        if (PrintPinnedValues()) std::printf("%s\n", row.c_str());
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(digest, want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, digest, row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "catalogue/catalogue_key_bindings.h"
 #include "catalogue/catalogue_list_view.h"
@@ -28,6 +29,7 @@ using namespace catalogue;
 using cattest::ProgramFolder;
 using cattest::Work;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 namespace ui = platform::ui;
@@ -101,11 +103,8 @@ struct PlaceCase {
     const char* stored; // the [Index] lines of the dialog's and the bar's stored places
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* places; // window, category dialog, navigation bar, the bar after the window moved
-};
+// Each row's figure: the window, the category dialog, the navigation bar, the bar after the window moved.
+using Pinned = rekta::testing::PinnedRow;
 
 const char* const kMax = "WindowMax=1\r\n";
 const char* const kMiddle = "WindowMax=0\r\nWindowPositionX=300\r\nWindowPositionY=150\r\n"
@@ -197,16 +196,7 @@ TEST(CatalogueDialogPlaces, TheCategoryDialogAndTheNavigationBarStandAtTheirPlac
         char row[512];
         std::snprintf(row, sizeof row, "    {\"%s\", %s, \"%s\"},", k.name, DigestText(d.value()).c_str(),
                       figure.c_str());
-        if (PrintPinnedValues()) std::printf("%s\n", row);
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->places) << "new row:\n" << row;
-        EXPECT_EQ(d.value(), want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, d.value(), row);
     }
 }
 

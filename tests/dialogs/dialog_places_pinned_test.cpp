@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "dialogs/color_dialog.h"
 #include "dialogs/display_sheet.h"
@@ -35,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ui = platform::ui;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -46,12 +48,9 @@ struct OwnerCase {
     std::optional<ui::Rect> centreOver;
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* places; // colour dialog, its code dialog, the sheet, the centred dialog, the modeless
-                        // dialog made hidden and then shown
-};
+// Each row's figure: the colour dialog, its code dialog, the sheet, the centred dialog, the modeless
+// dialog made hidden and then shown.
+using Pinned = rekta::testing::PinnedRow;
 
 intptr_t QuietProc(ui::WindowHandle, uint32_t, uintptr_t, intptr_t) {
     return 0;
@@ -224,16 +223,7 @@ TEST_F(DialogPlaces, EachDialogOpensAtItsPlaceForEachOwner) {
         char row[512];
         std::snprintf(row, sizeof row, "    {\"%s\", %s, \"%s\"},", k.name, DigestText(d.value()).c_str(),
                       figure.c_str());
-        if (PrintPinnedValues()) std::printf("%s\n", row);
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->places) << "new row:\n" << row;
-        EXPECT_EQ(d.value(), want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, d.value(), row);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "grep/result_export.h"
 #include "platform/base/strings.h"
@@ -23,6 +24,7 @@ namespace grep::testing {
 namespace {
 
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -35,11 +37,7 @@ struct ExportCase {
     int16_t pathMode;
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 std::string Hex(const std::string& bytes) {
     std::string out;
@@ -206,16 +204,7 @@ TEST_F(ResultExportPinned, EachOptionWritesThePinnedBytes) {
         char row[512];
         std::snprintf(row, sizeof row, "    {\"%s\", %s,\n     \"%s\"},", k.name, DigestText(digest).c_str(),
                       figure.c_str());
-        if (PrintPinnedValues()) std::printf("%s\n", row);
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(digest, want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, digest, row);
     }
 }
 

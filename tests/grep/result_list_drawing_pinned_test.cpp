@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../render/support/recording_target.h"
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "grep/grep_settings.h"
 #include "grep/result_list.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace dw = platform::dwrite;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 using render::testing::D2DCall;
@@ -42,11 +44,7 @@ struct DrawState {
     int hoverRow; // -1 none, else the row the pointer is over (0 the first)
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 const DrawState kStates[] = {
     {"top", false, 0, 0, 0, -1},
@@ -192,16 +190,7 @@ TEST_F(ResultListDrawingPinned, EachStateDrawsThePinnedCalls) {
         const std::string figure = Figure(*target.Get());
         std::string row =
             "    {\"" + std::string(k.name) + "\", " + DigestText(digest) + ",\n     \"" + figure + "\"},";
-        if (PrintPinnedValues()) std::printf("%s\n", row.c_str());
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(digest, want->digest) << "new row:\n" << row << "\nthe calls:\n" << dump;
+        ExpectPinnedRow(kPinned, k.name, figure, digest, row, "\nthe calls:\n" + dump);
         view.brush.Reset();
         view.snapshot.Reset();
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "grep/grep_main_window.h"
 #include "platform/ui/controls.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace ui = platform::ui;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -33,11 +35,7 @@ struct ListCase {
     int32_t width, height;
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 const ListCase kCases[] = {
     {"fits, 700 by 500", 2, false, 700, 500},
@@ -181,16 +179,7 @@ TEST_F(ResultListScrollPinned, RangesEndsAndColumnsOfEachList) {
         char row[1024];
         std::snprintf(row, sizeof row, "    {\"%s\", %s,\n     \"%s\"},", k.name,
                       DigestText(d.value()).c_str(), figure.c_str());
-        if (PrintPinnedValues()) std::printf("%s\n", row);
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(d.value(), want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, d.value(), row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/pinned_rows.h"
 #include "../support/text_digest.h"
 #include "platform/base/strings.h"
 #include "platform/ui/controls.h"
@@ -20,6 +21,7 @@
 
 using namespace platform::ui;
 using rekta::testing::DigestText;
+using rekta::testing::ExpectPinnedRow;
 using rekta::testing::PrintPinnedValues;
 using rekta::testing::TextDigest;
 
@@ -170,11 +172,7 @@ struct Step {
     std::function<std::string(Fixture&)> run; // what the operation answered
 };
 
-struct Pinned {
-    const char* name;
-    uint64_t digest;
-    const char* figure;
-};
+using Pinned = rekta::testing::PinnedRow;
 
 // The answers of several calls, made in order (a braced list is evaluated left to right).
 std::string Join(std::initializer_list<intptr_t> answers) {
@@ -505,16 +503,7 @@ void RunSteps(Fixture& f, const Step* steps, size_t n) {
         d.AddBytes(figure.data(), figure.size());
         std::string row =
             "    {\"" + std::string(k.name) + "\", " + DigestText(d.value()) + ",\n     \"" + figure + "\"},";
-        if (PrintPinnedValues()) std::printf("%s\n", row.c_str());
-        const Pinned* want = nullptr;
-        for (const Pinned& p : kPinned)
-            if (std::string(p.name) == k.name) want = &p;
-        if (!want) {
-            ADD_FAILURE() << "no pinned row; new row:\n" << row;
-            continue;
-        }
-        EXPECT_EQ(figure, want->figure) << "new row:\n" << row;
-        EXPECT_EQ(d.value(), want->digest) << "new row:\n" << row;
+        ExpectPinnedRow(kPinned, k.name, figure, d.value(), row);
     }
 }
 
