@@ -17,6 +17,7 @@
 #include "pageview/page_frame.h"
 #include "platform/base/strings.h"
 #include "support/layout_texts.h"
+#include "support/selected_lines.h"
 
 namespace pageview {
 namespace {
@@ -87,20 +88,7 @@ std::string DumpFind(DetachedLayout& layout, const Query& q, platform::gfx::HDC 
     std::ostringstream o;
     view.currentPage = view.firstPage;
     o << "forward " << SearchDocument(view, *engine, call, true) << "\n";
-    int page = 1;
-    for (const PageFrame* p = view.firstPage; p; p = p->next, ++page) {
-        int line = 0;
-        ForEachPageLine(*p, [&](const compose::DisplayLine& l) {
-            if (l.selectionRanges) {
-                o << page << "." << line;
-                for (const compose::SelectionRange* r = l.selectionRanges.get(); r; r = r->next.get())
-                    o << " " << r->start << "+" << r->length << (r->head ? "" : "h");
-                o << "\n";
-            }
-            ++line;
-            return true;
-        });
-    }
+    o << testing::SelectedLines(view, 1);
     DumpCurrent(o, view, "current");
     for (int i = 0; i < 3; ++i) {
         o << "next " << GoToNextHit(view, call, false) << " ";

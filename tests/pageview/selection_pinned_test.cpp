@@ -16,6 +16,7 @@
 #include "pageview/page_hit_test.h"
 #include "platform/base/strings.h"
 #include "support/layout_texts.h"
+#include "support/selected_lines.h"
 
 namespace pageview {
 namespace {
@@ -69,22 +70,9 @@ std::string DumpDrag(DetachedLayout& layout, const Drag& d, const SelectionConte
     std::ostringstream o;
     o << "code " << code << " from [" << view.dragAnchor.x << "," << view.dragAnchor.y << "] on ["
       << from->left << "," << from->top << "," << from->right << "," << from->bottom << "]\n";
-    int page = 0;
-    for (const PageFrame* p = view.firstPage; p; p = p->next, ++page) {
-        int line = 0;
-        ForEachPageLine(*p, [&](const compose::DisplayLine& l) {
-            if (l.selectionRanges) {
-                o << page << "." << line;
-                for (const compose::SelectionRange* r = l.selectionRanges.get(); r; r = r->next.get())
-                    o << " " << r->start << "+" << r->length << (r->head ? "" : "h");
-                o << "\n";
-            }
-            ++line;
-            return true;
-        });
-    }
+    o << testing::SelectedLines(view, 0);
     // Each range's rectangle and hints, as a find shows its hit.
-    page = 0;
+    int page = 0;
     for (PageFrame* p = view.firstPage; p; p = p->next, ++page)
         for (TextArea* a = p->firstArea.get(); a; a = a->next.get())
             for (const compose::DisplayLine* l = a->firstLine.get(); l; l = l->next.get())
