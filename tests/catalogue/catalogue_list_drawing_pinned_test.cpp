@@ -20,6 +20,7 @@
 #include "catalogue/catalogue_queries.h"
 #include "platform/base/strings.h"
 #include "support/catalogue_fixture.h"
+#include "support/drawn_list.h"
 
 using namespace catalogue;
 using cattest::ProgramFolder;
@@ -33,15 +34,9 @@ namespace {
 
 constexpr int kWidth = 1300, kHeight = 360;
 
-struct Canvas {
-    gfx::HDC dc = gfx::CreateCompatibleDC(nullptr);
-    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(dc, kWidth, kHeight);
-    gfx::HGDIOBJ old = gfx::SelectObject(dc, bitmap);
-    ~Canvas() {
-        gfx::SelectObject(dc, old);
-        gfx::DeleteObject(bitmap);
-        gfx::DeleteDC(dc);
-    }
+// The canvas with every pixel read out at once.
+struct Canvas : cattest::ListCanvas {
+    Canvas() : ListCanvas(kWidth, kHeight) {}
     std::vector<uint32_t> Pixels() const {
         cairo_surface_t* s = gfx::GetBitmapSurface(bitmap);
         cairo_surface_flush(s);
@@ -109,30 +104,12 @@ struct ListView {
         if (!ini.empty()) folder.WriteIni(ini);
         data = cattest::MakeWindowData(folder, 895);
         EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(Works())), 0);
-        CatalogueListModel& m = data->model;
-        platform::LogFontW lf{};
-        lf.lfHeight = -14;
-        lf.lfWeight = 400;
-        lf.lfCharSet = 1;
-        platform::CopyToFixed(lf.lfFaceName, u"メイリオ");
-        AddCatalogueListFont(m, lf, 0, 60.0, false);
-        MeasureCatalogueListFonts(m, canvas.dc);
-        m.listLeft = m.listTop = 0;
-        m.listRight = kWidth;
-        m.listBottom = kHeight;
-        m.bottomInset = 31;
-        m.memoryDc = gfx::CreateCompatibleDC(canvas.dc);
-        static constexpr int32_t kColumns[10] = {0, 153, 210, 633, 720, 840, 933, 1000, 1106, 1193};
-        std::copy(std::begin(kColumns), std::end(kColumns), m.columnX);
+        cattest::SetUpDrawnList(data->model, canvas);
     }
     ~ListView() { gfx::DeleteDC(data->model.memoryDc); }
     void Query(bool allOpen, const std::u16string& text = u"") {
-        CatalogueListModel& m = data->model;
-        ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
-        CatalogueSession session(m);
-        data->query.querySelect = allOpen ? 1 : 0;
         data->query.queryString = text;
-        QueryCatalogueList(m, 0, data->query, -1, allOpen);
+        cattest::QueryDrawnList(*data, allOpen);
     }
     void Draw() {
         const gfx::Rect all{0, 0, kWidth, kHeight};

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue_queries.h"
 #include "platform/base/strings.h"
 #include "support/catalogue_fixture.h"
+#include "support/drawn_list.h"
 
 using namespace catalogue;
 using cattest::ProgramFolder;
@@ -19,22 +20,8 @@ namespace {
 
 constexpr int kWidth = 1400, kHeight = 300;
 
-struct Canvas {
-    gfx::HDC dc = gfx::CreateCompatibleDC(nullptr);
-    gfx::HBITMAP bitmap = gfx::CreateCompatibleBitmap(dc, kWidth, kHeight);
-    gfx::HGDIOBJ old = gfx::SelectObject(dc, bitmap);
-    ~Canvas() {
-        gfx::SelectObject(dc, old);
-        gfx::DeleteObject(bitmap);
-        gfx::DeleteDC(dc);
-    }
-    uint32_t Pixel(int x, int y) const {
-        cairo_surface_t* s = gfx::GetBitmapSurface(bitmap);
-        cairo_surface_flush(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-    }
+struct Canvas : cattest::ListCanvas {
+    Canvas() : ListCanvas(kWidth, kHeight) {}
     // Pixels in the rectangle whose colour is near rgb (0xRRGGBB).
     int Count(int left, int top, int right, int bottom, uint32_t rgb, int tolerance = 60) const {
         int n = 0;
@@ -102,30 +89,10 @@ struct ListView {
         if (!ini.empty()) folder.WriteIni(ini);
         data = cattest::MakeWindowData(folder, 895);
         EXPECT_EQ(cattest::BuildCatalogue(*data, cattest::CatalogueCsv(works)), 0);
-        CatalogueListModel& m = data->model;
-        platform::LogFontW lf{};
-        lf.lfHeight = -14;
-        lf.lfWeight = 400;
-        lf.lfCharSet = 1;
-        platform::CopyToFixed(lf.lfFaceName, u"メイリオ");
-        AddCatalogueListFont(m, lf, 0, 60.0, false);
-        MeasureCatalogueListFonts(m, canvas.dc);
-        m.listLeft = m.listTop = 0;
-        m.listRight = kWidth;
-        m.listBottom = kHeight;
-        m.bottomInset = 31;
-        m.memoryDc = gfx::CreateCompatibleDC(canvas.dc);
-        static constexpr int32_t kColumns[10] = {0, 153, 210, 633, 720, 840, 933, 1000, 1106, 1193};
-        std::copy(std::begin(kColumns), std::end(kColumns), m.columnX);
+        cattest::SetUpDrawnList(data->model, canvas);
     }
     ~ListView() { gfx::DeleteDC(data->model.memoryDc); }
-    void Query(bool allOpen) {
-        CatalogueListModel& m = data->model;
-        ASSERT_EQ(OpenCatalogueDatabase(m, 0), 0);
-        CatalogueSession session(m);
-        data->query.querySelect = allOpen ? 1 : 0;
-        QueryCatalogueList(m, 0, data->query, -1, allOpen);
-    }
+    void Query(bool allOpen) { cattest::QueryDrawnList(*data, allOpen); }
     void Draw() {
         DrawCatalogueHeader(data->model, canvas.dc, scroll);
         EXPECT_TRUE(DrawCatalogueList(data->model, 0, canvas.dc, scroll));
