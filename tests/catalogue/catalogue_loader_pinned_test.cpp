@@ -59,7 +59,7 @@ std::vector<Key> Keys() {
     for (const char16_t* s : {u"UTF7_Rate", u"JIS_Rate", u"EUCJP_Rate", u"UHC_Rate", u"CP1252_Rate"})
         k.push_back({u"Encode", s, Kind::Decimal});
     k.push_back({u"Encode", u"CheckSize", Kind::IntText});
-    // At most three downloads at a time, and at least one.
+    // At most three downloads at a time; only the top is bounded (0 stays 0, and refuses every batch).
     k.push_back({u"Setting", u"MaxDownloadX", Kind::Range, 1, 3});
     k.push_back({u"Setting", u"FolderAssign", Kind::Switch});
     k.push_back({u"Setting", u"FolderPath", Kind::Text, 0, 511});
@@ -84,8 +84,10 @@ std::vector<Key> Keys() {
     return k;
 }
 
-std::string IntAt(IniLevel level, int64_t low, int64_t high) {
+std::string IntAt(IniLevel level, int64_t low, int64_t high, size_t place) {
     switch (level) {
+    case IniLevel::Distinct:
+        return std::to_string(rekta::testing::DistinctInt(place, low, high));
     case IniLevel::Lowest:
         return std::to_string(low);
     case IniLevel::Highest:
@@ -101,17 +103,18 @@ std::u16string ValueAt(const Key& k, IniLevel level, size_t place) {
     if (level == IniLevel::Garbage) return std::u16string(rekta::testing::GarbageValue(place));
     switch (k.kind) {
     case Kind::Int16:
-        return platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX));
+        return platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX, place));
     case Kind::Int32:
     case Kind::IntText:
-        return platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX));
+        return platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX, place));
     case Kind::Switch:
-        return platform::AsciiToU16(IntAt(level, 0, 1));
+        return platform::AsciiToU16(IntAt(level, 0, 1, place));
     case Kind::Range:
-        return platform::AsciiToU16(IntAt(level, k.low, k.high));
+        return platform::AsciiToU16(IntAt(level, k.low, k.high, place));
     case Kind::Decimal: {
         const char* text[] = {"", "", "-1e309", "1e309"};
-        return platform::AsciiToU16(level == IniLevel::Lowest    ? Exact(-DBL_MAX)
+        return platform::AsciiToU16(level == IniLevel::Distinct  ? Exact(static_cast<double>(place) + 0.25)
+                                    : level == IniLevel::Lowest  ? Exact(-DBL_MAX)
                                     : level == IniLevel::Highest ? Exact(DBL_MAX)
                                                                  : text[static_cast<int>(level)]);
     }
@@ -124,6 +127,9 @@ std::u16string ValueAt(const Key& k, IniLevel level, size_t place) {
             return u"\"\"";
         case IniLevel::Highest:
             return rekta::testing::TaggedText(tag, static_cast<size_t>(k.high));
+        case IniLevel::Distinct:
+            return rekta::testing::TaggedText(tag,
+                                              std::min<size_t>(static_cast<size_t>(k.high), tag.size() + 3));
         default:
             return rekta::testing::TaggedText(tag, static_cast<size_t>(k.high) + 1);
         }
@@ -277,6 +283,12 @@ TEST(CatalogueLoaderPinned, TheKeysAtEachEndOfTheirRangesLoadAsPinned) {
          0xa536e5ed8f4826dcull},
         {L::Missing, L::Highest, false, 96, 70,
          "downloads 3 seconds 120/60 category 0 parm % window 800 pos2 153", 0x004c9a9f1606097cull},
+        {L::Distinct, L::Distinct, true, 96, 10,
+         "downloads 2 seconds 2371/3094 category 1 parm 64:あい window -2147364849 pos2 -2147341092",
+         0x476ce34d6d4c7688ull},
+        {L::Distinct, L::Distinct, false, 96, 10,
+         "downloads 2 seconds 2371/3094 category 1 parm 64:あい window -2147364849 pos2 -2147341092",
+         0x476ce34d6d4c7688ull},
     };
     const std::string defaults = LoadAt(L::Missing, L::Missing, true, 96).dump;
     for (const Row& r : rows) {

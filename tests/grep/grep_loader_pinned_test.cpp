@@ -86,20 +86,21 @@ std::string OwnFile(IniLevel level) {
         } else {
             switch (k.kind) {
             case Kind::Int16:
-                v = platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX));
+                v = platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX, i));
                 break;
             case Kind::Int32:
-                v = platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX));
+                v = platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX, i));
                 break;
             case Kind::Switch:
-                v = platform::AsciiToU16(IntAt(level, 0, 1));
+                v = platform::AsciiToU16(IntAt(level, 0, 1, i));
                 break;
             case Kind::Color:
-                v = platform::AsciiToU16(IntAt(level, 0, 0xFFFFFF));
+                v = platform::AsciiToU16(IntAt(level, 0, 0xFFFFFF, i));
                 break;
             case Kind::Double: {
                 const char* text[] = {"", "", "-1e309", "1e309"};
-                v = platform::AsciiToU16(level == IniLevel::Lowest    ? Exact(-DBL_MAX)
+                v = platform::AsciiToU16(level == IniLevel::Distinct  ? Exact(static_cast<double>(i) + 0.25)
+                                         : level == IniLevel::Lowest  ? Exact(-DBL_MAX)
                                          : level == IniLevel::Highest ? Exact(DBL_MAX)
                                                                       : text[static_cast<int>(level)]);
                 break;
@@ -175,7 +176,7 @@ Loaded LoadAt(IniLevel ownLevel, IniLevel viewerLevel, int32_t dpi) {
         std::ofstream(dir.File(name), std::ios::binary) << bytes;
     };
     write("kibGrep.ini", OwnFile(ownLevel));
-    write("RektaViewer.ini", rekta::testing::ViewerIniFile({viewerLevel, false}));
+    write("RektaViewer.ini", rekta::testing::ViewerIniFile({viewerLevel}));
     auto s = std::make_unique<grep::GrepSettings>();
     grep::SetUpGrepPaths(u"\"" + dir.U16File("kibGrep") + u"\"", *s);
     grep::LoadGrepSettings(*s, dpi);
@@ -228,6 +229,9 @@ TEST(GrepLoaderPinned, TheOwnAndViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          0x472c1438e2bbd140ull},
         {L::Missing, L::Missing, 1, 49, 250, "Pos1=0 Pos7=15 Second=2 CheckSize=4 ZipFileS=1 Border=12578815",
          0x225610aa6e0207d3ull, 0x720ff0cbf8a77defull},
+        {L::Distinct, L::Distinct, 96, 7, 94,
+         "Pos1=-2147483634 Pos7=-2147436120 Second=7.25 CheckSize=30598 ZipFileS=0 Border=277179",
+         0x66657b35eb31f1f5ull, 0x3fdeeb1de495d729ull},
     };
     const Loaded defaults = LoadAt(L::Missing, L::Missing, 96);
     for (const Row& r : rows) {

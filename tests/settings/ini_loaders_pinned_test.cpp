@@ -5,6 +5,8 @@
 // A range end moved by one, a comparison turned round or a step left out changes the row it is met in.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -85,6 +87,7 @@ Loaded LoadViewer(const ViewerFile& f, bool scrapbook, bool noFile) {
 // REKTA_PRINT_PINNED=1 to print the rows anew (and each dump).
 TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
     using L = IniLevel;
+    using U = rekta::testing::Units;
     struct Row {
         const char* name;
         ViewerFile file;
@@ -96,7 +99,7 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
     };
     const Row rows[] = {
         {"lowest, centimetres",
-         {L::Lowest, false},
+         {L::Lowest},
          false,
          false,
          69,
@@ -104,7 +107,7 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=0",
          0x708d291d6838dcd9ull},
         {"highest, centimetres",
-         {L::Highest, false},
+         {L::Highest},
          false,
          false,
          68,
@@ -112,7 +115,7 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=28346.456692913387",
          0xc6f1a578f204930full},
         {"highest, wide units",
-         {L::Highest, true},
+         {L::Highest, U::Wide},
          false,
          false,
          71,
@@ -120,49 +123,49 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=28346.456692913387",
          0xa05ec4d140b8166cull},
         {"below the lowest",
-         {L::BelowLowest, false},
+         {L::BelowLowest},
          false,
          false,
          115,
          "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
          0x8026a5e61e303ce1ull},
         {"above the highest, centimetres",
-         {L::AboveHighest, false},
+         {L::AboveHighest},
          false,
          false,
          83,
          "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
          0x8fdde934eaf3174dull},
         {"above the highest, wide units",
-         {L::AboveHighest, true},
+         {L::AboveHighest, U::Wide},
          false,
          false,
          87,
          "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
          0xad507a87faa29f42ull},
         {"garbage",
-         {L::Garbage, false},
+         {L::Garbage},
          false,
          false,
          97,
          "FontSizeMain=0 Indent=0 DpiX=96 WindowSizeX=0 Gamma=0 FontSizeRuler=0",
          0x793b051a4125333cull},
         {"no keys",
-         {L::Missing, false},
+         {L::Missing},
          false,
          false,
          303,
          "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
          0xb2a69583da3b99deull},
         {"no file",
-         {L::Missing, false},
+         {L::Missing},
          false,
          true,
          303,
          "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
          0xb2a69583da3b99deull},
         {"main window beside scrapbook keys",
-         {L::Highest, false, L::Lowest},
+         {L::Highest, U::Centimetres, L::Lowest},
          false,
          false,
          68,
@@ -170,7 +173,7 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=28346.456692913387",
          0xc6f1a578f204930full},
         {"scrapbook, own keys lowest",
-         {L::Highest, false, L::Lowest},
+         {L::Highest, U::Centimetres, L::Lowest},
          true,
          false,
          56,
@@ -178,7 +181,7 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=0",
          0x593f11ce4cdf66c2ull},
         {"scrapbook, own keys above",
-         {L::Lowest, false, L::AboveHighest},
+         {L::Lowest, U::Centimetres, L::AboveHighest},
          true,
          false,
          74,
@@ -186,15 +189,70 @@ TEST(IniLoadersPinned, TheViewerKeysAtEachEndOfTheirRangesLoadAsPinned) {
          "FontSizeRuler=8",
          0x835dba25d19c50f2ull},
         {"scrapbook, own keys missing",
-         {L::Highest, false, L::Missing},
+         {L::Highest, U::Centimetres, L::Missing},
          true,
          false,
          102,
          "FontSizeMain=28346.456692913387 Indent=1000 DpiX=100000 WindowSizeX=1048576 Gamma=3.40282347e+38 "
          "FontSizeRuler=8",
          0xf4e6bfbc33fa89abull},
+        {"highest, inches",
+         {L::Highest, U::Inches},
+         false,
+         false,
+         67,
+         "FontSizeMain=28346.456692913387 Indent=393.70078740157481 DpiX=100000 WindowSizeX=1048576 "
+         "Gamma=3.40282347e+38 FontSizeRuler=28346.456692913387",
+         0xe9dd4e780dec2d8dull},
+        {"above the highest, inches",
+         {L::AboveHighest, U::Inches},
+         false,
+         false,
+         83,
+         "FontSizeMain=10.5 Indent=0 DpiX=96 WindowSizeX=800 Gamma=1.79999995 FontSizeRuler=8",
+         0x8f4b8bc726c70c8eull},
+        {"highest in characters, main font beyond its end",
+         {L::Highest, U::Wide, L::Missing, ViewerFile::MainFont::Beyond},
+         false,
+         false,
+         72,
+         "FontSizeMain=10.5 Indent=2699.6625421822273 DpiX=100000 WindowSizeX=1048576 Gamma=3.40282347e+38 "
+         "FontSizeRuler=28346.456692913387",
+         0xca12c5b4f826224eull},
+        {"highest in characters of a main font of size 0",
+         {L::Highest, U::Wide, L::Missing, ViewerFile::MainFont::Zero},
+         false,
+         false,
+         71,
+         "FontSizeMain=0 Indent=1.7976931348623157e+308 DpiX=100000 WindowSizeX=1048576 Gamma=3.40282347e+38 "
+         "FontSizeRuler=28346.456692913387",
+         0xcbcb3ee6ae5045a0ull},
+        {"distinct",
+         {L::Distinct},
+         false,
+         false,
+         47,
+         "FontSizeMain=636.68799212598424 Indent=43.9453125 DpiX=7519.53125 WindowSizeX=649372 Gamma=180.5 "
+         "FontSizeRuler=664.37007874015751",
+         0x2831e3bec598bbf4ull},
+        {"main window, scrapbook keys distinct too",
+         {L::Distinct, U::Centimetres, L::Distinct},
+         false,
+         false,
+         47,
+         "FontSizeMain=636.68799212598424 Indent=43.9453125 DpiX=7519.53125 WindowSizeX=649372 Gamma=180.5 "
+         "FontSizeRuler=664.37007874015751",
+         0x2831e3bec598bbf4ull},
+        {"scrapbook, distinct",
+         {L::Distinct, U::Centimetres, L::Distinct},
+         true,
+         false,
+         47,
+         "FontSizeMain=636.68799212598424 Indent=43.9453125 DpiX=7519.53125 WindowSizeX=649372 Gamma=180.5 "
+         "FontSizeRuler=747.41633858267721",
+         0x6f64c2180c2317dfull},
     };
-    const std::string defaults = LoadViewer({L::Missing, false}, false, true).dump;
+    const std::string defaults = LoadViewer({L::Missing}, false, true).dump;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const Loaded got = LoadViewer(r.file, r.scrapbook, r.noFile);
@@ -385,6 +443,80 @@ TEST(IniLoadersPinned, AStyleRecordAtEachStampAndPrintModeAppliesAsPinned) {
     }
 }
 
+// A style record whose lengths and numbers sit at the ends of their ranges or one step beyond them, and
+// one without a dash face: the block a window takes from it, the values beyond an end at their defaults
+// and the dash face from the main face.
+TEST(IniLoadersPinned, AStyleRecordAtAndBeyondTheEndsOfItsRangesAppliesAsPinned) {
+    using rekta::testing::Above;
+    struct Row {
+        const char* name;
+        bool beyond;
+        bool noDashFace;
+        const char* figure;
+        uint64_t digest;
+    };
+    const Row rows[] = {
+        {"at the ends", false, false,
+         "font 28346.456692913387 indent -1000 dpi 4.94066e-324 spacing -32768 gamma 3.40282e+38 dash 線 0 4 "
+         "1",
+         0xe7b62ce26ddd239cull},
+        {"beyond the ends", true, false, "font 10.5 indent 0 dpi 96 spacing 0 gamma 1.8 dash 線 0 4 1",
+         0xb7b2e362917b7d7cull},
+        {"no dash face", false, true,
+         "font 28346.456692913387 indent -1000 dpi 4.94066e-324 spacing -32768 gamma 3.40282e+38 dash @主 1 "
+         "3 0",
+         0x0e306a8ffef7ac3aull},
+        {"no dash face, beyond the ends", true, true,
+         "font 10.5 indent 0 dpi 96 spacing 0 gamma 1.8 dash @主 1 3 0", 0x3720d1231e62d24cull},
+    };
+    const double fontEnd = rekta::testing::viewer_levels::LargestFontSize();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ProgramFolder dir;
+        auto app = dir.MakeApp();
+        settings::LoadSettingsFromIni(*app);
+        settings::WindowSettings ws = app->windowSettings;
+        auto step = [&](double end) { return r.beyond ? Above(end) : end; };
+        ws.UnitI = 0; // the indents in centimetres, not in characters of the main font
+        ws.FontSizeMain = step(fontEnd);
+        ws.FontSizePole = r.beyond ? -std::nextafter(0.0, 1.0) : 0.0;
+        ws.PageMargineLeft = step(1000.0);
+        ws.Indent = -step(1000.0);
+        ws.Font2Rate = step(1000.0);
+        ws.RubiAdjust = -step(1000.0);
+        ws.DpiX = r.beyond ? 0.0 : std::nextafter(0.0, 1.0);
+        ws.DpiY = step(100000.0);
+        ws.HashiraHoseiY = step(1000.0);
+        ws.Spacing = r.beyond ? -(1 << 15) - 1 : -(1 << 15);
+        ws.Gamma = r.beyond ? HUGE_VALF : FLT_MAX;
+        ws.UTF7_Rate = r.beyond ? NAN : DBL_MAX;
+        settings::SetText(ws.FaceNameMain, u"@主");
+        ws.FaceMainBold = 1;
+        ws.AntiAliasing = 3;
+        settings::SetText(ws.FaceNameDash, r.noDashFace ? u"" : u"線");
+        ws.FaceDashBold = 0;
+        ws.AntiAliasingDash = 4;
+        ws.DashReplace = 1;
+        settings::StyleSettings style;
+        settings::MakeStyleSettings(ws, style);
+        uint32_t error = 0;
+        ASSERT_EQ(settings::WriteStyleFile(*app, u"端", style, error), 0);
+        ASSERT_EQ(settings::ReadStyleFile(*app, u"端", error), 0);
+        const settings::WindowSettings& t = app->windowSettings;
+        const std::string dump = rekta::testing::DumpBlocks(t, app->sharedSettings);
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "font %.17g indent %g dpi %g spacing %d gamma %g dash %s %d %d %d",
+                      t.FontSizeMain, t.Indent, t.DpiX, t.Spacing, static_cast<double>(t.Gamma),
+                      Utf8(Text(t.FaceNameDash)).c_str(), t.FaceDashBold, t.AntiAliasingDash, t.DashReplace);
+        const uint64_t digest = TextDigest::Of(dump);
+        if (PrintPinnedValues())
+            std::printf("PINNED {\"%s\", ..., \"%s\", %s},\n%s\n", r.name, buf, DigestText(digest).c_str(),
+                        dump.c_str());
+        EXPECT_EQ(std::string(buf), r.figure);
+        EXPECT_EQ(digest, r.digest) << "new digest " << DigestText(digest);
+    }
+}
+
 // The command line's items as parsed: every path field, the document and its name, the extra path, the
 // numbers, the line option and the style, with the program folder written as "<dir>".
 std::string DumpCommandLine(const settings::AppSettings& a, bool result, const std::u16string& dir) {
@@ -440,6 +572,8 @@ TEST(IniLoadersPinned, CommandLinesWithEveryItemAndEdgeParseAsPinned) {
         {u" \"/d/本.txt\" \"\" -32767-32768-", "/d/本.txt |  | 32767 32767 -1 | ", 0xf40c30d97988ede0ull},
         {u" \"/d/本.txt\" \"\" -999999999-2147483648-s", "/d/本.txt |  | 32767 32767 -1 | s",
          0x2c3db4ace8e8918dull},
+        {u" \"/d/本.txt\" \"\" -000012345-0000000077-x", "/d/本.txt |  | 12345 7 -1 | x",
+         0x36ac7839d934aef8ull},
         {u" \"/d/本.txt\" \"\" --1-999-x", "/d/本.txt |  | 0 1 -1 | 999-x", 0xea7e0165fc7aac1dull},
         {u" \"/d/本.txt\" \"\" -0-888", "/d/本.txt |  | 0 888 -1 | ", 0x7b0aaa8a7a3d89e2ull},
         {u" \"/d/本.txt\" \"\" -5", "/d/本.txt |  | 5 999 -1 | ", 0x1177ad6521600062ull},

@@ -16,7 +16,9 @@
 
 namespace rekta::testing {
 
-enum class IniLevel { Lowest, Highest, BelowLowest, AboveHighest, Garbage, Missing };
+// Distinct: every key a value inside its range that no neighbour holds, so that a key read into another
+// field, or from another section, shows.
+enum class IniLevel { Lowest, Highest, BelowLowest, AboveHighest, Garbage, Missing, Distinct };
 
 inline const char* LevelName(IniLevel level) {
     switch (level) {
@@ -32,6 +34,8 @@ inline const char* LevelName(IniLevel level) {
         return "garbage";
     case IniLevel::Missing:
         return "missing";
+    case IniLevel::Distinct:
+        return "distinct";
     }
     return "?";
 }
@@ -121,6 +125,13 @@ inline std::u16string TaggedText(std::u16string_view tag, size_t n) {
         t += kFill[i % 10];
     t.resize(n);
     return t;
+}
+
+// An integer inside [low, high] that differs from its neighbours' (by place); either end for a range of
+// two values.
+inline int64_t DistinctInt(size_t place, int64_t low, int64_t high) {
+    if (high - low < 2) return low + static_cast<int64_t>(place % 2);
+    return low + 1 + static_cast<int64_t>((place * 7919 + 13) % static_cast<uint64_t>(high - low - 1));
 }
 
 inline std::string Utf8(std::u16string_view s) {

@@ -1,7 +1,8 @@
 // The viewer's settings file with every key of the blocks and of the context at one level of its range,
-// and the loaded blocks dumped key by key. The lengths' ends follow their units: "centimetre" files hold
-// every unit at centimetres (a length's end is then 1000 exactly), "wide" files the highest unit codes
-// (inches for the page, characters of the main font, line factors).
+// and the loaded blocks dumped key by key. The lengths' ends follow their units: the files at the highest
+// and above hold every unit at centimetres (a length's end is then 1000 exactly), at inches, or at the
+// highest unit codes (inches for the page, characters of the main font, line factors); the others hold
+// centimetres.
 #pragma once
 
 #include <cfloat>
@@ -17,11 +18,16 @@
 
 namespace rekta::testing {
 
+enum class Units { Centimetres, Inches, Wide };
+
 struct ViewerFile {
     IniLevel level;
-    bool wideUnits;
+    Units units = Units::Centimetres;
     // The level of the keys the scrapbook window reads from its own sections (Missing: none written).
     IniLevel scrapLevel = IniLevel::Missing;
+    // The main font at the level, one step beyond its end (so read at its default size) or of size 0 (a
+    // length in its characters then holds any number of them) while the rest is at the level.
+    enum class MainFont { AtLevel, Beyond, Zero } font = MainFont::AtLevel;
 };
 
 namespace viewer_levels {
@@ -44,8 +50,13 @@ inline double LargestFontSize() {
     return LargestFitting(kCmPerPoint, kMaxCm);
 }
 // The main font's size as the block holds it once read: out of range takes its default, 10.5.
-inline double LoadedFontSize(IniLevel level) {
-    return level == IniLevel::Highest ? LargestFontSize() : level == IniLevel::Lowest ? 0.0 : 10.5;
+inline double LoadedFontSize(const ViewerFile& f) {
+    if (f.font == ViewerFile::MainFont::Beyond) return 10.5;
+    if (f.font == ViewerFile::MainFont::Zero) return 0.0;
+    return f.level == IniLevel::Highest ? LargestFontSize() : f.level == IniLevel::Lowest ? 0.0 : 10.5;
+}
+inline Units UnitsOf(const ViewerFile& f) {
+    return f.level == IniLevel::Highest || f.level == IniLevel::AboveHighest ? f.units : Units::Centimetres;
 }
 
 enum class Unit { None, Page, Indent, Spacing, Feed, Tab, Points, Cm, Percent, Dpi };
@@ -74,17 +85,18 @@ inline Ranged RangeOf(const settings::IniKey& k) {
 
 // Centimetres per unit of a length in a file of the level and units.
 inline double CmPerUnit(Unit unit, const ViewerFile& f) {
-    const bool wide = f.wideUnits && (f.level == IniLevel::Highest || f.level == IniLevel::AboveHighest);
-    const double character = LoadedFontSize(f.level) * kCmPerPoint;
+    const Units u = UnitsOf(f);
+    const double character = LoadedFontSize(f) * kCmPerPoint;
     switch (unit) {
     case Unit::Page:
-        return wide ? kCmPerInch : 1.0;
+        return u == Units::Centimetres ? 1.0 : kCmPerInch;
     case Unit::Indent:
     case Unit::Spacing:
     case Unit::Tab:
-        return wide ? character : 1.0; // UnitI, UnitG, UnitT 2
+        return u == Units::Inches ? kCmPerInch : u == Units::Wide ? character : 1.0; // UnitI, UnitG, UnitT
     case Unit::Feed:
-        return 1.0; // centimetres, or a factor with FeedType 2
+        // In UnitG, or a factor of the line with FeedType 2.
+        return u == Units::Inches ? kCmPerInch : 1.0;
     case Unit::Points:
         return kCmPerPoint;
     case Unit::Percent:
@@ -98,21 +110,24 @@ inline double CmPerUnit(Unit unit, const ViewerFile& f) {
     return 1.0;
 }
 
-// The unit codes: centimetres in every file but the wide ones; the wide file above the highest keeps the
-// highest codes (a code beyond them counts as centimetres), the centimetre one goes beyond them.
+// The unit codes: 0 (centimetres) below the highest; at the highest and above 0, 1 or the highest codes
+// as the file's units say, the centimetre file above the highest one beyond them (a code beyond them
+// counts as centimetres).
 inline std::optional<std::string> UnitCode(const settings::IniKey& k, const ViewerFile& f) {
     const bool page = Is(k, u"PageUnit");
     if (!page && !IsAny(k, {u"UnitI", u"UnitG", u"UnitT", u"FeedType"})) return std::nullopt;
     const int high = page ? 1 : 2;
+    const int code = f.units == Units::Inches ? 1 : f.units == Units::Wide ? high : 0;
     switch (f.level) {
     case IniLevel::Lowest:
+    case IniLevel::Distinct:
         return "0";
     case IniLevel::BelowLowest:
         return "-1";
     case IniLevel::Highest:
-        return std::to_string(f.wideUnits ? high : 0);
+        return std::to_string(code);
     case IniLevel::AboveHighest:
-        return std::to_string(f.wideUnits ? high : high + 1);
+        return std::to_string(f.units == Units::Centimetres ? high + 1 : code);
     default:
         return std::nullopt;
     }
@@ -129,13 +144,17 @@ inline std::u16string TextAt(IniLevel level, size_t place, size_t capacity) {
         return TaggedText(tag, capacity - 1);
     case IniLevel::AboveHighest:
         return TaggedText(tag, capacity);
+    case IniLevel::Distinct:
+        return TaggedText(tag, std::min(capacity - 1, tag.size() + 3));
     default:
         return std::u16string(GarbageValue(place));
     }
 }
 
-inline std::string IntAt(IniLevel level, int64_t low, int64_t high) {
+inline std::string IntAt(IniLevel level, int64_t low, int64_t high, size_t place = 0) {
     switch (level) {
+    case IniLevel::Distinct:
+        return std::to_string(DistinctInt(place, low, high));
     case IniLevel::Lowest:
         return std::to_string(low);
     case IniLevel::Highest:
@@ -158,12 +177,21 @@ inline std::optional<std::u16string> BlockValue(const settings::IniKey& k, size_
     if (auto code = UnitCode(k, f)) return platform::AsciiToU16(*code);
     // A custom paper keeps the sizes read (the selections are a table of their own).
     if (Is(k, u"PageSizeSel")) return u"7";
+    if (Is(k, u"FontSizeMain") && f.font == ViewerFile::MainFont::Beyond)
+        return platform::AsciiToU16(Exact(Above(LargestFontSize())));
+    if (Is(k, u"FontSizeMain") && f.font == ViewerFile::MainFont::Zero) return u"0";
     if (const Ranged r = RangeOf(k); r.unit != Unit::None) {
+        if (CmPerUnit(r.unit, f) == 0)
+            return platform::AsciiToU16(Exact(level == IniLevel::Lowest ? -DBL_MAX : DBL_MAX));
         const double end =
             r.unit == Unit::Points ? LargestFontSize() : LargestFitting(CmPerUnit(r.unit, f), kMaxCm);
         const double least = r.unit == Unit::Dpi ? std::nextafter(0.0, 1.0) : 0.0;
         double v = 0;
         switch (level) {
+        case IniLevel::Distinct:
+            // A share of the end no other key has, every other one negative where the sign may be.
+            v = end * static_cast<double>(place % 997 + 1) / 1024.0 * (r.signedLength && place % 2 ? -1 : 1);
+            break;
         case IniLevel::Lowest:
             v = r.signedLength ? -end : least;
             break;
@@ -179,25 +207,28 @@ inline std::optional<std::u16string> BlockValue(const settings::IniKey& k, size_
         }
         return platform::AsciiToU16(Exact(v));
     }
-    if (Is(k, u"Spacing")) return platform::AsciiToU16(IntAt(level, -(1 << 15), 1 << 15));
+    if (Is(k, u"Spacing")) return platform::AsciiToU16(IntAt(level, -(1 << 15), 1 << 15, place));
     if (IsAny(k, {u"WindowPositionX", u"WindowPositionY"}))
-        return platform::AsciiToU16(IntAt(level, -(1 << 20), 1 << 20));
-    if (IsAny(k, {u"WindowSizeX", u"WindowSizeY"})) return platform::AsciiToU16(IntAt(level, 0, 1 << 20));
+        return platform::AsciiToU16(IntAt(level, -(1 << 20), 1 << 20, place));
+    if (IsAny(k, {u"WindowSizeX", u"WindowSizeY"}))
+        return platform::AsciiToU16(IntAt(level, 0, 1 << 20, place));
     switch (k.kind) {
     case IniKind::Int16:
     case IniKind::IntText:
-        return platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX));
+        return platform::AsciiToU16(IntAt(level, INT16_MIN, INT16_MAX, place));
     case IniKind::Int32:
-        return platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX));
+        return platform::AsciiToU16(IntAt(level, INT32_MIN, INT32_MAX, place));
     case IniKind::Byte:
-        return platform::AsciiToU16(IntAt(level, 0, 255));
+        return platform::AsciiToU16(IntAt(level, 0, 255, place));
     case IniKind::Switch:
-        return platform::AsciiToU16(IntAt(level, 0, 1));
+        return platform::AsciiToU16(IntAt(level, 0, 1, place));
     case IniKind::Color:
-        return platform::AsciiToU16(IntAt(level, 0, 0xFFFFFF));
+        return platform::AsciiToU16(IntAt(level, 0, 0xFFFFFF, place));
     case IniKind::Double: {
         const double m = DBL_MAX;
         const char* text[] = {"", "", "-1e309", "1e309"};
+        if (level == IniLevel::Distinct)
+            return platform::AsciiToU16(Exact(static_cast<double>(place) + 0.25));
         if (level == IniLevel::Lowest) return platform::AsciiToU16(Exact(-m));
         if (level == IniLevel::Highest) return platform::AsciiToU16(Exact(m));
         return platform::AsciiToU16(text[static_cast<int>(level)]);
@@ -205,6 +236,7 @@ inline std::optional<std::u16string> BlockValue(const settings::IniKey& k, size_
     case IniKind::Float: {
         // The least double a float cannot hold (it rounds to infinity) and the one below it.
         const double tie = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+        if (level == IniLevel::Distinct) return platform::AsciiToU16(Exact(static_cast<double>(place) + 0.5));
         const double v = level == IniLevel::Lowest        ? -Below(tie)
                          : level == IniLevel::Highest     ? Below(tie)
                          : level == IniLevel::BelowLowest ? -tie
@@ -240,7 +272,7 @@ inline std::string ViewerIniFile(const ViewerFile& f) {
     auto number = [&](const char16_t* section, std::u16string_view key, int64_t low, int64_t high) {
         ini.Add(section, key,
                 lv == IniLevel::Garbage ? std::u16string(GarbageValue(place))
-                                        : platform::AsciiToU16(IntAt(lv, low, high)));
+                                        : platform::AsciiToU16(IntAt(lv, low, high, place)));
         ++place;
     };
     text(u"Setting", u"RegularExpressionScript", settings::kLinkPatternCapacity);
@@ -249,7 +281,7 @@ inline std::string ViewerIniFile(const ViewerFile& f) {
         number(u"Setting", key, INT32_MIN, INT32_MAX);
     number(u"Setting", u"SelectMode", 0, 1);
     if (f.scrapLevel != IniLevel::Missing)
-        ini.Add(u"ScrapSetting", u"SelectMode", platform::AsciiToU16(IntAt(f.scrapLevel, 0, 1)));
+        ini.Add(u"ScrapSetting", u"SelectMode", platform::AsciiToU16(IntAt(f.scrapLevel, 0, 1, place + 1)));
     for (const char16_t* key : {u"GroupId", u"GroupId2", u"DisplaySeq"})
         number(u"Favorite", key, INT32_MIN, INT32_MAX);
     for (const char16_t* key : {u"Group2Id", u"Group2Id2", u"Display2Seq"})
