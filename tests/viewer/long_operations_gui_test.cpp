@@ -115,9 +115,10 @@ TEST_F(LongOperationsGuiTest, ACloseSoonAfterTheLayoutStartsEndsTheWindowAtOnce)
         if (!p.captions.empty() && p.captions.back() == u"ページ作成中" && !p.percents.empty())
             lastPercent = p.percents.back();
         if (closer.joinable() || p.captions.empty() || p.captions.back() != u"ページ作成中") return;
-        // A click on the frame's close button while the layout runs.
+        // A click on the frame's close button while the layout runs, soon after it starts: a fast
+        // machine lays the text out in well under a second.
         closer = std::thread([closeButton] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             test_support::XdoTool("mousemove " + closeButton + " sleep 0.1 click 1");
         });
     };
