@@ -4,7 +4,8 @@
 // accelerator on the same keys still wins; a pop-up menu opens at the pointer and returns the item
 // clicked; files dragged from another program arrive as WM_DROPFILES with their point; a caption-less
 // window over the whole screen is full screen and comes back with its frame, and none of the program's
-// own changes counts as a user's move. Screenshots: REKTA_TEST_BIN/ui_desktop_*.png.
+// own changes counts as a user's move; the work area follows a panel that comes and goes. Screenshots:
+// REKTA_TEST_BIN/ui_desktop_*.png.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -423,6 +424,39 @@ TEST_F(UiDesktopGui, FilesDraggedFromAnotherProgramArriveWithTheirPoint) {
     DragFinish(handle);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// A panel along the top edge, as a desktop's own: the window manager takes its strip off the work area.
+GtkWidget* ShowTopPanel(int height) {
+    GtkWidget* panel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const int cx = GetSystemMetrics(SM_CXSCREEN);
+    gtk_window_set_type_hint(GTK_WINDOW(panel), GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_window_move(GTK_WINDOW(panel), 0, 0);
+    gtk_window_set_default_size(GTK_WINDOW(panel), cx, height);
+    gtk_widget_realize(panel);
+    const gulong strut[12] = {0, 0, static_cast<gulong>(height), 0, 0, 0, 0,
+                              0, 0, static_cast<gulong>(cx - 1), 0, 0};
+    gdk_property_change(gtk_widget_get_window(panel), gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(strut), 12);
+    gtk_widget_show(panel);
+    return panel;
+}
+
+// The work area is kept between readings: it still follows what the window manager makes of a panel that
+// appears, and of its going.
+TEST_F(UiDesktopGui, TheWorkAreaFollowsAPanelThatComesAndGoes) {
+    const Rect before = GetWorkArea();
+    ASSERT_GT(before.Width(), 0);
+    EXPECT_EQ(GetWorkArea().top, before.top) << "read twice, the same";
+    GtkWidget* panel = ShowTopPanel(40);
+    EXPECT_TRUE(ui_test::PumpUntil([&] { return GetWorkArea().top == before.top + 40; }, 5000))
+        << "the work area's top with the panel: " << GetWorkArea().top;
+    EXPECT_EQ(GetWorkArea().bottom, before.bottom);
+    EXPECT_TRUE(Shot("work_area_panel"));
+    gtk_widget_destroy(panel);
+    EXPECT_TRUE(ui_test::PumpUntil([&] { return GetWorkArea().top == before.top; }, 5000))
+        << "the work area's top once the panel is gone: " << GetWorkArea().top;
 }
 
 TEST_F(UiDesktopGui, CaptionLessWindowOverTheScreenIsFullScreenAndComesBack) {

@@ -1,14 +1,18 @@
 // Under a display: a window's dialog made hidden gets its widgets when it is first shown, and they show
 // what the program set while it was hidden; a window shown with ShowWindowAfter counts as shown at once and
-// comes on screen only after the delay, or never when it is hidden sooner.
+// comes on screen only after the delay, or never when it is hidden sooner; a window's first picture and
+// the ones after it (sent to the server two ways) are on the screen where they were drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/paint.h"
 #include "support/ui_sample_dialog.h"
 #include "support/ui_test_support.h"
 
@@ -111,4 +115,91 @@ TEST_F(FirstShowGui, AWindowShownAfterADelayComesOnScreenThenOrNeverWhenHiddenSo
     DestroyWindow(dlg);
 }
 
+// A client drawn as two halves, left and right, with a square of a third colour at (30, 20); the colours
+// turn with each picture.
+struct Pattern {
+    int pictures = 0;
+    uint32_t left = 0xFF0000, right = 0x0000FF, square = 0x00FF00;
+};
+Pattern g_pattern;
+
+void Fill(cairo_t* cr, uint32_t rgb, double x, double y, double w, double h) {
+    cairo_set_source_rgb(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+}
+
+intptr_t PatternProc(WindowHandle w, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (msg != WM_PAINT) return DefWindowProc(w, msg, wParam, lParam);
+    PaintStruct ps;
+    cairo_t* cr = BeginPaint(w, &ps);
+    Rect client{};
+    GetClientRect(w, &client);
+    Fill(cr, g_pattern.left, 0, 0, client.right / 2, client.bottom);
+    Fill(cr, g_pattern.right, client.right / 2, 0, client.right - client.right / 2, client.bottom);
+    Fill(cr, g_pattern.square, 30, 20, 10, 10);
+    EndPaint(w, &ps);
+    ++g_pattern.pictures;
+    return 0;
+}
+
+// The screen's colour at a point of the window's client area, 0xRRGGBB.
+uint32_t ScreenColour(WindowHandle w, int x, int y) {
+    Point p{x, y};
+    ClientToScreen(w, &p);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), p.x, p.y, 1, 1);
+    if (!shot) return 0xFFFFFFFF;
+    const guchar* px = gdk_pixbuf_get_pixels(shot);
+    const uint32_t rgb = (uint32_t{px[0]} << 16) | (uint32_t{px[1]} << 8) | px[2];
+    g_object_unref(shot);
+    return rgb;
+}
+
 } // namespace
+
+TEST_F(FirstShowGui, AWindowsFirstPictureAndTheNextOnesAreOnTheScreenWhereTheyWereDrawn) {
+    ASSERT_TRUE(RegisterClass({u"FirstPicturePattern", PatternProc}));
+    g_pattern = {};
+    // Under a menu bar, the client area is not at the top of the window.
+    const WindowHandle w = CreateWindowEx(0, u"FirstPicturePattern", u"絵", WS_OVERLAPPEDWINDOW, 60, 60, 420,
+                                          300, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    MenuHandle bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 100, u"ファイル(&F)");
+    SetMenu(w, bar);
+    ShowWindow(w, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return OnScreen(w) && g_pattern.pictures > 0; }, 3000));
+    Rect client{};
+    GetClientRect(w, &client);
+    const auto shows = [&](const Pattern& p) {
+        return ScreenColour(w, 5, 5) == p.left &&
+               ScreenColour(w, client.right - 5, client.bottom - 5) == p.right &&
+               ScreenColour(w, 30, 20) == p.square && ScreenColour(w, 39, 29) == p.square &&
+               ScreenColour(w, 29, 20) == p.left && ScreenColour(w, 30, 19) == p.left &&
+               ScreenColour(w, 40, 29) == p.left && ScreenColour(w, 39, 30) == p.left &&
+               ScreenColour(w, client.right / 2 - 1, 50) == p.left &&
+               ScreenColour(w, client.right / 2, 50) == p.right;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shows(g_pattern); }, 3000))
+        << "the first picture: " << std::hex << ScreenColour(w, 5, 5) << " " << ScreenColour(w, 35, 25);
+    // The next pictures, whole and in part, replace it in place.
+    for (const Pattern next :
+         {Pattern{0, 0x0000FF, 0xFF0000, 0xFFFF00}, Pattern{0, 0x00FFFF, 0xFF00FF, 0x000000}}) {
+        const int before = g_pattern.pictures;
+        g_pattern.left = next.left;
+        g_pattern.right = next.right;
+        g_pattern.square = next.square;
+        InvalidateRect(w, nullptr, false);
+        UpdateWindow(w);
+        ASSERT_GT(g_pattern.pictures, before);
+        EXPECT_TRUE(PumpUntil([&] { return shows(g_pattern); }, 3000))
+            << "a later picture: " << std::hex << ScreenColour(w, 5, 5) << " " << ScreenColour(w, 35, 25);
+    }
+    const Rect part{20, 10, 60, 40};
+    g_pattern.square = 0xFFFFFF;
+    InvalidateRect(w, &part, false);
+    UpdateWindow(w);
+    EXPECT_TRUE(PumpUntil([&] { return shows(g_pattern); }, 3000)) << "a part of the client drawn again";
+    DestroyWindow(w);
+    UnregisterClass(u"FirstPicturePattern");
+}

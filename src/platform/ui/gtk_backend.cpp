@@ -1,10 +1,15 @@
 // The GTK 3 backend: a GtkWindow (GtkDialog for dialogs) per top-level window with a GtkMenuBar and a
 // GtkLayout holding the drawing area that shows the window's backing surface and the child windows at
 // their positions; input on the drawing area becomes the window messages the procedures expect.
+#include <cairo-xlib.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "platform/base/strings.h"
 #include "platform/fs/files.h"
@@ -108,12 +113,64 @@ gpointer DataOf(WindowHandle h) {
     return reinterpret_cast<gpointer>(static_cast<uintptr_t>(h));
 }
 
+// Cairo sends pictures through a shared-memory pool that it makes at the first one, whose pages all fault
+// in as that picture is copied there: some 8 ms for a screenful, in the first paint of the program. A
+// window's first picture goes over the connection instead (half that); the pool comes with the next.
+bool PutFirstPicture(GtkWin& g, cairo_t* cr, cairo_surface_t* picture) {
+    if (std::exchange(g.pictureSent, true)) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32 ||
+        cairo_xlib_surface_get_depth(target) != 24)
+        return false;
+    Visual* visual = cairo_xlib_surface_get_visual(target);
+    if (!visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+        return false;
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const int pw = cairo_image_surface_get_width(picture), ph = cairo_image_surface_get_height(picture);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    const int left = std::max(0, static_cast<int>(std::floor(x0)));
+    const int top = std::max(0, static_cast<int>(std::floor(y0)));
+    const int right = std::min(pw, static_cast<int>(std::ceil(x1)));
+    const int bottom = std::min(ph, static_cast<int>(std::ceil(y1)));
+    if (right <= left || bottom <= top) return true;
+    // The area's place in the drawable: the widget's translation, then the double buffer's offset.
+    double dx = left, dy = top;
+    cairo_user_to_device(cr, &dx, &dy);
+    dx += offsetX;
+    dy += offsetY;
+    cairo_surface_flush(picture);
+    cairo_surface_flush(target);
+    Display* display = cairo_xlib_surface_get_display(target);
+    const Drawable drawable = cairo_xlib_surface_get_drawable(target);
+    XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(picture)), pw, ph, 32,
+                                 cairo_image_surface_get_stride(picture));
+    if (!image) return false;
+    GC gc = XCreateGC(display, drawable, 0, nullptr);
+    XPutImage(display, drawable, gc, image, left, top, static_cast<int>(std::lround(dx)),
+              static_cast<int>(std::lround(dy)), static_cast<unsigned>(right - left),
+              static_cast<unsigned>(bottom - top));
+    XFreeGC(display, gc);
+    image->data = nullptr; // the picture's own pixels
+    XDestroyImage(image);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     detail::Window* w = detail::Find(HandleOf(data));
     if (!w) return FALSE;
     if (w->surface && w->surfaceDrawn) {
-        cairo_set_source_surface(cr, w->surface, 0, 0);
-        cairo_paint(cr);
+        GtkWin* g = Of(*w);
+        if (!g || !PutFirstPicture(*g, cr, w->surface)) {
+            cairo_set_source_surface(cr, w->surface, 0, 0);
+            cairo_paint(cr);
+        }
     } else {
         // Nothing drawn yet (a surface starts white): filled by the server, no picture sent.
         double grey = w->isDialog && !w->surface ? 240 / 255.0 : 1.0;
@@ -1431,12 +1488,54 @@ public:
         return {r.x, r.y, r.x + r.width, r.y + r.height};
     }
 
+    // Each reading of the work area asks the server several times (dozens at the start, where dialogs and
+    // windows are placed): it is read again only when the window manager or the monitors change it.
     Rect WorkArea() const override {
+        static std::optional<Rect> known;
+        static bool watched = false;
+        if (!watched) {
+            watched = true;
+            WatchWorkArea(&known);
+        }
+        if (known) return *known;
         GdkRectangle r{0, 0, 1920, 1040};
         GdkMonitor* m = gdk_display_get_primary_monitor(gdk_display_get_default());
         if (!m) m = gdk_display_get_monitor(gdk_display_get_default(), 0);
         if (m) gdk_monitor_get_workarea(m, &r);
-        return {r.x, r.y, r.x + r.width, r.y + r.height};
+        known = Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+        return *known;
+    }
+
+    static void WatchWorkArea(std::optional<Rect>* known) {
+        GdkDisplay* display = gdk_display_get_default();
+        const auto forget = +[](gpointer data) { static_cast<std::optional<Rect>*>(data)->reset(); };
+        g_signal_connect_swapped(display, "monitor-added", G_CALLBACK(forget), known);
+        g_signal_connect_swapped(display, "monitor-removed", G_CALLBACK(forget), known);
+        GdkScreen* screen = gdk_display_get_default_screen(display);
+        g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(forget), known);
+        g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(forget), known);
+        if (!GDK_IS_X11_DISPLAY(display)) return;
+        // The work area is the window manager's: _NET_WORKAREA, its per-monitor form for each desktop,
+        // the desktop it is read for and whether the manager offers them. Asked for in one request.
+        static Atom atoms[12] = {};
+        static const char* names[12] = {
+            "_NET_WORKAREA",     "_NET_CURRENT_DESKTOP", "_NET_SUPPORTED",    "_NET_SUPPORTING_WM_CHECK",
+            "_GTK_WORKAREAS_D0", "_GTK_WORKAREAS_D1",    "_GTK_WORKAREAS_D2", "_GTK_WORKAREAS_D3",
+            "_GTK_WORKAREAS_D4", "_GTK_WORKAREAS_D5",    "_GTK_WORKAREAS_D6", "_GTK_WORKAREAS_D7"};
+        XInternAtoms(GDK_DISPLAY_XDISPLAY(display), const_cast<char**>(names), 12, False, atoms);
+        GdkWindow* root = gdk_screen_get_root_window(screen);
+        gdk_window_set_events(
+            root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+        gdk_window_add_filter(
+            root,
+            [](GdkXEvent* xevent, GdkEvent*, gpointer data) {
+                const XEvent* e = static_cast<const XEvent*>(xevent);
+                if (e->type == PropertyNotify &&
+                    std::find(std::begin(atoms), std::end(atoms), e->xproperty.atom) != std::end(atoms))
+                    static_cast<std::optional<Rect>*>(data)->reset();
+                return GDK_FILTER_CONTINUE;
+            },
+            known);
     }
 };
 

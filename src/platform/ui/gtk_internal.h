@@ -61,6 +61,7 @@ struct GtkWin : detail::BackendWindow {
     bool dropsAsked = false; // DragAcceptFiles came while deferred
     // A show waiting for its delay (ShowWindowAfter): the number of the wait that may put it on screen.
     unsigned showWait = 0;
+    bool pictureSent = false; // the area's first picture went to the server (see OnDraw)
     ~GtkWin() override;
 };
 
