@@ -13,6 +13,7 @@
 #include "platform/ui/message_box.h"
 #include "support/scripted_composer.h"
 #include "text/gaiji_tables.h"
+#include "text/text_store.h"
 
 namespace pageview {
 namespace {
@@ -23,17 +24,25 @@ using testing::PaginationBench;
 constexpr int kLinesPerPage = 8;
 
 struct Search {
-    PaginationBench bench{10, 10};
+    PaginationBench bench;
     FindEngine engine;
     SearchCall call;
 
-    Search() {
+    explicit Search(int16_t pattern = 0) : bench(10, 10, pattern) {
         ConstructFindEngine(engine);
         call.hooks.showProgress = [this](const char16_t* c) { captions.emplace_back(c); };
         call.hooks.hideProgress = [this] { ++hidden; };
     }
     void Lay(const std::vector<std::u16string>& lines) {
         bench.SetText(lines);
+        bench.Paginate();
+        bench.view.currentPage = bench.view.firstPage;
+    }
+    // One line with no line break after it, as a file that ends without one.
+    void LayOpenEnded(std::u16string_view line) {
+        bench.SetText({});
+        bool startsBlock = true;
+        text::AddStoreLine(bench.store, startsBlock, line);
         bench.Paginate();
         bench.view.currentPage = bench.view.firstPage;
     }
@@ -102,6 +111,7 @@ TEST(DocumentSearch, OneParagraphOverManyPagesIsSearchedAreaByArea) {
     put(2 * 64, u"Z");
     put(4 * 64 - 9, u"HIT"); // over the break of pages 4 and 5 (the line before the paragraph is on page 1)
     put(6 * 64 + 1, u"HIT");
+    put(5 * 64 - 9, u"XXX"); // the first on page 5, the other two on page 6
     for (const bool regex : {false, true}) {
         SCOPED_TRACE(regex ? "regex" : "plain");
         Search s;
@@ -114,6 +124,9 @@ TEST(DocumentSearch, OneParagraphOverManyPagesIsSearchedAreaByArea) {
             EXPECT_TRUE(s.Run(u"^Z"));
             EXPECT_EQ(s.HitPages(), std::vector<int>{1});
         }
+        // Page 6 goes on after the hit that ran into it, not from its own start inside that hit.
+        EXPECT_TRUE(s.Run(u"XX"));
+        EXPECT_EQ(s.HitPages(), std::vector<int>{5});
     }
 }
 
@@ -136,6 +149,7 @@ TEST(DocumentSearch, CaseFoldingAndWholeWords) {
         const char16_t* needle;
         uint8_t uppercase, word;
         size_t hits;
+        bool openEnded = false; // the text ends with its last character, no line break after it
     } cases[] = {
         {u"ＡＢｃ", u"ａｂＣ", 0, 0, 1},  {u"ＡＢｃ", u"ａｂＣ", 1, 0, 0},
         {u"\u0178x", u"\u00FF", 0, 0, 1}, {u"\u00DF SS \u1E9E", u"\u00DF", 0, 0, 1},
@@ -145,11 +159,15 @@ TEST(DocumentSearch, CaseFoldingAndWholeWords) {
         {u"ab-", u"ab", 0, 1, 0},         {u"_ab", u"ab", 0, 1, 0},
         {u"あab", u"ab", 0, 1, 0},        {u"ab\u3000", u"ab", 0, 1, 0},
         {u"(ab)", u"ab", 0, 1, 1},        {u"aaaa", u"aa", 1, 0, 2},
+        {u"ab1", u"ab", 0, 1, 0, true},   {u"x ab", u"ab", 0, 1, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::Utf16ToUtf8(c.line) + " / " + platform::Utf16ToUtf8(c.needle));
         Search s;
-        s.Lay({c.line});
+        if (c.openEnded)
+            s.LayOpenEnded(c.line);
+        else
+            s.Lay({c.line});
         s.engine.block.Uppercase = c.uppercase;
         s.engine.block.WordUnit = c.word;
         EXPECT_EQ(s.Run(c.needle), c.hits > 0);
@@ -255,6 +273,20 @@ TEST(DocumentSearch, TheCurrentHitDependsOnTheCurrentPageAndDirection) {
         s.bench.view.currentPage = PageAt(s.bench, 5);
         EXPECT_TRUE(s.Run(u"HIT", false));
         EXPECT_EQ(s.PageOf(s.bench.view.hitPage), 2);
+    }
+    {
+        // Two columns a page (eight one-line paragraphs each): backwards from page 2, the hit in its
+        // second column is on the page and becomes current, not the one on page 1.
+        Search s(1);
+        auto lines = Lines(4 * 2 * kLinesPerPage);
+        lines[3] = u"HIT";
+        lines[3 * kLinesPerPage + 3] = u"HIT";
+        s.Lay(lines);
+        s.bench.view.currentPage = PageAt(s.bench, 2);
+        ASSERT_NE(s.bench.view.currentPage->firstArea.get(), s.bench.view.currentPage->lastArea);
+        EXPECT_TRUE(s.Run(u"HIT", false));
+        EXPECT_EQ(s.PageOf(s.bench.view.hitPage), 2);
+        EXPECT_EQ(s.bench.view.hitArea, s.bench.view.currentPage->lastArea);
     }
     {
         // A hit on the page shown scrolls to that page's top, which it already shows: no delta.

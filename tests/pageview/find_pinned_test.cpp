@@ -15,6 +15,7 @@
 #include "pageview/document_search.h"
 #include "pageview/find_engine.h"
 #include "pageview/page_frame.h"
+#include "pageview/page_hit_test.h"
 #include "platform/base/strings.h"
 #include "support/layout_texts.h"
 #include "support/selected_lines.h"
@@ -213,6 +214,58 @@ TEST(PinnedFinds, SearchesOverRichPagesInBothDirections) {
                               << dump << "its row:\n"
                               << Row(setting, query, dump);
         }
+    }
+}
+
+// A find brings its hit into view by the hit's rectangle on its line. A caption under a picture in vertical
+// writing is text a find sees, but it is written under the picture, not on its line: its hit has no
+// rectangle there, and a find shows its page from the top instead. In horizontal writing a caption is text
+// of its line.
+TEST(FindHitRectangle, ACaptionUnderAPictureHasNoneOnItsLine) {
+    // Both forms of caption, each with the text of its line going on after it.
+    const std::u16string text =
+        u"　港の朝は早い。\n"
+        u"［＃挿絵の図（fig.png、横96×縦72）入る］\n"
+        u"第一図［＃「第一図」はキャプション］船が出てゆく。\n"
+        u"［＃図（anim.gif、横64×縦48）入る］\n"
+        u"［＃ここからキャプション］動く旗［＃ここでキャプション終わり］旗が風に鳴っていた。\n";
+    struct Case {
+        bool vertical;
+        const char16_t* query;
+        bool hasRect;
+    };
+    const Case cases[] = {
+        {true, u"第一図", false}, {true, u"動く旗", false}, {true, u"船", true},
+        {false, u"第一図", true}, {false, u"動く旗", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vertical ? "vertical, " : "horizontal, ") +
+                     platform::Utf16ToUtf8(c.query));
+        DetachedLayout layout;
+        layout.SetText(text);
+        layout.SetVertical(c.vertical);
+        layout.Build();
+        layout.Paginate();
+        platform::gfx::UniqueDC dc(platform::gfx::CreateCompatibleDC(nullptr));
+        auto engine = ConstructFindEngine();
+        engine->block.SearchText.fill(0);
+        platform::CopyToFixed(std::span<char16_t>(engine->block.SearchText), std::u16string_view(c.query));
+        SearchCall call;
+        call.dc = dc.get();
+        call.documentPath = layout.paginator.documentPath;
+        PageView& view = layout.view;
+        view.currentPage = view.firstPage;
+        ASSERT_TRUE(SearchDocument(view, *engine, call, true));
+        SelectionContext context;
+        context.settings = &layout.ws;
+        context.documentPath = layout.paginator.documentPath;
+        context.devices.dc = dc.get();
+        platform::Rect rect{};
+        int16_t hintX = -1, hintY = -1;
+        ComputeAreaHighlightRects(view, *view.hitArea, *view.hitPage, {0, 0}, view.currentHit, view.hitLine,
+                                  rect, hintX, hintY, context);
+        EXPECT_EQ(rect.right > rect.left || rect.bottom > rect.top, c.hasRect)
+            << "[" << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom << "]";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/selection_range.h"
 #include "pageview/page_format.h"
 #include "render/support/recording_surface.h"
 #include "settings/scale_context.h"
@@ -167,6 +168,77 @@ TEST(UpdateSelection, TwoColumnsSideBySide) {
     }
 }
 
+TEST(UpdateSelection, TwoPagesSideBySide) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        Point anchor, pointer;
+        std::vector<Ranges> first, second;
+    };
+    // A spread: horizontal writing puts the first page on the left, vertical writing on the right. A drag
+    // that stays on the second page leaves the first alone, though the anchor is level with it.
+    const Case cases[] = {
+        {"within the right page", false, {740, 28}, {780, 28}, {{}, {}}, {{{1, 3}}, {}}},
+        {"left page to right page", false, {40, 28}, {780, 28}, {{{1, 6}}, kWhole}, {{{0, 4}}, {}}},
+        {"right page back to the left", false, {780, 28}, {40, 28}, {{{1, 6}}, kWhole}, {{{0, 4}}, {}}},
+        {"within the left page", true, {570, 40}, {570, 80}, {{}, {}}, {{{1, 3}}, {}}},
+        {"right page to left page", true, {1270, 40}, {570, 80}, {{{1, 6}}, kWhole}, {{{0, 4}}, {}}},
+        {"left page back to the right", true, {570, 80}, {1270, 40}, {{{1, 6}}, kWhole}, {{{0, 4}}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d(c.vertical);
+        const Rect left{0, 0, 600, 400}, right{700, 0, 1300, 400};
+        const Rect leftArea{20, 20, 580, 380}, rightArea{720, 20, 1280, 380};
+        PageFrame& first = c.vertical ? d.AddPage(right, {rightArea}) : d.AddPage(left, {leftArea});
+        PageFrame& second = c.vertical ? d.AddPage(left, {leftArea}) : d.AddPage(right, {rightArea});
+        d.view.dragAnchor = c.anchor;
+        UpdateSelection(d.view, c.pointer, {0, 0}, d.Context());
+        EXPECT_EQ(AreaRanges(*first.firstArea), c.first);
+        EXPECT_EQ(AreaRanges(*second.firstArea), c.second);
+        EXPECT_EQ(d.view.firstSelectedPage, c.first[0].empty() && c.first[1].empty() ? &second : &first);
+        EXPECT_EQ(d.view.lastSelectedPage, &second);
+    }
+}
+
+// The ends of a drag along the first line (a character is 16 pixels from 20; the line break's cell is 9
+// pixels from 100, the LF of no width after the CR).
+TEST(UpdateSelection, TheEndsOfADragOnALine) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        int32_t spacing;
+        int32_t from, to; // along the line
+        Ranges line;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"ends before the middle of the line break", false, 0, 40, 103, {{1, 4}}, u"いうえお"},
+        {"ends past the middle of the line break", false, 0, 40, 106, {{1, 6}}, u"いうえお\r\n"},
+        {"ends before the middle of the line break", true, 0, 40, 103, {{1, 4}}, u"いうえお"},
+        {"ends past the middle of the line break", true, 0, 40, 106, {{1, 6}}, u"いうえお\r\n"},
+        // Letter spacing of -24 runs the characters backwards (advance -8), so the first character's
+        // middle lies behind the line's start: a drag from between the two still takes the line from its
+        // first character.
+        {"starts before a line run backwards", false, -24, 18, 300, {{0, 5}}, u"あいうえお"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.vertical ? ", vertical" : ""));
+        Doc d(c.vertical);
+        d.set->Spacing = c.spacing;
+        PageFrame& page = d.AddPage(PageAt(0), {AreaAt(0)});
+        // Across the line: inside the band of the first line (x 561..580 in vertical writing).
+        auto at = [&](int32_t along) { return c.vertical ? Point{570, along} : Point{along, 28}; };
+        d.view.dragAnchor = at(c.from);
+        UpdateSelection(d.view, at(c.to), {0, 0}, d.Context());
+        EXPECT_EQ(AreaRanges(*page.firstArea), (std::vector<Ranges>{c.line, {}}));
+        std::u16string text;
+        int32_t index = 0;
+        GetSelectionText(d.view, &text, index, d.ws);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(UpdateSelection, AWindowSizedPageAsksToTurn) {
     struct Case {
         const char* name;
@@ -219,6 +291,38 @@ TEST(GetSelectionText, NothingSelectedWritesNothing) {
     EXPECT_EQ(GetSelectionText(d.view, &text, index, d.ws), 0);
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(index, 0);
+}
+
+// Which third of the page a range's rectangle starts in tells a find where to bring its hit into view. A
+// rectangle starting exactly on the lower edge of a third is still in it: a line at 200 on a page 300 high
+// is in the second third, and with the page one pixel higher, in the last.
+TEST(ComputeAreaHighlightRects, HintsSayWhichThirdOfThePageTheRangeStartsIn) {
+    struct Case {
+        Rect page;
+        int16_t hintY;
+    };
+    const Case cases[] = {
+        {{0, 0, 600, 300}, 1},  // thirds at 100 and 200
+        {{0, -1, 600, 299}, 2}, // at 99 and 199
+        {{0, 0, 600, 600}, 0},  // at 200 and 400
+        {{0, -1, 600, 599}, 1}, // at 199 and 399
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page.top << ".." << c.page.bottom);
+        Doc d;
+        PageFrame& page = d.AddPage(c.page, {{20, 20, 580, 280}});
+        TextArea& area = *page.firstArea;
+        d.AddLine(area, 2, 1.875); // its band from 200
+        DisplayLine& line = *area.firstLine->next->next;
+        const compose::SelectionRange* range = compose::AddSelectionRange(line, 1, 2, nullptr, 0);
+        Rect rect{};
+        int16_t hintX = -1, hintY = -1;
+        ComputeAreaHighlightRects(d.view, area, page, {0, 0}, range, &line, rect, hintX, hintY, d.Context());
+        EXPECT_EQ(rect.top, 200);
+        EXPECT_EQ(rect.left, 36);
+        EXPECT_EQ(hintY, c.hintY);
+        EXPECT_EQ(hintX, 0);
+    }
 }
 
 compose::MarkRange& AddLink(DisplayLine& line, int16_t kind, int16_t length, std::u16string text, Rect rect) {
