@@ -230,6 +230,28 @@ std::string Lists(Script& s, uint32_t style) {
     return s.Take();
 }
 
+// An owner-drawn list three items high: arrow keys and clicks move the selection and keep it in view.
+std::string OwnerDrawnLists(Script& s) {
+    s.Make(kListBoxClass, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY);
+    s.Send("item height 8", LB_SETITEMHEIGHT, 0, 8);
+    for (const char16_t* t : {u"a", u"b", u"c", u"d", u"e", u"f"})
+        s.SendText("add", LB_ADDSTRING, 0, t);
+    auto key = [&](const char* name, uint32_t vk) {
+        s.Send(name, WM_KEYDOWN, vk);
+        s.Send("cursel", LB_GETCURSEL);
+        s.Send("top", LB_GETTOPINDEX);
+    };
+    key("down from none", VK_DOWN);
+    for (int i = 0; i < 6; ++i)
+        key("down", VK_DOWN);
+    for (int i = 0; i < 6; ++i)
+        key("up", VK_UP);
+    s.Send("click the third row", WM_LBUTTONDOWN, 0, MakeLParam(5, 20));
+    s.Send("cursel", LB_GETCURSEL);
+    s.Send("top", LB_GETTOPINDEX);
+    return s.Take();
+}
+
 std::string UpDowns(Script& s, uint32_t style) {
     s.Make(kUpDownClass, style);
     s.Send("range", UDM_GETRANGE);
@@ -360,6 +382,7 @@ TEST(PinnedControls, AnswersAtTheEndsOfEveryRange) {
         {"sorted drop-down", 0xa879b126b8bf5a55ull},
         {"list", 0x00a1a1ef20b76529ull},
         {"sorted multiple-selection list", 0x20b467fe45f2d58dull},
+        {"owner-drawn list", 0xc27e0cc44a143b61ull},
         {"up-down", 0x05e1eca2470e8c5dull},
         {"wrapping up-down", 0x5f0639ce949b541full},
         {"track bar", 0x0bb2ace29593c242ull},
@@ -374,6 +397,7 @@ TEST(PinnedControls, AnswersAtTheEndsOfEveryRange) {
         {"sorted drop-down", Combos(s, CBS_DROPDOWN | CBS_SORT)},
         {"list", Lists(s, 0)},
         {"sorted multiple-selection list", Lists(s, LBS_SORT | LBS_MULTIPLESEL)},
+        {"owner-drawn list", OwnerDrawnLists(s)},
         {"up-down", UpDowns(s, 0)},
         {"wrapping up-down", UpDowns(s, UDS_WRAP)},
         {"track bar", TrackBars(s)},

@@ -129,6 +129,21 @@ TEST(UiScrollBarInput, CodesForEachKindOfAction) {
           {SB_THUMBTRACK, 6},
           {SB_THUMBPOSITION, 6},
           {SB_ENDSCROLL, 0}}},
+        {"a drag, then a click in the trough: the click pages",
+         {kPress, ThumbAt(5), kRelease, kPress, StepOf(ScrollStep::PageForward), kRelease},
+         {{SB_THUMBTRACK, 5},
+          {SB_THUMBPOSITION, 5},
+          {SB_ENDSCROLL, 0},
+          {SB_PAGEDOWN, 0},
+          {SB_ENDSCROLL, 0}}},
+        {"a second drag that starts where the first ended still tracks",
+         {kPress, ThumbAt(5), kRelease, kPress, ThumbAt(5), kRelease},
+         {{SB_THUMBTRACK, 5},
+          {SB_THUMBPOSITION, 5},
+          {SB_ENDSCROLL, 0},
+          {SB_THUMBTRACK, 5},
+          {SB_THUMBPOSITION, 5},
+          {SB_ENDSCROLL, 0}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Show(Play(c.acts)), Show(c.codes)) << c.what;

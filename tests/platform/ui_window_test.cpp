@@ -144,6 +144,25 @@ TEST(UiWindow, AWindowFilterTakesItsOwnAndItsChildrensMessagesOnly) {
     DestroyWindow(top);
 }
 
+// A message range holds both its ends: the first and the last message of it are taken, those just
+// outside stay queued; a range of one message takes that message alone.
+TEST(UiWindow, AMessageRangeTakesBothOfItsEnds) {
+    WindowHandle w = MakeWindow();
+    for (uint32_t message : {WM_APP + 4, WM_APP + 5, WM_APP + 7, WM_APP + 9, WM_APP + 10})
+        PostMessage(w, message, 0, 0);
+    Message m;
+    std::vector<uint32_t> taken;
+    while (PeekMessage(&m, w, WM_APP + 5, WM_APP + 9, PM_REMOVE))
+        taken.push_back(m.message);
+    EXPECT_EQ(taken, (std::vector<uint32_t>{WM_APP + 5, WM_APP + 7, WM_APP + 9}));
+    ASSERT_TRUE(PeekMessage(&m, w, WM_APP + 10, WM_APP + 10, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_APP + 10u);
+    ASSERT_TRUE(PeekMessage(&m, w, WM_APP + 4, WM_APP + 4, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_APP + 4u);
+    EXPECT_FALSE(PeekMessage(&m, w, WM_APP, WM_APP + 20, PM_NOREMOVE));
+    DestroyWindow(w);
+}
+
 TEST(UiWindow, TimerFiresRepeatedlyAndDiesWithWindow) {
     WindowHandle w = MakeWindow();
     Log().clear();

@@ -140,4 +140,63 @@ TEST(DialogTemplates, TheNarrowingKanaKeysStandInTheTableOfSounds) {
     }
 }
 
+// Each program of the settings sheet is one row: its number, identifier, program and parameter (and the
+// archive parameter of the first three) level with one another, left to right, and the rows of a page in
+// the order of their numbers.
+TEST(DialogTemplates, EachExternalProgramKeepsItsFieldsOnItsOwnRow) {
+    struct Program {
+        const char16_t* number;
+        int32_t id, path, param, zparam;
+    };
+    const std::vector<std::vector<Program>> pages = {
+        {{u"1", resources::kProgram1Id, resources::kProgram1Path, resources::kProgram1Param,
+          resources::kProgram1Zparam},
+         {u"2", resources::kProgram2Id, resources::kProgram2Path, resources::kProgram2Param,
+          resources::kProgram2Zparam},
+         {u"3", resources::kProgram3Id, resources::kProgram3Path, resources::kProgram3Param,
+          resources::kProgram3Zparam},
+         {u"6", resources::kProgram6Id, resources::kProgram6Path, resources::kProgram6Param, 0},
+         {u"7", resources::kProgram7Id, resources::kProgram7Path, resources::kProgram7Param, 0}},
+        {{u"4", resources::kProgram4Id, resources::kProgram4Path, resources::kProgram4Param, 0},
+         {u"5", resources::kProgram5Id, resources::kProgram5Path, resources::kProgram5Param, 0}},
+    };
+    const std::vector<ui::DialogTemplate> sheet = resources::OtherSettingsSheetTemplates();
+    auto find = [&](int32_t id, const ui::DialogTemplate*& page) -> const ui::ControlTemplate* {
+        for (const ui::DialogTemplate& t : sheet)
+            for (const ui::ControlTemplate& c : t.controls)
+                if (c.id == id) {
+                    page = &t;
+                    return &c;
+                }
+        return nullptr;
+    };
+    for (const std::vector<Program>& rows : pages) {
+        int previousY = -1;
+        for (const Program& p : rows) {
+            const std::string what = "program " + platform::Utf16ToUtf8(p.number);
+            const ui::DialogTemplate* page = nullptr;
+            const ui::ControlTemplate* id = find(p.id, page);
+            ASSERT_NE(id, nullptr) << what;
+            const ui::DialogTemplate* samePage = nullptr;
+            int previousX = id->x;
+            for (int32_t field : {p.path, p.param, p.zparam}) {
+                if (!field) continue;
+                const ui::ControlTemplate* c = find(field, samePage);
+                ASSERT_NE(c, nullptr) << what << " field " << field;
+                EXPECT_EQ(samePage, page) << what << " field " << field;
+                EXPECT_EQ(c->y, id->y) << what << " field " << field;
+                EXPECT_GT(c->x, previousX) << what << " field " << field;
+                previousX = c->x;
+            }
+            bool numbered = false;
+            for (const ui::ControlTemplate& c : page->controls)
+                numbered |= c.id == -1 && c.text == p.number && c.x < id->x && c.y < id->y + id->cy &&
+                            id->y < c.y + c.cy;
+            EXPECT_TRUE(numbered) << what;
+            EXPECT_GT(id->y, previousY) << what;
+            previousY = id->y;
+        }
+    }
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include "viewer/key_binding_file.h"
 #include "viewer/main_window.h"
 #include "viewer/print_commands.h"
+#include "viewer/settings_commands.h"
 #include "viewer/private_messages.h"
 #include "viewer/view_layout.h"
 #include "viewer/view_services.h"
@@ -309,6 +310,31 @@ TEST_F(ShownDocumentTest, PageStepsAndWheel) {
     Send(kWheelScrollVerticalMessage, 0);
     Send(kWheelScrollVerticalMessage, 0);
     EXPECT_EQ(Y(), 0);
+}
+
+// A resolution of its own for each axis stays so through what reads it back from the page's format: the
+// pages set out again, a step to another page, the end of the document.
+TEST_F(ShownDocumentTest, AResolutionOfTwoAxesKeepsBothThroughScrollsAndNewPlaces) {
+    Open();
+    MainWindowState& s = State();
+    settings::AppSettings& app = *s.app;
+    app.windowSettings.DpiPreset = 3;
+    app.windowSettings.DpiX = 150;
+    app.windowSettings.DpiY = 120;
+    ApplyDpiChange(s);
+    auto expectBoth = [&](const char* after) {
+        EXPECT_DOUBLE_EQ(s.scale->conversionDpiX, 150) << after;
+        EXPECT_DOUBLE_EQ(s.scale->conversionDpiY, 120) << after;
+    };
+    expectBoth("the change");
+    Send(kRepositionPagesMessage);
+    expectBoth("the pages set out again");
+    Send(ui::WM_VSCROLL, ui::SB_PAGEDOWN);
+    expectBoth("a page on");
+    Send(ui::WM_VSCROLL, ui::SB_BOTTOM);
+    expectBoth("the end");
+    Send(ui::WM_VSCROLL, ui::SB_TOP);
+    expectBoth("the top");
 }
 
 TEST_F(ShownDocumentTest, ZoomLevelsScaleThePresetResolution) {
