@@ -144,11 +144,13 @@ bool PutFirstPicture(GtkWin& g, cairo_t* cr, cairo_surface_t* picture) {
     dx += offsetX;
     dy += offsetY;
     cairo_surface_flush(picture);
+    unsigned char* pixels = cairo_image_surface_get_data(picture);
+    if (!pixels) return false; // a picture that could not be made has none: cairo paints it as it can
     cairo_surface_flush(target);
     Display* display = cairo_xlib_surface_get_display(target);
     const Drawable drawable = cairo_xlib_surface_get_drawable(target);
     XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(picture)), pw, ph, 32,
+                                 reinterpret_cast<char*>(pixels), pw, ph, 32,
                                  cairo_image_surface_get_stride(picture));
     if (!image) return false;
     GC gc = XCreateGC(display, drawable, 0, nullptr);
