@@ -124,9 +124,16 @@ int FindTargetOpen(const WorkBuffer& buf, int s, int xEnd) {
     return -1;
 }
 
-bool EndsWithTarget(Note& n, std::u16string_view words, BackwardMatch& m) {
-    if (!n.words.ends_with(words)) return false;
-    int xEnd = n.e - static_cast<int>(words.size());
+// Whether the note's words end with joint followed by word (word may be empty).
+bool EndsWithJoined(std::u16string_view w, std::u16string_view joint, std::u16string_view word) {
+    return w.size() >= joint.size() + word.size() && w.ends_with(word) &&
+           w.substr(0, w.size() - word.size()).ends_with(joint);
+}
+
+// The "「" of a note whose words end with joint and word.
+bool EndsWithTarget(Note& n, std::u16string_view joint, std::u16string_view word, BackwardMatch& m) {
+    if (!EndsWithJoined(n.words, joint, word)) return false;
+    int xEnd = n.e - static_cast<int>(joint.size() + word.size());
     int open = FindTargetOpen(n.ctx.buffer, n.s, xEnd);
     if (open < 0) return false;
     m.xOpen = open;
@@ -137,8 +144,7 @@ bool EndsWithTarget(Note& n, std::u16string_view words, BackwardMatch& m) {
 bool EndsWithMarkWord(Note& n, std::span<const MarkWord> words, std::u16string_view joint, int16_t base,
                       BackwardMatch& m) {
     for (const MarkWord& w : words) {
-        std::u16string joined = std::u16string(joint) + std::u16string(w.word);
-        if (EndsWithTarget(n, joined, m)) {
+        if (EndsWithTarget(n, joint, w.word, m)) {
             m.code = static_cast<int16_t>(base + w.kind);
             return true;
         }
@@ -165,13 +171,13 @@ bool FindBackwardForm(Note& n, BackwardMatch& m) {
                          BackwardCode::FirstSideLine + kLeftSideLineOffset, m)) {
         return true;
     }
-    if (EndsWithTarget(n, u"」にアンダーライン", m)) {
+    if (EndsWithTarget(n, u"」にアンダーライン", {}, m)) {
         m.code = n.vertical ? BackwardCode::UnderlineVertical : BackwardCode::UnderlineHorizontal;
         return true;
     }
     for (const BackwardForm& f : BackwardForms()) {
         if (f.code == BackwardCode::Caption && (ws.DisableCaption || !n.vertical)) continue;
-        if (EndsWithTarget(n, f.words, m)) {
+        if (EndsWithTarget(n, f.words, {}, m)) {
             m.code = f.code;
             if (f.code == BackwardCode::SmallWriting) m.step = 1;
             return true;
