@@ -12,6 +12,7 @@
 #include "compose/line_flags.h"
 #include "fonts/font_set.h"
 #include "platform/base/geometry.h"
+#include "platform/base/node_pool.h"
 
 namespace text {
 struct TextBlock;
@@ -57,7 +58,7 @@ template <class T> void DropChain(std::unique_ptr<T>& head) {
     }
 }
 
-struct TextRun {
+struct TextRun : platform::PooledNew<TextRun> {
     std::unique_ptr<TextRun> next;
     int16_t count = 0;
     int16_t space = 0;
@@ -108,7 +109,7 @@ inline constexpr int16_t kLineContinuesParagraph = 0x2;
 // A search layout's line left uncomposed whose text is its source units less its rubies (no runs).
 inline constexpr int16_t kLineTextFromSource = 0x4;
 
-struct DisplayLine {
+struct DisplayLine : platform::PooledNew<DisplayLine> {
     std::unique_ptr<DisplayLine> next;
     std::unique_ptr<MarkRange> markRanges;
     const text::TextBlock* textBlock = nullptr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/node_pool.h"
+
 namespace compose {
 struct DisplayLine;
 }
@@ -17,7 +19,7 @@ struct PageFormat;
 inline constexpr int16_t kExtentUnsetMin = 32767;
 inline constexpr int16_t kExtentUnsetMax = -32768;
 
-struct TextArea {
+struct TextArea : platform::PooledNew<TextArea> {
     std::unique_ptr<TextArea> next;
     TextArea* prev = nullptr;
     double usedExtent = 0; // taken along the line progression by the lines placed so far
@@ -40,7 +42,7 @@ struct TextArea {
     ~TextArea();
 };
 
-struct PageFrame {
+struct PageFrame : platform::PooledNew<PageFrame> {
     PageFrame* next = nullptr;
     PageFrame* prev = nullptr;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
