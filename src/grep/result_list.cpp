@@ -330,9 +330,19 @@ HitRecord* FindRowAtY(ResultList& l, int32_t y) {
     return it->record;
 }
 
+namespace {
+
+// The list's lock for adding to it, unless one thread alone fills it.
+std::unique_lock<std::recursive_mutex> FillLock(const ResultList& l) {
+    return l.filledAlone ? std::unique_lock<std::recursive_mutex>(l.lock, std::defer_lock)
+                         : std::unique_lock<std::recursive_mutex>(l.lock);
+}
+
+} // namespace
+
 uint32_t AddHitFile(ResultList& l, std::u16string_view path, std::u16string_view title,
                     std::u16string_view author) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = FillLock(l);
     l.files.push_back({std::u16string(path), std::u16string(title), std::u16string(author)});
     l.memoryUsed += sizeof(HitFile) + (path.size() + title.size() + author.size()) * sizeof(char16_t);
     return static_cast<uint32_t>(l.files.size() - 1);
@@ -390,7 +400,7 @@ bool AppendStoredRow(ResultList& l, uint32_t file, int32_t lineNumber, size_t un
 
 bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16string_view line,
                   MatchRange first) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = FillLock(l);
     if (l.tooManyHits) return false;
     line = line.substr(0, std::min<size_t>(line.size(), kMaxLineTextUnits));
     static thread_local std::vector<uint8_t> bytes;
@@ -400,7 +410,7 @@ bool AppendHitRow(ResultList& l, uint32_t file, int32_t lineNumber, std::u16stri
 }
 
 void AddMatchToLastRow(ResultList& l, MatchRange m) {
-    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    const auto guard = FillLock(l);
     HitRecord* r = l.last;
     if (!r) return;
     if (r->matchCount > 0 && l.rangeOpen) {

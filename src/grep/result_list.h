@@ -168,6 +168,9 @@ struct ResultList {
     uint8_t tooManyHits = 0; // the memory limit was reached; the run was stopped
     mutable std::recursive_mutex lock;
     mutable std::atomic<int32_t> windowWaiting{0}; // window threads waiting for the lock
+    // One thread fills the list and none reads it until that is done (a worker's list of one file): files,
+    // rows and ranges are added without the lock.
+    bool filledAlone = false;
     int32_t columnPositions[kColumnCount] = {0, 120, 900, 1200, 1400, 1520, 2200};
     ResultTextStyle style;
     int32_t headerHeight = 0;

@@ -432,6 +432,7 @@ bool Run::StartFreeWorkers() {
     for (auto& list : pool_.staged) {
         if (list) continue;
         list = std::make_unique<ResultList>();
+        list->filledAlone = true;       // by the worker that searches its file; the master copies it after
         list->sharesCodes = true;       // the run's codes, set below: no table of its own
         list->memoryLimit = UINT64_MAX; // the run's list applies the limit
         list->firstRowCapacity = 256;   // one file's rows: no room for millions, emptied per file
