@@ -23,6 +23,9 @@ struct BenchCommand {
     BenchCommand(const char* name, const char* usage, CommandFn fn);
 };
 
+// The command line rekta-bench was started with (argv, null-terminated).
+char** CommandLine();
+
 // Milliseconds since an arbitrary start, for timing spans.
 inline double NowMs() {
     using namespace std::chrono;

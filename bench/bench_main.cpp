@@ -34,12 +34,19 @@ BenchCommand::BenchCommand(const char* name, const char* usage, CommandFn fn) {
     Registry()[name] = Entry{usage, std::move(fn)};
 }
 
+namespace {
+char** g_commandLine = nullptr;
+} // namespace
+
+char** CommandLine() { return g_commandLine; }
+
 long PeakRssKb() { return ReadStatusKb("VmHWM"); }
 long CurrentRssKb() { return ReadStatusKb("VmRSS"); }
 
 } // namespace bench
 
 int main(int argc, char** argv) {
+    bench::g_commandLine = argv;
     auto& registry = bench::Registry();
     if (argc < 2 || registry.find(argv[1]) == registry.end()) {
         std::fprintf(stderr, "usage: rekta-bench COMMAND ARGS...\n");

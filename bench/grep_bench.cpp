@@ -2,6 +2,7 @@
 // writes the benchmark folder of texts cut from a corpus.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -140,6 +141,8 @@ int RunGrep(const std::vector<std::string>& args) {
         return 1;
     }
     if (iniDir.empty()) iniDir = std::filesystem::temp_directory_path().string();
+    // A run without its window: its messages need no display (REKTA_UI=gtk still asks for one).
+    setenv("REKTA_UI", "headless", 0);
 
     auto gs = std::make_unique<GrepSettings>();
     SetUpGrepPaths(u"\"" + platform::Utf8ToUtf16(iniDir + "/kibGrep") + u"\"", *gs);
