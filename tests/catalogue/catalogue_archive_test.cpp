@@ -280,4 +280,10 @@ TEST(CatalogueArchive, EachEncodingSettingReachesItsOwnDetectionField) {
                           {"CP1252_Rate", d.cp1252Rate, 5.5}};
     for (const Rate& r : rates)
         EXPECT_DOUBLE_EQ(r.value, r.expected) << r.key;
+    // The window's own document, which reads the catalogue's files, has them from the start.
+    const text::DetectionSettings& own = data->document->reader.detection;
+    EXPECT_EQ(own.encodeFix, 1);
+    EXPECT_EQ(own.fixedEncode, 5);
+    EXPECT_EQ(own.jis, 0);
+    EXPECT_DOUBLE_EQ(own.cp1252Rate, 5.5);
 }

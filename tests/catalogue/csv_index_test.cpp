@@ -520,4 +520,19 @@ TEST(IndexBuild, PartsGiveTheTablesOfOneByOne) {
         EXPECT_FALSE(std::filesystem::exists(platform::Utf16ToUtf8(a->context.catalogueDatabasePath)))
             << twice;
     }
+    // Two authors of the first work under one classification: its rows go in once, either way.
+    Work first;
+    first.productId = 1;
+    first.category = "NDC 913 K913";
+    Work second = first;
+    second.authorId = 2;
+    const std::string csv = cattest::CatalogueCsv({first, second});
+    ProgramFolder inParts, single;
+    auto a = cattest::MakeWindowData(inParts), b = cattest::MakeWindowData(single);
+    ASSERT_EQ(cattest::BuildCatalogue(*a, csv), 0);
+    ASSERT_EQ(oneByOne(*b, csv), 0);
+    EXPECT_EQ(Query(b->context.catalogueDatabasePath, tables[1]),
+              Query(a->context.catalogueDatabasePath, tables[1]));
+    EXPECT_EQ(Query(b->context.catalogueDatabasePath, "SELECT catId FROM categoryTable ORDER BY catId"),
+              "10913\n11913\n");
 }

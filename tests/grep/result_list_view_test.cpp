@@ -201,6 +201,16 @@ TEST_F(ResultListViewTest, APointOnTheLineBetweenTwoRowsTakesTheUpperRow) {
             EXPECT_EQ(opened, std::vector<int32_t>{c.line});
         }
     }
+    // The first row's top line, right under the header, is the first row's.
+    ASSERT_EQ(first.top, list.headerHeight);
+    const platform::ui::Point top{300, first.top};
+    platform::ui::Rect out{};
+    ASSERT_EQ(TrackResultListMouse(view, top, 0, 0, &out, false), 1);
+    ASSERT_NE(list.hovered, nullptr);
+    EXPECT_EQ(list.hovered->lineNumber, 10);
+    opened.clear();
+    EXPECT_EQ(HitTestResultList(view, top, 0, 0, &out, false), 1);
+    EXPECT_EQ(opened, std::vector<int32_t>{10});
 }
 
 TEST_F(ResultListViewTest, AScrolledPaintShowsWhatAFullPaintShows) {

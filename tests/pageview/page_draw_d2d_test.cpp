@@ -223,6 +223,42 @@ TEST(DrawPagesD2D, PixelsPerDipDivideEveryCoordinate) {
     EXPECT_EQ(fills[0]->args, (std::vector<float>{20, 10, 120, 100}));
 }
 
+// The areas' text too: laid out once, drawn at two pixels per DIP every run starts at half the DIP
+// coordinates it has at one.
+TEST(DrawPagesD2D, PixelsPerDipDivideTheTextsCoordinates) {
+    DetachedLayout layout;
+    layout.ws.DWriteFlag = 1;
+    std::u16string text = u"雪の停車場\n\n";
+    for (int i = 0; i < 6; ++i)
+        text += u"　雪は夜どおし降りつづけ、小さな停車場の屋根を白く埋めていった。\n";
+    layout.SetText(text);
+    layout.Build();
+    layout.Paginate();
+    PageView& view = layout.view;
+    view.viewRect = {0, 0, 1200, 1800};
+    std::vector<dw::D2D1_POINT_2F> runs[2];
+    for (int k = 0; k < 2; ++k) {
+        const float ppd = 1.0f + k;
+        auto recorder = RecordingRenderTarget::Create({1200, 1800}, 96.0f * ppd);
+        ASSERT_TRUE(recorder);
+        view.renderTarget = ComPtr<dw::ID2D1RenderTarget>(recorder.Get(), true);
+        view.solidBrush = nullptr;
+        view.renderTarget->CreateSolidColorBrush(dw::ColorF(0, 0, 0), view.solidBrush.Put());
+        view.previousFrame = nullptr;
+        view.pixelsPerDip = ppd;
+        ASSERT_EQ(DrawPagesD2D(view, {0, 0}, layout.ws, u"", false), platform::S_OK);
+        for (const render::testing::D2DCall* c : recorder->Of(D2DOp::DrawGlyphRun))
+            if (!c->run.world.empty()) runs[k].push_back(c->run.world.front());
+    }
+    ASSERT_GT(runs[0].size(), 5u);
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(runs[1][i].x, runs[0][i].x / 2, 0.01);
+        EXPECT_NEAR(runs[1][i].y, runs[0][i].y / 2, 0.01);
+    }
+}
+
 struct ScrollCase {
     const char* name;
     bool vertical;

@@ -45,6 +45,16 @@ TEST(Pagination, ProgressOnlyForLongTexts) {
     }
 }
 
+// The share of the text passed counts each block as 1024 lines: 40 lines in blocks of four make
+// 9 x 1024 + 4 = 9220, and each page of eight lines passes two more blocks (2048 x 100 / 9220 = 22.2).
+TEST(Pagination, ProgressCountsTheBlocksPassed) {
+    PaginationBench b(10, 10);
+    b.SetText(Lines(40), 4);
+    b.Paginate();
+    ASSERT_EQ(b.PageCount(), 5);
+    EXPECT_EQ(b.percents, (std::vector<int>{22, 44, 66, 88}));
+}
+
 TEST(Pagination, LinesFillAreasAndCarryOver) {
     PaginationBench b(10, 10);
     b.SetText(Lines(9));

@@ -227,6 +227,42 @@ TEST(ImageDecode, BmpAndJpeg) {
     EXPECT_NEAR(int(p & 0xFF), 0, 8);
 }
 
+// 32-bit bitfield BMPs of each info header size, their masks in an order of their own (red in the low
+// byte): a 40-byte header has the masks after it, the larger ones inside it.
+TEST(ImageDecode, BitfieldBmpMasksForEachHeaderSize) {
+    for (const uint32_t headerSize : {40u, 52u, 56u, 108u, 124u}) {
+        SCOPED_TRACE(headerSize);
+        std::vector<uint8_t> bmp;
+        auto put32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bmp.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        const uint32_t pixelsAt = 14 + headerSize + (headerSize == 40 ? 12 : 0);
+        bmp = {'B', 'M'};
+        put32(pixelsAt + 8);
+        put32(0);
+        put32(pixelsAt);
+        put32(headerSize);
+        put32(2); // 2 × 1
+        put32(1);
+        put32(1 | 32 << 16); // one plane, 32 bits
+        put32(3);            // bitfields
+        put32(8);
+        for (int i = 0; i < 4; ++i)
+            put32(0);
+        put32(0x000000FF); // red, green, blue masks
+        put32(0x0000FF00);
+        put32(0x00FF0000);
+        bmp.resize(pixelsAt, 0); // no alpha mask
+        put32(0x000000FF);       // red, then blue
+        put32(0x00FF0000);
+        DecodedImage img;
+        ASSERT_EQ(DecodeImageMemory(bmp.data(), bmp.size(), &img), ImageResult::Ok);
+        ASSERT_EQ(img.frames.size(), 1u);
+        EXPECT_EQ(img.frames[0].pixels, (PixelBuffer{0xFFFF0000u, 0xFF0000FFu}));
+    }
+}
+
 TEST(ImageDecode, BadInputGivesAClearResult) {
     auto gif = MakeGif({{0, 0, 10, 8, 10, 0, -1, 1}, {0, 0, 10, 8, 10, 0, -1, 2}});
     auto png = MakePng(1, 1, {1, 2, 3, 4});

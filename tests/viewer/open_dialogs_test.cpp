@@ -1,5 +1,5 @@
 // The open dialog's strip headless: the encodings it offers with and without a fixed encoding, and the
-// encoding and style the choice hands to the reader.
+// encoding and style the choice hands to the reader. Then the file information's rows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -86,6 +86,21 @@ TEST_F(OpenDialogs, TheStripOffersEveryEncodingAndTheLastIsChosen) {
         EXPECT_EQ(encodings.back(), u"Unicode（UTF32BE）");
         EXPECT_EQ(shown, fixed ? u"UTF-8" : u"自動検出");
         EXPECT_EQ(doc->reader.charSelect, 12);
+    }
+}
+
+// The file information's last row names what the UTF-16 probe found: not run, a big-endian line end,
+// none.
+TEST_F(OpenDialogs, TheFileInformationNamesTheUtf16ProbesResult) {
+    const struct {
+        int16_t probe;
+        const char16_t* shown;
+    } cases[] = {{0, u"無判定"}, {1, u"改行有り"}, {2, u"改行無し"}};
+    for (const auto& c : cases) {
+        doc->reader.scores.utf16Probe = c.probe;
+        const auto rows = FileInfoTexts(*doc, platform::Utf8ToUtf16((dir / "a.txt").string()));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(platform::Utf16ToUtf8(rows.back().second), platform::Utf16ToUtf8(c.shown)) << c.probe;
     }
 }
 
