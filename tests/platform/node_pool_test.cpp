@@ -115,7 +115,7 @@ TEST(NodePool, NodesFreedOnAnotherThreadThanTheirMakerAreSound) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(REKTA_POOL_ASAN)
 TEST(NodePool, AKeptNodeIsPoisonedForTheSanitizerUntilItIsMadeAgain) {
     // The sanitizer build still reports a node read after it was freed, though the pool keeps its memory.
     auto* n = new Tagged<4>();

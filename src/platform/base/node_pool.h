@@ -15,6 +15,14 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define REKTA_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REKTA_POOL_ASAN 1
+#endif
+#endif
+
+#if defined(REKTA_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define REKTA_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define REKTA_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
@@ -57,7 +65,7 @@ struct NodeListCloser {
         list.closed = true;
         NodeChain& own = list.chain;
         if (!own.head) return;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(REKTA_POOL_ASAN)
         // The leak check reads no poisoned memory: the handed-over nodes are left readable, or every node
         // but the first would count as lost.
         for (void* p = own.head; p; p = *static_cast<void**>(p))
