@@ -334,7 +334,10 @@ void OpenWithDialog(MainWindowState& s) {
             app.archiveFlag = count > 0 ? 1 : 0;
             const int16_t forced = doc.reader.charSelect;
             if (doc.styleKind == 1) {
+                // The file-type filter just chosen in the dialog stays (the INI file holds the one before).
+                const int16_t filter = app.sharedSettings.FilterIndex;
                 settings::LoadSettingsFromIni(app);
+                app.sharedSettings.FilterIndex = filter;
             } else if (doc.styleKind == 3) {
                 uint32_t code = 0;
                 const int r = settings::ReadStyleFile(app, platform::FixedView(doc.styleName), code);

@@ -213,17 +213,22 @@ inline GtkWidget* ShownToplevel(const std::string& title) {
     return found;
 }
 
-// The widget named `name` (gtk_widget_set_name) under w, or null.
-inline GtkWidget* NamedWidget(GtkWidget* w, const std::string& name) {
+// The first widget under w (w itself first) that `is` accepts, or null.
+inline GtkWidget* WidgetWhere(GtkWidget* w, const std::function<bool(GtkWidget*)>& is) {
     if (!w) return nullptr;
-    if (name == gtk_widget_get_name(w)) return w;
+    if (is(w)) return w;
     if (!GTK_IS_CONTAINER(w)) return nullptr;
     GtkWidget* found = nullptr;
     GList* kids = gtk_container_get_children(GTK_CONTAINER(w));
     for (GList* k = kids; k && !found; k = k->next)
-        found = NamedWidget(GTK_WIDGET(k->data), name);
+        found = WidgetWhere(GTK_WIDGET(k->data), is);
     g_list_free(kids);
     return found;
+}
+
+// The widget named `name` (gtk_widget_set_name) under w, or null.
+inline GtkWidget* NamedWidget(GtkWidget* w, const std::string& name) {
+    return WidgetWhere(w, [&](GtkWidget* c) { return name == gtk_widget_get_name(c); });
 }
 
 // One pixel of a PNG as 0xRRGGBB (0xFFFFFFFF when outside it or unreadable).
@@ -480,31 +485,45 @@ inline bool ClickOpenComboEntry(platform::WindowHandle dialog, int id, int index
     return ClickWidget(OpenComboEntry(ControlWidget(dialog, id), index));
 }
 
-// A step for a script's timer that chooses entry `index` of a dialog's drop-down list with the pointer:
-// a click opens the list and, on a later tick, a click on the entry chooses it; true once the list is
-// closed with the entry chosen. A click that did not open the list in two seconds is made again, and so
-// is one on the entry that left it unchosen; none is made while the list closes (it would land on what
-// lies below).
-inline std::function<bool()> ComboEntryStep(std::function<platform::WindowHandle()> dialog, int id,
-                                            int index) {
+// A step for a script's timer that chooses entry `index` of a GTK drop-down list with the pointer: a click
+// opens the list and, on a later tick, a click on the entry chooses it; true once the list is closed with
+// the entry chosen (`chosen` tells). A click that did not open the list in two seconds is made again, and
+// so is one on the entry that left it unchosen; none is made while the list closes (it would land on what
+// lies below). `combo` finds the list (null while it is not shown).
+inline std::function<bool()> GtkComboEntryStep(std::function<GtkWidget*()> combo,
+                                               std::function<bool()> chosen, int index) {
     using Clock = std::chrono::steady_clock;
-    return [dialog = std::move(dialog), id, index, opened = Clock::time_point{},
+    return [combo = std::move(combo), chosen = std::move(chosen), index, opened = Clock::time_point{},
             chose = Clock::time_point{}]() mutable {
-        namespace ui = platform::ui;
-        const platform::WindowHandle d = dialog();
-        if (!d) return false;
+        GtkWidget* list = combo();
+        if (!list) return false;
         const auto now = Clock::now();
-        GtkWidget* entry = OpenComboEntry(ControlWidget(d, id), index);
+        GtkWidget* entry = OpenComboEntry(list, index);
         if (entry) {
             if (now - chose >= std::chrono::seconds(2) && ClickWidget(entry)) chose = now;
             return false;
         }
-        if (ui::SendDlgItemMessage(d, id, ui::CB_GETCURSEL, 0, 0) == index) return true;
+        if (chosen()) return true;
         if (now - opened >= std::chrono::seconds(2) && now - chose >= std::chrono::seconds(1) &&
-            ClickControl(d, id))
+            ClickWidget(list))
             opened = now;
         return false;
     };
+}
+
+// The same for a drop-down list of one of our dialogs.
+inline std::function<bool()> ComboEntryStep(std::function<platform::WindowHandle()> dialog, int id,
+                                            int index) {
+    return GtkComboEntryStep(
+        [dialog, id]() -> GtkWidget* {
+            const platform::WindowHandle d = dialog();
+            return d ? ControlWidget(d, id) : nullptr;
+        },
+        [dialog, id, index] {
+            const platform::WindowHandle d = dialog();
+            return d && platform::ui::SendDlgItemMessage(d, id, platform::ui::CB_GETCURSEL, 0, 0) == index;
+        },
+        index);
 }
 
 // A menu item's text as its label shows it: the template's text without its "&".

@@ -343,6 +343,72 @@ TEST_F(DocumentSwitchGuiTest, TheOpenDialogItsStripReopenAndTheFileInformation) 
     EXPECT_TRUE(shown[4] == u"無判定" || shown[4] == u"改行有り" || shown[4] == u"改行無し");
 }
 
+// The open dialog opens on the file-type filter last chosen in it, and the INI file keeps it: all files
+// picked from the chooser's list with the pointer and a file opened with the INI file's settings (which
+// are read again, the filter chosen aside), then the texts picked back and the window's settings kept.
+TEST_F(DocumentSwitchGuiTest, TheOpenDialogOpensOnTheFilterLastChosenInIt) {
+    Ini("SingleWindow=1");
+    dir.WriteFile("sjis.txt", "\x90\xE1\x8D\x91\r\n\r\n\x96\x7B\x95\xB6\x82\xC5\x82\xB7\x81\x42\r\n");
+    Open({});
+    const std::string texts = "テキスト/ZIPファイル(*.txt,*.zip)", all = "すべてのファイル(*.*)";
+    const struct {
+        const std::string& shownFirst;
+        const std::string& chosen; // the second in the list, which starts with the one shown first
+        int kept;
+        int style; // 0 the window's settings, 1 the INI file's
+    } rounds[] = {{texts, all, 2, 1}, {all, texts, 1, 0}};
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.chosen);
+        std::string first;
+        Script open;
+        open.steps = {
+            [&] {
+                GtkWidget* chooser = FindFileChooser();
+                return chooser && gtk_window_is_active(GTK_WINDOW(chooser)) &&
+                       test_support::ChooserFilterList(chooser, all) != nullptr;
+            },
+            testviewer::Ticks(2),
+            [&] {
+                first = test_support::ChooserFilterName(FindFileChooser());
+                return true;
+            },
+            test_support::GtkComboEntryStep(
+                [&] { return test_support::ChooserFilterList(FindFileChooser(), all); },
+                [&] { return test_support::ChooserFilterName(FindFileChooser()) == r.chosen; }, 1),
+            testviewer::Ticks(2),
+            test_support::ComboEntryStep([] { return viewer::OpenDialogStrip(); }, viewer::kStyleList,
+                                         r.style),
+            testviewer::Ticks(2),
+            [&] {
+                if (r.kept == 2) {
+                    EXPECT_TRUE(Screenshot("document_open_filter_all.png"));
+                }
+                return true;
+            },
+            [&] { return test_support::XdoTool("key ctrl+l"); },
+            testviewer::Ticks(2),
+            [&] { return test_support::TypeTextMeanwhile(File("sjis.txt")); },
+            [&, n = 0]() mutable {
+                return test_support::ChooserTypedText(FindFileChooser()) == File("sjis.txt") || ++n > 40;
+            },
+            [&] { return test_support::XdoTool("key Return"); },
+        };
+        During(open, [&] { Key("ctrl+o"); });
+        EXPECT_EQ(first, r.shownFirst);
+        const int kept = r.kept;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return !FindFileChooser() && TitleStarts(u"雪国") &&
+                       platform::GetPrivateProfileInt(u"OtherSetting", u"FilterIndex", 0, dir.IniPath()) ==
+                           kept;
+            },
+            std::chrono::milliseconds(5000)))
+            << platform::Utf16ToUtf8(Title());
+        EXPECT_EQ(S().app->sharedSettings.FilterIndex, r.kept);
+        EXPECT_EQ(S().documentFile->styleKind, r.style == 1 ? 1 : 2);
+    }
+}
+
 // Both painters: a document laid out again must page as its first layout did.
 class DocumentSwitchPaintersGuiTest : public DocumentSwitchGuiTest,
                                       public ::testing::WithParamInterface<bool> {

@@ -104,4 +104,30 @@ TEST_F(OpenDialogs, TheFileInformationNamesTheUtf16ProbesResult) {
     }
 }
 
+// The filter the dialog leaves is kept for the next one, which lists it first: with FilterIndex 1 the
+// texts come first, so the second entry (all files) makes it 2; with 2 the second entry (the texts)
+// makes it 1; the first entry changes nothing; any other value becomes 1. A cancel keeps 1 and 2.
+TEST_F(OpenDialogs, TheFilterLeftInTheDialogIsKeptForTheNextOne) {
+    const struct {
+        int16_t before;
+        bool ok;
+        uint32_t chosen; // the entry the dialog was left on
+        int16_t after;
+    } cases[] = {{1, true, 2, 2}, {1, true, 1, 1}, {2, true, 2, 1}, {2, true, 1, 2}, {0, true, 1, 1},
+                 {3, true, 2, 1}, {1, false, 2, 1}, {2, false, 2, 2}, {0, false, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.before << (c.ok ? " chosen " : " cancelled on ") << c.chosen);
+        app.sharedSettings.FilterIndex = c.before;
+        ui::CommonDialogAnswer answer{c.ok, platform::Utf8ToUtf16((dir / "a.txt").string())};
+        answer.filterIndex = c.chosen;
+        ui::QueueCommonDialogAnswer(answer);
+        int count = 0;
+        std::vector<std::u16string> archive;
+        bool filterChanged = false;
+        EXPECT_EQ(ChooseTextFile(*doc, owner, app, count, archive, filterChanged), c.ok);
+        EXPECT_EQ(app.sharedSettings.FilterIndex, c.after);
+        EXPECT_EQ(filterChanged, c.after != c.before);
+    }
+}
+
 } // namespace
