@@ -125,6 +125,34 @@ TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     DestroyWindow(dlg);
 }
 
+// A label's key (Alt and its underlined letter) moves the keyboard to the field after it, its text chosen
+// so that what is typed replaces it, as in the system's dialogs; a check box's key ticks it.
+TEST(UiDialogGui, ALabelsKeyTakesTheKeyboardToTheFieldAfterIt) {
+    if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
+    test_support::WindowManager wm;
+    if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
+    AddDialogTemplate(SampleTemplate());
+    WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
+    ASSERT_NE(dlg, 0u);
+    ShowWindow(dlg, SW_SHOW);
+    Settle();
+    // The keyboard starts on the list, away from the field.
+    ASSERT_TRUE(test_support::ClickControl(dlg, kList));
+    Settle();
+    ASSERT_NE(GetFocus(), GetDlgItem(dlg, kEdit));
+    test_support::Xdo("key alt+w");
+    Settle();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kEdit));
+    test_support::Xdo("type 56");
+    Settle();
+    EXPECT_EQ(GetDlgItemText(dlg, kEdit), u"56");
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), BST_UNCHECKED);
+    test_support::Xdo("key alt+v");
+    Settle();
+    EXPECT_EQ(IsDlgButtonChecked(dlg, kCheck), BST_CHECKED);
+    DestroyWindow(dlg);
+}
+
 // A pop-up template without a caption (such as a small tool bar) shows no title bar.
 TEST(UiDialogGui, APopupWithoutCaptionHasNoTitleBar) {
     if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";

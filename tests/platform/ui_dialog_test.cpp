@@ -216,6 +216,43 @@ TEST_F(UiDialog, EnterPressesTheButtonDrawnAsTheDefault) {
     DestroyWindow(dlg);
 }
 
+// A label's key goes to the first control after it that can take the keyboard: labels and group boxes
+// are passed over, and so are a disabled and a hidden control; a label last of all has none.
+TEST_F(UiDialog, ALabelsKeyNamesTheFirstControlAfterItThatCanTakeTheKeyboard) {
+    DialogTemplate t;
+    t.id = kDialogId + 50;
+    t.cx = 200;
+    t.cy = 120;
+    t.controls = {
+        Label(201, u"名前(&N):", 4, 4, 40, 8),
+        EditBox(202, 50, 4, 60, 12),
+        Label(203, u"種類(&T):", 4, 20, 40, 8),
+        Label(204, u"（任意）", 50, 20, 30, 8),
+        ComboBox(205, 90, 20, 60, 60, CBS_DROPDOWN),
+        Label(206, u"幅(&W):", 4, 36, 40, 8),
+        EditBox(207, 50, 36, 30, 12),
+        EditBox(208, 90, 36, 30, 12),
+        EditBox(209, 130, 36, 30, 12),
+        Label(210, u"組(&G):", 4, 52, 40, 8),
+        GroupBox(211, u"向き", 50, 52, 100, 30),
+        CheckBox(212, u"縦(&V)", 54, 62, 40, 10),
+        Label(213, u"終(&E):", 4, 100, 40, 8),
+    };
+    AddDialogTemplate(t);
+    WindowHandle dlg = CreateDialogParam(
+        t.id, 0, [](WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; }, 0);
+    ASSERT_NE(dlg, 0u);
+    EnableWindow(GetDlgItem(dlg, 207), false);
+    ShowWindow(GetDlgItem(dlg, 208), SW_HIDE);
+    const struct {
+        int32_t label, target;
+    } cases[] = {{201, 202}, {203, 205}, {204, 205}, {206, 209}, {210, 212}, {213, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MnemonicTarget(GetDlgItem(dlg, c.label)), c.target ? GetDlgItem(dlg, c.target) : 0)
+            << c.label;
+    DestroyWindow(dlg);
+}
+
 TEST_F(UiDialog, UnansweredModalDialogIsCancelledAndUnknownTemplateFails) {
     Settings s;
     EXPECT_EQ(DialogBoxParam(kDialogId, 0, SampleProc, reinterpret_cast<intptr_t>(&s)), IDCANCEL);

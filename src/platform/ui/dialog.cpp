@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/base/strings.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_loop.h"
@@ -334,6 +335,20 @@ bool IsDialogMessage(WindowHandle dialog, Message* msg) {
     TranslateMessage(msg);
     DispatchMessage(msg);
     return true;
+}
+
+WindowHandle MnemonicTarget(WindowHandle label) {
+    const std::vector<WindowHandle> siblings = GetChildren(GetParent(label));
+    auto it = std::find(siblings.begin(), siblings.end(), label);
+    if (it == siblings.end()) return 0;
+    for (++it; it != siblings.end(); ++it) {
+        detail::Window* w = detail::Find(*it);
+        if (!w || !w->Visible() || !w->Enabled()) continue;
+        if (platform::EqualsNoCase(GetClassName(*it), kStaticClass) || IsButtonKind(*it, BS_GROUPBOX))
+            continue;
+        return *it;
+    }
+    return 0;
 }
 
 WindowHandle GetDlgItem(WindowHandle dialog, int32_t id) {

@@ -43,6 +43,9 @@ intptr_t DialogBoxIndirectParam(const DialogTemplate& t, WindowHandle owner, Dia
 bool EndDialog(WindowHandle dialog, intptr_t result);
 intptr_t DefDlgProc(WindowHandle dialog, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 bool IsDialogMessage(WindowHandle dialog, Message* msg);
+// The control a label's key (its "&" letter) moves the keyboard to, as the system's dialogs do: the first
+// control after the label that is shown and enabled and is neither a label nor a group box; 0 when none.
+WindowHandle MnemonicTarget(WindowHandle label);
 
 // Creates the template's controls inside `parent` (used for dialogs, property pages and the extra
 // controls of the file dialogs); returns the first tab-stop control.

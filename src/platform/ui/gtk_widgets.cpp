@@ -7,6 +7,7 @@
 #include "platform/gfx/font_lookup.h"
 #include "platform/gfx/gdi.h"
 #include "platform/ui/controls_internal.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/gtk_internal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/window.h"
@@ -46,6 +47,15 @@ GtkWin* Live(gpointer data) {
 
 void OnButtonClicked(GtkButton*, gpointer data) {
     if (Live(data)) UserClick(HandleOf(data));
+}
+
+// A label's key moves the keyboard to the control it stands before (GTK knows of no such control).
+gboolean OnLabelMnemonic(GtkWidget*, gboolean, gpointer data) {
+    if (!Live(data)) return FALSE;
+    const WindowHandle target = MnemonicTarget(HandleOf(data));
+    if (!target) return FALSE;
+    SetFocus(target);
+    return TRUE;
 }
 
 void OnToggled(GtkToggleButton* b, gpointer data) {
@@ -527,6 +537,7 @@ GtkWidget* CreateControlWidget(detail::Window& w, GtkWin& g) {
         }
     } else if (Is(w, kStaticClass)) {
         widget = gtk_label_new_with_mnemonic(label.c_str());
+        g_signal_connect(widget, "mnemonic-activate", G_CALLBACK(OnLabelMnemonic), data);
         gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
         gtk_label_set_xalign(GTK_LABEL(widget), (w.style & 0x3) == SS_RIGHT    ? 1.0f
                                                 : (w.style & 0x3) == SS_CENTER ? 0.5f
