@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/property_sheet_driver.h"
@@ -142,12 +143,20 @@ protected:
 };
 
 // "縦書き" puts "@" before the face and lists only "@" faces; "横書き" takes it away again. OK with the
-// vertical face writes it into the set with its escapement and writing mode.
+// vertical face writes it into the set with its escapement and writing mode, and the sheet opens on it
+// next time.
 TEST_F(FontSheet, DirectionFollowsTheFaceAndTheList) {
-    std::u16string verticalFace, horizontalFace;
+    // Each run's (縦書き, 横書き) as the sheet opens.
+    auto radios = [](platform::WindowHandle p) {
+        return std::pair{ui::IsDlgButtonChecked(p, kVerticalRadio) == ui::BST_CHECKED,
+                         ui::IsDlgButtonChecked(p, kHorizontalRadio) == ui::BST_CHECKED};
+    };
+    std::pair<bool, bool> openedHorizontal, openedVertical;
+    std::u16string verticalFace, horizontalFace, reopenedFace;
     std::vector<std::u16string> verticalList, horizontalList;
     ASSERT_TRUE(Run([&](Sheet& s) {
         const auto p = s.Page(0);
+        openedHorizontal = radios(p);
         s.Click(p, kVerticalRadio);
         verticalFace = s.Text(p, kFaceEdit);
         verticalList = ListEntries(p, kFaceList);
@@ -176,6 +185,18 @@ TEST_F(FontSheet, DirectionFollowsTheFaceAndTheList) {
     EXPECT_EQ(set.writingMode, fonts::kVerticalWritingMode);
     EXPECT_EQ(set.logFont.lfHeight, -16);
     EXPECT_EQ(values.vertical, 1);
+
+    ASSERT_TRUE(Run([&](Sheet& s) {
+        const auto p = s.Page(0);
+        openedVertical = radios(p);
+        reopenedFace = s.Text(p, kFaceEdit);
+        s.Ok();
+    }));
+    EXPECT_EQ(openedHorizontal, std::pair(false, true));
+    EXPECT_EQ(openedVertical, std::pair(true, false));
+    EXPECT_EQ(reopenedFace, u"@" + face_);
+    EXPECT_EQ(fontChanged, 0);
+    EXPECT_EQ(set.writingMode, fonts::kVerticalWritingMode);
 }
 
 // A script narrows the face list to its faces and chooses the sample; "全て" lists every face again.

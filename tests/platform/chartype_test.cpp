@@ -30,6 +30,8 @@ TEST(CharType, EdgeCharacters) {
         {u'A', H | A},
         {u' ', H},
         {u'\u3099', F | K | G | kC3NonSpacing | kC3Diacritic},
+        {u'\u20DD', H | kC3NonSpacing},    // enclosing mark
+        {u'\u0903', H | A | kC3VowelMark}, // spacing mark: a vowel mark that takes room
         {u'\xD842', kC3HighSurrogate},
         {u'\xDF9F', kC3LowSurrogate},
     };

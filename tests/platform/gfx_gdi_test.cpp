@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "../support/test_folder.h"
 #include "platform/base/strings.h"
+#include "platform/gfx/font_face.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
 
@@ -98,6 +102,19 @@ TEST(GdiFont, TextMetricsFollowTheWindowsMetricsOfTheFace) {
     }
 }
 
+// The stock GUI face, and so a new DC's, is 12 pixels of em, not of cell.
+TEST(GdiFont, StockGuiFontHasAnEmOfTwelvePixels) {
+    LogFontW lf{};
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -12);
+    EXPECT_EQ(FixedView(lf.lfFaceName), u"MS UI Gothic");
+    Canvas c(4, 4);
+    TextMetricW tm;
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);
+    EXPECT_GT(tm.tmInternalLeading, 0);
+}
+
 TEST(GdiFont, PartialExtentsAreTheRunningSumsOfTheAdvances) {
     Canvas c(8, 8);
     HFONT f = MakeFont(u"DejaVu Serif", -20);
@@ -165,6 +182,87 @@ TEST(GdiFont, KerningPairsComeFromTheLegacyKernTable) {
 
 // '@' font at escapement 2700: 「ー」 stands as a vertical bar, 「。」 sits in the upper right of its cell,
 // Latin letters lie turned.
+// Big-endian pieces of a font file.
+void Put16(std::string& s, uint32_t v) {
+    s += static_cast<char>(v >> 8 & 0xFF);
+    s += static_cast<char>(v & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v >> 16);
+    Put16(s, v & 0xFFFF);
+}
+
+// A font file of two tables only, 'kern' as given and a 'maxp' of eight glyphs.
+std::string FontWithKernTable(const std::string& kern) {
+    std::string maxp;
+    Put32(maxp, 0x00005000);
+    Put16(maxp, 8);
+    std::string f;
+    Put32(f, 0x00010000);
+    Put16(f, 2), Put16(f, 32), Put16(f, 1), Put16(f, 0);
+    const uint32_t kernAt = 12 + 2 * 16, maxpAt = kernAt + ((kern.size() + 3) & ~3u);
+    for (auto [tag, at, size] :
+         {std::tuple{"kern", kernAt, kern.size()}, std::tuple{"maxp", maxpAt, maxp.size()}}) {
+        f += tag;
+        Put32(f, 0), Put32(f, at), Put32(f, static_cast<uint32_t>(size));
+    }
+    f += kern;
+    f.resize(maxpAt, '\0');
+    return f + maxp;
+}
+
+// One format 0 subtable of pairs (glyph, glyph, value) under the Microsoft header (16-bit version 0 and
+// count) or the Apple one (32-bit version 1.0 and count).
+std::string KernTable(bool apple, uint16_t coverage,
+                      std::vector<std::tuple<uint16_t, uint16_t, int16_t>> pairs) {
+    std::string body;
+    Put16(body, static_cast<uint32_t>(pairs.size()));
+    Put16(body, 6), Put16(body, 0), Put16(body, 6 * (static_cast<uint32_t>(pairs.size()) - 1));
+    for (auto [l, r, v] : pairs)
+        Put16(body, l), Put16(body, r), Put16(body, static_cast<uint16_t>(v));
+    std::string t;
+    if (apple) {
+        Put32(t, 0x00010000), Put32(t, 1);
+        Put32(t, static_cast<uint32_t>(8 + body.size())), Put16(t, coverage), Put16(t, 0);
+    } else {
+        Put16(t, 0), Put16(t, 1);
+        Put16(t, 0), Put16(t, static_cast<uint32_t>(6 + body.size())), Put16(t, coverage);
+    }
+    return t + body;
+}
+
+// Either header of the legacy table gives its horizontal pairs; a vertical or cross-stream subtable
+// gives none.
+TEST(GdiFont, KernPairsComeFromEitherHeaderOfTheKernTable) {
+    struct Case {
+        const char* name;
+        bool apple;
+        uint16_t coverage;
+        bool read;
+    } cases[] = {
+        {"microsoft", false, 0x0001, true},
+        {"microsoft_cross_stream", false, 0x0005, false},
+        {"apple", true, 0x0000, true},
+        {"apple_vertical", true, 0x8000, false},
+    };
+    const std::filesystem::path dir = rekta_test::FreshTestFolder("kern");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (dir / (std::string(c.name) + ".ttf")).string();
+        std::ofstream(file, std::ios::binary)
+            << FontWithKernTable(KernTable(c.apple, c.coverage, {{1, 2, -80}, {3, 1, 25}}));
+        FacePtr face = FaceData::Open(file, 0);
+        ASSERT_TRUE(face);
+        std::vector<std::tuple<uint16_t, uint16_t, int16_t>> got;
+        for (const GlyphKernPair& p : face->KernPairs())
+            got.emplace_back(p.left, p.right, p.value);
+        using Pairs = std::vector<std::tuple<uint16_t, uint16_t, int16_t>>;
+        const Pairs expected = c.read ? Pairs{{1, 2, -80}, {3, 1, 25}} : Pairs{};
+        EXPECT_EQ(got, expected);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(GdiFont, VerticalFontUsesVerticalFormsAndTurnsLatin) {
     Canvas c(200, 400);
     HFONT v = MakeFont(u"@IPAMincho", -64, 2700);

@@ -1,7 +1,9 @@
 // The built-in key table, the key-binding file (both forms, damaged files) and the menu key texts.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +150,39 @@ TEST_F(KeyBindingFileTest, WriteThenReadRoundTripsInTheFileLayout) {
     ASSERT_EQ(WriteKeyBindingFile(dir.IniPath(), err), frame::kKeyFileOk);
     EXPECT_EQ(dir.ReadFile("RektaViewer.kyb"),
               Words({-1, 2061900, 2}) + Record(13, 79, 40075) + Record(9, 81, 40087));
+}
+
+// A disk that fills at each step of the write: the step's own code, the error number, and the file that
+// was there before left whole.
+TEST_F(KeyBindingFileTest, WriteThatRunsOutOfRoomNamesItsStepAndKeepsTheOldFile) {
+    struct Case {
+        rlim_t room; // bytes the process may write into one file
+        int result;
+    } cases[] = {
+        {0, frame::kKeyFileMarkerWriteFailed},
+        {4, frame::kKeyFileVersionWriteFailed},
+        {8, frame::kKeyFileCountWriteFailed},
+        {14, frame::kKeyFileRecordsWriteFailed},
+    };
+    const std::string before = Words({-1, 2061900, 1}) + Record(13, 79, 40075);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        dir.WriteFile("RektaViewer.kyb", before);
+        rlimit small = saved;
+        small.rlim_cur = c.room;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        uint32_t err = 0;
+        const int r = WriteKeyBindingFile(dir.IniPath(), err);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(r, c.result);
+        EXPECT_NE(err, 0u);
+        EXPECT_EQ(dir.ReadFile("RektaViewer.kyb"), before);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "RektaViewer.kyb.tmp"));
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST_F(KeyBindingFileTest, DamagedFilesFallBackToTheBuiltInKeys) {
