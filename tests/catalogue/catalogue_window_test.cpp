@@ -556,6 +556,28 @@ TEST(CatalogueWindow, TheExitLeavesBothCellsEmpty) {
     (void)ctx;
 }
 
+// A key of the table pressed in a modeless dialog is the window's command: Ctrl+Q in the narrowing
+// dialog's edit box ends the program, while Q alone is typed into the box.
+TEST(CatalogueWindow, CtrlQInTheNarrowingDialogEndsTheProgram) {
+    Window win(Works(2, 1));
+    win.Command(47003);
+    const ui::WindowHandle dialog = win.C().narrowing.dialog;
+    ASSERT_TRUE(ui::IsWindowVisible(dialog));
+    const ui::WindowHandle edit = ui::GetDlgItem(dialog, resources::kNarrowEdit);
+    const auto press = [&](bool ctrl, uint32_t key) {
+        ui::SetFocus(edit);
+        if (ctrl) ui::PostMessage(edit, ui::WM_KEYDOWN, ui::VK_CONTROL, 1);
+        ui::PostMessage(edit, ui::WM_KEYDOWN, key, 1);
+        ui::PostMessage(edit, ui::WM_KEYUP, key, intptr_t(0xC0000001u));
+        if (ctrl) ui::PostMessage(edit, ui::WM_KEYUP, ui::VK_CONTROL, intptr_t(0xC0000001u));
+        Pump();
+    };
+    press(false, 'Q');
+    ASSERT_TRUE(ui::IsWindow(win.w)) << "Q alone stays the box's";
+    press(true, 'Q');
+    EXPECT_FALSE(ui::IsWindow(win.w)) << "Ctrl+Q from the narrowing dialog";
+}
+
 TEST(CatalogueWindow, TheUpdateGraysItsCommandsAndTheFinishRestoresThem) {
     Window win(Works(1, 1));
     CatalogueWindow& c = win.C();

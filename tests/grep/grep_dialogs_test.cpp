@@ -160,6 +160,27 @@ TEST_F(GrepDialogs, AColourPutBackBeforeOkLeavesTheColourAndWritesThePalette) {
     EXPECT_NE(ini.find(u"Palette15="), std::u16string::npos);
 }
 
+// The colour list is created before the dialog starts, so its items get their height from that first
+// measure: the height a measure gives once the dialog runs is the one they have.
+TEST_F(GrepDialogs, TheColourItemsHaveTheirMeasuredHeightFromTheStart) {
+    ASSERT_NE(Start(), 0u);
+    intptr_t shown = 0;
+    uint32_t measured = 0;
+    ui::SetModalDriver([&](ui::WindowHandle d) {
+        shown = ui::SendDlgItemMessage(d, kColorList, ui::LB_GETITEMHEIGHT, 0, 0);
+        ui::MeasureItemStruct m;
+        m.ctlType = ui::ODT_LISTBOX;
+        m.ctlId = uint32_t(kColorList);
+        m.itemHeight = 1;
+        ui::SendMessage(d, ui::WM_MEASUREITEM, uint32_t(kColorList), reinterpret_cast<intptr_t>(&m));
+        measured = m.itemHeight;
+        Click(d, 2);
+    });
+    EXPECT_FALSE(ShowGrepColorDialog(*G().settings, window));
+    EXPECT_GT(measured, 1u);
+    EXPECT_EQ(shown, intptr_t(measured));
+}
+
 // Each box of the settings dialog opens on its own setting and a click on it changes that setting alone:
 // the box under test is set unlike the others.
 TEST_F(GrepDialogs, EachSettingsBoxShowsAndStoresItsOwnSetting) {

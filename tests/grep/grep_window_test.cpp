@@ -7,6 +7,7 @@
 
 #include "grep/grep_key_bindings.h"
 #include "grep/grep_registry.h"
+#include "grep/result_list_view.h"
 #include "platform/image/wic.h"
 #include "platform/profile/ini_file.h"
 #include "platform/ui/controls.h"
@@ -382,6 +383,27 @@ TEST_F(GrepWindow_, TheScrollCommandsMoveTheListTheirWay) {
     EXPECT_EQ(run(40228), end - line);
     EXPECT_EQ(run(40225), end - line - screen);
     EXPECT_EQ(run(40347), 0);
+}
+
+// A row the pointer comes onto repaints the whole list, its left edge and header too: the rows are drawn
+// from the window's left edge, so a strip left out there would keep the last row's pixels.
+TEST_F(GrepWindow_, APointerOnARowRepaintsTheListFromItsEdges) {
+    MakeTexts();
+    ASSERT_NE(Start(), 0u);
+    SearchFor(u"雪");
+    ASSERT_TRUE(WaitForRunEnd());
+    ui::UpdateWindow(window);
+    ui::Rect dirty{};
+    ASSERT_FALSE(ui::GetUpdateRect(window, &dirty));
+    const ui::Rect list = G().view.listRect;
+    const ui::Rect rows = ResultListArea(G().view);
+    ui::SendMessage(window, ui::WM_MOUSEMOVE, 0, ui::MakeLParam(rows.left + 40, rows.top + 4));
+    ASSERT_NE(G().list->hovered, nullptr);
+    ASSERT_TRUE(ui::GetUpdateRect(window, &dirty));
+    EXPECT_LE(dirty.left, list.left);
+    EXPECT_LE(dirty.top, list.top);
+    EXPECT_GE(dirty.right, list.right);
+    EXPECT_GE(dirty.bottom, list.bottom);
 }
 
 // Scrolled fully right, the list stays there whenever its ranges are worked out again: at the scroll,
