@@ -180,8 +180,6 @@ TEST(GdiFont, KerningPairsComeFromTheLegacyKernTable) {
     DeleteObject(mincho);
 }
 
-// '@' font at escapement 2700: 「ー」 stands as a vertical bar, 「。」 sits in the upper right of its cell,
-// Latin letters lie turned.
 // Big-endian pieces of a font file.
 void Put16(std::string& s, uint32_t v) {
     s += static_cast<char>(v >> 8 & 0xFF);
@@ -263,6 +261,8 @@ TEST(GdiFont, KernPairsComeFromEitherHeaderOfTheKernTable) {
     std::filesystem::remove_all(dir);
 }
 
+// '@' font at escapement 2700: 「ー」 stands as a vertical bar, 「。」 sits in the upper right of its cell,
+// Latin letters lie turned.
 TEST(GdiFont, VerticalFontUsesVerticalFormsAndTurnsLatin) {
     Canvas c(200, 400);
     HFONT v = MakeFont(u"@IPAMincho", -64, 2700);
