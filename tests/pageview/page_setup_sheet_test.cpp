@@ -151,9 +151,9 @@ TEST_F(PageSetupSheetTest, AWidthWithALetterAfterItIsAnErrorOnlyWhenItChangesThe
 
 // A margin, an interval or a page-number adjustment that is no number keeps the sheet open on that field.
 TEST_F(PageSetupSheetTest, ALengthThatIsNoNumberKeepsTheSheetOnItsField) {
-    const std::pair<int, int32_t> fields[] = {{0, kTopEdit},       {0, kLeftEdit},      {0, kRightEdit},
-                                              {0, kBottomEdit},    {0, kIntervalXEdit}, {0, kIntervalYEdit},
-                                              {1, kAdjustXEdit},   {1, kAdjustYEdit}};
+    const std::pair<int, int32_t> fields[] = {{0, kTopEdit},     {0, kLeftEdit},      {0, kRightEdit},
+                                              {0, kBottomEdit},  {0, kIntervalXEdit}, {0, kIntervalYEdit},
+                                              {1, kAdjustXEdit}, {1, kAdjustYEdit}};
     for (const auto& [index, edit] : fields) {
         SCOPED_TRACE(edit);
         platform::ClearRecordedMessageBoxes();
