@@ -326,7 +326,14 @@ TEST(FrontMatter, TitleLinesAndTheExplanationBlock) {
     ASSERT_EQ(c.lines.size(), 7u);
     for (int i : {3, 4, 5}) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(c.lines[i].cells[0].flags & cf::Hidden);
+        // Its text is hidden as one group; the line break after it stays as it is.
+        const testing::LineSnapshot& line = c.lines[i];
+        const size_t end = line.units.find(u'\r');
+        ASSERT_NE(end, std::u16string::npos);
+        for (size_t k = 0; k < end; ++k)
+            EXPECT_TRUE(line.cells[k].flags & cf::Hidden) << k;
+        EXPECT_TRUE(line.cells[end - 1].flags & cf::GroupEnd);
+        EXPECT_FALSE(line.cells[end].flags & cf::Hidden);
     }
     EXPECT_EQ(c.lines[5].layoutState & ls::FrontMatterMask, 3u);
     EXPECT_TRUE(c.lines[5].layoutState & ls::NewPage); // the body starts on a new page

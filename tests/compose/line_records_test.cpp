@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compose/display_line.h"
+#include "compose/line_runs.h"
 #include "compose/paragraph_format.h"
 #include "fonts/font_set.h"
 
@@ -110,6 +111,15 @@ TEST(ParagraphFormats, FreshRecordAndAppendOrder) {
     EXPECT_EQ(middle.prev, &a);
     EXPECT_EQ(middle.next, &b);
     EXPECT_EQ(b.prev, &middle);
+
+    // A record of the list set back to its initial values stays where it is in the list.
+    middle.alignment = AlignStart;
+    middle.tabWidth = 9.0;
+    InitParagraphFormat(middle);
+    EXPECT_EQ(middle.alignment, AlignJustify);
+    EXPECT_EQ(middle.tabWidth, 4.0);
+    EXPECT_EQ(middle.prev, &a);
+    EXPECT_EQ(middle.next, &b);
 }
 
 TEST(ParagraphFormats, LineSpacingShares) {
@@ -204,6 +214,9 @@ TEST(FontSets, FindsTheSetOfAKeyAndItsDirection) {
     EXPECT_EQ(fonts::FontSetByKey(list, fonts::KeyOf(a)), &a);
     static int other;
     EXPECT_EQ(fonts::FontSetByKey(list, reinterpret_cast<fonts::FontSetKey>(&other)), nullptr);
+    // A run of a key no set has takes the current set, which need not be the first.
+    EXPECT_EQ(RunFontSet(list, fonts::KeyOf(a)), &a);
+    EXPECT_EQ(RunFontSet(list, reinterpret_cast<fonts::FontSetKey>(&other)), &b);
     EXPECT_TRUE(fonts::IsVerticalFontSet(b));
     EXPECT_FALSE(fonts::IsVerticalFontSet(a));
 }

@@ -190,6 +190,36 @@ TEST_F(MeasureTest, GaijiByJisCodeIsMeasuredAsItsCharacter) {
     }
 }
 
+// A side note in parentheses is its text in the reduced font with one spacing a unit; a one-unit return
+// mark is that unit with one spacing. Both take their advance on the note's closing cell.
+TEST_F(MeasureTest, SideNotesOfKanbunMeasureTheirOwnText) {
+    struct Case {
+        std::u16string_view note;
+        float advance;
+    } cases[] = {
+        {u"漢［＃（ある）］", 20 + 30 + 2 * 2}, // the parentheses are no part of it
+        {u"漢［＃（あ）］", 20 + 2},
+        {u"漢［＃レ］", 50 + 2},
+    };
+    measure.widths = {{u'あ', 20}, {u'る', 30}, {u'）', 40}, {u'レ', 50}};
+    testing::Harness h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Describe(c.note));
+        testing::LineSnapshot snap = h.Line(c.note);
+        const int closing = static_cast<int>(snap.units.rfind(u'］'));
+        ASSERT_TRUE(snap.cells[closing].flags & (F::KaeriTen | F::Okurigana));
+        TestFontSet set;
+        set.set.Spacing = 2;
+        Line l(snap.units, set.set);
+        for (int i = 0; i < l.n; ++i) {
+            l[i] = snap.cells[i];
+            l[i].fontKey = fonts::KeyOf(set.set);
+        }
+        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
+        EXPECT_EQ(l[closing].advance, c.advance);
+    }
+}
+
 ShapedText OneCluster(int units, float width) {
     ShapedText s;
     s.runs.assign(1, fonts::LayoutRun{});

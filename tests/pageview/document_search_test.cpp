@@ -316,6 +316,29 @@ TEST(DocumentSearch, StepsBetweenHitsAndStartsAfreshFromAScrolledPage) {
     EXPECT_EQ(s.PageOf(s.bench.view.hitPage), 7);
 }
 
+// The caller keeps one call over several steps: each step says afresh whether the page it went to has
+// another PageFormat than the one shown, and a step that finds nothing says no change.
+TEST(DocumentSearch, EachStepReportsAFormatChangeAfresh) {
+    Search s;
+    s.Lay(HitsOn({2, 3, 7}));
+    PageFormat other = *PageAt(s.bench, 3)->format;
+    PageAt(s.bench, 3)->format = &other;
+    ASSERT_TRUE(s.Run(u"HIT"));
+    EXPECT_EQ(s.call.formatChanged, 0);
+    ASSERT_TRUE(GoToNextHit(s.bench.view, s.call, false));
+    EXPECT_EQ(s.call.formatChanged, 1);
+    ASSERT_TRUE(GoToPrevHit(s.bench.view, s.call, false));
+    EXPECT_EQ(s.call.formatChanged, 1);
+    EXPECT_FALSE(GoToPrevHit(s.bench.view, s.call, false));
+    EXPECT_EQ(s.call.formatChanged, 0);
+    ASSERT_TRUE(GoToNextHit(s.bench.view, s.call, false));
+    ASSERT_TRUE(GoToNextHit(s.bench.view, s.call, false));
+    EXPECT_EQ(s.PageOf(s.bench.view.hitPage), 7);
+    EXPECT_EQ(s.call.formatChanged, 1);
+    EXPECT_FALSE(GoToNextHit(s.bench.view, s.call, false));
+    EXPECT_EQ(s.call.formatChanged, 0);
+}
+
 TEST(DocumentSearch, TwoHitsOnOneLineAreSteppedOneByOne) {
     Search s;
     s.Lay({u"abab", u"x", u"ab"});

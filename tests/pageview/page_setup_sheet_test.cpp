@@ -149,6 +149,25 @@ TEST_F(PageSetupSheetTest, AWidthWithALetterAfterItIsAnErrorOnlyWhenItChangesThe
     EXPECT_EQ(f.PageSizeX, 21.0); // cancelled in the end: untouched
 }
 
+// A margin, an interval or a page-number adjustment that is no number keeps the sheet open on that field.
+TEST_F(PageSetupSheetTest, ALengthThatIsNoNumberKeepsTheSheetOnItsField) {
+    const std::pair<int, int32_t> fields[] = {{0, kTopEdit},     {0, kLeftEdit},      {0, kRightEdit},
+                                              {0, kBottomEdit},  {0, kIntervalXEdit}, {0, kIntervalYEdit},
+                                              {1, kAdjustXEdit}, {1, kAdjustYEdit}};
+    for (const auto& [index, edit] : fields) {
+        SCOPED_TRACE(edit);
+        platform::ClearRecordedMessageBoxes();
+        Run([&](Sheet& s) {
+            ui::WindowHandle p = s.Page(index);
+            s.Type(p, edit, u"0.5x");
+            s.Ok();
+            EXPECT_TRUE(s.Open());
+            EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(p, edit));
+        });
+        EXPECT_EQ(Boxes(), std::vector<std::u16string>{kBadNumberMessage});
+    }
+}
+
 // Each paper button, the last standard size and the spread included, sets the paper and its portrait size.
 TEST_F(PageSetupSheetTest, EachPaperButtonSetsItsSize) {
     struct Case {

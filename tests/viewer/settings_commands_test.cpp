@@ -44,13 +44,20 @@ protected:
 };
 
 // Only the ruler switch lays the document out again (result 2); a line-end mark only repaints (1): the
-// ruler changed with result 1 is still there, and the fonts are not made again.
+// ruler changed with result 1 is still there, and the fonts are not made again. A cancelled sheet (0)
+// does neither.
 TEST_F(SettingsCommandsTest, DisplaySettingsRelayoutOnlyForTwo) {
     MainWindowState& s = Open();
     ASSERT_GT(RulerBand(s), 0);
     const int builds = s.fontBuilds.pageNumber;
     s.app->windowSettings.Return = 1;
     s.app->windowSettings.RulerTop = 0; // as if the sheet had changed it too
+    s.view.titlePageRole = 0;
+    ApplyDisplaySettingsResult(s, 0);
+    Pump();
+    EXPECT_GT(RulerBand(s), 0);
+    EXPECT_EQ(s.fontBuilds.pageNumber, builds);
+    EXPECT_EQ(s.view.titlePageRole, 0);
     ApplyDisplaySettingsResult(s, 1);
     Pump();
     EXPECT_GT(RulerBand(s), 0);
