@@ -49,6 +49,18 @@ struct MeasureTest : ::testing::Test {
     void DWrite(Line& l) {
         MeasureCellsDWrite(measure, *l.buffer, l.n, *l.cells, fonts.list, 0, ws, sc, 1.0f);
     }
+    // The advance GDI measuring gives cell `at` of a composed line, in a set of its own with spacing 2.
+    float SpacedAdvance(const testing::LineSnapshot& snap, int at, bool vertical = false) {
+        TestFontSet set(vertical);
+        set.set.Spacing = 2;
+        Line l(snap.units, set.set);
+        for (int i = 0; i < l.n; ++i) {
+            l[i] = snap.cells[i];
+            l[i].fontKey = fonts::KeyOf(set.set);
+        }
+        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
+        return l[at].advance;
+    }
 };
 
 TEST_F(MeasureTest, BracketSqueezeHalvesTheFirstOfAPairOfTheSameOrClosingThenOpeningClass) {
@@ -178,15 +190,7 @@ TEST_F(MeasureTest, GaijiByJisCodeIsMeasuredAsItsCharacter) {
         SCOPED_TRACE(testing::Describe(c.note));
         testing::LineSnapshot snap = h.Line(c.note);
         ASSERT_TRUE(snap.cells[0].flags & F::GaijiPlane1);
-        TestFontSet set(c.vertical);
-        set.set.Spacing = 2;
-        Line l(snap.units, set.set);
-        for (int i = 0; i < l.n; ++i) {
-            l[i] = snap.cells[i];
-            l[i].fontKey = fonts::KeyOf(set.set);
-        }
-        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
-        EXPECT_EQ(l[0].advance, c.advance);
+        EXPECT_EQ(SpacedAdvance(snap, 0, c.vertical), c.advance);
     }
 }
 
@@ -208,15 +212,7 @@ TEST_F(MeasureTest, SideNotesOfKanbunMeasureTheirOwnText) {
         testing::LineSnapshot snap = h.Line(c.note);
         const int closing = static_cast<int>(snap.units.rfind(u'］'));
         ASSERT_TRUE(snap.cells[closing].flags & (F::KaeriTen | F::Okurigana));
-        TestFontSet set;
-        set.set.Spacing = 2;
-        Line l(snap.units, set.set);
-        for (int i = 0; i < l.n; ++i) {
-            l[i] = snap.cells[i];
-            l[i].fontKey = fonts::KeyOf(set.set);
-        }
-        MeasureCellsGdi(measure, *l.buffer, l.n, *l.cells, set.list, 0, sc, ws);
-        EXPECT_EQ(l[closing].advance, c.advance);
+        EXPECT_EQ(SpacedAdvance(snap, closing), c.advance);
     }
 }
 

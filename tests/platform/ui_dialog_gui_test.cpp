@@ -69,15 +69,22 @@ void Settle() {
     }
 }
 
+// The sample dialog shown and settled on the screen; 0 when it could not be made.
+WindowHandle ShowSampleDialog() {
+    AddDialogTemplate(SampleTemplate());
+    WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
+    if (!dlg) return 0;
+    ShowWindow(dlg, SW_SHOW);
+    Settle();
+    return dlg;
+}
+
 TEST(UiDialogGui, TemplateControlsStandAtTheirPositionsAsRealWidgets) {
     if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
     test_support::WindowManager wm;
     if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
-    AddDialogTemplate(SampleTemplate());
-    WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
+    WindowHandle dlg = ShowSampleDialog();
     ASSERT_NE(dlg, 0u);
-    ShowWindow(dlg, SW_SHOW);
-    Settle();
     gtk::GtkWin* g = gtk::Of(dlg);
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->toplevel, nullptr);
@@ -131,11 +138,8 @@ TEST(UiDialogGui, ALabelsKeyTakesTheKeyboardToTheFieldAfterIt) {
     if (IsHeadless()) GTEST_SKIP() << "needs a display and REKTA_UI=gtk";
     test_support::WindowManager wm;
     if (!wm.Start()) GTEST_SKIP() << "no xdotool or openbox";
-    AddDialogTemplate(SampleTemplate());
-    WindowHandle dlg = CreateDialogParam(kDialogId, 0, GuiProc, 0);
+    WindowHandle dlg = ShowSampleDialog();
     ASSERT_NE(dlg, 0u);
-    ShowWindow(dlg, SW_SHOW);
-    Settle();
     // The keyboard starts on the list, away from the field.
     ASSERT_TRUE(test_support::ClickControl(dlg, kList));
     Settle();
