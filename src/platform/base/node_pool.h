@@ -139,6 +139,14 @@ private:
         own = shared.chain;
         shared.chain = detail::NodeChain{};
         shared.any.store(false, std::memory_order_relaxed);
+#if defined(REKTA_POOL_ASAN)
+        // Kept nodes are unreadable again, as on the list they came from.
+        for (void* p = own.head; p;) {
+            void* next = *static_cast<void**>(p);
+            REKTA_POOL_POISON(p, sizeof(T));
+            p = next;
+        }
+#endif
     }
 };
 
